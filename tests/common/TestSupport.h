@@ -1,0 +1,58 @@
+#pragma once
+// Fixtures shared by the tests of every area.
+
+#include <QString>
+#include <QHash>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace testsupport {
+
+// A private folder tree for one test: the user, shared, program and temporary folders of
+// the system all point inside it (through their environment overrides) while it lives.
+class ScopedFolders {
+public:
+    ScopedFolders();
+    ~ScopedFolders();
+    QString root() const { return m_dir.path(); }
+    QString user() const;
+    QString shared() const;
+    QString program() const;
+    QString temp() const;
+
+private:
+    QTemporaryDir m_dir;
+    QHash<QString, QByteArray> m_saved;
+};
+
+// Connection settings of one test server, read from the environment that
+// `scripts/test-servers env` prints.
+struct ServerSettings {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+};
+
+// kind is "PG", "MARIADB" or "FB". Empty when the servers are not running; tests then skip,
+// unless CALPURNA_TEST_REQUIRE_SERVERS is set (as scripts/test does), where they fail.
+std::optional<ServerSettings> serverSettings(const QString& kind);
+
+// The source tree's folder of fixtures of one area, e.g. fixturePath("db", "a.csv").
+QString fixturePath(const QString& area, const QString& name);
+
+} // namespace testsupport
+
+// Skips the current test when the server is absent and servers are optional; fails it
+// when they are required. Use as:
+//   auto pg = testsupport::serverSettings("PG");
+//   SKIP_OR_FAIL_WITHOUT(pg, "PG");
+#define SKIP_OR_FAIL_WITHOUT(settings, kind)                                                    \
+    do {                                                                                        \
+        if (!(settings)) {                                                                      \
+            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))                  \
+                FAIL() << "test server " << kind << " is not running";                          \
+            GTEST_SKIP() << "test server " << kind << " is not running";                        \
+        }                                                                                       \
+    } while (0)
