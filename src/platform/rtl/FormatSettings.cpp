@@ -60,6 +60,20 @@ FormatSettings FormatSettings::fromSystemLocale()
     if (!fs.shortDateFormat.contains(QLatin1String("yyyy")))
         fs.shortDateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     fs.currencyString = locale.currencySymbol();
+    // Where the symbol stands, read off the locale's own text of one unit; negative
+    // amounts put the minus sign in front, as most locales do.
+    const QString one = locale.toCurrencyString(1.0);
+    if (!fs.currencyString.isEmpty() && one.startsWith(fs.currencyString)) {
+        const bool spaced
+            = one.size() > fs.currencyString.size() && one.at(fs.currencyString.size()).isSpace();
+        fs.currencyFormat = spaced ? 2 : 0;
+        fs.negCurrFormat = spaced ? 9 : 1;
+    } else if (!fs.currencyString.isEmpty() && one.endsWith(fs.currencyString)) {
+        const qsizetype at = one.size() - fs.currencyString.size() - 1;
+        const bool spaced = at >= 0 && one.at(at).isSpace();
+        fs.currencyFormat = spaced ? 3 : 1;
+        fs.negCurrFormat = spaced ? 8 : 5;
+    }
     fillNames(fs, locale);
     return fs;
 }

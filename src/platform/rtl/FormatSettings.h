@@ -25,12 +25,18 @@ struct FormatSettings {
     QString timePMString = QStringLiteral("PM");
     QString currencyString = QStringLiteral("\u20ac");
     int currencyDecimals = 2;
+    // Where the currency string goes, as the run-time library numbers the layouts.
+    // currencyFormat: 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $". negCurrFormat (0..15): 0 "($1)",
+    // 1 "-$1", 2 "$-1", 3 "$1-", 4 "(1$)", 5 "-1$", 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1",
+    // 10 "1 $-", 11 "$ 1-", 12 "$ -1", 13 "1- $", 14 "($ 1)", 15 "(1 $)".
+    int currencyFormat = 3;
+    int negCurrFormat = 8;
     // Two-digit years fall in the century window ending this many years after today;
     // 0 means "the current century" (years 00..99 map to 2000..2099).
     int twoDigitYearCenturyWindow = 50;
-    QStringList shortMonthNames;  // 12 entries; filled by the constructor functions
+    QStringList shortMonthNames; // 12 entries; filled by the constructor functions
     QStringList longMonthNames;
-    QStringList shortDayNames;    // 7 entries, Sunday first
+    QStringList shortDayNames; // 7 entries, Sunday first
     QStringList longDayNames;
 
     // Settings of the system locale (the program's default at start).
