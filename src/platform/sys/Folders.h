@@ -1,0 +1,54 @@
+#pragma once
+// Every folder the system reads or writes, in one place. Each is found afresh from the
+// environment at every call (tests and portable installs move them by setting the
+// variables), and none is created by asking for its path: the ensure* functions create a
+// folder when the caller is about to write into it.
+//
+//   user data folder     CALPURNA_USER_DIR,    else $XDG_DATA_HOME/Brenvale/LOTRAX
+//   shared folder        CALPURNA_SHARED_DIR,  else $XDG_DATA_HOME/Brenvale/Tessiro
+//   program data folder  CALPURNA_PROGRAM_DIR, else the install prefix's share folder when it
+//                        exists, else the source tree's data/ (a build runs in place)
+//   temporary folder     a private folder (mode 0700) per process, made on first use under
+//                        CALPURNA_TEMP_DIR or the system's temporary folder, removed at exit
+//
+// $XDG_DATA_HOME defaults to ~/.local/share. An empty variable counts as unset.
+
+#include <QString>
+
+namespace plat {
+
+class Folders {
+public:
+    // The maker's folder name under the data home; the one spelling used everywhere.
+    static QString makerFolderName() { return QStringLiteral("Brenvale"); }
+
+    static QString dataHome();
+    static QString userDir();
+    static QString sharedDir();
+    static QString programDir();
+
+    // Subfolders of the program data folder. Each is the existing folder whose name matches
+    // case-insensitively, or the canonical spelling when none exists yet.
+    static QString mappingDir();
+    static QString macroDir();
+    static QString templateDir();
+    static QString tutorDir();
+    static QString langDir();
+
+    // The process's private temporary folder, created (mode 0700) on first use under the
+    // current base; a later change of CALPURNA_TEMP_DIR gives a new folder under the new
+    // base. Every folder made this way is removed with its content when the process ends.
+    // Throws FileError when the folder cannot be made.
+    static QString tempDir();
+
+    // Create the folder (and its parents) when missing and return its path.
+    // Throw FileError when it cannot be created.
+    static QString ensureUserDir();
+    static QString ensureSharedDir();
+    static QString ensureFolder(const QString& path);
+
+private:
+    static QString programSubdir(const QString& name);
+};
+
+} // namespace plat
