@@ -1,0 +1,482 @@
+// The cursor of DataSet: navigation, the view (index order and filter), bookmarks and the
+// bookkeeping between cursors that share one storage.
+
+#include "DataSet.h"
+
+#include "Field.h"
+#include "FilterEvaluator.h"
+#include "RecordStore.h"
+
+#include "platform/rtl/Error.h"
+
+#include <algorithm>
+
+namespace plat {
+
+// ---- View ----
+
+const std::vector<RowId>& DataSet::orderVector() const
+{
+    return m_viewActive ? m_view : m_store->order();
+}
+
+int DataSet::viewSize() const { return int(orderVector().size()); }
+
+void DataSet::setPosition(int pos)
+{
+    m_pos = pos;
+    m_curRow = pos >= 0 ? orderVector()[size_t(pos)] : kNoRow;
+}
+
+bool DataSet::callFilterHandler(RowId row)
+{
+    const RowId savedRow = m_filterRow;
+    const DataSetState savedState = m_state;
+    m_filterRow = row;
+    m_state = dsFilter;
+    try {
+        const bool ok = m_onFilterRecord(*this);
+        m_filterRow = savedRow;
+        m_state = savedState;
+        return ok;
+    } catch (...) {
+        m_filterRow = savedRow;
+        m_state = savedState;
+        throw;
+    }
+}
+
+bool DataSet::rowPassesFilter(RowId row)
+{
+    if (!m_filtered)
+        return true;
+    if (m_compiledFilter && !m_compiledFilter->accepts(*this, row))
+        return false;
+    if (m_onFilterRecord && !callFilterHandler(row))
+        return false;
+    return true;
+}
+
+int DataSet::compareRowsByIndex(RowId a, RowId b) const
+{
+    for (const IndexKey& k : m_index) {
+        int c = m_store->compare(k.column, a, b, k.caseInsensitive);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
+
+void DataSet::rebuildView()
+{
+    const bool filtering = m_filtered && (m_compiledFilter || m_onFilterRecord);
+    m_viewActive = filtering || !m_index.empty();
+    m_viewDirty = false;
+    m_view.clear();
+    if (!m_viewActive) {
+        m_view.shrink_to_fit();
+        return;
+    }
+    const std::vector<RowId>& order = m_store->order();
+    if (filtering) {
+        if (m_compiledFilter)
+            m_compiledFilter->filterRows(*this, order, m_view);
+        else
+            m_view = order;
+        if (m_onFilterRecord) {
+            std::vector<RowId> kept;
+            kept.reserve(m_view.size());
+            for (RowId r : m_view)
+                if (callFilterHandler(r))
+                    kept.push_back(r);
+            m_view.swap(kept);
+        }
+    } else {
+        m_view = order;
+    }
+    if (!m_index.empty())
+        std::stable_sort(m_view.begin(), m_view.end(),
+                         [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
+}
+
+int DataSet::insertPositionInView(RowId row) const
+{
+    auto it = std::upper_bound(m_view.begin(), m_view.end(), row, [this](RowId a, RowId b) {
+        return compareRowsByIndex(a, b) < 0;
+    });
+    return int(it - m_view.begin());
+}
+
+int DataSet::positionOf(RowId row) const
+{
+    if (row == kNoRow)
+        return -1;
+    const std::vector<RowId>& v = orderVector();
+    if (m_viewActive && !m_index.empty()) {
+        auto range = std::equal_range(v.begin(), v.end(), row, [this](RowId a, RowId b) {
+            return compareRowsByIndex(a, b) < 0;
+        });
+        auto it = std::find(range.first, range.second, row);
+        if (it != range.second)
+            return int(it - v.begin());
+    }
+    auto it = std::find(v.begin(), v.end(), row);
+    return it == v.end() ? -1 : int(it - v.begin());
+}
+
+void DataSet::syncCursor() const
+{
+    if (!m_syncNeeded && !m_viewDirty)
+        return;
+    DataSet* self = const_cast<DataSet*>(this);
+    if (m_viewDirty)
+        self->rebuildView();
+    m_syncNeeded = false;
+    const int n = viewSize();
+    int pos = m_store->isLive(m_curRow) ? positionOf(m_curRow) : -1;
+    if (pos < 0)
+        pos = n == 0 ? -1 : std::clamp(m_pos, 0, n - 1);
+    self->setPosition(pos);
+    if (n == 0)
+        self->m_bof = self->m_eof = true;
+}
+
+void DataSet::markStoreChanged()
+{
+    for (DataSet* other : m_store->cursors())
+        if (other != this)
+            other->sharedStoreChanged();
+}
+
+void DataSet::sharedStoreChanged()
+{
+    m_viewDirty = m_viewActive;
+    m_syncNeeded = true;
+    notifyReset();
+}
+
+void DataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    const RowId cur = m_curRow;
+    rebuildView();
+    const int pos = positionOf(cur);
+    setPosition(pos >= 0 ? pos : (viewSize() > 0 ? 0 : -1));
+    notifyReset();
+}
+
+// ---- Navigation ----
+
+void DataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    doBeforeScroll();
+    syncCursor();
+    const int n = viewSize();
+    setPosition(n > 0 ? 0 : -1);
+    m_bof = true;
+    m_eof = n == 0;
+    notifyCursor();
+    doAfterScroll();
+}
+
+void DataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    doBeforeScroll();
+    syncCursor();
+    const int n = viewSize();
+    setPosition(n - 1);
+    m_eof = true;
+    m_bof = n == 0;
+    notifyCursor();
+    doAfterScroll();
+}
+
+void DataSet::Next() { MoveBy(1); }
+
+void DataSet::Prior() { MoveBy(-1); }
+
+int DataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    doBeforeScroll();
+    syncCursor();
+    if ((distance > 0 && m_eof) || (distance < 0 && m_bof) || distance == 0)
+        return 0;
+    const int n = viewSize();
+    if (n == 0) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    qint64 target = qint64(m_pos) + distance;
+    m_eof = m_bof = false;
+    if (target >= n) {
+        target = n - 1;
+        m_eof = true;
+    } else if (target < 0) {
+        target = 0;
+        m_bof = true;
+    }
+    const int moved = int(target) - m_pos;
+    setPosition(int(target));
+    notifyCursor();
+    doAfterScroll();
+    return moved;
+}
+
+int DataSet::RecNo() const
+{
+    if (!Active() || m_state == dsInsert)
+        return -1;
+    syncCursor();
+    return viewSize() == 0 ? 0 : m_pos + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkActive();
+    CheckBrowseMode();
+    syncCursor();
+    if (recNo < 1 || recNo > viewSize())
+        throw DataSetError(QStringLiteral("Record number %1 out of range").arg(recNo));
+    doBeforeScroll();
+    setPosition(recNo - 1);
+    m_bof = m_eof = false;
+    notifyCursor();
+    doAfterScroll();
+}
+
+int DataSet::RecordCount() const
+{
+    checkActive();
+    syncCursor();
+    return viewSize();
+}
+
+RowId DataSet::rowIdAt(int pos) const
+{
+    syncCursor();
+    return orderVector()[size_t(pos)];
+}
+
+RowId DataSet::activeRow() const
+{
+    if (m_filterRow != kNoRow)
+        return m_filterRow;
+    if (m_syncNeeded)
+        syncCursor();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return m_pendingRow;
+    return m_curRow;
+}
+
+int DataSet::currentPos() const
+{
+    if (!Active() || m_state == dsInsert)
+        return -1;
+    syncCursor();
+    return m_pos;
+}
+
+// ---- Filter ----
+
+void DataSet::compileFilter()
+{
+    m_compiledFilter.reset();
+    if (!m_filtered || m_filterText.trimmed().isEmpty())
+        return;
+    std::shared_ptr<FilterEvaluator> ev = m_evaluator ? m_evaluator : defaultFilterEvaluator();
+    if (!ev)
+        throw DataSetError(
+            QStringLiteral("The filter '%1' cannot be evaluated: no filter engine is installed")
+                .arg(m_filterText));
+    m_compiledFilter = ev->compile(m_filterText, *this);
+}
+
+void DataSet::setFilter(const QString& text)
+{
+    if (text == m_filterText)
+        return;
+    if (!Active() || !m_filtered) {
+        m_filterText = text;
+        return;
+    }
+    CheckBrowseMode();
+    m_filterText = text;
+    try {
+        compileFilter();
+    } catch (...) {
+        m_filtered = false;
+        m_compiledFilter.reset();
+        rebuildView();
+        First();
+        throw;
+    }
+    rebuildView();
+    notifyReset();
+    First();
+}
+
+void DataSet::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    if (!Active()) {
+        m_filtered = filtered;
+        return;
+    }
+    CheckBrowseMode();
+    m_filtered = filtered;
+    try {
+        compileFilter();
+    } catch (...) {
+        m_filtered = false;
+        m_compiledFilter.reset();
+        throw;
+    }
+    rebuildView();
+    notifyReset();
+    First();
+}
+
+void DataSet::setOnFilterRecord(FilterRecordEvent handler)
+{
+    m_onFilterRecord = std::move(handler);
+    if (Active() && m_filtered) {
+        CheckBrowseMode();
+        rebuildView();
+        notifyReset();
+        First();
+    }
+}
+
+void DataSet::setFilterEvaluator(std::shared_ptr<FilterEvaluator> evaluator)
+{
+    m_evaluator = std::move(evaluator);
+}
+
+// ---- Index ----
+
+void DataSet::parseIndex(const QString& names, std::vector<IndexKey>& keys) const
+{
+    keys.clear();
+    const QStringList parts = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& raw : parts) {
+        QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        bool desc = false, nocase = false;
+        const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            const QString opts = name.mid(colon + 1).trimmed().toUpper();
+            bool valid = !opts.isEmpty();
+            for (QChar c : opts)
+                valid = valid && (c == u'A' || c == u'D' || c == u'N');
+            if (valid) {
+                desc = opts.contains(u'D');
+                nocase = opts.contains(u'N');
+                name = name.left(colon).trimmed();
+            }
+        }
+        const Field* f = FieldByName(name);
+        keys.push_back({f->column(), desc, nocase});
+    }
+}
+
+void DataSet::setIndexFieldNames(const QString& names)
+{
+    if (!Active()) {
+        m_indexFieldNames = names;
+        return;
+    }
+    std::vector<IndexKey> keys;
+    parseIndex(names, keys);
+    CheckBrowseMode();
+    syncCursor();
+    m_indexFieldNames = names;
+    m_index = std::move(keys);
+    const RowId cur = m_curRow;
+    rebuildView();
+    const int pos = positionOf(cur);
+    setPosition(pos >= 0 ? pos : (viewSize() > 0 ? 0 : -1));
+    notifyReset();
+}
+
+void DataSet::copyCursorSettings(const DataSet& other)
+{
+    m_indexFieldNames = other.m_indexFieldNames;
+    m_filterText = other.m_filterText;
+    m_filtered = other.m_filtered;
+    m_onFilterRecord = other.m_onFilterRecord;
+    m_evaluator = other.m_evaluator;
+}
+
+// ---- Bookmarks ----
+
+Bookmark DataSet::GetBookmark() const
+{
+    if (!Active())
+        return {};
+    syncCursor();
+    if (m_curRow == kNoRow)
+        return {};
+    return {m_curRow, m_store->generation(m_curRow)};
+}
+
+bool DataSet::BookmarkValid(const Bookmark& bookmark) const
+{
+    if (!Active() || bookmark.isNull() || !m_store->isLive(bookmark.row)
+        || m_store->generation(bookmark.row) != bookmark.generation)
+        return false;
+    syncCursor();
+    return positionOf(bookmark.row) >= 0;
+}
+
+void DataSet::GotoBookmark(const Bookmark& bookmark)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!BookmarkValid(bookmark))
+        throw DataSetError(QStringLiteral("Record not found"));
+    doBeforeScroll();
+    setPosition(positionOf(bookmark.row));
+    m_bof = m_eof = false;
+    notifyCursor();
+    doAfterScroll();
+}
+
+int DataSet::CompareBookmarks(const Bookmark& a, const Bookmark& b) const
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a == b)
+        return 0;
+    const int pa = positionOf(a.row), pb = positionOf(b.row);
+    return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+} // namespace plat
+
+namespace plat {
+
+void DataSet::storageChanged(RowId keepRow)
+{
+    const int oldPos = m_pos;
+    rebuildView();
+    int pos = m_store->isLive(keepRow) ? positionOf(keepRow) : -1;
+    const int n = viewSize();
+    if (pos < 0)
+        pos = n == 0 ? -1 : std::clamp(oldPos, 0, n - 1);
+    setPosition(pos);
+    m_bof = n == 0;
+    m_eof = n == 0;
+    markStoreChanged();
+    notifyReset();
+}
+
+} // namespace plat

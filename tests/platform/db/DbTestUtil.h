@@ -1,0 +1,48 @@
+#pragma once
+// Small builders shared by the dataset tests.
+
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QStringList>
+
+namespace dbtest {
+
+// Pins the process-wide settings for one test and restores them afterwards.
+class ScopedSettings {
+public:
+    explicit ScopedSettings(const plat::FormatSettings& fs) : m_saved(plat::formatSettings())
+    {
+        plat::formatSettings() = fs;
+    }
+    ~ScopedSettings() { plat::formatSettings() = m_saved; }
+
+private:
+    plat::FormatSettings m_saved;
+};
+
+// A table of ID (integer) and NAME (string 20), open and filled with the names in order,
+// ids 1, 2, 3, ...
+inline void makeNames(plat::MemTable& t, const QStringList& names)
+{
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add("ID", plat::FieldType::ftInteger);
+    t.FieldDefs().Add("NAME", plat::FieldType::ftString, 20);
+    t.CreateDataSet();
+    int id = 1;
+    for (const QString& n : names)
+        t.AppendRecord({id++, n.isNull() ? QVariant() : QVariant(n)});
+}
+
+// The NAME values in cursor order, "<null>" for nulls; the cursor ends after the last.
+inline QStringList column(plat::DataSet& t, const QString& field = "NAME")
+{
+    QStringList out;
+    plat::Field* f = t.FieldByName(field);
+    for (t.First(); !t.Eof(); t.Next())
+        out << (f->IsNull() ? QStringLiteral("<null>") : f->AsString());
+    return out;
+}
+
+} // namespace dbtest

@@ -1,0 +1,109 @@
+// The compact storage under the datasets: texts of every length and script, arena
+// compaction after many rewrites, id reuse, and nulls in every column kind.
+
+#include "DbTestUtil.h"
+
+#include "platform/db/RecordStore.h"
+#include "platform/rtl/Error.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+QString textFor(int i, int round)
+{
+    // Short Latin-1, short non-Latin-1, long Latin-1 and long UTF-16 texts in turn.
+    switch (i % 4) {
+    case 0: return QString("r%1-%2").arg(i).arg(round);
+    case 1: return QString::fromUtf8("\u4e2d%1").arg(i % 10);
+    case 2: return QString("riga %1 giro %2 ").arg(i).arg(round).repeated(3);
+    default: return QString::fromUtf8("\u00e8\u20ac\U0001F600 %1/%2 ").arg(i).arg(round).repeated(4);
+    }
+}
+
+} // namespace
+
+TEST(Storage, TextsSurviveRewritesAndCompaction)
+{
+    MemTable t;
+    t.FieldDefs().Add("ID", FieldType::ftInteger);
+    t.FieldDefs().Add("TXT", FieldType::ftWideMemo);
+    t.CreateDataSet();
+    const int n = 2000;
+    for (int i = 0; i < n; ++i)
+        t.AppendRecord({i, textFor(i, 0)});
+    Field* id = t.FieldByName("ID");
+    Field* txt = t.FieldByName("TXT");
+    // Enough rewrites of long texts to compact the arena several times.
+    for (int round = 1; round <= 12; ++round) {
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            txt->setAsString(textFor(id->AsInteger(), round));
+            t.Post();
+        }
+    }
+    int checked = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++checked)
+        ASSERT_EQ(txt->AsString(), textFor(id->AsInteger(), 12)) << id->AsInteger();
+    EXPECT_EQ(checked, n);
+    // The arena holds little more than the live texts.
+    EXPECT_LT(t.store()->memoryBytes(), size_t(4 << 20));
+}
+
+TEST(Storage, NullsOfEveryKindAndReusedIds)
+{
+    MemTable t;
+    const FieldType types[] = {FieldType::ftInteger, FieldType::ftFloat,   FieldType::ftBCD,
+                               FieldType::ftDate,    FieldType::ftString,  FieldType::ftBlob,
+                               FieldType::ftVariant, FieldType::ftBoolean, FieldType::ftDataSet};
+    int i = 0;
+    for (FieldType ft : types)
+        t.FieldDefs().Add(QString("F%1").arg(i++), ft, ft == FieldType::ftString ? 10 : 0);
+    t.CreateDataSet();
+    const QVariantList full = {1, 2.5, 3.25, QDate(2024, 2, 29), "x", QByteArray("\0b", 2),
+                               QVariant::fromValue(QStringList{"a"}), true, QByteArray("nested")};
+    t.AppendRecord(full);
+    t.AppendRecord({});
+    for (int k = 0; k < t.FieldCount(); ++k) {
+        t.First();
+        EXPECT_FALSE(t.Fields(k)->IsNull()) << k;
+        t.Next();
+        EXPECT_TRUE(t.Fields(k)->IsNull()) << k;
+    }
+    // Delete the full record and append: the reused id starts with every cell null.
+    t.First();
+    t.Delete();
+    t.AppendRecord({});
+    for (t.First(); !t.Eof(); t.Next())
+        for (Field* f : t.Fields())
+            EXPECT_TRUE(f->IsNull()) << f->FieldName().toStdString();
+}
+
+TEST(Storage, EditThroughOneCursorOfARecordAnotherDeletedFails)
+{
+    MemTable a, b;
+    dbtest::makeNames(a, {"x", "y"});
+    b.CloneCursor(a);
+    b.First();
+    b.Edit();
+    b.FieldByName("NAME")->setAsString("z");
+    a.First();
+    a.Delete();
+    EXPECT_THROW(b.Post(), DataSetError);
+    EXPECT_EQ(b.State(), dsEdit);
+    b.Cancel();
+    EXPECT_EQ(dbtest::column(b), QStringList({"y"}));
+}
+
+TEST(Storage, LocateOnADescendingIndexUsesItsOrder)
+{
+    MemTable t;
+    dbtest::makeNames(t, {"b", "a", "c", "a"});
+    t.setIndexFieldNames("NAME:D;ID:D");
+    ASSERT_TRUE(t.Locate("NAME", "a"));
+    EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 4);
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_FALSE(t.Locate("NAME", "bb"));
+}
