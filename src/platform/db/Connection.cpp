@@ -1,0 +1,608 @@
+#include "Connection.h"
+
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <atomic>
+
+namespace plat {
+
+namespace {
+
+std::atomic<int> g_connectionSerial{0};
+
+// The text with the named placeholders whose names the map holds replaced by "?", and
+// those names in the order they occur (a name used twice is bound twice).
+struct BoundText {
+    QString sql;
+    QStringList names;
+};
+
+BoundText bindNamed(const QString& sql, const SqlSyntax& syntax, const QVariantMap& params)
+{
+    QHash<QString, QString> known; // lower-case name -> name as in the map
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        known.insert(it.key().toLower(), it.key());
+    BoundText out;
+    out.sql.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype skip = skipSqlNonCode(sql, i, syntax);
+        if (skip != i) {
+            out.sql += QStringView(sql).mid(i, skip - i);
+            i = skip;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        const bool colonStart = c == u':' && i + 1 < n
+                                && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')
+                                && (i == 0 || (sql.at(i - 1) != u':'
+                                               && !sql.at(i - 1).isLetterOrNumber()
+                                               && sql.at(i - 1) != u'_'));
+        if (colonStart) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            const auto found = known.constFind(name.toLower());
+            if (found != known.cend()) {
+                out.sql += u'?';
+                out.names << found.value();
+                i = j;
+                continue;
+            }
+            out.sql += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        out.sql += c;
+        ++i;
+    }
+    return out;
+}
+
+QString sqlErrorText(const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    const QString driverText = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = driverText;
+    else if (!driverText.isEmpty() && !text.contains(driverText))
+        text = driverText + QStringLiteral(": ") + text;
+    if (!e.nativeErrorCode().isEmpty() && !text.contains(e.nativeErrorCode()))
+        text += QStringLiteral(" [") + e.nativeErrorCode() + u']';
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+// A value of an ODBC connection string, braced when it holds a character that would end or
+// confuse the attribute.
+QString odbcValue(const QString& v)
+{
+    if (!v.contains(u';') && !v.contains(u'{') && !v.contains(u'}') && !v.contains(u'=')
+        && v.trimmed() == v)
+        return v;
+    QString inner = v;
+    inner.replace(u'}', QStringLiteral("}}"));
+    return u'{' + inner + u'}';
+}
+
+QStringList odbcDriversFromIni(const QString& path)
+{
+    QStringList names;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return names;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (!name.isEmpty() && name.compare(QStringLiteral("ODBC"), Qt::CaseInsensitive) != 0)
+                names << name;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+FieldDef ColumnInfo::fieldDef() const
+{
+    FieldDef def;
+    def.name = name;
+    def.dataType = dataType;
+    def.required = !nullable && !autoIncrement;
+    if (dataType == FieldType::ftBCD || dataType == FieldType::ftFMTBcd) {
+        def.size = scale.value_or(0);
+        def.precision = precision;
+    } else if (isSizedTextType(dataType) || dataType == FieldType::ftBytes
+               || dataType == FieldType::ftVarBytes) {
+        def.size = length;
+    }
+    return def;
+}
+
+Connection::Connection()
+    : m_connectionName(QStringLiteral("calpurna-connection-%1").arg(++g_connectionSerial))
+{
+}
+
+Connection::~Connection()
+{
+    try {
+        Close();
+    } catch (const Error&) {
+        // A failing close while destroying has nobody to report to.
+    }
+}
+
+void Connection::setDriverName(const QString& name)
+{
+    if (name == m_driverName)
+        return;
+    Close();
+    m_driverName = name;
+}
+
+QString Connection::paramValue(const QString& name) const
+{
+    const QString prefix = name + u'=';
+    for (const QString& line : m_params)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    return {};
+}
+
+void Connection::setParamValue(const QString& name, const QString& value)
+{
+    const QString prefix = name + u'=';
+    for (QString& line : m_params) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            line = prefix + value;
+            return;
+        }
+    }
+    m_params << prefix + value;
+}
+
+const DriverInfo& Connection::driver() const
+{
+    const QString name = m_driverName.isEmpty() ? paramValue(QStringLiteral("DriverID"))
+                                                : m_driverName;
+    const DriverInfo* d = findDriver(name);
+    if (!d)
+        throw DatabaseError(name.isEmpty()
+                                ? QStringLiteral("No database driver is set for the connection")
+                                : QStringLiteral("Unknown database driver \"%1\"").arg(name));
+    return *d;
+}
+
+QString Connection::scrub(const QString& text) const
+{
+    const QString password = paramValue(QStringLiteral("Password"));
+    if (password.size() < 3)
+        return text;
+    QString out = text;
+    out.replace(password, QStringLiteral("***"));
+    return out;
+}
+
+QString Connection::describeTarget() const
+{
+    QStringList parts;
+    const QString server = paramValue(QStringLiteral("Server"));
+    const QString port = paramValue(QStringLiteral("Port"));
+    if (!server.isEmpty())
+        parts << (port.isEmpty() ? server : server + u':' + port);
+    const QString dsn = paramValue(QStringLiteral("DataSource"));
+    if (!dsn.isEmpty())
+        parts << QStringLiteral("data source ") + dsn;
+    const QString db = paramValue(QStringLiteral("Database"));
+    if (!db.isEmpty())
+        parts << QStringLiteral("database ") + db;
+    const QString user = paramValue(QStringLiteral("User_Name"));
+    if (!user.isEmpty())
+        parts << QStringLiteral("user ") + user;
+    return parts.join(QStringLiteral(", "));
+}
+
+void Connection::fail(const QString& message, const QString& statement)
+{
+    const DatabaseError error(scrub(message), scrub(statement));
+    if (OnError)
+        OnError(*this, error);
+    throw error;
+}
+
+QStringList Connection::odbcDriverNames()
+{
+    // The driver manager's own list (it also reads the user's odbcinst.ini); the system
+    // file when the library is not there.
+    using GetInstalledDrivers = int (*)(char*, unsigned short, unsigned short*);
+    QLibrary lib(QStringLiteral("odbcinst"), 2);
+    if (auto fn = reinterpret_cast<GetInstalledDrivers>(lib.resolve("SQLGetInstalledDrivers"))) {
+        QByteArray buffer(64 * 1024, '\0');
+        unsigned short used = 0;
+        if (fn(buffer.data(), static_cast<unsigned short>(buffer.size() - 1), &used)) {
+            QStringList names;
+            const char* p = buffer.constData();
+            const char* end = p + buffer.size();
+            while (p < end && *p) {
+                const QByteArray name(p);
+                names << QString::fromLocal8Bit(name);
+                p += name.size() + 1;
+            }
+            return names;
+        }
+    }
+    const QString dir = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+    return odbcDriversFromIni(dir + QStringLiteral("/odbcinst.ini"));
+}
+
+QString Connection::odbcConnectionString(const DriverInfo& d)
+{
+    const QString dsn = paramValue(QStringLiteral("DataSource"));
+    QString odbcDriver = paramValue(QStringLiteral("ODBCDriver"));
+    const QStringList installed = odbcDriverNames();
+    if (dsn.isEmpty()) {
+        if (odbcDriver.isEmpty() && !d.odbcDrivers.isEmpty()) {
+            for (const QString& wanted : d.odbcDrivers) {
+                for (const QString& have : installed)
+                    if (have.startsWith(wanted, Qt::CaseInsensitive)) {
+                        odbcDriver = have;
+                        break;
+                    }
+                if (!odbcDriver.isEmpty())
+                    break;
+            }
+            if (odbcDriver.isEmpty())
+                fail(QStringLiteral("Cannot connect with driver \"%1\" (%2): %3 is not installed "
+                                    "on this system")
+                         .arg(m_driverName.isEmpty() ? d.id : m_driverName, d.caption,
+                              d.missingClient));
+        }
+        if (odbcDriver.isEmpty())
+            fail(QStringLiteral("Cannot connect with driver \"%1\": neither an ODBC driver "
+                                "(ODBCDriver) nor a data source (DataSource) is set")
+                     .arg(m_driverName.isEmpty() ? d.id : m_driverName));
+        if (!installed.contains(odbcDriver, Qt::CaseInsensitive))
+            fail(QStringLiteral("The ODBC driver \"%1\" is not installed on this system "
+                                "(installed: %2)")
+                     .arg(odbcDriver, installed.isEmpty() ? QStringLiteral("none")
+                                                          : installed.join(QStringLiteral(", "))));
+    }
+    QStringList attrs;
+    if (!dsn.isEmpty())
+        attrs << QStringLiteral("DSN=") + odbcValue(dsn);
+    else
+        attrs << QStringLiteral("DRIVER={") + odbcDriver + u'}';
+    const auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            attrs << QString::fromLatin1(key) + u'=' + odbcValue(value);
+    };
+    add("SERVER", paramValue(QStringLiteral("Server")));
+    add("PORT", paramValue(QStringLiteral("Port")));
+    add(d.kind == DriverKind::MSAccess ? "DBQ" : "DATABASE", paramValue(QStringLiteral("Database")));
+    add("UID", paramValue(QStringLiteral("User_Name")));
+    add("PWD", paramValue(QStringLiteral("Password")));
+    const QString advanced = paramValue(QStringLiteral("ODBCAdvanced"));
+    if (!advanced.isEmpty())
+        attrs << advanced;
+    // Qt takes the text as a full connection string when it names a driver; otherwise it
+    // puts "DSN=" in front of it itself.
+    if (!dsn.isEmpty())
+        attrs.front() = odbcValue(dsn);
+    return attrs.join(u';');
+}
+
+void Connection::Open()
+{
+    if (m_open)
+        return;
+    const DriverInfo& d = driver();
+    const QString shownName = m_driverName.isEmpty() ? d.id : m_driverName;
+    if (d.qtDriver.isEmpty())
+        fail(QStringLiteral("Cannot connect with driver \"%1\" (%2): %3 is not installed on "
+                            "this system")
+                 .arg(shownName, d.caption, d.missingClient));
+    if (!QSqlDatabase::isDriverAvailable(d.qtDriver))
+        fail(QStringLiteral("Cannot connect with driver \"%1\" (%2): the Qt Sql driver %3 "
+                            "(needing %4) is not installed on this system")
+                 .arg(shownName, d.caption, d.qtDriver, d.missingClient));
+
+    const QString server = paramValue(QStringLiteral("Server"));
+    const QString portText = paramValue(QStringLiteral("Port"));
+    const QString database = paramValue(QStringLiteral("Database"));
+    const QString user = paramValue(QStringLiteral("User_Name"));
+    const QString password = paramValue(QStringLiteral("Password"));
+    const QString timeoutText = paramValue(QStringLiteral("LoginTimeout"));
+    const int loginTimeout = timeoutText.isEmpty() ? 10 : timeoutText.toInt();
+
+    QString connectionString;
+    if (d.qtDriver == QLatin1String("QODBC"))
+        connectionString = odbcConnectionString(d); // may fail before any Qt state exists
+
+    QStringList options;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(d.qtDriver, m_connectionName);
+        switch (d.kind) {
+        case DriverKind::SQLite: {
+            db.setDatabaseName(database);
+            const QString busy = paramValue(QStringLiteral("BusyTimeout"));
+            options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
+                           + (busy.isEmpty() ? QStringLiteral("10000") : busy);
+            if (paramValue(QStringLiteral("OpenMode")).compare(QStringLiteral("ReadOnly"),
+                                                               Qt::CaseInsensitive) == 0)
+                options << QStringLiteral("QSQLITE_OPEN_READONLY");
+            break;
+        }
+        case DriverKind::PostgreSQL: {
+            db.setHostName(server);
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            db.setPassword(password);
+            if (!portText.isEmpty())
+                db.setPort(portText.toInt());
+            options << QStringLiteral("connect_timeout=%1").arg(loginTimeout);
+            const QString app = paramValue(QStringLiteral("ApplicationName"));
+            if (!app.isEmpty() && !app.contains(u';'))
+                options << QStringLiteral("application_name=") + app;
+            break;
+        }
+        case DriverKind::MySQL:
+            db.setHostName(server);
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            db.setPassword(password);
+            if (!portText.isEmpty())
+                db.setPort(portText.toInt());
+            options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(loginTimeout);
+            break;
+        case DriverKind::Firebird:
+        case DriverKind::InterBase: {
+            db.setHostName(server);
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            db.setPassword(password);
+            if (!portText.isEmpty())
+                db.setPort(portText.toInt());
+            const QString charset = paramValue(QStringLiteral("CharacterSet"));
+            options << QStringLiteral("ISC_DPB_LC_CTYPE=")
+                           + (charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+            const QString role = paramValue(QStringLiteral("RoleName"));
+            if (!role.isEmpty())
+                options << QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role;
+            break;
+        }
+        default: // the ODBC-backed kinds
+            db.setDatabaseName(connectionString);
+            options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeout);
+            break;
+        }
+        db.setConnectOptions(options.join(u';'));
+        if (!db.open()) {
+            const QString message = sqlErrorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            const QString target = describeTarget();
+            fail(QStringLiteral("Cannot connect to %1%2: %3")
+                     .arg(d.caption,
+                          target.isEmpty() ? QString() : QStringLiteral(" (") + target + u')',
+                          message));
+        }
+    }
+    m_open = true;
+    m_openDriver = &d;
+    m_inTransaction = false;
+    if (d.kind == DriverKind::SQLite
+        && paramValue(QStringLiteral("ForeignKeys")).compare(QStringLiteral("Off"),
+                                                             Qt::CaseInsensitive) != 0)
+        ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+void Connection::Close()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_open = false;
+    m_inTransaction = false;
+    m_openDriver = nullptr;
+}
+
+bool Connection::Connected() const
+{
+    return m_open;
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QVariant Connection::nativeHandle() const
+{
+    if (!m_open)
+        return {};
+    QSqlDatabase db = database();
+    return db.driver() ? db.driver()->handle() : QVariant();
+}
+
+void Connection::ensureOpen()
+{
+    if (!m_open)
+        fail(QStringLiteral("The connection to %1 is not open").arg(
+            findDriver(m_driverName) ? findDriver(m_driverName)->caption : m_driverName));
+}
+
+void Connection::StartTransaction()
+{
+    ensureOpen();
+    if (m_inTransaction)
+        fail(QStringLiteral("A transaction is already active on this connection"));
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        fail(m_openDriver->caption + QStringLiteral(": cannot start a transaction: ")
+             + sqlErrorText(db.lastError()));
+    m_inTransaction = true;
+}
+
+void Connection::Commit()
+{
+    if (!m_open || !m_inTransaction)
+        return;
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.commit())
+        fail(m_openDriver->caption + QStringLiteral(": commit failed: ")
+             + sqlErrorText(db.lastError()));
+}
+
+void Connection::Rollback()
+{
+    if (!m_open || !m_inTransaction)
+        return;
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.rollback())
+        fail(m_openDriver->caption + QStringLiteral(": rollback failed: ")
+             + sqlErrorText(db.lastError()));
+}
+
+namespace {
+
+// Runs a statement: unprepared when nothing is bound (so that texts the driver cannot
+// prepare, and ":word" texts of procedure bodies, go through as they are), prepared with
+// positional values otherwise.
+QSqlQuery execute(Connection& c, const QString& sql, const QVariantList& values, bool prepared)
+{
+    if (!c.Connected())
+        c.fail(QStringLiteral("The connection is not open"), sql);
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (!prepared) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        c.fail(c.driver().caption + QStringLiteral(": ") + sqlErrorText(q.lastError()), sql);
+    return q;
+}
+
+struct Prepared {
+    QString sql;
+    QVariantList values;
+    bool prepared = false;
+};
+
+Prepared prepareNamed(const Connection& c, const QString& sql, const QVariantMap& params)
+{
+    if (params.isEmpty())
+        return {sql, {}, false};
+    QHash<QString, QVariant> byLower;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        byLower.insert(it.key().toLower(), it.value());
+    const BoundText bound = bindNamed(sql, sqlSyntaxOf(c.driver().kind), params);
+    if (bound.names.isEmpty())
+        return {sql, {}, false};
+    Prepared p{bound.sql, {}, true};
+    for (const QString& name : bound.names)
+        p.values << byLower.value(name.toLower());
+    return p;
+}
+
+// Rows affected by a statement. The Firebird driver can only count for DML and warns on
+// everything else, so other statements there answer -1 without asking it.
+int rowsAffected(const Connection& c, QSqlQuery& q, const QString& sql)
+{
+    const DriverKind kind = c.driver().kind;
+    if (kind == DriverKind::Firebird || kind == DriverKind::InterBase) {
+        static const QRegularExpression dml(
+            QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (!dml.match(sql).hasMatch())
+            return -1;
+    }
+    return q.numRowsAffected();
+}
+
+QVariant firstValue(QSqlQuery& q)
+{
+    if (q.isSelect() && q.next())
+        return q.value(0);
+    return {};
+}
+
+} // namespace
+
+int Connection::ExecSQL(const QString& sql)
+{
+    QSqlQuery q = execute(*this, sql, {}, false);
+    return rowsAffected(*this, q, sql);
+}
+
+int Connection::ExecSQL(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = execute(*this, sql, params, !params.isEmpty());
+    return rowsAffected(*this, q, sql);
+}
+
+int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
+{
+    const Prepared p = prepareNamed(*this, sql, params);
+    QSqlQuery q = execute(*this, p.sql, p.values, p.prepared);
+    return rowsAffected(*this, q, sql);
+}
+
+QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = execute(*this, sql, params, !params.isEmpty());
+    return firstValue(q);
+}
+
+QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantMap& params)
+{
+    const Prepared p = prepareNamed(*this, sql, params);
+    QSqlQuery q = execute(*this, p.sql, p.values, p.prepared);
+    return firstValue(q);
+}
+
+QList<QVariantList> Connection::queryRows(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = execute(*this, sql, params, !params.isEmpty());
+    QList<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace plat

@@ -1,0 +1,178 @@
+#pragma once
+// A connection to one database, kept the way the endpoints keep theirs: a driver identifier
+// (DriverName: "PG", "FB", "SQLite", "ODBC", ... or one of those followed by an endpoint's
+// component name) and a list of "name=value" parameter lines (Params: Database, Server, Port,
+// User_Name, Password, CharacterSet, ODBCDriver, DataSource, ODBCAdvanced, ...). It runs on a
+// Qt Sql driver: QSQLITE, QPSQL, QMYSQL (MariaDB), QIBASE (Firebird, InterBase) and QODBC
+// (unixODBC, also for MS SQL Server through FreeTDS and Access through MDB Tools). Kinds
+// without a client on this system are known drivers that fail to open with a DatabaseError
+// naming the missing client.
+//
+// Recognised parameters (names case-insensitive; the first line of a name counts):
+//   all:     Database, User_Name, Password, Server, Port, LoginTimeout (seconds, default 10),
+//            DriverID (used when DriverName is empty), MetaDefCatalog, MetaDefSchema
+//   SQLite:  OpenMode=ReadOnly, BusyTimeout (ms, default 10000), ForeignKeys=Off (default on)
+//   PG:      ApplicationName
+//   FB/IB:   CharacterSet (default UTF8), RoleName
+//   ODBC:    ODBCDriver (an installed unixODBC driver name) or DataSource (a DSN),
+//            ODBCAdvanced ("key=value;key=value" appended to the connection string)
+//
+// Errors are DatabaseError with the driver's message and, for statements, the statement
+// text; the password never appears in a message. Before an error is thrown, OnError sees it.
+//
+// Thread affinity: a Connection is used only from the thread that opened it (Qt Sql's rule
+// for a database connection); a worker thread opens a Connection of its own. Every
+// Connection has its own Qt connection name, so any number of them may exist at once.
+
+#include "platform/db/DriverInfo.h"
+#include "platform/db/FieldDef.h"
+#include "platform/db/FieldType.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlDatabase;
+
+namespace plat {
+
+class DatabaseError;
+
+// One column of a table as the database's catalog describes it.
+struct ColumnInfo {
+    QString name;
+    QString typeName;        // the database's own type name ("varchar", "NUMERIC", ...)
+    FieldType dataType = FieldType::ftUnknown;
+    int length = 0;          // characters of a text type, bytes of a binary type; 0 = none
+    int precision = 0;       // digits of an exact numeric; 0 = not stated
+    std::optional<int> scale; // decimals of an exact numeric, when the catalog states them
+    bool nullable = true;
+    bool autoIncrement = false;
+    int position = 0;        // 1-based, in the table's order
+
+    // The field definition a dataset reading this column uses (text length as size; for
+    // ftBCD/ftFMTBcd the decimals as size and the digits as precision).
+    FieldDef fieldDef() const;
+};
+
+// Which objects a name listing covers.
+enum ObjectScope : unsigned { osMy = 0x1, osOther = 0x2, osSystem = 0x4 };
+using ObjectScopes = unsigned;
+enum TableKind : unsigned { tkTable = 0x1, tkView = 0x2, tkSynonym = 0x4, tkTempTable = 0x8 };
+using TableKinds = unsigned;
+
+class Connection {
+public:
+    using ErrorEvent = std::function<void(Connection&, const DatabaseError&)>;
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The driver identifier; changing it closes an open connection.
+    const QString& DriverName() const { return m_driverName; }
+    void setDriverName(const QString& name);
+    // The parameter lines; changes take effect at the next Open.
+    QStringList& Params() { return m_params; }
+    const QStringList& Params() const { return m_params; }
+    void setParams(const QStringList& lines) { m_params = lines; }
+    // The value of the first line for name (case-insensitive), empty when there is none.
+    QString paramValue(const QString& name) const;
+    // Replaces the value of the first line for name, or appends "name=value".
+    void setParamValue(const QString& name, const QString& value);
+
+    // Kept for the settings that store it; a connection never asks for a login itself.
+    bool LoginPrompt() const { return m_loginPrompt; }
+    void setLoginPrompt(bool v) { m_loginPrompt = v; }
+
+    // The driver DriverName (or the DriverID parameter) resolves to; throws DatabaseError
+    // when it names no known driver.
+    const DriverInfo& driver() const;
+
+    void Open();
+    void Close();
+    bool Connected() const;
+    void setConnected(bool v) { v ? Open() : Close(); }
+
+    // One transaction at a time. Without one, every statement commits by itself.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+    // Called with every error before it is thrown (it may show it, log it or note it).
+    ErrorEvent OnError;
+
+    // Runs one statement and returns the rows it affected (-1 when the driver cannot tell).
+    // Values are bound, never spliced into the text. Positional parameters are "?";
+    // named ones ":name", bound from the map by name (case-insensitive) wherever they occur.
+    // A ":word" whose name is not in the map stays text (a Firebird PSQL variable, a PG cast
+    // "::int" is never a parameter).
+    int ExecSQL(const QString& sql);
+    int ExecSQL(const QString& sql, const QVariantList& params);
+    int ExecSQL(const QString& sql, const QVariantMap& params);
+    // The first column of the first row; a null QVariant when there is no row.
+    QVariant ExecSQLScalar(const QString& sql, const QVariantList& params = {});
+    QVariant ExecSQLScalar(const QString& sql, const QVariantMap& params);
+    // Every row of a small result (catalog reads, lookups), each a list of column values.
+    QList<QVariantList> queryRows(const QString& sql, const QVariantList& params = {});
+
+    // Metadata. Catalog and schema empty mean the connection's defaults (MetaDefCatalog,
+    // MetaDefSchema, else the database's current ones); a pattern is an SQL LIKE pattern,
+    // empty for all. Table names come back sorted case-insensitively; with fullName, a name
+    // outside the default schema is qualified ("schema.table"), quoted where the database
+    // needs quotes. Table names given to the field and key reads may be quoted or qualified;
+    // an unquoted name that the catalog does not hold as written is looked up in the
+    // database's folding case too (upper for Firebird, lower for PostgreSQL).
+    QStringList GetTableNames(const QString& catalog, const QString& schema,
+                              const QString& pattern, ObjectScopes scopes = osMy,
+                              TableKinds kinds = tkTable | tkView | tkSynonym,
+                              bool fullName = true);
+    QStringList GetFieldNames(const QString& catalog, const QString& schema,
+                              const QString& table, const QString& pattern = {});
+    // The primary key's fields in key order; empty when the table has no primary key.
+    QStringList GetKeyFieldNames(const QString& catalog, const QString& schema,
+                                 const QString& table, const QString& pattern = {});
+    // Sequences (generators); empty on drivers without them (SQLite, MariaDB before 10.3).
+    QStringList GetGeneratorNames(const QString& catalog, const QString& schema,
+                                  const QString& pattern = {}, ObjectScopes scopes = osMy);
+    std::vector<ColumnInfo> fields(const QString& table, const QString& catalog = {},
+                                   const QString& schema = {});
+
+    // The unixODBC drivers installed on this machine, as the driver manager lists them.
+    static QStringList odbcDriverNames();
+
+    // For the dataset classes and bulk paths of this layer.
+    QString connectionName() const { return m_connectionName; }
+    QSqlDatabase database() const;
+    // The driver's native handle (QSqlDriver::handle(): sqlite3*, PGconn*, MYSQL*, the
+    // Firebird isc_db_handle, the ODBC HDBC); invalid when closed.
+    QVariant nativeHandle() const;
+
+    // A DatabaseError for a message, with the password masked; OnError sees it first.
+    [[noreturn]] void fail(const QString& message, const QString& statement = {});
+
+private:
+    QString odbcConnectionString(const DriverInfo& d);
+    void ensureOpen();
+    QString scrub(const QString& text) const;
+    QString describeTarget() const;
+
+    QString m_driverName;
+    QStringList m_params;
+    QString m_connectionName;
+    bool m_loginPrompt = false;
+    bool m_open = false;
+    bool m_inTransaction = false;
+    const DriverInfo* m_openDriver = nullptr;
+};
+
+} // namespace plat

@@ -1,0 +1,175 @@
+#include "SqlIdentifier.h"
+
+namespace plat {
+
+namespace {
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// The end of a literal opened by `quote` at pos, with the quote doubled inside.
+qsizetype skipQuoted(const QString& s, qsizetype pos, QChar close, bool backslash)
+{
+    const qsizetype n = s.size();
+    qsizetype i = pos + 1;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (backslash && c == u'\\') {
+            i += 2;
+            continue;
+        }
+        if (c == close) {
+            if (i + 1 < n && s.at(i + 1) == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return n;
+}
+
+} // namespace
+
+SqlSyntax sqlSyntaxOf(DriverKind kind)
+{
+    SqlSyntax s;
+    switch (kind) {
+    case DriverKind::MySQL:
+        s.quoteOpen = s.quoteClose = u'`';
+        s.backslashEscapes = true;
+        s.hashComments = true;
+        s.delimiterCommand = true;
+        break;
+    case DriverKind::MSSQL:
+    case DriverKind::MSAccess:
+        s.quoteOpen = u'[';
+        s.quoteClose = u']';
+        break;
+    case DriverKind::SQLite:
+        s.sqliteCompletion = true;
+        break;
+    case DriverKind::PostgreSQL:
+        s.foldCase = SqlSyntax::IdentifierCase::Lower;
+        s.dollarQuotes = true;
+        break;
+    case DriverKind::Firebird:
+    case DriverKind::InterBase:
+    case DriverKind::Oracle:
+    case DriverKind::DB2:
+        s.foldCase = SqlSyntax::IdentifierCase::Upper;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+SqlSyntax sqlSyntaxOf(const QString& driverName)
+{
+    const DriverInfo* d = findDriver(driverName);
+    return d ? sqlSyntaxOf(d->kind) : SqlSyntax{};
+}
+
+QString quoteIdentifier(const QString& driverName, const QString& name)
+{
+    return quoteIdentifier(sqlSyntaxOf(driverName), name);
+}
+
+QString quoteIdentifier(const SqlSyntax& syntax, const QString& name)
+{
+    QString inner = name;
+    inner.replace(syntax.quoteClose, QString(2, syntax.quoteClose));
+    return syntax.quoteOpen + inner + syntax.quoteClose;
+}
+
+QString quoteIdentifierIfNeeded(const SqlSyntax& syntax, const QString& name)
+{
+    bool plain = !name.isEmpty() && isIdentStart(name.at(0));
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 127)
+            plain = false;
+        else if (syntax.foldCase == SqlSyntax::IdentifierCase::Lower && c.isUpper())
+            plain = false;
+        else if (syntax.foldCase == SqlSyntax::IdentifierCase::Upper && c.isLower())
+            plain = false;
+    }
+    return plain ? name : quoteIdentifier(syntax, name);
+}
+
+bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name)
+{
+    return name.size() >= 2 && name.front() == syntax.quoteOpen
+           && name.back() == syntax.quoteClose;
+}
+
+QString unquoteIdentifier(const SqlSyntax& syntax, const QString& name)
+{
+    if (!isQuotedIdentifier(syntax, name))
+        return name;
+    QString inner = name.mid(1, name.size() - 2);
+    inner.replace(QString(2, syntax.quoteClose), QString(syntax.quoteClose));
+    return inner;
+}
+
+QStringList splitQualifiedName(const SqlSyntax& syntax, const QString& name)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const QChar c = name.at(i);
+        if (c == syntax.quoteOpen) {
+            i = skipQuoted(name, i, syntax.quoteClose, false);
+            continue;
+        }
+        if (c == u'.') {
+            parts << name.mid(start, i - start);
+            start = i + 1;
+        }
+        ++i;
+    }
+    parts << name.mid(start);
+    return parts;
+}
+
+qsizetype skipSqlNonCode(const QString& s, qsizetype pos, const SqlSyntax& syntax)
+{
+    const qsizetype n = s.size();
+    if (pos >= n)
+        return pos;
+    const QChar c = s.at(pos);
+    const QChar next = pos + 1 < n ? s.at(pos + 1) : QChar();
+    if (c == u'\'')
+        return skipQuoted(s, pos, u'\'', syntax.backslashEscapes);
+    if (c == u'"')
+        return skipQuoted(s, pos, u'"', syntax.backslashEscapes && syntax.quoteOpen != u'"');
+    if (c == syntax.quoteOpen)
+        return skipQuoted(s, pos, syntax.quoteClose, false);
+    if ((c == u'-' && next == u'-') || (c == u'#' && syntax.hashComments)) {
+        const qsizetype eol = s.indexOf(u'\n', pos);
+        return eol < 0 ? n : eol;
+    }
+    if (c == u'/' && next == u'*') {
+        const qsizetype end = s.indexOf(QStringLiteral("*/"), pos + 2);
+        return end < 0 ? n : end + 2;
+    }
+    if (c == u'$' && syntax.dollarQuotes && (pos == 0 || !isIdentChar(s.at(pos - 1)))) {
+        // $$ or $tag$ where the tag is a word that does not start with a digit ($1 is a
+        // positional parameter, not a body).
+        qsizetype j = pos + 1;
+        if (j < n && isIdentStart(s.at(j)))
+            while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == u'_'))
+                ++j;
+        if (j < n && s.at(j) == u'$') {
+            const QString tag = s.mid(pos, j - pos + 1);
+            const qsizetype end = s.indexOf(tag, j + 1);
+            return end < 0 ? n : end + tag.size();
+        }
+    }
+    return pos;
+}
+
+} // namespace plat

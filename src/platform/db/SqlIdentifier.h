@@ -1,0 +1,57 @@
+#pragma once
+// Identifier quoting and the lexical rules of SQL text, per driver. Everything that builds SQL
+// from a name (a table, a field) quotes it here; everything that scans SQL text (the script
+// splitter, the parameter binder) skips literals and comments here, so that a ";" or a ":x"
+// inside a string, a quoted name, a comment or a PostgreSQL dollar-quoted body stays text.
+
+#include "platform/db/DriverInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+
+struct SqlSyntax {
+    // How the database folds unquoted identifiers: a name that is already in that case and
+    // is a plain word needs no quotes.
+    enum class IdentifierCase : unsigned char { AsIs, Upper, Lower };
+
+    QChar quoteOpen = u'"';
+    QChar quoteClose = u'"';
+    IdentifierCase foldCase = IdentifierCase::AsIs;
+    bool backslashEscapes = false; // MySQL/MariaDB string literals: '\'' is a quote inside
+    bool dollarQuotes = false;     // PostgreSQL $tag$ ... $tag$ bodies
+    bool hashComments = false;     // MySQL/MariaDB "# ..." line comments
+    bool delimiterCommand = false; // MySQL/MariaDB client "DELIMITER x" lines in scripts
+    // SQLite: a ";" ends a statement only where SQLite itself finds the text complete, so
+    // that the statements of a CREATE TRIGGER ... BEGIN ... END body stay inside it.
+    bool sqliteCompletion = false;
+};
+
+// The rules of a driver kind: "x" with "" doubling for PostgreSQL, Firebird, InterBase,
+// SQLite, ODBC and everything else by default; `x` with `` doubling for MySQL/MariaDB;
+// [x] with ]] doubling for MS SQL Server and Access.
+SqlSyntax sqlSyntaxOf(DriverKind kind);
+// The rules of a driver identifier ("PG", "FBImporterOrg", ...); the default rules for an
+// identifier no driver answers to.
+SqlSyntax sqlSyntaxOf(const QString& driverName);
+
+// The name between the driver's quotes, the closing quote doubled inside.
+QString quoteIdentifier(const QString& driverName, const QString& name);
+QString quoteIdentifier(const SqlSyntax& syntax, const QString& name);
+// The name bare when the database reads it unquoted as the same name (a plain word in the
+// database's folding case), else quoted.
+QString quoteIdentifierIfNeeded(const SqlSyntax& syntax, const QString& name);
+// The name without its quotes (doubled quotes undone) when it is quoted; otherwise as is.
+QString unquoteIdentifier(const SqlSyntax& syntax, const QString& name);
+bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name);
+// Splits "schema.table" or "\"my schema\".\"t.1\"" at the dots outside quotes; the parts keep
+// their quotes.
+QStringList splitQualifiedName(const SqlSyntax& syntax, const QString& name);
+
+// Lexing. When a string literal, a quoted identifier, a comment or a dollar-quoted body
+// starts at pos, the position just behind its end (the end of the text when it is not
+// closed; for a line comment, the position of its line end); otherwise pos itself.
+qsizetype skipSqlNonCode(const QString& sql, qsizetype pos, const SqlSyntax& syntax);
+
+} // namespace plat

@@ -1,0 +1,500 @@
+// Connection against the real databases: embedded SQLite and the test servers of
+// scripts/test-servers (PostgreSQL, MariaDB, Firebird), one parameterised suite.
+
+#include "common/TestSupport.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DriverInfo.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+struct DriverCase {
+    const char* label;
+    const char* driverName;
+    const char* server; // test server kind, nullptr for the embedded SQLite
+    const char* selectOne;
+    // The same columns in each dialect: id, name varchar(40) not null, price numeric(15,2),
+    // big numeric(18,6), qty bigint, created, flag, note (long text), data (binary).
+    const char* typesDdl;
+    FieldType createdType;
+    // Returns the session id; then, from another session, ends that session.
+    const char* sessionIdSql;
+    const char* killSql;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.label; }
+
+const DriverCase kDrivers[] = {
+    {"SQLite", "SQLite", nullptr, "SELECT 1",
+     "CREATE TABLE conn_t_types (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+     "price NUMERIC(15,2), big NUMERIC(18,6), qty BIGINT, created TIMESTAMP, flag BOOLEAN, "
+     "note TEXT, data BLOB)",
+     FieldType::ftTimeStamp, nullptr, nullptr},
+    {"PG", "PG", "PG", "SELECT 1",
+     "CREATE TABLE conn_t_types (id integer NOT NULL PRIMARY KEY, name varchar(40) NOT NULL, "
+     "price numeric(15,2), big numeric(18,6), qty bigint, created timestamp, flag boolean, "
+     "note text, data bytea)",
+     FieldType::ftTimeStamp, "SELECT pg_backend_pid()", "SELECT pg_terminate_backend(%1)"},
+    {"MariaDB", "MySQL", "MARIADB", "SELECT 1",
+     "CREATE TABLE conn_t_types (id int NOT NULL PRIMARY KEY, name varchar(40) NOT NULL, "
+     "price decimal(15,2), big decimal(18,6), qty bigint, created datetime, flag boolean, "
+     "note text, data blob)",
+     FieldType::ftDateTime, "SELECT CONNECTION_ID()", "KILL %1"},
+    {"Firebird", "FB", "FB", "SELECT 1 FROM RDB$DATABASE",
+     "CREATE TABLE conn_t_types (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+     "price NUMERIC(15,2), big NUMERIC(18,6), qty BIGINT, created TIMESTAMP, flag BOOLEAN, "
+     "note BLOB SUB_TYPE TEXT, data BLOB)",
+     FieldType::ftTimeStamp, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE",
+     "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1"},
+};
+
+bool containsName(const QStringList& list, const QString& name)
+{
+    return list.contains(name, Qt::CaseInsensitive);
+}
+
+class ConnectionTest : public ::testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override
+    {
+        const DriverCase& c = GetParam();
+        if (c.server) {
+            m_settings = testsupport::serverSettings(QString::fromLatin1(c.server));
+            SKIP_OR_FAIL_WITHOUT(m_settings, c.server);
+        }
+        configure(m_conn, m_settings ? m_settings->password : QString());
+        m_conn.Open();
+    }
+
+    void TearDown() override
+    {
+        for (const QString& t : m_drops) {
+            try {
+                m_conn.ExecSQL(QStringLiteral("DROP ") + t);
+            } catch (const DatabaseError&) {
+                // Not created: the test failed before.
+            }
+        }
+    }
+
+    void configure(Connection& conn, const QString& password) const
+    {
+        const DriverCase& c = GetParam();
+        conn.setDriverName(QString::fromLatin1(c.driverName));
+        if (!c.server) {
+            conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("t.db")));
+            return;
+        }
+        conn.setParamValue(QStringLiteral("Server"), m_settings->host);
+        conn.setParamValue(QStringLiteral("Port"), QString::number(m_settings->port));
+        conn.setParamValue(QStringLiteral("Database"), m_settings->database);
+        conn.setParamValue(QStringLiteral("User_Name"), m_settings->user);
+        conn.setParamValue(QStringLiteral("Password"), password);
+    }
+
+    // Creates a table (or view) and drops it after the test, also when the test fails.
+    void create(const QString& kind, const QString& name, const QString& ddl)
+    {
+        try {
+            m_conn.ExecSQL(QStringLiteral("DROP ") + kind + u' ' + name);
+        } catch (const DatabaseError&) {
+            // Left over from no earlier run: nothing to drop.
+        }
+        m_conn.ExecSQL(ddl);
+        m_drops.prepend(kind + u' ' + name);
+    }
+
+    qlonglong count(const QString& table)
+    {
+        return m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+    }
+
+    QTemporaryDir m_dir;
+    std::optional<testsupport::ServerSettings> m_settings;
+    Connection m_conn;
+    QStringList m_drops;
+};
+
+TEST_P(ConnectionTest, ConnectsAndRefusesABadLoginWithoutShowingThePassword)
+{
+    const DriverCase& c = GetParam();
+    EXPECT_TRUE(m_conn.Connected());
+    EXPECT_EQ(m_conn.ExecSQLScalar(QString::fromLatin1(c.selectOne)).toInt(), 1);
+    EXPECT_TRUE(m_conn.nativeHandle().isValid());
+
+    Connection bad;
+    int errorEvents = 0;
+    bad.OnError = [&](Connection&, const DatabaseError&) { ++errorEvents; };
+    const QString secret = QStringLiteral("Wr0ng-Secret-42");
+    configure(bad, secret);
+    if (!c.server) // SQLite has no login: a file that cannot be created is its refusal
+        bad.setParamValue(QStringLiteral("Database"),
+                          m_dir.filePath(QStringLiteral("no/such/folder/t.db")));
+    try {
+        bad.Open();
+        FAIL() << "the connection opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_FALSE(e.message().contains(secret)) << e.what();
+        EXPECT_TRUE(e.message().contains(bad.driver().caption)) << e.what();
+    }
+    EXPECT_FALSE(bad.Connected());
+    EXPECT_EQ(errorEvents, 1);
+}
+
+TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)
+{
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_types"),
+           QString::fromLatin1(GetParam().typesDdl));
+    create(QStringLiteral("VIEW"), QStringLiteral("conn_t_types_v"),
+           QStringLiteral("CREATE VIEW conn_t_types_v AS SELECT id, name FROM conn_t_types"));
+
+    const QStringList tables = m_conn.GetTableNames({}, {}, QStringLiteral("conn_t_types%"), osMy,
+                                                    tkTable, false);
+    EXPECT_TRUE(containsName(tables, QStringLiteral("conn_t_types"))) << tables.join(u',').toStdString();
+    EXPECT_FALSE(containsName(tables, QStringLiteral("conn_t_types_v")));
+    const QStringList views = m_conn.GetTableNames({}, {}, QStringLiteral("conn_t_types%"), osMy,
+                                                   tkView, false);
+    EXPECT_EQ(views.size(), 1);
+    EXPECT_TRUE(containsName(views, QStringLiteral("conn_t_types_v")));
+    const QStringList system = m_conn.GetTableNames({}, {}, {}, osSystem, tkTable | tkView, false);
+    EXPECT_FALSE(system.isEmpty());
+    EXPECT_FALSE(containsName(system, QStringLiteral("conn_t_types")));
+
+    struct Expected {
+        const char* name;
+        FieldType type;
+        int length, precision, scale;
+        bool nullable;
+    };
+    const Expected expected[] = {
+        {"id", FieldType::ftInteger, 0, 0, -1, false},
+        {"name", FieldType::ftWideString, 40, 0, -1, false},
+        {"price", FieldType::ftBCD, 0, 15, 2, true},
+        {"big", FieldType::ftFMTBcd, 0, 18, 6, true},
+        {"qty", FieldType::ftLargeint, 0, 0, -1, true},
+        {"created", GetParam().createdType, 0, 0, -1, true},
+        {"flag", FieldType::ftBoolean, 0, 0, -1, true},
+        {"note", FieldType::ftWideMemo, 0, 0, -1, true},
+        {"data", FieldType::ftBlob, 0, 0, -1, true},
+    };
+    const std::vector<ColumnInfo> cols = m_conn.fields(QStringLiteral("conn_t_types"));
+    ASSERT_EQ(cols.size(), std::size(expected));
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(cols[i].name.toLower(), QString::fromLatin1(e.name));
+        EXPECT_EQ(fieldTypeName(cols[i].dataType), fieldTypeName(e.type))
+            << cols[i].typeName.toStdString();
+        EXPECT_EQ(cols[i].length, e.length);
+        EXPECT_EQ(cols[i].position, int(i) + 1);
+        EXPECT_EQ(cols[i].nullable, e.nullable);
+        if (e.scale >= 0) {
+            EXPECT_EQ(cols[i].precision, e.precision);
+            EXPECT_EQ(cols[i].scale.value_or(-1), e.scale);
+            const FieldDef def = cols[i].fieldDef();
+            EXPECT_EQ(def.size, e.scale);
+            EXPECT_EQ(def.precision, e.precision);
+        }
+    }
+    const QStringList names = m_conn.GetFieldNames({}, {}, QStringLiteral("conn_t_types"),
+                                                   QStringLiteral("n%"));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[0].toLower(), QStringLiteral("name"));
+    EXPECT_EQ(names[1].toLower(), QStringLiteral("note"));
+}
+
+TEST_P(ConnectionTest, KeyFieldsComeInKeyOrder)
+{
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_keys"),
+           QStringLiteral("CREATE TABLE conn_t_keys (a INT NOT NULL, b INT NOT NULL, "
+                          "c VARCHAR(10), PRIMARY KEY (b, a))"));
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_nokey"),
+           QStringLiteral("CREATE TABLE conn_t_nokey (a INT)"));
+    const QStringList keys = m_conn.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_keys"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0].toLower(), QStringLiteral("b"));
+    EXPECT_EQ(keys[1].toLower(), QStringLiteral("a"));
+    EXPECT_TRUE(m_conn.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_nokey")).isEmpty());
+}
+
+TEST_P(ConnectionTest, BoundValuesStayData)
+{
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_bind"),
+           QStringLiteral("CREATE TABLE conn_t_bind (id INT NOT NULL PRIMARY KEY, "
+                          "txt VARCHAR(100))"));
+    const QString evil = QStringLiteral("O'Neil; DROP TABLE conn_t_bind; --");
+    const QString named = QStringLiteral("a :id \"b\" `c` $$ ?");
+    EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_bind (id, txt) VALUES (?, ?)"),
+                             QVariantList{1, evil}),
+              1);
+    EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_bind (id, txt) VALUES (:id, :txt)"),
+                             QVariantMap{{QStringLiteral("ID"), 2}, {QStringLiteral("txt"), named}}),
+              1);
+    EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_bind (id, txt) VALUES (?, ?)"),
+                             QVariantList{3, QVariant()}),
+              1);
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT txt FROM conn_t_bind WHERE id = ?"), {1})
+                  .toString(),
+              evil);
+    // The literal ':id' is text; the placeholder outside it is bound, twice by one name.
+    EXPECT_EQ(m_conn.ExecSQLScalar(
+                        QStringLiteral("SELECT txt FROM conn_t_bind WHERE txt <> ':id' AND id = :id "
+                                       "AND id = :id"),
+                        QVariantMap{{QStringLiteral("id"), 2}})
+                  .toString(),
+              named);
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM conn_t_bind WHERE txt IS NULL"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("UPDATE conn_t_bind SET txt = :t WHERE id IN (:a, :b)"),
+                             QVariantMap{{QStringLiteral("t"), QStringLiteral("x")},
+                                         {QStringLiteral("a"), 1},
+                                         {QStringLiteral("b"), 3}}),
+              2);
+    EXPECT_EQ(count(QStringLiteral("conn_t_bind")), 3);
+}
+
+TEST_P(ConnectionTest, RolledBackTransactionLeavesNothing)
+{
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_tx"),
+           QStringLiteral("CREATE TABLE conn_t_tx (id INT NOT NULL PRIMARY KEY)"));
+    m_conn.StartTransaction();
+    EXPECT_TRUE(m_conn.InTransaction());
+    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), {1});
+    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), {2});
+    EXPECT_THROW(m_conn.StartTransaction(), DatabaseError);
+    m_conn.Rollback();
+    EXPECT_FALSE(m_conn.InTransaction());
+    EXPECT_EQ(count(QStringLiteral("conn_t_tx")), 0);
+
+    m_conn.StartTransaction();
+    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), {3});
+    m_conn.Commit();
+    EXPECT_EQ(count(QStringLiteral("conn_t_tx")), 1);
+}
+
+TEST_P(ConnectionTest, ViolationsAndBadSqlRaiseWithTheStatement)
+{
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_err"),
+           QStringLiteral("CREATE TABLE conn_t_err (id INT NOT NULL PRIMARY KEY)"));
+    QStringList seen;
+    m_conn.OnError = [&](Connection&, const DatabaseError& e) { seen << e.statement(); };
+    const QString insert = QStringLiteral("INSERT INTO conn_t_err (id) VALUES (?)");
+    m_conn.ExecSQL(insert, {1});
+    try {
+        m_conn.ExecSQL(insert, {1});
+        FAIL() << "duplicate key accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.statement(), insert);
+        EXPECT_GT(e.message().size(), m_conn.driver().caption.size() + 2) << e.what();
+    }
+    EXPECT_THROW(m_conn.ExecSQL(QStringLiteral("SELEKT nothing")), DatabaseError);
+    EXPECT_EQ(seen, (QStringList{insert, QStringLiteral("SELEKT nothing")}));
+    EXPECT_EQ(count(QStringLiteral("conn_t_err")), 1);
+}
+
+TEST_P(ConnectionTest, LostServerSessionRaises)
+{
+    const DriverCase& c = GetParam();
+    if (!c.killSql)
+        GTEST_SKIP() << "no way to end a session from outside on this driver";
+    const qlonglong id = m_conn.ExecSQLScalar(QString::fromLatin1(c.sessionIdSql)).toLongLong();
+    ASSERT_GT(id, 0);
+    Connection killer;
+    configure(killer, m_settings->password);
+    killer.Open();
+    killer.ExecSQL(QString::fromLatin1(c.killSql).arg(id));
+    EXPECT_THROW(m_conn.ExecSQLScalar(QString::fromLatin1(c.selectOne)), DatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionTest, ::testing::ValuesIn(kDrivers),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DriverTable, EndpointIdentifiersResolveToTheirDriver)
+{
+    struct Case {
+        const char* name;
+        const char* id; // nullptr: no driver
+    };
+    const Case cases[] = {
+        {"PG", "PG"}, {"pg", "PG"}, {"FBImporterOrg", "FB"}, {"IBImporterDest", "IB"},
+        {"SQLLiteImporterOrg", "SQLite"}, {"MYSQLImporterDest", "MySQL"},
+        {"MSACCImporterOrg", "MSAcc"}, {"MSSQLImporterOrg", "MSSQL"},
+        {"ODBCImporterOrg", "ODBC"}, {"IFImporterOrg", "Infx"}, {"SYBImporterOrg", "ASA"},
+        {"TRImporterOrg", "TData"}, {"CDataExcelOnlineImporterOrg", "CDataExcelOnline"},
+        {"CDataExcel", "CDataExcel"}, {"Nonsense", nullptr}, {"", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriverInfo* d = findDriver(QString::fromLatin1(c.name));
+        if (!c.id) {
+            EXPECT_EQ(d, nullptr);
+            continue;
+        }
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->id, QString::fromLatin1(c.id));
+    }
+}
+
+TEST(DriverTable, DriversWithoutAClientFailToOpenClearly)
+{
+    const char* const names[] = {"Ora", "OraImporterOrg", "DB2", "Infx", "TData", "ASA", "DS",
+                                 "Mongo", "CDataSalesforce"};
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        Connection c;
+        c.setDriverName(QString::fromLatin1(n));
+        c.setParamValue(QStringLiteral("Password"), QStringLiteral("hidden-pass"));
+        try {
+            c.Open();
+            FAIL() << "opened";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1Char('"') + QString::fromLatin1(n) + u'"'))
+                << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String("not installed on this system")))
+                << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("hidden-pass")));
+        }
+        EXPECT_FALSE(c.Connected());
+    }
+    Connection unknown;
+    unknown.setDriverName(QStringLiteral("Nonsense"));
+    EXPECT_THROW(unknown.Open(), DatabaseError);
+}
+
+TEST(DriverTable, IdentifiersAreQuotedByTheDriversRules)
+{
+    struct Case {
+        const char* driver;
+        const char* name;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"PG", "a\"b", "\"a\"\"b\""},        {"FBImporterOrg", "x y", "\"x y\""},
+        {"SQLite", "t", "\"t\""},             {"ODBC", "t", "\"t\""},
+        {"MySQL", "a`b", "`a``b`"},           {"MYSQLImporterOrg", "t", "`t`"},
+        {"MSSQL", "a]b", "[a]]b]"},           {"MSAcc", "Order Details", "[Order Details]"},
+        {"Nonsense", "t", "\"t\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quoteIdentifier(QString::fromLatin1(c.driver), QString::fromUtf8(c.name)),
+                  QString::fromUtf8(c.quoted))
+            << c.driver;
+
+    const SqlSyntax pg = sqlSyntaxOf(QStringLiteral("PG"));
+    const SqlSyntax fb = sqlSyntaxOf(QStringLiteral("FB"));
+    EXPECT_EQ(quoteIdentifierIfNeeded(pg, QStringLiteral("orders")), QStringLiteral("orders"));
+    EXPECT_EQ(quoteIdentifierIfNeeded(pg, QStringLiteral("Orders")), QStringLiteral("\"Orders\""));
+    EXPECT_EQ(quoteIdentifierIfNeeded(fb, QStringLiteral("ORDERS")), QStringLiteral("ORDERS"));
+    EXPECT_EQ(quoteIdentifierIfNeeded(fb, QStringLiteral("orders")), QStringLiteral("\"orders\""));
+    EXPECT_EQ(quoteIdentifierIfNeeded(fb, QStringLiteral("1A")), QStringLiteral("\"1A\""));
+    EXPECT_EQ(splitQualifiedName(pg, QStringLiteral("\"my.schema\".t")),
+              (QStringList{QStringLiteral("\"my.schema\""), QStringLiteral("t")}));
+    EXPECT_EQ(unquoteIdentifier(pg, QStringLiteral("\"a\"\"b\"")), QStringLiteral("a\"b"));
+}
+
+// ODBC through unixODBC, with the drivers this machine has installed.
+QString installedOdbcDriver(const QString& prefix)
+{
+    for (const QString& name : Connection::odbcDriverNames())
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return name;
+    return {};
+}
+
+TEST(OdbcConnection, ReachesSqliteThroughTheSqlite3Driver)
+{
+    const QString driver = installedOdbcDriver(QStringLiteral("SQLite3"));
+    if (driver.isEmpty())
+        GTEST_SKIP() << "the unixODBC SQLite3 driver is not installed";
+    QTemporaryDir dir;
+    Connection c;
+    c.setDriverName(QStringLiteral("ODBCImporterOrg"));
+    c.setParamValue(QStringLiteral("ODBCDriver"), driver);
+    c.setParamValue(QStringLiteral("Database"), dir.filePath(QStringLiteral("odbc.db")));
+    c.Open();
+    c.ExecSQL(QStringLiteral("CREATE TABLE conn_t_odbc (id INTEGER NOT NULL, name VARCHAR(20), "
+                             "PRIMARY KEY (id))"));
+    EXPECT_EQ(c.ExecSQL(QStringLiteral("INSERT INTO conn_t_odbc VALUES (:id, :name)"),
+                        QVariantMap{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("it's; ok")}}),
+              1);
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT name FROM conn_t_odbc WHERE id = ?"), {7}).toString(),
+              QStringLiteral("it's; ok"));
+    EXPECT_TRUE(containsName(c.GetTableNames({}, {}, {}), QStringLiteral("conn_t_odbc")));
+    EXPECT_EQ(c.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_odbc")), QStringList{QStringLiteral("id")});
+    const auto cols = c.fields(QStringLiteral("conn_t_odbc"));
+    ASSERT_EQ(cols.size(), 2u);
+    EXPECT_EQ(cols[0].dataType, FieldType::ftInteger);
+    EXPECT_EQ(cols[1].dataType, FieldType::ftWideString);
+    EXPECT_EQ(cols[1].length, 20);
+    c.Close();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("odbc.db"))));
+}
+
+TEST(OdbcConnection, ReachesPostgreSqlThroughPsqlOdbc)
+{
+    const QString driver = installedOdbcDriver(QStringLiteral("PostgreSQL Unicode"));
+    if (driver.isEmpty())
+        GTEST_SKIP() << "the unixODBC PostgreSQL driver is not installed";
+    const auto pg = testsupport::serverSettings(QStringLiteral("PG"));
+    SKIP_OR_FAIL_WITHOUT(pg, "PG");
+    const auto configure = [&](Connection& c, const QString& password) {
+        c.setDriverName(QStringLiteral("ODBC"));
+        c.setParamValue(QStringLiteral("ODBCDriver"), driver);
+        c.setParamValue(QStringLiteral("Server"), pg->host);
+        c.setParamValue(QStringLiteral("Port"), QString::number(pg->port));
+        c.setParamValue(QStringLiteral("Database"), pg->database);
+        c.setParamValue(QStringLiteral("User_Name"), pg->user);
+        c.setParamValue(QStringLiteral("Password"), password);
+    };
+    Connection c;
+    configure(c, pg->password);
+    c.Open();
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT CAST(? AS text) || 'x'"),
+                              {QStringLiteral("a;'b")}).toString(),
+              QStringLiteral("a;'bx"));
+
+    Connection bad;
+    configure(bad, QStringLiteral("Wr0ng;Secret}"));
+    try {
+        bad.Open();
+        FAIL() << "opened with a wrong password";
+    } catch (const DatabaseError& e) {
+        EXPECT_FALSE(e.message().contains(QLatin1String("Wr0ng"))) << e.what();
+    }
+}
+
+TEST(OdbcConnection, AMissingOdbcDriverIsNamed)
+{
+    Connection c;
+    c.setDriverName(QStringLiteral("ODBC"));
+    c.setParamValue(QStringLiteral("ODBCDriver"), QStringLiteral("No Such Driver 9"));
+    try {
+        c.Open();
+        FAIL() << "opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("\"No Such Driver 9\" is not installed")))
+            << e.what();
+    }
+    if (installedOdbcDriver(QStringLiteral("FreeTDS")).isEmpty()
+        && installedOdbcDriver(QStringLiteral("ODBC Driver 1")).isEmpty()) {
+        Connection mssql;
+        mssql.setDriverName(QStringLiteral("MSSQLImporterOrg"));
+        try {
+            mssql.Open();
+            FAIL() << "opened MS SQL Server without its ODBC driver";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("not installed on this system")))
+                << e.what();
+        }
+    }
+}
+
+} // namespace
