@@ -5,6 +5,10 @@
 
 int main(int argc, char** argv)
 {
+    // Without TZ the C library reads the zone file again for every local date-time it
+    // converts, which makes date fields ten times slower to read.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
