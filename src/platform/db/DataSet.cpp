@@ -18,7 +18,11 @@ DataSet::DataSet() = default;
 
 DataSet::~DataSet()
 {
-    // No events from a dying object: only detach from the shared storage.
+    // No events from a dying object: only the observers hear that it goes (so that nothing
+    // keeps a pointer to it), then it detaches from the shared storage.
+    for (DataSetObserver* o : std::vector<DataSetObserver*>(m_observers))
+        o->dataSetDestroyed(*this);
+    m_observers.clear();
     if (m_store) {
         if (m_pendingRow != kNoRow)
             m_store->freeRow(m_pendingRow);
@@ -51,6 +55,7 @@ void DataSet::Open()
         if (!m_store)
             throw DataSetError(QStringLiteral("The dataset has no storage to open"));
         createFields();
+        fieldsCreated();
         m_store->cursors().push_back(this);
         m_state = dsBrowse;
         m_modified = false;
@@ -324,6 +329,7 @@ void DataSet::Post()
         }
     }
     checkRequired();
+    postingRow(m_pendingRow, m_state == dsInsert ? kNoRow : m_curRow);
     if (m_state == dsInsert)
         postInsert();
     else
@@ -427,6 +433,7 @@ void DataSet::Delete()
     if (viewSize() == 0)
         throw DataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     fire(BeforeDelete, *this);
+    deletingRow(m_curRow);
     doBeforeScroll();
     if (m_state == dsEdit) {
         freePendingRow();

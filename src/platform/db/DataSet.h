@@ -220,6 +220,19 @@ protected:
     // reverts): re-applies index and filter, stays on keepRow when it is still shown (else
     // at the same position), tells the other cursors and resets the views.
     void storageChanged(RowId keepRow);
+    // Called by Open right after the fields were created from the storage's columns, before
+    // the cursor moves to the first record (settings of fields a subclass knows about:
+    // provider flags, read-only columns). Throwing makes the Open fail.
+    virtual void fieldsCreated() {}
+    // Called by Post after BeforePost and the required-field check, before the record is
+    // committed to the store: newValues is the record being posted (the new record, or the
+    // edit copy), oldValues the stored record being edited (kNoRow when inserting). An
+    // override may write cells of newValues (values the database generated). Throwing
+    // leaves the dataset in edit or insert state with the record unchanged.
+    virtual void postingRow(RowId /*newValues*/, RowId /*oldValues*/) {}
+    // Called by Delete after BeforeDelete, before anything changes; row is the stored record.
+    // Throwing leaves the dataset as it was (the record stays, in the state it was in).
+    virtual void deletingRow(RowId /*row*/) {}
     // Throws DataSetError unless active.
     void checkActive() const;
     // Settings copied by a clone that keeps them.

@@ -23,6 +23,9 @@ public:
     virtual void cursorMoved(DataSet&, int /*pos*/) {}
     // The state (browse, edit, insert, inactive) changed.
     virtual void stateChanged(DataSet&) {}
+    // The dataset is being destroyed (sent from its destructor, even while controls are
+    // disabled): the observer must forget it and not call it again.
+    virtual void dataSetDestroyed(DataSet&) {}
 };
 
 } // namespace plat

@@ -1,0 +1,182 @@
+#pragma once
+// The batch move: rows flow from one reader (a delimited text file, a dataset, a query) to one
+// writer (a delimited text file, a dataset, a table on a connection) in a single pass, with
+// field mappings, a mode (append, update, append-update, delete by the destination's key),
+// a commit every CommitCount rows, per-row error handling, progress and abort.
+//
+// Blocks and errors. The writer works in blocks of CommitCount rows (a transaction on a
+// database; CommitCount 0 or less puts the whole move into one block). A row the destination
+// refuses goes to OnError with its 1-based row number and the driver's message: returning
+// true skips the row and the move goes on, false (or no handler) aborts it. An aborted or
+// failed move rolls the open block back and throws the error: the rows of earlier blocks stay
+// committed, the counts tell only what was committed, and nothing of the failed block is
+// reported as written. When the destination connection is already in a transaction when the
+// move starts, the move writes inside it and neither commits nor rolls it back.
+//
+// AbortJob (from a progress handler or another thread) stops the move after the row in hand:
+// the open block is committed and Execute returns normally with Aborted() true.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+// One value of a row in flight: null, UTF-8 text (from text readers; the bytes stay valid until
+// the reader reads the next row) or a typed value (from dataset and query readers).
+struct BatchCell {
+    enum Kind : unsigned char { Null, Text, Value };
+    Kind kind = Null;
+    const char* text = nullptr;
+    qsizetype size = 0;
+    QVariant value;
+
+    bool isNull() const { return kind == Null || (kind == Value && value.isNull()); }
+    QString toString() const;
+    // Text cells as QString, null cells as a null QVariant.
+    QVariant toVariant() const;
+};
+using BatchRow = std::vector<BatchCell>;
+
+enum class BatchMoveMode {
+    dmAlwaysInsert, // insert every row, no key lookup
+    dmAppend,       // insert every row (the same as dmAlwaysInsert here)
+    dmUpdate,       // update the rows whose key exists, skip the others
+    dmAppendUpdate, // update the rows whose key exists, insert the others
+    dmDelete        // delete the rows whose key exists, skip the others
+};
+
+struct BatchMoveCounts {
+    qint64 read = 0;
+    qint64 inserted = 0;
+    qint64 updated = 0;
+    qint64 deleted = 0;
+    qint64 errors = 0;
+    qint64 written() const { return inserted + updated + deleted; }
+};
+
+// A source field written into a destination field.
+struct BatchMoveMapping {
+    QString sourceFieldName;
+    QString destinationFieldName;
+};
+
+class BatchMoveJob;
+
+class BatchMoveReader {
+public:
+    virtual ~BatchMoveReader();
+    // Opens the source; fieldNames() is known afterwards.
+    virtual void open() = 0;
+    virtual QStringList fieldNames() const = 0;
+    // The next row, one cell per field; false at the end.
+    virtual bool readRow(BatchRow& row) = 0;
+    virtual void close() {}
+};
+
+class BatchMoveWriter {
+public:
+    virtual ~BatchMoveWriter();
+    // The destination's fields before the move starts; empty when the writer takes the source's
+    // names (the text writer).
+    virtual QStringList fieldNames() = 0;
+    // The destination's key fields when the caller gave none (the table's primary key).
+    virtual QStringList defaultKeyFields() { return {}; }
+    // Starts writing the job's destination fields.
+    virtual void open(BatchMoveJob& job) = 0;
+    virtual void beginBlock() {}
+    // One row: cells[i] is the value of job.fieldNames()[i]. A refused row goes to
+    // job.rowFailed (which throws when the move aborts).
+    virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
+    // Makes the block's rows final (a bulk writer sends them here and reports refused rows).
+    virtual void commitBlock() {}
+    // Undoes the open block after an error; must not throw.
+    virtual void rollbackBlock() noexcept {}
+    virtual void close() {}
+};
+
+// What a writer needs to know of the running move.
+class BatchMoveJob {
+public:
+    QStringList fieldNames;   // destination fields, in the order of the cells of writeRow
+    QStringList keyFields;    // destination key fields (for update and delete modes)
+    std::vector<int> keyIndexes; // their positions in fieldNames
+    BatchMoveMode mode = BatchMoveMode::dmAppend;
+    int commitCount = 200;
+
+    // Counts of the open block; they reach the move's counts when the block commits.
+    qint64 blockInserted = 0, blockUpdated = 0, blockDeleted = 0;
+
+    // Reports a refused row: returns when the row is skipped, throws DatabaseError (with the
+    // message) when the move aborts.
+    void rowFailed(qint64 rowNo, const QString& message);
+    // True when an error handler may skip rows (bulk writers then keep a block's rows to
+    // resend them one by one).
+    bool hasErrorHandler() const { return bool(m_onError); }
+
+private:
+    friend class BatchMove;
+    std::function<bool(qint64, const QString&)> m_onError;
+    qint64* m_errors = nullptr;
+};
+
+class BatchMove {
+public:
+    // Return true to skip the row, false to abort the move.
+    using ErrorEvent = std::function<bool(BatchMove&, qint64 rowNo, const QString& message)>;
+    using ProgressEvent = std::function<void(BatchMove&, const BatchMoveCounts&)>;
+
+    BatchMove();
+    ~BatchMove();
+    BatchMove(const BatchMove&) = delete;
+    BatchMove& operator=(const BatchMove&) = delete;
+
+    // The move owns reader and writer.
+    void setReader(std::unique_ptr<BatchMoveReader> reader);
+    void setWriter(std::unique_ptr<BatchMoveWriter> writer);
+    BatchMoveReader* Reader() const { return m_reader.get(); }
+    BatchMoveWriter* Writer() const { return m_writer.get(); }
+
+    // Empty: every source field goes to the destination field of the same name (compared
+    // case-insensitively); fields without a partner on the other side are skipped. Given
+    // mappings name fields that must exist on both sides (DataSetError otherwise).
+    std::vector<BatchMoveMapping>& Mappings() { return m_mappings; }
+
+    BatchMoveMode Mode = BatchMoveMode::dmAppend;
+    // Rows per block (transaction); 0 or less: one block for the whole move.
+    int CommitCount = 200;
+    // "A;B": the destination's key fields; empty takes the writer's default (the table's
+    // primary key). Needed by dmUpdate, dmAppendUpdate and dmDelete.
+    QString KeyFields;
+
+    ErrorEvent OnError;
+    // Called at most every ProgressInterval milliseconds while rows move, and once at the end.
+    ProgressEvent OnProgress;
+    int ProgressInterval = 100;
+
+    // Runs the move; returns the number of rows read. Throws what aborted it (see above).
+    qint64 Execute();
+    void AbortJob() { m_abort.store(true, std::memory_order_relaxed); }
+    bool Aborted() const { return m_aborted; }
+
+    const BatchMoveCounts& Counts() const { return m_counts; }
+    qint64 ReadCount() const { return m_counts.read; }
+    qint64 InsertCount() const { return m_counts.inserted; }
+    qint64 UpdateCount() const { return m_counts.updated; }
+    qint64 DeleteCount() const { return m_counts.deleted; }
+    qint64 ErrorCount() const { return m_counts.errors; }
+
+private:
+    std::unique_ptr<BatchMoveReader> m_reader;
+    std::unique_ptr<BatchMoveWriter> m_writer;
+    std::vector<BatchMoveMapping> m_mappings;
+    BatchMoveCounts m_counts;
+    std::atomic<bool> m_abort{false};
+    bool m_aborted = false;
+};
+
+} // namespace plat

@@ -1,0 +1,364 @@
+// The table writer's paths on native handles: a prepared INSERT on sqlite3, COPY on libpq.
+
+#include "platform/db/BatchMoveTablePaths.h"
+#include "platform/db/Connection.h"
+#include "platform/rtl/Error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <cstring>
+#include <string>
+
+namespace plat::detail {
+
+namespace {
+
+// typeName is the handle's type as the Qt driver declares it ("sqlite3*"; QPSQL names the
+// libpq struct, "pg_conn*").
+template <class Handle> Handle* handleOf(Connection& c, const char* typeName)
+{
+    const QVariant h = c.nativeHandle();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+        c.fail(QStringLiteral("The connection offers no %1 handle").arg(QLatin1StringView(typeName)));
+    return *static_cast<Handle* const*>(h.constData());
+}
+
+// The text a typed value has in a database: ISO dates, '.' decimals, shortest round-trip
+// doubles.
+QByteArray valueText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// ---------------------------------------------------------------- SQLite
+
+class SqlitePath : public BatchTablePath {
+public:
+    explicit SqlitePath(const BatchTableTarget& t) : m_t(t)
+    {
+        m_db = handleOf<sqlite3>(*t.connection, "sqlite3*");
+        const QByteArray sql = insertSql(t, 1).toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr)
+            != SQLITE_OK)
+            t.connection->fail(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(sql));
+    }
+    ~SqlitePath() override { sqlite3_finalize(m_stmt); }
+    QString name() const override { return QStringLiteral("sqlite3"); }
+
+    void writeRow(const BatchCell* const* cells, qint64 rowNo) override
+    {
+        const int n = int(m_t.columns.size());
+        for (int i = 0; i < n; ++i)
+            bind(i + 1, *cells[i]);
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc == SQLITE_DONE) {
+            ++m_t.job->blockInserted;
+            return;
+        }
+        m_t.job->rowFailed(rowNo, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+private:
+    void bind(int p, const BatchCell& c)
+    {
+        if (c.isNull()) {
+            sqlite3_bind_null(m_stmt, p);
+            return;
+        }
+        if (c.kind == BatchCell::Text) {
+            sqlite3_bind_text(m_stmt, p, c.text, int(c.size), SQLITE_STATIC);
+            return;
+        }
+        const QVariant& v = c.value;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int64(m_stmt, p, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            sqlite3_bind_int64(m_stmt, p, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(m_stmt, p, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob64(m_stmt, p, b.constData(), sqlite3_uint64(b.size()),
+                                SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray s = valueText(v);
+            sqlite3_bind_text(m_stmt, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+
+    BatchTableTarget m_t;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// ---------------------------------------------------------------- PostgreSQL COPY
+
+// COPY text format: \ \t \n \r escaped, NULL as \N.
+void appendCopyText(std::string& out, const char* p, qsizetype n)
+{
+    const char* end = p + n;
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(run, size_t(p - run));
+        if (p == end)
+            break;
+        switch (*p) {
+        case '\\': out.append("\\\\"); break;
+        case '\t': out.append("\\t"); break;
+        case '\n': out.append("\\n"); break;
+        default: out.append("\\r"); break;
+        }
+        ++p;
+    }
+}
+
+class PgCopyPath : public BatchTablePath {
+public:
+    explicit PgCopyPath(const BatchTableTarget& t) : m_t(t)
+    {
+        m_pg = handleOf<PGconn>(*t.connection, "pg_conn*");
+        m_copySql = (QStringLiteral("COPY ") + t.table + QStringLiteral(" (")
+                     + t.columns.join(u',') + QStringLiteral(") FROM STDIN"))
+                        .toUtf8();
+    }
+    ~PgCopyPath() override { discard(); }
+    QString name() const override { return QStringLiteral("copy"); }
+
+    void writeRow(const BatchCell* const* cells, qint64 rowNo) override
+    {
+        if (!m_copying)
+            startCopy();
+        const size_t start = m_buffer.size();
+        const int n = int(m_t.columns.size());
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                m_buffer.push_back('\t');
+            const BatchCell& c = *cells[i];
+            if (c.isNull()) {
+                m_buffer.append("\\N");
+            } else if (c.kind == BatchCell::Text) {
+                appendCopyText(m_buffer, c.text, c.size);
+            } else if (c.value.typeId() == QMetaType::QByteArray) {
+                m_buffer.append("\\\\x");
+                m_buffer.append(c.value.toByteArray().toHex().constData());
+            } else {
+                const QByteArray s = valueText(c.value);
+                appendCopyText(m_buffer, s.constData(), s.size());
+            }
+        }
+        m_buffer.push_back('\n');
+        ++m_rows;
+        if (keepLines()) {
+            m_lines.append(m_buffer.data() + start, m_buffer.size() - start);
+            m_lineEnds.push_back(m_lines.size());
+            m_rowNos.push_back(rowNo);
+        } else if (m_rows == 1) {
+            m_firstRowNo = rowNo;
+        }
+        if (m_buffer.size() >= (1u << 18))
+            send();
+    }
+
+    void flush() override
+    {
+        if (!m_copying)
+            return;
+        send();
+        QString error, context;
+        const bool ok = endCopy(nullptr, error, context);
+        const qint64 rows = m_rows;
+        if (ok) {
+            m_t.job->blockInserted += rows;
+            clearBlock();
+            return;
+        }
+        if (!keepLines()) {
+            // Abort on the first refused row: COPY's context names its line in the block.
+            const qint64 first = m_firstRowNo;
+            clearBlock();
+            qint64 line = 0;
+            const qsizetype at = context.indexOf(QStringLiteral("line "));
+            if (at >= 0)
+                line = context.mid(at + 5).section(QRegularExpression(QStringLiteral("\\D")), 0, 0)
+                           .toLongLong();
+            m_t.job->rowFailed(line > 0 ? first + line - 1 : first, error);
+            return;
+        }
+        retryRowByRow();
+    }
+
+    void discard() noexcept override
+    {
+        if (m_copying) {
+            PQputCopyEnd(m_pg, "batch move rolled back");
+            drainResults();
+            m_copying = false;
+        }
+        clearBlock();
+    }
+
+private:
+    // Lines are kept for a resend only when an error handler may skip rows.
+    bool keepLines() const { return m_t.job->hasErrorHandler(); }
+
+    void clearBlock()
+    {
+        m_buffer.clear();
+        m_lines.clear();
+        m_lineEnds.clear();
+        m_rowNos.clear();
+        m_rows = 0;
+    }
+
+    void drainResults() noexcept
+    {
+        while (PGresult* r = PQgetResult(m_pg))
+            PQclear(r);
+    }
+
+    void startCopy()
+    {
+        PGresult* r = PQexec(m_pg, m_copySql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok) {
+            drainResults();
+            m_t.connection->fail(error, QString::fromUtf8(m_copySql));
+        }
+        m_copying = true;
+    }
+
+    void send()
+    {
+        if (m_buffer.empty())
+            return;
+        if (PQputCopyData(m_pg, m_buffer.data(), int(m_buffer.size())) != 1)
+            m_t.connection->fail(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed(),
+                                 QString::fromUtf8(m_copySql));
+        m_buffer.clear();
+    }
+
+    // Ends the COPY; false with the server's message and context when it refused the data.
+    bool endCopy(const char* errorText, QString& error, QString& context)
+    {
+        m_copying = false;
+        if (PQputCopyEnd(m_pg, errorText) != 1) {
+            error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+            drainResults();
+            return false;
+        }
+        bool ok = true;
+        while (PGresult* r = PQgetResult(m_pg)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                ok = false;
+                error = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+                context = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT));
+            }
+            PQclear(r);
+        }
+        return ok;
+    }
+
+    void exec(const char* sql)
+    {
+        PGresult* r = PQexec(m_pg, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok)
+            m_t.connection->fail(error, QString::fromLatin1(sql));
+    }
+
+    // The block failed and its transaction is spoilt: open the block again and send each row
+    // in a COPY of its own under a savepoint, reporting the refused ones.
+    void retryRowByRow()
+    {
+        std::string lines;
+        lines.swap(m_lines);
+        std::vector<size_t> ends;
+        ends.swap(m_lineEnds);
+        std::vector<qint64> rowNos;
+        rowNos.swap(m_rowNos);
+        clearBlock();
+        m_t.restartBlock();
+        size_t from = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            exec("SAVEPOINT calpurna_bm_row");
+            startCopy();
+            if (PQputCopyData(m_pg, lines.data() + from, int(ends[i] - from)) != 1)
+                m_t.connection->fail(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed());
+            from = ends[i];
+            QString error, context;
+            if (endCopy(nullptr, error, context)) {
+                exec("RELEASE SAVEPOINT calpurna_bm_row");
+                ++m_t.job->blockInserted;
+            } else {
+                exec("ROLLBACK TO SAVEPOINT calpurna_bm_row");
+                m_t.job->rowFailed(rowNos[i], error);
+            }
+        }
+    }
+
+    BatchTableTarget m_t;
+    PGconn* m_pg = nullptr;
+    QByteArray m_copySql;
+    bool m_copying = false;
+    std::string m_buffer;
+    std::string m_lines;
+    std::vector<size_t> m_lineEnds;
+    std::vector<qint64> m_rowNos;
+    qint64 m_rows = 0;
+    qint64 m_firstRowNo = 0;
+};
+
+} // namespace
+
+std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t)
+{
+    return std::make_unique<SqlitePath>(t);
+}
+
+std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t)
+{
+    return std::make_unique<PgCopyPath>(t);
+}
+
+} // namespace plat::detail

@@ -1,0 +1,98 @@
+#pragma once
+// The readers of the batch move: a delimited text file, a dataset, a query on a connection.
+
+#include "platform/db/BatchMove.h"
+#include "platform/rtl/TextCodec.h"
+
+#include <QFile>
+#include <memory>
+#include <string>
+
+class QSqlQuery;
+
+namespace plat {
+
+class Connection;
+class DataSet;
+class Field;
+
+// A delimited text file, read in one pass over the mapped file. The encoding: a BOM decides;
+// without one, valid UTF-8 is UTF-8 and anything else is the legacy code page (the file is
+// then converted once). Lines end in CR LF, LF or CR; a quoted value may hold separators,
+// doubled quotes and line ends. An empty unquoted value is null, a quoted empty value ("")
+// is an empty text, so the two stay apart. Empty lines are skipped. Values are text cells;
+// the writer converts them to the destination's types.
+class BatchMoveTextReader : public BatchMoveReader {
+public:
+    explicit BatchMoveTextReader(QString fileName);
+    ~BatchMoveTextReader() override;
+
+    char Separator = ',';
+    // '\0': no quoting.
+    char Quote = '"';
+    // The first line names the fields; without it the fields are Field1, Field2, ... as many
+    // as the first line has.
+    bool FirstRowNames = true;
+    LegacyCodec Legacy = LegacyCodec::Windows1252;
+
+    void open() override;
+    QStringList fieldNames() const override { return m_names; }
+    bool readRow(BatchRow& row) override;
+    void close() override;
+
+private:
+    // Parses the next non-empty line into m_cells; false at the end of the file.
+    bool parseLine();
+
+    QString m_fileName;
+    QFile m_file;
+    QByteArray m_converted; // the file as UTF-8 when it was not UTF-8 already
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    QStringList m_names;
+    struct RawCell {
+        BatchCell::Kind kind;
+        bool inScratch;
+        const char* data;
+        qsizetype offset;
+        qsizetype size;
+    };
+    std::vector<RawCell> m_cells;
+    std::string m_scratch;
+    bool m_pending = false; // m_cells hold a data line read while finding the field count
+};
+
+// A dataset from its first record (or from the current one with Rewind false) to its end.
+class BatchMoveDataSetReader : public BatchMoveReader {
+public:
+    explicit BatchMoveDataSetReader(DataSet& dataSet) : m_dataSet(dataSet) {}
+    bool Rewind = true;
+
+    void open() override;
+    QStringList fieldNames() const override;
+    bool readRow(BatchRow& row) override;
+
+private:
+    DataSet& m_dataSet;
+};
+
+// The result of an SQL statement on a connection, read forward only.
+class BatchMoveSQLReader : public BatchMoveReader {
+public:
+    BatchMoveSQLReader(Connection& connection, QString sql, QVariantList params = {});
+    ~BatchMoveSQLReader() override;
+
+    void open() override;
+    QStringList fieldNames() const override { return m_names; }
+    bool readRow(BatchRow& row) override;
+    void close() override;
+
+private:
+    Connection& m_connection;
+    QString m_sql;
+    QVariantList m_params;
+    std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_names;
+};
+
+} // namespace plat

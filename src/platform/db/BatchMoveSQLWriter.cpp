@@ -1,0 +1,457 @@
+#include "platform/db/BatchMoveSQLWriter.h"
+
+#include "platform/db/BatchMoveTablePaths.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace plat {
+
+namespace detail {
+
+BatchTablePath::~BatchTablePath() = default;
+
+QString insertSql(const BatchTableTarget& t, int rows)
+{
+    QString one = QStringLiteral("(");
+    for (qsizetype i = 0; i < t.columns.size(); ++i)
+        one += i ? QStringLiteral(",?") : QStringLiteral("?");
+    one += u')';
+    QString sql = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (")
+        + t.columns.join(u',') + QStringLiteral(") VALUES ");
+    sql.reserve(sql.size() + rows * (one.size() + 1));
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += u',';
+        sql += one;
+    }
+    return sql;
+}
+
+namespace {
+
+QString queryError(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text() : db;
+}
+
+void prepareOrFail(Connection& c, QSqlQuery& q, const QString& sql)
+{
+    if (!q.prepare(sql))
+        c.fail(queryError(q), sql);
+}
+
+// A savepoint around one row's statements, where the target asks for them.
+class RowSavepoint {
+public:
+    explicit RowSavepoint(const BatchTableTarget& t) : m_c(t.rowSavepoints ? t.connection : nullptr)
+    {
+        if (m_c)
+            m_c->ExecSQL(QStringLiteral("SAVEPOINT calpurna_bm_row"));
+    }
+    void release()
+    {
+        if (m_c)
+            m_c->ExecSQL(QStringLiteral("RELEASE SAVEPOINT calpurna_bm_row"));
+    }
+    void rollback()
+    {
+        if (m_c)
+            m_c->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT calpurna_bm_row"));
+    }
+
+private:
+    Connection* m_c;
+};
+
+// One prepared INSERT per row through Qt Sql.
+class PreparedPath : public BatchTablePath {
+public:
+    explicit PreparedPath(const BatchTableTarget& t) : m_t(t), m_query(t.connection->database())
+    {
+        prepareOrFail(*t.connection, m_query, insertSql(t, 1));
+    }
+    QString name() const override { return QStringLiteral("prepared"); }
+    void beginBlock() override
+    {
+        if (m_t.prepareEachBlock)
+            prepareOrFail(*m_t.connection, m_query, insertSql(m_t, 1));
+    }
+    void writeRow(const BatchCell* const* cells, qint64 rowNo) override
+    {
+        const int n = int(m_t.columns.size());
+        for (int i = 0; i < n; ++i)
+            m_query.bindValue(i, cells[i]->toVariant());
+        RowSavepoint sp(m_t);
+        if (m_query.exec()) {
+            sp.release();
+            ++m_t.job->blockInserted;
+        } else {
+            sp.rollback();
+            m_t.job->rowFailed(rowNo, queryError(m_query));
+        }
+    }
+
+private:
+    BatchTableTarget m_t;
+    QSqlQuery m_query;
+};
+
+// Several rows per INSERT statement; the values are bound. A refused statement is undone by
+// the database as a whole, so its rows are sent again one by one to find the refused ones.
+class MultiRowPath : public BatchTablePath {
+public:
+    explicit MultiRowPath(const BatchTableTarget& t)
+        : m_t(t), m_full(t.connection->database()), m_single(t.connection->database())
+    {
+        const int cols = std::max<int>(1, int(t.columns.size()));
+        m_rows = std::clamp(t.rowsPerStatement, 1, 65535 / cols);
+        prepareOrFail(*t.connection, m_full, insertSql(t, m_rows));
+        prepareOrFail(*t.connection, m_single, insertSql(t, 1));
+    }
+    QString name() const override { return QStringLiteral("multi-row"); }
+    void beginBlock() override
+    {
+        if (!m_t.prepareEachBlock)
+            return;
+        prepareOrFail(*m_t.connection, m_full, insertSql(m_t, m_rows));
+        prepareOrFail(*m_t.connection, m_single, insertSql(m_t, 1));
+    }
+    void writeRow(const BatchCell* const* cells, qint64 rowNo) override
+    {
+        const int n = int(m_t.columns.size());
+        for (int i = 0; i < n; ++i)
+            m_values.push_back(cells[i]->toVariant());
+        m_rowNos.push_back(rowNo);
+        if (int(m_rowNos.size()) >= m_rows)
+            send(m_full, m_rows);
+    }
+    void flush() override
+    {
+        if (m_rowNos.empty())
+            return;
+        QSqlQuery rest(m_t.connection->database());
+        prepareOrFail(*m_t.connection, rest, insertSql(m_t, int(m_rowNos.size())));
+        send(rest, int(m_rowNos.size()));
+    }
+    void discard() noexcept override
+    {
+        m_values.clear();
+        m_rowNos.clear();
+    }
+
+private:
+    void send(QSqlQuery& q, int rows)
+    {
+        const int total = int(m_values.size());
+        for (int i = 0; i < total; ++i)
+            q.bindValue(i, m_values[size_t(i)]);
+        RowSavepoint whole(m_t);
+        if (q.exec()) {
+            whole.release();
+            m_t.job->blockInserted += rows;
+        } else {
+            whole.rollback();
+            const int n = int(m_t.columns.size());
+            for (int r = 0; r < rows; ++r) {
+                for (int i = 0; i < n; ++i)
+                    m_single.bindValue(i, m_values[size_t(r * n + i)]);
+                RowSavepoint sp(m_t);
+                if (m_single.exec()) {
+                    sp.release();
+                    ++m_t.job->blockInserted;
+                } else {
+                    sp.rollback();
+                    m_t.job->rowFailed(m_rowNos[size_t(r)], queryError(m_single));
+                }
+            }
+        }
+        discard();
+    }
+
+    BatchTableTarget m_t;
+    QSqlQuery m_full;
+    QSqlQuery m_single;
+    int m_rows = 1;
+    std::vector<QVariant> m_values;
+    std::vector<qint64> m_rowNos;
+};
+
+// Update, append-update and delete by the key fields.
+class KeyedPath : public BatchTablePath {
+public:
+    explicit KeyedPath(const BatchTableTarget& t)
+        : m_t(t), m_exists(t.connection->database()),
+          m_update(t.connection->database()), m_insert(t.connection->database()),
+          m_delete(t.connection->database())
+    {
+        const BatchMoveJob& job = *t.job;
+        QString where;
+        for (int k : job.keyIndexes) {
+            if (!where.isEmpty())
+                where += QStringLiteral(" AND ");
+            where += t.columns[k] + QStringLiteral(" = ?");
+        }
+        QString set;
+        for (int i = 0; i < int(t.columns.size()); ++i) {
+            if (std::find(job.keyIndexes.begin(), job.keyIndexes.end(), i) != job.keyIndexes.end())
+                continue;
+            if (!set.isEmpty())
+                set += u',';
+            set += t.columns[i] + QStringLiteral(" = ?");
+            m_setIndexes.push_back(i);
+        }
+        if (job.mode == BatchMoveMode::dmDelete) {
+            m_deleteSql = QStringLiteral("DELETE FROM ") + t.table + QStringLiteral(" WHERE ")
+                + where;
+        } else {
+            m_existsSql = QStringLiteral("SELECT COUNT(*) FROM ") + t.table
+                + QStringLiteral(" WHERE ") + where;
+            if (!m_setIndexes.empty())
+                m_updateSql = QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + set
+                    + QStringLiteral(" WHERE ") + where;
+            if (job.mode == BatchMoveMode::dmAppendUpdate)
+                m_insertSql = insertSql(t, 1);
+        }
+        prepareAll();
+    }
+    QString name() const override { return QStringLiteral("keyed"); }
+    void beginBlock() override
+    {
+        if (m_t.prepareEachBlock)
+            prepareAll();
+    }
+
+    void writeRow(const BatchCell* const* cells, qint64 rowNo) override
+    {
+        RowSavepoint sp(m_t);
+        QString error;
+        int inserted = 0, updated = 0, deleted = 0;
+        if (!apply(cells, error, inserted, updated, deleted)) {
+            sp.rollback();
+            m_t.job->rowFailed(rowNo, error);
+            return;
+        }
+        sp.release();
+        m_t.job->blockInserted += inserted;
+        m_t.job->blockUpdated += updated;
+        m_t.job->blockDeleted += deleted;
+    }
+
+private:
+    void prepareAll()
+    {
+        Connection& c = *m_t.connection;
+        const std::pair<QSqlQuery*, const QString*> all[] = {
+            {&m_exists, &m_existsSql}, {&m_update, &m_updateSql}, {&m_insert, &m_insertSql},
+            {&m_delete, &m_deleteSql}};
+        for (const auto& [q, sql] : all)
+            if (!sql->isEmpty())
+                prepareOrFail(c, *q, *sql);
+    }
+
+    void bindKeys(QSqlQuery& q, const BatchCell* const* cells, int from)
+    {
+        for (int k : m_t.job->keyIndexes)
+            q.bindValue(from++, cells[k]->toVariant());
+    }
+
+    bool apply(const BatchCell* const* cells, QString& error, int& inserted, int& updated,
+               int& deleted)
+    {
+        const BatchMoveJob& job = *m_t.job;
+        if (job.mode == BatchMoveMode::dmDelete) {
+            bindKeys(m_delete, cells, 0);
+            if (!m_delete.exec()) {
+                error = queryError(m_delete);
+                return false;
+            }
+            deleted = std::max(0, m_delete.numRowsAffected());
+            return true;
+        }
+        bindKeys(m_exists, cells, 0);
+        if (!m_exists.exec() || !m_exists.next()) {
+            error = queryError(m_exists);
+            return false;
+        }
+        const bool found = m_exists.value(0).toLongLong() > 0;
+        m_exists.finish();
+        if (found) {
+            if (!m_setIndexes.empty()) {
+                int p = 0;
+                for (int i : m_setIndexes)
+                    m_update.bindValue(p++, cells[i]->toVariant());
+                bindKeys(m_update, cells, p);
+                if (!m_update.exec()) {
+                    error = queryError(m_update);
+                    return false;
+                }
+            }
+            updated = 1;
+            return true;
+        }
+        if (job.mode != BatchMoveMode::dmAppendUpdate)
+            return true;
+        for (int i = 0; i < int(m_t.columns.size()); ++i)
+            m_insert.bindValue(i, cells[i]->toVariant());
+        if (!m_insert.exec()) {
+            error = queryError(m_insert);
+            return false;
+        }
+        inserted = 1;
+        return true;
+    }
+
+    BatchTableTarget m_t;
+    std::vector<int> m_setIndexes;
+    QString m_existsSql, m_updateSql, m_insertSql, m_deleteSql;
+    QSqlQuery m_exists, m_update, m_insert, m_delete;
+};
+
+// The table name for SQL text: a plain word as written, anything else quoted part by part.
+QString sqlTableName(const QString& driverName, const QString& table)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    const SqlSyntax syntax = sqlSyntaxOf(driverName);
+    QStringList parts = splitQualifiedName(syntax, table);
+    for (QString& p : parts) {
+        p = p.trimmed();
+        if (!isQuotedIdentifier(syntax, p) && !plain.match(p).hasMatch())
+            p = quoteIdentifier(syntax, p);
+    }
+    return parts.join(u'.');
+}
+
+} // namespace
+
+std::unique_ptr<BatchTablePath> makePreparedPath(const BatchTableTarget& t)
+{
+    return std::make_unique<PreparedPath>(t);
+}
+
+std::unique_ptr<BatchTablePath> makeMultiRowPath(const BatchTableTarget& t)
+{
+    return std::make_unique<MultiRowPath>(t);
+}
+
+std::unique_ptr<BatchTablePath> makeKeyedPath(const BatchTableTarget& t)
+{
+    return std::make_unique<KeyedPath>(t);
+}
+
+} // namespace detail
+
+BatchMoveSQLWriter::BatchMoveSQLWriter(Connection& connection, QString tableName)
+    : m_connection(connection), m_table(std::move(tableName))
+{
+}
+
+BatchMoveSQLWriter::~BatchMoveSQLWriter() = default;
+
+QStringList BatchMoveSQLWriter::fieldNames()
+{
+    if (!m_connection.Connected())
+        m_connection.Open();
+    QStringList names;
+    for (const ColumnInfo& c : m_connection.fields(m_table))
+        names << c.name;
+    if (names.isEmpty())
+        m_connection.fail(QStringLiteral("Table %1 not found or without columns").arg(m_table));
+    return names;
+}
+
+QStringList BatchMoveSQLWriter::defaultKeyFields()
+{
+    return m_connection.GetKeyFieldNames({}, {}, m_table);
+}
+
+void BatchMoveSQLWriter::open(BatchMoveJob& job)
+{
+    if (!m_connection.Connected())
+        m_connection.Open();
+    detail::BatchTableTarget t;
+    t.connection = &m_connection;
+    t.table = detail::sqlTableName(m_connection.DriverName(), m_table);
+    for (const QString& f : job.fieldNames)
+        t.columns << quoteIdentifier(m_connection.DriverName(), f);
+    t.job = &job;
+    t.rowsPerStatement = RowsPerStatement;
+    m_ownTransaction = !m_connection.InTransaction();
+    t.restartBlock = [this] {
+        if (m_ownTransaction) {
+            m_connection.Rollback();
+            m_connection.StartTransaction();
+        } else {
+            m_connection.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT calpurna_bm_block"));
+        }
+    };
+
+    const DriverKind kind = m_connection.driver().kind;
+    t.rowSavepoints = kind == DriverKind::PostgreSQL && job.hasErrorHandler();
+    t.prepareEachBlock = kind == DriverKind::Firebird || kind == DriverKind::InterBase;
+    const bool keyed = job.mode == BatchMoveMode::dmUpdate
+        || job.mode == BatchMoveMode::dmAppendUpdate || job.mode == BatchMoveMode::dmDelete;
+    if (keyed)
+        m_path = detail::makeKeyedPath(t);
+    else if (UseFastPath && kind == DriverKind::SQLite)
+        m_path = detail::makeSqlitePath(t);
+    else if (UseFastPath && kind == DriverKind::PostgreSQL)
+        m_path = detail::makePgCopyPath(t);
+    else if (UseFastPath && kind == DriverKind::MySQL)
+        m_path = detail::makeMultiRowPath(t);
+    else
+        m_path = detail::makePreparedPath(t);
+    m_pathName = m_path->name();
+}
+
+void BatchMoveSQLWriter::beginBlock()
+{
+    if (m_ownTransaction)
+        m_connection.StartTransaction();
+    else
+        m_connection.ExecSQL(QStringLiteral("SAVEPOINT calpurna_bm_block"));
+    m_path->beginBlock();
+}
+
+void BatchMoveSQLWriter::writeRow(const BatchCell* const* cells, qint64 rowNo)
+{
+    m_path->writeRow(cells, rowNo);
+}
+
+void BatchMoveSQLWriter::commitBlock()
+{
+    m_path->flush();
+    if (m_ownTransaction)
+        m_connection.Commit();
+    else
+        m_connection.ExecSQL(QStringLiteral("RELEASE SAVEPOINT calpurna_bm_block"));
+}
+
+void BatchMoveSQLWriter::rollbackBlock() noexcept
+{
+    if (m_path)
+        m_path->discard();
+    try {
+        if (m_ownTransaction) {
+            m_connection.Rollback();
+        } else {
+            m_connection.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT calpurna_bm_block"));
+            m_connection.ExecSQL(QStringLiteral("RELEASE SAVEPOINT calpurna_bm_block"));
+        }
+    } catch (const Error&) {
+        // The connection may be gone; the block was not committed either way.
+    }
+}
+
+void BatchMoveSQLWriter::close() { m_path.reset(); }
+
+QString BatchMoveSQLWriter::pathName() const { return m_pathName; }
+
+} // namespace plat

@@ -1,0 +1,63 @@
+#pragma once
+// The table writer of the batch move: rows into a table on a Connection, in one transaction
+// per block (see BatchMove). The append modes take the fastest path the driver has:
+//   SQLite       a prepared INSERT on the native sqlite3 handle;
+//   PostgreSQL   COPY FROM STDIN through libpq (text format, NULL as \N); a block the
+//                server refuses is sent again row by row, each under a savepoint, to find
+//                and report the refused rows;
+//   MariaDB      multi-row INSERT with bound values (NULL stays NULL, never '');
+//   others       a prepared INSERT through Qt Sql (Firebird, ODBC).
+// The key modes (update, append-update, delete) run prepared SELECT / UPDATE / INSERT /
+// DELETE statements by the key fields through Qt Sql on every driver (on PostgreSQL each
+// row under a savepoint, so that a refused row does not end the transaction).
+//
+// Values are bound or escaped by the driver's rules, never spliced into SQL text; field names
+// are the catalog's and always quoted. A table name that is a plain word is used as written
+// (the database folds it as in any statement), anything else is quoted part by part.
+// Text cells go to the database as text, which converts them to the column's type.
+
+#include "platform/db/BatchMove.h"
+
+#include <memory>
+
+namespace plat {
+
+class Connection;
+
+namespace detail {
+class BatchTablePath;
+}
+
+class BatchMoveSQLWriter : public BatchMoveWriter {
+public:
+    BatchMoveSQLWriter(Connection& connection, QString tableName);
+    ~BatchMoveSQLWriter() override;
+
+    // Rows per INSERT statement on the multi-row path (capped by the driver's placeholder
+    // limit).
+    int RowsPerStatement = 500;
+    // False: every driver takes the Qt Sql prepared-statement path.
+    bool UseFastPath = true;
+
+    QStringList fieldNames() override;
+    QStringList defaultKeyFields() override;
+    void open(BatchMoveJob& job) override;
+    void beginBlock() override;
+    void writeRow(const BatchCell* const* cells, qint64 rowNo) override;
+    void commitBlock() override;
+    void rollbackBlock() noexcept override;
+    void close() override;
+
+    // What open() chose, for logs and tests: "sqlite3", "copy", "multi-row", "prepared",
+    // "keyed".
+    QString pathName() const;
+
+private:
+    Connection& m_connection;
+    QString m_table;
+    std::unique_ptr<detail::BatchTablePath> m_path;
+    QString m_pathName;
+    bool m_ownTransaction = false;
+};
+
+} // namespace plat

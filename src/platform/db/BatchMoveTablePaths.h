@@ -1,0 +1,57 @@
+#pragma once
+// Internal to the table writer: one way of sending a block of rows to a table. Transactions
+// are the writer's; a path sends rows and, when the database refuses one, reports it through
+// the job (which throws to abort).
+
+#include "platform/db/BatchMove.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace plat {
+
+class Connection;
+
+namespace detail {
+
+struct BatchTableTarget {
+    Connection* connection = nullptr;
+    QString table;              // ready for SQL text (quoted where needed)
+    QStringList columns;        // quoted column names, in the job's field order
+    BatchMoveJob* job = nullptr;
+    int rowsPerStatement = 500;
+    // The writer's hooks to undo the open block and open it again (a path that must resend
+    // a refused block row by row).
+    std::function<void()> restartBlock;
+    // PostgreSQL ends a transaction at the first refused statement: statements that may fail
+    // run under a savepoint of their own when an error handler may skip rows.
+    bool rowSavepoints = false;
+    // Firebird's Qt driver ties a prepared statement to the transaction it was prepared in:
+    // statements are prepared again at the start of every block.
+    bool prepareEachBlock = false;
+};
+
+class BatchTablePath {
+public:
+    virtual ~BatchTablePath();
+    virtual QString name() const = 0;
+    // The block's transaction has started.
+    virtual void beginBlock() {}
+    virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
+    // Sends what the block still holds (bulk paths); refused rows go to the job.
+    virtual void flush() {}
+    // The block was rolled back: forget what it held.
+    virtual void discard() noexcept {}
+};
+
+QString insertSql(const BatchTableTarget& t, int rows);
+
+std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t);
+std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t);
+std::unique_ptr<BatchTablePath> makeMultiRowPath(const BatchTableTarget& t);
+std::unique_ptr<BatchTablePath> makePreparedPath(const BatchTableTarget& t);
+std::unique_ptr<BatchTablePath> makeKeyedPath(const BatchTableTarget& t);
+
+} // namespace detail
+} // namespace plat

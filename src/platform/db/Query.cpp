@@ -1,0 +1,776 @@
+#include "Query.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/RecordStore.h"
+#include "platform/db/SqlCommandBuilder.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/db/StoreLoader.h"
+#include "platform/rtl/Error.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSet>
+
+namespace plat {
+
+namespace {
+
+enum class ValueClass { Number, Text, Temporal, Bytes, Other };
+
+ValueClass classOf(FieldType t)
+{
+    switch (valueKindOf(t)) {
+    case ValueKind::Integer:
+    case ValueKind::Boolean:
+    case ValueKind::Float:
+    case ValueKind::Currency: return ValueClass::Number;
+    case ValueKind::Date:
+    case ValueKind::Time:
+    case ValueKind::DateTime: return ValueClass::Temporal;
+    case ValueKind::Text: return ValueClass::Text;
+    case ValueKind::Bytes: return ValueClass::Bytes;
+    case ValueKind::Variant: break;
+    }
+    return ValueClass::Other;
+}
+
+// Whether the catalog's type of a column can describe what the result delivers under the
+// same name (an alias over an expression of another kind cannot). SQLite hands dates and
+// untyped values over as text, and text blobs come as bytes on some drivers.
+bool catalogFits(FieldType catalog, FieldType result, bool sqlite)
+{
+    const ValueClass a = classOf(catalog);
+    const ValueClass b = classOf(result);
+    if (a == b || b == ValueClass::Other)
+        return true;
+    if ((a == ValueClass::Text && b == ValueClass::Bytes) || (a == ValueClass::Bytes && b == ValueClass::Text))
+        return true;
+    return sqlite && b == ValueClass::Text;
+}
+
+bool isFirebird(const Connection& c)
+{
+    const DriverKind k = c.driver().kind;
+    return k == DriverKind::Firebird || k == DriverKind::InterBase;
+}
+
+QString errorText(const Connection& c, const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = driver;
+    else if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + QStringLiteral(": ") + text;
+    return c.driver().caption + QStringLiteral(": ") + text;
+}
+
+// Rows a DML statement affected; Firebird's driver can count only for DML.
+int affectedRows(const Connection& c, QSqlQuery& q, const QString& sql)
+{
+    if (isFirebird(c)) {
+        static const QRegularExpression dml(
+            QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (!dml.match(sql).hasMatch())
+            return -1;
+    }
+    return q.numRowsAffected();
+}
+
+// Tokens of SQL text at their parenthesis depth: words, quoted identifiers and single
+// punctuation characters; literals and comments are left out.
+struct Token {
+    enum Kind { Word, Quoted, Punct } kind;
+    QString text;
+    int depth;
+};
+
+std::vector<Token> tokenize(const QString& sql, const SqlSyntax& syntax)
+{
+    std::vector<Token> out;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const qsizetype skip = skipSqlNonCode(sql, i, syntax);
+        if (skip != i) {
+            if (sql.at(i) == syntax.quoteOpen)
+                out.push_back({Token::Quoted, sql.mid(i, skip - i), depth});
+            i = skip;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#') {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'
+                             || sql.at(j) == u'#'))
+                ++j;
+            out.push_back({Token::Word, sql.mid(i, j - i), depth});
+            i = j;
+        } else {
+            if (c == u')')
+                --depth;
+            out.push_back({Token::Punct, QString(c), depth});
+            if (c == u'(')
+                ++depth;
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isWord(const Token& t, const char* word)
+{
+    return t.kind == Token::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The table as the builder takes it: every part quoted as the database holds it (an
+// unquoted part in the database's folding case).
+QString normalisedTable(const QString& name, const SqlSyntax& syntax)
+{
+    QStringList parts = splitQualifiedName(syntax, name.trimmed());
+    for (QString& p : parts) {
+        if (isQuotedIdentifier(syntax, p))
+            continue;
+        if (syntax.foldCase == SqlSyntax::IdentifierCase::Upper)
+            p = p.toUpper();
+        else if (syntax.foldCase == SqlSyntax::IdentifierCase::Lower)
+            p = p.toLower();
+        p = quoteIdentifier(syntax, p);
+    }
+    return parts.join(u'.');
+}
+
+QStringList namesOf(const std::vector<const Field*>& fields)
+{
+    QStringList out;
+    for (const Field* f : fields)
+        out << f->FieldName();
+    return out;
+}
+
+bool comparable(const Field& f)
+{
+    return !isBlobType(f.DataType()) && !isMemoType(f.DataType())
+           && f.DataType() != FieldType::ftSingle && f.DataType() != FieldType::ftVariant;
+}
+
+} // namespace
+
+Query::Query() = default;
+
+Query::Query(plat::Connection* connection) : m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::setConnection(plat::Connection* connection)
+{
+    if (connection == m_connection)
+        return;
+    Close();
+    Unprepare();
+    m_connection = connection;
+    // The driver's lexical rules decide what is a parameter.
+    m_params.assignNames(parse().names);
+}
+
+void Query::setSQL(const QString& sql)
+{
+    Close();
+    Unprepare();
+    m_sql = sql;
+    m_params.assignNames(parse().names);
+}
+
+plat::Connection& Query::requireConnection()
+{
+    if (!m_connection)
+        throw DataSetError(QStringLiteral("The query has no connection"));
+    if (!m_connection->Connected())
+        m_connection->Open();
+    return *m_connection;
+}
+
+Query::Statement Query::parse() const
+{
+    const SqlSyntax syntax = m_connection ? sqlSyntaxOf(m_connection->DriverName()) : SqlSyntax();
+    Statement st;
+    st.sql.reserve(m_sql.size());
+    const qsizetype n = m_sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype skip = skipSqlNonCode(m_sql, i, syntax);
+        if (skip != i) {
+            st.sql += QStringView(m_sql).mid(i, skip - i);
+            i = skip;
+            continue;
+        }
+        const QChar c = m_sql.at(i);
+        const bool paramStart = c == u':' && i + 1 < n
+                                && (m_sql.at(i + 1).isLetter() || m_sql.at(i + 1) == u'_')
+                                && (i == 0 || (m_sql.at(i - 1) != u':'
+                                               && !m_sql.at(i - 1).isLetterOrNumber()
+                                               && m_sql.at(i - 1) != u'_'));
+        if (paramStart) {
+            qsizetype j = i + 1;
+            while (j < n && (m_sql.at(j).isLetterOrNumber() || m_sql.at(j) == u'_'))
+                ++j;
+            st.names << m_sql.mid(i + 1, j - i - 1);
+            st.sql += u'?';
+            i = j;
+            continue;
+        }
+        st.sql += c;
+        ++i;
+    }
+    return st;
+}
+
+void Query::bindParams(QSqlQuery& q, const Statement& st) const
+{
+    for (qsizetype i = 0; i < st.names.size(); ++i)
+        q.bindValue(int(i), m_params.ParamByName(st.names[i]).boundValue());
+}
+
+void Query::Prepare()
+{
+    Connection& c = requireConnection();
+    if (m_prepared && m_preparedSql == m_sql)
+        return;
+    Unprepare();
+    if (m_sql.trimmed().isEmpty())
+        throw DataSetError(QStringLiteral("The query has no SQL text"));
+    const Statement st = parse();
+    auto q = std::make_unique<QSqlQuery>(c.database());
+    q->setForwardOnly(true);
+    if (!q->prepare(st.sql))
+        c.fail(errorText(c, q->lastError()), m_sql);
+    m_prepared = std::move(q);
+    m_preparedSql = m_sql;
+}
+
+void Query::Unprepare()
+{
+    m_prepared.reset();
+    m_preparedSql.clear();
+}
+
+QSqlQuery& Query::run(std::unique_ptr<QSqlQuery>& scratch)
+{
+    Connection& c = requireConnection();
+    if (m_sql.trimmed().isEmpty())
+        throw DataSetError(QStringLiteral("The query has no SQL text"));
+    const Statement st = parse();
+    for (const QString& name : st.names)
+        m_params.ParamByName(name); // a parameter removed from the list by hand
+    QSqlQuery* q = m_prepared.get();
+    bool ok = false;
+    if (q) {
+        bindParams(*q, st);
+        ok = q->exec();
+    } else {
+        scratch = std::make_unique<QSqlQuery>(c.database());
+        q = scratch.get();
+        q->setForwardOnly(true);
+        if (st.names.isEmpty()) {
+            // Unprepared, so that texts a driver cannot prepare go through as they are.
+            ok = q->exec(st.sql);
+        } else {
+            ok = q->prepare(st.sql);
+            if (ok) {
+                bindParams(*q, st);
+                ok = q->exec();
+            }
+        }
+    }
+    if (!ok)
+        c.fail(errorText(c, q->lastError()), m_sql);
+    return *q;
+}
+
+void Query::Open(const QString& sql)
+{
+    setSQL(sql);
+    Open();
+}
+
+int Query::ExecSQL(const QString& sql)
+{
+    setSQL(sql);
+    return ExecSQL();
+}
+
+int Query::ExecSQL()
+{
+    std::unique_ptr<QSqlQuery> scratch;
+    QSqlQuery& q = run(scratch);
+    m_rowsAffected = affectedRows(*m_connection, q, m_sql);
+    q.finish();
+    return m_rowsAffected;
+}
+
+QString Query::singleTableOf(const QString& sql, const QString& driverName)
+{
+    const SqlSyntax syntax = sqlSyntaxOf(driverName);
+    std::vector<Token> all = tokenize(sql, syntax);
+    std::vector<Token> top;
+    for (const Token& t : all)
+        if (t.depth == 0)
+            top.push_back(t);
+    if (top.empty() || !isWord(top[0], "SELECT"))
+        return {};
+    size_t from = 0;
+    for (size_t i = 1; i < top.size(); ++i) {
+        if (isWord(top[i], "FROM")) {
+            from = i;
+            break;
+        }
+    }
+    if (from == 0 || from + 1 >= top.size())
+        return {};
+    size_t i = from + 1;
+    if (top[i].kind == Token::Punct)
+        return {}; // a subquery or something else than a table
+    QString name = top[i].text;
+    ++i;
+    while (i + 1 < top.size() && top[i].kind == Token::Punct && top[i].text == u"."
+           && top[i + 1].kind != Token::Punct) {
+        name += u'.' + top[i + 1].text;
+        i += 2;
+    }
+    static const char* const kMany[] = {"JOIN", "UNION", "INTERSECT", "EXCEPT", "MINUS"};
+    bool limit = false; // MySQL's "LIMIT offset, count" has a comma of its own
+    for (; i < top.size(); ++i) {
+        const Token& t = top[i];
+        limit = limit || isWord(t, "LIMIT");
+        if (t.kind == Token::Punct && t.text == u"," && !limit)
+            return {};
+        for (const char* w : kMany)
+            if (isWord(t, w))
+                return {};
+        if (t.kind == Token::Punct && t.text == u"(" && i > 0 && top[i - 1].kind != Token::Punct
+            && i == from + 2)
+            return {}; // FROM f(...): a table function
+    }
+    return name;
+}
+
+void Query::resolveUpdateTable()
+{
+    const QString given = m_updateTableName.trimmed();
+    const QString name = given.isEmpty() ? singleTableOf(m_sql, m_connection->DriverName()) : given;
+    m_updateTable = name.isEmpty() ? QString()
+                                   : normalisedTable(name, sqlSyntaxOf(m_connection->DriverName()));
+}
+
+void Query::InternalOpen()
+{
+    m_applyErrors.clear();
+    const bool cached = CachedUpdates();
+    Connection& c = requireConnection();
+
+    // The catalog is read first: some drivers (PostgreSQL's single-row mode) lose a result
+    // that is still being fetched when the connection runs another statement.
+    resolveUpdateTable();
+    std::vector<ColumnInfo> catalog;
+    m_primaryKey.clear();
+    if (!m_updateTable.isEmpty()) {
+        try {
+            catalog = c.fields(m_updateTable);
+            m_primaryKey = c.GetKeyFieldNames(QString(), QString(), m_updateTable);
+        } catch (const DatabaseError&) {
+            // Not a table the catalog knows (a view of another schema, a synonym): the query
+            // stays readable, but not updatable.
+            catalog.clear();
+        }
+        if (catalog.empty())
+            m_updateTable.clear();
+    }
+
+    std::unique_ptr<QSqlQuery> scratch;
+    QSqlQuery& q = run(scratch);
+    if (!q.isSelect()) {
+        q.finish();
+        throw DataSetError(QStringLiteral("The statement returns no result set: %1").arg(m_sql));
+    }
+    const QSqlRecord rec = q.record();
+
+    const bool sqlite = c.driver().kind == DriverKind::SQLite;
+    plat::FieldDefs defs;
+    m_columnRoles.assign(size_t(rec.count()), 0);
+    QSet<QString> used;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        QString name = f.name();
+        if (name.isEmpty())
+            name = QStringLiteral("COLUMN%1").arg(i + 1);
+        FieldDef def = StoreLoader::defFromMetaType(name, f.metaType(), f.length());
+        for (const ColumnInfo& col : catalog) {
+            if (col.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const FieldDef fromCatalog = col.fieldDef();
+            if (catalogFits(fromCatalog.dataType, def.dataType, sqlite)) {
+                def = fromCatalog;
+                def.name = name;
+                // A column the database fills is a plain integer here: left null, the
+                // database gives it its value; set, the value is written as it is.
+                if (def.dataType == FieldType::ftAutoInc)
+                    def.dataType = FieldType::ftInteger;
+                m_columnRoles[size_t(i)] = crTable | (col.autoIncrement ? crAutoInc : 0);
+            }
+            break;
+        }
+        def.required = false;
+        if (used.contains(def.name.toCaseFolded())) {
+            int k = 1;
+            while (used.contains((name + QStringLiteral("_%1").arg(k)).toCaseFolded()))
+                ++k;
+            def.name = name + QStringLiteral("_%1").arg(k);
+        }
+        used.insert(def.name.toCaseFolded());
+        defs.Add(def);
+    }
+    if (defs.isEmpty()) {
+        q.finish();
+        throw DataSetError(QStringLiteral("The statement returns no columns: %1").arg(m_sql));
+    }
+
+    createStorage(defs);
+    RecordStore& s = *store();
+    s.setLogging(cached);
+    const int n = defs.Count();
+    const int limit = m_fetchOptions.RecsMax;
+    int fetched = 0;
+    std::vector<RowId>& order = s.order();
+    while ((limit < 0 || fetched < limit) && q.next()) {
+        const RowId row = s.allocRow();
+        for (int col = 0; col < n; ++col)
+            StoreLoader::write(s, col, row, defs[col], q.value(col));
+        s.setRowState(row, RecordStore::rsLive);
+        order.push_back(row);
+        for (int col = 0; col < n; ++col)
+            if (defs[col].dataType == FieldType::ftAutoInc && !s.isNull(col, row))
+                s.noteAutoInc(col, s.int64At(col, row));
+        ++fetched;
+    }
+    q.finish();
+    m_rowsAffected = fetched;
+    m_builder = m_updateTable.isEmpty()
+        ? nullptr
+        : std::make_unique<SqlCommandBuilder>(c.DriverName(), m_updateTable);
+}
+
+void Query::InternalClose()
+{
+    m_builder.reset();
+    m_columnRoles.clear();
+    MemTable::InternalClose();
+}
+
+void Query::fieldsCreated()
+{
+    for (Field* f : Fields()) {
+        const size_t i = size_t(f->Index());
+        const unsigned char role = i < m_columnRoles.size() ? m_columnRoles[i] : 0;
+        if (!(role & crTable)) {
+            f->setProviderFlags(0);
+            continue;
+        }
+        ProviderFlags flags = pfInUpdate;
+        if (comparable(*f))
+            flags |= pfInWhere;
+        if (m_primaryKey.contains(f->FieldName(), Qt::CaseInsensitive))
+            flags |= pfInKey;
+        f->setProviderFlags(flags);
+    }
+}
+
+void Query::checkUpdatable() const
+{
+    if (!m_builder)
+        throw DataSetError(QStringLiteral(
+            "The query cannot be updated: it reads no single table and has no UpdateTableName"));
+}
+
+std::vector<const Field*> Query::writableFields() const
+{
+    std::vector<const Field*> out;
+    for (const Field* f : Fields())
+        if (f->hasProviderFlag(pfInUpdate))
+            out.push_back(f);
+    return out;
+}
+
+std::vector<const Field*> Query::keyFields() const
+{
+    std::vector<const Field*> out;
+    for (const Field* f : Fields())
+        if (f->hasProviderFlag(pfInKey))
+            out.push_back(f);
+    return out;
+}
+
+std::vector<const Field*> Query::whereFields(RowId newValues, RowId oldValues) const
+{
+    std::vector<const Field*> out;
+    switch (m_updateMode) {
+    case upWhereKeyOnly:
+        out = keyFields();
+        if (out.empty())
+            throw DataSetError(QStringLiteral(
+                "Cannot write to table %1: it has no key fields (set pfInKey or choose "
+                "another update mode)").arg(m_updateTable));
+        return out;
+    case upWhereChanged: {
+        out = keyFields();
+        const RecordStore& s = *store();
+        for (const Field* f : Fields()) {
+            if (f->hasProviderFlag(pfInKey) || !f->hasProviderFlag(pfInWhere))
+                continue;
+            if (newValues != oldValues && s.compare(f->column(), newValues, oldValues, false) != 0)
+                out.push_back(f);
+        }
+        if (!out.empty())
+            return out;
+        break;
+    }
+    case upWhereAll: break;
+    }
+    for (const Field* f : Fields())
+        if (f->hasProviderFlag(pfInWhere) || f->hasProviderFlag(pfInKey))
+            out.push_back(f);
+    if (out.empty())
+        throw DataSetError(
+            QStringLiteral("Cannot write to table %1: no field can identify the record")
+                .arg(m_updateTable));
+    return out;
+}
+
+int Query::execWrite(QSqlQuery& q, const QString& sql)
+{
+    if (!q.exec())
+        m_connection->fail(errorText(*m_connection, q.lastError()), sql);
+    return affectedRows(*m_connection, q, sql);
+}
+
+void Query::writeInsert(RowId row, QSqlQuery& q)
+{
+    Connection& c = requireConnection();
+    std::vector<const Field*> values;
+    std::vector<Field*> generated;
+    for (Field* f : Fields()) {
+        if (!f->hasProviderFlag(pfInUpdate))
+            continue;
+        const size_t i = size_t(f->Index());
+        const bool autoInc = i < m_columnRoles.size() && (m_columnRoles[i] & crAutoInc);
+        if (autoInc && f->isNullAt(row))
+            generated.push_back(f);
+        else
+            values.push_back(f);
+    }
+    QString sql;
+    if (!values.empty())
+        sql = m_builder->insertSql(namesOf(values));
+    else if (c.driver().kind == DriverKind::MySQL)
+        sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(m_builder->quotedTable());
+    else
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_builder->quotedTable());
+    const DriverKind kind = c.driver().kind;
+    const bool returning = !generated.empty()
+                           && (kind == DriverKind::PostgreSQL || kind == DriverKind::Firebird);
+    if (returning) {
+        QStringList names;
+        for (const Field* f : generated)
+            names << m_builder->quote(f->FieldName());
+        sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+    }
+    if (!q.prepare(sql))
+        c.fail(errorText(c, q.lastError()), sql);
+    m_builder->bindValues(q, values, row);
+    execWrite(q, sql);
+    if (generated.empty())
+        return;
+    RecordStore& s = *store();
+    for (size_t k = 0; k < generated.size(); ++k) {
+        const Field* f = generated[k];
+        s.setNull(f->column(), row);
+        QVariant v;
+        if (returning) {
+            if (k == 0 && !q.isActive())
+                break;
+            if (k == 0 && !q.next())
+                break;
+            v = q.value(int(k));
+        } else if (k == 0) {
+            v = q.lastInsertId();
+        }
+        StoreLoader::write(s, f->column(), row, s.defs()[f->column()], v);
+    }
+}
+
+void Query::writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q)
+{
+    Connection& c = requireConnection();
+    const RecordStore& s = *store();
+    std::vector<const Field*> sets;
+    for (const Field* f : writableFields())
+        if (s.compare(f->column(), newValues, oldValues, false) != 0)
+            sets.push_back(f);
+    if (sets.empty())
+        return;
+    const std::vector<const Field*> where = whereFields(newValues, oldValues);
+    const QList<bool> nulls = SqlCommandBuilder::nullFlags(where, oldValues);
+    const QString sql = m_builder->updateSql(namesOf(sets), namesOf(where), nulls);
+    if (!q.prepare(sql))
+        c.fail(errorText(c, q.lastError()), sql);
+    m_builder->bindValues(q, sets, newValues);
+    m_builder->bindWhere(q, where, oldValues, nulls);
+    if (execWrite(q, sql) == 0 && !unchangedRowExists(where, oldValues, nulls))
+        c.fail(QStringLiteral("The record was changed or deleted by another user (table %1)")
+                   .arg(m_updateTable),
+               sql);
+}
+
+bool Query::unchangedRowExists(const std::vector<const Field*>& where, RowId oldValues,
+                               const QList<bool>& nulls)
+{
+    // MariaDB counts the rows an UPDATE changed, not the rows it found: a value that the
+    // column stores as it already was (a float rounded to the column's precision) changes
+    // nothing, yet the record is there.
+    Connection& c = *m_connection;
+    if (c.driver().kind != DriverKind::MySQL)
+        return false;
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_builder->quotedTable()
+                        + m_builder->whereClause(namesOf(where), nulls);
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        c.fail(errorText(c, q.lastError()), sql);
+    m_builder->bindWhere(q, where, oldValues, nulls);
+    if (!q.exec())
+        c.fail(errorText(c, q.lastError()), sql);
+    return q.next() && q.value(0).toLongLong() > 0;
+}
+
+void Query::writeDelete(RowId oldValues, QSqlQuery& q)
+{
+    Connection& c = requireConnection();
+    const std::vector<const Field*> where = whereFields(oldValues, oldValues);
+    const QList<bool> nulls = SqlCommandBuilder::nullFlags(where, oldValues);
+    const QString sql = m_builder->deleteSql(namesOf(where), nulls);
+    if (!q.prepare(sql))
+        c.fail(errorText(c, q.lastError()), sql);
+    m_builder->bindWhere(q, where, oldValues, nulls);
+    if (execWrite(q, sql) == 0)
+        c.fail(QStringLiteral("The record was changed or deleted by another user (table %1)")
+                   .arg(m_updateTable),
+               sql);
+}
+
+void Query::postingRow(RowId newValues, RowId oldValues)
+{
+    if (CachedUpdates())
+        return;
+    checkUpdatable();
+    QSqlQuery q(requireConnection().database());
+    if (oldValues == kNoRow)
+        writeInsert(newValues, q);
+    else
+        writeUpdate(newValues, oldValues, q);
+}
+
+void Query::deletingRow(RowId row)
+{
+    if (CachedUpdates())
+        return;
+    checkUpdatable();
+    QSqlQuery q(requireConnection().database());
+    writeDelete(row, q);
+}
+
+void Query::mergeApplied(UpdateStatus kind, RowId row, RowId original)
+{
+    RecordStore& s = *store();
+    const int index = s.logIndexOf(row);
+    if (index >= 0)
+        s.removeLogEntry(index);
+    if (kind == UpdateStatus::usModified) {
+        s.freeRow(original);
+    } else if (kind == UpdateStatus::usDeleted) {
+        if (original != row)
+            s.freeRow(original);
+        s.freeRow(row);
+    }
+}
+
+int Query::ApplyUpdates(int maxErrors)
+{
+    checkActive();
+    CheckBrowseMode();
+    m_applyErrors.clear();
+    if (ChangeCount() == 0)
+        return 0;
+    checkUpdatable();
+    Connection& c = requireConnection();
+    const bool own = !c.InTransaction();
+    // In PostgreSQL a failed statement spoils the rest of its transaction: each change
+    // runs under a savepoint so that the others can still be written.
+    const bool savepoints = c.driver().kind == DriverKind::PostgreSQL;
+    const QString savepoint = QStringLiteral("calpurna_apply");
+    if (own)
+        c.StartTransaction();
+    const std::vector<RecordStore::LogEntry> log = store()->log();
+    std::vector<RecordStore::LogEntry> done;
+    try {
+        for (const RecordStore::LogEntry& e : log) {
+            if (e.kind == UpdateStatus::usUnmodified)
+                continue;
+            if (savepoints)
+                c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+            // Outlives the rollback to the savepoint: a statement freed inside a spoilt
+            // transaction would stay allocated on the server.
+            QSqlQuery q(c.database());
+            try {
+                switch (e.kind) {
+                case UpdateStatus::usInserted: writeInsert(e.row, q); break;
+                case UpdateStatus::usModified: writeUpdate(e.row, e.original, q); break;
+                case UpdateStatus::usDeleted: writeDelete(e.original, q); break;
+                case UpdateStatus::usUnmodified: break;
+                }
+                if (savepoints)
+                    c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                done.push_back(e);
+            } catch (const Error& err) {
+                if (savepoints)
+                    c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                m_applyErrors.push_back({e.kind, e.row, err.message()});
+                if (maxErrors >= 0 && int(m_applyErrors.size()) > maxErrors) {
+                    if (own)
+                        c.Rollback();
+                    return int(m_applyErrors.size());
+                }
+            }
+        }
+        if (own)
+            c.Commit();
+    } catch (...) {
+        if (own && c.InTransaction())
+            c.Rollback();
+        throw;
+    }
+    for (const RecordStore::LogEntry& e : done)
+        mergeApplied(e.kind, e.row, e.original);
+    storageChanged(activeRow());
+    return int(m_applyErrors.size());
+}
+
+} // namespace plat

@@ -1,0 +1,453 @@
+// The batch move: text, dataset and query readers into text, dataset and table writers, the
+// table writer against each real database (embedded SQLite and the test servers).
+
+#include "common/TestSupport.h"
+
+#include "platform/db/BatchMove.h"
+#include "platform/db/BatchMoveReaders.h"
+#include "platform/db/BatchMoveSQLWriter.h"
+#include "platform/db/BatchMoveWriters.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+struct DriverCase {
+    const char* label;
+    const char* driverName;
+    const char* server; // test server kind, nullptr for the embedded SQLite
+    const char* textType; // a text column of 200 characters
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.label; }
+
+const DriverCase kDrivers[] = {
+    {"SQLite", "SQLite", nullptr, "VARCHAR(200)"},
+    {"PG", "PG", "PG", "varchar(200)"},
+    {"MariaDB", "MySQL", "MARIADB", "varchar(200)"},
+    {"Firebird", "FB", "FB", "VARCHAR(200)"},
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString cellText(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+
+// Rows as "id|name|note" with <null> for nulls.
+QStringList rowsOf(Connection& c, const QString& table)
+{
+    QStringList out;
+    for (const QVariantList& r :
+         c.queryRows(QStringLiteral("SELECT id, name, note FROM ") + table + QStringLiteral(" ORDER BY id")))
+        out << cellText(r[0]) + u'|' + cellText(r[1]) + u'|' + cellText(r[2]);
+    return out;
+}
+
+class BatchMoveTableTest : public ::testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override
+    {
+        const DriverCase& c = GetParam();
+        if (c.server) {
+            m_settings = testsupport::serverSettings(QString::fromLatin1(c.server));
+            SKIP_OR_FAIL_WITHOUT(m_settings, c.server);
+        }
+        m_conn.setDriverName(QString::fromLatin1(c.driverName));
+        if (!c.server) {
+            m_conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("t.db")));
+        } else {
+            m_conn.setParamValue(QStringLiteral("Server"), m_settings->host);
+            m_conn.setParamValue(QStringLiteral("Port"), QString::number(m_settings->port));
+            m_conn.setParamValue(QStringLiteral("Database"), m_settings->database);
+            m_conn.setParamValue(QStringLiteral("User_Name"), m_settings->user);
+            m_conn.setParamValue(QStringLiteral("Password"), m_settings->password);
+        }
+        m_conn.Open();
+    }
+
+    void TearDown() override
+    {
+        for (const QString& t : m_drops) {
+            try {
+                m_conn.ExecSQL(QStringLiteral("DROP TABLE ") + t);
+            } catch (const DatabaseError&) {
+                // Not created: the test failed before.
+            }
+        }
+    }
+
+    // A table (id integer primary key, name, note) dropped after the test.
+    QString createTable(const QString& name)
+    {
+        try {
+            m_conn.ExecSQL(QStringLiteral("DROP TABLE ") + name);
+        } catch (const DatabaseError&) {
+            // Nothing left over from an earlier run.
+        }
+        const QString type = QString::fromLatin1(GetParam().textType);
+        m_conn.ExecSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, "
+                                      "name %2, note %2)").arg(name, type));
+        m_drops << name;
+        return name;
+    }
+
+    QString file(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, content);
+        return path;
+    }
+
+    BatchMove& textToTable(BatchMove& bm, const QString& path, const QString& table)
+    {
+        bm.setReader(std::make_unique<BatchMoveTextReader>(path));
+        bm.setWriter(std::make_unique<BatchMoveSQLWriter>(m_conn, table));
+        return bm;
+    }
+
+    QTemporaryDir m_dir;
+    std::optional<testsupport::ServerSettings> m_settings;
+    Connection m_conn;
+    QStringList m_drops;
+};
+
+TEST_P(BatchMoveTableTest, ABadRowIsSkippedAndReportedOrAbortsLeavingOnlyCommittedBlocks)
+{
+    // Row 3 repeats the key of row 1.
+    const QString path = file(QStringLiteral("bad.csv"),
+                              "id,name,note\r\n1,a,x\r\n2,b,x\r\n1,dup,x\r\n4,d,x\r\n5,e,x\r\n");
+    struct Case {
+        const char* label;
+        bool skip;
+        bool handler;
+        QStringList expectedRows;
+    };
+    const Case cases[] = {
+        {"skip", true, true, {"1|a|x", "2|b|x", "4|d|x", "5|e|x"}},
+        {"abort by handler", false, true, {"1|a|x", "2|b|x"}},
+        {"abort without handler", false, false, {"1|a|x", "2|b|x"}},
+    };
+    for (const Case& c : cases) {
+        for (bool fast : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (fast ? " fast" : " prepared"));
+            const QString table = createTable(QStringLiteral("bm_t_bad"));
+            BatchMove bm;
+            textToTable(bm, path, table);
+            static_cast<BatchMoveSQLWriter*>(bm.Writer())->UseFastPath = fast;
+            bm.CommitCount = 2;
+            std::vector<qint64> reported;
+            QString message;
+            if (c.handler)
+                bm.OnError = [&](BatchMove&, qint64 row, const QString& msg) {
+                    reported.push_back(row);
+                    message += msg + u'\n';
+                    return c.skip;
+                };
+            if (c.skip) {
+                EXPECT_EQ(bm.Execute(), 5);
+                EXPECT_EQ(bm.InsertCount(), 4);
+            } else {
+                EXPECT_THROW(bm.Execute(), DatabaseError);
+                EXPECT_EQ(bm.InsertCount(), 2); // the block of rows 1 and 2 only
+            }
+            EXPECT_EQ(bm.ErrorCount(), 1);
+            if (c.handler) {
+                EXPECT_EQ(reported, std::vector<qint64>{3}) << message.toStdString();
+                EXPECT_FALSE(message.isEmpty());
+            }
+            EXPECT_EQ(rowsOf(m_conn, table), c.expectedRows);
+            EXPECT_FALSE(m_conn.InTransaction());
+        }
+    }
+}
+
+TEST_P(BatchMoveTableTest, AppendUpdateAndDeleteWorkByTheTableKey)
+{
+    const QString table = createTable(QStringLiteral("bm_t_keys"));
+    {
+        BatchMove bm;
+        textToTable(bm, file(QStringLiteral("a.csv"), "id,name,note\n1,a,x\n2,b,x\n3,c,x\n"), table);
+        bm.Execute();
+    }
+    {
+        BatchMove bm;
+        // Only name is mapped besides the key: note keeps its value on update.
+        textToTable(bm, file(QStringLiteral("u.csv"), "NAME,ID\nB2,2\nd,4\n"), table);
+        bm.Mode = BatchMoveMode::dmAppendUpdate;
+        bm.Execute();
+        EXPECT_EQ(bm.UpdateCount(), 1);
+        EXPECT_EQ(bm.InsertCount(), 1);
+    }
+    EXPECT_EQ(rowsOf(m_conn, table),
+              (QStringList{"1|a|x", "2|B2|x", "3|c|x", "4|d|<null>"}));
+    {
+        BatchMove bm;
+        textToTable(bm, file(QStringLiteral("upd.csv"), "id,note\n3,y\n9,z\n"), table);
+        bm.Mode = BatchMoveMode::dmUpdate;
+        bm.Execute();
+        EXPECT_EQ(bm.UpdateCount(), 1);
+        EXPECT_EQ(bm.InsertCount(), 0); // key 9 does not exist: skipped
+    }
+    {
+        BatchMove bm;
+        textToTable(bm, file(QStringLiteral("d.csv"), "id\n1\n4\n9\n"), table);
+        bm.Mode = BatchMoveMode::dmDelete;
+        bm.Execute();
+        EXPECT_EQ(bm.DeleteCount(), 2);
+        EXPECT_EQ(bm.ReadCount(), 3);
+    }
+    EXPECT_EQ(rowsOf(m_conn, table), (QStringList{"2|B2|x", "3|c|y"}));
+}
+
+// Values that every escaping layer can get wrong: quotes, separators, tabs, line ends inside
+// quotes, backslashes and COPY's own NULL mark as text; NULL and '' side by side.
+const QByteArray kTrickyCsv =
+    "id,name,note\r\n"
+    "1,,\"\"\r\n"
+    "2,\"\",\r\n"
+    "3,\"a \"\"q\"\", b\",\"line1\r\nline2\nline3\"\r\n"
+    "4,\"tab\there\",\"back\\slash \\N \\t\"\r\n"
+    "5,\xC3\xA9t\xC3\xA9 \xE2\x82\xAC,\" lead and trail \"\r\n";
+const QStringList kTrickyRows = {
+    "1|<null>|", "2||<null>", "3|a \"q\", b|line1\r\nline2\nline3",
+    "4|tab\there|back\\slash \\N \\t", QStringLiteral("5|\u00E9t\u00E9 \u20AC| lead and trail "),
+};
+
+TEST_P(BatchMoveTableTest, NullsEmptyTextsAndSpecialCharactersArriveIntact)
+{
+    const QString path = file(QStringLiteral("tricky.csv"), kTrickyCsv);
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "prepared");
+        const QString table = createTable(QStringLiteral("bm_t_tricky"));
+        BatchMove bm;
+        textToTable(bm, path, table);
+        static_cast<BatchMoveSQLWriter*>(bm.Writer())->UseFastPath = fast;
+        bm.Execute();
+        EXPECT_EQ(bm.InsertCount(), 5);
+        EXPECT_EQ(rowsOf(m_conn, table), kTrickyRows);
+    }
+}
+
+TEST_P(BatchMoveTableTest, TableToTextAndBackKeepsEveryValue)
+{
+    const QString table = createTable(QStringLiteral("bm_t_round"));
+    {
+        BatchMove bm;
+        textToTable(bm, file(QStringLiteral("in.csv"), kTrickyCsv), table);
+        bm.Execute();
+    }
+    const QString out = m_dir.filePath(QStringLiteral("out.csv"));
+    {
+        BatchMove bm;
+        bm.setReader(std::make_unique<BatchMoveSQLReader>(
+            m_conn, QStringLiteral("SELECT id, name, note FROM ") + table + QStringLiteral(" ORDER BY id")));
+        bm.setWriter(std::make_unique<BatchMoveTextWriter>(out));
+        EXPECT_EQ(bm.Execute(), 5);
+    }
+    MemTable back;
+    back.FieldDefs().Add("ID", FieldType::ftInteger);
+    back.FieldDefs().Add("NAME", FieldType::ftWideString, 200);
+    back.FieldDefs().Add("NOTE", FieldType::ftWideMemo);
+    back.CreateDataSet();
+    {
+        BatchMove bm;
+        bm.setReader(std::make_unique<BatchMoveTextReader>(out));
+        bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(back));
+        EXPECT_EQ(bm.Execute(), 5);
+    }
+    QStringList rows;
+    for (back.First(); !back.Eof(); back.Next()) {
+        QStringList cells;
+        for (Field* f : back.Fields())
+            cells << (f->IsNull() ? QStringLiteral("<null>") : f->AsString());
+        rows << cells.join(u'|');
+    }
+    EXPECT_EQ(rows, kTrickyRows);
+}
+
+TEST_P(BatchMoveTableTest, InsideTheCallersTransactionTheMoveNeitherCommitsNorSpoilsIt)
+{
+    const QString table = createTable(QStringLiteral("bm_t_outer"));
+    const QString path = file(QStringLiteral("o.csv"), "id,name\n1,a\n2,b\n1,dup\n4,d\n");
+    m_conn.StartTransaction();
+    BatchMove bm;
+    textToTable(bm, path, table);
+    bm.CommitCount = 2;
+    EXPECT_THROW(bm.Execute(), DatabaseError);
+    ASSERT_TRUE(m_conn.InTransaction());
+    // The failed block went back to its savepoint; the transaction still works.
+    EXPECT_EQ(rowsOf(m_conn, table), (QStringList{"1|a|<null>", "2|b|<null>"}));
+    m_conn.Rollback();
+    EXPECT_TRUE(rowsOf(m_conn, table).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BatchMoveTableTest, ::testing::ValuesIn(kDrivers),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- without a database
+
+TEST(BatchMoveDataSetTest, MapsByNameCaseInsensitivelyAndSkipsUnmatchedFields)
+{
+    MemTable src;
+    src.FieldDefs().Add("ID", FieldType::ftInteger);
+    src.FieldDefs().Add("Name", FieldType::ftString, 20);
+    src.FieldDefs().Add("EXTRA", FieldType::ftString, 20);
+    src.CreateDataSet();
+    src.AppendRecord({1, "one", "e1"});
+    src.AppendRecord({2, QVariant(), "e2"});
+    src.Last(); // the reader starts from the first record all the same
+
+    struct Case {
+        const char* label;
+        std::vector<BatchMoveMapping> mappings;
+        QStringList expected; // id|name|other
+    };
+    const Case cases[] = {
+        {"by name", {}, {"1|one|<null>", "2|<null>|<null>"}},
+        {"explicit", {{"id", "ID"}, {"EXTRA", "other"}}, {"1|<null>|e1", "2|<null>|e2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MemTable dst;
+        dst.FieldDefs().Add("name", FieldType::ftWideString, 20);
+        dst.FieldDefs().Add("id", FieldType::ftLargeint);
+        dst.FieldDefs().Add("OTHER", FieldType::ftString, 20);
+        dst.CreateDataSet();
+        BatchMove bm;
+        bm.setReader(std::make_unique<BatchMoveDataSetReader>(src));
+        bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+        bm.Mappings() = c.mappings;
+        EXPECT_EQ(bm.Execute(), 2);
+        EXPECT_EQ(bm.InsertCount(), 2);
+        QStringList rows;
+        for (dst.First(); !dst.Eof(); dst.Next()) {
+            auto text = [&](const char* f) {
+                Field* fld = dst.FieldByName(f);
+                return fld->IsNull() ? QStringLiteral("<null>") : fld->AsString();
+            };
+            rows << text("id") + u'|' + text("name") + u'|' + text("OTHER");
+        }
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
+TEST(BatchMoveDataSetTest, AMappingToAMissingFieldIsRefused)
+{
+    MemTable src, dst;
+    src.FieldDefs().Add("A", FieldType::ftInteger);
+    src.CreateDataSet();
+    dst.FieldDefs().Add("B", FieldType::ftInteger);
+    dst.CreateDataSet();
+    BatchMove bm;
+    bm.setReader(std::make_unique<BatchMoveDataSetReader>(src));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    bm.Mappings() = {{"A", "C"}};
+    EXPECT_THROW(bm.Execute(), DataSetError);
+}
+
+TEST(BatchMoveDataSetTest, AValueTheFieldRefusesGoesToTheErrorHandler)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("n.csv");
+    writeFile(path, "N\n1\nnot a number\n3\n");
+    MemTable dst;
+    dst.FieldDefs().Add("N", FieldType::ftInteger);
+    dst.CreateDataSet();
+    BatchMove bm;
+    bm.setReader(std::make_unique<BatchMoveTextReader>(path));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    std::vector<qint64> reported;
+    bm.OnError = [&](BatchMove&, qint64 row, const QString&) {
+        reported.push_back(row);
+        return true;
+    };
+    bm.Execute();
+    EXPECT_EQ(reported, std::vector<qint64>{2});
+    EXPECT_EQ(bm.InsertCount(), 2);
+    EXPECT_EQ(dst.RecordCount(), 2);
+}
+
+TEST(BatchMoveDataSetTest, AbortJobStopsAfterTheRowInHandAndKeepsWhatMoved)
+{
+    MemTable src, dst;
+    src.FieldDefs().Add("N", FieldType::ftInteger);
+    src.CreateDataSet();
+    for (int i = 1; i <= 600; ++i)
+        src.AppendRecord({i});
+    dst.FieldDefs().Add("N", FieldType::ftInteger);
+    dst.CreateDataSet();
+    BatchMove bm;
+    bm.setReader(std::make_unique<BatchMoveDataSetReader>(src));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    bm.ProgressInterval = 0;
+    std::vector<qint64> seen;
+    bm.OnProgress = [&](BatchMove& m, const BatchMoveCounts& counts) {
+        seen.push_back(counts.read);
+        m.AbortJob();
+    };
+    const qint64 read = bm.Execute();
+    EXPECT_TRUE(bm.Aborted());
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 600);
+    EXPECT_EQ(bm.InsertCount(), read);
+    EXPECT_EQ(dst.RecordCount(), read);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), read); // the final report tells the end state
+}
+
+TEST(BatchMoveTextReaderTest, DecodesAndSplitsLinesAsTheFileHasThem)
+{
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        char separator;
+        bool firstRowNames;
+        QStringList names;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"UTF-8 with BOM, LF", "\xEF\xBB\xBFk;v\n1;\xC3\xA4\n", ';', true, {"k", "v"},
+         {QStringLiteral("1|\u00E4")}},
+        {"Windows-1252 without BOM, CR", "k,v\r1,\xE4\x80\r", ',', true, {"k", "v"},
+         {QStringLiteral("1|\u00E4\u20AC")}},
+        {"UTF-16 LE with BOM", QByteArray("\xFF\xFEk\0,\0v\0\n\0" "1\0,\0" "2\0", 16), ',', true,
+         {"k", "v"}, {"1|2"}},
+        {"no names, short row, blank lines, no final line end", "a\tb\n\n\nc\n\"d\"\"\"\te", '\t',
+         false, {"Field1", "Field2"}, {"a|b", "c|<null>", "d\"|e"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = dir.filePath("r.txt");
+        writeFile(path, c.bytes);
+        BatchMoveTextReader r(path);
+        r.Separator = c.separator;
+        r.FirstRowNames = c.firstRowNames;
+        r.open();
+        EXPECT_EQ(r.fieldNames(), c.names);
+        QStringList rows;
+        BatchRow row;
+        while (r.readRow(row)) {
+            QStringList cells;
+            for (const BatchCell& cell : row)
+                cells << (cell.isNull() ? QStringLiteral("<null>") : cell.toString());
+            rows << cells.join(u'|');
+        }
+        EXPECT_EQ(rows, c.rows);
+        r.close();
+    }
+}
+
+} // namespace
