@@ -6,18 +6,7 @@
 
 namespace plat {
 
-QString BatchCell::toString() const
-{
-    switch (kind) {
-    case Null:
-        return {};
-    case Text:
-        return QString::fromUtf8(text, size);
-    case Value:
-        return value.toString();
-    }
-    return {};
-}
+QString BatchCell::toString() const { return toVariant().toString(); }
 
 QVariant BatchCell::toVariant() const
 {

@@ -2,13 +2,14 @@
 
 #include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlCommandBuilder.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
 
 namespace plat {
 
@@ -184,49 +185,32 @@ private:
     std::vector<qint64> m_rowNos;
 };
 
-// Update, append-update and delete by the key fields.
+// Update, append-update and delete by the key fields. A key cell that is null is matched by
+// "IS NULL" (a "= ?" never matches a null), so the statements depend on which key cells of a
+// row are null: each such pattern gets its own statements, prepared when first met.
 class KeyedPath : public BatchTablePath {
 public:
     explicit KeyedPath(const BatchTableTarget& t)
-        : m_t(t), m_exists(t.connection->database()),
-          m_update(t.connection->database()), m_insert(t.connection->database()),
-          m_delete(t.connection->database())
+        : m_t(t), m_sql(t.connection->DriverName(), t.table), m_insert(t.connection->database())
     {
         const BatchMoveJob& job = *t.job;
-        QString where;
-        for (int k : job.keyIndexes) {
-            if (!where.isEmpty())
-                where += QStringLiteral(" AND ");
-            where += t.columns[k] + QStringLiteral(" = ?");
-        }
-        QString set;
-        for (int i = 0; i < int(t.columns.size()); ++i) {
+        for (int k : job.keyIndexes)
+            m_keyFields << job.fieldNames[k];
+        for (int i = 0; i < int(job.fieldNames.size()); ++i) {
             if (std::find(job.keyIndexes.begin(), job.keyIndexes.end(), i) != job.keyIndexes.end())
                 continue;
-            if (!set.isEmpty())
-                set += u',';
-            set += t.columns[i] + QStringLiteral(" = ?");
+            m_setFields << job.fieldNames[i];
             m_setIndexes.push_back(i);
         }
-        if (job.mode == BatchMoveMode::dmDelete) {
-            m_deleteSql = QStringLiteral("DELETE FROM ") + t.table + QStringLiteral(" WHERE ")
-                + where;
-        } else {
-            m_existsSql = QStringLiteral("SELECT COUNT(*) FROM ") + t.table
-                + QStringLiteral(" WHERE ") + where;
-            if (!m_setIndexes.empty())
-                m_updateSql = QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + set
-                    + QStringLiteral(" WHERE ") + where;
-            if (job.mode == BatchMoveMode::dmAppendUpdate)
-                m_insertSql = insertSql(t, 1);
-        }
-        prepareAll();
+        prepareInsert();
     }
     QString name() const override { return QStringLiteral("keyed"); }
     void beginBlock() override
     {
-        if (m_t.prepareEachBlock)
-            prepareAll();
+        if (!m_t.prepareEachBlock)
+            return;
+        m_byNulls.clear();
+        prepareInsert();
     }
 
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
@@ -246,61 +230,86 @@ public:
     }
 
 private:
-    void prepareAll()
+    // The statements for one pattern of null key cells.
+    struct KeyStatements {
+        explicit KeyStatements(const QSqlDatabase& db) : exists(db), update(db), remove(db) {}
+        QSqlQuery exists, update, remove;
+    };
+
+    bool appends() const { return m_t.job->mode == BatchMoveMode::dmAppendUpdate; }
+
+    void prepareInsert()
     {
-        Connection& c = *m_t.connection;
-        const std::pair<QSqlQuery*, const QString*> all[] = {
-            {&m_exists, &m_existsSql}, {&m_update, &m_updateSql}, {&m_insert, &m_insertSql},
-            {&m_delete, &m_deleteSql}};
-        for (const auto& [q, sql] : all)
-            if (!sql->isEmpty())
-                prepareOrFail(c, *q, *sql);
+        if (appends())
+            prepareOrFail(*m_t.connection, m_insert, m_sql.insertSql(m_t.job->fieldNames));
     }
 
-    void bindKeys(QSqlQuery& q, const BatchCell* const* cells, int from)
+    KeyStatements& statementsFor(const QList<bool>& nulls)
     {
-        for (int k : m_t.job->keyIndexes)
-            q.bindValue(from++, cells[k]->toVariant());
+        auto it = m_byNulls.find(nulls);
+        if (it != m_byNulls.end())
+            return *it->second;
+        Connection& c = *m_t.connection;
+        auto st = std::make_unique<KeyStatements>(c.database());
+        if (m_t.job->mode == BatchMoveMode::dmDelete) {
+            prepareOrFail(c, st->remove, m_sql.deleteSql(m_keyFields, nulls));
+        } else {
+            prepareOrFail(c, st->exists,
+                          m_sql.selectByKeySql(m_keyFields, {m_keyFields.front()}, nulls));
+            if (!m_setFields.isEmpty())
+                prepareOrFail(c, st->update, m_sql.updateSql(m_setFields, m_keyFields, nulls));
+        }
+        return *m_byNulls.emplace(nulls, std::move(st)).first->second;
     }
 
     bool apply(const BatchCell* const* cells, QString& error, int& inserted, int& updated,
                int& deleted)
     {
         const BatchMoveJob& job = *m_t.job;
+        QVariantList keys;
+        QList<bool> nulls;
+        for (int k : job.keyIndexes) {
+            keys << cells[k]->toVariant();
+            nulls << cells[k]->isNull();
+        }
+        KeyStatements& st = statementsFor(nulls);
         if (job.mode == BatchMoveMode::dmDelete) {
-            bindKeys(m_delete, cells, 0);
-            if (!m_delete.exec()) {
-                error = queryError(m_delete);
+            m_sql.bindWhereList(st.remove, keys, nulls);
+            if (!st.remove.exec()) {
+                error = queryError(st.remove);
                 return false;
             }
-            deleted = std::max(0, m_delete.numRowsAffected());
+            deleted = std::max(0, st.remove.numRowsAffected());
             return true;
         }
-        bindKeys(m_exists, cells, 0);
-        if (!m_exists.exec() || !m_exists.next()) {
-            error = queryError(m_exists);
+        m_sql.bindWhereList(st.exists, keys, nulls);
+        if (!st.exists.exec()) {
+            error = queryError(st.exists);
             return false;
         }
-        const bool found = m_exists.value(0).toLongLong() > 0;
-        m_exists.finish();
+        const bool found = st.exists.next();
+        st.exists.finish();
         if (found) {
             if (!m_setIndexes.empty()) {
-                int p = 0;
+                QVariantList values;
                 for (int i : m_setIndexes)
-                    m_update.bindValue(p++, cells[i]->toVariant());
-                bindKeys(m_update, cells, p);
-                if (!m_update.exec()) {
-                    error = queryError(m_update);
+                    values << cells[i]->toVariant();
+                m_sql.bindValueList(st.update, values);
+                m_sql.bindWhereList(st.update, keys, nulls);
+                if (!st.update.exec()) {
+                    error = queryError(st.update);
                     return false;
                 }
             }
             updated = 1;
             return true;
         }
-        if (job.mode != BatchMoveMode::dmAppendUpdate)
+        if (!appends())
             return true;
-        for (int i = 0; i < int(m_t.columns.size()); ++i)
-            m_insert.bindValue(i, cells[i]->toVariant());
+        QVariantList values;
+        for (int i = 0; i < int(job.fieldNames.size()); ++i)
+            values << cells[i]->toVariant();
+        m_sql.bindValueList(m_insert, values);
         if (!m_insert.exec()) {
             error = queryError(m_insert);
             return false;
@@ -310,24 +319,12 @@ private:
     }
 
     BatchTableTarget m_t;
+    SqlCommandBuilder m_sql;
+    QStringList m_keyFields, m_setFields;
     std::vector<int> m_setIndexes;
-    QString m_existsSql, m_updateSql, m_insertSql, m_deleteSql;
-    QSqlQuery m_exists, m_update, m_insert, m_delete;
+    QSqlQuery m_insert;
+    std::map<QList<bool>, std::unique_ptr<KeyStatements>> m_byNulls;
 };
-
-// The table name for SQL text: a plain word as written, anything else quoted part by part.
-QString sqlTableName(const QString& driverName, const QString& table)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    const SqlSyntax syntax = sqlSyntaxOf(driverName);
-    QStringList parts = splitQualifiedName(syntax, table);
-    for (QString& p : parts) {
-        p = p.trimmed();
-        if (!isQuotedIdentifier(syntax, p) && !plain.match(p).hasMatch())
-            p = quoteIdentifier(syntax, p);
-    }
-    return parts.join(u'.');
-}
 
 } // namespace
 
@@ -378,7 +375,7 @@ void BatchMoveSQLWriter::open(BatchMoveJob& job)
         m_connection.Open();
     detail::BatchTableTarget t;
     t.connection = &m_connection;
-    t.table = detail::sqlTableName(m_connection.DriverName(), m_table);
+    t.table = catalogTableName(sqlSyntaxOf(m_connection.DriverName()), m_table);
     for (const QString& f : job.fieldNames)
         t.columns << quoteIdentifier(m_connection.DriverName(), f);
     t.job = &job;

@@ -9,11 +9,13 @@
 //   others       a prepared INSERT through Qt Sql (Firebird, ODBC).
 // The key modes (update, append-update, delete) run prepared SELECT / UPDATE / INSERT /
 // DELETE statements by the key fields through Qt Sql on every driver (on PostgreSQL each
-// row under a savepoint, so that a refused row does not end the transaction).
+// row under a savepoint, so that a refused row does not end the transaction). They are the
+// statements of SqlCommandBuilder, as for the updatable query: a null key cell matches by
+// "IS NULL".
 //
 // Values are bound or escaped by the driver's rules, never spliced into SQL text; field names
-// are the catalog's and always quoted. A table name that is a plain word is used as written
-// (the database folds it as in any statement), anything else is quoted part by part.
+// are the catalog's and always quoted. The table name is quoted part by part as the catalog
+// holds it (catalogTableName: an unquoted part in the database's folding case).
 // Text cells go to the database as text, which converts them to the column's type.
 
 #include "platform/db/BatchMove.h"

@@ -17,7 +17,7 @@ namespace detail {
 
 struct BatchTableTarget {
     Connection* connection = nullptr;
-    QString table;              // ready for SQL text (quoted where needed)
+    QString table;              // ready for SQL text: every part quoted (catalogTableName)
     QStringList columns;        // quoted column names, in the job's field order
     BatchMoveJob* job = nullptr;
     int rowsPerStatement = 500;

@@ -43,16 +43,8 @@ BoundText bindNamed(const QString& sql, const SqlSyntax& syntax, const QVariantM
             i = skip;
             continue;
         }
-        const QChar c = sql.at(i);
-        const bool colonStart = c == u':' && i + 1 < n
-                                && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')
-                                && (i == 0 || (sql.at(i - 1) != u':'
-                                               && !sql.at(i - 1).isLetterOrNumber()
-                                               && sql.at(i - 1) != u'_'));
-        if (colonStart) {
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
-                ++j;
+        const qsizetype j = sqlParameterEnd(sql, i);
+        if (j != i) {
             const QString name = sql.mid(i + 1, j - i - 1);
             const auto found = known.constFind(name.toLower());
             if (found != known.cend()) {
@@ -65,7 +57,7 @@ BoundText bindNamed(const QString& sql, const SqlSyntax& syntax, const QVariantM
             i = j;
             continue;
         }
-        out.sql += c;
+        out.sql += sql.at(i);
         ++i;
     }
     return out;

@@ -62,15 +62,6 @@ bool matchesLike(const QString& text, const QString& pattern)
     return re.match(text).hasMatch();
 }
 
-QString folded(const SqlSyntax& s, const QString& name)
-{
-    switch (s.foldCase) {
-    case SqlSyntax::IdentifierCase::Upper: return name.toUpper();
-    case SqlSyntax::IdentifierCase::Lower: return name.toLower();
-    default: return name;
-    }
-}
-
 // The spellings under which the catalog may hold a name given by the caller: a quoted name
 // exactly; an unquoted one as written, then in the database's folding case.
 QStringList spellings(const SqlSyntax& s, const QString& name)
@@ -78,7 +69,7 @@ QStringList spellings(const SqlSyntax& s, const QString& name)
     if (isQuotedIdentifier(s, name))
         return {unquoteIdentifier(s, name)};
     QStringList out{name};
-    const QString f = folded(s, name);
+    const QString f = foldIdentifierCase(s, name);
     if (f != name)
         out << f;
     return out;
@@ -88,7 +79,7 @@ QStringList spellings(const SqlSyntax& s, const QString& name)
 // Firebird table CONN_T).
 QString foldedPattern(const SqlSyntax& s, const QString& pattern)
 {
-    return pattern.isEmpty() ? QStringLiteral("%") : folded(s, pattern);
+    return pattern.isEmpty() ? QStringLiteral("%") : foldIdentifierCase(s, pattern);
 }
 
 struct TableRef {

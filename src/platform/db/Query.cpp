@@ -133,23 +133,6 @@ bool isWord(const Token& t, const char* word)
     return t.kind == Token::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-// The table as the builder takes it: every part quoted as the database holds it (an
-// unquoted part in the database's folding case).
-QString normalisedTable(const QString& name, const SqlSyntax& syntax)
-{
-    QStringList parts = splitQualifiedName(syntax, name.trimmed());
-    for (QString& p : parts) {
-        if (isQuotedIdentifier(syntax, p))
-            continue;
-        if (syntax.foldCase == SqlSyntax::IdentifierCase::Upper)
-            p = p.toUpper();
-        else if (syntax.foldCase == SqlSyntax::IdentifierCase::Lower)
-            p = p.toLower();
-        p = quoteIdentifier(syntax, p);
-    }
-    return parts.join(u'.');
-}
-
 QStringList namesOf(const std::vector<const Field*>& fields)
 {
     QStringList out;
@@ -214,22 +197,14 @@ Query::Statement Query::parse() const
             i = skip;
             continue;
         }
-        const QChar c = m_sql.at(i);
-        const bool paramStart = c == u':' && i + 1 < n
-                                && (m_sql.at(i + 1).isLetter() || m_sql.at(i + 1) == u'_')
-                                && (i == 0 || (m_sql.at(i - 1) != u':'
-                                               && !m_sql.at(i - 1).isLetterOrNumber()
-                                               && m_sql.at(i - 1) != u'_'));
-        if (paramStart) {
-            qsizetype j = i + 1;
-            while (j < n && (m_sql.at(j).isLetterOrNumber() || m_sql.at(j) == u'_'))
-                ++j;
+        const qsizetype j = sqlParameterEnd(m_sql, i);
+        if (j != i) {
             st.names << m_sql.mid(i + 1, j - i - 1);
             st.sql += u'?';
             i = j;
             continue;
         }
-        st.sql += c;
+        st.sql += m_sql.at(i);
         ++i;
     }
     return st;
@@ -369,7 +344,7 @@ void Query::resolveUpdateTable()
     const QString given = m_updateTableName.trimmed();
     const QString name = given.isEmpty() ? singleTableOf(m_sql, m_connection->DriverName()) : given;
     m_updateTable = name.isEmpty() ? QString()
-                                   : normalisedTable(name, sqlSyntaxOf(m_connection->DriverName()));
+                                   : catalogTableName(sqlSyntaxOf(m_connection->DriverName()), name);
 }
 
 void Query::InternalOpen()

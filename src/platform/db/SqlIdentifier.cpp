@@ -99,6 +99,27 @@ QString quoteIdentifierIfNeeded(const SqlSyntax& syntax, const QString& name)
     return plain ? name : quoteIdentifier(syntax, name);
 }
 
+QString foldIdentifierCase(const SqlSyntax& syntax, const QString& name)
+{
+    switch (syntax.foldCase) {
+    case SqlSyntax::IdentifierCase::Upper: return name.toUpper();
+    case SqlSyntax::IdentifierCase::Lower: return name.toLower();
+    case SqlSyntax::IdentifierCase::AsIs: break;
+    }
+    return name;
+}
+
+QString catalogTableName(const SqlSyntax& syntax, const QString& name)
+{
+    QStringList parts = splitQualifiedName(syntax, name.trimmed());
+    for (QString& p : parts) {
+        p = p.trimmed();
+        if (!isQuotedIdentifier(syntax, p))
+            p = quoteIdentifier(syntax, foldIdentifierCase(syntax, p));
+    }
+    return parts.join(u'.');
+}
+
 bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name)
 {
     return name.size() >= 2 && name.front() == syntax.quoteOpen
@@ -170,6 +191,21 @@ qsizetype skipSqlNonCode(const QString& s, qsizetype pos, const SqlSyntax& synta
         }
     }
     return pos;
+}
+
+qsizetype sqlParameterEnd(const QString& sql, qsizetype pos)
+{
+    const qsizetype n = sql.size();
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    if (pos + 1 >= n || sql.at(pos) != u':'
+        || !(sql.at(pos + 1).isLetter() || sql.at(pos + 1) == u'_'))
+        return pos;
+    if (pos > 0 && (sql.at(pos - 1) == u':' || wordChar(sql.at(pos - 1))))
+        return pos;
+    qsizetype j = pos + 1;
+    while (j < n && wordChar(sql.at(j)))
+        ++j;
+    return j;
 }
 
 } // namespace plat

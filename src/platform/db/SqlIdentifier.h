@@ -42,6 +42,13 @@ QString quoteIdentifier(const SqlSyntax& syntax, const QString& name);
 // The name bare when the database reads it unquoted as the same name (a plain word in the
 // database's folding case), else quoted.
 QString quoteIdentifierIfNeeded(const SqlSyntax& syntax, const QString& name);
+// The name in the database's folding case: how the catalog holds a name written unquoted
+// (upper for Firebird, lower for PostgreSQL, unchanged where the database keeps case).
+QString foldIdentifierCase(const SqlSyntax& syntax, const QString& name);
+// A table name, possibly qualified, with every part quoted as the catalog holds it: a quoted
+// part as written, an unquoted one in the folding case. Statements built from the result
+// name the same table as the unquoted name would, without depending on the folding.
+QString catalogTableName(const SqlSyntax& syntax, const QString& name);
 // The name without its quotes (doubled quotes undone) when it is quoted; otherwise as is.
 QString unquoteIdentifier(const SqlSyntax& syntax, const QString& name);
 bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name);
@@ -53,5 +60,9 @@ QStringList splitQualifiedName(const SqlSyntax& syntax, const QString& name);
 // starts at pos, the position just behind its end (the end of the text when it is not
 // closed; for a line comment, the position of its line end); otherwise pos itself.
 qsizetype skipSqlNonCode(const QString& sql, qsizetype pos, const SqlSyntax& syntax);
+// When a named parameter ":name" starts at pos (a colon before a letter or "_", not part of
+// a "::" cast nor behind a word), the position just behind its name; otherwise pos itself.
+// Call it on code only (behind skipSqlNonCode), so that ":x" in a literal stays text.
+qsizetype sqlParameterEnd(const QString& sql, qsizetype pos);
 
 } // namespace plat

@@ -211,6 +211,49 @@ TEST_P(BatchMoveTableTest, AppendUpdateAndDeleteWorkByTheTableKey)
     EXPECT_EQ(rowsOf(m_conn, table), (QStringList{"2|B2|x", "3|c|y"}));
 }
 
+// A key with a nullable part: "= ?" never matches a NULL, so the NULL-keyed row must be found
+// by "IS NULL", or append-update adds a duplicate and delete leaves the row behind.
+TEST_P(BatchMoveTableTest, ANullKeyPartFindsItsRowOnAppendUpdateAndDelete)
+{
+    const QString table = QStringLiteral("bm_t_nullkey");
+    try {
+        m_conn.ExecSQL(QStringLiteral("DROP TABLE ") + table);
+    } catch (const DatabaseError&) {
+        // Nothing left over from an earlier run.
+    }
+    const QString type = QString::fromLatin1(GetParam().textType);
+    m_conn.ExecSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL, name %2, note %2)")
+                       .arg(table, type));
+    m_drops << table;
+    for (const char* values : {"1, 'a', 'x'", "1, NULL, 'y'", "2, NULL, 'z'"})
+        m_conn.ExecSQL(QStringLiteral("INSERT INTO %1 (id, name, note) VALUES (%2)")
+                           .arg(table, QLatin1String(values)));
+    const auto sortedRows = [&] {
+        QStringList rows = rowsOf(m_conn, table);
+        rows.sort();
+        return rows;
+    };
+    {
+        BatchMove bm;
+        textToTable(bm, file(QStringLiteral("nu.csv"), "id,name,note\n1,,Y2\n3,,w\n"), table);
+        bm.Mode = BatchMoveMode::dmAppendUpdate;
+        bm.KeyFields = QStringLiteral("id;name");
+        bm.Execute();
+        EXPECT_EQ(bm.UpdateCount(), 1);
+        EXPECT_EQ(bm.InsertCount(), 1);
+    }
+    EXPECT_EQ(sortedRows(), (QStringList{"1|<null>|Y2", "1|a|x", "2|<null>|z", "3|<null>|w"}));
+    {
+        BatchMove bm;
+        textToTable(bm, file(QStringLiteral("nd.csv"), "id,name\n2,\n1,a\n"), table);
+        bm.Mode = BatchMoveMode::dmDelete;
+        bm.KeyFields = QStringLiteral("id;name");
+        bm.Execute();
+        EXPECT_EQ(bm.DeleteCount(), 2);
+    }
+    EXPECT_EQ(sortedRows(), (QStringList{"1|<null>|Y2", "3|<null>|w"}));
+}
+
 // Values that every escaping layer can get wrong: quotes, separators, tabs, line ends inside
 // quotes, backslashes and COPY's own NULL mark as text; NULL and '' side by side.
 const QByteArray kTrickyCsv =
