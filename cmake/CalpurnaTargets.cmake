@@ -36,8 +36,19 @@ function(calpurna_test name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} calpurna_testsupport GTest::gtest GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM calpurna_testsupport)
+    # Fixtures are found through the source path compiled into the test support library.
+    set(env "QT_QPA_PLATFORM=offscreen")
     gtest_discover_tests(${name}
+        TEST_FILTER "-*/Firebird*"
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CALPURNA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        PROPERTIES ENVIRONMENT "${env}"
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    # Firebird now and then fails DDL when several sessions change metadata at once ("Table
+    # unknown" right after a committed CREATE TABLE), so its cases take turns on the server
+    # while every other test runs in parallel with them.
+    gtest_discover_tests(${name}
+        TEST_FILTER "*/Firebird*"
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES RESOURCE_LOCK firebird ENVIRONMENT "${env}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -2,6 +2,7 @@
 // table writer against each real database (embedded SQLite and the test servers).
 
 #include "common/TestSupport.h"
+#include "DbTestUtil.h"
 
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
@@ -68,11 +69,7 @@ protected:
         if (!c.server) {
             m_conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("t.db")));
         } else {
-            m_conn.setParamValue(QStringLiteral("Server"), m_settings->host);
-            m_conn.setParamValue(QStringLiteral("Port"), QString::number(m_settings->port));
-            m_conn.setParamValue(QStringLiteral("Database"), m_settings->database);
-            m_conn.setParamValue(QStringLiteral("User_Name"), m_settings->user);
-            m_conn.setParamValue(QStringLiteral("Password"), m_settings->password);
+            dbtest::applyServer(m_conn, *m_settings);
         }
         m_conn.Open();
     }

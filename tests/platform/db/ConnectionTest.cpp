@@ -2,6 +2,7 @@
 // scripts/test-servers (PostgreSQL, MariaDB, Firebird), one parameterised suite.
 
 #include "common/TestSupport.h"
+#include "DbTestUtil.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
@@ -93,11 +94,7 @@ protected:
             conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("t.db")));
             return;
         }
-        conn.setParamValue(QStringLiteral("Server"), m_settings->host);
-        conn.setParamValue(QStringLiteral("Port"), QString::number(m_settings->port));
-        conn.setParamValue(QStringLiteral("Database"), m_settings->database);
-        conn.setParamValue(QStringLiteral("User_Name"), m_settings->user);
-        conn.setParamValue(QStringLiteral("Password"), password);
+        dbtest::applyServer(conn, *m_settings, password);
     }
 
     // Creates a table (or view) and drops it after the test, also when the test fails.
@@ -448,11 +445,7 @@ TEST(OdbcConnection, ReachesPostgreSqlThroughPsqlOdbc)
     const auto configure = [&](Connection& c, const QString& password) {
         c.setDriverName(QStringLiteral("ODBC"));
         c.setParamValue(QStringLiteral("ODBCDriver"), driver);
-        c.setParamValue(QStringLiteral("Server"), pg->host);
-        c.setParamValue(QStringLiteral("Port"), QString::number(pg->port));
-        c.setParamValue(QStringLiteral("Database"), pg->database);
-        c.setParamValue(QStringLiteral("User_Name"), pg->user);
-        c.setParamValue(QStringLiteral("Password"), password);
+        dbtest::applyServer(c, *pg, password);
     };
     Connection c;
     configure(c, pg->password);

@@ -1,6 +1,8 @@
 #pragma once
 // Small builders shared by the dataset tests.
 
+#include "common/TestSupport.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"
@@ -8,6 +10,22 @@
 #include <QStringList>
 
 namespace dbtest {
+
+// Points a connection at a test server: host, port, database, user and the given password
+// (the server's own unless a test wants a wrong one).
+inline void applyServer(plat::Connection& c, const testsupport::ServerSettings& s,
+                        const QString& password)
+{
+    c.setParamValue(QStringLiteral("Server"), s.host);
+    c.setParamValue(QStringLiteral("Port"), QString::number(s.port));
+    c.setParamValue(QStringLiteral("Database"), s.database);
+    c.setParamValue(QStringLiteral("User_Name"), s.user);
+    c.setParamValue(QStringLiteral("Password"), password);
+}
+inline void applyServer(plat::Connection& c, const testsupport::ServerSettings& s)
+{
+    applyServer(c, s, s.password);
+}
 
 // Pins the process-wide settings for one test and restores them afterwards.
 class ScopedSettings {

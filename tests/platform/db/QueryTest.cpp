@@ -3,6 +3,7 @@
 // server's side through the connection, not through the query that made it.
 
 #include "common/TestSupport.h"
+#include "DbTestUtil.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -51,11 +52,7 @@ protected:
         if (c.server) {
             const auto s = testsupport::serverSettings(QString::fromLatin1(c.server));
             SKIP_OR_FAIL_WITHOUT(s, c.server);
-            m_conn.setParamValue(QStringLiteral("Server"), s->host);
-            m_conn.setParamValue(QStringLiteral("Port"), QString::number(s->port));
-            m_conn.setParamValue(QStringLiteral("Database"), s->database);
-            m_conn.setParamValue(QStringLiteral("User_Name"), s->user);
-            m_conn.setParamValue(QStringLiteral("Password"), s->password);
+            dbtest::applyServer(m_conn, *s);
         } else {
             m_conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("q.db")));
         }

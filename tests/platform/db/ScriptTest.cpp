@@ -1,6 +1,7 @@
 // Script: how a text splits into statements, and runs of scripts on every driver.
 
 #include "common/TestSupport.h"
+#include "DbTestUtil.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlScript.h"
@@ -166,11 +167,7 @@ protected:
         if (d.server) {
             const auto s = testsupport::serverSettings(QString::fromLatin1(d.server));
             SKIP_OR_FAIL_WITHOUT(s, d.server);
-            m_conn.setParamValue(QStringLiteral("Server"), s->host);
-            m_conn.setParamValue(QStringLiteral("Port"), QString::number(s->port));
-            m_conn.setParamValue(QStringLiteral("Database"), s->database);
-            m_conn.setParamValue(QStringLiteral("User_Name"), s->user);
-            m_conn.setParamValue(QStringLiteral("Password"), s->password);
+            dbtest::applyServer(m_conn, *s);
         } else {
             m_conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("s.db")));
         }
