@@ -1,0 +1,76 @@
+#include "endpoints/core/TImporter.h"
+
+#include "endpoints/core/SortedStringList.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+
+namespace {
+
+// Separator after each field of the Firebase settings text.
+constexpr QChar kFirebaseSep = QChar(0x0004);
+
+} // namespace
+
+TImporter::TImporter(QObject* Owner)
+    : QObject(Owner)
+    , OwnerComponent(Owner)
+{
+    ListaFiltro = new SortedStringList;
+    ListTable = new SortedStringList;
+    ListSysTable = new SortedStringList;
+    ListView = new SortedStringList;
+    ListODBCDrivers = [] { return plat::Connection::odbcDriverNames(); };
+}
+
+TImporter::~TImporter()
+{
+    // The run-time objects (connection, datasets, driver links) belong to OwnerComponent
+    // and are freed on deactivation or with the owner; only the lists are the endpoint's.
+    delete ListTable;
+    delete ListView;
+    delete ListSysTable;
+    delete ListaFiltro;
+}
+
+bool TImporter::IsOpenClientDataSet() const
+{
+    return DBClient && DBClient->Active();
+}
+
+QString TImporter::FirebaseField(int position) const
+{
+    // Read by position: an empty field keeps its place, so the split keeps empty parts.
+    QStringList parts = ConfigFirebase.split(kFirebaseSep);
+    // Every field is followed by the separator: what follows the last one is no field.
+    if (ConfigFirebase.endsWith(kFirebaseSep))
+        parts.removeLast();
+    if (position < 1 || position > parts.size())
+        return QString();
+    return parts.at(position - 1);
+}
+
+void TImporter::FixMemoDisplay(plat::DataSet* dataSet)
+{
+    if (!dataSet)
+        return;
+    for (plat::Field* f : dataSet->Fields()) {
+        const plat::FieldType t = f->DataType();
+        if (t != plat::FieldType::ftMemo && t != plat::FieldType::ftFmtMemo
+            && t != plat::FieldType::ftWideMemo)
+            continue;
+        f->OnGetText = [this](plat::Field& field, bool displayText) {
+            QString text;
+            MyOnGetText(field, text, displayText);
+            return text;
+        };
+    }
+}
+
+void TImporter::MyOnGetText(plat::Field& Sender, QString& Text, bool DisplayText)
+{
+    Q_UNUSED(DisplayText);
+    Text = Sender.AsString();
+}
