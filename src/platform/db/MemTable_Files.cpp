@@ -11,10 +11,10 @@
 #include "RecordStore.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/sys/AtomicSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace plat {
 
@@ -86,15 +86,9 @@ void MemTable::SaveToFile(const QString& fileName, StorageFormat format)
     CheckBrowseMode();
     if (format == StorageFormat::sfAuto)
         format = formatForFileName(fileName);
-    // A temporary file renamed over the old one only when everything was written.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(fileName, QStringLiteral("Cannot write file \"%1\": %2")
-                                      .arg(fileName, file.errorString()));
-    writeAs(*this, file, format);
-    if (!file.commit())
-        throw FileError(fileName, QStringLiteral("Cannot write file \"%1\": %2")
-                                      .arg(fileName, file.errorString()));
+    saveFileAtomically(
+        fileName, [&](QIODevice& out) { writeAs(*this, out, format); },
+        QStringLiteral("dataset file"));
 }
 
 void MemTable::LoadFromFile(const QString& fileName, StorageFormat format)

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "AtomicSave.h"
+
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QtDebug>
 
 namespace plat {
@@ -337,23 +338,14 @@ void IniFile::UpdateFile()
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw FileError(m_fileName, QStringLiteral("cannot create the folder of the ini file"));
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(
-            m_fileName, QStringLiteral("cannot write the ini file: ") + file.errorString());
     const QByteArray data = serialize();
-    // QSaveFile reports a short write (disk full, size limit) only through flush(); commit()
-    // alone would rename the truncated temporary over the good file.
-    const bool written
-        = file.write(data) == data.size() && file.flush() && file.error() == QFileDevice::NoError;
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(m_fileName, QStringLiteral("cannot write the ini file: ") + reason);
-    }
-    if (!file.commit())
-        throw FileError(
-            m_fileName, QStringLiteral("cannot write the ini file: ") + file.errorString());
+    saveFileAtomically(
+        m_fileName, [&](QIODevice& out) {
+            if (out.write(data) != data.size())
+                throw FileError(m_fileName, QStringLiteral("cannot write the ini file: ")
+                                                + out.errorString());
+        },
+        QStringLiteral("ini file"));
     m_modified = false;
 }
 

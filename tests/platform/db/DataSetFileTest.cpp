@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
+#include <sys/resource.h>
 #include <cstring>
 #include <limits>
 
@@ -599,6 +601,42 @@ TEST(DataSetFile, StreamsFollowEachOtherOnOneDevice)
     expectSameTable(a, c);
     expectSameTable(b, d);
     EXPECT_EQ(buffer.readAll(), QByteArray("tail"));
+}
+
+// A disk that fills up while the rows are written (here a file-size limit) must not leave a
+// truncated file in place of the good one.
+TEST(DataSetFile, ShortWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.bin");
+    MemTable small;
+    makePeople(small, 1);
+    small.SaveToFile(path);
+    const QByteArray before = readFile(path);
+    // Small enough to stay in the file's write buffer until the end, where only the last
+    // flush can notice that the disk is full.
+    MemTable large;
+    makePeople(large, 40);
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(before.size() + 64);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool threw = false;
+    try {
+        large.SaveToFile(path);
+    } catch (const FileError& e) {
+        threw = true;
+        EXPECT_EQ(e.file(), path);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"full.bin"});
 }
 
 TEST(DataSetFile, FailedSaveKeepsTheOldFile)

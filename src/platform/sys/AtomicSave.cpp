@@ -1,0 +1,36 @@
+#include "AtomicSave.h"
+
+#include "platform/rtl/Error.h"
+
+#include <QSaveFile>
+
+namespace plat {
+
+void saveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write,
+                        const QString& what)
+{
+    const auto fail = [&](const QString& reason) {
+        throw FileError(fileName,
+                        QStringLiteral("cannot write the %1 \"%2\": %3").arg(what, fileName, reason));
+    };
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    try {
+        write(file);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    // QSaveFile reports a short write (disk full, size limit) only through flush(); commit()
+    // alone would rename the truncated temporary over the good file.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(reason);
+    }
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+} // namespace plat

@@ -1,0 +1,19 @@
+#pragma once
+// Writes a file so that readers see either the old content or the whole new one: the data
+// goes to a temporary file in the same folder, which is renamed over the target only when
+// every byte reached it. A failure throws FileError naming the file and leaves the old file
+// as it was, with no temporary left behind.
+
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+namespace plat {
+
+// write fills the device; it may throw, which cancels the save. what names the file's kind
+// in the message ("ini file", "dataset file").
+void saveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write,
+                        const QString& what);
+
+} // namespace plat
