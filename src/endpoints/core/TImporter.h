@@ -27,6 +27,7 @@
 
 namespace plat {
 class Connection;
+class Error;
 class DataSet;
 class Field;
 class LocalSql;
@@ -324,6 +325,121 @@ public:
     static QString ODBCFileFilter(const QString& odbcDriverName);
     // The CData link at index (0 to 14): "Excel", "Excel Online", ...; empty out of range.
     static QString CDataDriverName(int index);
+
+    // ---- Activation and connecting ----
+
+    // The setter of Active. True creates the run-time objects, all owned by OwnerComponent
+    // (datasets, the Connection when there is none yet, Query, MetaInfoQuery, the fifteen
+    // named driver links and the CData links); false frees them, a connection kept by
+    // DeActiveTable included. Setting the current value again changes nothing, except that
+    // false on an inactive endpoint still drops a kept connection.
+    void SetActive(bool value);
+    // Frees the run-time objects; with FreeConnection false, Connection and Transaction
+    // survive (closed or not). Every freed member is set to null.
+    void Delete(bool FreeConnection);
+    // Deactivates the endpoint but keeps Connection and Transaction for the next
+    // activation.
+    void DeActiveTable();
+    // Lets the user choose the database through the "TSelectDB_DLG" dialog (asked of the
+    // Ui port). Inputs: "importer" (QObject*, this endpoint), "mode" ("origin" or
+    // "destination"), "entry" (only when Entry >= 0). On OK, the dialog's outputs are read
+    // back (an output the dialog does not return leaves its member as it is): "VK_TAB"
+    // (bool), "Separator", "Delimiter", "Ignora le prime N.righe" (int), "1 riga nomi campi",
+    // "Analize Text", "Tag Check duplicati", "oppure che contengono il testo",
+    // "disabilita analyze file ", "Solo le righe che iniziano con il testo",
+    // "Field size" (int), "Correggi il file con lo stesso num. di speratori",
+    // "File with script". Returns whether the user confirmed. If anything fails, the
+    // endpoint is deactivated and the exception re-thrown.
+    bool Connect(bool ClearTable, int Entry);
+    // Points this endpoint at an existing connection without showing the dialog: runs
+    // "TSelectDB_DLG" with "SelectDriver" true, "driver" (the driver code), the connection's
+    // "connectionDriverName" and "connectionParams", and "params". Exceptions pass through;
+    // the endpoint stays active.
+    void SetNewDest(const QString& DriverCode, plat::Connection* ExistingConnection,
+        const QStringList& ConnectionParams);
+    // The connection's error event: warns through the Ui port (never a blocking box), with
+    // the password masked, and sets ErroreConnessione. The error still reaches the caller.
+    void FDConnection1Error(plat::Connection& ASender, const plat::Error& AException);
+    // Empties list, then copies the open connection's "name=value" parameter lines into it.
+    void GetParams(QStringList& list) const;
+
+    // ---- Table lists ----
+
+    // Refills ListTable, ListView and ListSysTable for the current kind. Folder kinds list
+    // the files directly in PathDatabase whose extension is the kind's (or a TextFilter
+    // mask), upper-cased in ListTable and as on disk in ListFileDB; a missing or unreadable
+    // folder throws FileError. Databases list through the open Connection (closed or
+    // missing: empty lists); listing errors propagate. The remote table server asks
+    // RestTableNames: false when it lists nothing or fails (the user is told, and
+    // OnRestError sees a failure); true otherwise.
+    bool GetTableNames();
+    // Whether the stored table can be used when a project phase is restored. A saved query
+    // (sQueryName not empty) always can; a mask ("*.csv") takes the first listed table; a
+    // listed name is kept; otherwise the "TReselecTable" dialog is asked through the Ui
+    // port (inputs "importer" (QObject*), "ListBox1" (the table names), "Ltable" (the missing
+    // name); output "ItemIndex", -1 when none) and on OK its table replaces TableName.
+    bool CheckTableValid(const QString& sQueryName, const QString& sTableName);
+    // True when the lookup table exists as named. False when it was replaced (table is
+    // rewritten, changed set true) by the replacement remembered in MapLookupRename or chosen
+    // in "TReselecTable" (as above, with "Caption"), or when the user cancelled (table and
+    // changed untouched). The user is asked once per missing name until MapLookupRename is
+    // emptied.
+    bool CheckTableValidLookup(QString& table, bool& changed);
+    // True when "*" + ext equals one of the TextFilter masks (";"-separated, upper-cased, a
+    // "*" put in front when missing); whole-text equality, no wildcards. Empty ext: false.
+    bool InFiltroTxt(const QString& ext) const;
+    // Builds FileTable from PathDatabase and TableName (adding "." + TipoFile when the table
+    // name has no extension) and returns the path of that file as it is on disk (matched
+    // case-insensitively, since listed names are upper-cased); empty when it does not exist.
+    // A TableName that leads outside PathDatabase throws FileError.
+    QString FileTableName();
+    // Asks the remote table server for its table names; bound by the remote-table client.
+    // Unbound, the server is unreachable and lists nothing.
+    std::function<QStringList()> RestTableNames;
+
+    // ---- SQL text helpers ----
+
+    // The row-limit clause for TipoDriver's kind (clause is set only for kinds that have
+    // one) and where it goes: -1 none, 1 behind SELECT, 2 a WHERE condition, 3 at the end.
+    // The remote-table kind asks RemoteAsLimit; unbound, it has no clause.
+    int AsLimit(QString& clause, int rows);
+    // The table name quoted for the SQL editor: on a database connection by the driver's
+    // rules, each part of a qualified name that holds a blank; for file kinds (local SQL)
+    // by SQLite's rules when it holds "." or a blank; for remote tables between
+    // apostrophes when it holds "." or a blank and no apostrophe.
+    QString FixTableName(const QString& name) const;
+    // The name without the quotes FixTableName or the user put around it.
+    QString RestoreTableName(const QString& name) const;
+    // The first occurrence of each project variable replaced by its value.
+    QString FixTableNameVarSost(const QString& text) const;
+    // The saved query's variables (MapParamQuery) and then the project variables replaced
+    // in sql, every occurrence, never re-searching inserted text. schema is not read.
+    QString FixMacro(const QStringList* schema, const QString& sql) const;
+    // OnFixNameTable of the query model: a table name that is a table variable of the
+    // active saved query becomes the user's replacement; other names stay.
+    void QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName) const;
+    // "<FIELD>" placeholders (upper-case field names) filled with the current record's
+    // values as text, unquoted: the result is a parameter value, never SQL text.
+    QString MergeFields(plat::DataSet* dataSet, const QString& text) const;
+    // A name usable as a local SQL table: cut at the first ".", blanks, "-" and "'" as "_",
+    // "T" in front of a leading digit.
+    static QString FixName(const QString& name);
+    // A delimited-text header usable as a column name.
+    static QString FixFieldName(const QString& name);
+    // A field name without blanks, "\" and "/".
+    static QString FixNomeField(const QString& name);
+    // An upper-case field name for a new table ("%" is "PERC", "." is "_").
+    static QString CheckFieldName(QString name);
+    // The schema-script dialect of TipoDriver's kind ("FB", "MSSQL", ...), "" for others.
+    QString GetTraslateExt() const;
+
+    // The project's variables (name → stored value), bound by the project together with
+    // ImportManager. Unbound, no project variable is substituted.
+    std::function<std::map<QString, QString>()> ProjectVariables;
+    // Asks the remote-table server for its row-limit clause (endpoint, clause in and out,
+    // code in and out, rows); bound once by the remote-table client. Exceptions pass to the
+    // caller of AsLimit.
+    static inline std::function<void(const TImporter&, QString&, int&, int)> RemoteAsLimit;
 
 private:
     ChoiceList* OrgineDriver = nullptr;

@@ -1,0 +1,350 @@
+// The SQL text helpers of the endpoint: row-limit clauses, table-name quoting for the SQL
+// editor, substitution of project variables, saved-query variables and record values, the
+// cleaning of names into identifiers and the dialect code of the schema-script generator.
+// They keep no state; each reads the kind members and returns a new text.
+//
+// Substitution is the feature (a query is written with variable names in it), but a value
+// that lands inside a string literal of the statement is escaped as a literal, so that a
+// value such as O'Neil cannot end the literal early and turn the rest into SQL.
+
+#include "endpoints/core/TImporter.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/StringUtils.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kRemoteKind = QStringLiteral("QVREST");
+const QString kDatabaseClass = QStringLiteral("CON");
+
+// A caption restored whole from a settings line keeps the line's other fields behind
+// U+0004; only the caption in front names the kind.
+QString kindCaption(const QString& tipoDriver)
+{
+    const qsizetype cut = tipoDriver.indexOf(QChar(0x0004));
+    return cut < 0 ? tipoDriver : tipoDriver.left(cut);
+}
+
+// The lexical rules of the SQL the endpoint's text goes to: the driver's on a database
+// connection, SQLite's for the file kinds (local SQL), the default ones for the remote
+// table server.
+plat::SqlSyntax syntaxOf(const TImporter& imp)
+{
+    if (imp.TipoFile == kRemoteKind)
+        return plat::SqlSyntax {};
+    if (imp.MasterDriver == kDatabaseClass)
+        return plat::sqlSyntaxOf(imp.DriverID);
+    return plat::sqlSyntaxOf(plat::DriverKind::SQLite);
+}
+
+using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The [begin, end) ranges of the string literals of sql, found with the driver's lexer so
+// that a quote inside a comment or a quoted name does not count.
+Ranges literalRanges(const QString& sql, const plat::SqlSyntax& syntax)
+{
+    Ranges out;
+    qsizetype pos = 0;
+    while (pos < sql.size()) {
+        const qsizetype end = plat::skipSqlNonCode(sql, pos, syntax);
+        if (end > pos) {
+            if (sql.at(pos) == u'\'')
+                out.emplace_back(pos, end);
+            pos = end;
+        } else {
+            ++pos;
+        }
+    }
+    return out;
+}
+
+bool inside(const Ranges& ranges, qsizetype pos)
+{
+    for (const auto& [begin, end] : ranges)
+        if (pos > begin && pos < end)
+            return true;
+    return false;
+}
+
+// The value as the body of a string literal of that syntax.
+QString asLiteralBody(const QString& value, const plat::SqlSyntax& syntax)
+{
+    QString out = value;
+    if (syntax.backslashEscapes)
+        out.replace(u'\\', QStringLiteral("\\\\"));
+    out.replace(u'\'', QStringLiteral("''"));
+    return out;
+}
+
+// Replaces occurrences of search (case-sensitive) by value, searching on behind the
+// inserted text; only the first one when firstOnly. Inside a string literal the value is
+// escaped as a literal body.
+QString substitute(const QString& text, const QString& search, const QString& value,
+    const plat::SqlSyntax& syntax, bool firstOnly)
+{
+    if (search.isEmpty())
+        return text;
+    qsizetype hit = text.indexOf(search, 0, Qt::CaseSensitive);
+    if (hit < 0)
+        return text;
+    const Ranges literals = literalRanges(text, syntax);
+    const QString escaped = asLiteralBody(value, syntax);
+    QString out;
+    qsizetype from = 0;
+    while (hit >= 0) {
+        out += QStringView(text).mid(from, hit - from);
+        out += inside(literals, hit) ? escaped : value;
+        from = hit + search.size();
+        hit = firstOnly ? -1 : text.indexOf(search, from, Qt::CaseSensitive);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+// The value a project variable stands for: its stored value up to the first ";".
+QString variableValue(const QString& stored)
+{
+    const qsizetype cut = stored.indexOf(u';');
+    return cut < 0 ? stored : stored.left(cut);
+}
+
+QString substituteVariables(const TImporter& imp, const QString& text, bool firstOnly)
+{
+    if (!imp.ProjectVariables || text.isEmpty())
+        return text;
+    const plat::SqlSyntax syntax = syntaxOf(imp);
+    QString out = text;
+    for (const auto& [name, stored] : imp.ProjectVariables()) {
+        const QString value = variableValue(stored);
+        if (name == value)
+            continue;
+        out = substitute(out, name, value, syntax, firstOnly);
+    }
+    return out;
+}
+
+bool holdsDotOrBlank(const QString& name)
+{
+    return name.contains(u'.') || name.contains(u' ');
+}
+
+QString replaceEach(QString s, const QString& chars, QChar by)
+{
+    for (QChar& c : s)
+        if (chars.contains(c))
+            c = by;
+    return s;
+}
+
+} // namespace
+
+int TImporter::AsLimit(QString& clause, int rows)
+{
+    struct Limit {
+        const char* caption;
+        const char* prefix;
+        int code;
+    };
+    static const Limit kLimits[] = {
+        { "Firebird Native", "FIRST ", 1 },
+        { "MS SQLSERVER Native", "TOP ", 1 },
+        { "MS Access Native", "TOP ", 1 },
+        { "Oracle Native", "ROWNUM <=", 2 },
+        { "Interbase Native", "FIRST ", 1 },
+        { "MYSQL Native", "LIMIT ", 3 },
+        { "SQLLite Native", "LIMIT ", 3 },
+        { "PostgreSQL Native", "LIMIT ", 3 },
+    };
+    const QString caption = kindCaption(TipoDriver);
+    for (const Limit& l : kLimits) {
+        if (caption == QLatin1String(l.caption)) {
+            clause = QLatin1String(l.prefix) + QString::number(rows);
+            return l.code;
+        }
+    }
+    int code = -1;
+    if (caption == QLatin1String("REST BRENVALE") && RemoteAsLimit)
+        RemoteAsLimit(*this, clause, code, rows);
+    return code;
+}
+
+QString TImporter::FixTableName(const QString& name) const
+{
+    if (name.isEmpty())
+        return name;
+    if (TipoFile == kRemoteKind) {
+        // The remote server reads its own dialect, in which apostrophes delimit a name.
+        if (holdsDotOrBlank(name) && !name.contains(u'\''))
+            return u'\'' + name + u'\'';
+        return name;
+    }
+    const plat::SqlSyntax syntax = syntaxOf(*this);
+    if (MasterDriver == kDatabaseClass) {
+        // A dot separates schema and table here, so only the parts with a blank need quotes.
+        QStringList parts = plat::splitQualifiedName(syntax, name);
+        bool changed = false;
+        for (QString& part : parts) {
+            if (part.contains(u' ') && !plat::isQuotedIdentifier(syntax, part)) {
+                part = plat::quoteIdentifier(syntax, part);
+                changed = true;
+            }
+        }
+        return changed ? parts.join(u'.') : name;
+    }
+    if (holdsDotOrBlank(name) && !plat::isQuotedIdentifier(syntax, name))
+        return plat::quoteIdentifier(syntax, name);
+    return name;
+}
+
+QString TImporter::RestoreTableName(const QString& name) const
+{
+    QString out = name;
+    if (TipoFile != kRemoteKind && !out.isEmpty()) {
+        const plat::SqlSyntax syntax = syntaxOf(*this);
+        QStringList parts = plat::splitQualifiedName(syntax, out);
+        bool quoted = false;
+        for (QString& part : parts) {
+            if (plat::isQuotedIdentifier(syntax, part)) {
+                part = plat::unquoteIdentifier(syntax, part);
+                quoted = true;
+            }
+        }
+        if (quoted)
+            out = parts.join(u'.');
+    }
+    // Names typed or stored between apostrophes; each end is looked at on its own.
+    if (out.startsWith(u'\''))
+        out.remove(0, 1);
+    if (out.endsWith(u'\''))
+        out.chop(1);
+    return out;
+}
+
+QString TImporter::FixTableNameVarSost(const QString& text) const
+{
+    return substituteVariables(*this, text, true);
+}
+
+QString TImporter::FixMacro(const QStringList* schema, const QString& sql) const
+{
+    Q_UNUSED(schema);
+    const plat::SqlSyntax syntax = syntaxOf(*this);
+    const QString crlf = QStringLiteral("\r\n");
+    QString out = sql;
+    for (const auto& [key, p] : MapParamQuery) {
+        Q_UNUSED(key);
+        if (p.Tipo == 1) {
+            // A table of the query is named as local SQL names it, followed by a field
+            // (".") or standing at a line end.
+            const QString from = FixName(p.Testo);
+            if (from.isEmpty())
+                continue;
+            const QString to = FixName(p.Valore);
+            out = substitute(out, from + u'.', to + u'.', syntax, false);
+            out = substitute(out, from + crlf, to + crlf, syntax, false);
+        } else if (p.Tipo == 2) {
+            out = substitute(out, p.Testo, p.Valore, syntax, false);
+        }
+    }
+    return substituteVariables(*this, out, false);
+}
+
+void TImporter::QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName) const
+{
+    Q_UNUSED(Sender);
+    // Only the table the variable was made for is renamed: the query's other tables keep
+    // their names.
+    for (const auto& [key, p] : MapParamQuery) {
+        Q_UNUSED(key);
+        if (p.Tipo != 1 || p.Testo.isEmpty())
+            continue;
+        if (sTableName.compare(p.Testo, Qt::CaseInsensitive) == 0
+            || (!FixName(sTableName).isEmpty() && FixName(sTableName) == FixName(p.Testo))) {
+            sTableName = p.Valore;
+            return;
+        }
+    }
+}
+
+QString TImporter::MergeFields(plat::DataSet* dataSet, const QString& text) const
+{
+    if (!dataSet || !text.contains(u'<'))
+        return text;
+    // One pass over the text, so that a value holding another field's placeholder is
+    // inserted as it is.
+    std::vector<std::pair<QString, const plat::Field*>> placeholders;
+    for (const plat::Field* f : dataSet->Fields())
+        placeholders.emplace_back(u'<' + plat::AnsiUpperCase(f->FieldName()) + u'>', f);
+    QString out;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        bool replaced = false;
+        if (text.at(pos) == u'<') {
+            for (const auto& [placeholder, field] : placeholders) {
+                if (QStringView(text).mid(pos).startsWith(placeholder, Qt::CaseSensitive)) {
+                    out += field->AsString();
+                    pos += placeholder.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += text.at(pos++);
+    }
+    return out;
+}
+
+QString TImporter::FixName(const QString& name)
+{
+    QString out = name;
+    const qsizetype dot = out.indexOf(u'.');
+    if (dot >= 0)
+        out.truncate(dot);
+    out = replaceEach(out, QStringLiteral(" -'"), u'_');
+    if (!out.isEmpty() && out.at(0) >= u'0' && out.at(0) <= u'9')
+        out = u'T' + plat::Trim(out);
+    return out;
+}
+
+QString TImporter::FixFieldName(const QString& name)
+{
+    QString out = name;
+    out.remove(u'"');
+    return replaceEach(out, QStringLiteral(" .;&%:()[]*/!"), u'_');
+}
+
+QString TImporter::FixNomeField(const QString& name)
+{
+    return replaceEach(name, QStringLiteral(" \\/"), u'_');
+}
+
+QString TImporter::CheckFieldName(QString name)
+{
+    if (name == QLatin1String("%"))
+        name = QStringLiteral("PERC");
+    name.replace(u'.', u'_');
+    return plat::AnsiUpperCase(name);
+}
+
+QString TImporter::GetTraslateExt() const
+{
+    static const std::pair<const char*, const char*> kDialects[] = {
+        { "Firebird Native", "FB" },
+        { "MS SQLSERVER Native", "MSSQL" },
+        { "Oracle Native", "Ora" },
+        { "Interbase Native", "IB" },
+        { "MYSQL Native", "MySQL" },
+        { "SQLLite Native", "SQLite" },
+    };
+    const QString caption = kindCaption(TipoDriver);
+    for (const auto& [c, code] : kDialects)
+        if (caption == QLatin1String(c))
+            return QString::fromLatin1(code);
+    return QString();
+}
