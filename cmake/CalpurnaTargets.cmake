@@ -39,15 +39,16 @@ function(calpurna_test name)
     # Fixtures are found through the source path compiled into the test support library.
     set(env "QT_QPA_PLATFORM=offscreen")
     gtest_discover_tests(${name}
-        TEST_FILTER "-*/Firebird*"
+        TEST_FILTER "-*/Firebird*:*/FB"
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     # Firebird now and then fails DDL when several sessions change metadata at once ("Table
     # unknown" right after a committed CREATE TABLE), so its cases take turns on the server
-    # while every other test runs in parallel with them.
+    # while every other test runs in parallel with them. A test that uses the Firebird server
+    # ends its name in "/Firebird" or "/FB".
     gtest_discover_tests(${name}
-        TEST_FILTER "*/Firebird*"
+        TEST_FILTER "*/Firebird*:*/FB"
         DISCOVERY_TIMEOUT 60
         PROPERTIES RESOURCE_LOCK firebird ENVIRONMENT "${env}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
