@@ -33,33 +33,13 @@ BoundText bindNamed(const QString& sql, const SqlSyntax& syntax, const QVariantM
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         known.insert(it.key().toLower(), it.key());
     BoundText out;
-    out.sql.reserve(sql.size());
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype skip = skipSqlNonCode(sql, i, syntax);
-        if (skip != i) {
-            out.sql += QStringView(sql).mid(i, skip - i);
-            i = skip;
-            continue;
-        }
-        const qsizetype j = sqlParameterEnd(sql, i);
-        if (j != i) {
-            const QString name = sql.mid(i + 1, j - i - 1);
+    out.sql = positionalSql(
+        sql, syntax,
+        [&](const QString& name) {
             const auto found = known.constFind(name.toLower());
-            if (found != known.cend()) {
-                out.sql += u'?';
-                out.names << found.value();
-                i = j;
-                continue;
-            }
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        out.sql += sql.at(i);
-        ++i;
-    }
+            return found != known.cend() ? found.value() : QString();
+        },
+        out.names);
     return out;
 }
 

@@ -187,26 +187,7 @@ Query::Statement Query::parse() const
 {
     const SqlSyntax syntax = m_connection ? sqlSyntaxOf(m_connection->DriverName()) : SqlSyntax();
     Statement st;
-    st.sql.reserve(m_sql.size());
-    const qsizetype n = m_sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype skip = skipSqlNonCode(m_sql, i, syntax);
-        if (skip != i) {
-            st.sql += QStringView(m_sql).mid(i, skip - i);
-            i = skip;
-            continue;
-        }
-        const qsizetype j = sqlParameterEnd(m_sql, i);
-        if (j != i) {
-            st.names << m_sql.mid(i + 1, j - i - 1);
-            st.sql += u'?';
-            i = j;
-            continue;
-        }
-        st.sql += m_sql.at(i);
-        ++i;
-    }
+    st.sql = positionalSql(m_sql, syntax, [](const QString& name) { return name; }, st.names);
     return st;
 }
 

@@ -208,4 +208,36 @@ qsizetype sqlParameterEnd(const QString& sql, qsizetype pos)
     return j;
 }
 
+QString positionalSql(const QString& sql, const SqlSyntax& syntax,
+                      const std::function<QString(const QString&)>& take, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype skip = skipSqlNonCode(sql, i, syntax);
+        if (skip != i) {
+            out += QStringView(sql).mid(i, skip - i);
+            i = skip;
+            continue;
+        }
+        const qsizetype j = sqlParameterEnd(sql, i);
+        if (j != i) {
+            const QString name = take(sql.mid(i + 1, j - i - 1));
+            if (name.isNull()) {
+                out += QStringView(sql).mid(i, j - i);
+            } else {
+                out += u'?';
+                names << name;
+            }
+            i = j;
+            continue;
+        }
+        out += sql.at(i);
+        ++i;
+    }
+    return out;
+}
+
 } // namespace plat

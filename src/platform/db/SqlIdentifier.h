@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace plat {
 
@@ -64,5 +65,10 @@ qsizetype skipSqlNonCode(const QString& sql, qsizetype pos, const SqlSyntax& syn
 // a "::" cast nor behind a word), the position just behind its name; otherwise pos itself.
 // Call it on code only (behind skipSqlNonCode), so that ":x" in a literal stays text.
 qsizetype sqlParameterEnd(const QString& sql, qsizetype pos);
+// The text with each ":name" parameter outside literals and comments turned into "?", in
+// order. take(name) gives the name to record for that "?" in names, or a null QString to
+// leave that ":name" as text (a PSQL variable, a name the caller does not bind).
+QString positionalSql(const QString& sql, const SqlSyntax& syntax,
+                      const std::function<QString(const QString&)>& take, QStringList& names);
 
 } // namespace plat

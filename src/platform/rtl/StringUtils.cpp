@@ -47,32 +47,33 @@ QString TrimRight(const QString& s)
     return e == s.size() ? s : s.left(e);
 }
 
-QString UpperCase(const QString& s)
+namespace {
+
+// Applies an ASCII case mapping, copying only when some character changes.
+template <class Map> QString mapAscii(const QString& s, Map map)
 {
     qsizetype i = 0;
-    while (i < s.size() && asciiUpper(s[i].unicode()) == s[i].unicode())
+    while (i < s.size() && map(s[i].unicode()) == s[i].unicode())
         ++i;
     if (i == s.size())
         return s;
     QString out = s;
     QChar* d = out.data();
     for (; i < out.size(); ++i)
-        d[i] = QChar(asciiUpper(d[i].unicode()));
+        d[i] = QChar(map(d[i].unicode()));
     return out;
+}
+
+} // namespace
+
+QString UpperCase(const QString& s)
+{
+    return mapAscii(s, [](char16_t c) { return asciiUpper(c); });
 }
 
 QString LowerCase(const QString& s)
 {
-    qsizetype i = 0;
-    while (i < s.size() && asciiLower(s[i].unicode()) == s[i].unicode())
-        ++i;
-    if (i == s.size())
-        return s;
-    QString out = s;
-    QChar* d = out.data();
-    for (; i < out.size(); ++i)
-        d[i] = QChar(asciiLower(d[i].unicode()));
-    return out;
+    return mapAscii(s, [](char16_t c) { return asciiLower(c); });
 }
 
 QString AnsiUpperCase(const QString& s)
