@@ -26,23 +26,7 @@ namespace {
 using plat::ScriptedUi;
 using plat::Ui;
 
-// Installs a scripted Ui for one test and puts the previous one back.
-class ScopedScriptedUi {
-public:
-    ScopedScriptedUi()
-    {
-        auto ui = std::make_unique<ScriptedUi>();
-        m_ui = ui.get();
-        m_previous = Ui::install(std::move(ui));
-    }
-    ~ScopedScriptedUi() { Ui::install(std::move(m_previous)); }
-    ScriptedUi& operator*() const { return *m_ui; }
-    ScriptedUi* operator->() const { return m_ui; }
-
-private:
-    ScriptedUi* m_ui = nullptr;
-    std::unique_ptr<Ui> m_previous;
-};
+using plat::ScopedScriptedUi;
 
 // An endpoint with an owner, a name and a kind chooser; deactivated at the end so that
 // nothing it made outlives the test.
@@ -344,6 +328,31 @@ TEST(TImporterConnect, DeactivatingAfterDeActiveTableDropsTheKeptConnection)
     EXPECT_EQ(ep.imp.Transaction, nullptr);
     EXPECT_TRUE(ep.owner.children().size() == 1 && ep.owner.children().front() == &ep.imp)
         << "objects left with the owner: " << ep.owner.children().size();
+}
+
+// A connection the caller hands in stays the caller's: used while active, never closed or
+// freed, also when the endpoint goes away while active.
+TEST(TImporterConnect, ABorrowedConnectionOutlivesTheEndpoint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    plat::Connection conn;
+    conn.setDriverName(QStringLiteral("SQLite"));
+    conn.setParamValue(QStringLiteral("Database"), dir.filePath(QStringLiteral("b.db")));
+    conn.Open();
+    {
+        TImporter imp;
+        imp.Connection = &conn;
+        imp.SetActive(true);
+        EXPECT_EQ(imp.Query->connection(), &conn);
+        imp.SetActive(false);
+        EXPECT_EQ(imp.Connection, nullptr);
+        EXPECT_TRUE(conn.Connected());
+        imp.Connection = &conn;
+        imp.SetActive(true);
+    } // destroyed while active
+    EXPECT_TRUE(conn.Connected());
+    EXPECT_EQ(conn.ExecSQLScalar(QStringLiteral("SELECT 1")).toInt(), 1);
 }
 
 TEST(TImporterConnect, GetParamsIsEmptyWhileTheConnectionIsClosed)

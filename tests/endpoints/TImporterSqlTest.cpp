@@ -1,6 +1,7 @@
 // The SQL text helpers: row limits per dialect, table-name quoting, variable substitution
 // (order, no re-search, literals), name cleaning and dialect codes.
 
+#include "FakeProject.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
@@ -202,10 +203,12 @@ TEST(RestoreTableName, ApostrophesAtEitherEndGoOnTheirOwn)
     }
 }
 
-// Project variables as the project holds them.
+// Project variables as the project holds them. One project serves a test at a time.
 void bindVariables(TImporter& imp, std::map<QString, QString> vars)
 {
-    imp.ProjectVariables = [vars] { return vars; };
+    static FakeProject project;
+    project.vars = std::move(vars);
+    imp.ImportManager = &project;
 }
 
 TEST(FixTableNameVarSost, FirstOccurrenceOfEachVariableInNameOrder)

@@ -27,8 +27,16 @@ TImporter::TImporter(QObject* Owner)
 
 TImporter::~TImporter()
 {
-    // The run-time objects (connection, datasets, driver links) belong to OwnerComponent
-    // and are freed on deactivation or with the owner; only the lists are the endpoint's.
+    // The run-time objects are freed as on deactivation, the endpoint's own connection
+    // included; a connection handed in from outside stays with its owner.
+    try {
+        if (Active)
+            Delete(true);
+        else
+            dropConnection();
+    } catch (...) {
+        // A destructor does not throw; closing a broken connection may.
+    }
     delete ListTable;
     delete ListView;
     delete ListSysTable;

@@ -47,8 +47,8 @@ class ValueListSink;
 class QNetworkAccessManager;
 
 // Other subsystems' classes the endpoint is bound to.
+class ProjectLink;
 class TImportInfo;
-class TImportManager;
 class TListBoxField;
 class TMemoReport;
 class TQueryEdiitor_dlg;
@@ -228,7 +228,8 @@ public:
     QString PathDatabaseOld;
     QString TipoDriver; // the kind caption as the settings block keeps it
     TTreeViewImp* TreeViewImp = nullptr;
-    TImportManager* ImportManager = nullptr;
+    // The project, bound by TImportManager::SetImporter; may be null. Not owned.
+    ProjectLink* ImportManager = nullptr;
     QString FileTracciato;
     // Firebase settings: key, URL, root, e-mail, obscured password, depth; each followed by
     // U+0004 (see FirebaseField).
@@ -332,10 +333,13 @@ public:
     // (datasets, the Connection when there is none yet, Query, MetaInfoQuery, the fifteen
     // named driver links and the CData links); false frees them, a connection kept by
     // DeActiveTable included. Setting the current value again changes nothing, except that
-    // false on an inactive endpoint still drops a kept connection.
+    // false on an inactive endpoint still drops a kept connection. A Connection that the
+    // caller set before activating is used but stays the caller's: the endpoint forgets it
+    // on deactivation and never closes or frees it. The destructor deactivates.
     void SetActive(bool value);
     // Frees the run-time objects; with FreeConnection false, Connection and Transaction
-    // survive (closed or not). Every freed member is set to null.
+    // survive (closed or not). Every freed member is set to null; a connection is freed
+    // only when the endpoint made it.
     void Delete(bool FreeConnection);
     // Deactivates the endpoint but keeps Connection and Transaction for the next
     // activation.
@@ -433,9 +437,6 @@ public:
     // The schema-script dialect of TipoDriver's kind ("FB", "MSSQL", ...), "" for others.
     QString GetTraslateExt() const;
 
-    // The project's variables (name → stored value), bound by the project together with
-    // ImportManager. Unbound, no project variable is substituted.
-    std::function<std::map<QString, QString>()> ProjectVariables;
     // Asks the remote-table server for its row-limit clause (endpoint, clause in and out,
     // code in and out, rows); bound once by the remote-table client. Exceptions pass to the
     // caller of AsLimit.
@@ -445,7 +446,14 @@ private:
     ChoiceList* OrgineDriver = nullptr;
     TTipoLista TipoLista = tlOrigine;
 
+    // The connection SetActive made, which the endpoint frees; a connection handed in from
+    // outside (Connection set by the caller) is never closed or freed by the endpoint.
+    plat::Connection* m_ownConnection = nullptr;
+
     void closeConnection();
+    // Forgets Connection (and its transaction), closing and freeing it when it is the
+    // endpoint's own.
+    void dropConnection();
     void raise(const TOnAfterClientLogin& event)
     {
         if (event)

@@ -84,11 +84,8 @@ void TImporter::SetActive(bool value)
     if (value == Active) {
         // Deactivating after DeActiveTable must not leave the kept connection behind:
         // whoever asks for an inactive endpoint expects nothing of it to remain.
-        if (!value && Connection) {
-            closeConnection();
-            freeAndNull(Connection);
-            Transaction = nullptr;
-        }
+        if (!value && Connection)
+            dropConnection();
         return;
     }
 
@@ -106,6 +103,7 @@ void TImporter::SetActive(bool value)
             DBClient = new plat::MemTable;
             if (newConnection) {
                 Connection = new plat::Connection;
+                m_ownConnection = Connection;
                 Connection->setLoginPrompt(false);
                 Connection->OnError
                     = [this](plat::Connection& c, const plat::DatabaseError& e) {
@@ -140,8 +138,6 @@ void TImporter::SetActive(bool value)
 void TImporter::Delete(bool FreeConnection)
 {
     freeAndNull(Query);
-    if (FreeConnection)
-        closeConnection();
 
     if (LinkODBC) {
         try {
@@ -158,16 +154,25 @@ void TImporter::Delete(bool FreeConnection)
 
     // The metadata query goes before the connection it reads.
     freeAndNull(MetaInfoQuery);
-    if (FreeConnection) {
-        freeAndNull(Connection);
-        // The transaction lives and dies with its connection.
-        Transaction = nullptr;
-    }
+    if (FreeConnection)
+        dropConnection();
 
     freeAndNull(DataSet);
     freeAndNull(TableDup);
     freeAndNull(TableScartati);
     freeAndNull(DBClient);
+}
+
+void TImporter::dropConnection()
+{
+    if (Connection && Connection == m_ownConnection) {
+        closeConnection();
+        delete Connection;
+    }
+    m_ownConnection = nullptr;
+    Connection = nullptr;
+    // The transaction lives and dies with its connection.
+    Transaction = nullptr;
 }
 
 void TImporter::DeActiveTable()

@@ -7,6 +7,7 @@
 // that lands inside a string literal of the statement is escaped as a literal, so that a
 // value such as O'Neil cannot end the literal early and turn the rest into SQL.
 
+#include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 
 #include "platform/db/DataSet.h"
@@ -107,20 +108,14 @@ QString substitute(const QString& text, const QString& search, const QString& va
 }
 
 // The value a project variable stands for: its stored value up to the first ";".
-QString variableValue(const QString& stored)
-{
-    const qsizetype cut = stored.indexOf(u';');
-    return cut < 0 ? stored : stored.left(cut);
-}
-
 QString substituteVariables(const TImporter& imp, const QString& text, bool firstOnly)
 {
-    if (!imp.ProjectVariables || text.isEmpty())
+    if (!imp.ImportManager || text.isEmpty())
         return text;
     const plat::SqlSyntax syntax = syntaxOf(imp);
     QString out = text;
-    for (const auto& [name, stored] : imp.ProjectVariables()) {
-        const QString value = variableValue(stored);
+    for (const auto& [name, stored] : imp.ImportManager->GetMapVarSost()) {
+        const QString value = ProjectLink::VarValue(stored);
         if (name == value)
             continue;
         out = substitute(out, name, value, syntax, firstOnly);

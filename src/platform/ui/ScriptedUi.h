@@ -103,4 +103,24 @@ private:
     QStringList m_failures;
 };
 
+// Installs a ScriptedUi for one scope (a test) and puts the previous instance back.
+class ScopedScriptedUi {
+public:
+    ScopedScriptedUi()
+    {
+        auto ui = std::make_unique<ScriptedUi>();
+        m_ui = ui.get();
+        m_previous = Ui::install(std::move(ui));
+    }
+    ~ScopedScriptedUi() { Ui::install(std::move(m_previous)); }
+    ScopedScriptedUi(const ScopedScriptedUi&) = delete;
+    ScopedScriptedUi& operator=(const ScopedScriptedUi&) = delete;
+    ScriptedUi& operator*() const { return *m_ui; }
+    ScriptedUi* operator->() const { return m_ui; }
+
+private:
+    ScriptedUi* m_ui = nullptr;
+    std::unique_ptr<Ui> m_previous;
+};
+
 } // namespace plat

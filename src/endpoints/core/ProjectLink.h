@@ -1,0 +1,75 @@
+#pragma once
+// What an endpoint uses of its project (TImportManager). The project library sits above the
+// endpoints, so an endpoint reaches its project through this interface, which TImportManager
+// implements; TImportManager::SetImporter binds it to both endpoints. An endpoint whose
+// ImportManager is null works without a project: each use is then skipped.
+//
+// The pure text and type helpers of the project are static here, so that endpoints and the
+// project share one implementation (TImportManager::LimitRecord is this LimitRecord).
+
+#include <QString>
+#include <map>
+
+namespace plat {
+class Field;
+enum class FieldType : unsigned char;
+} // namespace plat
+
+class TImporter;
+class TMemoReport;
+
+// The project state.
+enum TStateProject {
+    spNone = 0, // no project
+    spNew = 1, // new, never saved
+    spOpened = 2, // opened, unchanged
+    spSaved = 3, // saved
+    spModified = 4, // modified
+};
+
+class ProjectLink {
+public:
+    virtual ~ProjectLink();
+
+    virtual TStateProject GetStato() const = 0;
+    // Stores the state and raises the project's OnStateChange.
+    virtual void SetStato(TStateProject value) = 0;
+
+    // One stored line protected, and back: DeCriptaRiga(CriptaRiga(x)) == x for every
+    // line; an empty line stays empty. Neither throws.
+    virtual QString CriptaRiga(const QString& line) = 0;
+    virtual QString DeCriptaRiga(const QString& line) = 0;
+
+    // The project variables, name → stored value, in ascending name order. The value used
+    // for a substitution is the stored value up to its first ";".
+    virtual const std::map<QString, QString>& GetMapVarSost() const = 0;
+    // text with the first occurrence of each variable's name replaced by its value.
+    virtual QString FixVarSost(const QString& text) const = 0;
+
+    // True while the project runs an import without a user: no questions, no message
+    // boxes, and the endpoints leave their field lists alone.
+    virtual bool Importazione_hide() const = 0;
+    // The run log; may be null.
+    virtual TMemoReport* GetMemoInfo() const = 0;
+    virtual TImporter* GetImporterOrg() const = 0;
+    virtual TImporter* GetImporterDest() const = 0;
+
+    // The value a project variable substitutes: its stored value up to the first ";".
+    static QString VarValue(const QString& stored);
+
+    // With toOneLine every CR LF becomes U+0003; without it every U+0003 becomes CR LF. A
+    // lone CR or LF is not changed.
+    static QString FixQueryText(const QString& text, bool toOneLine);
+    // The SELECT text upper-cased with a condition that selects no row: " (1 = -1) AND "
+    // right after its first "WHERE"; without one " WHERE (1 = -1)  " before its first
+    // "GROUP BY"; without that " WHERE (1 = -1)" at the end.
+    static QString ChangeQueryToOpenOnlyField(const QString& sql);
+    // The statement with a row-limit clause (TImporter::AsLimit) put where position says:
+    // 1 after the first "SELECT", 2 as a WHERE condition, 3 at the end; other positions
+    // leave it unchanged. Keywords are found ignoring case; the statement keeps its case.
+    static QString LimitRecord(const QString& sql, const QString& clause, int position);
+    // The category of a field type: 0 text, 1 integer, 2 date and time, 3 boolean,
+    // 5 decimal, 6 binary and large objects, 7 any other type.
+    static int GetTipoCampo(plat::FieldType type);
+    static int GetTipoCampo(const plat::Field& field);
+};

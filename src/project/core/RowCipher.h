@@ -1,0 +1,37 @@
+#pragma once
+// Protection of stored project rows: connection parameters, passwords, keys and the first
+// lines of settings blocks in a password-protected project. One cipher serves the project's
+// own obscuring and the row hooks the programs assign, so the main program, the project
+// editor and the scheduler service read each other's projects.
+//
+// A protected row is the Base64 text of its AES-256-GCM sealing (plat::Secrets), so it never
+// holds a separator or control character of the stored formats. The key is derived from the
+// installation's row pass phrase, a setting ("RowPassPhrase" under the maker's key of the
+// settings store) that the first program to need it creates with 64 random letters and
+// digits; both programs read the same store, so they share it.
+
+#include <QByteArray>
+#include <QString>
+
+class RowCipher {
+public:
+    // An empty line stays empty; any other becomes a sealed text (different at each call).
+    static QString encode(const QString& line);
+    // The inverse of encode. A line that is not a sealed text of this key (a line stored
+    // unprotected, or protected under another installation's pass phrase) comes back as it
+    // is: reading a project never fails on a row.
+    static QString decode(const QString& line);
+
+    // The 32-byte key in use: the one given to setKey, else the one derived (once per
+    // process) from the row pass phrase.
+    static QByteArray key();
+    // Puts a key in place of the derived one (32 bytes); an empty array goes back to the
+    // pass phrase. For tests and for hosts that keep the key elsewhere.
+    static void setKey(const QByteArray& key);
+    // The key a pass phrase gives.
+    static QByteArray keyFromPassPhrase(const QString& passPhrase);
+
+    // The settings store's key path and value name of the row pass phrase.
+    static QString settingsKeyPath();
+    static QString settingsValueName();
+};

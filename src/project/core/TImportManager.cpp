@@ -1,0 +1,85 @@
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/TImporter.h"
+#include "project/core/RowCipher.h"
+
+TImportManager::TImportManager(QObject* Owner)
+    : QObject(Owner)
+{
+}
+
+TImportManager::~TImportManager()
+{
+    // The endpoints and the tree are the host's; they only forget their project.
+    for (TImporter* imp : { m_importerOrg, m_importerDest })
+        if (imp && imp->ImportManager == this)
+            imp->ImportManager = nullptr;
+}
+
+TImportManager* TImportManager::SetImporter(TImporter* org, TImporter* dest, TTreeViewImp* tree)
+{
+    m_importerOrg = org;
+    m_importerDest = dest;
+    if (org)
+        org->ImportManager = this;
+    if (dest)
+        dest->ImportManager = this;
+    if (tree)
+        m_treeView = tree;
+    return this;
+}
+
+void TImportManager::SetStato(TStateProject value)
+{
+    m_stato = value;
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+QString TImportManager::CriptaRiga(const QString& line)
+{
+    if (Version == 1 && OnCriptaRiga) {
+        QString out;
+        OnCriptaRiga(this, line, out);
+        return out;
+    }
+    return RowCipher::encode(line);
+}
+
+QString TImportManager::DeCriptaRiga(const QString& line)
+{
+    if (Version == 1 && OnDeCriptaRiga) {
+        QString out;
+        OnDeCriptaRiga(this, line, out);
+        return out;
+    }
+    return RowCipher::decode(line);
+}
+
+QString TImportManager::FixVarSost(const QString& text) const
+{
+    QString out = text;
+    for (const auto& [name, stored] : m_mapVarSost) {
+        const QString value = VarValue(stored);
+        if (name.isEmpty() || name == value)
+            continue;
+        const qsizetype at = out.indexOf(name);
+        if (at >= 0)
+            out.replace(at, name.size(), value);
+    }
+    return out;
+}
+
+void TImportManager::AddVarSost(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return;
+    m_mapVarSost.emplace(line.left(eq), line.mid(eq + 1));
+}
+
+void TImportManager::AddVarSost(const QStringList& lines)
+{
+    for (const QString& l : lines)
+        AddVarSost(l);
+}
