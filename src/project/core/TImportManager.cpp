@@ -3,8 +3,23 @@
 #include "endpoints/core/TImporter.h"
 #include "project/core/RowCipher.h"
 
+namespace {
+
+plat::FormatSettings runDateSettings()
+{
+    plat::FormatSettings fs = plat::FormatSettings::fromSystemLocale();
+    fs.shortDateFormat = QStringLiteral("DD/MM/YYYY");
+    fs.longDateFormat = QStringLiteral("DD/MM/YYYY");
+    fs.dateSeparator = QLatin1Char('/');
+    return fs;
+}
+
+} // namespace
+
 TImportManager::TImportManager(QObject* Owner)
     : QObject(Owner)
+    , FormatSettingOrigine(runDateSettings())
+    , DateSettingStorage(runDateSettings())
 {
 }
 

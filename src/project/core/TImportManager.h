@@ -10,6 +10,7 @@
 
 #include "endpoints/core/ComponentEvents.h"
 #include "endpoints/core/ProjectLink.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -83,6 +84,21 @@ public:
     void AddVarSost(const QStringList& lines);
     void AddVarSost(const QString& line);
     void ClearVarSost() { m_mapVarSost.clear(); }
+
+    // ---- Dates of a run ----
+
+    // Both start from the system locale with "DD/MM/YYYY" as long and short date format
+    // and "/" as date separator. The storage settings read and write dates kept in rule
+    // parameters; the origin settings read origin texts and are changed by the date-format
+    // rules of a run.
+    plat::FormatSettings FormatSettingOrigine;
+    plat::FormatSettings DateSettingStorage;
+    plat::FormatSettings GetDateSettingStorage() const { return DateSettingStorage; }
+
+    // ---- Values of a run: field categories, formatting, conversion, field writes and
+    // condition tests (implemented by the record engine, src/engine) ----
+
+    // ---- end of the values of a run ----
 
 private:
     TImporter* m_importerOrg = nullptr;
