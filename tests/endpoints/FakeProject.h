@@ -4,6 +4,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 
+#include <functional>
 #include <map>
 
 class FakeProject : public ProjectLink {
@@ -14,11 +15,40 @@ public:
 
     TStateProject GetStato() const override { return state; }
     void SetStato(TStateProject value) override { state = value; }
-    // A reversible transformation of the same kind the project applies.
-    QString CriptaRiga(const QString& line) override { return QStringLiteral("#") + line; }
-    QString DeCriptaRiga(const QString& line) override { return line.mid(1); }
+    QString layoutTemplate;
+    int editPathCalls = 0;
+    // What the repair dialog does; unset, the user cancels.
+    std::function<bool()> onEditPath;
+    int clearRulesCalls = 0;
+
+    // A reversible protection that, like the project's, leaves unprotected text readable.
+    QString CriptaRiga(const QString& line) override
+    {
+        return line.isEmpty() ? line : QStringLiteral("#") + line;
+    }
+    QString DeCriptaRiga(const QString& line) override
+    {
+        return line.startsWith(QLatin1Char('#')) ? line.mid(1) : line;
+    }
     const std::map<QString, QString>& GetMapVarSost() const override { return vars; }
-    QString FixVarSost(const QString& text) const override { return text; }
+    QString FixVarSost(const QString& text) const override
+    {
+        QString out = text;
+        for (const auto& [name, stored] : vars) {
+            const QString value = VarValue(stored);
+            const qsizetype at = name.isEmpty() || name == value ? -1 : out.indexOf(name);
+            if (at >= 0)
+                out.replace(at, name.size(), value);
+        }
+        return out;
+    }
+    QString GetTracciatoTemplate() const override { return layoutTemplate; }
+    bool EditPath(int, const QString&, const QString&) override
+    {
+        ++editPathCalls;
+        return onEditPath && onEditPath();
+    }
+    void BeginClearRules() override { ++clearRulesCalls; }
     bool Importazione_hide() const override { return hidden; }
     TMemoReport* GetMemoInfo() const override { return nullptr; }
     TImporter* GetImporterOrg() const override { return nullptr; }

@@ -3,9 +3,31 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 
+#include <QFileInfo>
+
 using plat::FieldType;
 
 ProjectLink::~ProjectLink() = default;
+
+bool ProjectLink::EditPath(int side, const QString& message, const QString& path)
+{
+    Q_UNUSED(side);
+    Q_UNUSED(message);
+    Q_UNUSED(path);
+    return false;
+}
+
+bool ProjectLink::CheckAnalisi(bool show)
+{
+    Q_UNUSED(show);
+    return false;
+}
+
+bool ProjectLink::CheckValidDatabase(const QString& path) const
+{
+    const QString p = FixVarSost(path);
+    return !p.isEmpty() && QFileInfo::exists(p);
+}
 
 QString ProjectLink::VarValue(const QString& stored)
 {

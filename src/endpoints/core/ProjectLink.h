@@ -54,6 +54,25 @@ public:
     virtual TImporter* GetImporterOrg() const = 0;
     virtual TImporter* GetImporterDest() const = 0;
 
+    // ---- Services whose project side arrives with later parts of the project ----
+    // Until the project overrides them they answer as a project without that part would.
+
+    // The record-layout template the project holds; empty when none.
+    virtual QString GetTracciatoTemplate() const { return {}; }
+    // Asks the user to repair a database path (side 0 origin, 1 destination) and stores
+    // the new path into the active phase; true when a valid new path was confirmed.
+    virtual bool EditPath(int side, const QString& message, const QString& path);
+    // Positions the saved queries on the phase's analysis and, with show, opens it; true
+    // when the phase has an analysis rule.
+    virtual bool CheckAnalisi(bool show);
+    // Opens an update of the rule list and empties it without marking the project
+    // modified; the caller that loads the phase's rules next closes the update.
+    virtual void BeginClearRules() {}
+
+    // True when path, with the project variables substituted, names an existing folder or
+    // file.
+    bool CheckValidDatabase(const QString& path) const;
+
     // The value a project variable substitutes: its stored value up to the first ";".
     static QString VarValue(const QString& stored);
 

@@ -13,7 +13,9 @@
 // query-rule worker threads read MasterDriver while the kind and connection stay unchanged.
 //
 // The implementation is split by concern: TImporter.cpp (construction, accessors, memo
-// display), TImporter_Kinds.cpp (kind captions, kind table, drivers).
+// display), TImporter_Kinds.cpp (kind captions, kind table, drivers), TImporter_Text.cpp
+// and TImporter_TextWrite.cpp (delimited text), TImporter_Copy.cpp (copies, structure files),
+// TImporter_Layout.cpp (fixed-layout text), TImporter_Fields.cpp (field lists).
 
 #include "endpoints/core/ComponentEvents.h"
 
@@ -26,6 +28,7 @@
 #include <vector>
 
 namespace plat {
+class BatchMove;
 class Connection;
 class Error;
 class DataSet;
@@ -442,6 +445,194 @@ public:
     // caller of AsLimit.
     static inline std::function<void(const TImporter&, QString&, int&, int)> RemoteAsLimit;
 
+    // ---- Connection parameters ----
+
+    // Turns a chosen database into the endpoint's driver class and connection: PathDatabase
+    // (variables substituted) and TipoDriver are set, MasterDriver follows TipoFile
+    // (MasterDriverOf). Database kinds rebuild Connection's parameters (database or the
+    // cloud connector's file parameters, user, password, catalog and schema, then params
+    // without repeated lines; params itself loses its repeats) and connect unless sDB is
+    // "0", " " or empty. A failed connection asks "TReSelectDB_DLG" (inputs "importer",
+    // "kinds", "Caption", "TipoLista", "TipoFile", "MappingName", "ODBCDriver", "params",
+    // "connectionParams") and the result is whether the user confirmed it; a cloud
+    // connector that fails stays configured and closed, with true.
+    bool SetParams(const QString& sDB, const QString& sUser, const QString& sPass,
+        QStringList* params, const QString& sTipoDriver);
+    // Keeps the first of equal lines (compared with case), in order.
+    static void FixDupParams(QStringList& params);
+    // Moves the endpoint to another path (one of at most one character, or "0", changes no
+    // path) and table ("0" or empty: none), and reconnects a database kind on the new path
+    // unless bNoConnect. Connecting errors reach the caller.
+    void UpdatePathDatabase(const QString& path, bool bNoConnect, const QString& table);
+    // The text windows show for the database: PathDatabase, or for the remote table its
+    // address (masked with bMaschera), port and profile, never its key.
+    QString GetDataBaseName(bool bMaschera) const;
+    // The file key through "TCriptaDlg" (input and output "Edit1"); an empty key is kept as
+    // one blank, which means none. False when cancelled.
+    bool SetChiave();
+    // The server-side REST profile through "TProfili_Rest_dlg" (inputs "importer",
+    // "Button3Visible"; output "profile"); empty when cancelled. Does not set ProfiloRest.
+    QString LoadProfiloRest(bool bSoloProfilo);
+    // The delimited-text options through "TParamImp" (its control names as keys).
+    void EditParams();
+    // Closes and forgets the connection's parameters and driver name when connected, and
+    // closes DataSet.
+    void Disconnect();
+    // The database text of the table tree: PathDatabase with " [profile]", " [catalog]"
+    // and " [schema]" for each that is set.
+    QString TreeDisplayText() const;
+    // The driver class of a kind code: "CDS", "MEM", "QVREST" or "CON".
+    static QString MasterDriverOf(const QString& tipoFile);
+    // Kinds whose path is a folder or file of tables and needs no reconnection.
+    static bool IsFileKind(const QString& tipoFile);
+
+    // ---- Settings block ----
+
+    // Writes the block of an active endpoint into list (empty for an inactive one). Sets
+    // PathDatabaseOld when unset, empties DriverID, MasterDriver and TipoFile of an
+    // endpoint without a location, and turns an empty TableName into TAB and an empty
+    // QueryName into BS.
+    void GetParamsSave(QStringList& list, bool flag2 = false);
+    // Restores the endpoint from a block (see the format in docs/formats.md); false when
+    // the block is too short or the restore stopped early (path not repaired, no table,
+    // connecting or listing failed).
+    bool SetParamsSave(
+        const QStringList& block, bool bSoloParametri, bool bAnalisi, bool bPulisciListe);
+    // For the project editor: members and connection parameters without connecting.
+    bool SetParamsSaveEditor(const QStringList& block, bool bMantieniListe);
+    // For the rule printing: members only; nothing is created.
+    bool SetParamsSaveReadOnly(const QStringList& block, bool flag2 = false);
+    // Empties the lookup caches at the start of a run.
+    void ClearParamsList();
+
+    // ==== Delimited text reader (TImporter_Text.cpp) ====
+
+    // Loads a delimited text file into dest, or with FileTextScript every line of any text
+    // file into the single field SCRIPT (wide string, 2000). One pass over the file: lines
+    // before IgnoreTextRowNum are dropped, the first line holding CSVSeparator fixes the
+    // column count (NumSeparatori + 1), CSVTextFilter keeps lines, CorreggiFileCSV repairs
+    // them, and every kept line is counted in NumRiga (a header line included). A line ends
+    // at LF, CR LF or CR outside a quoted value, so quoted line breaks stay in their value.
+    // The encoding follows the text-file rule (BOM, else UTF-8, else Windows-1252).
+    // The table is replaced only once the whole file was read. String mode
+    // (DisableCSVOptimize): every column a wide string of CVSFieldSize; analysed mode:
+    // types guessed from every value (integer, large integer, float, date, time, date-time,
+    // else wide string). Repairs, cut values and unterminated quotes are logged to the run
+    // log. A missing file changes nothing; an unreadable one throws FileError; an empty one
+    // shows "CSV is empty or file in use" and leaves dest untouched; any other failure is
+    // logged and ends in plat::Abort, dest untouched.
+    void CaricaCSVTXT(const QString& FileName, plat::MemTable* dest);
+    // True when the line holds CSVSeparator and passes the line filter (the header of a
+    // file with names, nKept 0, passes without the filter).
+    bool CheckLine(const QString& line, int nKept) const;
+    // The separators outside quoted text (any quote character flips the quoted state).
+    int ContaSeparatori(const QString& line) const;
+    // The line split, each field trimmed of blanks and tabs, quoted when the delimiter is
+    // active (a quote inside a value doubled), joined with a separator after every field.
+    QString formatCSV(const QString& line) const;
+    // Cuts the line right after the separator that goes past expected, or pads it with
+    // separator-and-blank pairs up to expected. Returns the number of fields cut.
+    int CoreggiRigaSepCSV(QString& line, int expected) const;
+    // Fills names from the header line (or the generated "Field_i" names without
+    // CSVWithFieldNames, whose header line is returned).
+    QString FitListaCampi(QStringList& names, const QString& line, int nFields) const;
+    // The error handler of the endpoint's batch moves: logs "[E74] Error:" + message and
+    // "Disable analyze file" to the run log and skips the row (returns true).
+    bool FDBatchMove1Error(plat::BatchMove& Sender, qint64 rowNo, const QString& message);
+    // A name for a scratch copy of FileName in the private temporary folder, unpredictable
+    // and not yet taken.
+    QString GetTempSaveFile(const QString& FileName) const;
+
+    // ==== Delimited text writers (TImporter_TextWrite.cpp) ====
+
+    // Writes dataSet (null: the dataset shown through DataSource) with the endpoint's
+    // options. An empty FileName asks for one ("CSV files (*.csv)|*.CSV"); cancelling writes
+    // nothing. A failure is logged and ends in plat::Abort; the old file stays.
+    void ExportToCSV(const QString& FileName, plat::DataSet* dataSet = nullptr);
+    // Writes dataSet with the given options (QChar() for no separator or delimiter).
+    // Failures throw; the old file stays.
+    void ExportCSV(const QString& FileName, plat::DataSet* dataSet, bool withFieldNames,
+        QChar separator, QChar delimiter);
+    // The file as both writers make it: UTF-8, CR LF, text columns always enclosed, numbers
+    // and dates enclosed when they hold the separator, the delimiter or a line break,
+    // booleans "T"/"F", numbers and dates in the process-wide format settings. The file is
+    // replaced atomically (never appended to).
+    static void WriteCSVFile(const QString& FileName, plat::DataSet& dataSet,
+        bool withFieldNames, QChar separator, QChar delimiter);
+
+    // ==== Table copies and structure files (TImporter_Copy.cpp) ====
+
+    // Empties target (keeping its fields) and appends every source row by field position,
+    // over the positions both tables have; a null source value is not written.
+    void CopyDataSet(plat::MemTable* source, plat::MemTable* target, bool disableControls);
+    // As CopyDataSet from any dataset, by position or by name; shows progress.
+    void CopyClientDataSet(plat::DataSet* source, plat::MemTable* target, bool byName);
+    // target re-created with the source's fields (type, name, size), then the rows copied.
+    void CreaCopiaTabella(plat::DataSet* source, plat::MemTable* target);
+    // Asks for a name ("F6") and writes folder/name.CJSON: DataSet's structure, no rows.
+    // A name leading outside folder throws FileError.
+    void CreaTabellaJSON(const QString& folder);
+    // The add-columns dialog ("TAddColonneDlg" through the Ui port, inputs "grid",
+    // "importer", "ListFieldDB"); false when it was cancelled.
+    bool AddColonne(QObject* grid);
+    // Same number of fields and every name of a found in b (ignoring case).
+    static bool CompareTable(plat::DataSet* a, plat::DataSet* b);
+    // Every blank shown as ".".
+    static QString MostraSpazi(const QString& text);
+    // An object of objects (a Firebase reply) as an array of its child objects, each
+    // copied whole, nested objects included.
+    static QString FixJSON1(const QString& json);
+
+    // ==== Fixed-layout text (TImporter_Layout.cpp) ====
+
+    // Reads a fixed-layout text file (an existing path, else PathDatabase/name) into table,
+    // cut by the record layout FileTracciato. A missing data file changes nothing.
+    void OpenTableTracciato(const QString& sFileName, plat::MemTable* table,
+        bool bindDataSources, bool prepareScartati);
+    // table re-created empty with one ftString field (Nome, Size) per layout row.
+    void CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table);
+    // Fills the current record of table from line by the layout's widths; cutting stops at
+    // the first field that does not end within the line.
+    void AppendSchema(const QString& line, plat::DataSet* layout, plat::DataSet* table);
+    // Lets the user choose another layout file ("Tracciato|*.trc"); true when one that
+    // exists was chosen, which then becomes FileTracciato and re-reads the data file.
+    bool ChangeTracciato();
+    // The record-layout editor ("TEditTrack" through the Ui port, inputs "importer",
+    // "FileTracciato"); nothing when the layout file does not exist.
+    void EditTracciato(const QString& path);
+    // What "Conferma" of the editor does: layout written over path (atomically); when path
+    // is the endpoint's own layout, the current data file is read again with it.
+    void SaveTracciato(const QString& path, plat::MemTable& layout);
+    // What "Salva nel template" does after SaveTracciato: the template file (*.TTD, a
+    // one-record dataset file) gets TRACCIATONAME (the layout's file name) and TRACCIATO
+    // (the layout table). Throws on failure.
+    void SaveTracciatoInTemplate(
+        const QString& templateFile, const QString& layoutPath, plat::MemTable& layout);
+    // The field widths of a layout table, in row order.
+    static std::vector<int> LayoutWidths(plat::DataSet& layout);
+
+    // ==== Field lists (TImporter_Fields.cpp) ====
+
+    // The field names of a table of a file kind (TipoFile), or of the Firebase node in
+    // DataSet. False, list untouched, for other kinds and missing files (except the tax
+    // export, client dataset and layout kinds, which give true and an empty list).
+    bool GetFieldNames(const QString& table, QStringList& list);
+    // As GetFieldNames with entries "NAME [ftWideString] (255)".
+    bool GetFullFieldNames(const QString& table, QStringList& list);
+    static QString FullFieldEntry(const plat::Field& field);
+
+    // ==== Hooks into the subsystems above the endpoints ====
+    // Bound by the library that owns the class; unbound, the step is skipped.
+
+    // TListBoxField::ReFitField of ListFieldDB.
+    static inline std::function<void(TListBoxField&)> ReFitFieldHook;
+    // TTreeViewImp::RefreshDestinazione.
+    static inline std::function<void(TTreeViewImp&)> RefreshDestinazioneHook;
+    // Reads an XML file into dest as TXmlToDataset does (file, CheckFieldType,
+    // CheckFiledDuplicati, dest). Unbound, XML tables cannot be listed (FileError).
+    static inline std::function<void(const QString&, bool, const QString&, plat::MemTable&)>
+        ReadXmlTable;
+
 private:
     ChoiceList* OrgineDriver = nullptr;
     TTipoLista TipoLista = tlOrigine;
@@ -451,6 +642,10 @@ private:
     plat::Connection* m_ownConnection = nullptr;
 
     void closeConnection();
+    bool reselectDatabase(QStringList* params);
+    // Line 0 of a settings block; true when it was the remote-table form.
+    bool readLine0(const QString& line, const QString& line2);
+    void readLine3(const QString& line);
     // Forgets Connection (and its transaction), closing and freeing it when it is the
     // endpoint's own.
     void dropConnection();

@@ -1,0 +1,291 @@
+// Where an endpoint's data is and how it is reached: setting the connection from a chosen
+// database, moving to another path, the text shown for the database, and the small option
+// dialogs (file key, REST profile, delimited-text options).
+
+#include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/DriverLink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/Tokens.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+
+#include <QSet>
+#include <QVariant>
+
+namespace {
+
+const QChar kSep4 = QChar(0x0004);
+
+bool inList(const QString& code, std::initializer_list<const char*> list)
+{
+    for (const char* c : list)
+        if (code == QLatin1String(c))
+            return true;
+    return false;
+}
+
+bool isClientDataSetKind(const QString& tipoFile)
+{
+    return inList(tipoFile, { "CDC", "CDS", "ALDER", "BRC", "CDQ", "DGX", "ELX" });
+}
+
+bool isMemoryKind(const QString& tipoFile)
+{
+    return inList(tipoFile, { "XML", "CJSON", "BIN", "JSON", "CSV", "TRC", "TXT", "FBC" });
+}
+
+QString substituted(const TImporter& imp, const QString& text)
+{
+    return imp.ImportManager ? imp.ImportManager->FixVarSost(text) : text;
+}
+
+QObject* asObject(TImporter* imp)
+{
+    return static_cast<QObject*>(imp);
+}
+
+} // namespace
+
+bool TImporter::IsFileKind(const QString& tipoFile)
+{
+    // XML, Firebase and the remote table are not here: they are not folders of files
+    // whose path change needs no connection, yet they have no connection to renew either;
+    // UpdatePathDatabase asks NeedsConnection for that.
+    return inList(tipoFile,
+        { "BIN", "CDS", "CDC", "TXT", "TRC", "CJSON", "JSON", "CSV", "ALDER", "BRC", "CDQ", "DGX",
+            "ELX" });
+}
+
+QString TImporter::MasterDriverOf(const QString& tipoFile)
+{
+    if (isClientDataSetKind(tipoFile))
+        return QStringLiteral("CDS");
+    if (isMemoryKind(tipoFile))
+        return QStringLiteral("MEM");
+    if (tipoFile == QLatin1String("QVREST"))
+        return QStringLiteral("QVREST");
+    return QStringLiteral("CON");
+}
+
+void TImporter::Disconnect()
+{
+    if (Connection && Connection->Connected()) {
+        Connection->Close();
+        Connection->Params().clear();
+        Connection->setDriverName(QString());
+    }
+    if (DataSet)
+        DataSet->Close();
+}
+
+void TImporter::FixDupParams(QStringList& params)
+{
+    QSet<QString> seen;
+    QStringList kept;
+    for (const QString& line : std::as_const(params)) {
+        if (seen.contains(line))
+            continue;
+        seen.insert(line);
+        kept.append(line);
+    }
+    params = kept;
+}
+
+bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QString& sPass,
+    QStringList* params, const QString& sTipoDriver)
+{
+    ErroreConnessione = false;
+    const QString db = substituted(*this, sDB);
+    PathDatabase = db;
+    TipoDriver = sTipoDriver;
+
+    MasterDriver = MasterDriverOf(TipoFile);
+    if (MasterDriver != QLatin1String("CON"))
+        return true;
+
+    try {
+        if (!Connection)
+            throw plat::Error(QStringLiteral("The endpoint is not active"));
+        Disconnect();
+        Connection->Params().clear();
+        Connection->setDriverName(DriverID);
+        if (MappingName == QLatin1String("CDATA")) {
+            if (DriverID == QLatin1String("CDataExcel")) {
+                Connection->Params().append(QStringLiteral("ExcelFile=") + db);
+                Connection->Params().append(QStringLiteral("URI=") + db);
+            } else if (DriverID == QLatin1String("CDataAccess")) {
+                Connection->Params().append(QStringLiteral("DataSource=") + db);
+            }
+        } else {
+            Connection->setParamValue(QStringLiteral("Database"), db);
+        }
+        Connection->setParamValue(QStringLiteral("User_Name"), sUser);
+        Connection->setParamValue(QStringLiteral("Password"), sPass);
+        if (!Catalogo.isEmpty())
+            Connection->Params().append(QStringLiteral("MetaDefCatalog=") + Catalogo);
+        if (!Schema.isEmpty())
+            Connection->Params().append(QStringLiteral("MetaDefSchema=") + Schema);
+        if (params) {
+            FixDupParams(*params);
+            for (const QString& line : std::as_const(*params))
+                Connection->Params().append(line);
+        }
+        if (!(sDB == QLatin1String("0") || sDB == QLatin1String(" ") || sDB.isEmpty()))
+            Connection->Open();
+        // A database kind reached through its own link; ODBC goes through the ODBC link.
+        NativeDriver = !IsODBC;
+        return !ErroreConnessione;
+    } catch (const plat::Error&) {
+        if (MappingName == QLatin1String("CDATA")) {
+            // A cloud connector that is not installed leaves the endpoint configured and
+            // closed: its settings stay usable once the connector is there.
+            if (Connection && Connection->Connected())
+                Connection->Close();
+            return true;
+        }
+        return reselectDatabase(params);
+    }
+}
+
+bool TImporter::reselectDatabase(QStringList* params)
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
+    inputs.insert(QStringLiteral("kinds"), KindCaptions(TipoLista));
+    inputs.insert(QStringLiteral("Caption"),
+        TipoLista == tlOrigine
+            ? plat::Lang::tr(QStringLiteral("F4"), QStringLiteral("Connessione al server ORIGINE fallita"))
+            : plat::Lang::tr(
+                QStringLiteral("F5"), QStringLiteral("Connessione al server DESTINAZIONE fallita")));
+    inputs.insert(QStringLiteral("TipoLista"), int(TipoLista));
+    inputs.insert(QStringLiteral("TipoFile"), TipoFile);
+    inputs.insert(QStringLiteral("MappingName"), MappingName);
+    inputs.insert(QStringLiteral("ODBCDriver"), LinkODBC ? LinkODBC->ODBCDriver : QString());
+    inputs.insert(QStringLiteral("params"), params ? *params : QStringList());
+    if (Connection)
+        inputs.insert(QStringLiteral("connectionParams"), Connection->Params());
+    return plat::Ui::instance().runDialog(QStringLiteral("TReSelectDB_DLG"), inputs).accepted;
+}
+
+void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const QString& table)
+{
+    const bool takesPath = !path.isEmpty() && path != QLatin1String("0") && path.size() > 1;
+    if (takesPath) {
+        PathDatabaseOld = path;
+        PathDatabase = substituted(*this, path);
+        ConnessioneRest = PathDatabase;
+    }
+    if (table != QLatin1String("0") && !table.isEmpty())
+        TableName = FixTableNameVarSost(table);
+    // A path that was not taken is not connected to either: the connection stays on the
+    // database it had instead of opening one named by a stray character.
+    if (bNoConnect || !takesPath || IsFileKind(TipoFile))
+        return;
+    if (!Connection)
+        throw plat::Error(QStringLiteral("The endpoint is not active"));
+    // Disconnect forgets the driver name together with the parameters: keep it, since only
+    // the database changes.
+    const QString driver = Connection->DriverName();
+    QStringList kept = Connection->Params();
+    Disconnect();
+    Connection->setDriverName(driver);
+    Connection->setParams(kept);
+    Connection->setParamValue(QStringLiteral("Database"), substituted(*this, path));
+    Connection->Open();
+}
+
+QString TImporter::GetDataBaseName(bool bMaschera) const
+{
+    if (TipoFile != QLatin1String("QVREST"))
+        return PathDatabase;
+    const QStringList parts = plat::tokens(PathDatabase, kSep4);
+    if (parts.isEmpty())
+        return QString();
+    QString text = bMaschera ? QStringLiteral("http*://**.**.**.**") : parts.at(0);
+    if (parts.size() > 1) {
+        text += QLatin1Char(':') + parts.at(1);
+        if (!ProfiloRest.isEmpty())
+            text += QStringLiteral(" [") + ProfiloRest + QLatin1Char(']');
+    }
+    return text;
+}
+
+bool TImporter::SetChiave()
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("Edit1"), ChiaveCriptaggio);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TCriptaDlg"), inputs);
+    if (!r.accepted)
+        return false;
+    const QString key = r.outputs.value(QStringLiteral("Edit1")).toString();
+    ChiaveCriptaggio = key.isEmpty() ? QStringLiteral(" ") : key;
+    return true;
+}
+
+QString TImporter::LoadProfiloRest(bool bSoloProfilo)
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
+    inputs.insert(QStringLiteral("Button3Visible"), !bSoloProfilo);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TProfili_Rest_dlg"), inputs);
+    if (!r.accepted)
+        return QString();
+    if (ListFileDB)
+        ListFileDB->clear();
+    return r.outputs.value(QStringLiteral("profile")).toString();
+}
+
+void TImporter::EditParams()
+{
+    QVariantMap in;
+    in.insert(QStringLiteral("Edit3"), TextFilter);
+    const bool tab = CSVSeparator.startsWith(QLatin1Char('\t'));
+    in.insert(QStringLiteral("VK_TAB"), tab);
+    in.insert(QStringLiteral("Edit1"), tab ? QString() : CSVSeparator);
+    in.insert(QStringLiteral("Edit2"), CSVTextDelimitaror);
+    in.insert(QStringLiteral("1 riga nomi campi"), CSVWithFieldNames);
+    in.insert(QStringLiteral("oppure che contengono il testo"), !CSVFiltroInizio);
+    in.insert(QStringLiteral("disabilita ottimizzazione"), DisableCSVOptimize);
+    in.insert(QStringLiteral("EFiltroCSV"), CSVTextFilter);
+    in.insert(QStringLiteral("LS1"), CVSFieldSize);
+    in.insert(QStringLiteral("Correggi il file con lo stesso num. di speratori"), CorreggiFileCSV);
+    const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TParamImp"), in);
+    if (!r.accepted)
+        return;
+    const QVariantMap& out = r.outputs;
+    auto take = [&out](const char* key, auto& member) {
+        const auto it = out.constFind(QString::fromUtf8(key));
+        if (it != out.constEnd())
+            member = it->value<std::decay_t<decltype(member)>>();
+    };
+    take("Edit3", TextFilter);
+    if (out.value(QStringLiteral("VK_TAB")).toBool())
+        CSVSeparator = QStringLiteral("\t");
+    else
+        take("Edit1", CSVSeparator);
+    take("Edit2", CSVTextDelimitaror);
+    take("1 riga nomi campi", CSVWithFieldNames);
+    const auto contains = out.constFind(QStringLiteral("oppure che contengono il testo"));
+    if (contains != out.constEnd())
+        CSVFiltroInizio = !contains->toBool();
+    take("disabilita ottimizzazione", DisableCSVOptimize);
+    take("EFiltroCSV", CSVTextFilter);
+    take("LS1", CVSFieldSize);
+    take("Correggi il file con lo stesso num. di speratori", CorreggiFileCSV);
+    // The table tree shows the new options once it exists for this endpoint.
+}
+
+QString TImporter::TreeDisplayText() const
+{
+    QString text = PathDatabase;
+    for (const QString* part : { &ProfiloRest, &Catalogo, &Schema })
+        if (!part->isEmpty())
+            text += QStringLiteral(" [") + *part + QLatin1Char(']');
+    return text;
+}
