@@ -182,57 +182,42 @@ void readLine2(TImporter& imp, const QString& line, bool templateWins)
     imp.ConfigFirebase = r.next();
 }
 
-// Line 5, with the defaults the caller set already.
+// A text field of line 5: BEL is its empty mark.
+QString markedText(const QString& t)
+{
+    return t == kBel ? QString() : t;
+}
+
+// Line 5, with the defaults the caller set already: the fields in order, up to the first
+// missing one.
 void readLine5(TImporter& imp, const QString& line)
 {
+    using Field = void (*)(TImporter&, const QString&);
+    static const Field fields[] = {
+        [](TImporter& i, const QString& t) { i.TableName = t == kTab ? t : i.FixTableNameVarSost(t); },
+        [](TImporter& i, const QString& t) { i.QueryName = t == kBs ? QString() : t; },
+        [](TImporter& i, const QString& t) { i.CSVSeparator = markedText(t); },
+        [](TImporter& i, const QString& t) { i.CSVTextDelimitaror = markedText(t); },
+        [](TImporter& i, const QString& t) { i.CSVWithFieldNames = plat::tokenFlag(t); },
+        [](TImporter& i, const QString& t) { i.TextFilter = markedText(t); },
+        [](TImporter& i, const QString& t) { i.IgnoreTextRowNum = plat::wtoi(t); },
+        [](TImporter& i, const QString& t) { i.AnalizeText = plat::tokenFlag(t); },
+        [](TImporter& i, const QString& t) { i.TagDuplicati = markedText(t); },
+        [](TImporter& i, const QString& t) { i.FileTextScript = plat::tokenFlag(t); },
+        [](TImporter& i, const QString& t) { i.DisableCSVOptimize = plat::tokenFlag(t); },
+        [](TImporter& i, const QString& t) { i.CSVFiltroInizio = plat::tokenFlag(t); },
+        // BEL stays: the delimited-text reader takes it for "no filter".
+        [](TImporter& i, const QString& t) { i.CSVTextFilter = t; },
+        [](TImporter& i, const QString& t) { i.CVSFieldSize = plat::wtoi(t); },
+        [](TImporter& i, const QString& t) { i.CorreggiFileCSV = plat::tokenFlag(t); },
+    };
     plat::TokenReader r(line, kSep5);
     QString t;
-    if (!r.next(t))
-        return;
-    imp.TableName = t == kTab ? t : imp.FixTableNameVarSost(t);
-    if (!r.next(t))
-        return;
-    imp.QueryName = t == kBs ? QString() : t;
-    if (!r.next(t))
-        return;
-    imp.CSVSeparator = t == kBel ? QString() : t;
-    if (!r.next(t))
-        return;
-    imp.CSVTextDelimitaror = t == kBel ? QString() : t;
-    if (!r.next(t))
-        return;
-    imp.CSVWithFieldNames = plat::tokenFlag(t);
-    if (!r.next(t))
-        return;
-    imp.TextFilter = t == kBel ? QString() : t;
-    if (!r.next(t))
-        return;
-    imp.IgnoreTextRowNum = plat::wtoi(t);
-    if (!r.next(t))
-        return;
-    imp.AnalizeText = plat::tokenFlag(t);
-    if (!r.next(t))
-        return;
-    imp.TagDuplicati = t == kBel ? QString() : t;
-    if (!r.next(t))
-        return;
-    imp.FileTextScript = plat::tokenFlag(t);
-    if (!r.next(t))
-        return;
-    imp.DisableCSVOptimize = plat::tokenFlag(t);
-    if (!r.next(t))
-        return;
-    imp.CSVFiltroInizio = plat::tokenFlag(t);
-    if (!r.next(t))
-        return;
-    // BEL stays: the delimited-text reader takes it for "no filter".
-    imp.CSVTextFilter = t;
-    if (!r.next(t))
-        return;
-    imp.CVSFieldSize = plat::wtoi(t);
-    if (!r.next(t))
-        return;
-    imp.CorreggiFileCSV = plat::tokenFlag(t);
+    for (const Field set : fields) {
+        if (!r.next(t))
+            return;
+        set(imp, t);
+    }
 }
 
 // Lines 6 on, through the protection, first line per parameter name (case-insensitive),
