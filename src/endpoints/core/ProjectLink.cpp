@@ -23,6 +23,14 @@ bool ProjectLink::CheckAnalisi(bool show)
     return false;
 }
 
+QVariant ProjectLink::CheckSubRegoleOrg(
+    TFDBatchMoveMappingItemQV* item, const QVariant& value, const QString& originField)
+{
+    Q_UNUSED(item);
+    Q_UNUSED(originField);
+    return value;
+}
+
 bool ProjectLink::CheckValidDatabase(const QString& path) const
 {
     const QString p = FixVarSost(path);

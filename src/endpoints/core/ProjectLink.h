@@ -8,6 +8,7 @@
 // project share one implementation (TImportManager::LimitRecord is this LimitRecord).
 
 #include <QString>
+#include <QVariant>
 #include <map>
 
 namespace plat {
@@ -15,6 +16,7 @@ class Field;
 enum class FieldType : unsigned char;
 } // namespace plat
 
+class TFDBatchMoveMappingItemQV;
 class TImporter;
 class TMemoReport;
 
@@ -68,6 +70,13 @@ public:
     // Opens an update of the rule list and empties it without marking the project
     // modified; the caller that loads the phase's rules next closes the update.
     virtual void BeginClearRules() {}
+    // The name of the running phase (the current phase record's NAME), for log lines.
+    virtual QString CurrentPhaseName() const { return {}; }
+    // The value of an origin field after the value-changing sub-rules linked to the rule of
+    // a batch mapping item (replace, delete, terminate, extract text, ...); unchanged when
+    // the item's rule is not on that field. Until the batch engine is there: unchanged.
+    virtual QVariant CheckSubRegoleOrg(
+        TFDBatchMoveMappingItemQV* item, const QVariant& value, const QString& originField);
 
     // True when path, with the project variables substituted, names an existing folder or
     // file.

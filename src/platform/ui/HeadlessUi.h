@@ -42,6 +42,8 @@ public:
     QString chooseFile(const FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder = {}) override;
     DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) override;
+    QString clipboardText() const override { return m_clipboard; }
+    void setClipboardText(const QString& text) override { m_clipboard = text; }
 
 private:
     void log(const QString& kind, const QString& title, const QString& text,
@@ -49,6 +51,7 @@ private:
 
     LogSink m_sink;
     QHash<QString, DialogHandler> m_dialogs;
+    QString m_clipboard;
 };
 
 } // namespace plat

@@ -82,6 +82,8 @@ public:
     QString chooseFile(const FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder = {}) override;
     DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) override;
+    QString clipboardText() const override { return m_clipboard; }
+    void setClipboardText(const QString& text) override { m_clipboard = text; }
 
     static QString kindName(Kind kind);
 
@@ -101,6 +103,7 @@ private:
     std::deque<Scripted> m_answers;
     std::vector<Question> m_questions;
     QStringList m_failures;
+    QString m_clipboard;
 };
 
 // Installs a ScriptedUi for one scope (a test) and puts the previous instance back.

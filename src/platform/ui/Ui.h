@@ -76,6 +76,11 @@ public:
     // "not accepted" unless a handler was given to it).
     virtual DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) = 0;
 
+    // The clipboard's plain text; empty when it holds none. Headless and scripted runs keep
+    // an in-memory text of their own, so copying and pasting work without a display.
+    virtual QString clipboardText() const = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+
     // The current instance; a HeadlessUi until another is installed.
     static Ui& instance();
     // Makes `ui` the current instance and returns the previous one (empty when it was the

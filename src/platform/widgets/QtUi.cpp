@@ -3,6 +3,7 @@
 #include "platform/rtl/Error.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -158,6 +159,16 @@ Ui::DialogResult QtUi::runDialog(const QString& name, const QVariantMap& inputs)
     if (it == m_dialogs.constEnd())
         throw Error(QStringLiteral("no dialog is registered as \"%1\"").arg(name));
     return it.value()(inputs, parentWidget());
+}
+
+QString QtUi::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtUi::setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 } // namespace plat

@@ -40,6 +40,8 @@ public:
     QString chooseFile(const FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder = {}) override;
     DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) override;
+    QString clipboardText() const override;
+    void setClipboardText(const QString& text) override;
 
 private:
     QHash<QString, DialogFactory> m_dialogs;

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "project/core/RowCipher.h"
+#include "project/core/RuleListModel.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ TImportManager::TImportManager(QObject* Owner)
 
 TImportManager::~TImportManager()
 {
-    // The endpoints and the tree are the host's; they only forget their project.
+    // The endpoints, the tree and the rule list are the host's; they only forget their project.
     for (TImporter* imp : { m_importerOrg, m_importerDest })
         if (imp && imp->ImportManager == this)
             imp->ImportManager = nullptr;
+    if (m_listBoxRegole && m_listBoxRegole->GetImportManager() == this)
+        m_listBoxRegole->SetImportManager(nullptr);
 }
 
 TImportManager* TImportManager::SetImporter(TImporter* org, TImporter* dest, TTreeViewImp* tree)

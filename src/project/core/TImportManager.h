@@ -11,16 +11,29 @@
 #include "endpoints/core/ComponentEvents.h"
 #include "endpoints/core/ProjectLink.h"
 #include "platform/rtl/FormatSettings.h"
+#include "project/core/tRegola.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <vector>
 
+namespace plat {
+class DataSet;
+} // namespace plat
 class TImporter;
 class TMemoReport;
 class TTreeViewImp;
+class ChoiceList;
+class CommandButton;
+class FieldList;
+class ProgressSink;
+class RuleListModel;
+class StatusSink;
 
 // A row hook: Origine is the line, Destinazione receives the result.
 using TOnCriptaRiga
@@ -44,6 +57,46 @@ public:
     TOnCriptaRiga OnDeCriptaRiga;
     // Most worker threads of a run (query rules, Firebase writes) at once.
     int MaxThread = 40;
+
+    // The controls the project drives; none is owned. The rule list is set with
+    // SetListBoxRegole.
+    ProgressSink* ProgressBar = nullptr; // opening a project and a run
+    ProgressSink* ProgressBarMove = nullptr; // a batch run and a preview run
+    ProgressSink* ProgressBarImport = nullptr; // the phases of a run of all phases
+    ProgressSink* ProgressBarRest = nullptr; // the endpoints' HTTP transfers
+    StatusSink* LabelInfo = nullptr; // one-line information label
+    ChoiceList* ComboImportazioni = nullptr; // the phase list
+    CommandButton* Avvio = nullptr; // start button
+    CommandButton* Ferma = nullptr; // stop button
+    FieldList* ListBoxFieldOrg = nullptr; // origin fields
+    FieldList* ListBoxFieldDest = nullptr; // destination fields
+
+    TOnAfterClientLogin OnListaRegoleChange; // after a rule is added or updated
+    TOnAfterClientLogin OnRestoreStateChange; // the advanced-rule dialog was hidden
+    TOnAfterClientLogin OnEndImport;
+    TOnAfterClientLogin OnStartImport;
+    TOnAfterClientLogin OnAfterSaveProject;
+    TOnAfterClientLogin OnAfterOpenProject;
+    TOnAfterClientLogin OnUpdateBallons;
+    TOnAfterClientLogin OnUpdateAnalisiVar;
+    TOnAfterClientLogin OnBeforeAvvio;
+    TOnAfterClientLogin OnChangeFaseImp;
+    TOnClickField OnAddFileGroupToMUList;
+
+    plat::TColor ColorFontDestinazione = plat::clMaroon;
+    plat::TColor ActiveTable = plat::clGreen;
+    plat::TColor ColorFontBaseNode = plat::clRed;
+    plat::TColor ColorFontNodeOrigine = plat::clBlue;
+    plat::TColor ColorRegoleAvanz = plat::clMaroon;
+    plat::TColor ColorFisso = plat::clTeal;
+    plat::TColor ColorAccetta = plat::clRed;
+    plat::TColor ColorMacroRegole = plat::clMaroon;
+    plat::TColor ColorLabelInfo = plat::clRed;
+    // Forces the record-by-record run instead of the batch run.
+    bool DisableOptimize = false;
+    // Set by the host when the program was started with command-line parameters: rule
+    // files are then never saved on the user's behalf.
+    bool HasCommandLineParams = false;
 
     // ---- Binding ----
 
@@ -95,8 +148,366 @@ public:
     plat::FormatSettings DateSettingStorage;
     plat::FormatSettings GetDateSettingStorage() const { return DateSettingStorage; }
 
+    // ---- Run flags and lists ----
+
+    // Set by a run of a project by name; never cleared.
+    bool RunByName = false;
+    // The project password is asked when a project is opened (a run by name clears it).
+    bool AskPassword = true;
+    // The two stop flags of the stop button; either one ends the record loop.
+    bool StopImport = false;
+    bool StopImport2 = false;
+    bool ImportFinished = true;
+    // Worker threads of the run (query rules, Firebase writes) now running.
+    std::atomic<int> ThreadCount { 0 };
+    // Summary lines of the last run, and the report lines of runs by name.
+    QStringList RunSummary;
+    const QStringList& ReportList() const { return m_reportList; }
+    void AddReportLine(const QString& line) { m_reportList.append(line); }
+
+    bool IsProjectAnalisi() const { return m_isProjectAnalisi; }
+    void ClearRep() { m_reportList.clear(); }
+    void ResetsPasswordFile() { m_passwordFile.clear(); }
+    void ResetAnteprima() { m_anteprima = false; }
+    void SetAnteprima(bool value) { m_anteprima = value; }
+    bool Anteprima() const { return m_anteprima; }
+    // The project file's path; empty for a project never saved.
+    QString GetProjectFileName() const { return m_projectFileName; }
+    void SetProjectFileName(const QString& path) { m_projectFileName = path; }
+
+    // ---- The rules of the current phase ----
+
+    // Running number → rule, in creation order; the rule list shows them in the user's order.
+    std::map<int, tRegola> MapRegole;
+    // The running-number counter: every new rule increments it first and takes the value.
+    // Only a load or a replacing rule file resets it.
+    int ContaRegole = 0;
+    // The project-wide link-number counter of lookup groups (stored as IndexRegole).
+    int IndexRegole = 0;
+
+    RuleListModel* ListBoxRegole() const { return m_listBoxRegole; }
+    // Stores the list and gives it this project.
+    void SetListBoxRegole(RuleListModel* list);
+
+    // The next running number (the counter is incremented).
+    int GetIDRegola() { return ++ContaRegole; }
+    // The running number of the item at position; 0 when none.
+    int GetIndexRegola(int position) const;
+    // The running number an item text starts with: the part up to the first U+0004, read
+    // as an integer ("12@ " gives 12).
+    static int GetIndexRegola(const QString& itemText);
+    // The next link number (the link counter is incremented).
+    int GetIndexRegolaL() { return ++IndexRegole; }
+    // The rule of the item at position; null when the map does not hold it.
+    tRegola* RegolaAt(int position);
+
+    // A kind-1 rule from the selected fields (ctrl: append to the destination's content).
+    // Returns the running number, 0 when the field order came back empty, -1 when fields
+    // are not selected ("IDS_IM4").
+    int AddRegola(bool ctrl);
+    // A kind-1 rule with these texts (empty parameters: no format, trim, not only-if-empty).
+    int AddRegola(
+        const QString& origine, const QString& destinazione, const QString& parametri, bool select);
+    // A kind-47 rule writing the origin table name into the current destination field.
+    int AddRegolaNomeTabella(const QString& unused = {});
+    // Offers the advanced-rule dialog ("TRegoleAvDlg") at a page and a screen position.
+    int AddRegolaAvanz(int page, QPoint position);
+    int AddRegolaAvanzata(TTipoRegola tipo, const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::TColor colore, int collegamento);
+    // A macro rule (caption as origin); 0 for a second rule of a once-per-phase kind.
+    int AddMacroRegola(TTipoRegola tipo, const QString& caption, plat::TColor colore);
+    // Replaces the texts, kind and colour of the rule list's current rule. Always 0.
+    int UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::TColor colore);
+
+    // Deletes the rule at position after asking ("IDS_IM5"); a lookup takes its group along.
+    void DeleteRegola(int position);
+    // Deletes every rule after asking ("IDS_IM6"); the running numbers go on counting.
+    void DeleteAllRegole();
+    // Removes every sub-rule of the lookup group.
+    void DeleteLookupCollegati(int collegamento);
+    // After the rule list moved a lookup to position target: its sub-rules follow it.
+    void MoveLookupCollegati(int collegamento, int target, bool down);
+    // Whether a new item may go right after the item at position.
+    bool CheckInsert(const QString& itemText, int position) const;
+    // Whether the item at from may be dragged onto to; tells whether it is a lookup and
+    // its link number.
+    bool CheckMove(int from, int to, int& collegamento, bool& isLookup) const;
+
+    // The kind of the first rule that reads the field (0 when none), with its colour and
+    // font; letter case ignored, every field of a joined origin compared.
+    int CampoOrigineInRegole(const QString& field, plat::TColor& colore, QString& font) const;
+    // As CampoOrigineInRegole for the destination text's first segment, case-sensitive.
+    int CampoDestinazioneInRegole(const QString& field, plat::TColor& colore, QString& font) const;
+    // Whether a rule that names an exported field writes into this one.
+    bool CheckCampoJSONSave(const QString& field) const;
+    // Selects the first item equal to text, letter case ignored.
+    static void SelectItem(ChoiceList* list, const QString& text);
+    static bool SoloNumeri(const QString& text);
+    static bool CaratteriENumeri(const QString& text);
+    static bool SoloCaratteri(const QString& text);
+
+    // Sets the start button's caption from the first key-update rule.
+    void UpdateCaptionAvvio();
+    // Selects the next rule that reads (originSide) or writes the field.
+    void FindField(const QString& field, bool originSide);
+
+    // ---- Rule lines, rule files and the clipboard ----
+
+    // The lines of the rules in rule-list order; the active flag from the check marks
+    // (fromCheckMarks) or from the rules.
+    QStringList RuleLines(bool fromCheckMarks) const;
+    // The list emptied and filled with the lines of the current rules (check marks as
+    // active flags), as the phase row keeps them.
+    void SaveRegoleToStream(QStringList& list) const;
+    // The lines of all rules written to the file (UTF-8 with BOM), replacing it whole.
+    void SaveRegoleIntoFile(const QString& fileName) const;
+    // Asks for a file name and saves; with history into the project's history folder.
+    void SaveRegoleToFile(bool history);
+    // Asks for a rule file and loads it, replacing the rules or appending to them. A file
+    // that cannot be read throws plat::FileError and changes nothing.
+    void LoadRegoleFromFile(bool replace);
+    // The rules of a rule file, replacing or appended; throws plat::FileError naming the
+    // file and the line when a line cannot be read, with nothing loaded.
+    void LoadRegoleFromFileName(const QString& fileName, bool replace);
+    // The lines of all rules, or of the selected one, to the clipboard.
+    void CopyRules(bool all);
+    // Appends the rules of the clipboard's text.
+    void PasteRules();
+    // Rebuilds the rules from the lines of a phase row: numbers 1..n in line order.
+    void LoadRegoleFromLines(const QStringList& lines);
+    // As LoadRegoleFromLines, applying nothing; true when the phase has an analysis rule
+    // (kind 63), which also renames the start button. With update, an update of the rule
+    // list is begun and left open for the caller.
+    bool LoadRegoleFromLinesToControlParams(const QStringList& lines, bool update);
+    // Offers the macro-rule window ("TMacroRegoleDlg") for a new rule, placed at (x, y)
+    // when both are non-zero. Its inputs: "manager" (this, QObject*), "cboOrg"/"cboDest"
+    // (the field names) with "cboOrgIndex"/"cboDestIndex" (the current ones), "left",
+    // "top", "updateFields" false, "newRule" true.
+    void MacroRegole(long x, long y);
+    // The same window in its update-fields mode, its destination list ("LDest") replaced
+    // by fields.
+    void ShowRegolaUpdate(const QStringList& fields);
+
+    // ---- Result file upload (implemented by the record engine, src/engine) ----
+
+    // How the upload client reaches its server. SendFileFtp sets host and user name on every
+    // call; the rest is configuration a host may change. The password is never kept here.
+    struct TFtpClient {
+        QString Host; // "name" or "name:port"; a bare name takes Port
+        QString Username;
+        int Port = 21;
+        bool Passive = true; // false: active mode, the server connects back
+        bool UseTls = true; // FTPS (AUTH TLS, certificate checked) when the server offers it
+        int ConnectTimeout = 30; // seconds to reach the server
+        int ResponseTimeout = 60; // seconds to wait for any one reply of the server
+        // A transfer slower than LowSpeedLimit bytes a second for LowSpeedTime seconds is
+        // abandoned.
+        int LowSpeedLimit = 1;
+        int LowSpeedTime = 60;
+    };
+    TFtpClient ftpServer;
+
+    // Uploads the local file, in binary, under its bare file name into folder on the server
+    // (created when missing), replacing a file of that name. Reports its stages in the run log
+    // and the label (not while silent). Any failure (file unreadable, server unreachable,
+    // login refused, folder or upload refused) is logged as "IDS_IM36" with its cause and
+    // thrown again as plat::Error; the connection is closed on every path. The password
+    // appears in no log line and no error text.
+    void SendFileFtp(const QString& file, const QString& host, const QString& user,
+        const QString& password, const QString& folder);
+    // Makes folder the current folder of SendFileFtp's open connection, entering "/a/", then
+    // "/a/b/", ... and creating each one that cannot be entered. Throws plat::Error when a
+    // folder can be neither entered nor created, or when no upload connection is open.
+    void AttivaDirFtp(const QString& folder);
+    // The absolute folders AttivaDirFtp visits, in order: "a//b/" gives "/a/", "/a/b/".
+    static QStringList FtpDirPaths(const QString& folder);
+
+private:
+    struct FtpSession; // engine/core/TImportManager_Ftp.cpp
+    FtpSession* m_ftpSession = nullptr; // open only inside SendFileFtp
+
+public:
+    // ---- end of the result file upload ----
+
+    // ---- Worker threads of a run (implemented by the record engine, src/engine) ----
+    //
+    // Query rules and Firebase writes may run on worker threads (TThreadQuery, TThreadFB,
+    // TThreadFBDelete, engine/core) beside the record loop. The manager counts the threads
+    // it started that have not ended yet; the count changes on the main thread only, when a
+    // thread is started and when the end of a thread is delivered there. Waits process
+    // events (the window stays alive, the threads' log lines arrive) and are bounded: a
+    // wait gives up when ThreadWaitMs pass without any thread ending, and logs the threads
+    // still running with their records.
+
+    // How long a wait for threads may go without any thread ending.
+    int ThreadWaitMs = 60000;
+
+    // The worker threads counted as running.
+    int GetNumThead() const { return m_numThead; }
+    void IncThead() { ++m_numThead; }
+    // One less (never below zero): the end of a Firebase thread.
+    void ScaleThead()
+    {
+        if (m_numThead > 0)
+            --m_numThead;
+    }
+    // The end of a query thread: one less and, unless silent and when MemoInfo is
+    // assigned, the line "thread:" + (the count after + 1) + "finish".
+    void ThreadTerminated(QObject* Sender);
+
+    // Takes over a worker thread the engine made (not started yet): counts it in, starts
+    // it and deletes it once its end has been counted. A thread that cannot start is
+    // counted out again at once, logged and deleted, and the result is false.
+    bool StartThread(QThread* thread);
+    // After starting a thread: waits while more than MaxThread are running.
+    bool WaitThreadSlot() { return WaitThreads(MaxThread); }
+    // At the end of the record loop: waits until none is running.
+    bool WaitAllThreads() { return WaitThreads(0); }
+    // Waits while more than limit threads are counted. True when the count came within
+    // the limit; false when the wait gave up (see above).
+    bool WaitThreads(int limit);
+    // The start of a run: the count becomes the number of threads still running (those an
+    // earlier run gave up waiting for), which then go on being counted out as they end.
+    void ResetThreads() { m_numThead = int(m_runThreads.size()); }
+
+private:
+    void ThreadEnded(QThread* thread);
+    int m_numThead = 0;
+    // Started by StartThread and not yet seen to end, in start order.
+    std::vector<QThread*> m_runThreads;
+
+public:
+    // ---- end of the worker threads of a run ----
+
     // ---- Values of a run: field categories, formatting, conversion, field writes and
     // condition tests (implemented by the record engine, src/engine) ----
+
+    // The datasets the value operations read (origin) and write (destination), and the phase
+    // their run-log lines name. The run sets them once both endpoints are open (the batch
+    // run to the datasets of its reader and writer) and clears them at its end; not owned.
+    plat::DataSet* RunOrgDataSet = nullptr;
+    plat::DataSet* RunDestDataSet = nullptr;
+    QString RunPhaseName;
+
+    // Field categories (GetTipoCampo, from ProjectLink) and type names.
+    static QString TypeToStr(const plat::Field& field);
+    // True when text holds "dest.(" (exactly so written), and text then becomes the field
+    // name: what follows the marker up to the first ")".
+    static bool GetOrgDestFieldName(QString& text);
+
+    // ---- Formatting of one or several names ----
+
+    // Passes a text value of an origin field through the origin-side secondary rules of
+    // that field (the batch engine binds it to its mapping item); empty means none.
+    using TSubRuleHook = std::function<QVariant(const QVariant& value, const QString& fieldName)>;
+    struct FormatSlot; // engine/core/FormatSlot.h
+    // The format of a format text: its first non-empty U+0005 token; empty for "0", for a
+    // single blank and when there is none.
+    static QString FormatOf(const QString& formatText);
+    // The text of the names (destination references, origin fields or literals) joined, or
+    // passed to the format. A format that does not fit the values logs "[E52] " + format +
+    // " " + the error (also in silent runs) and throws plat::Abort. A reference to a
+    // destination field that does not exist throws the dataset's error.
+    QString getFormattazione(const QString& formatText, const QStringList& names,
+        plat::DataSet* org, plat::DataSet* dest, bool trim, const TSubRuleHook& subRules = {});
+    QString getFormattazioneS(const QString& formatText, const QString& name, plat::DataSet* org,
+        plat::DataSet* dest, bool trim);
+    // The names resolved once, for callers that format every record.
+    static std::vector<FormatSlot> ResolveFormatSlots(
+        const QStringList& names, plat::DataSet* org, plat::DataSet* dest);
+    // format as FormatOf gives it; integersAsFloat reads integer destination fields as
+    // floating-point numbers (the one-name form).
+    QString FormatSlots(const QString& format, const std::vector<FormatSlot>& parts, bool trim,
+        bool integersAsFloat, const TSubRuleHook& subRules = {});
+
+    // ---- Type conversion of one value (rule kind 1) ----
+
+    // The value of source as it goes into target: the variant form hands it back in result
+    // (left as the caller set it when nothing is converted), the field form assigns it. A
+    // date or number that cannot be read logs "[E50]" or "[E51]" and assigns nothing.
+    void CheckTypeCampi(QVariant& result, bool trim, bool before, bool after,
+        const plat::Field& target, const plat::Field& source, const QString& pattern);
+    void CheckTypeCampi(bool trim, bool before, bool after, plat::Field& target,
+        const plat::Field& source, const QString& pattern);
+
+    // ---- The field-copy rule writer (kind 1) ----
+
+    struct SingleFieldRule; // engine/core/SingleFieldRule.h
+    // The rule's three texts resolved against the datasets, once per run.
+    SingleFieldRule PrepareRegolaSingle(const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::DataSet* org, plat::DataSet* dest) const;
+    // Writes the destination field (with swap, the origin field) of the current records.
+    // A failed write throws plat::Error with the rule's origin text as message.
+    void WriteRegolaSingle(const SingleFieldRule& rule);
+    // The value the record form would write; 0 where it writes nothing.
+    QVariant WriteRegolaSingleValue(const SingleFieldRule& rule);
+    // The same on the run's datasets, from the rule's texts.
+    void WriteRegolaSingle(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    QVariant WriteRegolaSingle(int index, const QString& origine, const QString& parametri,
+        const QString& destinazione);
+
+    // ---- Typed writes and reads of destination values ----
+
+    // The text into the field by its category. dateMode for date fields: 1 now, 2 the
+    // first of January, 3 the thirty-first of December of this year; otherwise the text read
+    // with the storage settings.
+    void SetText(plat::Field& field, const QString& text, int dateMode);
+    void SetValore(plat::Field& field, double value);
+    void SetValore(plat::Field& field, int value);
+    // A literal text into the named field of the run's destination record.
+    void WriteValDest(const QString& fieldName, const QString& text);
+    void WriteValDest(plat::Field& field, const QString& text);
+    // "~" + an origin field name: the caller's text loses its first character; the origin
+    // field's value goes into the named destination field, converted by both categories.
+    void WriteFieldDest(const QString& fieldName, QString& originRef);
+    void WriteFieldDest(plat::Field& dest, const plat::Field& origin);
+    // The field as a number; 0 for texts that are no number, dates, blobs.
+    double GetValore(const plat::Field& field) const;
+
+    // Number and date texts under the origin settings (TypeConversion holds the forms that
+    // take the settings).
+    QString FixFloatString(const QString& text) const;
+    bool CheckNumber(const QString& text) const;
+    QString FixDateString(const QString& text) const;
+    bool TryStrToDateTFormat(const QString& text, double& value) const;
+    static bool TryStrToDateE(const QString& text, double& value, plat::FormatSettings settings);
+
+    // ---- Condition tests (content rule) ----
+    //
+    // cond: U+0001 for none, "~" + a number for a code (the "~" is removed from the
+    // caller's text when the code is read), any other text a plain condition. The origin
+    // forms read the run's origin record; the destination forms the given dataset, or the
+    // run's destination when it is null.
+    bool VerificaContenutoCampoOrigine(const QString& field, QString& cond, bool& anywhere);
+    bool VerificaStringaCampoOrigine(const QString& operand, const QString& field, QString& cond);
+    bool VerificaStringaCampoDest(
+        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
+    bool VerificaNumeriCampoOrigine(const QString& operand, const QString& field, QString& cond);
+    bool VerificaNumeriCampoDest(
+        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
+    bool VerificaDataCampoOrigine(const QString& operand, const QString& field, QString& cond);
+    bool VerificaDataCampoDest(
+        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
+    bool VerificaBoolCampoOrigine(const QString& operand, const QString& field, QString& cond);
+    bool VerificaBoolCampoDest(
+        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
+    // The same tests on a resolved field; destination selects the destination's table of
+    // codes.
+    bool VerificaContenuto(const plat::Field& field, QString& cond, bool anywhere) const;
+    bool VerificaStringa(
+        const plat::Field& field, const QString& operand, QString& cond, bool destination) const;
+    bool VerificaNumeri(
+        const plat::Field& field, const QString& operand, QString& cond, bool destination) const;
+    bool VerificaData(const plat::Field& field, const QString& operand, QString& cond) const;
+    bool VerificaBool(const plat::Field& field, const QString& operand, QString& cond) const;
+
+    // A value that does not fit its field: "[code]Record [Org." + phase + "].(" + origin
+    // record number + ") " + text + " " + the translated reason; only with a log and when
+    // not silent.
+    void LogValueLine(const QString& code, const QString& text, const QString& id,
+        const QString& italian) const;
 
     // ---- end of the values of a run ----
 
@@ -107,4 +518,22 @@ private:
     TStateProject m_stato = spNone;
     bool m_importazioneHide = false;
     std::map<QString, QString> m_mapVarSost;
+
+    // Raises OnStateChange (not while silent), then OnListaRegoleChange.
+    void NotifyRegole();
+    static void RefreshFieldList(FieldList* list);
+    void RefreshFieldLists();
+    int NewRegola(tRegola rule, const QString& itemText, bool select);
+    // Every line read; throws plat::ConvertError at the first line that cannot be.
+    static std::vector<tRegola> ReadRuleLines(const QStringList& lines, int* badLine = nullptr);
+    void AddReadRules(std::vector<tRegola> rules, bool select, bool insideUpdate);
+    void ClearRegole();
+    QString HistoryFileName() const;
+
+    RuleListModel* m_listBoxRegole = nullptr;
+    QString m_projectFileName;
+    QString m_passwordFile;
+    QStringList m_reportList;
+    bool m_isProjectAnalisi = false;
+    bool m_anteprima = false;
 };
