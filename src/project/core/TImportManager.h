@@ -289,6 +289,29 @@ public:
     // by fields.
     void ShowRegolaUpdate(const QStringList& fields);
 
+    // ---- JSON export of tables ----
+
+    // The dataset's records as a JSON array of objects (one member per field a rule of the
+    // phase writes, in field order), UTF-8 without BOM, CR LF after every line.
+    void TableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting);
+    // The same array as the member "Table" of one object.
+    void TableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting);
+    // Every field (or the ticked ones of checked, by field index, or with both combos past
+    // their first item the pair "label"/"value" of the fields they name, whose member names
+    // are written without quotes) as an array, UTF-8 with BOM; the file is then opened for
+    // the user unless the run is silent.
+    void ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting,
+        const std::vector<bool>* checked = nullptr, const ChoiceList* labelCombo = nullptr,
+        const ChoiceList* valueCombo = nullptr);
+    // Every field, as the "Table" object.
+    void ExportTableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting);
+    // The run's result file: the destination table beside it as "<table>.CJSON".
+    void CreateJSONFile(plat::DataSet* dataSet, bool indented, bool asArray);
+    // A newly saved query: the project state listeners hear of it (the table tree adds it).
+    void UpdateQueryTreeView(const QString& queryName);
+
+    // ---- end of the JSON export of tables ----
+
     // ---- Result file upload (implemented by the record engine, src/engine) ----
 
     // How the upload client reaches its server. SendFileFtp sets host and user name on every

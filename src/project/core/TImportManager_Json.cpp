@@ -1,0 +1,288 @@
+// JSON export of tables: the run's result file, the grid's and the bulk export's JSON
+// files and the file-based JSON destinations. One record loop and one value mapping serve
+// the four writers.
+//
+// The text is written here rather than through QJsonObject, which would sort the members:
+// the members follow the dataset's field order.
+
+#include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/StatusSink.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/UiPulse.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/AtomicSave.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/Process.h"
+#include "platform/ui/Lang.h"
+#include "project/core/TImportManager.h"
+
+#include <QIODevice>
+#include <QTimeZone>
+
+using plat::FieldType;
+
+namespace {
+
+enum class Shape { Array, TableObject };
+
+QString jsonString(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString isoUtc(const QDateTime& local, bool dateOnly)
+{
+    // A day has no zone; a moment is stored in local time and the "Z" says UTC, so it is
+    // converted.
+    const QDateTime t = dateOnly ? QDateTime(local.date(), QTime(0, 0), Qt::UTC)
+                                 : local.toUTC();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return QString::asprintf("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", d.year(), d.month(), d.day(),
+        h.hour(), h.minute(), h.second(), h.msec());
+}
+
+QString jsonValue(const plat::Field& f)
+{
+    switch (f.DataType()) {
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftAutoInc:
+    case FieldType::ftLargeint:
+    case FieldType::ftLongWord:
+    case FieldType::ftShortint:
+        // The whole value: large integers are not cut to 32 bits.
+        return f.IsNull() ? QStringLiteral("0") : QString::number(f.AsLargeInt());
+    case FieldType::ftSingle:
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency:
+    case FieldType::ftBCD:
+    case FieldType::ftVarBytes:
+    case FieldType::ftFMTBcd:
+        return f.IsNull() ? QStringLiteral("0")
+                          : QString::number(f.AsFloat(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::ftBoolean:
+        return f.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case FieldType::ftDate:
+    case FieldType::ftTime:
+    case FieldType::ftDateTime:
+    case FieldType::ftTimeStamp:
+    case FieldType::ftOraTimeStamp:
+    case FieldType::ftTimeStampOffset:
+        return f.IsNull() ? QStringLiteral("\"\"")
+                          : jsonString(isoUtc(f.AsDateTime(), f.DataType() == FieldType::ftDate));
+    case FieldType::ftBlob:
+    case FieldType::ftGraphic:
+    case FieldType::ftParadoxOle:
+    case FieldType::ftDBaseOle:
+    case FieldType::ftTypedBinary:
+    case FieldType::ftOraBlob:
+    case FieldType::ftOraClob:
+    case FieldType::ftStream:
+    case FieldType::ftObject:
+        return QStringLiteral("\"\"");
+    default:
+        return jsonString(f.IsNull() ? QString() : f.AsString());
+    }
+}
+
+// A member: its name as written (quoted unless bare) and the field it takes.
+struct Member {
+    QString name;
+    plat::Field* field;
+};
+
+// The record loop: the text of the file, each line followed by CR LF.
+QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Member>& members,
+    Shape shape, bool formatting, const QString& progressId, const QString& progressDefault)
+{
+    const QString nl = formatting ? QStringLiteral("\n") : QString();
+    const QString ind = formatting ? QStringLiteral("  ") : QString();
+    const QString base = shape == Shape::TableObject ? ind + ind : ind;
+    QString text = shape == Shape::TableObject
+        ? QLatin1Char('{') + nl + ind + QStringLiteral("\"Table\":") + (formatting ? QStringLiteral(" ") : QString())
+            + QLatin1Char('[') + nl
+        : QLatin1Char('[') + nl;
+
+    const int total = ds.RecordCount();
+    UiPulse pulse(pm.ProgressBar, total);
+    ds.DisableControls();
+    int done = 0;
+    try {
+        ds.First();
+        while (!ds.Eof()) {
+            text += base + QLatin1Char('{') + nl;
+            for (size_t i = 0; i < members.size(); ++i) {
+                text += base + ind + members[i].name + QLatin1Char(':')
+                    + (formatting ? QStringLiteral(" ") : QString()) + jsonValue(*members[i].field);
+                if (i + 1 < members.size())
+                    text += QLatin1Char(',');
+                text += nl;
+            }
+            text += base + QLatin1Char('}');
+            ds.Next();
+            ++done;
+            if (!ds.Eof())
+                text += QLatin1Char(',');
+            text += nl;
+            pulse.tick(done);
+            if (pm.LabelInfo && (done & 255) == 0)
+                pm.LabelInfo->setText(plat::Lang::tr(progressId, progressDefault)
+                    + QStringLiteral(" JSON ") + QString::number(done)
+                    + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
+                    + QString::number(total));
+        }
+    } catch (...) {
+        ds.EnableControls();
+        pulse.finish(0);
+        throw;
+    }
+    ds.EnableControls();
+    text += (shape == Shape::TableObject ? ind + QLatin1Char(']') + nl + QLatin1Char('}') : QStringLiteral("]"));
+    pulse.finish(0);
+
+    QString withCrLf;
+    withCrLf.reserve(text.size() + text.size() / 16);
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        withCrLf += line + QStringLiteral("\r\n");
+    return withCrLf.toUtf8();
+}
+
+void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& bytes, bool bom)
+{
+    if (pm.LabelInfo)
+        pm.LabelInfo->setText(plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
+    plat::saveFileAtomically(
+        fileName,
+        [&](QIODevice& out) {
+            if (bom)
+                out.write("\xEF\xBB\xBF", 3);
+            out.write(bytes);
+        },
+        QStringLiteral("JSON file"));
+    if (pm.LabelInfo)
+        pm.LabelInfo->setText(plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
+}
+
+std::vector<Member> allFields(plat::DataSet& ds)
+{
+    std::vector<Member> m;
+    for (plat::Field* f : ds.Fields())
+        m.push_back({ jsonString(f->FieldName()), f });
+    return m;
+}
+
+std::vector<Member> ruleFields(const TImportManager& pm, plat::DataSet& ds)
+{
+    std::vector<Member> m;
+    for (plat::Field* f : ds.Fields())
+        if (pm.CheckCampoJSONSave(f->FieldName()))
+            m.push_back({ jsonString(f->FieldName()), f });
+    return m;
+}
+
+} // namespace
+
+void TImportManager::TableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting)
+{
+    if (!dataSet)
+        return;
+    const QByteArray bytes = buildJson(*this, *dataSet, ruleFields(*this, *dataSet), Shape::Array,
+        formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
+    saveJson(*this, fileName, bytes, false);
+}
+
+void TImportManager::TableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting)
+{
+    if (!dataSet)
+        return;
+    const QByteArray bytes = buildJson(*this, *dataSet, ruleFields(*this, *dataSet),
+        Shape::TableObject, formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
+    saveJson(*this, fileName, bytes, false);
+}
+
+void TImportManager::ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName,
+    bool formatting, const std::vector<bool>* checked, const ChoiceList* labelCombo,
+    const ChoiceList* valueCombo)
+{
+    if (!dataSet)
+        return;
+    std::vector<Member> members;
+    if (labelCombo && valueCombo && labelCombo->currentIndex() > 0 && valueCombo->currentIndex() > 0) {
+        // The two member names are written bare, as such files carry them; the data is
+        // left exactly as it is.
+        members.push_back({ QStringLiteral("label"), dataSet->FieldByName(labelCombo->currentText()) });
+        members.push_back({ QStringLiteral("value"), dataSet->FieldByName(valueCombo->currentText()) });
+    } else if (checked) {
+        const auto& fields = dataSet->Fields();
+        for (size_t i = 0; i < fields.size() && i < checked->size(); ++i)
+            if ((*checked)[i])
+                members.push_back({ jsonString(fields[i]->FieldName()), fields[i] });
+    } else {
+        members = allFields(*dataSet);
+    }
+    const QByteArray bytes = buildJson(*this, *dataSet, members, Shape::Array, formatting,
+        QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
+    saveJson(*this, fileName, bytes, true);
+    // An unattended run writes the file and nothing more.
+    if (!Importazione_hide())
+        plat::Process::openDocument(fileName);
+}
+
+void TImportManager::ExportTableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting)
+{
+    if (!dataSet)
+        return;
+    const QByteArray bytes = buildJson(*this, *dataSet, allFields(*dataSet), Shape::TableObject,
+        formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
+    saveJson(*this, fileName, bytes, false);
+}
+
+void TImportManager::CreateJSONFile(plat::DataSet* dataSet, bool indented, bool asArray)
+{
+    TImporter* dest = GetImporterDest();
+    if (!dest)
+        return;
+    const QString folder = plat::toPortablePath(dest->PathDatabase);
+    const QString file = plat::ChangeFileExt(
+        plat::joinPath(folder, plat::toPortablePath(dest->GetTableName())), QStringLiteral(".CJSON"));
+    // The table name comes from the project: the result file stays beside the destination.
+    if (!plat::isInsideFolder(folder, file))
+        throw plat::FileError(file, QStringLiteral("the result file leads outside the folder %1").arg(folder));
+    if (asArray)
+        TableToJSONArray(dataSet, file, indented);
+    else
+        TableToJSONDataSet(dataSet, file, indented);
+}
+
+void TImportManager::UpdateQueryTreeView(const QString& queryName)
+{
+    Q_UNUSED(queryName);
+    if (OnStateChange)
+        OnStateChange(this);
+}
