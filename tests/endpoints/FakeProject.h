@@ -50,7 +50,10 @@ public:
     }
     void BeginClearRules() override { ++clearRulesCalls; }
     bool Importazione_hide() const override { return hidden; }
-    TMemoReport* GetMemoInfo() const override { return nullptr; }
+    TMemoReport* log = nullptr;
+    QString phase;
+    TMemoReport* GetMemoInfo() const override { return log; }
+    QString CurrentPhaseName() const override { return phase; }
     TImporter* GetImporterOrg() const override { return nullptr; }
     TImporter* GetImporterDest() const override { return nullptr; }
 };

@@ -1,6 +1,7 @@
 #include "endpoints/core/TImporter.h"
 
 #include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -22,6 +23,7 @@ TImporter::TImporter(QObject* Owner)
     ListTable = new SortedStringList;
     ListSysTable = new SortedStringList;
     ListView = new SortedStringList;
+    TableLocateList = new TTableLocateList;
     ListODBCDrivers = [] { return plat::Connection::odbcDriverNames(); };
 }
 
@@ -37,6 +39,7 @@ TImporter::~TImporter()
     } catch (...) {
         // A destructor does not throw; closing a broken connection may.
     }
+    delete TableLocateList;
     delete ListTable;
     delete ListView;
     delete ListSysTable;

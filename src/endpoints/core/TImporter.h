@@ -51,6 +51,7 @@ class QNetworkAccessManager;
 
 // Other subsystems' classes the endpoint is bound to.
 class ProjectLink;
+class TFDBatchMoveMappingItemQV;
 class TImportInfo;
 class TListBoxField;
 class TMemoReport;
@@ -628,10 +629,43 @@ public:
     static inline std::function<void(TListBoxField&)> ReFitFieldHook;
     // TTreeViewImp::RefreshDestinazione.
     static inline std::function<void(TTreeViewImp&)> RefreshDestinazioneHook;
-    // Reads an XML file into dest as TXmlToDataset does (file, CheckFieldType,
-    // CheckFiledDuplicati, dest). Unbound, XML tables cannot be listed (FileError).
-    static inline std::function<void(const QString&, bool, const QString&, plat::MemTable&)>
-        ReadXmlTable;
+
+    // ---- Lookups ----
+
+    // The cached lookup table of that name (loaded on first use, see TTableLocateList) and
+    // its position in the cache. Load errors pass to the caller; null when no loader
+    // applies to the name.
+    plat::MemTable* GetTable(const QString& name, int& index);
+    // value cut before the first terminator of the list (U+0003 between them, at most six;
+    // the first one that occurs wins) and right-trimmed.
+    static QVariant Terminate(const QString& value, const QString& terminators);
+    // The lookups. Each reads the key value(s), searches the lookup table case-insensitively
+    // on its key fields (several key fields and origin fields each followed by U+0001; any
+    // number of them), and on success puts the result field's value into result and
+    // returns the table; null when nothing was found (result untouched) or an origin key is
+    // NULL. Not-found and NULL lines ("[E60]", "[E61]") go to the project's run log.
+    // Field lists, cached table: a single key not found leaves the searched value, as text,
+    // in tableName.
+    plat::MemTable* Locate(bool quiet, QString& tableName, plat::DataSet* origin,
+        const QString& keyFields, const QString& originFields, const QString& resultField,
+        QVariant& result, const QString& terminators, int maxLength, bool trim,
+        QStringList* unused = nullptr);
+    // Key values given by the caller (count of them), cached table.
+    plat::MemTable* Locate(plat::DataSet* origin, bool quiet, const QString& tableName,
+        const QString& keyFields, const QVariantList& keyValues, int count,
+        const QString& resultField, QVariant& result, const QString& terminators, int maxLength,
+        bool trim, QStringList* unused = nullptr);
+    // Field lists on a table the caller holds (no cache).
+    plat::MemTable* Locate(bool quiet, const QString& tableName, plat::MemTable* table,
+        plat::DataSet* origin, const QString& keyFields, const QString& originFields,
+        const QString& resultField, QVariant& result, const QString& terminators, int maxLength,
+        bool trim, QStringList* unused = nullptr);
+    // Field lists for a batch mapping item: every origin value first passes the item's
+    // sub-rules (ProjectLink::CheckSubRegoleOrg).
+    plat::MemTable* Locate(TFDBatchMoveMappingItemQV* item, const QString& tableName,
+        plat::DataSet* origin, const QString& keyFields, const QString& originFields,
+        const QString& resultField, QVariant& result, const QString& terminators, int maxLength,
+        bool trim);
 
 private:
     ChoiceList* OrgineDriver = nullptr;
@@ -643,6 +677,14 @@ private:
 
     void closeConnection();
     bool reselectDatabase(QStringList* params);
+    TMemoReport* lookupLog(bool evenWhenSilent) const;
+    QVariant lookupKeyValue(const plat::Field& field, const QString& terminators, int maxLength,
+        bool trim, bool single, TFDBatchMoveMappingItemQV* item) const;
+    plat::MemTable* locateFields(int form, bool quiet, QString* tableNameOut,
+        const QString& tableName, plat::MemTable* table, plat::DataSet* origin,
+        const QString& keyFields, const QString& originFields, const QString& resultField,
+        QVariant& result, const QString& terminators, int maxLength, bool trim,
+        TFDBatchMoveMappingItemQV* item);
     // Line 0 of a settings block; true when it was the remote-table form.
     bool readLine0(const QString& line, const QString& line2);
     void readLine3(const QString& line);

@@ -4,6 +4,7 @@
 #include "endpoints/core/ChoiceList.h"
 #include "endpoints/core/DriverLink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
@@ -90,6 +91,8 @@ void TImporter::SetActive(bool value)
     }
 
     resetFileKey(*this);
+    // Lookup tables belong to one activation.
+    TableLocateList->ClearTables();
     if (Active)
         Delete(true);
 
@@ -137,6 +140,7 @@ void TImporter::SetActive(bool value)
 
 void TImporter::Delete(bool FreeConnection)
 {
+    TableLocateList->ClearTables();
     freeAndNull(Query);
 
     if (LinkODBC) {

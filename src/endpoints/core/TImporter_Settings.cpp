@@ -14,6 +14,7 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
@@ -528,5 +529,6 @@ bool TImporter::SetParamsSaveReadOnly(const QStringList& block, bool flag2)
 
 void TImporter::ClearParamsList()
 {
+    TableLocateList->ClearTables();
     MapLookupRename.clear();
 }

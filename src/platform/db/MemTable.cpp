@@ -73,6 +73,29 @@ void MemTable::CloneCursor(MemTable& source, bool reset, bool keepSettings)
     Open();
 }
 
+// ---- Bulk loading ----
+
+std::vector<RowId> MemTable::BulkAppend(size_t n)
+{
+    checkActive();
+    if (State() != dsBrowse)
+        throw DataSetError(QStringLiteral("A bulk append needs the table in browse state"));
+    RecordStore& s = *store();
+    s.reserve(n);
+    std::vector<RowId> rows;
+    rows.reserve(n);
+    s.order().reserve(s.order().size() + n);
+    for (size_t i = 0; i < n; ++i) {
+        const RowId row = s.allocRow();
+        s.setRowState(row, RecordStore::rsLive);
+        s.order().push_back(row);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void MemTable::EndBulkAppend() { storageReloaded(); }
+
 // ---- Change log ----
 
 bool MemTable::CachedUpdates() const { return Active() ? store()->logging() : m_cachedUpdates; }

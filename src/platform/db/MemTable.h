@@ -54,6 +54,16 @@ public:
     // clone starts on its first record.
     void CloneCursor(MemTable& source, bool reset = false, bool keepSettings = false);
 
+    // ---- Bulk loading (text readers) ----
+    // Appends n records with every field null, straight into the storage, and returns their
+    // ids in order; the caller fills their cells through store() and then calls
+    // EndBulkAppend. No event fires and nothing is logged as a change. The table must be
+    // open and in browse state (DataSetError otherwise).
+    std::vector<RowId> BulkAppend(size_t n);
+    // After BulkAppend: re-applies index and filter, moves to the first record and tells
+    // views and other cursors.
+    void EndBulkAppend();
+
     // ---- Change log ----
     // When on, every insert, modification and deletion is logged with the record's original
     // values until CommitUpdates (MergeChangeLog) or CancelUpdates. Turning it off commits

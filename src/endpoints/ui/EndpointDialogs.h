@@ -1,0 +1,9 @@
+#pragma once
+// The endpoint's windows that core code asks for by name through the Ui port.
+
+namespace plat {
+class QtUi;
+}
+
+// Registers "TEditTrack" (the record-layout editor) with the Qt Ui.
+void registerEndpointDialogs(plat::QtUi& ui);

@@ -1,0 +1,387 @@
+// The delimited text reader: a table of small files and the rows they must give, the line
+// options (skipped lines, filter, repair, names), bad input (ragged lines, open quotes, NUL
+// bytes, encodings, empty and unreadable files) and the line helpers.
+
+#include "FakeProject.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Abort.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/ScriptedUi.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class LoggingProject : public FakeProject {
+public:
+    TMemoReport memo;
+    TMemoReport* GetMemoInfo() const override { return const_cast<TMemoReport*>(&memo); }
+};
+
+QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes, const char* name = "t.csv")
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Every row as "a|b|c", a null shown as "~".
+QStringList rowsOf(plat::MemTable& t)
+{
+    QStringList rows;
+    if (!t.Active())
+        return rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        QStringList cells;
+        for (plat::Field* f : t.Fields())
+            cells << (f->IsNull() ? QStringLiteral("~") : f->AsString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+class TextReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = plat::formatSettings();
+        plat::formatSettings() = plat::FormatSettings::invariant();
+        imp.ImportManager = &project;
+        imp.DisableCSVOptimize = true;
+    }
+    void TearDown() override { plat::formatSettings() = m_saved; }
+
+    QStringList load(const QByteArray& bytes)
+    {
+        table = std::make_unique<plat::MemTable>();
+        imp.CaricaCSVTXT(writeFile(dir, bytes), table.get());
+        return rowsOf(*table);
+    }
+    bool logged(const QString& part) const
+    {
+        for (const QString& l : project.memo.FullList())
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    LoggingProject project;
+    TImporter imp;
+    std::unique_ptr<plat::MemTable> table;
+    plat::ScopedScriptedUi ui;
+
+private:
+    plat::FormatSettings m_saved;
+};
+
+struct Snippet {
+    const char* name;
+    QByteArray bytes;
+    QStringList fields;
+    QStringList rows;
+    int numRiga;
+};
+
+class TextSnippets : public TextReader, public ::testing::WithParamInterface<Snippet> { };
+
+TEST_P(TextSnippets, GiveTheirRows)
+{
+    const Snippet& s = GetParam();
+    EXPECT_EQ(load(s.bytes), s.rows);
+    EXPECT_EQ(table->GetFieldNames(), s.fields);
+    EXPECT_EQ(imp.NumRiga, s.numRiga);
+    // The opening paths compare the record count with NumRiga: every kept line is a record
+    // but the header.
+    EXPECT_EQ(table->RecordCount(), imp.NumRiga - 1);
+}
+
+TEST_F(TextReader, TabSeparatorKeepsEmptyFieldsBeforeQuotedOnes)
+{
+    imp.CSVSeparator = QStringLiteral("\t");
+    EXPECT_EQ(load("A\tB\tC\na\t\t\"c\"\n"), (QStringList { "a|~|c" }));
+}
+
+TEST_F(TextReader, MultiByteSeparator)
+{
+    imp.CSVSeparator = QString::fromUtf8("\xC2\xA6");
+    EXPECT_EQ(load("A\xC2\xA6"
+                   "B\n1\xC2\xA6\"x\xC2\xA6y\"\n"),
+        (QStringList { QString::fromUtf8("1|x\xC2\xA6y") }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, TextSnippets,
+    ::testing::Values(Snippet { "plain", "A;B\n1;x\n2;y\n", { "A", "B" }, { "1|x", "2|y" }, 3 },
+        Snippet { "no_final_line_end", "A;B\n1;x", { "A", "B" }, { "1|x" }, 2 },
+        Snippet { "bom",
+            "\xEF\xBB\xBF"
+            "A;B\n1;2\n",
+            { "A", "B" }, { "1|2" }, 2 },
+        Snippet { "mixed_line_ends", "A;B\r\n1;2\r3;4\n5;6\r\n", { "A", "B" },
+            { "1|2", "3|4", "5|6" }, 4 },
+        Snippet { "quoted_separator_and_doubled_quote", "A;B\n\"x;y\";\"he said \"\"hi\"\"\"\n",
+            { "A", "B" }, { "x;y|he said \"hi\"" }, 2 },
+        Snippet { "quoted_line_break", "A;B\n\"one\ntwo\";z\n3;4\n", { "A", "B" },
+            { "one\ntwo|z", "3|4" }, 3 },
+        Snippet { "empty_values_are_null", "A;B;C\n;\"\";c\n", { "A", "B", "C" }, { "~|~|c" }, 2 },
+        Snippet {
+            "blanks_trimmed_outside_quotes", "A;B\n  x  ;\" y \"\n", { "A", "B" }, { "x| y " }, 2 },
+        Snippet { "empty_lines_and_lines_without_separator_dropped", "A;B\n\nnothing\n1;2\n",
+            { "A", "B" }, { "1|2" }, 2 },
+        Snippet { "short_line_gets_nulls", "A;B;C\n1;2\n", { "A", "B", "C" }, { "1|2|~" }, 2 },
+        Snippet { "legacy_code_page", "A;B\n\xE8;1\n", { "A", "B" },
+            { QString::fromUtf8("\xC3\xA8") + "|1" }, 2 },
+        Snippet { "utf16_with_bom",
+            QByteArray("\xFF\xFE"
+                       "A\0;\0B\0\n\0"
+                       "1\0;\0"
+                       "2\0\n\0",
+                18),
+            { "A", "B" }, { "1|2" }, 2 },
+        // The header's names go through the name cleaning of the string mode; an empty name
+        // becomes "_" and a missing last one Field_<n>.
+        Snippet { "header_names_cleaned", "a b;;c.d;\n1;2;3;4\n", { "a_b", "_", "c_d", "Field_3" },
+            { "1|2|3|4" }, 2 },
+        Snippet { "duplicate_names_renamed", "A;a\n1;2\n", { "A", "a_1" }, { "1|2" }, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextReader, RaggedLineWithMoreFieldsIsLoggedNotSilentlyCut)
+{
+    EXPECT_EQ(load("A;B\n1;2;3\n4;5;\n"), (QStringList { "1|2", "4|5" }));
+    EXPECT_TRUE(logged(QStringLiteral("1 lines have more than 2 fields")));
+    EXPECT_TRUE(logged(QStringLiteral("line 2")));
+}
+
+TEST_F(TextReader, UnterminatedQuoteEndsWithItsLineAndIsLogged)
+{
+    EXPECT_EQ(load("A;B\n\"abc;1\n2;3\n4;5\n"), (QStringList { "abc;1|~", "2|3", "4|5" }));
+    EXPECT_TRUE(logged(QStringLiteral("line 2: a quoted value is not closed")));
+}
+
+TEST_F(TextReader, NulBytesAreRemovedAndLogged)
+{
+    EXPECT_EQ(load(QByteArray("A;B\n1\0;2\n", 9)), (QStringList { "1|2" }));
+    EXPECT_TRUE(logged(QStringLiteral("1 NUL characters removed")));
+}
+
+TEST_F(TextReader, EmptyFileSaysSoAndLeavesTheTable)
+{
+    for (const bool names : { true, false }) {
+        imp.CSVWithFieldNames = names;
+        plat::MemTable t;
+        t.FieldDefs().Add(QStringLiteral("KEEP"), plat::FieldType::ftInteger);
+        t.CreateDataSet();
+        t.AppendRecord({ 7 });
+        imp.CaricaCSVTXT(writeFile(dir, ""), &t);
+        EXPECT_EQ(rowsOf(t), QStringList { QStringLiteral("7") }) << names;
+        ASSERT_FALSE(ui->questions().empty());
+        EXPECT_EQ(ui->questions().back().text, QStringLiteral("CSV is empty or file in use"));
+    }
+}
+
+TEST_F(TextReader, MissingFileChangesNothing)
+{
+    imp.NumSeparatori = 5;
+    plat::MemTable t;
+    imp.CaricaCSVTXT(dir.filePath(QStringLiteral("none.csv")), &t);
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(imp.NumSeparatori, 5);
+}
+
+TEST_F(TextReader, UnreadableFileIsAnErrorNotAnEmptyFile)
+{
+    const QString path = writeFile(dir, "A;B\n1;2\n");
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file";
+    plat::MemTable t;
+    EXPECT_THROW(imp.CaricaCSVTXT(path, &t), plat::FileError);
+    for (const auto& q : ui->questions())
+        EXPECT_NE(q.text, QStringLiteral("CSV is empty or file in use"));
+}
+
+TEST_F(TextReader, NamesOffGivesGeneratedNamesAndCountsDataLines)
+{
+    imp.CSVWithFieldNames = false;
+    EXPECT_EQ(load("1;2\n3;4\n"), (QStringList { "1|2", "3|4" }));
+    EXPECT_EQ(table->GetFieldNames(), (QStringList { "Field_0", "Field_1" }));
+    EXPECT_EQ(imp.NumRiga, 2);
+    EXPECT_EQ(imp.NumSeparatori, 1);
+}
+
+TEST_F(TextReader, SkippedLinesComeBeforeTheHeader)
+{
+    imp.IgnoreTextRowNum = 2;
+    EXPECT_EQ(load("title;x\nA;B\nnoise\nC;D\n1;2\n"), (QStringList { "1|2" }));
+    EXPECT_EQ(table->GetFieldNames(), (QStringList { "C", "D" }));
+}
+
+struct FilterCase {
+    bool atStart;
+    QStringList rows;
+};
+
+class TextFilter : public TextReader, public ::testing::WithParamInterface<FilterCase> { };
+
+TEST_P(TextFilter, KeepsMatchingLinesAndAlwaysTheHeader)
+{
+    imp.CSVTextFilter = QStringLiteral("K");
+    imp.CSVFiltroInizio = GetParam().atStart;
+    EXPECT_EQ(load("A;B\nK1;x\nZ;K\n\"K2\";y\n"), GetParam().rows);
+    EXPECT_EQ(table->GetFieldNames(), (QStringList { "A", "B" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TextFilter,
+    ::testing::Values(
+        FilterCase { true, { "K1|x", "K2|y" } }, FilterCase { false, { "K1|x", "Z|K", "K2|y" } }));
+
+TEST_F(TextReader, RepairPadsShortLinesAndLogsCutFields)
+{
+    imp.CorreggiFileCSV = true;
+    EXPECT_EQ(load("A;B;C\n1;2\n1;2;3;4;5\n  x ; y ;\"z\"\"q\"\r\n"),
+        (QStringList { "1|2|~", "1|2|3", "x|y|z\"q" }));
+    EXPECT_EQ(table->GetFieldNames(), (QStringList { "A", "B", "C" }));
+    EXPECT_TRUE(logged(QStringLiteral("the repair cut fields from 1 lines (the first: line 3)")));
+}
+
+TEST_F(TextReader, RepairTreatsCrLfAsLf)
+{
+    imp.CorreggiFileCSV = true;
+    const QStringList lf = load("A;B;C\n1;2;\n");
+    EXPECT_EQ(load("A;B;C\r\n1;2;\r\n"), lf);
+    EXPECT_FALSE(logged(QStringLiteral("repair cut")));
+}
+
+TEST_F(TextReader, StringModeCutsLongValuesAndSaysSo)
+{
+    imp.CVSFieldSize = 3;
+    EXPECT_EQ(load("A;B\nabcdef;xy\n"), (QStringList { "abc|xy" }));
+    EXPECT_EQ(table->Fields(0)->Size(), 3);
+    EXPECT_TRUE(logged(QStringLiteral("1 values longer than 3 characters were cut")));
+}
+
+TEST_F(TextReader, AnalysedModeGuessesTypesFromEveryValue)
+{
+    imp.DisableCSVOptimize = false;
+    load("I;L;F;D;DT;T;S;Z;X\n"
+         "1;1;1.5;2024-01-31;2024-01-31 10:20:30;10:20:30;007;;a\n"
+         "-20;12345678901;2;2023-12-01;2023-12-01 00:00:00;23:59;08;;1\n");
+    using plat::FieldType;
+    const std::vector<FieldType> expected { FieldType::ftInteger, FieldType::ftLargeint,
+        FieldType::ftFloat, FieldType::ftDate, FieldType::ftDateTime, FieldType::ftTime,
+        FieldType::ftWideString, FieldType::ftWideString, FieldType::ftWideString };
+    ASSERT_EQ(table->FieldCount(), int(expected.size()));
+    for (int i = 0; i < table->FieldCount(); ++i)
+        EXPECT_EQ(table->Fields(i)->DataType(), expected[size_t(i)]) << i;
+    table->Last();
+    EXPECT_EQ(table->Fields(0)->AsInteger(), -20);
+    EXPECT_EQ(table->Fields(1)->AsLargeInt(), 12345678901LL);
+    EXPECT_DOUBLE_EQ(table->Fields(2)->AsFloat(), 2.0);
+    EXPECT_EQ(table->Fields(3)->AsDate(), QDate(2023, 12, 1));
+    EXPECT_EQ(table->Fields(5)->AsTime(), QTime(23, 59));
+    EXPECT_EQ(table->Fields(6)->AsString(), QStringLiteral("08"));
+    EXPECT_TRUE(table->Fields(7)->IsNull());
+}
+
+TEST_F(TextReader, AnalysedModeReadsTheSettingsDecimalSeparator)
+{
+    plat::formatSettings() = plat::FormatSettings::italian();
+    imp.DisableCSVOptimize = false;
+    load("A;B\n1,25;x\n3;y\n");
+    EXPECT_EQ(table->Fields(0)->DataType(), plat::FieldType::ftFloat);
+    table->First();
+    EXPECT_DOUBLE_EQ(table->Fields(0)->AsFloat(), 1.25);
+}
+
+TEST_F(TextReader, ScriptModeReadsEveryLine)
+{
+    imp.FileTextScript = true;
+    imp.NumRiga = 42;
+    EXPECT_EQ(load("select 1;\nno separator\n\nlast"),
+        (QStringList { "select 1;", "no separator", "", "last" }));
+    EXPECT_EQ(table->GetFieldNames(), QStringList { QStringLiteral("SCRIPT") });
+    EXPECT_EQ(table->Fields(0)->Size(), 2000);
+    EXPECT_EQ(imp.NumRiga, 42);
+}
+
+TEST_F(TextReader, NoScratchFileIsLeftAndScratchNamesAreUnpredictable)
+{
+    const QString a = imp.GetTempSaveFile(QStringLiteral("/data/x.csv"));
+    const QString b = imp.GetTempSaveFile(QStringLiteral("/data/x.csv"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.endsWith(QStringLiteral("x.csv")));
+    EXPECT_FALSE(a.startsWith(QStringLiteral("/tmp/~")));
+}
+
+// ---- The line helpers ----
+
+TEST_F(TextReader, ContaSeparatoriSkipsQuotedText)
+{
+    EXPECT_EQ(imp.ContaSeparatori(QStringLiteral("a;\"b;c\";d")), 2);
+    EXPECT_EQ(imp.ContaSeparatori(QStringLiteral("")), 0);
+}
+
+struct RepairCase {
+    const char* line;
+    const char* repaired;
+    int cut;
+};
+
+class RepairLines : public TextReader, public ::testing::WithParamInterface<RepairCase> { };
+
+TEST_P(RepairLines, FormatThenRepairToTwoSeparators)
+{
+    QString line = imp.formatCSV(QString::fromUtf8(GetParam().line));
+    EXPECT_EQ(imp.CoreggiRigaSepCSV(line, 2), GetParam().cut);
+    EXPECT_EQ(line, QString::fromUtf8(GetParam().repaired));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RepairLines,
+    ::testing::Values(RepairCase { "a;b;c", "\"a\";\"b\";\"c\";", 0 },
+        RepairCase { "a;b", "\"a\";\"b\";", 0 }, RepairCase { "a", "\"a\";; ", 0 },
+        RepairCase { "1;2;3;4;5", "\"1\";\"2\";\"3\";", 2 },
+        RepairCase { "\"x;y\";z", "\"x;y\";\"z\";", 0 }, RepairCase { "", ";; ", 0 },
+        // An escaped quote survives the normalisation as an escaped quote.
+        RepairCase { "\"say \"\"hi\"\"\";b", "\"say \"\"hi\"\"\";\"b\";", 0 }));
+
+TEST_F(TextReader, CheckLineExemptsOnlyTheHeader)
+{
+    imp.CSVTextFilter = QStringLiteral("K");
+    imp.CSVFiltroInizio = true;
+    EXPECT_TRUE(imp.CheckLine(QStringLiteral("A;B"), 0));
+    EXPECT_FALSE(imp.CheckLine(QStringLiteral("A;B"), 1));
+    EXPECT_TRUE(imp.CheckLine(QStringLiteral("\"K;B"), 1));
+    EXPECT_FALSE(imp.CheckLine(QStringLiteral("K"), 1));
+    imp.CSVTextFilter = QString(QChar(0x0007));
+    EXPECT_TRUE(imp.CheckLine(QStringLiteral("x;y"), 3));
+}
+
+TEST_F(TextReader, BatchMoveErrorsAreLoggedAndSkipped)
+{
+    plat::BatchMove move;
+    EXPECT_TRUE(imp.FDBatchMove1Error(move, 3, QStringLiteral("bad value")));
+    EXPECT_EQ(
+        project.memo.FullList(), (QStringList { "[E74] Error:bad value", "Disable analyze file" }));
+}
+
+TEST_F(TextReader, FitListaCampiGeneratesAHeaderWithoutNames)
+{
+    QStringList names;
+    imp.CSVWithFieldNames = false;
+    EXPECT_EQ(
+        imp.FitListaCampi(names, QStringLiteral("1;2"), 2), QStringLiteral("Field_0;Field_1;"));
+    EXPECT_EQ(names, (QStringList { "Field_0", "Field_1" }));
+}
+
+} // namespace
