@@ -1,0 +1,51 @@
+// The conversion of one source field's value into a target field of a field-copy rule.
+
+#include "engine/core/TypeConversion.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+using plat::Field;
+using TC = TypeConversion;
+
+namespace {
+
+void report(const TImportManager& pm, const TC::Result& r)
+{
+    if (r.outcome == TC::Outcome::InvalidDate)
+        pm.LogValueLine(QStringLiteral("[E50]"), r.sourceText, QStringLiteral("IDS_IM23"),
+            QStringLiteral("Data non valida"));
+    else if (r.outcome == TC::Outcome::InvalidNumber)
+        pm.LogValueLine(QStringLiteral("[E51]"), r.sourceText, QStringLiteral("IDS_IM23N"),
+            QStringLiteral("Numero non valido"));
+}
+
+} // namespace
+
+void TImportManager::CheckTypeCampi(QVariant& result, bool trim, bool before, bool after,
+    const Field& target, const Field& source, const QString& pattern)
+{
+    const TC::Result r = TC::Convert(target, source, TC::Options { trim, before, after, pattern },
+        FormatSettingOrigine, plat::formatSettings());
+    if (r.outcome == TC::Outcome::Assign)
+        result = TC::AsVariant(r);
+    else
+        report(*this, r);
+}
+
+void TImportManager::CheckTypeCampi(
+    bool trim, bool before, bool after, Field& target, const Field& source, const QString& pattern)
+{
+    const TC::Result r = TC::Convert(target, source, TC::Options { trim, before, after, pattern },
+        FormatSettingOrigine, plat::formatSettings());
+    if (r.outcome != TC::Outcome::Assign) {
+        report(*this, r);
+        return;
+    }
+    // Only a value that is really assigned opens the target record for editing.
+    plat::DataSet* ds = target.DataSet();
+    if (ds && ds->State() != plat::dsEdit && ds->State() != plat::dsInsert)
+        ds->Edit();
+    TC::Assign(target, r);
+}

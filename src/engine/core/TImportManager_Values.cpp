@@ -1,0 +1,315 @@
+// Typed writes of values into destination fields, the field-as-number read, the number and
+// date text helpers under the run's origin settings, and the run-log line of a value that
+// does not fit its field.
+
+#include "engine/core/TypeConversion.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/ui/Lang.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <cmath>
+
+using plat::Field;
+using TC = TypeConversion;
+
+namespace {
+
+// The category a value writer treats the field by: ftSingle is listed with the integers but
+// holds fractions, so its values are written as decimals.
+int writeCategory(const Field& f)
+{
+    const int c = ProjectLink::GetTipoCampo(f);
+    return c == 1 && f.Kind() == plat::ValueKind::Float ? 5 : c;
+}
+
+void logInvalidNumber(const TImportManager& pm, const QString& text)
+{
+    pm.LogValueLine(QStringLiteral("[E51]"), text, QStringLiteral("IDS_IM23N"),
+        QStringLiteral("Numero non valido"));
+}
+
+void logInvalidDate(const TImportManager& pm, const QString& text)
+{
+    pm.LogValueLine(QStringLiteral("[E50]"), text, QStringLiteral("IDS_IM23"),
+        QStringLiteral("Data non valida"));
+}
+
+// A whole number text into an integer field; a blank text writes nothing.
+void writeIntegerText(const TImportManager& pm, Field& f, const QString& text)
+{
+    if (plat::Trim(text).isEmpty())
+        return;
+    qint64 v = 0;
+    if (!plat::TryStrToInt64(text, v)) {
+        logInvalidNumber(pm, text);
+        return;
+    }
+    try {
+        f.setAsLargeInt(v);
+    } catch (const plat::ConvertError&) {
+        // Outside the field's range: reported like any other number that does not fit.
+        logInvalidNumber(pm, text);
+    }
+}
+
+// A number text (cleaned: separators, signs of currency and blanks go) into a decimal field;
+// a blank text writes 0.
+void writeDecimalText(const TImportManager& pm, Field& f, const QString& text)
+{
+    double v = 0;
+    if (TC::ReadNumber(text, pm.FormatSettingOrigine, v) == TC::NumberText::NotANumber) {
+        logInvalidNumber(pm, text);
+        return;
+    }
+    f.setAsFloat(v);
+}
+
+void writeDateText(
+    const TImportManager& pm, Field& f, const QString& text, const plat::FormatSettings& fs)
+{
+    if (plat::Trim(text).isEmpty())
+        return;
+    double when = 0;
+    const bool ok = text.size() > 19 ? TC::TryStrToDateTFormat(text, when, pm.FormatSettingOrigine)
+                                     : TC::ReadDateTime(text, when, fs);
+    if (!ok) {
+        logInvalidDate(pm, text);
+        return;
+    }
+    f.setAsFloat(when);
+}
+
+double dayOfThisYear(int month, int day)
+{
+    return plat::DateToDouble(QDate(QDate::currentDate().year(), month, day));
+}
+
+plat::DataSet* required(plat::DataSet* ds, bool origin)
+{
+    if (!ds)
+        throw plat::DataSetError(origin ? plat::Lang::tr(QStringLiteral("IDS_RUNORG"),
+                                     QStringLiteral("Tabella origine non aperta"))
+                                        : plat::Lang::tr(QStringLiteral("IDS_RUNDEST"),
+                                            QStringLiteral("Tabella destinazione non aperta")));
+    return ds;
+}
+
+} // namespace
+
+void TImportManager::LogValueLine(
+    const QString& code, const QString& text, const QString& id, const QString& italian) const
+{
+    if (!MemoInfo || Importazione_hide())
+        return;
+    const int recNo = RunOrgDataSet ? RunOrgDataSet->RecNo() : 0;
+    MemoInfo->AddR(code + QStringLiteral("Record [Org.") + RunPhaseName + QStringLiteral("].(")
+            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
+            + plat::Lang::tr(id, italian),
+        false);
+}
+
+void TImportManager::SetText(Field& field, const QString& text, int dateMode)
+{
+    switch (writeCategory(field)) {
+    case 0:
+        field.setAsString(text);
+        return;
+    case 1:
+        writeIntegerText(*this, field, text);
+        return;
+    case 2:
+        switch (dateMode) {
+        case 1:
+            field.setAsFloat(plat::DateTimeToDouble(QDateTime::currentDateTime()));
+            return;
+        case 2:
+            field.setAsFloat(dayOfThisYear(1, 1));
+            return;
+        case 3:
+            field.setAsFloat(dayOfThisYear(12, 31));
+            return;
+        default:
+            writeDateText(*this, field, text, DateSettingStorage);
+            return;
+        }
+    case 3:
+        field.setAsBoolean(TC::BoolText(text, false));
+        return;
+    case 5:
+        writeDecimalText(*this, field, text);
+        return;
+    default:
+        return;
+    }
+}
+
+void TImportManager::SetValore(Field& field, double value)
+{
+    const double whole = std::trunc(value);
+    switch (writeCategory(field)) {
+    case 0:
+        field.setAsString(plat::FloatToStr(value, plat::formatSettings()));
+        return;
+    case 1:
+        field.setAsFloat(whole);
+        return;
+    case 2:
+        return;
+    case 3:
+        field.setAsBoolean(whole == 1.0);
+        return;
+    case 5:
+        field.setAsFloat(value);
+        return;
+    default:
+        if (std::fabs(whole) < 9.2e18)
+            field.setAsLargeInt(qint64(whole));
+        else
+            field.setAsFloat(whole);
+        return;
+    }
+}
+
+void TImportManager::SetValore(Field& field, int value)
+{
+    switch (writeCategory(field)) {
+    case 0:
+        field.setAsString(plat::IntToStr(value));
+        return;
+    case 2:
+        return;
+    case 3:
+        field.setAsBoolean(value == 1);
+        return;
+    case 5:
+        field.setAsFloat(value);
+        return;
+    default:
+        field.setAsLargeInt(value);
+        return;
+    }
+}
+
+void TImportManager::WriteValDest(const QString& fieldName, const QString& text)
+{
+    WriteValDest(*required(RunDestDataSet, false)->FieldByName(fieldName), text);
+}
+
+void TImportManager::WriteValDest(Field& field, const QString& text)
+{
+    switch (writeCategory(field)) {
+    case 1:
+        writeIntegerText(*this, field, text);
+        return;
+    case 2:
+        writeDateText(*this, field, text, FormatSettingOrigine);
+        return;
+    case 3:
+        field.setAsBoolean(TC::BoolText(text, true));
+        return;
+    case 5:
+        writeDecimalText(*this, field, text);
+        return;
+    default:
+        field.setAsString(text);
+        return;
+    }
+}
+
+void TImportManager::WriteFieldDest(const QString& fieldName, QString& originRef)
+{
+    originRef.remove(0, 1);
+    const Field* origin = required(RunOrgDataSet, true)->FieldByName(originRef);
+    WriteFieldDest(*required(RunDestDataSet, false)->FieldByName(fieldName), *origin);
+}
+
+void TImportManager::WriteFieldDest(Field& dest, const Field& origin)
+{
+    const int oc = writeCategory(origin);
+    const bool number = oc == 1 || oc == 5;
+    switch (writeCategory(dest)) {
+    case 0:
+        dest.setAsString(
+            oc == 2 ? TC::DateTimeText(origin, FormatSettingOrigine) : origin.AsString());
+        return;
+    case 1:
+        if (oc == 0)
+            writeIntegerText(*this, dest, origin.AsString());
+        else if (number)
+            dest.setAsFloat(std::nearbyint(origin.AsFloat()));
+        return;
+    case 2:
+        if (oc == 0)
+            writeDateText(*this, dest, origin.AsString(), FormatSettingOrigine);
+        else if (oc == 2)
+            dest.setAsVariant(origin.AsVariant());
+        return;
+    case 3:
+        if (oc == 0)
+            dest.setAsBoolean(TC::BoolText(origin.AsString(), true));
+        else
+            dest.setAsBoolean(number && !origin.IsNull() && origin.AsLargeInt() == 1);
+        return;
+    case 5:
+        if (oc == 0)
+            writeDecimalText(*this, dest, origin.AsString());
+        else if (number)
+            dest.setAsFloat(origin.AsFloat());
+        return;
+    default:
+        return;
+    }
+}
+
+double TImportManager::GetValore(const Field& field) const
+{
+    switch (writeCategory(field)) {
+    case 0: {
+        double v = 0;
+        return TC::ReadNumber(field.AsString(), FormatSettingOrigine, v) == TC::NumberText::Number
+            ? v
+            : 0.0;
+    }
+    case 1:
+    case 5:
+        return field.AsFloat();
+    case 3:
+        return field.AsBoolean() ? 1.0 : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+QString TImportManager::FixFloatString(const QString& text) const
+{
+    return TC::FixFloatString(text, FormatSettingOrigine);
+}
+
+bool TImportManager::CheckNumber(const QString& text) const
+{
+    return TC::CheckNumber(text, FormatSettingOrigine);
+}
+
+QString TImportManager::FixDateString(const QString& text) const
+{
+    return TC::FixDateString(text, FormatSettingOrigine);
+}
+
+bool TImportManager::TryStrToDateTFormat(const QString& text, double& value) const
+{
+    return TC::TryStrToDateTFormat(text, value, FormatSettingOrigine);
+}
+
+bool TImportManager::TryStrToDateE(
+    const QString& text, double& value, plat::FormatSettings settings)
+{
+    return TC::TryStrToDateE(text, value, settings);
+}

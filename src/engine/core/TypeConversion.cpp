@@ -1,0 +1,396 @@
+#include "engine/core/TypeConversion.h"
+
+#include "endpoints/core/ProjectLink.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/StringUtils.h"
+
+#include <cmath>
+
+using plat::Field;
+using plat::FieldType;
+using plat::FormatSettings;
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+constexpr double kMsPerDay = 86400000.0;
+
+// A date (whole days) and a time of day as one numeric date-time; before 30 December 1899
+// the fraction still counts forward from midnight.
+double withTime(double day, QTime time)
+{
+    const double fraction = time.msecsSinceStartOfDay() / kMsPerDay;
+    return day >= 0 ? day + fraction : day - fraction;
+}
+
+// A field's value as text: numbers with the program's separators, dates under the origin
+// settings, anything else as the field gives it.
+QString valueText(const Field& f, const FormatSettings& program, const FormatSettings& origin)
+{
+    if (f.IsNull())
+        return QString();
+    switch (f.Kind()) {
+    case plat::ValueKind::Integer:
+        return QString::number(f.AsLargeInt());
+    case plat::ValueKind::Float:
+    case plat::ValueKind::Currency:
+        return plat::FloatToStr(f.AsFloat(), program);
+    case plat::ValueKind::Date:
+    case plat::ValueKind::Time:
+    case plat::ValueKind::DateTime:
+        return TypeConversion::DateTimeText(f, origin);
+    default:
+        return f.AsString();
+    }
+}
+
+} // namespace
+
+// ---- Numbers ----
+
+QString TypeConversion::FixFloatString(const QString& text, const FormatSettings& fs)
+{
+    QString out;
+    out.reserve(text.size() + 1);
+    bool negative = false;
+    bool digitSeen = false;
+    for (const QChar c : text) {
+        if (isDigit(c)) {
+            digitSeen = true;
+            out += c;
+        } else if (c == fs.decimalSeparator) {
+            out += c;
+        } else if (c == QLatin1Char('-') && !digitSeen) {
+            negative = true;
+        }
+    }
+    if (out.isEmpty())
+        return QStringLiteral("0");
+    if (negative && digitSeen)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+TypeConversion::NumberText TypeConversion::ReadNumber(
+    const QString& text, const FormatSettings& fs, double& value)
+{
+    if (plat::Trim(text).isEmpty()) {
+        value = 0;
+        return NumberText::Empty;
+    }
+    if (std::none_of(text.begin(), text.end(), isDigit))
+        return NumberText::NotANumber;
+    double v = 0;
+    if (!plat::TryStrToFloat(FixFloatString(text, fs), v, fs))
+        return NumberText::NotANumber;
+    value = v;
+    return NumberText::Number;
+}
+
+bool TypeConversion::CheckNumber(const QString& text, const FormatSettings& fs)
+{
+    qsizetype i = 0;
+    if (!text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))) {
+        if (text.size() == 1)
+            return false;
+        i = 1;
+    }
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!isDigit(c) && c != QLatin1Char(',') && c != QLatin1Char('.')
+            && c != fs.decimalSeparator)
+            return false;
+    }
+    return true;
+}
+
+// ---- Dates ----
+
+QString TypeConversion::FixDateString(const QString& text, const FormatSettings& fs)
+{
+    const QChar sep = fs.dateSeparator;
+    if (text.contains(sep))
+        return text;
+    const QString& pattern = text.size() <= 6 ? fs.shortDateFormat : fs.longDateFormat;
+    QString letters;
+    for (const QChar c : pattern)
+        if (c.isLetter())
+            letters += c.toUpper();
+    if (letters.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size() + 4);
+    QChar last = letters[0];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i < letters.size()) {
+            if (letters[i] != last) {
+                out += sep;
+                last = letters[i];
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool TypeConversion::TryStrToDateE(const QString& text, double& value, const FormatSettings& fs)
+{
+    if (fs.dateSeparator == QLatin1Char(' ')) {
+        auto piece = [&](int start, int length, int& out) {
+            if (text.size() < start + length)
+                return false;
+            int v = 0;
+            for (int i = start; i < start + length; ++i) {
+                if (!isDigit(text[i]))
+                    return false;
+                v = v * 10 + (text[i].unicode() - '0');
+            }
+            out = v;
+            return true;
+        };
+        const QString pattern = fs.longDateFormat.toUpper();
+        int y = 0, m = 0, d = 0;
+        bool ok = false;
+        if (pattern == QLatin1String("YYYYMMDD"))
+            ok = piece(0, 4, y) && piece(4, 2, m) && piece(6, 2, d);
+        else if (pattern == QLatin1String("DDMMYYYY"))
+            ok = piece(0, 2, d) && piece(2, 2, m) && piece(4, 4, y);
+        if (!ok || y < 1 || !QDate::isValid(y, m, d))
+            return false;
+        value = plat::DateToDouble(QDate(y, m, d));
+        return true;
+    }
+    QDate date;
+    if (!plat::TryStrToDate(FixDateString(text, fs), date, fs))
+        return false;
+    value = plat::DateToDouble(date);
+    return true;
+}
+
+bool TypeConversion::TryStrToDateTFormat(
+    const QString& text, double& value, const FormatSettings& fs)
+{
+    double v = 0;
+    if (!plat::TryStrToDateTime(text.left(19), v, fs))
+        return false;
+    value = v;
+    return true;
+}
+
+bool TypeConversion::ReadDateTime(const QString& text, double& value, const FormatSettings& fs)
+{
+    if (TryStrToDateE(text, value, fs))
+        return true;
+    if (fs.dateSeparator == QLatin1Char(' '))
+        return false;
+    const QString t = plat::Trim(text);
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return false;
+    double day = 0;
+    QTime time;
+    if (!TryStrToDateE(t.left(blank), day, fs)
+        || !plat::TryStrToTime(t.mid(blank + 1).trimmed(), time, fs))
+        return false;
+    value = withTime(day, time);
+    return true;
+}
+
+QString TypeConversion::DateTimeText(const Field& field, const FormatSettings& fs)
+{
+    if (field.IsNull())
+        return QString();
+    const QDate epoch(1899, 12, 30);
+    switch (field.Kind()) {
+    case plat::ValueKind::Time:
+        return plat::FormatDateTime(fs.longTimeFormat, epoch, field.AsTime(), fs);
+    case plat::ValueKind::Date:
+        return plat::FormatDateTime(fs.shortDateFormat, field.AsDate(), QTime(0, 0), fs);
+    case plat::ValueKind::DateTime: {
+        const QDate date = field.AsDate();
+        const QTime time = field.AsTime();
+        QString out = plat::FormatDateTime(fs.shortDateFormat, date, QTime(0, 0), fs);
+        if (time.isValid() && time.msecsSinceStartOfDay() != 0)
+            out += QLatin1Char(' ') + plat::FormatDateTime(fs.longTimeFormat, date, time, fs);
+        return out;
+    }
+    default: {
+        const QDateTime dt = field.AsDateTime();
+        QString out = plat::FormatDateTime(fs.shortDateFormat, dt.date(), QTime(0, 0), fs);
+        if (dt.time().msecsSinceStartOfDay() != 0)
+            out += QLatin1Char(' ')
+                + plat::FormatDateTime(fs.longTimeFormat, dt.date(), dt.time(), fs);
+        return out;
+    }
+    }
+}
+
+// ---- Booleans ----
+
+bool TypeConversion::BoolText(const QString& text, bool acceptSi)
+{
+    if (text == QLatin1String("1"))
+        return true;
+    const QString up = plat::UpperCase(text);
+    return up == QLatin1String("TRUE") || up == QLatin1String("YES")
+        || (acceptSi && up == QLatin1String("SI"));
+}
+
+// ---- Field to field ----
+
+bool TypeConversion::PatternPresent(const QString& pattern)
+{
+    return !pattern.isEmpty() && pattern != QLatin1String("0") && pattern != QLatin1String(" ");
+}
+
+QString TypeConversion::Trimmed(const QString& text, bool trim)
+{
+    return trim ? plat::Trim(text) : text;
+}
+
+QString TypeConversion::Cut(const QString& text, int size, bool trim)
+{
+    const QString head = text.left(size);
+    return trim ? plat::Trim(head) : plat::TrimRight(head);
+}
+
+TypeConversion::Result TypeConversion::Convert(const Field& target, const Field& source,
+    const Options& o, const FormatSettings& origin, const FormatSettings& program)
+{
+    const FieldType tt = target.DataType();
+    const FieldType st = source.DataType();
+    const int tc = ProjectLink::GetTipoCampo(tt);
+    const int sc = ProjectLink::GetTipoCampo(st);
+    const int size = target.Size();
+    const bool isNumber = sc == 1 || sc == 5;
+
+    auto joined = [&](const QString& x) {
+        if (o.after && !target.IsNull())
+            return valueText(target, program, origin) + QLatin1Char(' ') + x;
+        if (o.before && !target.IsNull())
+            return x + QLatin1Char(' ') + valueText(target, program, origin);
+        return x;
+    };
+    auto assign = [](Setter setter, QVariant value) {
+        Result r;
+        r.outcome = Outcome::Assign;
+        r.setter = setter;
+        r.value = std::move(value);
+        return r;
+    };
+    auto failed = [](Outcome outcome, QString text) {
+        Result r;
+        r.outcome = outcome;
+        r.sourceText = std::move(text);
+        return r;
+    };
+    auto formatted
+        = [&]() { return plat::Format(o.pattern, QVariantList { source.AsVariant() }, program); };
+
+    if (tt == st) {
+        if (sc == 0) {
+            const QString s = source.AsString();
+            const bool blobTarget = plat::isMemoType(tt) || plat::isBlobType(tt);
+            if (!blobTarget && size > 0 && s.size() > size)
+                return assign(Setter::AsText, joined(Cut(s, size, o.trim)));
+            return assign(Setter::AsVariant, joined(Trimmed(s, o.trim)));
+        }
+        const bool usePattern
+            = PatternPresent(o.pattern) && !(o.pattern.size() > 1 && o.pattern[1] == QChar(0x0005));
+        if (usePattern)
+            return assign(Setter::AsVariant, formatted());
+        if ((o.after || o.before) && !target.IsNull())
+            return assign(
+                Setter::AsVariant, joined(Trimmed(valueText(source, program, origin), o.trim)));
+        return assign(Setter::AsVariant, source.AsVariant());
+    }
+
+    switch (tc) {
+    case 2: {
+        if (sc == 2)
+            return assign(Setter::AsVariant, source.AsVariant());
+        if (sc != 0 && !isNumber)
+            return Result {};
+        const QString s = valueText(source, program, origin);
+        double when = 0;
+        if (!ReadDateTime(s, when, origin))
+            return failed(Outcome::InvalidDate, s);
+        return assign(Setter::AsDate, when);
+    }
+    case 0: {
+        if (sc == 2)
+            return assign(Setter::AsText, joined(DateTimeText(source, origin)));
+        if (sc == 0) {
+            const QString s = source.AsString();
+            const bool memo = tt == FieldType::ftMemo || tt == FieldType::ftWideMemo
+                || tt == FieldType::ftFmtMemo;
+            if (!memo && size > 0 && s.size() > size)
+                return assign(Setter::AsText, joined(Cut(s, size, o.trim)));
+            return assign(Setter::AsText, joined(Trimmed(s, o.trim)));
+        }
+        if (isNumber && PatternPresent(o.pattern))
+            return assign(Setter::AsText, joined(formatted()));
+        return assign(Setter::AsText, joined(valueText(source, program, origin)));
+    }
+    case 1:
+    case 5: {
+        if (sc == 2)
+            return assign(Setter::AsVariant, source.AsVariant());
+        if (isNumber)
+            return assign(Setter::AsFloat, source.AsFloat());
+        if (sc != 0)
+            return Result {};
+        const QString s = source.AsString();
+        double v = 0;
+        if (ReadNumber(s, origin, v) == NumberText::NotANumber)
+            return failed(Outcome::InvalidNumber, s);
+        return assign(Setter::AsFloat, v);
+    }
+    case 3:
+        if (sc == 0)
+            return assign(Setter::AsBoolean, BoolText(source.AsString(), false));
+        if (isNumber)
+            return assign(Setter::AsBoolean, !source.IsNull() && source.AsLargeInt() == 1);
+        if (sc == 3)
+            return assign(Setter::AsBoolean, source.AsBoolean());
+        return Result {};
+    default:
+        return Result {};
+    }
+}
+
+void TypeConversion::Assign(Field& field, const Result& r)
+{
+    switch (r.setter) {
+    case Setter::AsText:
+        field.setAsString(r.value.toString());
+        return;
+    case Setter::AsVariant:
+        field.setAsVariant(r.value);
+        return;
+    case Setter::AsFloat:
+        field.setAsFloat(r.value.toDouble());
+        return;
+    case Setter::AsBoolean:
+        field.setAsBoolean(r.value.toBool());
+        return;
+    case Setter::AsDate:
+        field.setAsFloat(r.value.toDouble());
+        return;
+    }
+}
+
+QVariant TypeConversion::AsVariant(const Result& r)
+{
+    if (r.setter == Setter::AsDate)
+        return QVariant(plat::DoubleToDateTime(r.value.toDouble()));
+    return r.value;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The conversions every value of an import goes through on its way from an origin field to a
+// destination field: cleaning and reading number texts, completing and reading date texts,
+// writing dates as text, reading true/false texts, and the decision table that carries one
+// field's value into a field of another type.
+//
+// Everything here is a pure function of the value, the two field types and the format
+// settings passed in: nothing reads or changes process-wide state, so a run can change its
+// origin settings (date-format rules) without touching anyone else's.
+
+#include "platform/rtl/FormatSettings.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace plat {
+class Field;
+enum class FieldType : unsigned char;
+} // namespace plat
+
+class TypeConversion {
+public:
+    // ---- Numbers ----
+
+    // The digits and the decimal separator of fs, in their order; a minus sign before the
+    // first digit is kept in front (so "-7,5" stays negative), every other character goes
+    // (thousands separators, blanks, currency signs). An empty result is "0".
+    static QString FixFloatString(const QString& text, const plat::FormatSettings& fs);
+
+    enum class NumberText {
+        Number, // value holds the number
+        Empty, // blank text: value is 0
+        NotANumber // no digit, or the cleaned text does not read (two decimal separators)
+    };
+    // A number text of an origin or a rule, cleaned by FixFloatString and read with fs.
+    static NumberText ReadNumber(
+        const QString& text, const plat::FormatSettings& fs, double& value);
+
+    // Every character a digit, ",", "." or the decimal separator of fs, after an optional
+    // leading sign; true for the empty text, false for a sign alone.
+    static bool CheckNumber(const QString& text, const plat::FormatSettings& fs);
+
+    // ---- Dates (numeric date-times: days since 30 December 1899) ----
+
+    // Inserts the date separator of fs at each change of letter of the date pattern (the
+    // short one for texts of up to 6 characters, else the long one), so "01022024" under
+    // "dd/mm/yyyy" becomes "01/02/2024"; characters beyond the pattern's letters (a time of
+    // day) follow unchanged. A text that already holds the separator is returned as it is.
+    static QString FixDateString(const QString& text, const plat::FormatSettings& fs);
+    // A date text under fs. With a blank date separator the text is read by fixed positions
+    // under a long date pattern "yyyymmdd" or "ddmmyyyy" (any other pattern gives false, as
+    // does a piece that is not made of digits); otherwise the text is completed by
+    // FixDateString and read in the element order of the short date pattern. The value is
+    // changed only on success.
+    static bool TryStrToDateE(const QString& text, double& value, const plat::FormatSettings& fs);
+    // The first 19 characters of the text as a date and time under fs.
+    static bool TryStrToDateTFormat(
+        const QString& text, double& value, const plat::FormatSettings& fs);
+    // A date text as TryStrToDateE reads it, or else a date followed by a time of day, which
+    // is then kept.
+    static bool ReadDateTime(const QString& text, double& value, const plat::FormatSettings& fs);
+    // A date-time as text under fs: the short date, followed by a blank and the long time
+    // when the value has a time of day; a time field gives its time alone.
+    static QString DateTimeText(const plat::Field& field, const plat::FormatSettings& fs);
+
+    // ---- Booleans ----
+
+    // "TRUE" or "YES" in any letter case (also "SI" with acceptSi), or exactly "1".
+    static bool BoolText(const QString& text, bool acceptSi);
+
+    // ---- One field's value into a field of another type ----
+
+    struct Options {
+        bool trim = false; // cut leading and trailing blanks of texts
+        bool before = false; // put the value before the target's present text
+        bool after = false; // put it after (wins over before)
+        QString pattern; // a Format pattern; "", "0" and " " mean none
+    };
+
+    enum class Outcome {
+        Assign, // assign value through setter
+        Nothing, // the pair has no conversion: nothing to assign, nothing to report
+        InvalidDate, // a date was expected and the source text is none
+        InvalidNumber // a number was expected and the source text is none
+    };
+    enum class Setter { AsText, AsVariant, AsFloat, AsBoolean, AsDate };
+
+    struct Result {
+        Outcome outcome = Outcome::Nothing;
+        Setter setter = Setter::AsVariant;
+        // The value: a text, a number (double), a boolean, a numeric date-time, or the
+        // source's own variant.
+        QVariant value;
+        // The source text, for the run-log line of an invalid date or number.
+        QString sourceText;
+    };
+
+    // The value of source as it goes into target under the options: origin reads dates and
+    // numbers of the origin texts, program applies the pattern and writes numbers as text.
+    static Result Convert(const plat::Field& target, const plat::Field& source,
+        const Options& options, const plat::FormatSettings& origin,
+        const plat::FormatSettings& program);
+
+    // Writes a converted value into field through the setter the conversion chose.
+    static void Assign(plat::Field& field, const Result& result);
+    // The value as the variant form hands it back (dates as QDateTime).
+    static QVariant AsVariant(const Result& result);
+
+    // A pattern is given: not empty, not "0", not one blank.
+    static bool PatternPresent(const QString& pattern);
+    // Trim of the run-time library (every character up to U+0020 at both ends) when trim is
+    // set, the text itself otherwise.
+    static QString Trimmed(const QString& text, bool trim);
+    // The first size characters; then trimmed (trim) or with trailing blanks removed.
+    static QString Cut(const QString& text, int size, bool trim);
+};

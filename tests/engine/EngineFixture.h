@@ -1,0 +1,78 @@
+#pragma once
+// What the engine tests share: pinned format settings (program-wide and the run's), a
+// project with a run log, and one-row memory tables with the fields a test names.
+
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/FormatSettings.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace enginetest {
+
+// The run's settings as the project starts them, on Italian separators.
+inline plat::FormatSettings runSettings()
+{
+    plat::FormatSettings fs = plat::FormatSettings::italian();
+    fs.shortDateFormat = QStringLiteral("DD/MM/YYYY");
+    fs.longDateFormat = QStringLiteral("DD/MM/YYYY");
+    fs.dateSeparator = QLatin1Char('/');
+    return fs;
+}
+
+struct Column {
+    QString name;
+    plat::FieldType type;
+    int size = 0;
+};
+
+// An open memory table with the given fields and one record being appended.
+inline std::unique_ptr<plat::MemTable> table(const std::vector<Column>& fields)
+{
+    auto t = std::make_unique<plat::MemTable>();
+    for (const Column& f : fields)
+        t->FieldDefs().Add(f.name, f.type, f.size);
+    t->CreateDataSet();
+    t->Append();
+    return t;
+}
+
+// The text a test compares a field with: "<null>" for null.
+inline QString shown(const plat::Field& f)
+{
+    return f.IsNull() ? QStringLiteral("<null>") : f.AsString();
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = plat::formatSettings();
+        plat::formatSettings() = plat::FormatSettings::italian();
+        pm.FormatSettingOrigine = runSettings();
+        pm.DateSettingStorage = runSettings();
+        pm.MemoInfo = &log;
+        pm.RunPhaseName = QStringLiteral("P1");
+    }
+    void TearDown() override
+    {
+        pm.MemoInfo = nullptr;
+        plat::formatSettings() = m_saved;
+    }
+    QStringList lines() const { return log.FullList(); }
+
+    TImportManager pm;
+    TMemoReport log;
+
+private:
+    plat::FormatSettings m_saved;
+};
+
+} // namespace enginetest
