@@ -1,6 +1,7 @@
 // The condition tests of the content rule: whether the current value of one field meets one
 // condition, by the field's kind of data.
 
+#include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
 
@@ -75,16 +76,6 @@ double timeOrder(double v)
 {
     const double day = std::trunc(v);
     return day * 86400000.0 + std::fabs(v - day) * 86400000.0;
-}
-
-plat::DataSet* required(plat::DataSet* ds, bool origin)
-{
-    if (!ds)
-        throw plat::DataSetError(origin ? plat::Lang::tr(QStringLiteral("IDS_RUNORG"),
-                                     QStringLiteral("Tabella origine non aperta"))
-                                        : plat::Lang::tr(QStringLiteral("IDS_RUNDEST"),
-                                            QStringLiteral("Tabella destinazione non aperta")));
-    return ds;
 }
 
 } // namespace
@@ -304,58 +295,58 @@ bool TImportManager::VerificaBool(const Field& field, const QString& operand, QS
 bool TImportManager::VerificaContenutoCampoOrigine(
     const QString& field, QString& cond, bool& anywhere)
 {
-    return VerificaContenuto(*required(RunOrgDataSet, true)->FieldByName(field), cond, anywhere);
+    return VerificaContenuto(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), cond, anywhere);
 }
 
 bool TImportManager::VerificaStringaCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
     return VerificaStringa(
-        *required(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
+        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
 }
 
 bool TImportManager::VerificaStringaCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = required(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
     return VerificaStringa(*ds->FieldByName(field), operand, cond, true);
 }
 
 bool TImportManager::VerificaNumeriCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaNumeri(*required(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
+    return VerificaNumeri(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
 }
 
 bool TImportManager::VerificaNumeriCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = required(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
     return VerificaNumeri(*ds->FieldByName(field), operand, cond, true);
 }
 
 bool TImportManager::VerificaDataCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaData(*required(RunOrgDataSet, true)->FieldByName(field), operand, cond);
+    return VerificaData(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
 }
 
 bool TImportManager::VerificaDataCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = required(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
     return VerificaData(*ds->FieldByName(field), operand, cond);
 }
 
 bool TImportManager::VerificaBoolCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaBool(*required(RunOrgDataSet, true)->FieldByName(field), operand, cond);
+    return VerificaBool(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
 }
 
 bool TImportManager::VerificaBoolCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = required(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
     return VerificaBool(*ds->FieldByName(field), operand, cond);
 }

@@ -2,6 +2,7 @@
 // date text helpers under the run's origin settings, and the run-log line of a value that
 // does not fit its field.
 
+#include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
 
@@ -90,16 +91,6 @@ void writeDateText(
 double dayOfThisYear(int month, int day)
 {
     return plat::DateToDouble(QDate(QDate::currentDate().year(), month, day));
-}
-
-plat::DataSet* required(plat::DataSet* ds, bool origin)
-{
-    if (!ds)
-        throw plat::DataSetError(origin ? plat::Lang::tr(QStringLiteral("IDS_RUNORG"),
-                                     QStringLiteral("Tabella origine non aperta"))
-                                        : plat::Lang::tr(QStringLiteral("IDS_RUNDEST"),
-                                            QStringLiteral("Tabella destinazione non aperta")));
-    return ds;
 }
 
 } // namespace
@@ -200,7 +191,7 @@ void TImportManager::SetValore(Field& field, int value)
 
 void TImportManager::WriteValDest(const QString& fieldName, const QString& text)
 {
-    WriteValDest(*required(RunDestDataSet, false)->FieldByName(fieldName), text);
+    WriteValDest(*requiredRunDataSet(RunDestDataSet, false)->FieldByName(fieldName), text);
 }
 
 void TImportManager::WriteValDest(Field& field, const QString& text)
@@ -227,8 +218,8 @@ void TImportManager::WriteValDest(Field& field, const QString& text)
 void TImportManager::WriteFieldDest(const QString& fieldName, QString& originRef)
 {
     originRef.remove(0, 1);
-    const Field* origin = required(RunOrgDataSet, true)->FieldByName(originRef);
-    WriteFieldDest(*required(RunDestDataSet, false)->FieldByName(fieldName), *origin);
+    const Field* origin = requiredRunDataSet(RunOrgDataSet, true)->FieldByName(originRef);
+    WriteFieldDest(*requiredRunDataSet(RunDestDataSet, false)->FieldByName(fieldName), *origin);
 }
 
 void TImportManager::WriteFieldDest(Field& dest, const Field& origin)

@@ -68,43 +68,23 @@ QString isoUtc(const QDateTime& local, bool dateOnly)
 
 QString jsonValue(const plat::Field& f)
 {
-    switch (f.DataType()) {
-    case FieldType::ftSmallint:
-    case FieldType::ftInteger:
-    case FieldType::ftWord:
-    case FieldType::ftAutoInc:
-    case FieldType::ftLargeint:
-    case FieldType::ftLongWord:
-    case FieldType::ftShortint:
-        // The whole value: large integers are not cut to 32 bits.
-        return f.IsNull() ? QStringLiteral("0") : QString::number(f.AsLargeInt());
-    case FieldType::ftSingle:
-    case FieldType::ftFloat:
-    case FieldType::ftCurrency:
-    case FieldType::ftBCD:
-    case FieldType::ftVarBytes:
-    case FieldType::ftFMTBcd:
+    // Single counts as an integer in the category table but holds decimals: it is written
+    // as the number it is, as are large integers, which are not cut to 32 bits.
+    if (f.DataType() == FieldType::ftSingle)
         return f.IsNull() ? QStringLiteral("0")
                           : QString::number(f.AsFloat(), 'g', QLocale::FloatingPointShortest);
-    case FieldType::ftBoolean:
+    switch (ProjectLink::GetTipoCampo(f)) {
+    case 1:
+        return f.IsNull() ? QStringLiteral("0") : QString::number(f.AsLargeInt());
+    case 5:
+        return f.IsNull() ? QStringLiteral("0")
+                          : QString::number(f.AsFloat(), 'g', QLocale::FloatingPointShortest);
+    case 3:
         return f.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
-    case FieldType::ftDate:
-    case FieldType::ftTime:
-    case FieldType::ftDateTime:
-    case FieldType::ftTimeStamp:
-    case FieldType::ftOraTimeStamp:
-    case FieldType::ftTimeStampOffset:
+    case 2:
         return f.IsNull() ? QStringLiteral("\"\"")
                           : jsonString(isoUtc(f.AsDateTime(), f.DataType() == FieldType::ftDate));
-    case FieldType::ftBlob:
-    case FieldType::ftGraphic:
-    case FieldType::ftParadoxOle:
-    case FieldType::ftDBaseOle:
-    case FieldType::ftTypedBinary:
-    case FieldType::ftOraBlob:
-    case FieldType::ftOraClob:
-    case FieldType::ftStream:
-    case FieldType::ftObject:
+    case 6:
         return QStringLiteral("\"\"");
     default:
         return jsonString(f.IsNull() ? QString() : f.AsString());
