@@ -1,8 +1,108 @@
-// Entry point of the scheduler service: a headless program over the core libraries.
+// Entry point of the scheduler service "calpurna-schedule": a headless program over the core
+// libraries. Without a switch (or with "run") it runs the scheduler in the foreground, as
+// its systemd user unit starts it; "-install", "-uninstall" and "-start" manage that unit.
+// The switch character may also be "/", and case does not matter; "SILENT" suppresses the
+// confirmation line.
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
+#include "service/core/ServiceUnit.h"
+#include "service/core/TTessiroSchedule.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUsage
+    = "Usage: calpurna-schedule [-install | -uninstall | -start | run] [SILENT]\n"
+      "  -install     write and enable the systemd user unit of the scheduler\n"
+      "  -uninstall   stop, disable and remove that unit\n"
+      "  -start       start the installed unit now\n"
+      "  run          run the scheduler in the foreground (what the unit does)\n";
+
+// systemd stops the unit with SIGTERM: the handler only writes to a pipe, and the event loop
+// ends when it reads it, so that a tick is never cut off in the middle.
+int g_stopPipe[2] = { -1, -1 };
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_stopPipe[1], &c, 1);
+}
+
+void quitOnStopSignals(QCoreApplication& app, QSocketNotifier*& notifier)
+{
+    if (::pipe(g_stopPipe) != 0)
+        return;
+    notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+QString switchName(const QString& arg)
+{
+    QString name = arg;
+    if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    return name.toLower();
+}
+
+int manageUnit(const QString& command, bool silent)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    try {
+        ServiceUnit unit;
+        if (command == QLatin1String("install")) {
+            unit.install(QCoreApplication::applicationFilePath());
+            if (!silent)
+                out << "Service installed successfully\n";
+        } else if (command == QLatin1String("uninstall")) {
+            unit.uninstall();
+            if (!silent)
+                out << "Service uninstalled successfully\n";
+        } else {
+            unit.start();
+        }
+        return 0;
+    } catch (const plat::Error& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+}
+
+int runScheduler(QCoreApplication& app)
+{
+    QTextStream err(stderr);
+    if (ServiceUnit::runsPrivileged()) {
+        err << "calpurna-schedule runs as the user whose schedule it reads, not as root.\n";
+        return 1;
+    }
+    TTessiroSchedule service;
+    service.installHeadlessUi();
+    try {
+        service.ServiceStart();
+    } catch (const plat::Error& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    QSocketNotifier* stop = nullptr;
+    quitOnStopSignals(app, stop);
+    service.ServiceExecute();
+    const int code = app.exec();
+    service.ServiceStop();
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -13,11 +113,31 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("calpurna-schedule"));
     plat::installSqliteFilterEvaluator();
-    QTextStream out(stdout);
-    out << "Usage: calpurna-schedule [-install | -uninstall | run]\n"
-           "  -install     write and enable the systemd user unit of the scheduler\n"
-           "  -uninstall   disable and remove that unit\n"
-           "  run          run the scheduler in the foreground\n"
-           "The scheduler itself is not built yet.\n";
-    return 0;
+
+    bool silent = false;
+    QString command;
+    const QStringList args = app.arguments().mid(1);
+    for (const QString& arg : args) {
+        const QString name = switchName(arg);
+        if (name == QLatin1String("silent"))
+            silent = true;
+        else if (command.isEmpty())
+            command = name;
+        else {
+            QTextStream(stderr) << kUsage;
+            return 2;
+        }
+    }
+    if (command.isEmpty() || command == QLatin1String("run"))
+        return runScheduler(app);
+    if (command == QLatin1String("install") || command == QLatin1String("uninstall")
+        || command == QLatin1String("start"))
+        return manageUnit(command, silent);
+    if (command == QLatin1String("help") || command == QLatin1String("h")
+        || command == QLatin1String("?")) {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    QTextStream(stderr) << kUsage;
+    return 2;
 }

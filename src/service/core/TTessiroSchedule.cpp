@@ -1,0 +1,201 @@
+#include "service/core/TTessiroSchedule.h"
+
+#include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/AtomicSave.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/SettingsStore.h"
+#include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Lang.h"
+#include "service/core/ScheduleDue.h"
+#include "service/core/ScheduleEntry.h"
+#include "service/core/ScheduleFile.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QPointer>
+#include <QTimer>
+
+TTessiroSchedule::TTessiroSchedule(QObject* parent)
+    : QObject(parent)
+    , RunProject([this](const QString& path, QStringList& log) { RunProjectHeadless(path, log); })
+    , Now([] { return QDateTime::currentDateTime(); })
+    , Timer1(new QTimer(this))
+{
+    Timer1->setInterval(kTickMs);
+    connect(Timer1, &QTimer::timeout, this, &TTessiroSchedule::Timer1Timer);
+}
+
+TTessiroSchedule::~TTessiroSchedule() = default;
+
+void TTessiroSchedule::ServiceStart()
+{
+    m_busy = false;
+    const plat::SettingsStore store;
+    QString folder = ScheduleFile::readUserDir(store).trimmed();
+    // Without the value the schedule would be looked for at the root of the file system;
+    // the service runs as the user who keeps the schedule, so that user's folder is the one.
+    if (folder.isEmpty())
+        folder = plat::Folders::userDir();
+    m_userFolder = plat::toPortablePath(folder);
+    m_logFolder = ScheduleFile::logFolderIn(m_userFolder);
+    plat::Folders::ensureFolder(m_logFolder);
+}
+
+void TTessiroSchedule::ServiceExecute()
+{
+    Timer1->start();
+}
+
+void TTessiroSchedule::ServiceStop()
+{
+    Timer1->stop();
+}
+
+void TTessiroSchedule::installHeadlessUi()
+{
+    QPointer<TTessiroSchedule> self(this);
+    plat::Ui::install(std::make_unique<plat::HeadlessUi>([self](const QString& line) {
+        if (self && self->m_inTick)
+            self->m_log.append(line);
+        else
+            qInfo().noquote() << line;
+    }));
+}
+
+QString TTessiroSchedule::LogFileName(const QString& dateTime)
+{
+    QString stamp = dateTime;
+    stamp.remove(QLatin1Char('/'));
+    stamp.replace(QLatin1Char(' '), QLatin1Char('_'));
+    stamp.remove(QLatin1Char(':'));
+    return stamp;
+}
+
+QString TTessiroSchedule::dateTimeText(const QDateTime& when)
+{
+    return plat::FormatDateTime(QStringLiteral("ddddd tt"), when);
+}
+
+QString TTessiroSchedule::logFilePath(const QString& logFolder, const QDateTime& when)
+{
+    return plat::joinPath(
+        logFolder, LogFileName(dateTimeText(when)) + QStringLiteral("_ScheduleService.dTXT"));
+}
+
+void TTessiroSchedule::Timer1Timer()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    struct TickEnd {
+        TTessiroSchedule* s;
+        ~TickEnd()
+        {
+            s->m_inTick = false;
+            s->m_log.clear();
+            s->m_logFile.clear();
+            s->m_busy = false;
+        }
+    } tickEnd { this };
+    m_lastLogFile.clear();
+
+    const QDateTime now = Now();
+    const QString schedulePath = ScheduleFile::scheduleFileIn(m_userFolder);
+    if (!QFileInfo::exists(schedulePath))
+        return;
+    std::vector<ScheduleEntry> entries;
+    try {
+        entries = ScheduleFile::readEntries(schedulePath);
+        m_lastScheduleError.clear();
+    } catch (const plat::Error& e) {
+        // Told once, not every minute, until the file reads again or fails otherwise.
+        if (e.message() != m_lastScheduleError)
+            qWarning().noquote() << e.message();
+        m_lastScheduleError = e.message();
+        return;
+    }
+
+    const QDateTime hour = ScheduleDue::hourOf(now);
+    for (auto it = m_lastRun.begin(); it != m_lastRun.end();) {
+        if (it.value() != hour)
+            it = m_lastRun.erase(it);
+        else
+            ++it;
+    }
+    // An entry is counted as this hour's run before it starts, so that a missing project or
+    // a failing run is not tried again on every tick of the hour.
+    std::vector<const ScheduleEntry*> due;
+    for (const ScheduleEntry& e : entries) {
+        if (e.File.isEmpty() || m_lastRun.contains(e.File) || !ScheduleDue::isDue(e, now))
+            continue;
+        due.push_back(&e);
+        m_lastRun.insert(e.File, hour);
+    }
+    if (due.empty())
+        return;
+
+    m_logFile = logFilePath(m_logFolder, now);
+    m_inTick = true;
+    for (const ScheduleEntry* e : due)
+        runEntry(*e);
+    m_lastLogFile = m_logFile;
+}
+
+void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
+{
+    const QString& path = entry.File;
+    addLine(QStringLiteral("Start >> ") + dateTimeText(Now()) + QLatin1Char(' ') + path);
+    saveLog();
+    bool failed = true;
+    QString failure;
+    try {
+        if (!QFileInfo(path).isFile())
+            throw plat::FileError(path,
+                plat::Lang::tr(QStringLiteral("IDS_SCHED2"), QStringLiteral("Progetto non trovato"))
+                    + QStringLiteral(": ") + path);
+        if (!RunProject)
+            throw plat::Error(QStringLiteral("no project run"));
+        RunProject(path, m_log);
+        failed = false;
+    } catch (const plat::Error& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("?");
+    }
+    if (!failed)
+        addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED3"), QStringLiteral("Esecuzione riuscita"))
+            + QStringLiteral(" >> ") + path);
+    else
+        addLine(
+            plat::Lang::tr(QStringLiteral("IDS_SCHED4"), QStringLiteral("Esecuzione non riuscita"))
+            + QStringLiteral(" >> ") + path + QStringLiteral(": ") + failure);
+    addLine(QStringLiteral("End >> ") + dateTimeText(Now()) + QLatin1Char(' ') + path);
+    saveLog();
+}
+
+void TTessiroSchedule::addLine(const QString& line)
+{
+    m_log.append(line);
+}
+
+void TTessiroSchedule::saveLog()
+{
+    QByteArray text;
+    for (const QString& line : std::as_const(m_log)) {
+        text += line.toUtf8();
+        text += '\n';
+    }
+    try {
+        plat::Folders::ensureFolder(m_logFolder);
+        plat::saveFileAtomically(
+            m_logFile, [&](QIODevice& out) { out.write(text); }, QStringLiteral("log file"));
+    } catch (const plat::Error& e) {
+        // A log that cannot be written must not stop the runs; the journal keeps the reason.
+        qWarning().noquote() << e.message();
+    }
+}
