@@ -1,0 +1,57 @@
+#include "engine/core/TThreadQuery.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Error.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+namespace {
+
+int originRecord(const TImportManager* manager)
+{
+    if (!manager || !manager->RunOrgDataSet || !manager->RunOrgDataSet->Active())
+        return 0;
+    return manager->RunOrgDataSet->RecNo();
+}
+
+} // namespace
+
+TThreadQuery::TThreadQuery(TImportManager* Manager, TImporter* Importer, const QString& SQL,
+    const QVariantMap& Params, bool AfterPost)
+    : WorkerThread(Manager, Manager ? Manager->MemoInfo : nullptr, Importer, originRecord(Manager))
+    , m_manager(Manager)
+    , m_sql(SQL)
+    , m_params(Params)
+    , m_afterPost(AfterPost)
+{
+}
+
+QString TThreadQuery::label() const
+{
+    return m_afterPost ? QStringLiteral("QueryAfterPost:") : QStringLiteral("QueryBeforePost:");
+}
+
+QString TThreadQuery::Description() const
+{
+    return label() + m_sql + RecordRef();
+}
+
+void TThreadQuery::Execute()
+{
+    if (HasDatabase()) {
+        try {
+            const std::unique_ptr<plat::Connection> connection = OpenPrivateConnection();
+            connection->ExecSQL(m_sql, m_params);
+        } catch (const plat::Error& e) {
+            LogError(QStringLiteral("E51"), label() + m_sql, e.message());
+            return;
+        }
+    }
+    // The count is read when the line arrives on the main thread, where it changes.
+    OnMainThread([manager = m_manager, text = label() + m_sql] {
+        if (manager && manager->MemoInfo)
+            manager->MemoInfo->AddR(
+                QStringLiteral("thread:") + QString::number(manager->GetNumThead()) + text);
+    });
+}

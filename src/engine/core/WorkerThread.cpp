@@ -1,0 +1,85 @@
+#include "engine/core/WorkerThread.h"
+
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Error.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+QString recordRefOf(const TImportManager* manager)
+{
+    if (!manager || !manager->RunOrgDataSet || !manager->RunOrgDataSet->Active())
+        return {};
+    return QStringLiteral(" Record [Org.") + manager->RunPhaseName + QStringLiteral("].(")
+        + QString::number(manager->RunOrgDataSet->RecNo()) + QLatin1Char(')');
+}
+
+} // namespace
+
+WorkerThread::WorkerThread(TImportManager* manager, TMemoReport* log, TImporter* dbSide, int index)
+    : m_log(log)
+    , m_index(index)
+    , m_recordRef(recordRefOf(manager))
+{
+    if (dbSide && dbSide->GetMasterDriver() == QLatin1String("CON") && dbSide->GetConnection()) {
+        const plat::Connection& source = *dbSide->GetConnection();
+        m_hasDatabase = true;
+        m_driverName = source.DriverName();
+        m_params = source.Params();
+    }
+}
+
+WorkerThread::~WorkerThread() = default;
+
+void WorkerThread::run()
+{
+    try {
+        Execute();
+    } catch (const plat::Error& e) {
+        LogError(QStringLiteral("E51"), Description(), e.message());
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("E51"), Description(), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        LogError(QStringLiteral("E51"), Description(), QStringLiteral("unknown error"));
+    }
+}
+
+void WorkerThread::OnMainThread(std::function<void()> call)
+{
+    // The application object lives as long as the event loop that delivers the call; the
+    // call itself checks, on the main thread, that what it touches still exists.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+void WorkerThread::Log(const QString& line) const
+{
+    if (m_log.isNull())
+        return;
+    OnMainThread([log = m_log, line] {
+        if (log)
+            log->AddR(line);
+    });
+}
+
+void WorkerThread::LogError(const QString& code, const QString& what, const QString& reason) const
+{
+    Log(QStringLiteral("error thread:[") + code + QLatin1Char('-') + QString::number(m_index)
+        + QStringLiteral("] ") + what + QStringLiteral(": ") + reason + m_recordRef);
+}
+
+std::unique_ptr<plat::Connection> WorkerThread::OpenPrivateConnection() const
+{
+    auto connection = std::make_unique<plat::Connection>();
+    connection->setLoginPrompt(false);
+    connection->setDriverName(m_driverName);
+    connection->setParams(m_params);
+    connection->Open();
+    return connection;
+}
