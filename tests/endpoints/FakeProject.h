@@ -54,6 +54,17 @@ public:
     QString phase;
     TMemoReport* GetMemoInfo() const override { return log; }
     QString CurrentPhaseName() const override { return phase; }
+    // What the project's JSON export does; unset, the project has none.
+    std::function<void(plat::DataSet*, const QString&)> onWriteJson;
+    void WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName) override
+    {
+        if (!onWriteJson)
+            ProjectLink::WriteTableJSONArray(dataSet, fileName);
+        else
+            onWriteJson(dataSet, fileName);
+    }
+    int avvioCaptions = 0;
+    void SetAvvioCaption(const QString&) override { ++avvioCaptions; }
     TImporter* GetImporterOrg() const override { return nullptr; }
     TImporter* GetImporterDest() const override { return nullptr; }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
+#include "platform/rtl/Error.h"
 
 #include <QFileInfo>
 
@@ -29,6 +30,12 @@ QVariant ProjectLink::CheckSubRegoleOrg(
     Q_UNUSED(item);
     Q_UNUSED(originField);
     return value;
+}
+
+void ProjectLink::WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName)
+{
+    Q_UNUSED(dataSet);
+    throw plat::FileError(fileName, QStringLiteral("JSON export is not available: %1").arg(fileName));
 }
 
 bool ProjectLink::CheckValidDatabase(const QString& path) const

@@ -12,6 +12,7 @@
 #include <map>
 
 namespace plat {
+class DataSet;
 class Field;
 enum class FieldType : unsigned char;
 } // namespace plat
@@ -77,6 +78,15 @@ public:
     // the item's rule is not on that field. Until the batch engine is there: unchanged.
     virtual QVariant CheckSubRegoleOrg(
         TFDBatchMoveMappingItemQV* item, const QVariant& value, const QString& originField);
+    // The caption of the project's start button (Avvio), set when a destination is opened.
+    virtual void SetAvvioCaption(const QString& caption) { Q_UNUSED(caption); }
+    // The project's hidden-field rule applied to both endpoints (after a remote open).
+    virtual void CheckHideShowFields() {}
+    // Writes every field of dataSet as a JSON array (ExportTableToJSONArray with formatting
+    // and no field selection) to fileName, without opening it for the user; throws on
+    // failure. The endpoint gives a scratch file and moves it over the destination itself.
+    // Until the project provides it, a JSON destination cannot be saved.
+    virtual void WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName);
 
     // True when path, with the project variables substituted, names an existing folder or
     // file.

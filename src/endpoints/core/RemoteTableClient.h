@@ -4,7 +4,10 @@
 // client itself belongs to the web data sources; it installs its factory here, and until it
 // does a remote-table request fails with a clear error instead of returning nothing.
 
+#include "platform/rtl/Error.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,27 @@ public:
     virtual QString LastError() const = 0;
     // The rows of the last successful wGet.
     virtual plat::MemTable* Table() = 0;
+    // The primary-key field names of a server table; none by default.
+    virtual QStringList GetKeyFieldNames(const QString& table)
+    {
+        Q_UNUSED(table);
+        return {};
+    }
+    // Sends the inserted, changed and deleted rows of Table() to the server table, matched
+    // on keys (";"-separated); returns the server's post message. Throws on failure.
+    virtual QString PostTable(const QString& table, const QString& keys, const QString& fields)
+    {
+        Q_UNUSED(keys);
+        Q_UNUSED(fields);
+        throw plat::Error(QStringLiteral("The remote table %1 cannot be written").arg(table));
+    }
+    // Runs a statement that returns no rows on the server; the rows it affected. Throws on
+    // failure.
+    virtual int ExecSQL(const QString& sql)
+    {
+        Q_UNUSED(sql);
+        throw plat::Error(QStringLiteral("The remote server cannot run statements"));
+    }
 
     // Transfer settings the endpoints hand over.
     bool Compress = true;

@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -61,6 +62,7 @@ class TTableLocateList;
 class TTreeViewImp;
 class TWebMemTable;
 class TXmlToDataset;
+class RemoteTableClient;
 
 // The side an endpoint plays.
 enum TTipoLista { tlOrigine = 0, tlDestinazione = 1, tlLookup = 2 };
@@ -666,6 +668,83 @@ public:
         plat::DataSet* origin, const QString& keyFields, const QString& originFields,
         const QString& resultField, QVariant& result, const QString& terminators, int maxLength,
         bool trim);
+
+    // ==== Opening the run's tables (TImporter_Open.cpp) ====
+
+    // Makes the table name the current source (callers set TableName to name first): raises
+    // OnTableChange, reads the table of the endpoint's kind into its datasets, binds the data
+    // sources, gives TableDup and TableScartati its structure on the destination side, and
+    // raises OnAfterTableChange. limit, where a statement is sent: below 0 every row (the
+    // remote table pages with PaginazioneRest), 0 the structure only, above 0 at most that
+    // many rows; file kinds read the whole file. Database and remote names must be listed
+    // (ListTable, and ListSysTable on the destination side) and are sent quoted, in the case
+    // the listing gives. Returns false when nothing could be opened (a missing file, a table
+    // that is not listed, a failed remote fetch): OpenError says why, the run log has the
+    // line, the user is warned unless the project runs hidden, and OnAfterTableChange is not
+    // raised. Read and database errors throw, also without OnAfterTableChange. The writes to
+    // a database destination (through Query, EmpyDB, GetFDQuery) go into one transaction of
+    // its connection, begun by the first of them and committed by Save.
+    bool OpenTableR(const QString& name, int limit);
+    // Closes DBClient and DataSet and opens TableName again (nothing when it is empty).
+    void ReopenCurTable(int limit);
+    // A new remote table (RemoteTableClient::create) configured from the endpoint.
+    void RebuildWebTable();
+    // Why the last OpenTableR or save failed; empty after one that worked.
+    QString OpenError;
+    // The remote table of the kind "QVREST", recreated by every open.
+    std::shared_ptr<RemoteTableClient> RemoteTable;
+    // The statement of the last remote open, sent again when the remote table is reloaded.
+    QString RemoteStatement;
+    // The listed spelling of a database or remote table name: the entry equal to name, else
+    // the one equal ignoring case; empty when neither list (ListSysTable only withSystem)
+    // holds it.
+    QString ListedTableName(const QString& name, bool withSystem) const;
+    // The listed name quoted by the connection driver's rules (each part of a qualified ODBC
+    // name); empty when it is not listed.
+    QString QuotedTableName(const QString& name, bool withSystem) const;
+    // "SELECT * FROM " + the quoted name, with the row limit applied as described above.
+    QString OpenStatement(const QString& quotedName, int limit);
+    // Fills the key-field list of ListFieldDB; bound by the field-list library.
+    static inline std::function<void(TListBoxField&, const QStringList&)> SetKeyFieldsHook;
+    // Refills the items of ListFieldDB with field names; bound by the field-list library.
+    static inline std::function<void(TListBoxField&, const QStringList&)> SetFieldItemsHook;
+
+    // ==== Current dataset and saving (TImporter_Save.cpp) ====
+
+    // The dataset that holds the current rows: the remote table for "QVREST", DataSet for a
+    // file table, the live Query for a database destination, DataSet otherwise.
+    plat::DataSet* GetDB(bool& isMemory);
+    // Sets the index field names (";"-separated) of the dataset that holds the rows.
+    void OrderBy(const QString& fields);
+    // A database destination: its table reopened through Query, then ListFieldDB refitted.
+    void Refresh();
+    // Reopens table through Query and copies it into DataSet (the structure only for the
+    // "CON" destination, whose rows stay in Query). An unlisted name opens nothing and
+    // returns false with OpenError set and a run-log line.
+    bool RefreshDestQuery(const QString& table);
+    // Reloads a tax-export file into DataSet and refills the field lists.
+    void RefreshLoadDB();
+    // Writes a file table back to its file, or commits the database destination's
+    // transaction (writing pending cached changes of Query first). A file is written to a
+    // temporary file and renamed over the old one only when complete; the old file stays
+    // when writing fails, SalvaFile is cleared and the error passes to the caller.
+    bool Save();
+    // Posts pending edits of the shown dataset (the current one when nothing is shown) and
+    // stores them per kind; the remote table's post message for "QVREST", else "".
+    QString SaveChange(ProgressSink* bar, bool showMessage);
+    // Empties the current table; the rows removed.
+    int EmpyDB();
+    // Records the key fields (";"-separated) used for updates.
+    void SetKeyUpdate(const QString& keys, bool unused = false);
+    // Lets the user choose the remote key fields ("TWebkeys" through the Ui port).
+    void UpdateKeyRest();
+    // Query prepared as "SELECT * FROM " + the quoted TableName (closed), after deleting every
+    // row of the table when emptyFirst; native receives NativeDriver.
+    plat::Query* GetFDQuery(bool emptyFirst, bool& native);
+    // Query reopened on TableName, on its first row; sets QueryUpdate.
+    plat::Query* GetQueryUpdate();
+    // The file of the current table: PathDatabase and TableName joined.
+    QString GetFullTableName() const;
 
 private:
     ChoiceList* OrgineDriver = nullptr;

@@ -1,0 +1,594 @@
+// Opening the run's tables: a table of whatever kind the endpoint is becomes its current
+// source. Files are read into the endpoint's memory tables, databases and the remote server
+// answer "SELECT * FROM" a listed name, and Firebase nodes are filled by the owner's handler.
+// An open that finds nothing to open says so (a warning, a run-log line, a false result)
+// instead of raising the after-change event over an empty table.
+
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/DestinationQuery.h"
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "web/core/TXmlToDataset.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
+constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
+constexpr QChar kFirebaseSep = QChar(0x0004);
+
+bool isTaxKind(const QString& k)
+{
+    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
+        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
+}
+
+void bind(DataSourceLink* link, plat::DataSet* dataSet)
+{
+    if (link)
+        link->setDataSet(dataSet);
+}
+
+// Disables the controls of the datasets for the whole open and enables them on every exit.
+class ControlsOff {
+public:
+    explicit ControlsOff(std::initializer_list<plat::DataSet*> sets)
+    {
+        for (plat::DataSet* ds : sets)
+            if (ds) {
+                ds->DisableControls();
+                m_sets.push_back(ds);
+            }
+    }
+    ~ControlsOff()
+    {
+        for (plat::DataSet* ds : m_sets)
+            ds->EnableControls();
+    }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    std::vector<plat::DataSet*> m_sets;
+};
+
+// The depth field of the Firebase settings: 1 when missing or empty, else its leading digits
+// (none: 0).
+int firebaseDepth(const QString& text)
+{
+    if (text.isEmpty())
+        return 1;
+    int depth = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            break;
+        depth = depth * 10 + c.digitValue();
+    }
+    return depth;
+}
+
+} // namespace
+
+QString TImporter::ListedTableName(const QString& name, bool withSystem) const
+{
+    for (const SortedStringList* list : { ListTable, withSystem ? ListSysTable : nullptr }) {
+        if (!list)
+            continue;
+        if (list->Strings().contains(name, Qt::CaseSensitive))
+            return name;
+    }
+    for (const SortedStringList* list : { ListTable, withSystem ? ListSysTable : nullptr }) {
+        if (!list)
+            continue;
+        const int at = list->IndexOf(name);
+        if (at >= 0)
+            return (*list)[at];
+    }
+    return QString();
+}
+
+QString TImporter::QuotedTableName(const QString& name, bool withSystem) const
+{
+    const QString listed = ListedTableName(name, withSystem);
+    if (listed.isEmpty())
+        return listed;
+    if (TipoFile == QLatin1String("QVREST"))
+        return FixTableName(listed);
+    const QString driver = Connection ? Connection->DriverName() : QString();
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driver);
+    // Only the ODBC listing qualifies names (quoting the parts that need it); every other
+    // listing gives the bare name, which may itself hold a dot.
+    if (MappingName != QLatin1String("ODBC"))
+        return plat::quoteIdentifier(syntax, listed);
+    QStringList parts = plat::splitQualifiedName(syntax, listed);
+    for (QString& part : parts)
+        if (!plat::isQuotedIdentifier(syntax, part))
+            part = plat::quoteIdentifier(syntax, part);
+    return parts.join(QLatin1Char('.'));
+}
+
+QString TImporter::OpenStatement(const QString& quotedName, int limit)
+{
+    const QString statement = QStringLiteral("SELECT * FROM ") + quotedName;
+    if (limit < 0)
+        return statement;
+    if (limit == 0)
+        // The project's no-row condition, without upper-casing the statement: a quoted name
+        // keeps its case.
+        return statement + QStringLiteral(" WHERE (1 = -1)");
+    QString clause;
+    const int position = AsLimit(clause, limit);
+    if (clause.isEmpty())
+        return statement;
+    // A clause that goes at the end needs a blank before it.
+    return ProjectLink::LimitRecord(
+        position == 3 ? statement + QLatin1Char(' ') : statement, clause, position);
+}
+
+void TImporter::ReopenCurTable(int limit)
+{
+    if (DBClient)
+        DBClient->Close();
+    if (DataSet)
+        DataSet->Close();
+    if (!TableName.isEmpty())
+        OpenTableR(TableName, limit);
+}
+
+void TImporter::RebuildWebTable()
+{
+    RemoteTable.reset();
+    std::shared_ptr<RemoteTableClient> web = RemoteTableClient::create();
+    web->bDES = bDES;
+    web->NetHTTPRequest = NetHTTPRequest;
+    web->FitsRest(ConnessioneRest, ProfiloRest);
+    web->ClearParams();
+    web->Compress = CompressRest;
+    web->TipoLista = int(TipoLista);
+    web->PageSize = PaginazioneRest;
+    web->PagingThreads = ThreadRest;
+    RemoteTable = std::move(web);
+}
+
+namespace {
+
+// What the kind procedures share: the endpoint, the steps the procedures name, and the
+// failure report.
+class TableOpener {
+public:
+    TableOpener(TImporter& imp, const QString& name, int limit)
+        : t(imp)
+        , name(name)
+        , limit(limit)
+    {
+    }
+
+    // True when the table became the current source.
+    bool run()
+    {
+        const QString& k = t.TipoFile;
+        if (isTaxKind(k))
+            return openClientFile(false);
+        if (k == QLatin1String("TRC"))
+            return openLayout();
+        if (k == QLatin1String("FBC"))
+            return openFirebase();
+        if (k == QLatin1String("CJSON"))
+            return openJsonStructure();
+        if (k == QLatin1String("CDC") || k == QLatin1String("CDS"))
+            return openClientFile(true);
+        if (k == QLatin1String("BIN"))
+            return openMemoryFile();
+        if (k == QLatin1String("XML"))
+            return openXml();
+        if (k == QLatin1String("CSV") || k == QLatin1String(".TXT") || k == QLatin1String("TXT"))
+            return openDelimited();
+        if (k == QLatin1String("JSON"))
+            return locate() || missingFile();
+        if (k == QLatin1String("QVREST"))
+            return openRemote();
+        return openDatabase();
+    }
+
+private:
+    TImporter& t;
+    const QString& name;
+    int limit;
+
+    bool destinationSide() const { return t.GetTipoLista() != tlOrigine; }
+
+    void closeFiles()
+    {
+        t.DataSet->Close();
+        t.DBClient->Close();
+    }
+
+    // FileTable built from TableName (callers set it to the opened name); true when the file
+    // exists. The name stays inside PathDatabase (FileTableName refuses it otherwise).
+    bool locate()
+    {
+        const QString found = t.FileTableName();
+        return !found.isEmpty();
+    }
+
+    bool fail(const QString& message)
+    {
+        t.OpenError = message;
+        TMemoReport* log = t.ImportManager ? t.ImportManager->GetMemoInfo() : nullptr;
+        if (!log)
+            log = t.MemoInfo;
+        if (log)
+            log->AddR(message);
+        if (!t.ImportManager || !t.ImportManager->Importazione_hide())
+            plat::Ui::instance().warn(message);
+        return false;
+    }
+
+    bool missingFile()
+    {
+        return fail(plat::Lang::tr(
+            QStringLiteral("IDS_OPEN_NOFILE"), QStringLiteral("File della tabella non trovato: %1"))
+                        .arg(t.FileTable));
+    }
+
+    bool notListed()
+    {
+        return fail(plat::Lang::tr(QStringLiteral("IDS_OPEN_NOTABLE"),
+            QStringLiteral("Tabella non presente nel database: %1"))
+                        .arg(name));
+    }
+
+    void detach()
+    {
+        t.DataSet->setIndexFieldNames(QString());
+        bind(t.DataSource, nullptr);
+        bind(t.DataSourceDup, nullptr);
+        bind(t.DataSourceScartati, nullptr);
+    }
+
+    void companionsFrom(plat::DataSet& source)
+    {
+        t.TableDup->CopyDataSet(source, kStructureOnly);
+        t.TableScartati->CopyDataSet(source, kStructureOnly);
+        bind(t.DataSourceDup, t.TableDup);
+        bind(t.DataSourceScartati, t.TableScartati);
+    }
+
+    void startCaption()
+    {
+        if (t.ImportManager)
+            t.ImportManager->SetAvvioCaption(
+                plat::Lang::tr(QStringLiteral("IDS_IM7"), QStringLiteral("Avvio Importazione")));
+    }
+
+    bool keyRefreshWanted() const
+    {
+        return t.ListFieldDB && t.ImportManager && !t.ImportManager->Importazione_hide();
+    }
+
+    void setKeyFields(const QStringList& keys)
+    {
+        if (TImporter::SetKeyFieldsHook)
+            TImporter::SetKeyFieldsHook(*t.ListFieldDB, keys);
+    }
+
+    // The companion memory-table file: the same name with the extension ".BIN", matched
+    // without regard to case; empty when there is none.
+    QString companionBin() const
+    {
+        const QString wanted = plat::ChangeFileExt(t.FileTable, QStringLiteral(".BIN"));
+        if (QFileInfo(wanted).isFile())
+            return wanted;
+        return plat::findFileCaseInsensitive(
+            plat::ExtractFileDir(wanted), plat::ExtractFileName(wanted));
+    }
+
+    // Tax-export kinds and client-dataset files.
+    bool openClientFile(bool clientDataSet)
+    {
+        closeFiles();
+        if (!locate())
+            return missingFile();
+        if (destinationSide()) {
+            t.SalvaFile = true;
+            t.TabellaFile = true;
+            t.DBClient->setIndexFieldNames(QString());
+            t.DataSet->setIndexFieldNames(QString());
+            bind(t.DataSource, nullptr);
+            bind(t.DataSourceDup, nullptr);
+            bind(t.DataSourceScartati, nullptr);
+            t.DBClient->LoadFromFile(t.FileTable);
+            t.DataSet->CopyDataSet(*t.DBClient, kAllRows);
+            if (clientDataSet) {
+                bind(t.DataSource, t.DBClient);
+            } else {
+                bind(t.DataSource, t.DataSet);
+                // DBClient keeps the file's structure, ready for Save.
+                t.DBClient->EmptyDataSet();
+            }
+            t.TableDup->CopyDataSet(*t.DBClient, kStructureOnly);
+            t.TableScartati->CopyDataSet(*t.DBClient, kStructureOnly);
+            t.FixMemoDisplay(t.TableDup);
+            t.FixMemoDisplay(t.TableScartati);
+            t.FixMemoDisplay(t.DBClient);
+            bind(t.DataSourceDup, t.TableDup);
+            bind(t.DataSourceScartati, t.TableScartati);
+            startCaption();
+            return true;
+        }
+        detach();
+        plat::MemTable scratch;
+        scratch.LoadFromFile(t.FileTable);
+        t.DataSet->CopyDataSet(scratch, kAllRows);
+        bind(t.DataSource, t.DataSet);
+        return true;
+    }
+
+    bool openLayout()
+    {
+        if (destinationSide()) {
+            plat::Ui::instance().warn(plat::Lang::tr(
+                QStringLiteral("F7"), QStringLiteral("Tracciato valido solo su ORIGINE")));
+            return true;
+        }
+        if (!locate())
+            return missingFile();
+        t.OpenTableTracciato(t.FileTable, t.DataSet, true, true);
+        return true;
+    }
+
+    bool openFirebase()
+    {
+        closeFiles();
+        QStringList fields = t.ConfigFirebase.split(kFirebaseSep);
+        if (t.ConfigFirebase.endsWith(kFirebaseSep))
+            fields.removeLast();
+        const auto field
+            = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
+        QString apiKey = field(0);
+        QString database = field(1);
+        QString root = field(2);
+        QString user = field(3);
+        QString password = field(4);
+        if (t.ImportManager)
+            password = t.ImportManager->DeCriptaRiga(password);
+        const int depth = firebaseDepth(field(5));
+        if (fields.size() >= 3)
+            t.TableName = root;
+        if (t.OnOpenFBC)
+            t.OnOpenFBC(&t, t.DataSet, user, password, apiKey, database, root, depth);
+        detach();
+        bind(t.DataSource, t.DataSet);
+        return true;
+    }
+
+    bool openJsonStructure()
+    {
+        t.SalvaFile = true;
+        locate();
+        const QString bin = companionBin();
+        if (bin.isEmpty())
+            return fail(
+                plat::Lang::tr(QStringLiteral("F9"), QStringLiteral("File schema non trovato"))
+                + QStringLiteral(": ") + plat::ChangeFileExt(t.FileTable, QStringLiteral(".BIN")));
+        detach();
+        t.DataSet->LoadFromFile(bin);
+        bind(t.DataSource, t.DataSet);
+        companionsFrom(*t.DataSet);
+        startCaption();
+        return true;
+    }
+
+    bool openMemoryFile()
+    {
+        closeFiles();
+        if (!locate())
+            return missingFile();
+        detach();
+        t.DataSet->LoadFromFile(t.FileTable);
+        bind(t.DataSource, t.DataSet);
+        if (destinationSide()) {
+            t.SalvaFile = true;
+            companionsFrom(*t.DataSet);
+            startCaption();
+        }
+        return true;
+    }
+
+    bool openXml()
+    {
+        closeFiles();
+        if (!locate())
+            return missingFile();
+        if (!t.XmlToDataset)
+            t.XmlToDataset = new TXmlToDataset(&t);
+        t.XmlToDataset->CheckFieldType = t.AnalizeText;
+        t.XmlToDataset->CheckFiledDuplicati = t.TagDuplicati.trimmed();
+        t.XmlToDataset->ProcessFileName(t.FileTable);
+        t.DataSet->CopyDataSet(*t.XmlToDataset->GetDataSet(), kAllRows);
+        t.XmlToDataset->CloseXml();
+        detach();
+        bind(t.DataSource, t.DataSet);
+        return true;
+    }
+
+    bool openDelimited()
+    {
+        closeFiles();
+        if (!locate())
+            return missingFile();
+        if (t.GetTipoLista() == tlDestinazione) {
+            const QString bin = companionBin();
+            if (!bin.isEmpty()) {
+                // The memory-table file beside a delimited destination holds its rows
+                // already typed: it is read instead of parsing the text again.
+                t.DataSet->setIndexFieldNames(QString());
+                t.DataSet->LoadFromFile(bin);
+                t.SalvaFile = true;
+                t.TabellaFile = true;
+                bind(t.DataSource, t.DataSet);
+                return true;
+            }
+        }
+        t.NumRiga = 0;
+        if (t.GetTipoLista() == tlDestinazione) {
+            t.SalvaFile = true;
+            t.TabellaFile = true;
+        }
+        detach();
+        t.CaricaCSVTXT(t.FileTable, t.DataSet);
+        bind(t.DataSource, t.DataSet);
+        return true;
+    }
+
+    bool openRemote()
+    {
+        bind(t.DataSource, nullptr);
+        bind(t.DataSourceDup, nullptr);
+        bind(t.DataSourceScartati, nullptr);
+        t.RebuildWebTable();
+        RemoteTableClient& web = *t.RemoteTable;
+
+        // The statement names a table the server listed, quoted in its dialect.
+        const QString listed = t.ListedTableName(name, false);
+        if (listed.isEmpty())
+            return notListed();
+        if (keyRefreshWanted()) {
+            setKeyFields(web.GetKeyFieldNames(listed));
+            web.ClearParams();
+        }
+        web.PageSize = 0;
+        web.PagingThreads = t.ThreadRest;
+        const QString statement = t.OpenStatement(t.FixTableName(listed), limit);
+        if (limit < 0)
+            web.PageSize = t.PaginazioneRest;
+        web.Compress = t.CompressRest;
+        web.TipoLista = int(t.GetTipoLista());
+        web.PostBar = t.ProgressBar;
+        web.MemoInfo = t.MemoInfo;
+        web.bDES = t.bDES;
+        t.RemoteStatement = statement;
+        if (!web.wGet(statement, true))
+            return fail(plat::Lang::tr(QStringLiteral("IDS_OPEN_REST"),
+                QStringLiteral("Lettura della tabella remota %1 fallita: %2"))
+                            .arg(listed, web.LastError()));
+        if (t.ImportManager)
+            t.ImportManager->CheckHideShowFields();
+        plat::MemTable* table = web.Table();
+        bind(t.DataSource, table);
+        if (table && (destinationSide() || table->Active())) {
+            if (t.DataSourceScartati) {
+                bind(t.DataSourceScartati, nullptr);
+                t.TableScartati->CopyDataSet(*table, kStructureOnly);
+                bind(t.DataSourceScartati, t.TableScartati);
+            }
+            t.FixMemoDisplay(t.TableDup);
+            t.FixMemoDisplay(t.TableScartati);
+            t.FixMemoDisplay(table);
+        }
+        return true;
+    }
+
+    bool openDatabase()
+    {
+        t.DataSet->Close();
+        t.DataSet->setIndexFieldNames(QString());
+        bind(t.DataSource, nullptr);
+
+        if (destinationSide()) {
+            delete t.Query;
+            t.Query = nullptr;
+            t.Query = new DestinationQuery(t.Connection);
+            const QString quoted = t.QuotedTableName(name, true);
+            if (quoted.isEmpty())
+                return notListed();
+            t.Query->setUpdateTableName(quoted);
+            t.Query->Open(t.OpenStatement(quoted, limit));
+            t.Query->setCachedUpdates(false);
+            if (t.MasterDriver == QLatin1String("CON")) {
+                t.DataSet->CopyDataSet(*t.Query, kStructureOnly);
+                bind(t.DataSource, t.Query);
+            } else {
+                t.DataSet->CopyDataSet(*t.Query, kAllRows);
+                bind(t.DataSource, t.DataSet);
+            }
+            t.TableDup->CopyDataSet(*t.Query, kStructureOnly);
+            t.TableScartati->CopyDataSet(*t.Query, kStructureOnly);
+            t.FixMemoDisplay(t.TableDup);
+            t.FixMemoDisplay(t.TableScartati);
+            t.FixMemoDisplay(t.DataSet);
+            refreshDatabaseKeys(name);
+            bind(t.DataSourceScartati, t.TableScartati);
+            bind(t.DataSourceDup, t.TableDup);
+            startCaption();
+            return true;
+        }
+
+        t.Query->Close();
+        t.Query->setIndexFieldNames(QString());
+        if (t.Query->connection() != t.Connection)
+            t.Query->setConnection(t.Connection);
+        t.Query->setCachedUpdates(false);
+        t.Query->setSQL(QString());
+        const QString quoted = t.QuotedTableName(name, false);
+        if (quoted.isEmpty())
+            return notListed();
+        t.Query->Open(t.OpenStatement(quoted, limit));
+        t.DataSet->CopyDataSet(*t.Query, kAllRows);
+        bind(t.DataSource, t.DataSet);
+        if (t.DataSourceScartati) {
+            bind(t.DataSourceScartati, nullptr);
+            t.TableScartati->CopyDataSet(*t.DataSet, kStructureOnly);
+            bind(t.DataSourceScartati, t.TableScartati);
+        }
+        t.FixMemoDisplay(t.TableDup);
+        t.FixMemoDisplay(t.TableScartati);
+        t.FixMemoDisplay(t.DataSet);
+        refreshDatabaseKeys(name);
+        t.Query->Close();
+        return true;
+    }
+
+    void refreshDatabaseKeys(const QString& table)
+    {
+        if (!keyRefreshWanted() || !t.Connection)
+            return;
+        const QString listed = t.ListedTableName(table, true);
+        setKeyFields(t.Connection->GetKeyFieldNames(QString(), QString(), listed));
+    }
+};
+
+} // namespace
+
+bool TImporter::OpenTableR(const QString& name, int limit)
+{
+    raise(OnTableChange);
+    OpenError.clear();
+    if (!DataSet || !DBClient || !TableDup || !TableScartati || !Query)
+        throw plat::Error(QStringLiteral("The endpoint is not active"));
+    bool opened = false;
+    {
+        ControlsOff off({ DataSet, DBClient });
+        DBClient->setFiltered(false);
+        DataSet->setFiltered(false);
+        opened = TableOpener(*this, name, limit).run();
+        if (opened)
+            raise(OnAfterTableChange);
+    }
+    if (opened && ProgressBar)
+        ProgressBar->setPosition(0);
+    return opened;
+}

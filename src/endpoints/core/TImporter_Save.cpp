@@ -1,0 +1,537 @@
+// The current dataset and how its rows reach their store again. A file table is written back
+// to its file through a temporary file that replaces the old one only when complete, so a
+// failed save never costs the old file; a database destination is written through the
+// updatable query inside one transaction, committed by Save; names that reach SQL are the
+// listed names, quoted by the driver's rules.
+
+#include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/DestinationQuery.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/AtomicSave.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QTemporaryFile>
+
+namespace {
+
+constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
+constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
+
+bool isTaxKind(const QString& k)
+{
+    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
+        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
+}
+
+bool isDelimitedKind(const QString& k)
+{
+    return k == QLatin1String("CSV") || k == QLatin1String("TXT") || k == QLatin1String(".TXT");
+}
+
+bool isJsonKind(const QString& k)
+{
+    return k == QLatin1String("JSON") || k == QLatin1String("CJSON");
+}
+
+void bind(DataSourceLink* link, plat::DataSet* dataSet)
+{
+    if (link)
+        link->setDataSet(dataSet);
+}
+
+class ControlsOff {
+public:
+    explicit ControlsOff(plat::DataSet* ds)
+        : m_ds(ds)
+    {
+        if (m_ds)
+            m_ds->DisableControls();
+    }
+    ~ControlsOff()
+    {
+        if (m_ds)
+            m_ds->EnableControls();
+    }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    plat::DataSet* m_ds;
+};
+
+TMemoReport* runLog(const TImporter& t)
+{
+    TMemoReport* log = t.ImportManager ? t.ImportManager->GetMemoInfo() : nullptr;
+    return log ? log : t.MemoInfo;
+}
+
+// The memory-table file beside a delimited file (same name, ".BIN"); empty when none.
+QString companionBin(const QString& file)
+{
+    const QString wanted = plat::ChangeFileExt(file, QStringLiteral(".BIN"));
+    if (QFileInfo(wanted).isFile())
+        return wanted;
+    return plat::findFileCaseInsensitive(
+        plat::ExtractFileDir(wanted), plat::ExtractFileName(wanted));
+}
+
+// The project writes the JSON array into a scratch file of the private temporary folder
+// (with the destination's extension); the bytes then replace the destination atomically.
+void writeJsonArray(TImporter& t, const QString& file)
+{
+    if (!t.ImportManager)
+        throw plat::FileError(file,
+            QStringLiteral("A JSON destination needs its project to be written: %1").arg(file));
+    QTemporaryFile scratch(plat::joinPath(
+        plat::Folders::tempDir(), QStringLiteral("json-XXXXXX") + plat::ExtractFileExt(file)));
+    if (!scratch.open())
+        throw plat::FileError(file,
+            QStringLiteral("Cannot create a temporary file for %1: %2")
+                .arg(file, scratch.errorString()));
+    const QString scratchName = scratch.fileName();
+    scratch.close();
+    t.ImportManager->WriteTableJSONArray(t.DataSet, scratchName);
+    QFile written(scratchName);
+    if (!written.open(QIODevice::ReadOnly))
+        throw plat::FileError(file,
+            QStringLiteral("Cannot read the JSON written for %1: %2")
+                .arg(file, written.errorString()));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    plat::saveFileAtomically(
+        file,
+        [&bytes](QIODevice& out) {
+            if (out.write(bytes) != bytes.size())
+                throw plat::Error(out.errorString());
+        },
+        QStringLiteral("JSON file"));
+}
+
+} // namespace
+
+plat::DataSet* TImporter::GetDB(bool& isMemory)
+{
+    isMemory = true;
+    if (TipoFile == QLatin1String("QVREST"))
+        return RemoteTable ? RemoteTable->Table() : nullptr;
+    if ((TabellaFile || SalvaFile) && !isJsonKind(TipoFile))
+        return DataSet;
+    if (!QueryUpdate && MasterDriver != QLatin1String("CON"))
+        return DataSet;
+    if (TipoLista == tlDestinazione) {
+        isMemory = false;
+        return Query;
+    }
+    return DataSet;
+}
+
+void TImporter::OrderBy(const QString& fields)
+{
+    plat::DataSet* target = DataSet;
+    if (!((TabellaFile || SalvaFile) && !isJsonKind(TipoFile)) && QueryUpdate
+        && TipoLista == tlDestinazione)
+        target = Query;
+    if (target)
+        target->setIndexFieldNames(fields);
+}
+
+QString TImporter::GetFullTableName() const
+{
+    const QString folder = plat::toPortablePath(PathDatabase);
+    const QString name = plat::toPortablePath(TableName);
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder + name
+                                                                 : folder + QLatin1Char('/') + name;
+}
+
+void TImporter::Refresh()
+{
+    if (MasterDriver != QLatin1String("CON"))
+        return;
+    RefreshDestQuery(TableName);
+    if (ListFieldDB && ReFitFieldHook)
+        ReFitFieldHook(*ListFieldDB);
+}
+
+bool TImporter::RefreshDestQuery(const QString& table)
+{
+    OpenError.clear();
+    DataSet->Close();
+    DataSet->setIndexFieldNames(QString());
+    bind(DataSource, nullptr);
+    const QString quoted = QuotedTableName(table, false);
+    const auto notListed = [&] {
+        OpenError = plat::Lang::tr(QStringLiteral("IDS_OPEN_NOTABLE"),
+            QStringLiteral("Tabella non presente nel database: %1"))
+                        .arg(table);
+        if (TMemoReport* log = runLog(*this))
+            log->AddR(OpenError);
+        return false;
+    };
+
+    if (TipoLista == tlOrigine) {
+        Query->Close();
+        Query->setIndexFieldNames(QString());
+        if (Query->connection() != Connection)
+            Query->setConnection(Connection);
+        Query->setCachedUpdates(false);
+        Query->setSQL(QString());
+        if (quoted.isEmpty())
+            return notListed();
+        Query->Open(QStringLiteral("SELECT * FROM ") + quoted);
+        DataSet->CopyDataSet(*Query, kAllRows);
+        bind(DataSource, DataSet);
+        FixMemoDisplay(DataSet);
+        Query->Close();
+        return true;
+    }
+
+    delete Query;
+    Query = nullptr;
+    Query = new DestinationQuery(Connection);
+    if (quoted.isEmpty())
+        return notListed();
+    Query->setUpdateTableName(quoted);
+    Query->Open(QStringLiteral("SELECT * FROM ") + quoted);
+    Query->setCachedUpdates(false);
+    if (MasterDriver == QLatin1String("CON")) {
+        DataSet->CopyDataSet(*Query, kStructureOnly);
+        bind(DataSource, Query);
+    } else {
+        DataSet->CopyDataSet(*Query, kAllRows);
+        bind(DataSource, DataSet);
+    }
+    FixMemoDisplay(DataSet);
+    if (ImportManager)
+        ImportManager->SetAvvioCaption(
+            plat::Lang::tr(QStringLiteral("IDS_IM7"), QStringLiteral("Avvio Importazione")));
+    return true;
+}
+
+void TImporter::RefreshLoadDB()
+{
+    if (DataSource && DataSource->dataSet())
+        DataSource->dataSet()->Close();
+    if (isTaxKind(TipoFile)) {
+        FileTableName();
+        DBClient->LoadFromFile(FileTable);
+        DataSet->CopyDataSet(*DBClient, kAllRows);
+        DBClient->Close();
+        FixMemoDisplay(DataSet);
+        FixMemoDisplay(DBClient);
+    }
+    QStringList names;
+    if (DataSet->Active())
+        for (const plat::Field* f : DataSet->Fields())
+            if (f->Visible())
+                names << f->FieldName();
+    if (ListFieldDB && SetFieldItemsHook)
+        SetFieldItemsHook(*ListFieldDB, names);
+    if (ListFileDB) {
+        ListFileDB->clear();
+        for (const QString& n : names)
+            ListFileDB->addItem(n);
+    }
+}
+
+bool TImporter::Save()
+{
+    OpenError.clear();
+    if (!SalvaFile) {
+        if (!Connection || !Connection->Connected())
+            return true;
+        try {
+            // Changes kept in the query's log go out inside the transaction, all or none.
+            if (Query && Query->Active() && Query->UpdatesPending()) {
+                if (!Connection->InTransaction())
+                    Connection->StartTransaction();
+                if (Query->ApplyUpdates(0) > 0) {
+                    const QString why = Query->ApplyErrors().empty()
+                        ? QString()
+                        : Query->ApplyErrors().front().message;
+                    throw plat::DatabaseError(
+                        QStringLiteral("The changes to %1 could not be written: %2")
+                            .arg(TableName, why));
+                }
+            }
+            if (Connection->InTransaction())
+                Connection->Commit();
+        } catch (const std::exception& e) {
+            OpenError = QString::fromUtf8(e.what());
+            if (Connection->InTransaction()) {
+                try {
+                    Connection->Rollback();
+                } catch (const std::exception&) {
+                    // The first error is the one to report.
+                }
+            }
+            if (TMemoReport* log = runLog(*this))
+                log->AddR(QStringLiteral("Save ") + TableName + QStringLiteral(": ") + OpenError);
+            throw;
+        }
+        return true;
+    }
+
+    try {
+        // The table name gets its extension first, so that the file written is the file the
+        // next open reads.
+        if (!plat::ExtractFileName(plat::toPortablePath(TableName)).contains(QLatin1Char('.')))
+            TableName += QLatin1Char('.') + TipoFile;
+        FileTableName();
+        const QString file = FileTable;
+        bool crypt = false;
+        if (TipoFile == QLatin1String("BIN")) {
+            DataSet->SaveToFile(file);
+            crypt = true;
+        } else if (isDelimitedKind(TipoFile)) {
+            ExportToCSV(file, DataSet);
+            // A memory-table file beside it is what the next open of the destination reads:
+            // it must hold the same rows.
+            const QString bin = companionBin(file);
+            if (!bin.isEmpty())
+                DataSet->SaveToFile(bin, plat::MemTable::StorageFormat::sfBinary);
+            crypt = true;
+        } else if (isJsonKind(TipoFile)) {
+            writeJsonArray(*this, file);
+        } else if (TipoFile == QLatin1String("FBC")) {
+            // Firebase rows are written by the run itself.
+        } else {
+            if (!DBClient->Active())
+                DBClient->CopyDataSet(*DataSet, kStructureOnly);
+            CopyDataSet(DataSet, DBClient, true);
+            DBClient->SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
+        }
+        if (crypt && OnSaveCriptFile && FileCriptato != QLatin1String(" "))
+            OnSaveCriptFile(this, file, FileCriptato);
+    } catch (const std::exception& e) {
+        SalvaFile = false;
+        OpenError = QString::fromUtf8(e.what());
+        if (TMemoReport* log = runLog(*this))
+            log->AddR(QStringLiteral("Save ") + FileTable + QStringLiteral(": ") + OpenError);
+        throw;
+    }
+    return true;
+}
+
+QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
+{
+    Q_UNUSED(bar);
+    plat::DataSet* ds = nullptr;
+    if (DataSource) {
+        ds = DataSource->dataSet();
+    } else {
+        // Without a window nothing is shown: the current dataset is the one to store.
+        bool isMemory = false;
+        ds = GetDB(isMemory);
+    }
+    if (!ds || !ds->Active())
+        return QString();
+
+    QString result;
+    {
+        ControlsOff off(ds);
+        if (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert)
+            ds->Post();
+
+        const auto fileOfTable = [this] {
+            FileTableName();
+            return FileTable;
+        };
+        // The rows of DataSet into the client dataset's file, by field position.
+        const auto saveThroughClient = [&] {
+            const QString file = fileOfTable();
+            if (!DBClient->Active()) {
+                if (QFileInfo(file).isFile())
+                    DBClient->LoadFromFile(file);
+                else
+                    DBClient->CopyDataSet(*DataSet, kStructureOnly);
+            }
+            FixMemoDisplay(DBClient);
+            DBClient->EmptyDataSet();
+            CopyClientDataSet(DataSet, DBClient, false);
+            DBClient->SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
+        };
+
+        if (isTaxKind(TipoFile)) {
+            saveThroughClient();
+        } else if (TipoFile == QLatin1String("BIN")) {
+            const QString file = fileOfTable();
+            DataSet->SaveToFile(file);
+            if (OnSaveCriptFile && FileCriptato != QLatin1String(" "))
+                OnSaveCriptFile(this, file, FileCriptato);
+        } else if (TipoFile == QLatin1String("QVREST")) {
+            if (KeyUpdate && KeyRest.isEmpty()) {
+                QVariantMap inputs;
+                inputs.insert(
+                    QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+                inputs.insert(QStringLiteral("keys"), KeyRest);
+                const plat::Ui::DialogResult r
+                    = plat::Ui::instance().runDialog(QStringLiteral("TWebkeys"), inputs);
+                if (r.accepted)
+                    KeyRest = r.outputs.value(QStringLiteral("keys")).toString();
+                else
+                    KeyUpdate = false;
+            }
+            if (!RemoteTable)
+                throw plat::Error(QStringLiteral("The remote table %1 is not open").arg(TableName));
+            if (KeyUpdate) {
+                RemoteTable->Compress = CompressRest;
+                RemoteTable->TipoLista = int(TipoLista);
+                RemoteTable->bDES = bDES;
+                RemoteTable->PostBar = nullptr;
+            }
+            result = RemoteTable->PostTable(TableName, KeyUpdate ? KeyRest : QString(), QString());
+        } else if (TipoFile == QLatin1String("CDC") || TipoFile == QLatin1String("CDS")) {
+            // A destination edits DBClient itself; an origin holds its rows in DataSet.
+            if (ds == DBClient)
+                DBClient->SaveToFile(fileOfTable(), plat::MemTable::StorageFormat::sfBinary);
+            else
+                saveThroughClient();
+        } else if (isDelimitedKind(TipoFile)) {
+            // The endpoint's own text options, and the file replaced, never appended to.
+            ExportToCSV(fileOfTable(), ds);
+        }
+    }
+    if (showMessage)
+        plat::Ui::instance().inform(
+            plat::Lang::tr(QStringLiteral("F11"), QStringLiteral("Salvataggio completato")));
+    return result;
+}
+
+int TImporter::EmpyDB()
+{
+    if (MasterDriver == QLatin1String("CON") && TipoLista == tlDestinazione) {
+        int removed = 0;
+        if (!TableName.isEmpty()) {
+            const QString quoted = QuotedTableName(TableName, true);
+            if (quoted.isEmpty())
+                throw plat::DatabaseError(
+                    QStringLiteral("The table %1 is not in the database").arg(TableName));
+            plat::Query scratch(Query ? Query->connection() : Connection);
+            DestinationQuery::BeginWrites(scratch.connection());
+            scratch.setUpdateTableName(quoted);
+            removed = scratch.ExecSQL(QStringLiteral("DELETE FROM ") + quoted);
+        }
+        if (Query && Query->Active()) {
+            Query->Close();
+            Query->Open();
+        }
+        return removed;
+    }
+
+    const auto empty = [](plat::MemTable* table) {
+        if (!table || !table->Active() || table->IsEmpty())
+            return 0;
+        const int n = table->RecordCount();
+        ControlsOff off(table);
+        table->EmptyDataSet();
+        return n;
+    };
+
+    if (TipoFile == QLatin1String("QVREST")) {
+        empty(DataSet);
+        empty(DBClient);
+        if (!RemoteTable)
+            throw plat::Error(QStringLiteral("The remote table %1 is not open").arg(TableName));
+        const QString quoted = QuotedTableName(TableName, false);
+        if (quoted.isEmpty())
+            throw plat::Error(QStringLiteral("The remote table %1 is not listed").arg(TableName));
+        const int removed = RemoteTable->ExecSQL(QStringLiteral("DELETE FROM ") + quoted);
+        RemoteTable->Compress = CompressRest;
+        RemoteTable->TipoLista = int(TipoLista);
+        RemoteTable->PostBar = ProgressBar;
+        RemoteTable->MemoInfo = MemoInfo;
+        RemoteTable->bDES = bDES;
+        const QString reload = RemoteStatement.isEmpty() ? QStringLiteral("SELECT * FROM ") + quoted
+                                                         : RemoteStatement;
+        if (!RemoteTable->wGet(reload, true))
+            plat::Ui::instance().warn(RemoteTable->LastError());
+        return removed;
+    }
+
+    const int inData = empty(DataSet);
+    const int inClient = empty(DBClient);
+    return inClient > 0 ? inClient : inData;
+}
+
+void TImporter::SetKeyUpdate(const QString& keys, bool unused)
+{
+    Q_UNUSED(unused);
+    KeyRest = keys;
+    plat::DataSet* target = DataSet;
+    if (TipoFile == QLatin1String("QVREST"))
+        target = RemoteTable ? RemoteTable->Table() : nullptr;
+    else if ((TabellaFile || SalvaFile) && !isJsonKind(TipoFile))
+        target = DataSet;
+    else if (MasterDriver == QLatin1String("CON"))
+        target = Query;
+    if (!target)
+        return;
+    if (target == Query) {
+        Query->setUpdateMode(plat::upWhereAll);
+        const QString quoted = QuotedTableName(TableName, true);
+        Query->setUpdateTableName(quoted.isEmpty() ? TableName : quoted);
+    }
+    for (const QString& key : keys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        plat::Field* f = target->FieldByName(key);
+        f->setProviderFlags(f->ProviderFlagsValue() | plat::pfInKey);
+    }
+}
+
+void TImporter::UpdateKeyRest()
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("keys"), KeyRest);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TWebkeys"), inputs);
+    if (r.accepted)
+        KeyRest = r.outputs.value(QStringLiteral("keys")).toString();
+}
+
+plat::Query* TImporter::GetFDQuery(bool emptyFirst, bool& native)
+{
+    native = NativeDriver;
+    if (emptyFirst) {
+        const QString quoted = QuotedTableName(TableName, true);
+        if (quoted.isEmpty())
+            throw plat::DatabaseError(
+                QStringLiteral("The table %1 is not in the database").arg(TableName));
+        Query->Close();
+        // The refill that follows runs inside the same transaction, so the table is never
+        // left empty by a refill that fails.
+        DestinationQuery::BeginWrites(Query->connection());
+        Query->ExecSQL(QStringLiteral("DELETE FROM ") + quoted);
+        Query->setSQL(QStringLiteral("SELECT * FROM ") + quoted);
+    }
+    return Query;
+}
+
+plat::Query* TImporter::GetQueryUpdate()
+{
+    const QString quoted = QuotedTableName(TableName, true);
+    if (quoted.isEmpty())
+        throw plat::DatabaseError(
+            QStringLiteral("The table %1 is not in the database").arg(TableName));
+    Query->Close();
+    Query->setUpdateTableName(quoted);
+    Query->Open(QStringLiteral("SELECT * FROM ") + quoted);
+    Query->First();
+    QueryUpdate = true;
+    return Query;
+}
