@@ -15,16 +15,21 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace plat {
 class DataSet;
+class MemTable;
+enum class FieldType : unsigned char;
 } // namespace plat
+class ValueListSink;
 class TImporter;
 class TMemoReport;
 class TTreeViewImp;
@@ -288,6 +293,217 @@ public:
     // The same window in its update-fields mode, its destination list ("LDest") replaced
     // by fields.
     void ShowRegolaUpdate(const QStringList& fields);
+    // The phase switch's rule load: REGOLE of the current phase row into list, the rules
+    // rebuilt from it (numbers 1..n) and the on-load rules applied (initial filter, colour
+    // alerts). The rule list's update is begun and left open for the caller.
+    void LoadRegoleFromStream(QStringList& list, bool unused = false);
+    // The same load applying nothing: true when the phase has an analysis rule (kind 63).
+    // With update an update of the rule list is begun and left open.
+    bool LoadRegoleFromStreamToControlParams(bool update);
+    // SaveRegoleToStream, then the lines stored into REGOLE of the current phase row.
+    void SaveRegoleToPhaseRow(QStringList& list);
+
+    // ---- Project tables and the project file (*.tsp) ----
+    //
+    // A project lives in five tables: the project record (one row), its phases, its saved
+    // queries, the query list and the auxiliary tables. A host may hand its own (with the
+    // layouts of the Define* functions); CreateProjectTables makes the missing ones, owned by
+    // the manager. The file is the project record in the dataset stream with the other four
+    // nested in its blobs (docs/formats.md, "Project file").
+
+    plat::MemTable* tblProject = nullptr;
+    plat::MemTable* tblSubProject = nullptr;
+    plat::MemTable* tblQuery = nullptr;
+    plat::MemTable* tblQueryList = nullptr;
+    plat::MemTable* tblAusiliari = nullptr;
+    // Makes every unset table and creates, empty, every one that is not open.
+    void CreateProjectTables();
+    static void DefineProjectFields(plat::MemTable& table);
+    static void DefinePhaseFields(plat::MemTable& table);
+    static void DefineQueryFields(plat::MemTable& table, bool queryList);
+    static void DefineAuxFields(plat::MemTable& table);
+
+    // Text lines into a blob or memo of the dataset's current row (UTF-8, CR LF after each
+    // line), and back (BOM, UTF-8, else the legacy code page). In "ORIGINE" and
+    // "DESTINAZIONE" of a password-protected project the first four lines that are neither
+    // empty nor "0" are sealed under the password's key. The writer edits and posts the row.
+    // The reader throws plat::Error when a sealed line does not open with the key.
+    void SaveToStream(const QStringList& lines, plat::DataSet& dataSet, const QString& fieldName);
+    void LoadFromStream(QStringList& lines, plat::DataSet& dataSet, const QString& fieldName);
+    // A whole table (its dataset stream) into a blob of target's current row, and back; the
+    // reader throws plat::FileError for a damaged image and leaves target as it was.
+    void SaveToStream(plat::DataSet& source, plat::DataSet& target, const QString& fieldName);
+    void LoadFromStream(plat::MemTable& target, plat::DataSet& source, const QString& fieldName);
+
+    // Writes the project file: the current phase stored, the record updated, a ".bak" copy of
+    // the previous file made when none exists yet, then the file written to a temporary name
+    // and renamed. False (nothing written, state unchanged) when the project is locked or no
+    // file name was chosen; a failed write throws plat::FileError and the old file stays.
+    // True after a save, with state 3, OnStateChange and OnAfterSaveProject.
+    bool Save(bool keepVersion = false, bool force = false);
+    // Asks for a file name ("*.tsp") and saves under it; false when cancelled.
+    bool SaveProjectAs();
+    // The project record brought up to date in memory (no file, no state change). True.
+    bool SaveChange();
+    // Reads a project file. The file is read and checked whole before anything changes: a
+    // damaged, truncated or foreign file throws plat::FileError and the project that was
+    // open stays as it was. A protected project asks its password through the Ui port (also
+    // in a run by name); an empty or cancelled answer ends the open with state 0 and no file
+    // name, and in a run by name (no one to answer) throws plat::Error instead.
+    void Open(const QString& fileName, const QString& varAssign = {}, bool changePaths = false,
+        const QString& dbOrg = QStringLiteral("0"), const QString& dbDest = QStringLiteral("0"),
+        const QString& tableOrg = QStringLiteral("0"),
+        const QString& tableDest = QStringLiteral("0"), bool forceLoad = false,
+        bool asLast = false);
+    // Re-saves every phase of a file of version 0 under the current row protection.
+    void UpdateVersion(int storedVersion);
+
+    // The project password: kept only as a salted hash in the file; its key (PBKDF2 with a
+    // salt of the project) seals the first settings lines. Empty removes the protection.
+    void SetProjectPassword(const QString& password);
+    bool HasProjectPassword() const { return !m_passwordFile.isEmpty(); }
+    // True when password is the open project's.
+    bool CheckProjectPassword(const QString& password) const;
+    // The project record's "Lock": saving is refused while it is true.
+    bool IsProjectLocked() const;
+    // The application title texts the open and the phase commands set; the host shows it.
+    QString ApplicationTitle;
+    TOnAfterClientLogin OnTitleChange;
+
+    // ---- Phases ----
+
+    // Handler of the phase list (wired by SetComboImportazioni / EnableComboChange): loads
+    // the phase named by the list's text, configuring both endpoints from its blocks.
+    void ComboImportazioniChange(QObject* sender = nullptr);
+    void SetComboImportazioni(ChoiceList* list);
+    void EnableComboChange(bool enable);
+    // Stores the current phase, asks a name when none is given ("IDS_IM27"), refuses one
+    // already present in any letter case ("IDS_IM29"), appends the row last and selects it.
+    bool NewImport(const QString& name = {});
+    // Both endpoints' blocks and the rules into the named phase row; state 4.
+    void SaveCurImport(const QString& name);
+    // Selects the list item equal to name (exactly), loads it and applies its start rules.
+    void AttivaSubProject(const QString& name);
+    // Deletes the row found by name (any case) and the list item of that same row, then
+    // loads the first phase; state 4.
+    void DeleteImport(const QString& name);
+    // Asks a new name of the current phase ("IDS_IM1"); an empty answer changes nothing, a
+    // name another phase has (any case) is refused ("IDS_IM29"). True when renamed (state 4).
+    bool RinominaFaseProgetto();
+    // Reloads the current phase from its row (unstored changes are dropped).
+    void Refresh();
+    void ChangeInEditMode() { SetStato(spModified); }
+    // Rewrites Ordine as 1..n in the order given (names of phases, any case); the rows and
+    // the phase list follow the new order; state 4.
+    void SetOrdineFasi(const QStringList& names);
+    // The phase names in phase order.
+    QStringList PhaseNames() const;
+    // Moves the phase table to the row named name (letter case ignored).
+    bool LocatePhase(const QString& name) const;
+
+    // ---- Endpoint services of the project (ProjectLink) ----
+
+    // The record-layout template path a template start sets; empty otherwise.
+    QString TracciatoTemplate;
+    QString GetTracciatoTemplate() const override { return TracciatoTemplate; }
+    // The path dialog ("TChangePathDlg"; inputs "manager", "side", "caption", "path",
+    // "phases", "current"; outputs "path" and "all": every phase). After OK with a valid
+    // path the phase rows are rewritten; outside a phase load the current phase is then
+    // reloaded, inside one the live endpoint takes the path and the load goes on.
+    bool EditPath(int side, const QString& message, const QString& path) override;
+    // Rewrites the path (and, unless table is empty or "0", the table) in the side's block of
+    // the phase row the table stands on; the live endpoint follows when that row is the
+    // current phase. The origin side sets state 4.
+    void ChangePathAttivo(const QString& path, int side, const QString& table);
+    // The live endpoint only, reconnected on the new path; state 4.
+    void ChangePath(const QString& path, int side);
+    bool CheckAnalisi(bool show) override;
+    void BeginClearRules() override;
+    QString CurrentPhaseName() const override;
+
+    // ---- Project variables (storage and dialog) ----
+
+    // The map as "name=value" lines into the dataset's "SOSTITUZIONI".
+    void WriteVar(plat::DataSet& dataSet);
+    // The variables dialog ("TVarPrg"; inputs "Variables" (name=value lines), "ShowParamStart";
+    // outputs "Variables", "ShowParamStart", "Key", "ModalResult" 12 to reload the phase).
+    // On OK the map is replaced and the switch stored; returns the key box's text.
+    QString SetVarPrg(bool& confirmed);
+    // As FixVarSost for an SQL text: a value that lands inside a quoted literal has its
+    // apostrophes doubled, so it cannot end the literal.
+    QString FixVarSostSQL(const QString& sql) const;
+
+    // ---- Auxiliary tables and child windows ----
+
+    // The cached table of that name (letter case ignored), loaded from its row on first use;
+    // null when no row carries the name. Owned by the manager until DeleteListaAux.
+    plat::MemTable* GetAuxName(const QString& name);
+    // The table in the viewer ("TExploreTable_Dlg", input "dataSet": the table as void*).
+    void ShowAusiliari(const QString& name);
+    // Asks a file (".bin") and writes the table to it.
+    void SaveAusiliariToFile(const QString& name);
+    // Writes (or replaces) the auxiliary row of that name (stored in upper case).
+    void SaveAuxTable(const QString& name, plat::DataSet& table, const QString& subProgetto);
+    // Tells the tree the auxiliary names (OnUpdateAux).
+    void UpdateAux();
+    std::function<void(const QStringList& names)> OnUpdateAux;
+    void DeleteListaAux();
+    static bool AsSize(plat::FieldType type);
+    static bool AsPrecision(plat::FieldType type);
+
+    // Child windows: registered under a growing number kept in their "Tag" property.
+    void AddFormW(QObject* form);
+    void RemoveForm(QObject* form);
+    // Deletes every registered window; the counter restarts at 0.
+    void DeleteChildForm();
+    int ChildFormCount() const { return int(m_childForms.size()); }
+    // Arrangements over the desktop rectangle (DesktopRect) through OnPlaceForm, windows in
+    // registration order; nothing with fewer than two.
+    std::function<QRect()> DesktopRect;
+    std::function<void(QObject* form, const QRect& rect)> OnPlaceForm;
+    void Cascate();
+    void Tile();
+    void TileCascate();
+    // The rectangles of n windows: 0 stacked, 1 side by side, 2 a grid (every row inside H).
+    static std::vector<QRect> ArrangeRects(int mode, int n, int w, int h);
+
+    // ---- Initial filter and colour alerts ----
+
+    std::function<void(QObject* Sender, const QStringList& Reules)> DBGridRulesSet;
+    std::function<void(QObject* Sender, const QStringList& Reules, int TipoGriglia)>
+        DBGridRulesColorAltert;
+    // The first kind-41 rule (map order, active or not): token 1 is the origin's filter,
+    // the rest go to DBGridRulesSet.
+    void CheckRegolaFiltroIniziale();
+    // The first kind-46 rule: token 1 the grid selector, the rest to DBGridRulesColorAltert.
+    void CheckRegolaColorAlertIniziale();
+    // The alert lines straight to a grid's SetRulesAlert.
+    void GetRulesColorAlert(const std::function<void(const QStringList&)>& setRulesAlert);
+
+    // ---- Query parameters and analysis ----
+
+    // Run parameters (name=value), searched before the kind-57 rules; not owned.
+    ValueListSink* ValueListEditor = nullptr;
+    // The value of a query parameter: a run-parameter row, else the last kind-57 rule of that
+    // name (exact); a text that does not convert by its type leaves value as it was.
+    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const;
+    // A kind-57 rule, unless one of that name (any case) exists.
+    void AddRegolaQueryParam(const QString& name, const QString& value, int type,
+        plat::TColor colour, const QString& ask);
+    // The parameter dialog ("TQueryParam_DLG") for a new parameter: 1 made, 0 cancelled,
+    // -1 refused (no origin fields, "IDS_IM4").
+    int AddRegolaQueryParam();
+
+    // The private SQL example open in an editor (its ID), -1 when none.
+    int IdTutor = -1;
+    // The private example table; empty: "REDIDEZE/PRIVATE/PRIVATE.BIN" in the maker's
+    // folder of the user's data home.
+    QString PrivateTutorFile;
+    QString GetPrivateTutorFile() const;
+    // Writes sql into the private example IdTutor after asking, when its text differs. The
+    // table is loaded from the file (a missing or unreadable file throws plat::FileError)
+    // and closed on every path.
+    void AggiornaPrivateTutor(plat::MemTable& table, const QString& sql);
 
     // ---- JSON export of tables ----
 
@@ -559,4 +775,41 @@ private:
     QStringList m_reportList;
     bool m_isProjectAnalisi = false;
     bool m_anteprima = false;
+
+    // Project file, password, phases (TImportManager_File.cpp, _Phases.cpp).
+    // Deletes a table where MemTable is complete, so this header needs only its name.
+    struct TableDeleter {
+        void operator()(plat::MemTable* table) const;
+    };
+    using OwnedTable = std::unique_ptr<plat::MemTable, TableDeleter>;
+    std::vector<OwnedTable> m_ownTables;
+    // The hash stored for m_passwordFile, and its key's derivation ("pbkdf2-sha256$n$salt").
+    QString m_passwordHash;
+    QString m_passwordKeySpec;
+    mutable QString m_keyFor; // the password m_passwordKey was derived for
+    mutable QByteArray m_passwordKey;
+    QByteArray PasswordKey() const;
+    QString SealSettingsLine(const QString& line) const;
+    QString OpenSettingsLine(const QString& line) const;
+    void StoreNestedTables();
+    void StoreCurrentPhase();
+    // The phase list's index of the current phase (0 when none), as SubAttivo keeps it.
+    int CurrentPhaseIndex() const;
+    void FillComboImportazioni(int select);
+    void LoadPhaseRules();
+    void ReleaseEndpoint(TImporter* imp, bool odbcAsWhole);
+    // The block with its path (and table) replaced, through a scratch endpoint of that side.
+    void RewriteBlockPath(QStringList& block, int side, const QString& path, const QString& table);
+    // The phase loaded when no phase list is bound (a headless project); with a list, its
+    // text names the current phase.
+    QString m_currentPhase;
+    int m_loadingPhase = 0;
+    bool m_inEditPath = false;
+    bool m_comboWired = false;
+    bool m_changePaths = false;
+    // Auxiliary tables by upper-case name; child windows by number.
+    std::map<QString, OwnedTable> m_auxCache;
+    std::map<int, QObject*> m_childForms;
+    int m_childFormCounter = 0;
+    void ArrangeForms(int mode);
 };

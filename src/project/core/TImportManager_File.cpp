@@ -1,0 +1,743 @@
+// The project file: the project tables and their layouts, the helpers that move text lines
+// and whole tables into and out of blob fields, the password protection of the first
+// settings lines, saving and opening.
+
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/StatusSink.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/crypto/Base64.h"
+#include "platform/crypto/Secrets.h"
+#include "platform/crypto/SecureRandom.h"
+#include "platform/db/DataSetStream.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/TextCodec.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/RuleListModel.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+using plat::FieldType;
+
+namespace {
+
+const QByteArray kSettingsPurpose = QByteArrayLiteral("project-settings-line");
+const QString kKeySpecPrefix = QStringLiteral("pbkdf2-sha256$");
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool editing(const plat::DataSet& ds)
+{
+    return ds.State() == plat::dsEdit || ds.State() == plat::dsInsert;
+}
+
+void editRow(plat::DataSet& ds)
+{
+    if (!editing(ds))
+        ds.Edit();
+}
+
+void postIfEditing(plat::DataSet& ds)
+{
+    if (editing(ds))
+        ds.Post();
+}
+
+QString joinLines(const QStringList& lines)
+{
+    QString out;
+    for (const QString& l : lines)
+        out += l + kCrLf;
+    return out;
+}
+
+// Lines ended by CR LF (or a lone LF); the end of the last line needs none.
+QStringList splitLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(kCrLf, QStringLiteral("\n"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isSettingsBlock(const QString& fieldName)
+{
+    return fieldName.compare(QLatin1String("ORIGINE"), Qt::CaseInsensitive) == 0
+        || fieldName.compare(QLatin1String("DESTINAZIONE"), Qt::CaseInsensitive) == 0;
+}
+
+// The obscured lines of a settings block: the first four that hold something.
+bool sealedLine(int index, const QString& line)
+{
+    return index < 4 && !line.isEmpty() && line != QLatin1String("0");
+}
+
+QString notAProject(const QString& fileName)
+{
+    return plat::Lang::tr(QStringLiteral("PRJ_NOTPROJECT"),
+        QStringLiteral("%1 non è un file progetto di questo programma"))
+        .arg(fileName);
+}
+
+} // namespace
+
+void TImportManager::TableDeleter::operator()(plat::MemTable* table) const
+{
+    delete table;
+}
+
+// ---- Layouts ----
+
+void TImportManager::DefineProjectFields(plat::MemTable& t)
+{
+    plat::FieldDefs& d = t.FieldDefs();
+    d.Clear();
+    d.Add(QStringLiteral("Name"), FieldType::ftString, 50);
+    d.Add(QStringLiteral("ORIGINE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("DESTINAZIONE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("REGOLE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("IMPORTAZIONI"), FieldType::ftBlob);
+    d.Add(QStringLiteral("SubAttivo"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("IndexRegole"), FieldType::ftInteger);
+    d.Add(QStringLiteral("QUERY"), FieldType::ftBlob);
+    d.Add(QStringLiteral("REGOLEP"), FieldType::ftBlob, 10);
+    d.Add(QStringLiteral("Version"), FieldType::ftInteger);
+    d.Add(QStringLiteral("QuerySAve"), FieldType::ftBlob);
+    d.Add(QStringLiteral("QVariabili"), FieldType::ftBlob, 100);
+    d.Add(QStringLiteral("Ausiliari"), FieldType::ftBlob);
+    d.Add(QStringLiteral("IntegrityORG"), FieldType::ftBlob);
+    d.Add(QStringLiteral("IntegrityDEST"), FieldType::ftBlob);
+    d.Add(QStringLiteral("ScaleFactoryORG"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("ScaleFactoryDEST"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("DocumentaORG"), FieldType::ftBlob);
+    d.Add(QStringLiteral("DocumentaDest"), FieldType::ftBlob);
+    d.Add(QStringLiteral("ScaleFactoryDOrg"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("ScaleFactoryDDest"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("SOSTITUZIONI"), FieldType::ftWideMemo, 10);
+    d.Add(QStringLiteral("Lock"), FieldType::ftBoolean);
+    d.Add(QStringLiteral("password"), FieldType::ftWideString, 50);
+    d.Add(QStringLiteral("ShowParamStart"), FieldType::ftBoolean);
+    // How the key that seals the settings lines is derived from the password.
+    d.Add(QStringLiteral("KEYSALT"), FieldType::ftWideString, 200);
+}
+
+void TImportManager::DefinePhaseFields(plat::MemTable& t)
+{
+    plat::FieldDefs& d = t.FieldDefs();
+    d.Clear();
+    d.Add(QStringLiteral("Name"), FieldType::ftString, 200);
+    d.Add(QStringLiteral("ORIGINE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("DESTINAZIONE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("REGOLE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("Progetti"), FieldType::ftBlob);
+    d.Add(QStringLiteral("Ordine"), FieldType::ftSmallint);
+}
+
+void TImportManager::DefineQueryFields(plat::MemTable& t, bool queryList)
+{
+    plat::FieldDefs& d = t.FieldDefs();
+    d.Clear();
+    d.Add(QStringLiteral("Name"), FieldType::ftString, 20);
+    d.Add(QStringLiteral("QUERY"), FieldType::ftMemo, 800);
+    d.Add(QStringLiteral("Tipo"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("REGOLE"), FieldType::ftBlob);
+    d.Add(QStringLiteral("EDITOR"), FieldType::ftBlob);
+    d.Add(QStringLiteral("Variabili"), FieldType::ftBlob, 100);
+    if (queryList)
+        return;
+    d.Add(QStringLiteral("ScaleFactor"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("NumEsterne"), FieldType::ftSmallint);
+    d.Add(QStringLiteral("Esterne"), FieldType::ftBlob);
+    d.Add(QStringLiteral("UseLocalSQL"), FieldType::ftBoolean);
+    d.Add(QStringLiteral("View"), FieldType::ftBoolean);
+}
+
+void TImportManager::DefineAuxFields(plat::MemTable& t)
+{
+    plat::FieldDefs& d = t.FieldDefs();
+    d.Clear();
+    d.Add(QStringLiteral("ID"), FieldType::ftAutoInc);
+    d.Add(QStringLiteral("Nome"), FieldType::ftWideString, 100);
+    d.Add(QStringLiteral("SubProgetto"), FieldType::ftWideString, 255);
+    d.Add(QStringLiteral("Tabella"), FieldType::ftBlob);
+    d.Add(QStringLiteral("Progetto"), FieldType::ftBlob);
+}
+
+void TImportManager::CreateProjectTables()
+{
+    const auto make = [this](plat::MemTable*& table, auto define) {
+        if (!table) {
+            m_ownTables.emplace_back(new plat::MemTable);
+            table = m_ownTables.back().get();
+        }
+        if (!table->Active()) {
+            if (table->FieldDefs().isEmpty())
+                define(*table);
+            table->CreateDataSet();
+        }
+    };
+    make(tblProject, &DefineProjectFields);
+    make(tblSubProject, &DefinePhaseFields);
+    make(tblQuery, [](plat::MemTable& t) { DefineQueryFields(t, false); });
+    make(tblQueryList, [](plat::MemTable& t) { DefineQueryFields(t, true); });
+    make(tblAusiliari, &DefineAuxFields);
+}
+
+// ---- Password ----
+
+void TImportManager::SetProjectPassword(const QString& password)
+{
+    CreateProjectTables();
+    // Every phase's settings lines are read under the old protection and stored again
+    // under the new one, so that no row is left sealed with a key nobody has.
+    std::vector<std::pair<QStringList, QStringList>> blocks;
+    const plat::Bookmark here = tblSubProject->GetBookmark();
+    for (tblSubProject->First(); !tblSubProject->Eof(); tblSubProject->Next()) {
+        QStringList org, dest;
+        LoadFromStream(org, *tblSubProject, QStringLiteral("ORIGINE"));
+        LoadFromStream(dest, *tblSubProject, QStringLiteral("DESTINAZIONE"));
+        blocks.emplace_back(org, dest);
+    }
+
+    m_passwordFile = password;
+    m_keyFor.clear();
+    m_passwordKey.clear();
+    if (password.isEmpty()) {
+        m_passwordHash.clear();
+        m_passwordKeySpec.clear();
+    } else {
+        m_passwordHash = plat::Secrets::hashPassword(password);
+        m_passwordKeySpec = kKeySpecPrefix + QString::number(plat::Secrets::DefaultIterations)
+            + QLatin1Char('$') + plat::Base64::encodeText(plat::SecureRandom::bytes(16));
+    }
+
+    std::size_t i = 0;
+    for (tblSubProject->First(); !tblSubProject->Eof() && i < blocks.size();
+         tblSubProject->Next(), ++i) {
+        SaveToStream(blocks[i].first, *tblSubProject, QStringLiteral("ORIGINE"));
+        SaveToStream(blocks[i].second, *tblSubProject, QStringLiteral("DESTINAZIONE"));
+    }
+    if (tblSubProject->BookmarkValid(here))
+        tblSubProject->GotoBookmark(here);
+}
+
+bool TImportManager::CheckProjectPassword(const QString& password) const
+{
+    return !m_passwordHash.isEmpty() && plat::Secrets::verifyPassword(password, m_passwordHash);
+}
+
+QByteArray TImportManager::PasswordKey() const
+{
+    if (m_passwordFile.isEmpty())
+        return {};
+    if (m_keyFor == m_passwordFile && !m_passwordKey.isEmpty())
+        return m_passwordKey;
+    const QStringList parts = m_passwordKeySpec.split(QLatin1Char('$'));
+    bool ok = false;
+    const int iterations = parts.size() == 3 ? parts.at(1).toInt(&ok) : 0;
+    QByteArray salt;
+    if (ok)
+        salt = plat::Base64::decode(parts.at(2));
+    if (!ok || iterations < 1 || iterations > plat::Secrets::MaxIterations || salt.size() < 8)
+        throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_BADKEYSPEC"),
+            QStringLiteral("La protezione del progetto è danneggiata (KEYSALT)")));
+    m_passwordKey = plat::Secrets::deriveKey(m_passwordFile, salt, iterations);
+    m_keyFor = m_passwordFile;
+    return m_passwordKey;
+}
+
+QString TImportManager::SealSettingsLine(const QString& line) const
+{
+    return plat::Secrets::sealText(line, PasswordKey(), kSettingsPurpose);
+}
+
+QString TImportManager::OpenSettingsLine(const QString& line) const
+{
+    try {
+        return plat::Secrets::openText(line, PasswordKey(), kSettingsPurpose);
+    } catch (const plat::Error&) {
+        throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_BADSEAL"),
+            QStringLiteral(
+                "Impostazioni della fase illeggibili: password errata o file danneggiato")));
+    }
+}
+
+bool TImportManager::IsProjectLocked() const
+{
+    if (!tblProject || !tblProject->Active() || tblProject->IsEmpty())
+        return false;
+    const plat::Field* f = tblProject->FindField(QStringLiteral("Lock"));
+    return f && !f->IsNull() && f->AsBoolean();
+}
+
+// ---- Blob helpers ----
+
+void TImportManager::SaveToStream(
+    const QStringList& lines, plat::DataSet& dataSet, const QString& fieldName)
+{
+    QStringList out = lines;
+    if (HasProjectPassword() && isSettingsBlock(fieldName))
+        for (int i = 0; i < out.size() && i < 4; ++i)
+            if (sealedLine(i, out.at(i)))
+                out[i] = SealSettingsLine(out.at(i));
+    plat::Field* f = dataSet.FieldByName(fieldName);
+    editRow(dataSet);
+    if (plat::isTextType(f->DataType()))
+        f->setAsString(joinLines(out));
+    else
+        f->setAsBytes(plat::encodeText(joinLines(out)));
+    dataSet.Post();
+}
+
+void TImportManager::LoadFromStream(
+    QStringList& lines, plat::DataSet& dataSet, const QString& fieldName)
+{
+    lines.clear();
+    const plat::Field* f = dataSet.FieldByName(fieldName);
+    if (dataSet.IsEmpty() || f->IsNull())
+        return;
+    lines = splitLines(
+        plat::isTextType(f->DataType()) ? f->AsString() : plat::decodeText(f->AsBytes()));
+    if (HasProjectPassword() && isSettingsBlock(fieldName))
+        for (int i = 0; i < lines.size() && i < 4; ++i)
+            if (sealedLine(i, lines.at(i)))
+                lines[i] = OpenSettingsLine(lines.at(i));
+}
+
+void TImportManager::SaveToStream(
+    plat::DataSet& source, plat::DataSet& target, const QString& fieldName)
+{
+    postIfEditing(source);
+    plat::Field* f = target.FieldByName(fieldName);
+    const QByteArray image = plat::DataSetStream::toBytes(source);
+    editRow(target);
+    f->setAsBytes(image);
+    target.Post();
+}
+
+void TImportManager::LoadFromStream(
+    plat::MemTable& target, plat::DataSet& source, const QString& fieldName)
+{
+    postIfEditing(target);
+    const plat::Field* f = source.FieldByName(fieldName);
+    if (source.IsEmpty() || f->IsNull())
+        return;
+    plat::DataSetStream::fromBytes(target, f->AsBytes());
+}
+
+// ---- Saving ----
+
+void TImportManager::StoreNestedTables()
+{
+    CreateProjectTables();
+    if (tblProject->IsEmpty()) {
+        tblProject->Append();
+        tblProject->Post();
+    }
+    SaveToStream(*tblSubProject, *tblProject, QStringLiteral("IMPORTAZIONI"));
+    SaveToStream(*tblQuery, *tblProject, QStringLiteral("QUERY"));
+    SaveToStream(*tblQueryList, *tblProject, QStringLiteral("QUERYSAVE"));
+    SaveToStream(*tblAusiliari, *tblProject, QStringLiteral("AUSILIARI"));
+}
+
+void TImportManager::StoreCurrentPhase()
+{
+    const QString phase = CurrentPhaseName();
+    if (phase.isEmpty() || !LocatePhase(phase))
+        return;
+    QStringList list;
+    if (m_importerOrg)
+        m_importerOrg->GetParamsSave(list);
+    else
+        list.clear();
+    SaveToStream(list, *tblSubProject, QStringLiteral("ORIGINE"));
+    if (m_importerDest)
+        m_importerDest->GetParamsSave(list);
+    else
+        list.clear();
+    SaveToStream(list, *tblSubProject, QStringLiteral("DESTINAZIONE"));
+    SaveRegoleToPhaseRow(list);
+}
+
+int TImportManager::CurrentPhaseIndex() const
+{
+    if (ComboImportazioni)
+        return std::max(0, ComboImportazioni->currentIndex());
+    return std::max(0, int(PhaseNames().indexOf(m_currentPhase)));
+}
+
+bool TImportManager::SaveChange()
+{
+    CreateProjectTables();
+    if (tblProject->IsEmpty())
+        tblProject->Append();
+    editRow(*tblProject);
+    tblProject->FieldByName(QStringLiteral("Name"))
+        ->setAsString(plat::ExtractFileName(plat::toPortablePath(m_projectFileName)));
+    tblProject->FieldByName(QStringLiteral("SubAttivo"))->setAsInteger(CurrentPhaseIndex());
+    tblProject->FieldByName(QStringLiteral("IndexRegole"))->setAsInteger(IndexRegole);
+    tblProject->FieldByName(QStringLiteral("Version"))->setAsInteger(Version);
+    tblProject->Post();
+    StoreCurrentPhase();
+    StoreNestedTables();
+    return true;
+}
+
+bool TImportManager::SaveProjectAs()
+{
+    plat::Ui::FileRequest request;
+    request.mode = plat::Ui::FileMode::Save;
+    request.filter = QStringLiteral("Progetto (*.tsp)|*.TSP");
+    request.defaultExt = QStringLiteral("tsp");
+    request.fileName = m_projectFileName;
+    const QString fileName = plat::Ui::instance().chooseFile(request);
+    if (fileName.isEmpty())
+        return false;
+    m_projectFileName = fileName;
+    return Save(false, false);
+}
+
+bool TImportManager::Save(bool keepVersion, bool force)
+{
+    CreateProjectTables();
+    // A locked project is not written, and the caller hears that it was not saved.
+    if (!force && IsProjectLocked()) {
+        if (!Importazione_hide())
+            plat::Ui::instance().warn(plat::Lang::tr(
+                QStringLiteral("PRJ_LOCKED"), QStringLiteral("Project is lock\nUnable to save!")));
+        return false;
+    }
+    if (m_listBoxRegole)
+        m_listBoxRegole->ClearFiltro();
+    if (m_projectFileName.isEmpty())
+        return SaveProjectAs();
+
+    if (tblProject->IsEmpty())
+        tblProject->Append();
+    editRow(*tblProject);
+    tblProject->FieldByName(QStringLiteral("Name"))
+        ->setAsString(plat::ExtractFileName(plat::toPortablePath(m_projectFileName)));
+    tblProject->FieldByName(QStringLiteral("SubAttivo"))->setAsInteger(CurrentPhaseIndex());
+    tblProject->FieldByName(QStringLiteral("IndexRegole"))->setAsInteger(IndexRegole);
+    if (!keepVersion)
+        tblProject->FieldByName(QStringLiteral("Version"))->setAsInteger(Version);
+    tblProject->Post();
+
+    StoreCurrentPhase();
+    StoreNestedTables();
+    WriteVar(*tblProject);
+
+    // The password is kept only as its salted hash; a project without one has neither the
+    // hash nor the key salt, so that a removed password is not asked again.
+    editRow(*tblProject);
+    plat::Field* regolep = tblProject->FieldByName(QStringLiteral("REGOLEP"));
+    plat::Field* keySalt = tblProject->FindField(QStringLiteral("KEYSALT"));
+    if (HasProjectPassword()) {
+        // Without its key salt a protected project could never be opened again.
+        if (!keySalt) {
+            tblProject->Cancel();
+            throw plat::DataSetError(QStringLiteral("The project table has no KEYSALT field"),
+                QStringLiteral("KEYSALT"));
+        }
+        regolep->setAsBytes(plat::encodeText(m_passwordHash + kCrLf));
+        keySalt->setAsString(m_passwordKeySpec);
+    } else {
+        regolep->setAsVariant(QVariant());
+        if (keySalt)
+            keySalt->setAsVariant(QVariant());
+    }
+    tblProject->Post();
+
+    // The first backup is kept: it is made only when none exists, and as a copy, so that
+    // the project file stays in place until the new one has been written whole.
+    const QString bak = plat::ChangeFileExt(m_projectFileName, QStringLiteral(".bak"));
+    if (QFileInfo::exists(m_projectFileName) && !QFileInfo::exists(bak)
+        && !QFile::copy(m_projectFileName, bak))
+        throw plat::FileError(bak,
+            plat::Lang::tr(QStringLiteral("PRJ_NOBAK"),
+                QStringLiteral("Impossibile creare la copia di sicurezza %1"))
+                .arg(bak));
+    tblProject->SaveToFile(m_projectFileName, plat::MemTable::StorageFormat::sfBinary);
+
+    SetStato(spSaved);
+    if (OnAfterSaveProject)
+        OnAfterSaveProject(this);
+    return true;
+}
+
+// ---- Opening ----
+
+void TImportManager::Open(const QString& fileName, const QString& varAssign, bool changePaths,
+    const QString& dbOrg, const QString& dbDest, const QString& tableOrg, const QString& tableDest,
+    bool forceLoad, bool asLast)
+{
+    CreateProjectTables();
+    const auto log = [this](const QString& line) {
+        if (MemoInfo && !Importazione_hide())
+            MemoInfo->AddR(line);
+    };
+    const auto progress = [this](int position) {
+        if (!ProgressBar || Importazione_hide())
+            return;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        ProgressBar->setPosition(position);
+    };
+
+    // Everything is read and checked before the open project is touched.
+    const bool readFile = !(changePaths && !forceLoad);
+    plat::MemTable record;
+    if (readFile) {
+        record.LoadFromFile(fileName, plat::MemTable::StorageFormat::sfBinary);
+        if (record.RecordCount() != 1 || !record.FindField(QStringLiteral("IMPORTAZIONI")))
+            throw plat::FileError(fileName, notAProject(fileName));
+    } else {
+        record.CopyDataSet(*tblProject);
+    }
+    record.First();
+    plat::MemTable phases, queries, queryList, aux;
+    const auto nested = [&](plat::MemTable& table, const char* field) {
+        const plat::Field* f = record.FindField(QString::fromLatin1(field));
+        if (record.IsEmpty() || !f || f->IsNull())
+            return false;
+        try {
+            plat::DataSetStream::fromBytes(table, f->AsBytes());
+        } catch (const plat::Error& e) {
+            throw plat::FileError(fileName, e.message());
+        }
+        return true;
+    };
+    const bool hasPhases = nested(phases, "IMPORTAZIONI");
+    const bool hasQueries = nested(queries, "QUERY");
+    const bool hasAux = nested(aux, "AUSILIARI");
+    const bool hasQueryList = nested(queryList, "QUERYSAVE");
+    if (hasPhases && !phases.FindField(QStringLiteral("NAME")))
+        throw plat::FileError(fileName, notAProject(fileName));
+
+    QString hash;
+    if (const plat::Field* f = record.FindField(QStringLiteral("REGOLEP"));
+        f && !record.IsEmpty() && !f->IsNull())
+        hash = splitLines(plat::decodeText(f->AsBytes())).value(0);
+    QString keySpec;
+    if (const plat::Field* f = record.FindField(QStringLiteral("KEYSALT"));
+        f && !record.IsEmpty() && !f->IsNull())
+        keySpec = f->AsString();
+    if (!hash.isEmpty()
+        && (!keySpec.startsWith(kKeySpecPrefix) || keySpec.split(QLatin1Char('$')).size() != 3))
+        throw plat::FileError(fileName,
+            plat::Lang::tr(QStringLiteral("PRJ_BADKEYSPEC"),
+                QStringLiteral("La protezione del progetto è danneggiata (KEYSALT)")));
+
+    if (!RunByName && MemoInfo)
+        MemoInfo->ClearR();
+    if (!asLast)
+        log(QStringLiteral("Apertura progetto[") + fileName + QStringLiteral("] ") + dbOrg
+            + QStringLiteral("...."));
+
+    // The password is asked whenever the project has one: without it the settings lines
+    // cannot be read, and a run by name that cannot answer fails instead of going on.
+    QString password;
+    if (!hash.isEmpty()) {
+        for (;;) {
+            const std::optional<QString> answer = plat::Ui::instance().inputPassword(
+                QStringLiteral("Password"), QString(), QStringLiteral("Insert password"));
+            if (!answer || answer->isEmpty()) {
+                if (RunByName || Importazione_hide())
+                    throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_NEEDPASSWORD"),
+                        QStringLiteral(
+                            "Il progetto %1 è protetto da password: password non fornita"))
+                                          .arg(fileName));
+                m_mapVarSost.clear();
+                DeleteListaAux();
+                ClearRegole();
+                for (plat::MemTable* t :
+                    { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+                    t->EmptyDataSet();
+                if (ComboImportazioni)
+                    ComboImportazioni->clear();
+                m_currentPhase.clear();
+                m_passwordFile.clear();
+                m_passwordHash.clear();
+                m_passwordKeySpec.clear();
+                m_projectFileName.clear();
+                SetStato(spNone);
+                if (OnAfterOpenProject)
+                    OnAfterOpenProject(this);
+                return;
+            }
+            if (plat::Secrets::verifyPassword(*answer, hash)) {
+                password = *answer;
+                break;
+            }
+        }
+    }
+
+    // From here on the open project is replaced.
+    m_mapVarSost.clear();
+    DeleteListaAux();
+    if (LabelInfo)
+        LabelInfo->setText(QString());
+    if (m_listBoxRegole)
+        m_listBoxRegole->EndUpdate(true);
+    m_isProjectAnalisi = false;
+    m_changePaths = changePaths;
+    ApplicationTitle = QStringLiteral("TessiroStudio32 ")
+        + plat::ExtractFileName(plat::toPortablePath(fileName));
+    if (OnTitleChange)
+        OnTitleChange(this);
+    if (!asLast)
+        m_projectFileName = fileName;
+
+    try {
+        for (TImporter* imp : { m_importerOrg, m_importerDest })
+            if (imp)
+                imp->SetActive(false);
+        ClearRegole();
+        progress(4);
+
+        if (readFile) {
+            tblProject->EmptyDataSet();
+            tblProject->Append();
+            for (plat::Field* f : record.Fields()) {
+                if (f->IsNull())
+                    continue;
+                if (plat::Field* to = tblProject->FindField(f->FieldName()))
+                    to->setAsVariant(f->Value());
+            }
+            tblProject->Post();
+        }
+        for (plat::MemTable* t : { tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+            t->EmptyDataSet();
+        tblSubProject->setIndexFieldNames(QString());
+
+        const plat::Field* index = tblProject->FindField(QStringLiteral("IndexRegole"));
+        IndexRegole = index && !index->IsNull() ? index->AsInteger() : 0;
+
+        QStringList lines;
+        if (!tblProject->IsEmpty()
+            && !tblProject->FieldByName(QStringLiteral("SOSTITUZIONI"))->IsNull()) {
+            LoadFromStream(lines, *tblProject, QStringLiteral("SOSTITUZIONI"));
+            AddVarSost(lines);
+        }
+        if (!varAssign.isEmpty())
+            AddVarSost(varAssign);
+
+        m_passwordFile = password;
+        m_passwordHash = password.isEmpty() ? QString() : hash;
+        m_passwordKeySpec = password.isEmpty() ? QString() : keySpec;
+        m_keyFor.clear();
+        m_passwordKey.clear();
+
+        if (hasPhases) {
+            for (phases.First(); !phases.Eof(); phases.Next()) {
+                tblSubProject->Append();
+                for (plat::Field* f : phases.Fields())
+                    if (!f->IsNull())
+                        if (plat::Field* to = tblSubProject->FindField(f->FieldName()))
+                            to->setAsVariant(f->Value());
+                tblSubProject->Post();
+                if (changePaths) {
+                    ChangePathAttivo(dbOrg, 0, tableOrg);
+                    ChangePathAttivo(dbDest, 1, tableDest);
+                }
+            }
+        }
+        progress(6);
+        const auto copyRows = [](plat::MemTable& from, plat::MemTable& to) {
+            for (from.First(); !from.Eof(); from.Next()) {
+                to.Append();
+                for (plat::Field* f : from.Fields())
+                    if (!f->IsNull())
+                        if (plat::Field* t = to.FindField(f->FieldName()))
+                            t->setAsVariant(f->Value());
+                to.Post();
+            }
+        };
+        if (hasQueries)
+            copyRows(queries, *tblQuery);
+        if (hasAux)
+            copyRows(aux, *tblAusiliari);
+        if (hasQueryList)
+            copyRows(queryList, *tblQueryList);
+
+        progress(7);
+        tblSubProject->setIndexFieldNames(QStringLiteral("Ordine"));
+        tblSubProject->First();
+        SetStato(spOpened);
+
+        // The destination of the first phase, taken without connecting.
+        if (m_importerDest && !tblSubProject->IsEmpty()) {
+            LoadFromStream(lines, *tblSubProject, QStringLiteral("DESTINAZIONE"));
+            progress(8);
+            m_importerDest->SetParamsSave(lines, true, false, true);
+        }
+        progress(9);
+
+        const plat::Field* sub = tblProject->FindField(QStringLiteral("SubAttivo"));
+        const int subAttivo = sub && !sub->IsNull() ? sub->AsInteger() : 0;
+        FillComboImportazioni(subAttivo);
+        ComboImportazioniChange(this);
+        progress(11);
+        UpdateAux();
+        if (!Importazione_hide() && OnStateChange)
+            OnStateChange(this);
+
+        const plat::Field* ver = tblProject->FindField(QStringLiteral("Version"));
+        const int fileVersion = ver && !ver->IsNull() ? ver->AsInteger() : 0;
+        if (fileVersion != Version)
+            UpdateVersion(fileVersion);
+        progress(12);
+        log(QStringLiteral("Avvio esecuzione progetto[") + fileName + QStringLiteral("]..."));
+        if (OnAfterOpenProject)
+            OnAfterOpenProject(this);
+    } catch (...) {
+        if (m_listBoxRegole)
+            m_listBoxRegole->EndUpdate(true);
+        m_changePaths = false;
+        throw;
+    }
+
+    if (!asLast)
+        m_stato = spOpened;
+    progress(13);
+    UpdateCaptionAvvio();
+    if (ProgressBar && !Importazione_hide())
+        ProgressBar->setPosition(0);
+    if (!asLast) {
+        m_projectFileName = plat::ChangeFileExt(m_projectFileName, QStringLiteral(".tsp"));
+        ApplicationTitle = QStringLiteral("TessiroStudio32 ")
+            + plat::ExtractFileName(plat::toPortablePath(m_projectFileName));
+        if (OnTitleChange)
+            OnTitleChange(this);
+    }
+    m_changePaths = false;
+}
+
+void TImportManager::UpdateVersion(int storedVersion)
+{
+    if (storedVersion != 0 || m_projectFileName.isEmpty())
+        return;
+    const QStringList names = PhaseNames();
+    for (const QString& name : names) {
+        if (LabelInfo && !Importazione_hide())
+            LabelInfo->setText(QStringLiteral("Update ") + name);
+        AttivaSubProject(name);
+        Save(true, false);
+    }
+    if (!names.isEmpty())
+        AttivaSubProject(names.first());
+    Save(false, false);
+}

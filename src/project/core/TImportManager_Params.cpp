@@ -1,0 +1,230 @@
+// Query parameters (run parameters and kind-57 rules) and analysis projects (kind 63).
+
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ValueListSink.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/Tokens.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/FieldList.h"
+#include "project/core/RuleListModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const QChar kSep = QChar(0x0004);
+constexpr TTipoRegola kParamKind = 57;
+constexpr TTipoRegola kAnalysisKind = 63;
+
+// The value of a parameter text by its type token; false when the text does not convert.
+bool convertParam(const QString& text, int type, const plat::FormatSettings& fs, QVariant& out)
+{
+    switch (type) {
+    case 0:
+        out = text;
+        return true;
+    case 1: {
+        QDate d;
+        if (!plat::TryStrToDate(text, d, fs))
+            return false;
+        out = d;
+        return true;
+    }
+    case 2: {
+        QDateTime dt;
+        if (!plat::TryStrToDateTime(text, dt, fs))
+            return false;
+        out = dt;
+        return true;
+    }
+    case 3: {
+        QTime t;
+        if (!plat::TryStrToTime(text, t, fs))
+            return false;
+        out = t;
+        return true;
+    }
+    case 4: {
+        const QString t = text.trimmed().toUpper();
+        if (t == QLatin1String("TRUE") || t == QLatin1String("1")) {
+            out = true;
+            return true;
+        }
+        if (t == QLatin1String("FALSE") || t == QLatin1String("0")) {
+            out = false;
+            return true;
+        }
+        return false;
+    }
+    case 5: {
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (ok)
+            out = v;
+        return ok;
+    }
+    case 6: {
+        double v = 0;
+        if (!plat::TryStrToFloat(text, v, fs))
+            return false;
+        out = v;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TImportManager::GetParamQuery(const QString& name, QVariant& value, bool& ask) const
+{
+    if (ValueListEditor) {
+        for (const QString& line : ValueListEditor->lines()) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq >= 0 && line.left(eq) == name) {
+                value = line.mid(eq + 1);
+                ask = false;
+                return true;
+            }
+        }
+    }
+    bool found = false;
+    for (const auto& [number, rule] : MapRegole) {
+        if (rule.Tipo != kParamKind || rule.Origine != name)
+            continue;
+        const QStringList tokens = plat::tokens(rule.Parametri, kSep);
+        ask = tokens.value(1).startsWith(QLatin1Char('1'));
+        QVariant converted;
+        if (convertParam(rule.Destinazione, tokens.value(0).toInt(), DateSettingStorage, converted))
+            value = converted;
+        found = true;
+    }
+    return found;
+}
+
+void TImportManager::AddRegolaQueryParam(
+    const QString& name, const QString& value, int type, plat::TColor colour, const QString& ask)
+{
+    for (const auto& [number, rule] : MapRegole)
+        if (rule.Tipo == kParamKind && rule.Origine.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    const int number = GetIDRegola();
+    MapRegole.emplace(number,
+        tRegola(kParamKind, name, value, QString::number(type) + kSep + ask + kSep, colour,
+            QStringLiteral("Tahoma"), true));
+    if (m_listBoxRegole)
+        m_listBoxRegole->Add(QString::number(number), kParamKind, true, true, false);
+    SetStato(spModified);
+    if (OnListaRegoleChange)
+        OnListaRegoleChange(this);
+}
+
+int TImportManager::AddRegolaQueryParam()
+{
+    if (!ListBoxFieldOrg || ListBoxFieldOrg->items().isEmpty()) {
+        plat::Ui::instance().warn(
+            plat::Lang::tr(QStringLiteral("IDS_IM4"), QStringLiteral("Seleziona i campi")));
+        return -1;
+    }
+    const plat::Ui::DialogResult result
+        = plat::Ui::instance().runDialog(QStringLiteral("TQueryParam_DLG"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
+                { QStringLiteral("newParameter"), true } });
+    if (!result.accepted)
+        return 0;
+    m_stato = spModified;
+    if (!Importazione_hide() && OnStateChange)
+        OnStateChange(this);
+    return 1;
+}
+
+bool TImportManager::CheckAnalisi(bool show)
+{
+    const tRegola* analysis = nullptr;
+    for (const auto& [number, rule] : MapRegole)
+        if (rule.Tipo == kAnalysisKind) {
+            analysis = &rule;
+            break;
+        }
+    if (!analysis)
+        return false;
+    const QStringList tokens = plat::tokens(analysis->Parametri, kSep);
+    if (tokens.isEmpty())
+        return true;
+    const bool open = tokens.value(0).startsWith(QLatin1Char('1')) || show;
+    if (!open || tokens.size() < 2)
+        return true;
+    if (!tblQuery || !tblQuery->Active()
+        || !tblQuery->Locate(
+            QStringLiteral("Name"), analysis->Destinazione, plat::loCaseInsensitive))
+        return true;
+    if (ProgressBar && !Importazione_hide())
+        ProgressBar->setPosition(9);
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    if (show)
+        plat::Ui::instance().runDialog(QStringLiteral("TAnalisiDataSet"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
+                { QStringLiteral("query"), analysis->Destinazione },
+                { QStringLiteral("origine"), analysis->Origine },
+                { QStringLiteral("definition"), tokens.value(1) },
+                { QStringLiteral("title"), tokens.value(2) } });
+    return true;
+}
+
+// ---- The private SQL examples ----
+
+QString TImportManager::GetPrivateTutorFile() const
+{
+    if (!PrivateTutorFile.isEmpty())
+        return PrivateTutorFile;
+    return plat::joinPath(plat::Folders::dataHome(), plat::Folders::makerFolderName(),
+        QStringLiteral("REDIDEZE"), QStringLiteral("PRIVATE"), QStringLiteral("PRIVATE.BIN"));
+}
+
+void TImportManager::AggiornaPrivateTutor(plat::MemTable& table, const QString& sql)
+{
+    static const char* const kDescriptions[] = { "DESCRIZIONE", "DESCRIZIONE_EN", "DESCRIZIONE_DU",
+        "DESCRIZIONE_FR", "DESCRIZIONE_SP", "DESCRIZIONE_CN", "DESCRIZIONE_RU" };
+    const QString file = GetPrivateTutorFile();
+    QDir().mkpath(QFileInfo(file).path());
+    struct CloseAtEnd {
+        plat::MemTable& t;
+        ~CloseAtEnd() { t.Close(); }
+    } closeAtEnd { table };
+    table.LoadFromFile(file);
+    if (!table.Locate(QStringLiteral("ID"), IdTutor)) {
+        plat::Ui::instance().warn(
+            QStringLiteral("Unable to update the tutor query, origin not found"));
+        return;
+    }
+    plat::Field* text = table.FieldByName(QStringLiteral("TESTO"));
+    if (text->AsString() == sql)
+        return;
+    const int language = plat::Lang::languageNumber(plat::Lang::language());
+    const plat::Field* description
+        = table.FindField(QString::fromLatin1(kDescriptions[std::clamp(language, 1, 7) - 1]));
+    const QString what = description ? description->AsString() : QString();
+    if (plat::Ui::instance().confirm(
+            QStringLiteral("Update in the tutor ") + what + QLatin1Char('?'), plat::Ui::Answer::No,
+            plat::Lang::tr(QStringLiteral("IDS_FO4"), QStringLiteral("Conferma")))
+        != plat::Ui::Answer::Yes)
+        return;
+    table.Edit();
+    text->setAsString(sql);
+    table.Post();
+    table.SaveToFile(file);
+}
