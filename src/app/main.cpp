@@ -1,10 +1,14 @@
 // Entry point of the desktop workbench.
+#include "app/core/CommandLine.h"
 #include "app/lib/MainWindow.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/QtUi.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -15,11 +19,33 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessiroDataStudio"));
     QApplication::setOrganizationName(QStringLiteral("Brenvale"));
-    // Core code asks the user through the port; in the workbench the answers come from
-    // real message boxes and dialogs.
-    plat::Ui::install(std::make_unique<plat::QtUi>());
+    const QStringList arguments = QApplication::arguments().mid(1);
+
+    // Core code asks the user through the port. With a display and somebody to answer, the
+    // answers come from real message boxes and dialogs; an unattended run, or one without a
+    // display, must never wait for a click: it answers with the defaults and writes every
+    // message to the standard error.
+    const bool attended = MainWindow::hasDisplay() && !CommandLine::parse(arguments).unattended();
+    if (attended) {
+        plat::Ui::install(std::make_unique<plat::QtUi>());
+    } else {
+        plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString& line) {
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+            std::fflush(stderr);
+        }));
+    }
     plat::installSqliteFilterEvaluator();
-    MainWindow window;
-    window.show();
-    return app.exec();
+    try {
+        MainWindow window(arguments);
+        QObject::connect(&window, &MainWindow::closeAccepted, &app, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+        window.show();
+        const int loop = app.exec();
+        return loop != 0 ? loop : window.exitCode();
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    } catch (const std::exception& e) {
+        plat::Ui::instance().error(QString::fromUtf8(e.what()));
+    }
+    return 1;
 }

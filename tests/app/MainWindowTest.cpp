@@ -1,0 +1,234 @@
+#include "app/lib/MainWindow.h"
+#include "FakeRuns.h"
+#include "app/core/AppSettings.h"
+#include "app/core/CommandLineRun.h"
+#include "app/core/Favourites.h"
+#include "common/TestSupport.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/rtl/Colors.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/ScriptedUi.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QListView>
+#include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(content);
+    return path;
+}
+
+// Runs the event loop until the window's close went through; false when it did not within
+// a generous limit (the test then fails instead of hanging).
+bool waitForClose(MainWindow& w)
+{
+    QEventLoop loop;
+    bool closed = false;
+    QObject::connect(&w, &MainWindow::closeAccepted, &loop, [&] {
+        closed = true;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return closed;
+}
+
+} // namespace
+
+TEST(MainWindow, ConstructsHeadlessWithTheComponentsBound)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    writeFile(AppSettings::fileName(), "[Thread]\nMAX=12\n");
+    MainWindow w;
+    EXPECT_EQ(w.windowTitle(), "TessiroDataStudio");
+    TImportManager* m = w.ImportManager1;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetImporterOrg(), w.ImporterOrg);
+    EXPECT_EQ(m->GetImporterDest(), w.ImporterDest);
+    EXPECT_EQ(m->MemoInfo, w.Memo1);
+    EXPECT_EQ(w.ImporterOrg->MemoInfo, w.Memo1);
+    EXPECT_EQ(w.ImporterDest->MemoInfo, w.Memo1);
+    EXPECT_EQ(m->ListBoxRegole(), w.ListRegole);
+    EXPECT_EQ(w.logView()->model(), w.Memo1);
+    EXPECT_EQ(w.ruleView()->model(), w.ListRegole);
+    EXPECT_EQ(m->MaxThread, 12);
+    EXPECT_FALSE(m->HasCommandLineParams);
+    EXPECT_TRUE(QFileInfo(folders.user()).isDir());
+
+    // The row hooks protect with the row cipher and pass an empty text through.
+    EXPECT_EQ(m->Version, 1);
+    ASSERT_TRUE(m->OnCriptaRiga && m->OnDeCriptaRiga);
+    const QString sealed = m->CriptaRiga("password=segreta");
+    EXPECT_NE(sealed, "password=segreta");
+    EXPECT_FALSE(sealed.contains("segreta"));
+    EXPECT_EQ(m->DeCriptaRiga(sealed), "password=segreta");
+    EXPECT_EQ(m->CriptaRiga(""), "");
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
+TEST(MainWindow, DamagedFavouritesStopTheStartUp)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    writeFile(Favourites::fileName(), "garbage");
+    EXPECT_THROW(MainWindow w, plat::FileError);
+}
+
+TEST(MainWindow, FavouritesSurviveARestart)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    {
+        MainWindow w;
+        w.shell().favourites().table().AppendRecord({ "Clienti", "/p/c.tsp", "", "", "", "" });
+        w.shell().settings().PathBigA = "/srv/progetti";
+        w.close();
+    }
+    MainWindow again;
+    EXPECT_EQ(again.shell().favourites().table().RecordCount(), 1);
+    EXPECT_EQ(again.shell().settings().PathBigA, "/srv/progetti");
+}
+
+TEST(MainWindow, CancelledCloseKeepsTheWindowAndWritesNothing)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w;
+    bool closed = false;
+    QObject::connect(&w, &MainWindow::closeAccepted, [&] { closed = true; });
+    w.ImportManager1->SetStato(spModified);
+    ui->answerConfirm(plat::Ui::Answer::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(QFileInfo::exists(AppSettings::fileName()));
+    EXPECT_TRUE(ui->allAnswered());
+}
+
+TEST(MainWindow, AutoRunOffscreenEndsWithItsStatus)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    const QString project = writeFile(folders.root() + "/p/a.tsp", "x");
+    auto runs = std::make_unique<FakeRuns>();
+    FakeRuns* calls = runs.get();
+    MainWindow w({ "-n:" + project, "-a" }, std::move(runs));
+    EXPECT_TRUE(w.ImportManager1->HasCommandLineParams);
+    w.show();
+    ASSERT_TRUE(waitForClose(w));
+    EXPECT_EQ(calls->calls, QStringList({ "runProject " + project + " ", "saveProjectAsUltimo" }));
+    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitOk);
+    EXPECT_TRUE(QFileInfo::exists(w.reportFile()));
+    // A command-line run never writes the settings.
+    EXPECT_FALSE(QFileInfo::exists(AppSettings::fileName()));
+}
+
+TEST(MainWindow, AutoRunInThisBuildFailsClearly)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    const QString project = writeFile(folders.root() + "/p/a.tsp", "x");
+    MainWindow w({ project, "-a" });
+    w.show();
+    ASSERT_TRUE(waitForClose(w));
+    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitNotAvailable);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Error);
+    EXPECT_TRUE(w.Memo1->FullList().join("\n").contains(ManagerRuns::notAvailableText()));
+}
+
+TEST(MainWindow, RunListWithOneFailingEntryRunsAllAndCloses)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    const QString list
+        = writeFile(folders.root() + "/p/notte.ICF", "/p/uno.tsp\n/p/FAIL.tsp\n/p/tre.tsp\n");
+    auto runs = std::make_unique<FakeRuns>();
+    FakeRuns* calls = runs.get();
+    MainWindow w({ list }, std::move(runs));
+    w.show();
+    ASSERT_TRUE(waitForClose(w));
+    EXPECT_EQ(calls->calls.filter("runListEntry").size(), 3);
+    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitFailed);
+    EXPECT_TRUE(w.RunDone);
+}
+
+TEST(MainWindow, ChooserFormsEndTheProgramAfterTheChooser)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    auto runs = std::make_unique<FakeRuns>();
+    FakeRuns* calls = runs.get();
+    MainWindow w({ "-p:[A=1]" + folders.root() + "/missing.tsp" }, std::move(runs));
+    w.show();
+    ASSERT_TRUE(waitForClose(w));
+    ASSERT_FALSE(calls->calls.isEmpty());
+    EXPECT_EQ(calls->calls.front(), "selectProject A=1 0");
+    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitOk);
+}
+
+TEST(MainWindow, TemplateFormKeepsTheWindowOpen)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w({ "TEMPLATE" });
+    w.dispatchCommandLine();
+    EXPECT_EQ(w.exitCode(), 0);
+    ASSERT_EQ(ui->questions().size(), size_t(1));
+    EXPECT_TRUE(ui->questions().front().text.contains(ManagerRuns::notAvailableText()));
+}
+
+TEST(MainWindow, FirstShowAppliesTheStyleColoursOnce)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    writeFile(AppSettings::fileName(), "[Main]\nStyleDark=0\n");
+    MainWindow w;
+    EXPECT_EQ(w.ImportManager1->ColorFontDestinazione, 4227327);
+    EXPECT_EQ(w.ImportManager1->ColorFontNodeOrigine, plat::clWhite);
+    w.show();
+    EXPECT_TRUE(w.StyleDone);
+    EXPECT_EQ(w.ImportManager1->ColorFontDestinazione, plat::StringToColor("$004080FF"));
+    EXPECT_EQ(w.ImportManager1->ColorFontNodeOrigine, plat::clBlue);
+    EXPECT_EQ(w.ImportManager1->ColorFontBaseNode, plat::clRed);
+    w.ImportManager1->ColorFontBaseNode = plat::clGreen;
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.ImportManager1->ColorFontBaseNode, plat::clGreen);
+    EXPECT_EQ(w.sourceKindList()->count(), 26);
+    w.hide();
+}
+
+TEST(MainWindow, CloseWithDockedToolWindowClosesOnlyThatWindow)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w;
+    QPointer<QWidget> tool = new QWidget(&w);
+    w.DockedForms.append(tool);
+    EXPECT_FALSE(w.close());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.DockedForms.isEmpty());
+    EXPECT_TRUE(tool.isNull());
+    EXPECT_FALSE(QFileInfo::exists(Favourites::fileName()));
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(QFileInfo::exists(Favourites::fileName()));
+}
