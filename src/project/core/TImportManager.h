@@ -528,6 +528,22 @@ public:
 
     // ---- end of the JSON export of tables ----
 
+    // ---- The import run: preparation, record loop, closing, start and stop (implemented by the record engine, src/engine) ----
+
+    // ---- end of: The import run: preparation, record loop, closing, start and stop ----
+
+    // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
+
+    // ---- end of: Value and text rule writers ----
+
+    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates (implemented by the record engine, src/engine) ----
+
+    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates ----
+
+    // ---- Run-time files, destination scripts and query rules (implemented by the record engine, src/engine) ----
+
+    // ---- end of: Run-time files, destination scripts and query rules ----
+
     // ---- Result file upload (implemented by the record engine, src/engine) ----
 
     // How the upload client reaches its server. SendFileFtp sets host and user name on every
