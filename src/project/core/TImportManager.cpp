@@ -1,4 +1,5 @@
 #include "project/core/TImportManager.h"
+#include "widgets/expr/TExpressionBuilSync.h"
 
 #include "endpoints/core/TImporter.h"
 #include "project/core/RowCipher.h"

@@ -30,6 +30,7 @@ class MemTable;
 enum class FieldType : unsigned char;
 } // namespace plat
 class ValueListSink;
+class TExpressionBuilSync;
 class TImporter;
 class TMemoReport;
 class TTreeViewImp;
@@ -526,7 +527,25 @@ public:
     // A newly saved query: the project state listeners hear of it (the table tree adds it).
     void UpdateQueryTreeView(const QString& queryName);
 
+    // The endpoints' JSON destinations: the whole table, formatted, never opened for the
+    // user. Errors pass to the caller.
+    void WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName) override;
+    // The start button's caption, when the button is bound.
+    void SetAvvioCaption(const QString& caption) override;
+
     // ---- end of the JSON export of tables ----
+
+    // ---- The expression catalogue ----
+
+    // The catalogue of functions and macros the expression and SQL editors offer; made on
+    // first use, owned by the project.
+    TExpressionBuilSync* getfunction_builder();
+    // Starts loading the catalogue from the three files of the program's macro folder,
+    // with windowTextColour as its text colour; with a run log, the first missing file is
+    // logged as "[E102]" and nothing is loaded.
+    void LoadChildren(const QString& windowTextColour = QStringLiteral("clWindowText"));
+
+    // ---- end of the expression catalogue ----
 
     // ---- The import run: preparation, record loop, closing, start and stop (implemented by the record engine, src/engine) ----
 
@@ -767,6 +786,8 @@ public:
     // ---- end of the values of a run ----
 
 private:
+    void applyRulesOnLoad();
+    std::unique_ptr<TExpressionBuilSync> m_catalogue;
     TImporter* m_importerOrg = nullptr;
     TImporter* m_importerDest = nullptr;
     TTreeViewImp* m_treeView = nullptr;

@@ -185,6 +185,14 @@ void TImportManager::LoadRegoleFromFile(bool replace)
         LoadRegoleFromFileName(fileName, replace);
 }
 
+// The rules that take effect as soon as they are loaded (the initial filter and the colour
+// alerts of the grids) take effect for rules read from a file or the clipboard too.
+void TImportManager::applyRulesOnLoad()
+{
+    CheckRegolaFiltroIniziale();
+    CheckRegolaColorAlertIniziale();
+}
+
 void TImportManager::LoadRegoleFromFileName(const QString& fileName, bool replace)
 {
     QFile file(fileName);
@@ -214,6 +222,7 @@ void TImportManager::LoadRegoleFromFileName(const QString& fileName, bool replac
     AddReadRules(std::move(rules), true, false);
     if (m_listBoxRegole)
         m_listBoxRegole->EndUpdate(false);
+    applyRulesOnLoad();
 }
 
 void TImportManager::CopyRules(bool all)
@@ -251,6 +260,7 @@ void TImportManager::PasteRules()
     AddReadRules(std::move(rules), true, false);
     if (m_listBoxRegole)
         m_listBoxRegole->EndUpdate(false);
+    applyRulesOnLoad();
 }
 
 void TImportManager::LoadRegoleFromLines(const QStringList& lines)
