@@ -5,6 +5,7 @@
 #include "app/core/SourceKinds.h"
 #include "app/core/StyleColours.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
@@ -126,6 +127,12 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     StartDone = true;
     const CommandLine& cl = m_shell.commandLine();
+    // The expression catalogue is loaded in the background for interactive starts only.
+    if (!cl.hasArguments()) {
+        const QColor t = palette().color(QPalette::WindowText);
+        ImportManager1->LoadChildren(
+            plat::ColorToString(t.red() | (t.green() << 8) | (t.blue() << 16)));
+    }
     int delay = kDispatchDelay;
     if (cl.AutoRunAll || cl.AutoRunDB)
         delay = kRunDelay;
