@@ -4,6 +4,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/UiPulse.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -16,27 +17,6 @@
 #include <QVariant>
 
 namespace {
-
-// Disables a dataset's controls for a scope, also when an error leaves it.
-class ControlsOff {
-public:
-    explicit ControlsOff(plat::DataSet* ds, bool on = true)
-        : m_ds(on ? ds : nullptr)
-    {
-        if (m_ds)
-            m_ds->DisableControls();
-    }
-    ~ControlsOff()
-    {
-        if (m_ds)
-            m_ds->EnableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    plat::DataSet* m_ds;
-};
 
 void reopenEmpty(plat::MemTable& target)
 {
@@ -84,8 +64,8 @@ void TImporter::CopyDataSet(plat::MemTable* source, plat::MemTable* target, bool
 {
     if (!source || !target)
         throw plat::DataSetError(QStringLiteral("CopyDataSet needs a source and a target"));
-    ControlsOff offSource(source, disableControls);
-    ControlsOff offTarget(target, disableControls);
+    plat::ControlsOff offSource(source, disableControls);
+    plat::ControlsOff offTarget(target, disableControls);
     reopenEmpty(*target);
     if (!source->Active())
         source->Open();
@@ -96,8 +76,8 @@ void TImporter::CopyClientDataSet(plat::DataSet* source, plat::MemTable* target,
 {
     if (!source || !target)
         throw plat::DataSetError(QStringLiteral("CopyClientDataSet needs a source and a target"));
-    ControlsOff offSource(source);
-    ControlsOff offTarget(target);
+    plat::ControlsOff offSource(source);
+    plat::ControlsOff offTarget(target);
     struct ResetBar {
         ProgressSink* bar;
         ~ResetBar()

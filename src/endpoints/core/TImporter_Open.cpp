@@ -11,6 +11,7 @@
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
@@ -41,29 +42,6 @@ void bind(DataSourceLink* link, plat::DataSet* dataSet)
     if (link)
         link->setDataSet(dataSet);
 }
-
-// Disables the controls of the datasets for the whole open and enables them on every exit.
-class ControlsOff {
-public:
-    explicit ControlsOff(std::initializer_list<plat::DataSet*> sets)
-    {
-        for (plat::DataSet* ds : sets)
-            if (ds) {
-                ds->DisableControls();
-                m_sets.push_back(ds);
-            }
-    }
-    ~ControlsOff()
-    {
-        for (plat::DataSet* ds : m_sets)
-            ds->EnableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    std::vector<plat::DataSet*> m_sets;
-};
 
 // The depth field of the Firebase settings: 1 when missing or empty, else its leading digits
 // (none: 0).
@@ -581,7 +559,7 @@ bool TImporter::OpenTableR(const QString& name, int limit)
         throw plat::Error(QStringLiteral("The endpoint is not active"));
     bool opened = false;
     {
-        ControlsOff off({ DataSet, DBClient });
+        plat::ControlsOff off({ DataSet, DBClient });
         DBClient->setFiltered(false);
         DataSet->setFiltered(false);
         opened = TableOpener(*this, name, limit).run();

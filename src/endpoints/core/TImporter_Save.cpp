@@ -10,6 +10,7 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -54,26 +55,6 @@ void bind(DataSourceLink* link, plat::DataSet* dataSet)
     if (link)
         link->setDataSet(dataSet);
 }
-
-class ControlsOff {
-public:
-    explicit ControlsOff(plat::DataSet* ds)
-        : m_ds(ds)
-    {
-        if (m_ds)
-            m_ds->DisableControls();
-    }
-    ~ControlsOff()
-    {
-        if (m_ds)
-            m_ds->EnableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    plat::DataSet* m_ds;
-};
 
 TMemoReport* runLog(const TImporter& t)
 {
@@ -344,7 +325,7 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
 
     QString result;
     {
-        ControlsOff off(ds);
+        plat::ControlsOff off(ds);
         if (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert)
             ds->Post();
 
@@ -438,7 +419,7 @@ int TImporter::EmpyDB()
         if (!table || !table->Active() || table->IsEmpty())
             return 0;
         const int n = table->RecordCount();
-        ControlsOff off(table);
+        plat::ControlsOff off(table);
         table->EmptyDataSet();
         return n;
     };
