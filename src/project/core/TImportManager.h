@@ -830,6 +830,8 @@ private:
     QString OpenSettingsLine(const QString& line) const;
     void StoreNestedTables();
     void StoreCurrentPhase();
+    // Writes both endpoints' settings blocks and the rules into the current phase row.
+    void storePhaseRow();
     // The phase list's index of the current phase (0 when none), as SubAttivo keeps it.
     int CurrentPhaseIndex() const;
     void FillComboImportazioni(int select);

@@ -358,6 +358,11 @@ void TImportManager::StoreCurrentPhase()
     const QString phase = CurrentPhaseName();
     if (phase.isEmpty() || !LocatePhase(phase))
         return;
+    storePhaseRow();
+}
+
+void TImportManager::storePhaseRow()
+{
     QStringList list;
     if (m_importerOrg)
         m_importerOrg->GetParamsSave(list);

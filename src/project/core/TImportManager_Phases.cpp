@@ -269,18 +269,7 @@ void TImportManager::SaveCurImport(const QString& name)
     CreateProjectTables();
     if (!LocatePhase(name))
         return;
-    QStringList list;
-    if (m_importerOrg)
-        m_importerOrg->GetParamsSave(list);
-    else
-        list.clear();
-    SaveToStream(list, *tblSubProject, QStringLiteral("ORIGINE"));
-    if (m_importerDest)
-        m_importerDest->GetParamsSave(list);
-    else
-        list.clear();
-    SaveToStream(list, *tblSubProject, QStringLiteral("DESTINAZIONE"));
-    SaveRegoleToPhaseRow(list);
+    storePhaseRow();
     StoreNestedTables();
     SetStato(spModified);
 }
