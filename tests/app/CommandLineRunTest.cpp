@@ -117,15 +117,16 @@ TEST(CommandLineRun, EndpointsFromTheCommandLineReachTheRun)
     EXPECT_EQ(outcome.exitCode, CommandLineRun::ExitOk);
 }
 
-TEST(CommandLineRun, ThisBuildSaysRunsAreNotAvailable)
+TEST(CommandLineRun, ADamagedProjectIsAFailureNamingIt)
 {
     Runner r;
     ManagerRuns real(r.manager);
     const QString project = writeFile(r.folders.root() + "/p/a.tsp", "x");
     const auto outcome = r.run({ project, "-a" }, &real);
-    EXPECT_EQ(outcome.exitCode, CommandLineRun::ExitNotAvailable);
+    EXPECT_EQ(outcome.exitCode, CommandLineRun::ExitFailed);
     EXPECT_EQ(r.errorMessages(), 1);
-    EXPECT_TRUE(r.log.FullList().join("\n").contains(ManagerRuns::notAvailableText()));
+    EXPECT_TRUE(r.log.FullList().join("\n").contains(project));
+    EXPECT_TRUE(r.manager.AskUser);
 }
 
 TEST(CommandLineRun, AttendedFormsRunNothing)

@@ -140,7 +140,7 @@ TEST(MainWindow, AutoRunOffscreenEndsWithItsStatus)
     EXPECT_FALSE(QFileInfo::exists(AppSettings::fileName()));
 }
 
-TEST(MainWindow, AutoRunInThisBuildFailsClearly)
+TEST(MainWindow, AutoRunOfADamagedProjectFailsClearly)
 {
     testsupport::ScopedFolders folders;
     plat::ScopedScriptedUi ui;
@@ -148,10 +148,10 @@ TEST(MainWindow, AutoRunInThisBuildFailsClearly)
     MainWindow w({ project, "-a" });
     w.show();
     ASSERT_TRUE(waitForClose(w));
-    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitNotAvailable);
+    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitFailed);
     ASSERT_FALSE(ui->questions().empty());
     EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Error);
-    EXPECT_TRUE(w.Memo1->FullList().join("\n").contains(ManagerRuns::notAvailableText()));
+    EXPECT_TRUE(w.Memo1->FullList().join("\n").contains(project));
 }
 
 TEST(MainWindow, RunListWithOneFailingEntryRunsAllAndCloses)

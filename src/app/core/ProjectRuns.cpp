@@ -19,23 +19,45 @@ QString ManagerRuns::notAvailableText()
                        "versione del programma"));
 }
 
-// The project document does not run projects yet; until it does, every run says so instead
-// of pretending to succeed.
+// The runs of the command line ask nothing and put the manager's flags back when they end;
+// a project that cannot be opened throws, a phase that fails makes the result false.
 
 bool ManagerRuns::runProject(const QString& file, const QString& params)
 {
-    Q_UNUSED(params);
-    throw NotAvailable(file);
+    return m_manager.RunProjectUnattended(file, params, nullptr);
 }
 
 bool ManagerRuns::runProjectWithEndpoints(const CommandLine& commandLine)
 {
-    throw NotAvailable(commandLine.FileProject);
+    const bool askUser = m_manager.AskUser;
+    const bool askPassword = m_manager.AskPassword;
+    m_manager.AskUser = false;
+    m_manager.AskPassword = false;
+    bool ok = false;
+    try {
+        m_manager.Open(commandLine.FileProject, commandLine.ParamsProject, true,
+            commandLine.OrgDB.isEmpty() ? QStringLiteral("0") : commandLine.OrgDB,
+            commandLine.DestDB.isEmpty() ? QStringLiteral("0") : commandLine.DestDB,
+            commandLine.OrgTable, commandLine.DestTable);
+        if (m_manager.GetProjectFileName().isEmpty())
+            throw plat::FileError(commandLine.FileProject, commandLine.FileProject);
+        ok = m_manager.ImportAll();
+    } catch (...) {
+        m_manager.AskUser = askUser;
+        m_manager.AskPassword = askPassword;
+        throw;
+    }
+    m_manager.AskUser = askUser;
+    m_manager.AskPassword = askPassword;
+    return ok;
 }
 
 bool ManagerRuns::runListEntry(const QString& line)
 {
-    throw NotAvailable(line);
+    // A program entry is started and counts as done; a project entry as its run went.
+    if (!m_manager.ExecuteProjectSchedule(line, QString()))
+        return true;
+    return !m_manager.RunFailed;
 }
 
 void ManagerRuns::newProjectTemplate()

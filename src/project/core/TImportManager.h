@@ -548,18 +548,368 @@ public:
     // ---- end of the expression catalogue ----
 
     // ---- The import run: preparation, record loop, closing, start and stop (implemented by the record engine, src/engine) ----
+    //
+    // Importa runs the current phase record by record: the start rules, the discard and
+    // accept tests, the writers of RecordWriterTable in rule-list order, the closing rules and
+    // the destination save. A database destination is written inside one transaction that
+    // the save commits; a failed run rolls it back, is logged, sets RunFailed and keeps the
+    // reason in RunError. A phase that uses a kind whose writer this build lacks is refused
+    // before anything is opened, with a run-log line naming the kind.
+
+    // The manager may ask the user (project password, save before a single-phase run).
+    bool AskUser = true;
+    // Set by the command line's "-n:": an all-phases run writes its report to a file.
+    bool ReportToFile = false;
+    // The report lines of an all-phases run in ReportToFile mode; null outside one.
+    QStringList* FileReport = nullptr;
+    // The file the last ReportToFile run wrote (in the private temporary folder).
+    QString LastReportFile;
+    // The outcome of the last Importa: failed (also refused) and why.
+    bool RunFailed = false;
+    QString RunError;
+    // The counters of the last Importa.
+    struct RunCounts {
+        int processed = 0;
+        int inserted = 0;
+        int updated = 0;
+        int deleted = 0;
+        int discarded = 0;
+    };
+    RunCounts LastRunCounts;
+    // Why the last text or number accept test failed; emptied for every record.
+    QString MessageText;
+    // The counters of kind-8 rules: "name;value" lines.
+    QStringList ListaContatori;
+    int AutoIncStart = 0;
+    // The run log list the lookup writers and the batch engine add their lines to.
+    QStringList* RunLogList = nullptr;
+
+    // The start and stop buttons: each setter hooks the button's click to this manager.
+    void SetAvvio(CommandButton* button);
+    void SetFerma(CommandButton* button);
+    void ClickAvvio(QObject* Sender = nullptr);
+    void ClickFerma(QObject* Sender = nullptr);
+
+    // One phase run (the current phase). summary: append the summary to RunSummary;
+    // skipRuleCheck: no "IDS_IM10" message for an empty rule list.
+    void Importa(bool summary, bool skipRuleCheck, QStringList* runLog);
+    // OnUpdateBallons, then Importa.
+    void ImportCurSubProject(bool summary, bool skipRuleCheck, QStringList* runLog);
+    // The kinds of the phase's active rules that the run cannot perform in this build, each
+    // as "kind (meaning)"; empty when the phase can run.
+    QStringList UnavailableKinds() const;
+
+    // One run-list entry "path;NAME=value;...": a program (".EXE") is started with no
+    // arguments and no shell, and false returned; anything else runs as a project by name.
+    bool ExecuteProjectSchedule(const QString& entry, const QString& varAssign);
+    // Opens and runs a project without asking anything; "process.txt" in its folder.
+    void ExecuteProject(const QString& path, const QString& varAssign);
+    // Opens a project by name: no password prompt, variables from varAssign.
+    void OpenProjectName(const QString& path, const QString& varAssign);
+    // Every phase of the open project in order; false when a phase failed (the first
+    // failure stops the sequence, "[E102] Exception [...]").
+    bool ImportAll();
+    // Every phase for the scheduler service, with "Start >> " / "End >> " lines; a failed
+    // phase throws plat::Error after its lines.
+    void ImportaDaService(QStringList& log);
+    // The unattended entry of the command line and the service: opens the project (a
+    // project that cannot be opened throws plat::Error), runs every phase asking nothing,
+    // restores the flags; false when a phase failed. The run's log lines are appended to
+    // log when given.
+    bool RunProjectUnattended(const QString& path, const QString& varAssign, QStringList* log);
+
+    // Discard and accept tests of the record loop.
+    bool CheckScarta(plat::DataSet* dest, const QString& orgField, const QString& destField,
+        const QString& params);
+    bool CheckAccetta(
+        const QString& field, const QString& other, const QString& params, bool destSide);
+    bool CheckAccettaDest(const QString& orgField, const QString& destField, const QString& params);
+    // An unknown page or condition rejects.
+    bool CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other, const QString& field,
+        const QString& otherField, const QString& params, bool destSide);
+    bool GetCondScatto(plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
+    QString GetVar(const QString& name) const;
+
+    // The state of the phase run under way, shared with the writers of the dispatch table.
+    struct RunContext; // engine/core/RunContext.h
+
+private:
+    void RunPrePass(RunContext& run);
+    void RunRecordLoop(RunContext& run);
+    void RunClosing(RunContext& run);
+    void RunFailure(RunContext& run, const QString& message);
+    void RunLog(const QString& line, bool flush = false) const;
+
+public:
 
     // ---- end of: The import run: preparation, record loop, closing, start and stop ----
 
     // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
+    //
+    // Each writer takes the rule's origin text, destination text and parameters and works on
+    // the run's current records (RunOrgDataSet / RunDestDataSet). The series helpers they use
+    // are free functions (engine/core/SerieText.h). An edit of the origin record is posted at
+    // once; the destination record is left for the record loop to post.
+
+    // Fixed value (10), auto-increment (8), increment (9), new field (19).
+    void WriteRegolaFisso(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaAutoInc(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaIncrementa(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    // Adds the column to the origin (side "0") or destination memory table when it is missing.
+    void WriteRegolaNewField(const QString& parametri);
+    // All auto-increment rules of a run share the counter AutoIncStart, which the run start
+    // sets to 0; then it calls this for each active auto-increment rule. "Last number + 1"
+    // sets the counter to the destination's highest value of the field, so that the first
+    // value written is highest + 1, and offers that number under the rule's variable name in
+    // ListaContatori. The destination must be in browse state.
+    void PrepareRegolaAutoInc(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+
+    // String edits on the origin or destination record (22, 24, 25, 30, 40) and on the located
+    // lookup record (27, 28, 29, 31), which the lookup rule passes.
+    void WriteReplaceOrigine(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteDeleteStringOrigine(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteTerminaStringOrigine(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteEstraiStringOrigine(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteAppendStringOrigine(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteReplaceOrigineLookup(const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::DataSet* lookup);
+    void WriteDeleteStringOrigineLookup(const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::DataSet* lookup);
+    void WriteTerminaStringOrigineLookup(const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::DataSet* lookup);
+    void WriteEstraiStringOrigineLookup(const QString& origine, const QString& destinazione,
+        const QString& parametri, plat::DataSet* lookup);
+    // The value as a lookup string edit (27, 28, 29) of parametri leaves it; other kinds and
+    // an empty value come back unchanged. The record forms above post what this gives.
+    static QString EditLookupValue(int kind, const QString& parametri, const QString& value);
+
+    // Conversion (12), case (56), short copy (15), number format (45), table name (47),
+    // masking (26).
+    void WriteRegolaConverti(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaConvertMinMan(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaBreve(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaFormat(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    // value rounded through the picture format; literal text of the format is ignored.
+    // plat::ConvertError when the format yields no number.
+    static double FArrotonda(double value, const QString& format);
+    void WriteRegolaTableName(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaDemo(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+
+    // Substring rule (16); returns the extract (written unless preview).
+    QString WriteRegolaSottoStringa(const QString& origine, const QString& destinazione,
+        const QString& parametri, bool preview);
+
+    // Content rule (4): the value if true or if false into the destination field. A failure
+    // is raised as plat::Error "<origin field>: <cause>".
+    void WriteRegolaContenuto(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+
+    // Mixed-text rule (7): one of seventeen extractions of a field's text; returns the result
+    // (written unless preview or empty).
+    QString WriteRegolaTestoMisto(const QString& origine, const QString& destinazione,
+        const QString& parametri, bool preview);
+    // Items of text separated by any character of separators; their count, and the sum of
+    // the numbers they begin with ("." as decimal point).
+    static int Conta(const QString& text, const QString& separators);
+    static long double ContaSomma(const QString& text, const QString& separators);
+
+    // Formula rule (20).
+    void WriteRegolaFormula(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    // The field name of an "org.(" (origin: true) or "dest.(" (false) reference; empty, flag
+    // untouched, for neither.
+    static QString CheckCampo(QString text, bool& origin);
+    static void FixFormula(QString& formula);
+    void OnHideAvanzato(QObject* sender);
+    // The expression edit of the main window, when it assigns one; not owned.
+    class TEditExpCore* EditExpression = nullptr;
 
     // ---- end of: Value and text rule writers ----
 
     // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates (implemented by the record engine, src/engine) ----
 
+    // Key update (kind 33), called once per walked record before any field writer. Finds the
+    // counterpart record by key fields (origin loop: in the destination; destination loop:
+    // in the origin, which is left on it) and, in the destination loop, through the
+    // secondary links of origine. found and append are cleared on entry; onlyEmpty is set
+    // only when a counterpart was found. True: act on the record (modes 0, 1, 3 found).
+    bool CheckRegolaUpdate(plat::DataSet* target, const QString& origine,
+        const QString& destinazione, const QString& parametri, bool& found, bool& append,
+        bool& onlyEmpty);
+    // The secondary links ("LEFT -> RIGHT" joined with U+0001) tried in order; the first
+    // that finds the origin record wins. append is set (per record: cleared first) only
+    // when none finds a counterpart and appendWanted is set.
+    bool ControlloRegoleSecondarie(bool& found, plat::DataSet* org, plat::DataSet* target,
+        plat::DataSet* dest, const QString& regole, int mode, bool onlyEmpty, bool originLoop,
+        bool appendWanted, bool& append);
+    bool ControlloRegolaSecondaria(bool& found, const QString& regola, plat::DataSet* org,
+        plat::DataSet* target, plat::DataSet* dest, int mode, bool onlyEmpty, bool originLoop,
+        bool appendWanted, bool& append);
+
+    // Lookups (kinds 17, 68 and the sub-rules 18, 27, 28, 29 of a link number).
+    // The lookup table positioned on the record of the last search that found one; null
+    // after a search that found nothing. Not owned.
+    plat::DataSet* CurTableLocate = nullptr;
+    // Records discarded in the run (the record loop resets it at the start of a run).
+    int DiscardCount = 0;
+    // The text edit of a kind 27, 28 or 29 sub-rule on a value of the found lookup record
+    // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
+    // returns the edited value. Unbound: those sub-rules change nothing.
+    std::function<QString(int kind, const QString& parametri, const QString& value)>
+        LookupTextEdit;
+    // True: the record stays accepted. The record loop passes silent false and
+    // keepIfNotFound true.
+    bool WriteRegolaLookup(const QString& origine, const QString& destinazione,
+        const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound);
+    bool CheckLookAccetta(const QString& origine, const QString& destinazione,
+        const QString& parametri, QStringList* unused);
+    // The ticked further-field rules (kind 18) of the link number in rule-list order, on the
+    // found record. -(link + 1) runs the link's string edits (27, 28, 29) instead, into the
+    // edited values the lookup then writes (the lookup table itself is never changed).
+    void WriteSubRegoleLookup(int collegamento, QStringList* unused);
+    void WriteRegolaLookupLinkField(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    // "FIELD;VALUE": the dataset's field text equals the value exactly.
+    static bool ValidLookupRules(const QString& condizione, plat::DataSet* dataSet);
+    plat::DataSet* GetCurTableLocate() const { return CurTableLocate; }
+
+    // Origin pre-pass (kinds 36 and 37) on the run's origin working copy, before the loop.
+    // target and source are fields of the origin table.
+    void FixOrigine(const QString& target, const QString& source, const QString& parametri,
+        ProgressSink* progress = nullptr);
+    void CopyFieldOrigine(const QString& target, const QString& source, const QString& parametri,
+        ProgressSink* progress = nullptr);
+    // Trims the origin and destination texts of every rule where the trimmed name is a field
+    // of its table; logs the names the tables do not have. The project becomes modified.
+    void TrimFieldName();
+
+    // Series (kind 66): the part of the source text before or after the first run of exactly
+    // N digits, or a stretch by position; with preview nothing is written.
+    QString WriteSerie(const QString& origine, const QString& destinazione,
+        const QString& parametri, bool preview);
+    // Expression (kind 69) on the origin record (origine "2": the destination record),
+    // through the dataset expression engine.
+    void WriteRegolaExpression(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    // Closing rules: renumbering (kind 3) and the duplicate check (kind 21).
+    void WriteRegolaRinumera(const QString& parametri);
+    void WriteRegolaCheckDupFine(
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) {}
+    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) {}
+    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) {}
+    // Set by the record loop from the key update's onlyEmpty result for the current record:
+    // the expression rule then writes only a destination field that is null.
+    bool KeyUpdateOnlyEmpty = false;
+
+private:
+    // The lookup record's values as the string sub-rules left them (field → text).
+    std::map<QString, QString> m_lookupEdits;
+    bool runLookupSearch(const QString& origine, const QString& parametri, bool silent,
+        QVariant& value, bool& searched, bool& failedCounts);
+
+public:
+
     // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates ----
 
     // ---- Run-time files, destination scripts and query rules (implemented by the record engine, src/engine) ----
+
+    // A run without a user to answer: named and scheduled runs. Errors of scripts then go
+    // to the run log instead of a message box.
+    bool UnattendedRun() const { return m_importazioneHide || RunByName; }
+    // The value of a run parameter (a "name=value" line of ValueListEditor, the name
+    // compared ignoring case); found tells whether the line exists.
+    QString RunParam(const QString& name, bool* found = nullptr) const;
+
+    // Run-time files. The origin settings block of a phase before it is restored: a
+    // kind-61 rule takes "FILE" or else asks through the "TSelectNewDBFile" dialog (inputs
+    // "block" (QStringList), "manager" (QObject*); output "block"); without one "FILE"
+    // still applies.
+    void CheckRegolaCheckPathDBOrg(QStringList& block);
+    // Line 0 of the block with its path replaced by the "FILE" run parameter; user,
+    // password and any later fields of the location line stay.
+    void GetNewFILEDB(QStringList& block);
+    // The last step of a run of a phase: with a kind-62 rule, the destination's current
+    // dataset as delimited text into "SAVEAS", else (destination text "1") beside an origin
+    // file with the extension ".csv". The file is replaced only once the new one is
+    // complete, and never when it is the origin file itself (logged instead).
+    void CheckSaveFileAfterImport();
+    // The scripts of the active kind-72 rules, in rule-number order, line breaks restored.
+    QStringList ScriptRules() const;
+
+    // Destination scripts instead of the record loop: each record's first field as one
+    // statement (a script-file origin; a failing one is reported and the loop goes on), or
+    // every script of the list once per record with its ":name" parameters bound from the
+    // kind-73 rules or the record's fields (a failing one is reported and ends the run with
+    // plat::Abort). Both stop at the stop flags and run only on a database destination.
+    // Returns the statements that ran.
+    int ExecuteScriptDest(plat::DataSet* dataSet);
+    int ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scripts);
+
+    // Field references "org.(NAME)" and "dest.(NAME)" replaced by the current records'
+    // values as text; a missing field leaves nothing, a reference without ")" loses only
+    // its marker. For texts that are not SQL and not node paths.
+    static QString CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text);
+    // The SQL form: each reference becomes a named parameter bound in params (a reference
+    // that is a whole text literal, 'org.(NAME)', takes the literal's place). A reference
+    // inside a longer literal is written into it only when its value holds no quote,
+    // backslash or control character; otherwise false, with the reason in why.
+    static bool BindCampiTabella(plat::DataSet* org, plat::DataSet* dest, QString& sql,
+        QVariantMap& params, QString* why = nullptr);
+
+    // Query rules before (kind 43) and after (kind 44) each post: token 1 the statement,
+    // token 2 "1" for the origin's database, token 3 "1" for a worker thread. A direct
+    // statement that fails is logged with the record and thrown again.
+    void WriteRegolaQueryBeforePost(plat::DataSet* org, plat::DataSet* dest, const QString& params);
+    void WriteRegolaQueryAfterPost(plat::DataSet* org, plat::DataSet* dest, const QString& params);
+
+    // The Firebase destination. GetFirebase makes the client on first use (a child of the
+    // manager) unless the host assigned one.
+    class TFirebaseDB* Firebase = nullptr;
+    TFirebaseDB* GetFirebase();
+    // Configures the client from an endpoint's Firebase settings (key, URL, root, e-mail,
+    // obscured password) and signs in; a refused sign-in is logged (never the password) and
+    // the result is false.
+    bool ReadConfigFirebase(const QString& config);
+    // Root of the client with its field references resolved: each "/" piece of Root is a
+    // segment, a record value stays inside its segment whatever it holds.
+    class FirebaseNodePath FirebaseNode(plat::DataSet* org, plat::DataSet* dest) const;
+    static FirebaseNodePath ResolveNodePath(
+        const QString& text, plat::DataSet* org, plat::DataSet* dest);
+    // One worker thread pushes the destination's current record to node (WriteFirebase) or
+    // deletes node (DeleteFirebase) and then runs sql on the origin's database; then waits
+    // while more than MaxThread run. result becomes empty. False when the thread could not
+    // be made or started (logged).
+    bool WriteFirebase(int index, const FirebaseNodePath& node, QString& result,
+        const QStringList& sql, plat::DataSet* dest, plat::DataSet* org);
+    bool DeleteFirebase(int index, const FirebaseNodePath& node, QString& result,
+        const QStringList& sql, plat::DataSet* dest, plat::DataSet* org);
+    // The kind-52 key fields to the endpoint (SetKeyUpdate); nothing without such a rule.
+    void CheckKeyUpdateFields(TImporter* imp);
+
+private:
+    void WriteRegolaQuery(
+        plat::DataSet* org, plat::DataSet* dest, const QString& params, bool afterPost);
+    // A failing script statement: a box in an attended run, the run log otherwise.
+    void ReportScriptError(const QString& statement, const QString& reason, int record);
+    const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
+
+public:
 
     // ---- end of: Run-time files, destination scripts and query rules ----
 

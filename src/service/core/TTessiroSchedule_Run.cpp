@@ -2,18 +2,13 @@
 // and engine libraries.
 #include "service/core/TTessiroSchedule.h"
 
-#include "platform/rtl/Error.h"
-#include "platform/ui/Lang.h"
+#include "engine/core/UnattendedProject.h"
 
-// Opening a project file and running all its phases without a window are members of
-// TImportManager (OpenProjectName, then ImportaDaService into `log`) that this build does not
-// have yet. Until it has them, every due project is reported as not run, with the reason, so
-// that the schedule, the hourly rule and the logs work and say plainly what did not happen.
+// Each due project gets a project document of its own, opened by name and run through every
+// phase with nobody to answer; a project that cannot be opened or whose phase fails throws,
+// with the reason, so that the tick logs it as not run.
 void TTessiroSchedule::RunProjectHeadless(const QString& projectPath, QStringList& log)
 {
-    Q_UNUSED(log);
-    throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_SCHED5"),
-        QStringLiteral("il progetto %1 non è stato eseguito: questa versione del servizio non "
-                       "sa ancora aprire un progetto ed eseguirne le fasi senza finestre"))
-                          .arg(projectPath));
+    UnattendedProject project;
+    project.run(projectPath, QString(), log);
 }

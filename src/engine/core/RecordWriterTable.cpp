@@ -1,0 +1,127 @@
+// The writers of the record loop by kind. The entries without a call name the member that
+// will give the kind its effect; until it is wired here, RunnableKinds refuses the phase.
+
+#include "engine/core/RecordWriterTable.h"
+
+#include "engine/core/RunContext.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Tokens.h"
+#include "project/core/RuleKinds.h"
+
+namespace recordwriters {
+namespace {
+
+const QChar kSep(0x0004);
+
+void writeSingle(TImportManager& pm, TImportManager::RunContext& run, int number,
+    const tRegola& rule, RecordState& state)
+{
+    auto it = run.singles.find(number);
+    if (it == run.singles.end())
+        it = run.singles
+                 .emplace(number,
+                     pm.PrepareRegolaSingle(
+                         rule.Origine, rule.Destinazione, rule.Parametri, run.orgDs, run.destDs))
+                 .first;
+    const TImportManager::SingleFieldRule& single = it->second;
+    if (state.updateEmptyOnly && single.target && !single.target->IsNull())
+        return;
+    pm.WriteRegolaSingle(single);
+}
+
+// Kind 6: the pending new record is posted and a second one opened, so that one origin
+// record gives several destination records.
+void newRecord(
+    TImportManager&, TImportManager::RunContext& run, int, const tRegola&, RecordState& state)
+{
+    plat::DataSet* ds = run.destDs;
+    if (ds->State() == plat::dsInsert) {
+        ds->Post();
+        ++run.counts.inserted;
+    }
+    ds->Append();
+    state.write = true;
+}
+
+// Kind 14: a rejected destination record is not written. A record found by key is left as
+// it was in the table (cancelled, never deleted).
+void acceptDest(TImportManager& pm, TImportManager::RunContext& run, int, const tRegola& rule,
+    RecordState& state)
+{
+    if (pm.CheckAccettaDest(rule.Origine, rule.Destinazione, rule.Parametri))
+        return;
+    state.write = false;
+    if (run.destDs->State() == plat::dsInsert || run.destDs->State() == plat::dsEdit)
+        run.destDs->Cancel();
+}
+
+// Kind 23 inside the loop: date formats and separator from tokens 1 to 3.
+void dateFormats(
+    TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
+{
+    const QStringList tok = plat::tokens(rule.Parametri, kSep);
+    pm.FormatSettingOrigine.longDateFormat = tok.value(0);
+    pm.FormatSettingOrigine.shortDateFormat = tok.value(1);
+    if (tok.size() >= 3 && !tok[2].isEmpty())
+        pm.FormatSettingOrigine.dateSeparator = tok[2].at(0);
+}
+
+const Entry kTable[] = {
+    { 1, "WriteRegolaSingle", false, writeSingle },
+    { 4, "WriteRegolaContenuto", false, nullptr },
+    { 6, "new destination record", true, newRecord },
+    { 7, "WriteRegolaTestoMisto", false, nullptr },
+    { 8, "WriteRegolaAutoInc", false, nullptr },
+    { 9, "WriteRegolaIncrementa", false, nullptr },
+    { 10, "WriteRegolaFisso", false, nullptr },
+    { 12, "WriteRegolaConverti", false, nullptr },
+    { 14, "CheckAccettaDest", true, acceptDest },
+    { 15, "WriteRegolaBreve", false, nullptr },
+    { 16, "WriteRegolaSottoStringa", false, nullptr },
+    { 17, "WriteRegolaLookup", false, nullptr },
+    { 20, "WriteRegolaFormula", false, nullptr },
+    { 22, "WriteReplaceOrigine", false, nullptr },
+    { 23, "origin date formats", true, dateFormats },
+    { 24, "WriteDeleteStringOrigine", false, nullptr },
+    { 25, "WriteTerminaStringOrigine", false, nullptr },
+    { 26, "WriteRegolaDemo", true, nullptr },
+    { 30, "WriteEstraiStringOrigine", false, nullptr },
+    { 31, "WriteEstraiStringOrigineLookup", false, nullptr },
+    { 40, "WriteAppendStringOrigine", false, nullptr },
+    { 45, "WriteRegolaFormat", false, nullptr },
+    { 47, "WriteRegolaTableName", true, nullptr },
+    { 56, "WriteRegolaConvertMinMan", false, nullptr },
+    { 66, "WriteSerie", false, nullptr },
+    { 68, "CheckLookAccetta", true, nullptr },
+    { 69, "WriteRegolaExpression", false, nullptr },
+};
+
+// Kinds the run performs outside the writers: the start rules (5, 23, 32, 35), the record
+// tests (11, 13) and the closing rules on the origin file and the result (34, 49, 50, 51,
+// 67). Every other kind the run would use (key update, lookups, queries, scripts, ...) has no
+// implementation here yet.
+constexpr TTipoRegola kOutsideTable[] = { 5, 11, 13, 23, 32, 34, 35, 49, 50, 51, 67 };
+
+} // namespace
+
+const Entry* find(TTipoRegola kind)
+{
+    for (const Entry& e : kTable)
+        if (e.kind == kind)
+            return &e;
+    return nullptr;
+}
+
+bool available(TTipoRegola kind)
+{
+    if (const Entry* e = find(kind))
+        return e->call != nullptr;
+    for (TTipoRegola k : kOutsideTable)
+        if (k == kind)
+            return true;
+    return !RuleKinds::actsAt(kind, rtRecord) && !RuleKinds::actsAt(kind, rtStart)
+        && !RuleKinds::actsAt(kind, rtEnd) && !RuleKinds::actsAt(kind, rtLookup);
+}
+
+} // namespace recordwriters

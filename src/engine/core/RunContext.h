@@ -1,0 +1,46 @@
+#pragma once
+// The state of one phase run that the preparation hands to the record loop and the closing
+// steps: the datasets, the key-update switches, the rule order and the counters.
+
+#include "engine/core/SingleFieldRule.h"
+#include "project/core/TImportManager.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace plat {
+class Connection;
+}
+
+struct TImportManager::RunContext {
+    bool summary = false;
+    QString phase;
+    QString project;
+    QDateTime start;
+
+    TImporter* org = nullptr;
+    TImporter* dest = nullptr;
+    plat::DataSet* orgDs = nullptr;
+    plat::DataSet* destDs = nullptr;
+    plat::DataSet* loopDs = nullptr;
+    // The destination's database connection, when it has one (the run's transaction).
+    plat::Connection* destConnection = nullptr;
+
+    bool batch = false;
+    bool recordPath = false;
+    // A kind-32 rule filtered the origin: the filter is taken off when the run ends.
+    bool filtered = false;
+
+    // Running numbers of the rules in rule-list order.
+    std::vector<int> order;
+    // Kind-1 rules resolved once: running number → rule.
+    std::map<int, SingleFieldRule> singles;
+
+    // Progress.
+    int position = 0;
+    int maximum = 0;
+
+    RunCounts counts;
+};

@@ -1,0 +1,184 @@
+// Series and expression writers of the record loop, and the closing rules that work on the
+// whole destination after it: renumbering and the duplicate check.
+
+#include "endpoints/core/ProgressSink.h"
+#include "engine/core/RunDataSet.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/Bookmark.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetExpression.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Tokens.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <vector>
+
+namespace {
+
+const QChar kSep4 = QChar(0x0004);
+
+// The first maximal run of digits that is exactly n long: its 0-based start, or -1.
+qsizetype seriesAt(const QString& v, int n, qsizetype& length)
+{
+    qsizetype i = 0;
+    while (i < v.size()) {
+        if (!v.at(i).isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < v.size() && v.at(j).isDigit())
+            ++j;
+        if (j - i == n) {
+            length = j - i;
+            return i;
+        }
+        i = j;
+    }
+    return -1;
+}
+
+// The key of a value in the duplicate check: exact, letter case included; nulls are one value.
+QString dupKey(const plat::Field& f)
+{
+    return f.IsNull() ? QStringLiteral("\x01") : QStringLiteral("=") + f.AsString();
+}
+
+} // namespace
+
+QString TImportManager::WriteSerie(
+    const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
+{
+    const QStringList t = plat::tokens(parametri, kSep4);
+    const int n = t.value(0).toInt();
+    const bool firstPart = plat::tokenFlag(t.value(1));
+    const bool include = plat::tokenFlag(t.value(2));
+    const bool fromDest = plat::tokenFlag(t.value(3));
+    const bool byPosition = plat::tokenFlag(t.value(5));
+
+    QString v;
+    if (fromDest)
+        v = requiredRunDataSet(RunDestDataSet, false)->FieldByName(t.value(4))->AsString();
+    else
+        v = requiredRunDataSet(RunOrgDataSet, true)->FieldByName(origine)->AsString();
+    plat::Field* out
+        = preview ? nullptr : requiredRunDataSet(RunDestDataSet, false)->FieldByName(destinazione);
+
+    if (byPosition) {
+        const qsizetype start = qMax(1, t.value(6).toInt());
+        qsizetype count = t.value(7) == QStringLiteral(" ") ? v.size() : t.value(7).toInt();
+        if (count == 0)
+            count = v.size();
+        const QString cut = start > v.size() ? QString() : v.mid(start - 1, count);
+        if (preview)
+            return cut;
+        out->setAsString(cut);
+        return v;
+    }
+
+    qsizetype length = 0;
+    const qsizetype p = seriesAt(v, n, length);
+    if (p >= 0) {
+        if (firstPart)
+            v = include ? v.left(p + length) : v.left(p);
+        else
+            v = include ? v.mid(p) : v.mid(p + length);
+        if (!preview) {
+            out->setAsString(v);
+            QCoreApplication::processEvents();
+        }
+        return v;
+    }
+    if (!preview)
+        out->setAsString(v);
+    return v;
+}
+
+void TImportManager::WriteRegolaExpression(
+    const QString& origine, const QString& destinazione, const QString& parametri)
+{
+    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* context
+        = origine == QStringLiteral("2") ? dest : requiredRunDataSet(RunOrgDataSet, true);
+    plat::Field* out = dest->FieldByName(destinazione);
+    if (KeyUpdateOnlyEmpty && !out->IsNull())
+        return;
+    plat::DataSetExpression expression(parametri, *context);
+    out->setAsVariant(expression.evaluate());
+}
+
+void TImportManager::WriteRegolaRinumera(const QString& parametri)
+{
+    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    const QStringList t = plat::tokens(parametri, kSep4);
+    const QString name = t.value(0);
+    bool ok = false;
+    qint64 start = t.value(1).toLongLong(&ok);
+    if (!ok)
+        start = 0;
+    plat::Field* f = dest->FieldByName(name);
+    const int category = GetTipoCampo(*f);
+    dest->setIndexFieldNames(name);
+
+    // The order is taken once before anything is written: a record whose new number moves
+    // it in the index must not make the walk skip or repeat records.
+    std::vector<plat::Bookmark> order;
+    dest->DisableControls();
+    for (dest->First(); !dest->Eof(); dest->Next())
+        order.push_back(dest->GetBookmark());
+    if (ProgressBar) {
+        ProgressBar->setRange(0, int(order.size()));
+        ProgressBar->setPosition(0);
+    }
+    qint64 number = start;
+    int done = 0;
+    for (const plat::Bookmark& b : order) {
+        dest->GotoBookmark(b);
+        dest->Edit();
+        if (category == 1 || category == 5)
+            f->setAsLargeInt(number);
+        else
+            f->setAsString(QString::number(number));
+        dest->Post();
+        ++number;
+        if (ProgressBar)
+            ProgressBar->setPosition(++done);
+        QCoreApplication::processEvents();
+    }
+    dest->First();
+    dest->EnableControls();
+}
+
+void TImportManager::WriteRegolaCheckDupFine(
+    const QString&, const QString& destinazione, const QString&)
+{
+    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    dest->setIndexFieldNames(destinazione);
+    const plat::Field* f = dest->FieldByName(destinazione);
+    // The values already seen. Values that differ only in letter case are different values:
+    // a duplicate check must never delete a record it cannot tell apart by its value.
+    QSet<QString> seen;
+    dest->First();
+    const int total = dest->RecordCount();
+    if (ProgressBar) {
+        ProgressBar->setRange(0, total);
+        ProgressBar->setPosition(0);
+    }
+    StopImport2 = false;
+    int handled = 0;
+    while (!StopImport2 && !dest->Eof() && handled < total) {
+        const QString key = dupKey(*f);
+        if (seen.contains(key)) {
+            dest->Delete();
+        } else {
+            seen.insert(key);
+            dest->Next();
+        }
+        ++handled;
+        if (ProgressBar)
+            ProgressBar->setPosition(handled);
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,0 +1,247 @@
+// Lookups: a destination field filled from the record another table holds for the key of
+// the record being imported, the accept-by-lookup test, and the sub-rules that run on the
+// found record. The lookup tables are the endpoints' cached copies, searched on an index of
+// their key fields.
+
+#include "endpoints/core/TImporter.h"
+#include "engine/core/RunDataSet.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/Tokens.h"
+#include "widgets/log/TMemoReport.h"
+
+namespace {
+
+const QChar kSep4 = QChar(0x0004);
+
+// The twelve tokens of a lookup rule. From token 5 on, reading stops at the first missing
+// one among 5, 6, 8, 9, 10 and 12; tokens 7 and 11 follow the token before them.
+struct LookupParams {
+    int source = 0;
+    QString table, keys, result;
+    int link = 0;
+    bool fromDest = false;
+    QString destKeys;
+    int chars = 0;
+    bool discard = false;
+    bool trim = false;
+    QString condition;
+    QString cut;
+
+    explicit LookupParams(const QString& text)
+    {
+        const QStringList t = plat::tokens(text, kSep4);
+        source = t.value(0).toInt();
+        table = t.value(1);
+        keys = t.value(2);
+        result = t.value(3);
+        int i = 4;
+        auto has = [&](int n) { return t.size() > n; };
+        if (!has(i))
+            return;
+        link = t.at(i++).toInt();
+        if (!has(i))
+            return;
+        fromDest = plat::tokenFlag(t.at(i++));
+        if (!has(i))
+            return;
+        destKeys = t.at(i++);
+        if (!has(i))
+            return;
+        chars = t.at(i++).toInt();
+        if (!has(i))
+            return;
+        discard = plat::tokenFlag(t.at(i++));
+        if (!has(i))
+            return;
+        trim = plat::tokenFlag(t.at(i++));
+        if (!has(i))
+            return;
+        condition = t.at(i++);
+        if (!has(i))
+            return;
+        cut = t.at(i++);
+    }
+};
+
+bool isStringSubRule(int kind)
+{
+    return kind == 27 || kind == 28 || kind == 29;
+}
+
+} // namespace
+
+bool TImportManager::ValidLookupRules(const QString& condizione, plat::DataSet* dataSet)
+{
+    const QStringList t = plat::tokens(condizione, QLatin1Char(';'));
+    if (!dataSet || t.isEmpty())
+        return false;
+    const plat::Field* f = dataSet->FindField(t.at(0));
+    return f && f->AsString() == t.value(1);
+}
+
+// The search of a lookup rule; value receives the return field. For a lookup that found
+// nothing, searched tells whether a search was made at all (not when the condition fails or
+// the table is missing) and failedCounts whether the failure counts as a lookup error of a
+// connection's table.
+bool TImportManager::runLookupSearch(const QString& origine, const QString& parametri, bool silent,
+    QVariant& value, bool& searched, bool& failedCounts)
+{
+    searched = false;
+    failedCounts = false;
+    const LookupParams p(parametri);
+    plat::DataSet* org = requiredRunDataSet(RunOrgDataSet, true);
+    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    if (!p.condition.isEmpty() && p.condition != QStringLiteral(" ")
+        && !ValidLookupRules(p.condition, org))
+        return false;
+
+    m_lookupEdits.clear();
+    if (p.source == 2) {
+        plat::MemTable* aux = GetAuxName(p.table);
+        if (!aux)
+            return false;
+        TImporter* imp = GetImporterOrg();
+        if (!imp)
+            throw plat::Error(QStringLiteral("No origin endpoint for the lookup ") + p.table);
+        plat::MemTable* hit = imp->Locate(
+            silent, p.table, aux, org, p.keys, origine, p.result, value, p.cut, p.chars, p.trim);
+        CurTableLocate = hit;
+        // A failed search of an auxiliary table is neither logged nor counted.
+        failedCounts = false;
+        searched = true;
+        return hit != nullptr;
+    }
+    if (p.source != 0 && p.source != 1)
+        return false;
+    TImporter* imp = p.source == 0 ? GetImporterOrg() : GetImporterDest();
+    if (!imp)
+        return false;
+    QString table = p.table;
+    bool changed = false;
+    if (!imp->CheckTableValidLookup(table, changed) && !changed)
+        return false;
+    plat::DataSet* keysFrom = p.fromDest ? dest : org;
+    const QString keyFields = p.fromDest ? p.destKeys : origine;
+    plat::MemTable* hit = imp->Locate(
+        silent, table, keysFrom, p.keys, keyFields, p.result, value, p.cut, p.chars, p.trim);
+    CurTableLocate = hit;
+    searched = true;
+    if (hit)
+        return true;
+    failedCounts = true;
+    if (MemoInfo && (p.fromDest || !silent)) {
+        const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
+        MemoInfo->AddR(QStringLiteral("[E96] Record [Prg.") + phase
+            + QStringLiteral("].(Rec.Org.No:") + QString::number(org->RecNo())
+            + QStringLiteral(") lookup error - ") + p.keys);
+    }
+    return false;
+}
+
+bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& destinazione,
+    const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound)
+{
+    const LookupParams p(parametri);
+    QVariant value;
+    bool searched = false;
+    bool failedCounts = false;
+    if (runLookupSearch(origine, parametri, silent, value, searched, failedCounts)) {
+        plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+        if (dest->State() != plat::dsInsert && dest->State() != plat::dsEdit)
+            dest->Edit();
+        // The string sub-rules edit the found values before anything is written, so the
+        // edits reach the destination and the lookup table itself stays as loaded.
+        WriteSubRegoleLookup(-p.link - 1, unused);
+        const auto edited = m_lookupEdits.find(p.result.toUpper());
+        dest->FieldByName(destinazione)
+            ->setAsVariant(edited != m_lookupEdits.end() ? QVariant(edited->second) : value);
+        WriteSubRegoleLookup(p.link, unused);
+        return true;
+    }
+    if (!searched)
+        return false;
+    // Counted only when the record is really dropped: a kept record is no discard.
+    const bool kept = keepIfNotFound && !p.discard;
+    if (!kept && failedCounts)
+        ++DiscardCount;
+    return kept;
+}
+
+bool TImportManager::CheckLookAccetta(const QString& origine, const QString& destinazione,
+    const QString& parametri, QStringList* unused)
+{
+    const bool inverted = parametri.startsWith(QLatin1Char('1'));
+    const int before = DiscardCount;
+    bool result = WriteRegolaLookup(origine, destinazione, parametri.mid(2), true, unused, false);
+    // The test decides the discard below; the lookup's own count would count it twice.
+    DiscardCount = before;
+    if (inverted)
+        result = !result;
+    if (!result) {
+        ++DiscardCount;
+        if (MemoInfo && !ReportToFile) {
+            const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
+            MemoInfo->AddR(
+                QStringLiteral("Record [Prg.") + phase + QStringLiteral("]. record scartato"));
+        }
+    }
+    return result;
+}
+
+// A negative link number runs the string edits (27, 28, 29) of link -n - 1 into the edit
+// overlay; a positive one runs the further-field rules (18) of that link.
+void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
+{
+    const bool edits = collegamento < 0;
+    const int link = edits ? -collegamento - 1 : collegamento;
+    auto visit = [&](const tRegola& r) {
+        const int kind = int(r.Tipo);
+        if (kind != 18 && !isStringSubRule(kind))
+            return;
+        if (plat::tokenAt(r.Parametri, kSep4, 3).toInt() != link)
+            return;
+        if (kind == 18 && !edits) {
+            WriteRegolaLookupLinkField(r.Origine, r.Destinazione, r.Parametri);
+        } else if (kind != 18 && edits && LookupTextEdit && CurTableLocate) {
+            const QString field = r.Origine.trimmed().toUpper();
+            const auto prior = m_lookupEdits.find(field);
+            const QString current = prior != m_lookupEdits.end()
+                ? prior->second
+                : CurTableLocate->FieldByName(field)->AsString();
+            m_lookupEdits[field] = LookupTextEdit(kind, r.Parametri, current);
+        }
+    };
+    if (RuleListModel* list = ListBoxRegole()) {
+        for (int i = 0; i < list->Count(); ++i) {
+            if (!list->GetChecked(i))
+                continue;
+            const auto it = MapRegole.find(GetIndexRegola(list->ItemText(i)));
+            if (it != MapRegole.end())
+                visit(it->second);
+        }
+        return;
+    }
+    for (const auto& [number, rule] : MapRegole)
+        if (rule.Attiva)
+            visit(rule);
+}
+
+void TImportManager::WriteRegolaLookupLinkField(
+    const QString& origine, const QString& destinazione, const QString&)
+{
+    if (!CurTableLocate)
+        return;
+    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    const QString field = origine.trimmed();
+    const auto edited = m_lookupEdits.find(field.toUpper());
+    dest->FieldByName(destinazione)
+        ->setAsVariant(edited != m_lookupEdits.end()
+                ? QVariant(edited->second)
+                : CurTableLocate->FieldByName(field)->AsVariant());
+}

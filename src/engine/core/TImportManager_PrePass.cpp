@@ -1,0 +1,204 @@
+// The origin pre-pass: rules that change the origin rows before the record loop reads them
+// (a value taken from a following record, a value carried forward). They change the run's
+// copy of the origin; the origin's database is never written.
+
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/TImporter.h"
+#include "engine/core/RunDataSet.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Tokens.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QChar kSep4 = QChar(0x0004);
+
+// The simple condition of the pre-pass on the field's text.
+bool condHolds(const plat::Field& f, int index, const QString& value, QChar decimalSeparator)
+{
+    const QString s = f.AsString();
+    switch (index) {
+    case 0:
+        return f.IsNull() || s.isEmpty();
+    case 1:
+        return !f.IsNull();
+    case 2:
+        return s == value;
+    case 3:
+        return s.toUpper().contains(value.toUpper());
+    case 4:
+        return s.toUpper().startsWith(value.toUpper());
+    case 5:
+        return s != value;
+    case 6:
+        return !s.toUpper().contains(value.toUpper());
+    case 7:
+    case 8: {
+        bool number = true;
+        for (QChar c : s)
+            if (!c.isDigit() && c != QLatin1Char(',') && c != QLatin1Char('.')
+                && c != decimalSeparator) {
+                number = false;
+                break;
+            }
+        return index == 7 ? number : !number;
+    }
+    default:
+        return false;
+    }
+}
+
+// The origin as the pass may change it: a dataset that would post into its database keeps
+// the changes in its change log instead, which the origin never applies.
+plat::DataSet* workingOrigin(plat::DataSet* org)
+{
+    if (auto* q = dynamic_cast<plat::Query*>(org))
+        q->setCachedUpdates(true);
+    return org;
+}
+
+struct PassFrame {
+    plat::DataSet& ds;
+    ProgressSink* progress;
+    PassFrame(plat::DataSet& d, ProgressSink* p)
+        : ds(d)
+        , progress(p)
+    {
+        if (progress) {
+            progress->setRange(0, ds.RecordCount());
+            progress->setPosition(0);
+        }
+        ds.DisableControls();
+        ds.First();
+    }
+    void step()
+    {
+        if (progress)
+            progress->setPosition(ds.RecNo());
+        QCoreApplication::processEvents();
+    }
+    ~PassFrame()
+    {
+        ds.First();
+        ds.EnableControls();
+    }
+};
+
+} // namespace
+
+void TImportManager::FixOrigine(
+    const QString& target, const QString& source, const QString& parametri, ProgressSink* progress)
+{
+    plat::DataSet& ds = *workingOrigin(requiredRunDataSet(RunOrgDataSet, true));
+    const QStringList t = plat::tokens(parametri, kSep4);
+    bool okN = false;
+    int n = t.value(0).toInt(&okN);
+    if (!okN || n < 1)
+        n = 1;
+    const bool conditioned = plat::tokenFlag(t.value(1));
+    plat::Field* condField = conditioned ? ds.FieldByName(t.value(2)) : nullptr;
+    const int condIndex = t.value(3).toInt();
+    const QString condValue = t.value(4);
+    plat::Field* targetField = ds.FieldByName(target);
+    plat::Field* sourceField = ds.FieldByName(source);
+
+    PassFrame frame(ds, progress);
+    // Every record that has a record N further on receives that record's source value; the
+    // records ahead are read before they are written, so each copy sees the original value.
+    // A record with fewer than N records after it is left as it is.
+    const int count = ds.RecordCount();
+    for (int rec = 1; rec + n <= count; ++rec) {
+        ds.setRecNo(rec);
+        if (conditioned
+            && !condHolds(
+                *condField, condIndex, condValue, FormatSettingOrigine.decimalSeparator)) {
+            frame.step();
+            continue;
+        }
+        ds.setRecNo(rec + n);
+        const QString value = sourceField->AsString();
+        ds.setRecNo(rec);
+        ds.Edit();
+        targetField->setAsString(value);
+        ds.Post();
+        frame.step();
+    }
+}
+
+void TImportManager::CopyFieldOrigine(
+    const QString& target, const QString& source, const QString& parametri, ProgressSink* progress)
+{
+    plat::DataSet& ds = *workingOrigin(requiredRunDataSet(RunOrgDataSet, true));
+    const QStringList t = plat::tokens(parametri, kSep4);
+    const bool sourceCond = plat::tokenFlag(t.value(1));
+    const bool writeCond = plat::tokenFlag(t.value(5));
+    plat::Field* sourceCondField = sourceCond ? ds.FieldByName(t.value(2)) : nullptr;
+    plat::Field* writeCondField = writeCond ? ds.FieldByName(t.value(6)) : nullptr;
+    const QChar dec = FormatSettingOrigine.decimalSeparator;
+    plat::Field* targetField = ds.FieldByName(target);
+    plat::Field* sourceField = ds.FieldByName(source);
+
+    PassFrame frame(ds, progress);
+    QString carried;
+    QString candidate;
+    while (!ds.Eof()) {
+        if (!sourceCond || condHolds(*sourceCondField, t.value(3).toInt(), t.value(4), dec))
+            candidate = sourceField->AsString();
+        if (!writeCond || condHolds(*writeCondField, t.value(7).toInt(), t.value(8), dec)) {
+            if (!candidate.isEmpty())
+                carried = candidate;
+            ds.Edit();
+            targetField->setAsString(carried);
+            ds.Post();
+        }
+        frame.step();
+        ds.Next();
+    }
+}
+
+namespace {
+
+// Characters with codes up to 32 removed at both ends.
+QString trimControls(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from).unicode() <= 32)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 32)
+        --to;
+    return text.mid(from, to - from);
+}
+
+plat::DataSet* sideDataSet(TImporter* imp, plat::DataSet* fallback)
+{
+    bool isMemory = false;
+    plat::DataSet* ds = imp ? imp->GetDB(isMemory) : nullptr;
+    return ds ? ds : fallback;
+}
+
+} // namespace
+
+void TImportManager::TrimFieldName()
+{
+    plat::DataSet* org = sideDataSet(GetImporterOrg(), RunOrgDataSet);
+    plat::DataSet* dest = sideDataSet(GetImporterDest(), RunDestDataSet);
+    auto check = [this](QString& text, plat::DataSet* ds, const QString& label) {
+        const QString trimmed = trimControls(text);
+        if (ds && ds->Active() && ds->FindField(trimmed))
+            text = trimmed;
+        else if (MemoInfo)
+            MemoInfo->AddR(label + trimmed);
+    };
+    for (auto& [number, rule] : MapRegole) {
+        check(rule.Origine, org, QStringLiteral("[Org.] Field not found:"));
+        check(rule.Destinazione, dest, QStringLiteral("[Dest.] Field not found:"));
+    }
+    SetStato(spModified);
+}

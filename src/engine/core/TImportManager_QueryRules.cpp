@@ -1,0 +1,234 @@
+// Query rules before and after each post (kinds 43 and 44), and the field references of the
+// current records that rule texts use.
+//
+// A statement never receives a record value as text: every reference becomes a named
+// parameter bound when the statement runs, so quotes, semicolons or comment marks in a value
+// stay data.
+
+#include "endpoints/core/TImporter.h"
+#include "engine/core/TThreadQuery.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalSql.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/Tokens.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+namespace {
+
+const QChar kSep(0x0004);
+const QChar kLineMark(0x0003);
+
+struct FieldRef {
+    qsizetype start = 0; // where the marker begins
+    qsizetype end = 0; // one past the ")" (or past the marker when there is none)
+    bool origin = true;
+    bool closed = false;
+    QString name;
+};
+
+// The next reference at or after from; false when there is none.
+bool nextRef(const QString& text, qsizetype from, FieldRef& ref)
+{
+    static const QString org = QStringLiteral("org.(");
+    static const QString dest = QStringLiteral("dest.(");
+    const qsizetype o = text.indexOf(org, from);
+    const qsizetype d = text.indexOf(dest, from);
+    if (o < 0 && d < 0)
+        return false;
+    ref.origin = o >= 0 && (d < 0 || o < d);
+    ref.start = ref.origin ? o : d;
+    const qsizetype nameStart = ref.start + (ref.origin ? org.size() : dest.size());
+    // The closing bracket is searched from the name's second character on.
+    const qsizetype close = text.indexOf(QLatin1Char(')'), nameStart + 1);
+    ref.closed = close >= 0;
+    if (ref.closed) {
+        ref.name = text.mid(nameStart, close - nameStart);
+        ref.end = close + 1;
+    } else {
+        ref.name.clear();
+        ref.end = nameStart;
+    }
+    return true;
+}
+
+plat::Field* refField(const FieldRef& ref, plat::DataSet* org, plat::DataSet* dest)
+{
+    plat::DataSet* ds = ref.origin ? org : dest;
+    if (!ref.closed || !ds || !ds->Active())
+        return nullptr;
+    return ds->FindField(ref.name);
+}
+
+// Whether position lies inside a text literal ('...', '' being a quote inside it).
+std::vector<bool> literalMap(const QString& sql)
+{
+    std::vector<bool> inside(size_t(sql.size()) + 1, false);
+    bool in = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql.at(i) == QLatin1Char('\'')) {
+            if (in && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('\'')) {
+                inside[size_t(i)] = inside[size_t(i + 1)] = true;
+                ++i;
+                continue;
+            }
+            in = !in;
+            inside[size_t(i)] = true; // the quotes belong to the literal
+            continue;
+        }
+        inside[size_t(i)] = in;
+    }
+    return inside;
+}
+
+bool safeInLiteral(const QString& value)
+{
+    for (const QChar c : value)
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+QString recordRef(const TImportManager& pm, plat::DataSet* org)
+{
+    const int n = org && org->Active() ? org->RecNo() : 0;
+    return QStringLiteral(" Record [Org.%1].(%2)").arg(pm.RunPhaseName).arg(n);
+}
+
+// An endpoint without a database connection: the statement runs as local SQL over its
+// current table, named as the endpoint names it for local SQL.
+void runLocalSql(TImporter& imp, const QString& sql, const QVariantMap& params)
+{
+    bool isMemory = true;
+    plat::DataSet* ds = imp.GetDB(isMemory);
+    if (!ds || !ds->Active())
+        return;
+    const QString name = TImporter::FixName(
+        imp.GetTableName().isEmpty() ? QStringLiteral("TAB") : imp.GetTableName());
+    plat::LocalSql local;
+    local.registerDataSet(name, *ds);
+    local.execSQL(sql, params);
+}
+
+} // namespace
+
+QString TImportManager::CheckCampiTabella(
+    plat::DataSet* org, plat::DataSet* dest, const QString& text)
+{
+    QString out;
+    qsizetype pos = 0;
+    FieldRef ref;
+    while (nextRef(text, pos, ref)) {
+        out += text.mid(pos, ref.start - pos);
+        if (plat::Field* f = refField(ref, org, dest))
+            out += f->IsNull() ? QString() : f->AsString();
+        pos = ref.end;
+    }
+    out += text.mid(pos);
+    return out;
+}
+
+bool TImportManager::BindCampiTabella(
+    plat::DataSet* org, plat::DataSet* dest, QString& sql, QVariantMap& params, QString* why)
+{
+    const std::vector<bool> inLiteral = literalMap(sql);
+    QString out;
+    qsizetype pos = 0;
+    FieldRef ref;
+    while (nextRef(sql, pos, ref)) {
+        plat::Field* f = refField(ref, org, dest);
+        const QVariant value = f && !f->IsNull() ? f->Value() : QVariant();
+        qsizetype start = ref.start;
+        qsizetype end = ref.end;
+        // 'org.(NAME)': the whole literal is the value.
+        const bool wholeLiteral = start > pos && end < sql.size()
+            && sql.at(start - 1) == QLatin1Char('\'') && sql.at(end) == QLatin1Char('\'')
+            && (start < 2 || !inLiteral[size_t(start - 2)]
+                || sql.at(start - 2) != QLatin1Char('\''))
+            && (end + 1 >= sql.size() || sql.at(end + 1) != QLatin1Char('\''));
+        if (wholeLiteral) {
+            --start;
+            ++end;
+        }
+        out += sql.mid(pos, start - pos);
+        if (!wholeLiteral && inLiteral[size_t(ref.start)]) {
+            const QString text = f && !f->IsNull() ? f->AsString() : QString();
+            if (!safeInLiteral(text)) {
+                if (why)
+                    *why = QStringLiteral("the value of %1 cannot go inside a text literal")
+                               .arg(ref.name);
+                return false;
+            }
+            out += text;
+        } else {
+            const QString name = QStringLiteral("qv_ref_%1").arg(params.size() + 1);
+            params.insert(name, f ? (f->IsNull() ? QVariant() : value) : QVariant(QString()));
+            out += QLatin1Char(':') + name;
+        }
+        pos = end;
+    }
+    out += sql.mid(pos);
+    sql = out;
+    return true;
+}
+
+void TImportManager::WriteRegolaQueryBeforePost(
+    plat::DataSet* org, plat::DataSet* dest, const QString& params)
+{
+    WriteRegolaQuery(org, dest, params, false);
+}
+
+void TImportManager::WriteRegolaQueryAfterPost(
+    plat::DataSet* org, plat::DataSet* dest, const QString& params)
+{
+    WriteRegolaQuery(org, dest, params, true);
+}
+
+void TImportManager::WriteRegolaQuery(
+    plat::DataSet* org, plat::DataSet* dest, const QString& params, bool afterPost)
+{
+    const QStringList tok = plat::tokens(params, kSep);
+    QString sql = tok.value(0);
+    sql.replace(kLineMark, QLatin1Char('\n'));
+    const bool onOrigin = plat::tokenFlag(tok.value(1));
+    const bool threaded = plat::tokenFlag(tok.value(2));
+    TImporter* imp = onOrigin ? GetImporterOrg() : GetImporterDest();
+    if (!imp || sql.trimmed().isEmpty())
+        return;
+
+    const QString label
+        = afterPost ? QStringLiteral("QueryAfterPost:") : QStringLiteral("QueryBeforePost:");
+    QVariantMap bound;
+    QString why;
+    const QString shown = CheckCampiTabella(org, dest, sql);
+    if (!BindCampiTabella(org, dest, sql, bound, &why)) {
+        const QString line = QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
+            + label + shown + QStringLiteral(": ") + why;
+        if (MemoInfo)
+            MemoInfo->AddR(line);
+        throw plat::DatabaseError(why, shown);
+    }
+
+    if (threaded) {
+        auto* thread = new TThreadQuery(this, imp, sql, bound, afterPost);
+        if (StartThread(thread))
+            WaitThreadSlot();
+        return;
+    }
+
+    try {
+        if (imp->GetMasterDriver() == QLatin1String("CON") && imp->GetConnection())
+            imp->GetConnection()->ExecSQL(sql, bound);
+        else
+            runLocalSql(*imp, sql, bound);
+    } catch (const plat::Error& e) {
+        if (MemoInfo)
+            MemoInfo->AddR(QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
+                + label + shown + QStringLiteral(": ") + e.message());
+        throw;
+    }
+    if (!Importazione_hide() && MemoInfo)
+        MemoInfo->AddR(label + shown);
+}

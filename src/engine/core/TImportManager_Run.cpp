@@ -1,0 +1,318 @@
+// The import run of one phase: the refusal of kinds this build cannot run, the start of the
+// run, the rules that act before the first record, and the exception path that ends a
+// failed run (rollback of the destination's transaction, log, RunFailed).
+
+#include "engine/core/RecordWriterTable.h"
+#include "engine/core/RunContext.h"
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/Tokens.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/CommandButton.h"
+#include "project/core/RuleKinds.h"
+#include "project/core/RuleListModel.h"
+#include "widgets/log/TMemoReport.h"
+
+namespace {
+
+const QChar kSep(0x0004);
+
+QString txt(const char* id, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
+}
+
+QChar separatorToken(const QStringList& tok, int n)
+{
+    if (tok.size() < n || tok[n - 1].isEmpty() || tok[n - 1].at(0) == QChar(0x0005))
+        return QLatin1Char(' ');
+    return tok[n - 1].at(0);
+}
+
+QString fieldOfCurrentRow(plat::MemTable* table, const char* name)
+{
+    if (!table || !table->Active() || table->IsEmpty())
+        return QString();
+    const plat::Field* f = table->FindField(QString::fromLatin1(name));
+    return f ? f->AsString() : QString();
+}
+
+// The endpoint's dataset, its current table opened first when a project load only set the
+// endpoint up.
+plat::DataSet* openedTable(TImporter* imp, int limit)
+{
+    bool isMemory = false;
+    plat::DataSet* ds = imp->GetDB(isMemory);
+    if (!ds || !ds->Active() || ds->FieldCount() == 0) {
+        if (!imp->OpenTableR(imp->TableName, limit))
+            throw plat::DataSetError(imp->OpenError.isEmpty()
+                    ? txt("IDS_RUN9", "Tabella non aperta: %1").arg(imp->TableName)
+                    : imp->OpenError);
+        ds = imp->GetDB(isMemory);
+    }
+    if (!ds)
+        throw plat::DataSetError(txt("IDS_RUN9", "Tabella non aperta: %1").arg(imp->TableName));
+    if (!ds->Active())
+        ds->Open();
+    return ds;
+}
+
+} // namespace
+
+void TImportManager::RunLog(const QString& line, bool flush) const
+{
+    if (MemoInfo)
+        MemoInfo->AddR(line, flush);
+}
+
+QStringList TImportManager::UnavailableKinds() const
+{
+    QStringList out;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva || recordwriters::available(rule.Tipo))
+            continue;
+        const RuleKindInfo* info = RuleKinds::find(rule.Tipo);
+        const QString text = QString::number(rule.Tipo) + QStringLiteral(" (")
+            + (info ? QString::fromUtf8(info->meaning) : QStringLiteral("?")) + QLatin1Char(')');
+        if (!out.contains(text))
+            out << text;
+    }
+    return out;
+}
+
+void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runLog)
+{
+    RunFailed = false;
+    RunError.clear();
+    LastRunCounts = {};
+    RunLogList = runLog;
+
+    RunContext run;
+    run.summary = summary;
+    run.org = GetImporterOrg();
+    run.dest = GetImporterDest();
+    run.phase = fieldOfCurrentRow(tblSubProject, "NAME");
+    if (run.phase.isEmpty())
+        run.phase = CurrentPhaseName();
+    if (run.phase.isEmpty())
+        run.phase = RunPhaseName;
+    run.project = fieldOfCurrentRow(tblProject, "NAME");
+    const bool silent = Importazione_hide();
+
+    if (run.dest)
+        run.dest->ClearParamsList();
+    if (run.org)
+        run.org->ClearParamsList();
+    AutoIncStart = 0;
+
+    if (!skipRuleCheck && ListBoxRegole() && ListBoxRegole()->Count() == 0) {
+        const QString text = txt("IDS_IM10", "Impostare le regola di importazione");
+        if (AskUser && !silent)
+            plat::Ui::instance().warn(text);
+        else
+            RunLog(text, true);
+        return;
+    }
+    if (ListBoxRegole())
+        ListBoxRegole()->UpdateEnabledRules();
+
+    // A rule whose effect this build cannot give would make the run report a success it did
+    // not achieve: the phase is refused before anything is opened.
+    const QStringList missing = UnavailableKinds();
+    if (!missing.isEmpty()) {
+        RunFailed = true;
+        for (const QString& kind : missing)
+            RunLog(txt("IDS_RUN1", "[%1] Tipo di regola non disponibile in questa versione: %2")
+                       .arg(run.phase, kind),
+                true);
+        RunError = txt("IDS_RUN2", "Fase %1 non eseguita: tipi di regola non disponibili: %2")
+                       .arg(run.phase, missing.join(QStringLiteral(", ")));
+        RunLog(RunError, true);
+        return;
+    }
+    if (!run.org || !run.dest) {
+        RunFailed = true;
+        RunError = txt("IDS_RUN3", "Fase %1 non eseguita: origine o destinazione non impostata")
+                       .arg(run.phase);
+        RunLog(RunError, true);
+        return;
+    }
+
+    if (!silent) {
+        if (ProgressBar) {
+            ProgressBar->setPosition(0);
+            ProgressBar->setVisible(true);
+        }
+        RunLog(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
+            + QStringLiteral(" prg:") + run.project);
+    }
+    run.start = QDateTime::currentDateTime();
+
+    ImportFinished = false;
+    ResetThreads();
+    ListaContatori.clear();
+    try {
+        run.orgDs = openedTable(run.org, -1);
+        run.orgDs->DisableControls();
+        run.orgDs->First();
+
+        if (!silent && !ReportToFile)
+            RunLog(txt("IDS_IM15", "Controllo Macro Regole"));
+
+        RunPrePass(run);
+
+        // There is no batch path in this build: every phase walks its records.
+        run.recordPath = true;
+        run.batch = false;
+
+        // The destination's rows are read only when a test looks for them.
+        bool searches = false;
+        for (const auto& [number, rule] : MapRegole) {
+            Q_UNUSED(number);
+            searches = searches || (rule.Attiva && rule.Tipo == 11);
+        }
+        if (!run.destDs)
+            run.destDs = openedTable(run.dest, searches ? -1 : 0);
+        run.destDs->DisableControls();
+        run.destConnection = run.dest->GetConnection();
+
+        if (ListBoxRegole()) {
+            for (int i = 0; i < ListBoxRegole()->Count(); ++i)
+                run.order.push_back(GetIndexRegola(ListBoxRegole()->ItemText(i)));
+        } else {
+            for (const auto& [number, rule] : MapRegole) {
+                Q_UNUSED(rule);
+                run.order.push_back(number);
+            }
+        }
+        run.maximum = run.orgDs->RecordCount();
+        if (ProgressBar && !silent)
+            ProgressBar->setRange(0, run.maximum);
+
+        RunOrgDataSet = run.orgDs;
+        RunDestDataSet = run.destDs;
+        RunPhaseName = run.phase;
+        run.loopDs = run.orgDs;
+
+        RunRecordLoop(run);
+        WaitAllThreads();
+        RunClosing(run);
+    } catch (const plat::Error& e) {
+        RunFailure(run, e.message());
+    } catch (const std::exception& e) {
+        RunFailure(run, QString::fromUtf8(e.what()));
+    }
+
+    if (run.orgDs) {
+        if (run.filtered)
+            run.orgDs->setFiltered(false);
+        run.orgDs->EnableControls();
+    }
+    if (run.destDs)
+        run.destDs->EnableControls();
+    if (!silent && ProgressBar)
+        ProgressBar->setVisible(false);
+    ImportFinished = true;
+    LastRunCounts = run.counts;
+    RunOrgDataSet = nullptr;
+    RunDestDataSet = nullptr;
+    RunLogList = nullptr;
+}
+
+void TImportManager::RunPrePass(RunContext& run)
+{
+    const bool silent = Importazione_hide();
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva)
+            continue;
+        const QStringList tok = plat::tokens(rule.Parametri, kSep);
+        switch (rule.Tipo) {
+        case 5: {
+            if (!silent)
+                RunLog(txt("IDS_IM16", "Svuota tabella destinazione.."));
+            const int deleted = run.dest->EmpyDB();
+            if (!silent)
+                RunLog(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
+            break;
+        }
+        case 23:
+            FormatSettingOrigine.longDateFormat = tok.value(0);
+            FormatSettingOrigine.shortDateFormat = tok.value(1);
+            FormatSettingOrigine.dateSeparator = separatorToken(tok, 3);
+            if (tok.size() >= 4)
+                FormatSettingOrigine.longTimeFormat = tok[3];
+            if (tok.size() >= 5)
+                FormatSettingOrigine.shortTimeFormat = tok[4];
+            FormatSettingOrigine.timeSeparator = separatorToken(tok, 6);
+            FormatSettingOrigine.decimalSeparator = separatorToken(tok, 7);
+            FormatSettingOrigine.thousandSeparator = separatorToken(tok, 8);
+            break;
+        case 35:
+            if (!tok.isEmpty() && !tok[0].isEmpty())
+                FormatSettingOrigine.decimalSeparator = tok[0].at(0);
+            break;
+        case 32:
+            if (!silent)
+                RunLog(txt("IDS_IM17", "Filtra Record.."));
+            run.orgDs->setFiltered(false);
+            run.orgDs->setFilter(tok.value(0));
+            run.orgDs->setFiltered(true);
+            run.filtered = true;
+            run.orgDs->First();
+            if (!silent)
+                RunLog(txt("F17", "Record filtrati"));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TImportManager::RunFailure(RunContext& run, const QString& message)
+{
+    RunFailed = true;
+    QString text = message;
+    // What was written by this run is taken back: the pending record, the transaction of a
+    // database destination, the unsaved rows of a file destination.
+    if (run.destDs
+        && (run.destDs->State() == plat::dsInsert || run.destDs->State() == plat::dsEdit)) {
+        try {
+            run.destDs->Cancel();
+        } catch (const std::exception&) {
+        }
+    }
+    if (run.orgDs && run.orgDs->Active())
+        text += QStringLiteral(" RecNo.") + QString::number(run.orgDs->RecNo());
+    if (run.destConnection && run.destConnection->InTransaction()) {
+        try {
+            run.destConnection->Rollback();
+        } catch (const std::exception&) {
+        }
+    }
+    if (run.orgDs)
+        run.orgDs->setFiltered(false);
+    if (run.destDs) {
+        try {
+            run.destDs->EnableControls();
+            run.dest->ReopenCurTable(-1);
+            run.destDs = nullptr;
+        } catch (const std::exception&) {
+        }
+    }
+    RunError = text;
+    RunLog(txt("IDS_RUN4", "[%1] Importazione non riuscita: %2").arg(run.phase, text), true);
+    if (Avvio)
+        Avvio->setEnabled(true);
+    if (AskUser && !Importazione_hide())
+        plat::Ui::instance().warn(text);
+}

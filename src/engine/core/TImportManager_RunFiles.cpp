@@ -1,0 +1,156 @@
+// Files chosen at run time: the origin file from the "FILE" run parameter or a dialog (kind
+// 61) and the result written as delimited text (kind 62, "SAVEAS").
+
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ValueListSink.h"
+#include "platform/db/Abort.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/Tokens.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QChar kSep(0x0004);
+const QChar kLineMark(0x0003);
+
+// The same file on disk (links and "." steps resolved); false when either does not exist.
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+} // namespace
+
+const tRegola* TImportManager::FirstRuleOfKind(TTipoRegola kind) const
+{
+    for (const auto& [number, rule] : MapRegole)
+        if (rule.Tipo == kind)
+            return &rule;
+    return nullptr;
+}
+
+QString TImportManager::RunParam(const QString& name, bool* found) const
+{
+    if (found)
+        *found = false;
+    if (!ValueListEditor)
+        return {};
+    for (const QString& line : ValueListEditor->lines()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            *found = true;
+        return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
+{
+    bool hasFile = false;
+    RunParam(QStringLiteral("FILE"), &hasFile);
+    if (!FirstRuleOfKind(61) || hasFile) {
+        GetNewFILEDB(block);
+        return;
+    }
+    const plat::Ui::DialogResult answer
+        = plat::Ui::instance().runDialog(QStringLiteral("TSelectNewDBFile"),
+            { { QStringLiteral("block"), block },
+                { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) } });
+    if (answer.accepted && answer.outputs.contains(QStringLiteral("block")))
+        block = answer.outputs.value(QStringLiteral("block")).toStringList();
+}
+
+void TImportManager::GetNewFILEDB(QStringList& block)
+{
+    bool found = false;
+    const QString file = RunParam(QStringLiteral("FILE"), &found);
+    if (!found || block.isEmpty())
+        return;
+    QString& line = block[0];
+    if (!line.contains(kSep)) {
+        line = file;
+    } else {
+        // Only the path is the run's: the other fields of the location line stay as stored.
+        QStringList fields = line.split(kSep);
+        const qsizetype first = fields.indexOf(QRegularExpression(QStringLiteral(".+")));
+        if (first < 0)
+            fields.prepend(file);
+        else
+            fields[first] = file;
+        line = fields.join(kSep);
+    }
+    if (MemoInfo && !Importazione_hide())
+        MemoInfo->AddR(QStringLiteral("FILE=") + file);
+}
+
+void TImportManager::CheckSaveFileAfterImport()
+{
+    const tRegola* rule = FirstRuleOfKind(62);
+    TImporter* dest = GetImporterDest();
+    if (!rule || !dest)
+        return;
+    TImporter* org = GetImporterOrg();
+
+    bool hasSaveAs = false;
+    QString target = RunParam(QStringLiteral("SAVEAS"), &hasSaveAs).trimmed();
+    if (!hasSaveAs || target.isEmpty()) {
+        target.clear();
+        if (rule->Destinazione.trimmed() == QLatin1String("1") && org
+            && QFileInfo(org->PathDatabase).isFile())
+            target = plat::ChangeFileExt(org->PathDatabase, QStringLiteral(".csv"));
+    }
+    if (target.isEmpty())
+        return;
+
+    // The origin the run read from is never the result's target: an origin that is itself
+    // a ".csv" file would otherwise be replaced by the result.
+    if (org && (sameFile(target, org->PathDatabase) || sameFile(target, org->FileTable))) {
+        if (MemoInfo)
+            MemoInfo->AddR(plat::Lang::tr(QStringLiteral("IDS_RUNFILE1"),
+                               QStringLiteral("[E62] Il risultato non viene salvato sul file di "
+                                              "origine: "))
+                + target);
+        return;
+    }
+    bool isMemory = true;
+    plat::DataSet* ds = dest->GetDB(isMemory);
+    if (!ds || !ds->Active()) {
+        if (MemoInfo)
+            MemoInfo->AddR(plat::Lang::tr(QStringLiteral("IDS_RUNFILE2"),
+                               QStringLiteral("[E62] Nessun risultato da salvare in: "))
+                + target);
+        return;
+    }
+    // The writer replaces the file only once the new one is complete.
+    dest->ExportToCSV(target, ds);
+    if (MemoInfo && !Importazione_hide())
+        MemoInfo->AddR(QStringLiteral("SAVEAS=") + target);
+}
+
+QStringList TImportManager::ScriptRules() const
+{
+    QStringList scripts;
+    for (const auto& [number, rule] : MapRegole) {
+        if (rule.Tipo != 72 || !rule.Attiva)
+            continue;
+        QString script = plat::tokenAt(rule.Parametri, kSep, 1);
+        script.replace(kLineMark, QLatin1Char('\n'));
+        if (!script.trimmed().isEmpty())
+            scripts << script;
+    }
+    return scripts;
+}

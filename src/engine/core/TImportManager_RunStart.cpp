@@ -1,0 +1,354 @@
+// Starting and stopping runs: the start and stop buttons, a phase of a sequence, and the
+// runs nobody watches (a project by name, a run-list entry, all phases, the service). The
+// unattended runs never wait for an answer, put their flags back when they end, and write
+// their files only into the project's folder or the private temporary folder.
+
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ValueListSink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/AtomicSave.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/CommandButton.h"
+#include "project/core/RuleListModel.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+
+namespace {
+
+QString txt(const char* id, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
+}
+
+QString nowText()
+{
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+void raise(const TOnAfterClientLogin& event, QObject* sender)
+{
+    if (event)
+        event(sender);
+}
+
+// Puts a flag back when the scope ends, also on an exception.
+template <typename T> class Restore {
+public:
+    explicit Restore(T& ref)
+        : m_ref(ref)
+        , m_value(ref)
+    {
+    }
+    ~Restore() { m_ref = m_value; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    T& m_ref;
+    T m_value;
+};
+
+} // namespace
+
+void TImportManager::SetAvvio(CommandButton* button)
+{
+    Avvio = button;
+    if (button)
+        button->setOnClick([this] { ClickAvvio(nullptr); });
+}
+
+void TImportManager::SetFerma(CommandButton* button)
+{
+    Ferma = button;
+    if (button)
+        button->setOnClick([this] { ClickFerma(nullptr); });
+}
+
+void TImportManager::ClickAvvio(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const bool silent = Importazione_hide();
+    // Nobody answers the variables dialog of an unattended run: the variables it was given
+    // stand.
+    if (AskUser && !GetMapVarSost().empty() && tblProject && tblProject->Active()
+        && !tblProject->IsEmpty()) {
+        const plat::Field* show = tblProject->FindField(QStringLiteral("ShowParamStart"));
+        if (show && !show->IsNull() && show->AsBoolean()) {
+            bool confirmed = false;
+            SetVarPrg(confirmed);
+            if (!confirmed)
+                return;
+        }
+    }
+    if (IsProjectAnalisi()) {
+        CheckAnalisi(true);
+        return;
+    }
+    if (RuleListModel* list = ListBoxRegole()) {
+        bool any = false;
+        for (int i = 0; i < list->Count() && !any; ++i)
+            any = list->GetChecked(i);
+        if (!any) {
+            RunFailed = true;
+            RunError = QStringLiteral("No rules checked");
+            if (AskUser && !silent)
+                plat::Ui::instance().warn(RunError);
+            else
+                RunLog(RunError, true);
+            return;
+        }
+    }
+
+    StopImport = false;
+    StopImport2 = false;
+    RunSummary.clear();
+    raise(OnStartImport, this);
+    if (!silent) {
+        if (Avvio)
+            Avvio->setEnabled(false);
+        if (Ferma)
+            Ferma->setVisible(true);
+    }
+    // Whatever happens in the run, the buttons and the host's panels come back.
+    struct Completion {
+        TImportManager& pm;
+        bool silent;
+        ~Completion()
+        {
+            if (silent)
+                return;
+            if (pm.Ferma)
+                pm.Ferma->setVisible(false);
+            if (pm.Avvio)
+                pm.Avvio->setEnabled(true);
+            raise(pm.OnEndImport, &pm);
+        }
+    } completion { *this, silent };
+
+    TImporter* org = GetImporterOrg();
+    if (org && org->TipoFile == QLatin1String("TRC")) {
+        RunFailed = true;
+        RunError = txt("IDS_RUN5",
+            "L'importazione di più file a tracciato fisso non è disponibile in questa versione");
+        RunLog(RunError, true);
+        return;
+    }
+    const QStringList phases = PhaseNames();
+    if (phases.size() <= 1) {
+        if (AskUser && !GetProjectFileName().isEmpty())
+            Save();
+        Importa(false, false, nullptr);
+        return;
+    }
+    if (!GetProjectFileName().isEmpty())
+        Save();
+    // Every phase in its stored order, as the multi-phase window runs them when started by
+    // name; the first failure ends the sequence.
+    const QString current = CurrentPhaseName();
+    bool failed = false;
+    QString why;
+    for (const QString& name : phases) {
+        if (StopImport2)
+            break;
+        AttivaSubProject(name);
+        ImportCurSubProject(true, false, nullptr);
+        if (RunFailed) {
+            failed = true;
+            why = RunError;
+            break;
+        }
+    }
+    if (!silent && !current.isEmpty() && phases.contains(current))
+        AttivaSubProject(current);
+    RunFailed = failed;
+    RunError = why;
+}
+
+void TImportManager::ClickFerma(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    StopImport = true;
+    StopImport2 = true;
+    if (!Importazione_hide() && Ferma)
+        Ferma->setVisible(false);
+}
+
+void TImportManager::ImportCurSubProject(bool summary, bool skipRuleCheck, QStringList* runLog)
+{
+    raise(OnUpdateBallons, this);
+    Importa(summary, skipRuleCheck, runLog);
+}
+
+void TImportManager::OpenProjectName(const QString& path, const QString& varAssign)
+{
+    Restore<bool> askPassword(AskPassword);
+    Restore<bool> runByName(RunByName);
+    AskPassword = false;
+    RunByName = true;
+    Open(path, varAssign);
+    if (GetProjectFileName().isEmpty())
+        throw plat::FileError(path, txt("IDS_RUN6", "Progetto non aperto: %1").arg(path));
+}
+
+bool TImportManager::ExecuteProjectSchedule(const QString& entry, const QString& varAssign)
+{
+    if (ValueListEditor)
+        ValueListEditor->setLines({});
+    const QStringList fields = entry.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (fields.isEmpty())
+        return true;
+    const QString file = fields.first().trimmed();
+    const QStringList params = fields.mid(1);
+    if (ValueListEditor)
+        ValueListEditor->setLines(params);
+    if (file.toUpper().endsWith(QLatin1String(".EXE"))) {
+        // A program is started directly with an empty argument list: no shell reads it.
+        if (!QProcess::startDetached(file, {}))
+            RunLog(txt("IDS_RUN7", "Programma non avviato: %1").arg(file), true);
+        return false;
+    }
+    ExecuteProject(file, varAssign);
+    return true;
+}
+
+void TImportManager::ExecuteProject(const QString& path, const QString& varAssign)
+{
+    Restore<bool> askUser(AskUser);
+    Restore<bool> askPassword(AskPassword);
+    Restore<bool> runByName(RunByName);
+    const bool wasSilent = Importazione_hide();
+    struct SilentBack {
+        TImportManager& pm;
+        bool value;
+        ~SilentBack() { pm.SetImportazioneHide(value); }
+    } silentBack { *this, wasSilent };
+
+    SetImportazioneHide(true);
+    AskUser = false;
+    AskPassword = false;
+    AddReportLine(path + QStringLiteral(" open") + nowText());
+    OpenProjectName(path, varAssign);
+    bool isMemory = false;
+    if (TImporter* org = GetImporterOrg())
+        if (plat::DataSet* ds = org->GetDB(isMemory); ds && ds->Active())
+            ds->First();
+    RunByName = true;
+    ClickAvvio(nullptr);
+    if (RunFailed)
+        AddReportLine(
+            path + QStringLiteral(" failed ") + nowText() + QStringLiteral(" ") + RunError);
+    else
+        AddReportLine(path + QStringLiteral(" success ") + nowText());
+    if (ValueListEditor)
+        ValueListEditor->setLines({});
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList lines = ReportList();
+    plat::saveFileAtomically(
+        plat::joinPath(folder, QStringLiteral("process.txt")),
+        [&](QIODevice& out) {
+            out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        },
+        QStringLiteral("process.txt"));
+}
+
+bool TImportManager::ImportAll()
+{
+    QStringList report;
+    Restore<QStringList*> fileReport(FileReport);
+    FileReport = &report;
+    bool ok = true;
+    try {
+        TImporter* org = GetImporterOrg();
+        if (org && org->TipoFile == QLatin1String("TRC"))
+            throw plat::Error(txt("IDS_RUN5",
+                "L'importazione di più file a tracciato fisso non è disponibile in questa "
+                "versione"));
+        for (const QString& name : PhaseNames()) {
+            RunLog(QStringLiteral("Apertura fase[") + name + QStringLiteral("] "), true);
+            AttivaSubProject(name);
+            RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
+            ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
+            QCoreApplication::processEvents();
+            if (RunFailed)
+                throw plat::Error(RunError);
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        RunLog(QStringLiteral("[E102] Exception [") + QString::fromUtf8(e.what())
+                + QStringLiteral("]"),
+            true);
+    }
+    if (ReportToFile && MemoInfo) {
+        for (const QString& line : report)
+            MemoInfo->AddR(line);
+        // The report goes into the private temporary folder, never a shared fixed name.
+        const QString name = QStringLiteral("~")
+            + QFileInfo(GetProjectFileName()).completeBaseName() + QStringLiteral(".TXT");
+        LastReportFile = plat::joinPath(plat::Folders::tempDir(), name);
+        const QStringList all = MemoInfo->FullList();
+        plat::saveFileAtomically(
+            LastReportFile,
+            [&](QIODevice& out) {
+                out.write((all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+            },
+            name);
+    }
+    return ok;
+}
+
+void TImportManager::ImportaDaService(QStringList& log)
+{
+    StopImport2 = false;
+    for (const QString& name : PhaseNames()) {
+        AttivaSubProject(name);
+        log << QStringLiteral("Start >> ") + name;
+        ImportCurSubProject(false, false, &log);
+        log << QStringLiteral("End >> ") + name;
+        if (RunFailed)
+            throw plat::Error(RunError);
+    }
+}
+
+bool TImportManager::RunProjectUnattended(
+    const QString& path, const QString& varAssign, QStringList* log)
+{
+    Restore<bool> askUser(AskUser);
+    Restore<bool> askPassword(AskPassword);
+    Restore<bool> runByName(RunByName);
+    Restore<TMemoReport*> memo(MemoInfo);
+    TMemoReport ownLog;
+    if (!MemoInfo)
+        MemoInfo = &ownLog;
+    const int first = int(MemoInfo->FullList().size());
+    AskUser = false;
+    AskPassword = false;
+    RunByName = true;
+    struct CopyLog {
+        TMemoReport* memo;
+        int first;
+        QStringList* log;
+        ~CopyLog()
+        {
+            if (log)
+                *log << memo->FullList().mid(first);
+        }
+    } copyLog { MemoInfo, first, log };
+    OpenProjectName(path, varAssign);
+    return ImportAll();
+}

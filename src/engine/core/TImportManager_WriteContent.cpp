@@ -1,0 +1,200 @@
+// The content rule (kind 4): a condition on an origin or destination field chooses between
+// two values for the destination field.
+
+#include "engine/core/WriterParams.h"
+#include "engine/core/WriterRecord.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetExpression.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Error.h"
+
+#include <QDateTime>
+
+namespace wp = writerparams;
+namespace wr = writerrecord;
+
+namespace {
+
+// The text of every prefix + name + ")" of value, through read (the field's text, or a
+// formula's literal).
+QString replaceRefs(
+    QString value, const QString& prefix, const std::function<QString(const QString&)>& read)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = value.indexOf(prefix, from);
+        if (at < 0)
+            return value;
+        const qsizetype close = value.indexOf(QLatin1Char(')'), at + prefix.size());
+        if (close < 0)
+            return value;
+        const QString text = read(value.mid(at + prefix.size(), close - at - prefix.size()));
+        value.replace(at, close + 1 - at, text);
+        from = at + text.size();
+    }
+}
+
+// A field's value as a literal of the expression syntax, so that a value is read as that
+// value and never as part of the expression.
+QString literal(const plat::Field& f)
+{
+    if (f.IsNull())
+        return QStringLiteral("NULL");
+    const int c = ProjectLink::GetTipoCampo(f);
+    if (c == 1 || c == 5) {
+        const QString n = QString::number(f.AsFloat(), 'g', 17);
+        return f.AsFloat() < 0 ? QLatin1Char('(') + n + QLatin1Char(')') : n;
+    }
+    QString s = f.AsString();
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// The two bounds of "a<=b": the first two runs of characters other than "<" and "=".
+bool bounds(const QString& token, QString& low, QString& high)
+{
+    const QStringList parts = plat::tokensAny(token, QStringLiteral("<="));
+    if (parts.size() < 2)
+        return false;
+    low = parts[0];
+    high = parts[1];
+    return true;
+}
+
+// -1 a < b, 0 equal, 1 a > b: numbers as numbers, dates as dates, texts as texts.
+int compareFields(const plat::Field& a, const plat::Field& b)
+{
+    const int ca = ProjectLink::GetTipoCampo(a);
+    const int cb = ProjectLink::GetTipoCampo(b);
+    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if ((ca == 1 || ca == 5) && (cb == 1 || cb == 5))
+        return sign(a.AsFloat(), b.AsFloat());
+    if (ca == 2 && cb == 2)
+        return sign(a.AsDateTime(), b.AsDateTime());
+    return sign(a.AsString(), b.AsString());
+}
+
+} // namespace
+
+void TImportManager::WriteRegolaContenuto(
+    const QString& origine, const QString& destinazione, const QString& parametri)
+{
+    plat::DataSet* org = wr::origin(*this);
+    plat::DataSet* dest = wr::destination(*this);
+    if (!org->FindField(origine) || !dest->FindField(destinazione))
+        return;
+    const QStringList t = wp::tokens(parametri);
+    const QString condition = wp::at(t, 1);
+    const bool anywhere = wp::flag(t, 4);
+    const bool ignoreElse = wp::flag(t, 5);
+    const bool hasSelector = wp::has(t, 6);
+    const int selector = hasSelector ? wp::number(t, 6) : -1;
+    const QString operand = wp::at(t, 7);
+    const bool onDest = wp::flag(t, 8);
+    const QString destTested = wp::at(t, 9);
+
+    auto typed
+        = [&](int sel, const QString& op, const QString& field, QString cond, bool destination) {
+              switch (sel) {
+              case 0:
+                  return destination ? VerificaStringaCampoDest(op, field, cond, dest)
+                                     : VerificaStringaCampoOrigine(op, field, cond);
+              case 1:
+                  return destination ? VerificaDataCampoDest(op, field, cond, dest)
+                                     : VerificaDataCampoOrigine(op, field, cond);
+              case 2:
+                  return destination ? VerificaNumeriCampoDest(op, field, cond, dest)
+                                     : VerificaNumeriCampoOrigine(op, field, cond);
+              case 3:
+                  return destination ? VerificaBoolCampoDest(op, field, cond, dest)
+                                     : VerificaBoolCampoOrigine(op, field, cond);
+              default:
+                  return false;
+              }
+          };
+    auto range = [&](int sel, const QString& op, const QString& field, bool destination) {
+        QString low, high;
+        if (!bounds(op, low, high))
+            return false;
+        const int test = sel == 4 ? 1 : 2;
+        return typed(test, low, field, QStringLiteral("~6"), destination)
+            && typed(test, high, field, QStringLiteral("~7"), destination);
+    };
+    auto onlyIf = [&] {
+        if (!wp::has(t, 12) || !wp::has(t, 14))
+            return true;
+        const QString field = wp::at(t, 12);
+        const int sel = wp::number(t, 14);
+        if (sel >= 0 && sel <= 3)
+            return typed(sel, wp::at(t, 15), field, wp::at(t, 13), false);
+        if (sel == 4 || sel == 5)
+            return range(sel, wp::at(t, 15), field, false);
+        return true;
+    };
+    auto apply = [&](QString value) {
+        if (value.startsWith(QChar(0x0008))) {
+            // References in a formula become the origin's own fields and the destination's
+            // values as literals: a field's text never becomes part of the expression.
+            QString expr = value.mid(1);
+            expr = replaceRefs(expr, QStringLiteral("org.("), [&](const QString& name) {
+                return QLatin1Char('[') + org->FieldByName(name)->FieldName() + QLatin1Char(']');
+            });
+            expr = replaceRefs(expr, QStringLiteral("dest.("),
+                [&](const QString& name) { return literal(*dest->FieldByName(name)); });
+            plat::DataSetExpression e(expr, *org);
+            dest->FieldByName(destinazione)->setAsVariant(e.evaluate());
+            return;
+        }
+        auto text = [](plat::DataSet* ds) {
+            return [ds](const QString& name) {
+                const plat::Field* f = ds->FieldByName(name);
+                return f->IsNull() ? QString() : f->AsString();
+            };
+        };
+        value = replaceRefs(value, QStringLiteral("org.("), text(org));
+        value = replaceRefs(value, QStringLiteral("dest.("), text(dest));
+        if (value.startsWith(QLatin1Char('~'))) {
+            WriteFieldDest(destinazione, value);
+            return;
+        }
+        WriteValDest(destinazione, value == QString(wp::Empty) ? QString() : value);
+    };
+
+    try {
+        bool holds = false;
+        if (!hasSelector || selector == -1) {
+            QString cond = condition;
+            bool any = anywhere;
+            holds = VerificaContenutoCampoOrigine(origine, cond, any);
+        } else if (selector >= 0 && selector <= 3) {
+            holds = typed(selector, operand, onDest ? destTested : origine, condition, onDest);
+            if (holds && wp::flag(t, 11))
+                holds = onlyIf();
+        } else if (selector == 4 || selector == 5) {
+            holds = range(selector, operand, onDest ? destTested : origine, onDest);
+        } else if (selector <= -9) {
+            const plat::Field* a = org->FieldByName(origine);
+            const plat::Field* b = org->FieldByName(operand);
+            if (!a->IsNull() && !a->AsString().isEmpty()) {
+                const int op = -selector;
+                if (b->IsNull()) {
+                    // Nothing compares with a missing value but "different".
+                    holds = op == 17;
+                } else {
+                    const int c = compareFields(*a, *b);
+                    holds = (op == 14 && c == 0) || (op == 15 && c >= 0) || (op == 16 && c <= 0)
+                        || (op == 17 && c != 0);
+                }
+            }
+        }
+        if (holds)
+            apply(wp::at(t, 2));
+        else if (!ignoreElse)
+            apply(wp::at(t, 3));
+    } catch (const plat::Error& e) {
+        // The rule's field names the failure; the cause stays beside it.
+        throw plat::Error(origine + QStringLiteral(": ") + e.message());
+    }
+}

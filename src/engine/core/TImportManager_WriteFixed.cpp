@@ -1,0 +1,120 @@
+// Fixed value (10), auto-increment (8), increment (9) and new field (19).
+
+#include "engine/core/WriterParams.h"
+#include "engine/core/WriterRecord.h"
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Bookmark.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/Lang.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace wp = writerparams;
+namespace wr = writerrecord;
+
+void TImportManager::WriteRegolaFisso(
+    const QString&, const QString& destinazione, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    const bool onlyIfEmpty = wp::flag(t, 2);
+    const int option = wp::has(t, 2) ? wp::number(t, 3) : 0;
+    plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
+    if (onlyIfEmpty && !f->IsNull())
+        return;
+    // Project variables ("#NAME#") read as on the batch path, so both paths write the same.
+    SetText(*f, FixVarSost(wp::at(t, 1)), option);
+}
+
+void TImportManager::WriteRegolaAutoInc(
+    const QString&, const QString& destinazione, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    const int start = wp::number(t, 1);
+    plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
+    if (wp::has(t, 2) && wp::has(t, 3) && wp::flag(t, 3) && !f->IsNull() && GetValore(*f) != 0)
+        return;
+    SetValore(*f, AutoIncStart + start);
+    ++AutoIncStart;
+}
+
+void TImportManager::PrepareRegolaAutoInc(
+    const QString& origine, const QString& destinazione, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    if (!wp::flag(t, 2))
+        return;
+    plat::DataSet* dest = wr::destination(*this);
+    plat::Field* f = dest->FieldByName(destinazione);
+    if (dest->State() != plat::dsBrowse)
+        throw plat::DataSetError(
+            plat::Lang::tr(QStringLiteral("IDS_AUTOINCBR"),
+                QStringLiteral("Tabella destinazione in modifica: ultimo numero non leggibile")),
+            destinazione);
+    // The highest value of the field over every record (not the last of a sort, which for a
+    // text field is not the highest number). The dialog's start is 1, so the first value
+    // written is highest + 1, as its caption says.
+    double highest = 0;
+    const plat::Bookmark mark = dest->GetBookmark();
+    dest->DisableControls();
+    for (dest->First(); !dest->Eof(); dest->Next())
+        if (!f->IsNull())
+            highest = std::max(highest, GetValore(*f));
+    if (dest->BookmarkValid(mark))
+        dest->GotoBookmark(mark);
+    dest->EnableControls();
+    if (highest > double(std::numeric_limits<qint32>::max()))
+        throw plat::ConvertError(destinazione + QStringLiteral(": ") + QString::number(highest));
+    AutoIncStart = int(std::floor(highest));
+    if (!origine.trimmed().isEmpty())
+        ListaContatori << origine + QLatin1Char(';') + QString::number(AutoIncStart);
+}
+
+void TImportManager::WriteRegolaIncrementa(
+    const QString& origine, const QString& destinazione, const QString& parametri)
+{
+    const int n = wp::number(wp::tokens(parametri), 1);
+    const double value = GetValore(*wr::origin(*this)->FieldByName(origine)) + n;
+    SetValore(*wr::destination(*this)->FieldByName(destinazione), value);
+}
+
+void TImportManager::WriteRegolaNewField(const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    TImporter* imp = wp::number(t, 1) == 0 ? GetImporterOrg() : GetImporterDest();
+    const QString name = wp::at(t, 2);
+    if (!imp || name.isEmpty())
+        return;
+    bool isMemory = false;
+    plat::DataSet* ds = imp->GetDB(isMemory);
+    if (imp->IsOpenClientDataSet() && imp->GetDBClient())
+        ds = imp->GetDBClient();
+    auto* table = dynamic_cast<plat::MemTable*>(ds);
+    // A database query gains no column by a field definition; nothing is written there.
+    if (!table || table->FindField(name))
+        return;
+    // The type and size chosen in the dialog, a text of 10 characters when they are missing.
+    bool known = false;
+    plat::FieldType type = plat::fieldTypeFromName(wp::at(t, 3), &known);
+    if (!known)
+        type = plat::FieldType::ftString;
+    const bool sized = plat::isSizedTextType(type);
+    int size = wp::number(t, 4);
+    if (size <= 0)
+        size = 10;
+    plat::MemTable saved;
+    saved.CopyDataSet(*table);
+    table->Close();
+    table->FieldDefs() = saved.FieldDefs();
+    table->FieldDefs().Add(name, type, sized ? size : 0);
+    table->CreateDataSet();
+    table->CopyDataSet(saved, plat::coRestart | plat::coAppend);
+    table->First();
+}

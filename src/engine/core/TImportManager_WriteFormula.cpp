@@ -1,0 +1,145 @@
+// The formula rule (kind 20): an arithmetic formula over field values of the current records,
+// evaluated by the expression evaluator, the result written into a destination field.
+
+#include "engine/core/WriterParams.h"
+#include "engine/core/WriterRecord.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/Lang.h"
+#include "widgets/expr/EvaluateExpression.h"
+#include "widgets/expr/ExpressionValues.h"
+#include "widgets/expr/TEditExpCore.h"
+
+namespace wp = writerparams;
+namespace wr = writerrecord;
+
+namespace {
+
+// Replaces every prefix + name + ")" of formula by the value of that field of ds, as a value
+// (a negative value or one next to digits goes in brackets). False, with reason set, when a
+// reference has no closing bracket or a value is not finite.
+bool substitute(QString& formula, const QString& prefix, plat::DataSet& ds,
+    const TImportManager& pm, QString& reason)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = formula.indexOf(prefix, from);
+        if (at < 0)
+            return true;
+        const qsizetype close = formula.indexOf(QLatin1Char(')'), at + prefix.size());
+        if (close < 0) {
+            reason = formula.mid(at);
+            return false;
+        }
+        const QString name = formula.mid(at + prefix.size(), close - at - prefix.size());
+        const double value = pm.GetValore(*ds.FieldByName(name));
+        const int inserted
+            = SubstituteExpressionValue(formula, int(at), int(close + 1 - at), value);
+        if (inserted < 0) {
+            reason = prefix + name + QLatin1Char(')');
+            return false;
+        }
+        // Go on after the value: what was put in is a number and is not read again.
+        from = at + inserted;
+    }
+}
+
+} // namespace
+
+QString TImportManager::CheckCampo(QString text, bool& origin)
+{
+    const QString org = QStringLiteral("org.(");
+    const QString dest = QStringLiteral("dest.(");
+    if (const qsizetype p = text.indexOf(org); p >= 0) {
+        text.remove(p, org.size());
+        origin = true;
+    } else if (const qsizetype q = text.indexOf(dest); q >= 0) {
+        text.remove(q, dest.size());
+        origin = false;
+    } else {
+        return QString();
+    }
+    const qsizetype close = text.indexOf(QLatin1Char(')'));
+    return close < 0 ? text : text.left(close);
+}
+
+void TImportManager::FixFormula(QString& formula)
+{
+    formula.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+void TImportManager::OnHideAvanzato(QObject*)
+{
+    if (OnRestoreStateChange)
+        OnRestoreStateChange(this);
+}
+
+void TImportManager::WriteRegolaFormula(
+    const QString&, const QString& destinazione, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    QString formula = wp::at(t, 1);
+    if (wp::flag(t, 2)) {
+        const QString ref = wp::text(t, 3);
+        if (!ref.isEmpty()) {
+            bool origin = true;
+            QString field = CheckCampo(ref, origin);
+            if (field.isEmpty())
+                field = ref; // a bare name: a field of the origin record
+            // The condition is whatever follows the third separator of the parameter text.
+            qsizetype at = -1;
+            for (int i = 0, n = 0; i < parametri.size(); ++i)
+                if (parametri[i] == wp::Sep && ++n == 3) {
+                    at = i + 1;
+                    break;
+                }
+            const QString cond = at < 0 ? QString() : parametri.mid(at);
+            // The accept rule's test alone: a condition that does not hold only skips the
+            // formula, it neither logs a discarded record nor copies it anywhere.
+            plat::DataSet* org = wr::origin(*this);
+            plat::DataSet* dest = wr::destination(*this);
+            if (!CheckAccettaRules(
+                    origin ? org : dest, origin ? dest : org, field, field, cond, !origin))
+                return;
+        }
+    }
+    QString reason;
+    bool ok = substitute(formula, QStringLiteral("org.("), *wr::origin(*this), *this, reason)
+        && substitute(formula, QStringLiteral("dest.("), *wr::destination(*this), *this, reason);
+    double value = 0;
+    if (ok) {
+        FixFormula(formula);
+        if (EditExpression) {
+            EditExpression->SetText(formula);
+            value = EditExpression->Value();
+            ok = !EditExpression->Error();
+            if (!ok)
+                reason = EditExpression->GetError().trimmed();
+            EditExpression->Clear();
+        } else {
+            const ExpressionResult r = EvaluateExpression(formula);
+            value = r.value;
+            ok = r.ok();
+            if (!ok)
+                reason = r.errorText().trimmed();
+        }
+    }
+    if (!ok) {
+        // A formula that does not evaluate writes nothing rather than a 0 that reads as a
+        // result; the log says which formula and why.
+        LogValueLine(QStringLiteral("[E53]"),
+            formula + QStringLiteral(" (") + reason + QLatin1Char(')'),
+            QStringLiteral("IDS_FORMERR"), QStringLiteral("Formula non calcolabile"));
+        return;
+    }
+    plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
+    try {
+        f->setAsVariant(QVariant(value));
+    } catch (const plat::ConvertError&) {
+        LogValueLine(QStringLiteral("[E51]"), QString::number(value, 'g', 15),
+            QStringLiteral("IDS_IM23N"), QStringLiteral("Numero non valido"));
+    }
+}

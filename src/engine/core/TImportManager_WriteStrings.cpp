@@ -1,0 +1,370 @@
+// String edit rules: replace (22), delete characters and series (24), cut (25), extract
+// between two texts (30), add and pad (40), and their variants on a located lookup record
+// (27, 28, 29, 31).
+
+#include "engine/core/SerieText.h"
+#include "engine/core/WriterParams.h"
+#include "engine/core/WriterRecord.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/StringUtils.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <algorithm>
+
+namespace wp = writerparams;
+namespace wr = writerrecord;
+
+namespace {
+
+// Every occurrence of search replaced. A replacement free of the search text is applied again
+// until none is left (so "aaaa" with "aa" -> "a" becomes "a"); one that contains it would
+// never end, so it is applied once per occurrence of the original text.
+QString replaceAll(QString value, const QString& search, const QString& replacement)
+{
+    if (search.isEmpty() || !value.contains(search))
+        return value;
+    if (replacement.contains(search))
+        return value.replace(search, replacement);
+    // Each pass removes at least one occurrence or shortens nothing only when the text
+    // grows; a bound keeps a pathological pair from running away all the same.
+    const qsizetype bound = 16 * (value.size() + 16);
+    for (qsizetype i = 0; i < bound && value.contains(search); ++i) {
+        const qsizetype p = value.indexOf(search);
+        value.replace(p, search.size(), replacement);
+    }
+    return value;
+}
+
+// Deletion modes 0 to 4 with text (case-sensitive); true when anything went.
+bool deleteByMode(QString& value, const QString& text, int mode)
+{
+    if (text.isEmpty())
+        return false;
+    bool changed = false;
+    switch (mode) {
+    case 0:
+        while (!value.isEmpty() && value.startsWith(text)) {
+            value.remove(0, text.size());
+            changed = true;
+        }
+        break;
+    case 1:
+        while (!value.isEmpty() && value.endsWith(text)) {
+            value.chop(text.size());
+            changed = true;
+        }
+        break;
+    case 2:
+        while (value.contains(text)) {
+            value.remove(value.indexOf(text), text.size());
+            changed = true;
+        }
+        break;
+    case 3: {
+        const qsizetype p = value.indexOf(text);
+        if (p >= 0) {
+            value.remove(0, p + 1);
+            changed = true;
+        }
+        break;
+    }
+    case 4: {
+        const qsizetype p = value.indexOf(text);
+        if (p >= 0 && p + 1 < value.size()) {
+            value.truncate(p + 1);
+            changed = true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return changed;
+}
+
+qsizetype lastDigit(const QString& s)
+{
+    for (qsizetype i = s.size() - 1; i >= 0; --i)
+        if (s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
+            return i;
+    return -1;
+}
+
+QString reversed(const QString& s)
+{
+    QString r = s;
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+// Cut before the first occurrence of cut; true when it occurs.
+bool cutAt(QString& value, const QString& cut)
+{
+    if (cut.isEmpty())
+        return false;
+    const qsizetype p = value.indexOf(cut);
+    if (p < 0)
+        return false;
+    value.truncate(p);
+    return true;
+}
+
+bool onlyDigits(const QString& s)
+{
+    return TImportManager::SoloNumeri(s);
+}
+
+} // namespace
+
+void TImportManager::WriteReplaceOrigine(
+    const QString& origine, const QString&, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    bool dest = false;
+    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::Field* f = ds->FieldByName(origine);
+    if (f->IsNull() || f->AsString().isEmpty())
+        return;
+    const QString value = f->AsString();
+    const QString changed = replaceAll(value, wp::text(t, 2), wp::text(t, 3));
+    if (changed != value)
+        wr::writeText(*this, *ds, *f, changed, !dest);
+}
+
+void TImportManager::WriteDeleteStringOrigine(
+    const QString& origine, const QString&, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    bool dest = false;
+    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::Field* f = ds->FieldByName(origine);
+    if (f->IsNull() || f->AsString().isEmpty())
+        return;
+    QString value = f->AsString();
+    bool changed = deleteByMode(value, wp::text(t, 2), wp::number(t, 3));
+    const int option = wp::number(t, 4);
+    switch (option) {
+    case 1:
+        value = Delete1SerieNumeri(value);
+        changed = true;
+        break;
+    case 2:
+    case 3: {
+        // The last digit may be the first character too: "1ABC" loses "1" (option 2) or
+        // keeps only it (option 3).
+        const qsizetype d = lastDigit(value);
+        if (d >= 0) {
+            const QString next = option == 2 ? value.mid(d + 1) : value.left(d + 1);
+            changed = changed || next != value;
+            value = next;
+        }
+        break;
+    }
+    case 4:
+    case 5:
+    case 6: {
+        const int n = wp::number(t, 5);
+        const bool fromEnd = wp::flag(t, 6);
+        int serie = wp::number(t, 7);
+        if (!wp::has(t, 7)) {
+            if (MemoInfo)
+                MemoInfo->AddR(
+                    QStringLiteral("[E108] unspecified series or incorrect serial number"), false);
+            serie = 0;
+        }
+        const QString after = wp::text(t, 8);
+        const bool firstOnly = wp::flag(t, 9);
+        if (fromEnd)
+            value = reversed(value);
+        if (!after.isEmpty()) {
+            const qsizetype p = value.indexOf(after);
+            if (p >= 0) {
+                value.remove(0, p + 1);
+                changed = true;
+            }
+        }
+        bool deleted = false;
+        value = DeleteSerieCharNum(value, n, serie, option - 4, deleted, firstOnly);
+        changed = changed || deleted;
+        if (fromEnd)
+            value = reversed(value);
+        break;
+    }
+    default:
+        break;
+    }
+    if (changed)
+        wr::writeText(*this, *ds, *f, value, !dest);
+}
+
+void TImportManager::WriteTerminaStringOrigine(
+    const QString& origine, const QString&, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    bool dest = false;
+    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::Field* f = ds->FieldByName(origine);
+    const QString value0 = f->IsNull() ? QString() : f->AsString();
+    QString value = value0;
+    if (wp::flag(t, 3)) {
+        const qsizetype d = lastDigit(value);
+        if (d > 0)
+            value.truncate(d + 1);
+    }
+    if (wp::has(t, 3) && wp::flag(t, 4)) {
+        for (qsizetype i = 1; i < value.size(); ++i)
+            if (value[i] >= QLatin1Char('0') && value[i] <= QLatin1Char('9')
+                && value[i - 1] == QLatin1Char(' ')) {
+                value.truncate(i);
+                break;
+            }
+    }
+    cutAt(value, wp::text(t, 2));
+    if (value != value0)
+        wr::writeText(*this, *ds, *f, value, !dest);
+}
+
+void TImportManager::WriteEstraiStringOrigine(
+    const QString& origine, const QString&, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    bool dest = false;
+    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::Field* target = ds->FieldByName(origine);
+    if (wp::number(t, 2) != 0 && !target->IsNull() && !target->AsString().isEmpty())
+        return;
+    plat::Field* source = ds->FieldByName(wp::at(t, 3));
+    const QString v = source->IsNull() ? QString() : source->AsString();
+    const int condition = wp::number(t, 8);
+    if ((condition == 1 && !onlyDigits(v)) || (condition == 2 && !SoloCaratteri(v)))
+        return;
+    const QString startText = wp::at(t, 4);
+    const QString endText = wp::at(t, 5);
+    const bool exact = wp::flag(t, 6);
+    const QString hay = exact ? v : plat::UpperCase(v);
+    auto find = [&](const QString& what, qsizetype from) {
+        return hay.indexOf(exact ? what : plat::UpperCase(what), from);
+    };
+    qsizetype s = -1; // 0-based first character of the extract
+    if (startText == QString(wp::Empty) || startText.isEmpty())
+        s = 0;
+    else if (const qsizetype p = find(startText, 0); p >= 0)
+        s = p + startText.size();
+    qsizetype e = -1;
+    if (s >= 0) {
+        if (endText == QString(wp::Empty) || endText.isEmpty())
+            e = v.size();
+        else
+            e = find(endText, s); // after the start text: one before it ends nothing
+    }
+    if (s >= 0 && e >= 0) {
+        wr::writeText(*this, *ds, *target, plat::TrimRight(v.mid(s, e - s)), !dest);
+        return;
+    }
+    if (wp::number(t, 7) == 1)
+        wr::writeText(*this, *ds, *target, v, !dest);
+}
+
+void TImportManager::WriteAppendStringOrigine(
+    const QString& origine, const QString&, const QString& parametri)
+{
+    const QStringList t = wp::tokens(parametri);
+    bool dest = false;
+    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::Field* f = ds->FieldByName(origine);
+    if (f->IsNull() || f->AsString().isEmpty())
+        return;
+    QString v = f->AsString();
+    const QString front = wp::at(t, 2);
+    const QString back = wp::at(t, 3);
+    if (front != QString(wp::Empty))
+        v = front + v;
+    if (back != QString(wp::Empty))
+        v = v + back;
+    if (wp::flag(t, 4)) {
+        const QString pad = wp::text(t, 5);
+        const int total = wp::number(t, 6);
+        const int size = f->Size();
+        int target = total != 0 ? total : size;
+        if (size > 0 && target > size)
+            target = size;
+        const bool left = wp::has(t, 7) && wp::at(t, 7) == QLatin1String("0");
+        const bool memo = plat::isMemoType(f->DataType());
+        if (!memo && !pad.isEmpty() && target > 0 && v.size() < target) {
+            // The pad repeated and cut to the missing count, so a pad of several characters
+            // does not overshoot the length.
+            const qsizetype missing = target - v.size();
+            QString fill = pad.repeated((missing + pad.size() - 1) / pad.size()).left(missing);
+            v = left ? fill + v : v + fill;
+        }
+    }
+    wr::writeText(*this, *ds, *f, v, !dest);
+}
+
+QString TImportManager::EditLookupValue(int kind, const QString& parametri, const QString& value)
+{
+    const QStringList t = wp::tokens(parametri);
+    QString v = value;
+    switch (kind) {
+    case 27:
+        return v.isEmpty() ? v : replaceAll(v, wp::text(t, 5), wp::text(t, 6));
+    case 28:
+        if (!v.isEmpty())
+            deleteByMode(v, wp::text(t, 5), wp::number(t, 6));
+        return v;
+    case 29:
+        cutAt(v, wp::text(t, 5));
+        return v;
+    default:
+        return v;
+    }
+}
+
+namespace {
+
+// A lookup string edit on the located lookup record, posted when it changed the value.
+void editLookupRecord(const TImportManager& pm, int kind, const QString& field,
+    const QString& parametri, plat::DataSet* lookup)
+{
+    if (!lookup)
+        return;
+    plat::Field* f = lookup->FieldByName(field);
+    if (kind != 29 && (f->IsNull() || f->AsString().isEmpty()))
+        return;
+    const QString value = f->IsNull() ? QString() : f->AsString();
+    const QString edited = TImportManager::EditLookupValue(kind, parametri, value);
+    if (edited != value)
+        wr::writeText(pm, *lookup, *f, edited, true);
+}
+
+} // namespace
+
+void TImportManager::WriteReplaceOrigineLookup(
+    const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
+{
+    editLookupRecord(*this, 27, origine, parametri, lookup);
+}
+
+void TImportManager::WriteDeleteStringOrigineLookup(
+    const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
+{
+    editLookupRecord(*this, 28, origine, parametri, lookup);
+}
+
+void TImportManager::WriteTerminaStringOrigineLookup(
+    const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
+{
+    editLookupRecord(*this, 29, origine, parametri, lookup);
+}
+
+void TImportManager::WriteEstraiStringOrigineLookup(
+    const QString&, const QString&, const QString&, plat::DataSet*)
+{
+    // Extraction inside a lookup writes nothing; the rule only keeps the run on the
+    // record-by-record path.
+}

@@ -1,0 +1,269 @@
+// Lookup rules: composite keys on a cached lookup table, missing keys and the discard
+// count, the condition, the sub-rules of a link number and the accept-by-lookup test.
+
+#include "EngineFixture.h"
+
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/TTableLocateList.h"
+
+#include <QTemporaryDir>
+
+using enginetest::Column;
+using plat::FieldType;
+
+namespace {
+
+const QString S1 = QString(QChar(0x0001));
+const QString S4 = QString(QChar(0x0004));
+
+QString params(const QStringList& tokens)
+{
+    QString out;
+    for (const QString& t : tokens)
+        out += t + S4;
+    return out;
+}
+
+class LookupRules : public enginetest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        plat::MemTable prices;
+        prices.FieldDefs().Add(QStringLiteral("CODE"), FieldType::ftWideString, 10);
+        prices.FieldDefs().Add(QStringLiteral("YEAR"), FieldType::ftInteger);
+        prices.FieldDefs().Add(QStringLiteral("PRICE"), FieldType::ftWideString, 10);
+        prices.FieldDefs().Add(QStringLiteral("NOTE"), FieldType::ftWideString, 20);
+        prices.CreateDataSet();
+        prices.AppendRecord(
+            { QStringLiteral("ABC"), 2023, QStringLiteral("10"), QStringLiteral("old") });
+        prices.AppendRecord(
+            { QStringLiteral("ABC"), 2024, QStringLiteral("12"), QStringLiteral("new") });
+        prices.AppendRecord(
+            { QStringLiteral("X1"), 2024, QStringLiteral("7"), QStringLiteral("x-one") });
+        prices.SaveToFile(dir.filePath(QStringLiteral("PRICES.BIN")));
+        org.PathDatabase = dir.path() + QLatin1Char('/');
+        org.GetListTable()->Add(QStringLiteral("PRICES.BIN"));
+        pm.SetImporter(&org, &destImp, nullptr);
+
+        origin = enginetest::table({ { QStringLiteral("C"), FieldType::ftWideString, 10 },
+            { QStringLiteral("Y"), FieldType::ftWideString, 10 },
+            { QStringLiteral("TIPO"), FieldType::ftWideString, 5 } });
+        origin->Cancel();
+        dest = enginetest::table({ { QStringLiteral("P"), FieldType::ftWideString, 10 },
+            { QStringLiteral("N"), FieldType::ftWideString, 20 },
+            { QStringLiteral("N2"), FieldType::ftWideString, 20 } });
+        pm.RunOrgDataSet = origin.get();
+        pm.RunDestDataSet = dest.get();
+    }
+    void TearDown() override
+    {
+        pm.SetImporter(nullptr, nullptr, nullptr);
+        EngineTest::TearDown();
+    }
+    void record(const QString& c, const QString& y, const QString& tipo = QStringLiteral("A"))
+    {
+        origin->EmptyDataSet();
+        origin->AppendRecord({ c, y, tipo });
+    }
+    // Source 0, table, keys, return field, link, from-destination, its fields, characters,
+    // discard, trim, condition, key cut.
+    static QString lookup(const QString& keys, const QString& discard,
+        const QString& condition = QStringLiteral(" "), const QString& link = QStringLiteral("7"))
+    {
+        return params({ QStringLiteral("0"), QStringLiteral("PRICES.BIN"), keys,
+            QStringLiteral("PRICE"), link, QStringLiteral("0"), QStringLiteral(" "),
+            QStringLiteral("0"), discard, QStringLiteral("0"), condition, QStringLiteral(" ") });
+    }
+    QString p() const { return enginetest::shown(*dest->FieldByName(QStringLiteral("P"))); }
+    bool hasLine(const QString& start) const
+    {
+        for (const QString& l : lines())
+            if (l.startsWith(start))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    TImporter org;
+    TImporter destImp;
+    std::unique_ptr<plat::MemTable> origin;
+    std::unique_ptr<plat::MemTable> dest;
+    const QString keys2 = QStringLiteral("CODE") + S1 + QStringLiteral("YEAR");
+    const QString fields2 = QStringLiteral("C") + S1 + QStringLiteral("Y");
+};
+
+} // namespace
+
+TEST_F(LookupRules, CompositeKeysFindTheRecordOfBothValues)
+{
+    record(QStringLiteral("abc"), QStringLiteral("2024"));
+    EXPECT_TRUE(pm.WriteRegolaLookup(
+        fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
+    EXPECT_EQ(p(), QStringLiteral("12"));
+    ASSERT_NE(pm.GetCurTableLocate(), nullptr);
+    EXPECT_EQ(pm.DiscardCount, 0);
+    // One cached copy, loaded once.
+    EXPECT_EQ(org.TableLocateList->Count(), 1);
+    record(QStringLiteral("ABC"), QStringLiteral("2023"));
+    EXPECT_TRUE(pm.WriteRegolaLookup(
+        fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
+    EXPECT_EQ(p(), QStringLiteral("10"));
+    EXPECT_EQ(org.TableLocateList->Count(), 1);
+}
+
+TEST_F(LookupRules, MissingKeyKeepsOrDiscardsAndCountsOnlyDiscards)
+{
+    const struct {
+        const char* discard;
+        bool kept;
+        int count;
+    } cases[] = { { "0", true, 0 }, { "1", false, 1 } };
+    for (const auto& c : cases) {
+        pm.DiscardCount = 0;
+        log.ClearR();
+        dest->FieldByName(QStringLiteral("P"))->setAsString(QStringLiteral("before"));
+        record(QStringLiteral("ABC"), QStringLiteral("1999"));
+        EXPECT_EQ(pm.WriteRegolaLookup(fields2, QStringLiteral("P"),
+                      lookup(keys2, QString::fromUtf8(c.discard)), false, nullptr, true),
+            c.kept);
+        EXPECT_EQ(p(), QStringLiteral("before"));
+        EXPECT_EQ(pm.GetCurTableLocate(), nullptr);
+        EXPECT_EQ(pm.DiscardCount, c.count) << c.discard;
+        EXPECT_TRUE(
+            hasLine(QStringLiteral("[E96] Record [Prg.P1].(Rec.Org.No:1) lookup error - ") + keys2))
+            << lines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(LookupRules, ConditionIsCaseSensitiveAndStopsTheSearch)
+{
+    for (const char* tipo : { "B", "a" }) {
+        pm.DiscardCount = 0;
+        log.ClearR();
+        record(QStringLiteral("X1"), QStringLiteral("2024"), QString::fromUtf8(tipo));
+        EXPECT_FALSE(pm.WriteRegolaLookup(fields2, QStringLiteral("P"),
+            lookup(keys2, QStringLiteral("0"), QStringLiteral("TIPO;A")), false, nullptr, true));
+        EXPECT_EQ(p(), QStringLiteral("<null>"));
+        EXPECT_EQ(pm.DiscardCount, 0);
+        EXPECT_TRUE(lines().isEmpty());
+    }
+    record(QStringLiteral("X1"), QStringLiteral("2024"), QStringLiteral("A"));
+    EXPECT_TRUE(pm.WriteRegolaLookup(fields2, QStringLiteral("P"),
+        lookup(keys2, QStringLiteral("0"), QStringLiteral("TIPO;A")), false, nullptr, true));
+    EXPECT_EQ(p(), QStringLiteral("7"));
+}
+
+TEST_F(LookupRules, SubRulesOfTheLinkRunOnlyWhenTicked)
+{
+    const QString sub = params({ QStringLiteral("0"), QStringLiteral("PRICES.BIN"),
+        QStringLiteral("7"), QStringLiteral(" ") });
+    const QString other = params({ QStringLiteral("0"), QStringLiteral("PRICES.BIN"),
+        QStringLiteral("8"), QStringLiteral(" ") });
+    pm.MapRegole[1] = tRegola(
+        18, QStringLiteral("NOTE"), QStringLiteral("N"), sub, plat::clWindowText, QString(), true);
+    pm.MapRegole[2] = tRegola(18, QStringLiteral("NOTE"), QStringLiteral("N2"), sub,
+        plat::clWindowText, QString(), false); // unticked
+    pm.MapRegole[3] = tRegola(18, QStringLiteral("CODE"), QStringLiteral("N2"), other,
+        plat::clWindowText, QString(), true); // another link
+    record(QStringLiteral("ABC"), QStringLiteral("2023"));
+    EXPECT_TRUE(pm.WriteRegolaLookup(
+        fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
+    EXPECT_EQ(enginetest::shown(*dest->FieldByName(QStringLiteral("N"))), QStringLiteral("old"));
+    EXPECT_EQ(
+        enginetest::shown(*dest->FieldByName(QStringLiteral("N2"))), QStringLiteral("<null>"));
+}
+
+TEST_F(LookupRules, StringSubRulesEditTheWrittenValueNotTheLookupTable)
+{
+    const QString sub = params({ QStringLiteral("2"), QStringLiteral("PRICES.BIN"),
+        QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("2") });
+    pm.MapRegole[1] = tRegola(
+        27, QStringLiteral("PRICE"), QStringLiteral(" "), sub, plat::clWindowText, QString(), true);
+    int calls = 0;
+    pm.LookupTextEdit = [&](int kind, const QString&, const QString& value) {
+        ++calls;
+        EXPECT_EQ(kind, 27);
+        return QString(value).replace(QLatin1Char('1'), QLatin1Char('9'));
+    };
+    record(QStringLiteral("ABC"), QStringLiteral("2024"));
+    EXPECT_TRUE(pm.WriteRegolaLookup(
+        fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
+    EXPECT_EQ(p(), QStringLiteral("92"));
+    EXPECT_EQ(calls, 1);
+    // The cached table still holds what was loaded; the next record sees the true value.
+    EXPECT_EQ(pm.GetCurTableLocate()->FieldByName(QStringLiteral("PRICE"))->AsString(),
+        QStringLiteral("12"));
+    EXPECT_FALSE(pm.GetCurTableLocate()->Modified());
+}
+
+TEST_F(LookupRules, AcceptByLookupInBothModes)
+{
+    const struct {
+        const char* mode;
+        const char* code;
+        bool accepted;
+        const char* field;
+    } cases[] = {
+        { "0", "X1", true, "7" },
+        { "1", "X1", false, "7" },
+        { "1", "NONE", true, "<null>" },
+        { "0", "NONE", false, "<null>" },
+    };
+    for (const auto& c : cases) {
+        pm.DiscardCount = 0;
+        log.ClearR();
+        dest->FieldByName(QStringLiteral("P"))->Clear();
+        record(QString::fromUtf8(c.code), QStringLiteral("2024"));
+        const QString text = QString::fromUtf8(c.mode) + S4 + lookup(keys2, QStringLiteral("0"));
+        EXPECT_EQ(pm.CheckLookAccetta(fields2, QStringLiteral("P"), text, nullptr), c.accepted)
+            << c.mode << c.code;
+        EXPECT_EQ(p(), QString::fromUtf8(c.field));
+        EXPECT_EQ(pm.DiscardCount, c.accepted ? 0 : 1);
+        EXPECT_EQ(hasLine(QStringLiteral("Record [Prg.P1]. record scartato")), !c.accepted);
+    }
+}
+
+TEST_F(LookupRules, AuxiliaryTableThatDoesNotExistRejectsWithoutCount)
+{
+    pm.CreateProjectTables();
+    record(QStringLiteral("X1"), QStringLiteral("2024"));
+    const QString text = params({ QStringLiteral("2"), QStringLiteral("NOAUX"),
+        QStringLiteral("CODE"), QStringLiteral("PRICE"), QStringLiteral("7"), QStringLiteral("0"),
+        QStringLiteral(" "), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        QStringLiteral(" "), QStringLiteral(" ") });
+    EXPECT_FALSE(
+        pm.WriteRegolaLookup(QStringLiteral("C"), QStringLiteral("P"), text, false, nullptr, true));
+    EXPECT_EQ(pm.DiscardCount, 0);
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+TEST_F(LookupRules, AuxiliaryTableMissKeepsTheRecordWithoutLogOrCount)
+{
+    pm.CreateProjectTables();
+    plat::MemTable aux;
+    aux.FieldDefs().Add(QStringLiteral("CODE"), FieldType::ftWideString, 10);
+    aux.FieldDefs().Add(QStringLiteral("PRICE"), FieldType::ftWideString, 10);
+    aux.CreateDataSet();
+    aux.AppendRecord({ QStringLiteral("K1"), QStringLiteral("5") });
+    pm.SaveAuxTable(QStringLiteral("RATES"), aux, QStringLiteral("P1"));
+    auto text = [](const char* discard) {
+        return params({ QStringLiteral("2"), QStringLiteral("RATES"), QStringLiteral("CODE"),
+            QStringLiteral("PRICE"), QStringLiteral("7"), QStringLiteral("0"), QStringLiteral(" "),
+            QStringLiteral("0"), QString::fromUtf8(discard), QStringLiteral("0"),
+            QStringLiteral(" "), QStringLiteral(" ") });
+    };
+    record(QStringLiteral("k1"), QString());
+    EXPECT_TRUE(pm.WriteRegolaLookup(
+        QStringLiteral("C"), QStringLiteral("P"), text("0"), false, nullptr, true));
+    EXPECT_EQ(p(), QStringLiteral("5"));
+    record(QStringLiteral("NONE"), QString());
+    EXPECT_TRUE(pm.WriteRegolaLookup(
+        QStringLiteral("C"), QStringLiteral("P"), text("0"), false, nullptr, true));
+    EXPECT_FALSE(pm.WriteRegolaLookup(
+        QStringLiteral("C"), QStringLiteral("P"), text("1"), false, nullptr, true));
+    EXPECT_EQ(pm.DiscardCount, 0);
+    EXPECT_FALSE(hasLine(QStringLiteral("[E96]")));
+}

@@ -1,0 +1,193 @@
+#pragma once
+// A phase run as the program sets one up: the manager with both endpoints (each with its
+// kind chooser), a scripted user, private folders, a folder for delimited files and a
+// SQLite database; rules go straight into the rule map.
+
+#include "common/TestSupport.h"
+#include "endpoints/core/ChoiceListModel.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/ScriptedUi.h"
+#include "project/core/TImportManager.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace runtest {
+
+inline QString qs(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct Side {
+    Side(const char* name, TTipoLista side)
+        : imp(&owner)
+    {
+        imp.SetName(QString::fromLatin1(name));
+        imp.SetTipoLista(side);
+        imp.SetOrgDriver(&kinds);
+    }
+    ~Side() { imp.SetActive(false); }
+
+    void kind(const char* caption)
+    {
+        imp.SetActive(true);
+        ASSERT_TRUE(kinds.choose(QString::fromUtf8(caption))) << caption;
+        imp.TipoDriver = QString::fromUtf8(caption);
+    }
+    // A delimited file of the folder, opened.
+    void csv(const QString& folder, const QString& table)
+    {
+        kind("CSV,TXT");
+        imp.PathDatabase = folder;
+        imp.TableName = table;
+        ASSERT_TRUE(imp.OpenTableR(table, -1)) << imp.OpenError.toStdString();
+    }
+    // A database table, opened; settings empty for the SQLite file.
+    void database(const char* caption, const QString& sqliteFile,
+        const std::optional<testsupport::ServerSettings>& s, const QString& table, int limit = 0)
+    {
+        kind(caption);
+        if (s) {
+            imp.Connection->setParamValue(qs("Server"), s->host);
+            imp.Connection->setParamValue(qs("Port"), QString::number(s->port));
+            imp.Connection->setParamValue(qs("Database"), s->database);
+            imp.Connection->setParamValue(qs("User_Name"), s->user);
+            imp.Connection->setParamValue(qs("Password"), s->password);
+        } else {
+            imp.Connection->setParamValue(qs("Database"), sqliteFile);
+            imp.PathDatabase = sqliteFile;
+        }
+        imp.Connection->Open();
+        imp.GetTableNames();
+        imp.TableName = table;
+        ASSERT_TRUE(imp.OpenTableR(table, limit)) << imp.OpenError.toStdString();
+    }
+
+    QObject owner;
+    ChoiceListModel kinds;
+    TImporter imp;
+};
+
+class RunTest : public ::testing::Test {
+protected:
+    RunTest()
+    {
+        m_saved = plat::formatSettings();
+        plat::formatSettings() = plat::FormatSettings::italian();
+        pm.SetImporter(&org.imp, &dest.imp, nullptr);
+        pm.MemoInfo = &log;
+        pm.RunPhaseName = qs("P1");
+        pm.AskUser = false;
+    }
+    ~RunTest() override
+    {
+        pm.MemoInfo = nullptr;
+        plat::formatSettings() = m_saved;
+    }
+
+    QString path(const char* name) const { return dir.filePath(qs(name)); }
+    void writeFile(const char* name, const QByteArray& bytes)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    int rule(TTipoRegola kind, const char* origine, const char* destinazione, const QString& params)
+    {
+        const int n = int(pm.MapRegole.size()) + 1;
+        pm.MapRegole[n] = tRegola(
+            kind, qs(origine), qs(destinazione), params, plat::TColor(0), QString(), true);
+        return n;
+    }
+    // A plain copy of one field.
+    int copy(const char* origine, const char* destinazione)
+    {
+        return rule(1, origine, destinazione, QString());
+    }
+    QStringList lines() const { return log.FullList(); }
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+    // The run log lines that start with prefix.
+    QStringList linesStarting(const QString& prefix) const
+    {
+        QStringList out;
+        for (const QString& l : lines())
+            if (l.startsWith(prefix))
+                out << l;
+        return out;
+    }
+
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    TMemoReport log;
+    Side org { "ImporterOrg", tlOrigine };
+    Side dest { "ImporterDest", tlDestinazione };
+    TImportManager pm;
+
+private:
+    plat::FormatSettings m_saved;
+};
+
+// A table of its own on a database, dropped at the end.
+struct ScratchTable {
+    ScratchTable(const QString& driver, const QString& sqliteFile,
+        const std::optional<testsupport::ServerSettings>& s, const QString& columns)
+    {
+        c.setDriverName(driver);
+        if (s) {
+            c.setParamValue(qs("Server"), s->host);
+            c.setParamValue(qs("Port"), QString::number(s->port));
+            c.setParamValue(qs("Database"), s->database);
+            c.setParamValue(qs("User_Name"), s->user);
+            c.setParamValue(qs("Password"), s->password);
+        } else {
+            c.setParamValue(qs("Database"), sqliteFile);
+        }
+        c.Open();
+        name = qs("RUN_")
+            + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36).toUpper();
+        c.ExecSQL(qs("CREATE TABLE ") + quoted() + qs(" (") + columns + qs(")"));
+        if (c.InTransaction())
+            c.Commit();
+    }
+    ~ScratchTable()
+    {
+        try {
+            if (c.InTransaction())
+                c.Rollback();
+            c.ExecSQL(qs("DROP TABLE ") + quoted());
+            if (c.InTransaction())
+                c.Commit();
+        } catch (const std::exception&) {
+        }
+    }
+    QString quoted() const { return plat::quoteIdentifier(c.DriverName(), name); }
+    QStringList column(const char* field, const char* orderBy)
+    {
+        QStringList out;
+        for (const QVariantList& row : c.queryRows(qs("SELECT ") + qs(field) + qs(" FROM ")
+                 + quoted() + qs(" ORDER BY ") + qs(orderBy)))
+            out << row.value(0).toString();
+        if (c.InTransaction())
+            c.Commit();
+        return out;
+    }
+    void exec(const QString& sql)
+    {
+        c.ExecSQL(sql);
+        if (c.InTransaction())
+            c.Commit();
+    }
+
+    plat::Connection c;
+    QString name;
+};
+
+} // namespace runtest

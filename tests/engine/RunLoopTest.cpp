@@ -1,0 +1,250 @@
+// One phase run end to end on real endpoints: a delimited file into SQLite with the record
+// loop, its tests and their log lines, the summary, a run that fails midway, a stop, and a
+// phase refused because it uses a kind this build cannot run.
+
+#include "RunBench.h"
+
+#include "endpoints/core/DataSourceLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace runtest;
+
+namespace {
+
+const QChar k4(0x0004);
+
+QString params(std::initializer_list<const char*> tokens)
+{
+    QString out;
+    for (const char* t : tokens)
+        out += qs(t) + k4;
+    return out;
+}
+
+struct GridLink : DataSourceLink {
+    void setDataSet(plat::DataSet* ds) override { m_ds = ds; }
+    plat::DataSet* dataSet() const override { return m_ds; }
+    plat::DataSet* m_ds = nullptr;
+};
+
+class CsvToSqlite : public RunTest {
+protected:
+    void open(const QByteArray& csv, int limit = 0)
+    {
+        writeFile("clienti.csv", csv);
+        org.csv(dir.path(), qs("CLIENTI.CSV"));
+        dest.database("SQLLite Native", db, std::nullopt, table.name, limit);
+    }
+    QString db = path("dest.sqlite");
+    ScratchTable table { qs("SQLite"), db, std::nullopt,
+        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(40)") };
+};
+
+TEST_F(CsvToSqlite, CopiesEveryRecordAndWritesTheSummary)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n3;Carla;Bari\r\n");
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    copy("CITTA", "CITTA");
+    pm.Importa(false, false, nullptr);
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), (QStringList { qs("Anna"), qs("Bruno"), qs("Carla") }));
+    EXPECT_EQ(table.column("CITTA", "ID"), (QStringList { qs("Roma"), qs("Pisa"), qs("Bari") }));
+    ASSERT_GE(lines().size(), 4);
+    EXPECT_EQ(lines()[0], qs("Avvio Importazione fase:P1 prg:"));
+    EXPECT_EQ(lines()[1], qs("Controllo Macro Regole"));
+    EXPECT_EQ(lines()[2], qs("P1 Elaborati:3 Importare n.3 Updating:0 deleting:0 discarded:0"));
+    EXPECT_TRUE(QRegularExpression(qs("^Time:\\d+:\\d+:\\d+\\.\\d+$")).match(lines()[3]).hasMatch())
+        << lines()[3].toStdString();
+    EXPECT_EQ(pm.LastRunCounts.inserted, 3);
+    EXPECT_TRUE(pm.ImportFinished);
+}
+
+TEST_F(CsvToSqlite, SummaryGoesToTheRunSummaryOnlyWhenAsked)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    copy("ID", "ID");
+    pm.Importa(true, false, nullptr);
+    ASSERT_EQ(pm.RunSummary.size(), 2);
+    EXPECT_EQ(
+        pm.RunSummary[0], qs("P1 Elaborati:1 Importare n.1 Updating:0 deleting:0 discarded:0"));
+    EXPECT_TRUE(pm.RunSummary[1].startsWith(qs("Time:")));
+}
+
+TEST_F(CsvToSqlite, RejectedRecordIsLoggedAndCountedAsDiscarded)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n3;Carla;Roma\r\n");
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    // Accept the record when CITTA equals "Roma".
+    rule(13, "CITTA", " ", params({ "0", "2", "Roma" }));
+    pm.Importa(false, false, nullptr);
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), (QStringList { qs("Anna"), qs("Carla") }));
+    // Without a discarded-records grid the test logs its own line before the loop's.
+    EXPECT_EQ(linesStarting(qs("[E44]")),
+        (QStringList { qs("[E44] Record [ scartata:] != Roma"),
+            qs("[E44]Record [Prg.P1].(Rec.Org.No:2) scartato - CITTA  != Roma") }))
+        << text().toStdString();
+    EXPECT_EQ(linesStarting(qs("[P1]")), QStringList { qs("[P1] Record scartato 1 di 3") });
+    EXPECT_TRUE(
+        lines().contains(qs("P1 Elaborati:3 Importare n.2 Updating:0 deleting:0 discarded:1")))
+        << text().toStdString();
+}
+
+TEST_F(CsvToSqlite, DuplicateIsCopiedToTheDuplicatesGridAndLogged)
+{
+    table.exec(qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (9, 'bruno')"));
+    // The destination's rows are read, so that the test can find them.
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2; Bruno ;Pisa\r\n", -1);
+    plat::MemTable dupTable;
+    dupTable.FieldDefs().Add(qs("ID"), plat::FieldType::ftInteger);
+    dupTable.FieldDefs().Add(qs("NOME"), plat::FieldType::ftString, 40);
+    dupTable.CreateDataSet();
+    GridLink grid;
+    grid.setDataSet(&dupTable);
+    dest.imp.DataSourceDup = &grid;
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    // Discard when the trimmed NOME is already in NOME (any case): whole value compared.
+    rule(11, "NOME", "NOME", qs("0") + QChar(0x0001) + qs("1"));
+    pm.Importa(false, false, nullptr);
+    dest.imp.DataSourceDup = nullptr;
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), (QStringList { qs("Anna"), qs("bruno") }));
+    EXPECT_EQ(linesStarting(qs("[E43]")),
+        QStringList { qs("[E43] Record [Prg.P1].(Rec.Org.No:2) scartato - duplicato") });
+    ASSERT_EQ(linesStarting(qs("[E193]")).size(), 1) << text().toStdString();
+    EXPECT_TRUE(linesStarting(qs("[E193]"))[0].startsWith(
+        qs("[E193] 1[Anna] RecNo org not found CheckScarta - ")));
+    ASSERT_EQ(dupTable.RecordCount(), 1);
+    dupTable.First();
+    EXPECT_EQ(dupTable.FieldByName(qs("NOME"))->AsString(), qs("bruno"));
+}
+
+TEST_F(CsvToSqlite, ConstraintViolationMidwayRollsBackAndFails)
+{
+    table.exec(qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (7, 'Prima')"));
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n1;Doppio;Bari\r\n4;Dario;Bari\r\n");
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    pm.Importa(false, false, nullptr);
+
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_TRUE(pm.RunError.endsWith(qs(" RecNo.3"))) << pm.RunError.toStdString();
+    // Nothing of the failed run is left; what was there before stays.
+    EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Prima") });
+    EXPECT_EQ(linesStarting(qs("[P1] Importazione non riuscita: ")).size(), 1)
+        << text().toStdString();
+    EXPECT_TRUE(linesStarting(qs("P1 Elaborati:")).isEmpty());
+    // The run itself asks nothing when it may not ask the user.
+    for (const auto& question : ui->questions())
+        EXPECT_FALSE(question.text.contains(qs("RecNo."))) << question.text.toStdString();
+    EXPECT_TRUE(pm.ImportFinished);
+}
+
+TEST_F(CsvToSqlite, StopEndsTheLoopAfterTheCurrentRecordAndStillSaves)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n3;Carla;Bari\r\n");
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    // The click waits in the event queue, as a click does while the loop runs.
+    QTimer::singleShot(0, &pm, [this] { pm.ClickFerma(); });
+    pm.Importa(false, false, nullptr);
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_TRUE(pm.StopImport);
+    EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Anna") });
+    EXPECT_TRUE(
+        lines().contains(qs("P1 Elaborati:1 Importare n.1 Updating:0 deleting:0 discarded:0")));
+}
+
+TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    copy("ID", "ID");
+    rule(10, "X", "NOME", params({ "fisso" }));
+    rule(33, " ", " ", params({ "ID", "ID", "0" }));
+    pm.Importa(false, false, nullptr);
+
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_TRUE(table.column("NOME", "ID").isEmpty());
+    ASSERT_EQ(
+        linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 2)
+        << text().toStdString();
+    EXPECT_TRUE(lines()[0].contains(qs(": 10 (")));
+    EXPECT_TRUE(lines()[1].contains(qs(": 33 (")));
+    EXPECT_TRUE(pm.RunError.contains(qs("10 (")));
+    EXPECT_TRUE(linesStarting(qs("Avvio Importazione")).isEmpty());
+}
+
+TEST_F(CsvToSqlite, InactiveRuleOfAMissingKindDoesNotStopThePhase)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    copy("ID", "ID");
+    const int n = rule(10, "X", "NOME", params({ "fisso" }));
+    pm.MapRegole[n].Attiva = false;
+    pm.Importa(false, false, nullptr);
+    EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("ID", "ID"), QStringList { qs("1") });
+}
+
+TEST_F(CsvToSqlite, RejectedDestinationRecordIsNotWritten)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;;Pisa\r\n");
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    // Kind 14: accept when the destination NOME is not empty.
+    rule(14, " ", "NOME", params({ "0", "1" }));
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Anna") });
+    EXPECT_EQ(linesStarting(qs("[E44] Record [")).size(), 1);
+    EXPECT_EQ(pm.LastRunCounts.discarded, 1);
+}
+
+TEST_F(CsvToSqlite, NewRecordRuleMakesTwoDestinationRecordsFromOne)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    copy("ID", "ID");
+    rule(6, " ", " ", QString());
+    copy("CITTA", "NOME");
+    // The second record takes its key from a field the origin gives as a number + 1: here
+    // the test only needs distinct keys, so the origin's ID goes into the second record too
+    // through a primary key left to SQLite.
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "NOME"), (QStringList { qs(""), qs("Roma") }));
+    EXPECT_EQ(pm.LastRunCounts.inserted, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CsvToSqlite, OriginFilterAppliesToTheRunOnlyAndIsLogged)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n3;Carla;Roma\r\n");
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    plat::installSqliteFilterEvaluator();
+    rule(32, " ", " ", params({ "CITTA = 'Roma'" }));
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), (QStringList { qs("Anna"), qs("Carla") }));
+    EXPECT_TRUE(lines().contains(qs("Filtra Record..")));
+    EXPECT_TRUE(lines().contains(qs("Record filtrati")));
+    bool isMemory = false;
+    EXPECT_FALSE(org.imp.GetDB(isMemory)->Filtered());
+}
+
+} // namespace
