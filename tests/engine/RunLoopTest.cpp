@@ -172,7 +172,7 @@ TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    rule(10, "X", "NOME", params({ "fisso" }));
+    rule(8, " ", "NOME", params({ "1" }));
     rule(33, " ", " ", params({ "ID", "ID", "0" }));
     pm.Importa(false, false, nullptr);
 
@@ -181,9 +181,9 @@ TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
     ASSERT_EQ(
         linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 2)
         << text().toStdString();
-    EXPECT_TRUE(lines()[0].contains(qs(": 10 (")));
+    EXPECT_TRUE(lines()[0].contains(qs(": 8 (")));
     EXPECT_TRUE(lines()[1].contains(qs(": 33 (")));
-    EXPECT_TRUE(pm.RunError.contains(qs("10 (")));
+    EXPECT_TRUE(pm.RunError.contains(qs("8 (")));
     EXPECT_TRUE(linesStarting(qs("Avvio Importazione")).isEmpty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(CsvToSqlite, InactiveRuleOfAMissingKindDoesNotStopThePhase)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    const int n = rule(10, "X", "NOME", params({ "fisso" }));
+    const int n = rule(8, " ", "NOME", params({ "1" }));
     pm.MapRegole[n].Attiva = false;
     pm.Importa(false, false, nullptr);
     EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
@@ -248,3 +248,24 @@ TEST_F(CsvToSqlite, OriginFilterAppliesToTheRunOnlyAndIsLogged)
 }
 
 } // namespace
+
+// Writers of other parts reach the records through the loop's one table: an origin edit
+// before the copy, a fixed value, and a lookup whose missing key discards the record.
+TEST_F(CsvToSqlite, TextValueAndLookupRulesRunInRuleOrder)
+{
+    writeFile("citta.csv", "COD;NOMECITTA\r\nRM;Roma Nord\r\nPI;Pisa\r\n");
+    open("ID;NOME;CITTA\r\n1;Anna;RM\r\n2;Bruno;PI\r\n3;Carla;XX\r\n");
+    copy("ID", "ID");
+    rule(10, " ", "NOME", params({ "fisso", "0", "0" }));
+    // Source, table, key, result, link, from the destination, its fields, characters,
+    // discard when missing, trim, condition, key cut.
+    rule(17, "CITTA", "CITTA",
+        params({ "0", "CITTA.CSV", "COD", "NOMECITTA", "7", "0", " ", "0", "1", "0", " ", " " }));
+    ASSERT_TRUE(org.imp.GetTableNames()); // the lookup table is one of the folder's tables
+    pm.Importa(false, false, nullptr);
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), (QStringList { qs("fisso"), qs("fisso") }))
+        << text().toStdString();
+    EXPECT_EQ(table.column("CITTA", "ID"), (QStringList { qs("Roma Nord"), qs("Pisa") }));
+}

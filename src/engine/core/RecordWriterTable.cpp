@@ -67,34 +67,77 @@ void dateFormats(
         pm.FormatSettingOrigine.dateSeparator = tok[2].at(0);
 }
 
+// A writer that reads the rule's three texts and the run's datasets.
+template <void (TImportManager::*Writer)(const QString&, const QString&, const QString&)>
+void textsWriter(
+    TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
+{
+    (pm.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri);
+}
+
+// The same for writers that also offer a preview of their result.
+template <QString (TImportManager::*Writer)(
+    const QString&, const QString&, const QString&, bool)>
+void previewWriter(
+    TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
+{
+    (pm.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri, false);
+}
+
+// Kinds 17 and 68: a lookup whose key is missing discards the record as the accept test
+// does (the record found by key is left as it was).
+void discardIfFalse(bool keep, TImportManager::RunContext& run, RecordState& state)
+{
+    if (keep)
+        return;
+    state.write = false;
+    if (run.destDs->State() == plat::dsInsert || run.destDs->State() == plat::dsEdit)
+        run.destDs->Cancel();
+}
+
+void lookupWriter(TImportManager& pm, TImportManager::RunContext& run, int, const tRegola& rule,
+    RecordState& state)
+{
+    discardIfFalse(
+        pm.WriteRegolaLookup(rule.Origine, rule.Destinazione, rule.Parametri, false, nullptr, true),
+        run, state);
+}
+
+void lookupAcceptWriter(TImportManager& pm, TImportManager::RunContext& run, int,
+    const tRegola& rule, RecordState& state)
+{
+    discardIfFalse(
+        pm.CheckLookAccetta(rule.Origine, rule.Destinazione, rule.Parametri, nullptr), run, state);
+}
+
 const Entry kTable[] = {
     { 1, "WriteRegolaSingle", false, writeSingle },
-    { 4, "WriteRegolaContenuto", false, nullptr },
+    { 4, "WriteRegolaContenuto", false, textsWriter<&TImportManager::WriteRegolaContenuto> },
     { 6, "new destination record", true, newRecord },
-    { 7, "WriteRegolaTestoMisto", false, nullptr },
+    { 7, "WriteRegolaTestoMisto", false, previewWriter<&TImportManager::WriteRegolaTestoMisto> },
     { 8, "WriteRegolaAutoInc", false, nullptr },
-    { 9, "WriteRegolaIncrementa", false, nullptr },
-    { 10, "WriteRegolaFisso", false, nullptr },
-    { 12, "WriteRegolaConverti", false, nullptr },
+    { 9, "WriteRegolaIncrementa", false, textsWriter<&TImportManager::WriteRegolaIncrementa> },
+    { 10, "WriteRegolaFisso", false, textsWriter<&TImportManager::WriteRegolaFisso> },
+    { 12, "WriteRegolaConverti", false, textsWriter<&TImportManager::WriteRegolaConverti> },
     { 14, "CheckAccettaDest", true, acceptDest },
-    { 15, "WriteRegolaBreve", false, nullptr },
-    { 16, "WriteRegolaSottoStringa", false, nullptr },
-    { 17, "WriteRegolaLookup", false, nullptr },
-    { 20, "WriteRegolaFormula", false, nullptr },
-    { 22, "WriteReplaceOrigine", false, nullptr },
+    { 15, "WriteRegolaBreve", false, textsWriter<&TImportManager::WriteRegolaBreve> },
+    { 16, "WriteRegolaSottoStringa", false, previewWriter<&TImportManager::WriteRegolaSottoStringa> },
+    { 17, "WriteRegolaLookup", false, lookupWriter },
+    { 20, "WriteRegolaFormula", false, textsWriter<&TImportManager::WriteRegolaFormula> },
+    { 22, "WriteReplaceOrigine", false, textsWriter<&TImportManager::WriteReplaceOrigine> },
     { 23, "origin date formats", true, dateFormats },
-    { 24, "WriteDeleteStringOrigine", false, nullptr },
-    { 25, "WriteTerminaStringOrigine", false, nullptr },
-    { 26, "WriteRegolaDemo", true, nullptr },
-    { 30, "WriteEstraiStringOrigine", false, nullptr },
+    { 24, "WriteDeleteStringOrigine", false, textsWriter<&TImportManager::WriteDeleteStringOrigine> },
+    { 25, "WriteTerminaStringOrigine", false, textsWriter<&TImportManager::WriteTerminaStringOrigine> },
+    { 26, "WriteRegolaDemo", true, textsWriter<&TImportManager::WriteRegolaDemo> },
+    { 30, "WriteEstraiStringOrigine", false, textsWriter<&TImportManager::WriteEstraiStringOrigine> },
     { 31, "WriteEstraiStringOrigineLookup", false, nullptr },
-    { 40, "WriteAppendStringOrigine", false, nullptr },
-    { 45, "WriteRegolaFormat", false, nullptr },
-    { 47, "WriteRegolaTableName", true, nullptr },
-    { 56, "WriteRegolaConvertMinMan", false, nullptr },
-    { 66, "WriteSerie", false, nullptr },
-    { 68, "CheckLookAccetta", true, nullptr },
-    { 69, "WriteRegolaExpression", false, nullptr },
+    { 40, "WriteAppendStringOrigine", false, textsWriter<&TImportManager::WriteAppendStringOrigine> },
+    { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },
+    { 47, "WriteRegolaTableName", false, textsWriter<&TImportManager::WriteRegolaTableName> },
+    { 56, "WriteRegolaConvertMinMan", false, textsWriter<&TImportManager::WriteRegolaConvertMinMan> },
+    { 66, "WriteSerie", false, previewWriter<&TImportManager::WriteSerie> },
+    { 68, "CheckLookAccetta", true, lookupAcceptWriter },
+    { 69, "WriteRegolaExpression", false, textsWriter<&TImportManager::WriteRegolaExpression> },
 };
 
 // Kinds the run performs outside the writers: the start rules (5, 23, 32, 35), the record

@@ -202,6 +202,14 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         RunDestDataSet = run.destDs;
         RunPhaseName = run.phase;
         run.loopDs = run.orgDs;
+        // Lookups start each run with no current lookup table and no discards, and their
+        // text sub-rules edit the written value as the string-edit rules do.
+        CurTableLocate = nullptr;
+        DiscardCount = 0;
+        if (!LookupTextEdit)
+            LookupTextEdit = [](int kind, const QString& params, const QString& value) {
+                return EditLookupValue(kind, params, value);
+            };
 
         RunRecordLoop(run);
         WaitAllThreads();
