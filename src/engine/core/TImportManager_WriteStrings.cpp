@@ -119,6 +119,16 @@ bool onlyDigits(const QString& s)
     return TImportManager::SoloNumeri(s);
 }
 
+// The field a string-edit rule changes: on the side its second token names, null when the
+// field holds nothing to edit.
+plat::Field* editedField(TImportManager& pm, const QString& origine, const QStringList& t,
+    bool& dest, plat::DataSet*& ds)
+{
+    ds = wr::bySide(pm, wp::at(t, 1), dest);
+    plat::Field* f = ds->FieldByName(origine);
+    return f->IsNull() || f->AsString().isEmpty() ? nullptr : f;
+}
+
 } // namespace
 
 void TImportManager::WriteReplaceOrigine(
@@ -126,9 +136,9 @@ void TImportManager::WriteReplaceOrigine(
 {
     const QStringList t = wp::tokens(parametri);
     bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
-    plat::Field* f = ds->FieldByName(origine);
-    if (f->IsNull() || f->AsString().isEmpty())
+    plat::DataSet* ds = nullptr;
+    plat::Field* f = editedField(*this, origine, t, dest, ds);
+    if (!f)
         return;
     const QString value = f->AsString();
     const QString changed = replaceAll(value, wp::text(t, 2), wp::text(t, 3));
@@ -141,9 +151,9 @@ void TImportManager::WriteDeleteStringOrigine(
 {
     const QStringList t = wp::tokens(parametri);
     bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
-    plat::Field* f = ds->FieldByName(origine);
-    if (f->IsNull() || f->AsString().isEmpty())
+    plat::DataSet* ds = nullptr;
+    plat::Field* f = editedField(*this, origine, t, dest, ds);
+    if (!f)
         return;
     QString value = f->AsString();
     bool changed = deleteByMode(value, wp::text(t, 2), wp::number(t, 3));
@@ -275,9 +285,9 @@ void TImportManager::WriteAppendStringOrigine(
 {
     const QStringList t = wp::tokens(parametri);
     bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
-    plat::Field* f = ds->FieldByName(origine);
-    if (f->IsNull() || f->AsString().isEmpty())
+    plat::DataSet* ds = nullptr;
+    plat::Field* f = editedField(*this, origine, t, dest, ds);
+    if (!f)
         return;
     QString v = f->AsString();
     const QString front = wp::at(t, 2);
