@@ -172,8 +172,8 @@ TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    rule(8, " ", "NOME", params({ "1" }));
-    rule(33, " ", " ", params({ "ID", "ID", "0" }));
+    rule(38, " ", " ", params({ "DELETE FROM X" }));
+    rule(39, " ", " ", params({ "DELETE FROM X", "1" }));
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);
@@ -181,9 +181,9 @@ TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
     ASSERT_EQ(
         linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 2)
         << text().toStdString();
-    EXPECT_TRUE(lines()[0].contains(qs(": 8 (")));
-    EXPECT_TRUE(lines()[1].contains(qs(": 33 (")));
-    EXPECT_TRUE(pm.RunError.contains(qs("8 (")));
+    EXPECT_TRUE(lines()[0].contains(qs(": 38 (")));
+    EXPECT_TRUE(lines()[1].contains(qs(": 39 (")));
+    EXPECT_TRUE(pm.RunError.contains(qs("38 (")));
     EXPECT_TRUE(linesStarting(qs("Avvio Importazione")).isEmpty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(CsvToSqlite, InactiveRuleOfAMissingKindDoesNotStopThePhase)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    const int n = rule(8, " ", "NOME", params({ "1" }));
+    const int n = rule(38, " ", " ", params({ "DELETE FROM X" }));
     pm.MapRegole[n].Attiva = false;
     pm.Importa(false, false, nullptr);
     EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();

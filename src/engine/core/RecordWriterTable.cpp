@@ -76,8 +76,7 @@ void textsWriter(
 }
 
 // The same for writers that also offer a preview of their result.
-template <QString (TImportManager::*Writer)(
-    const QString&, const QString&, const QString&, bool)>
+template <QString (TImportManager::*Writer)(const QString&, const QString&, const QString&, bool)>
 void previewWriter(
     TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
 {
@@ -115,36 +114,45 @@ const Entry kTable[] = {
     { 4, "WriteRegolaContenuto", false, textsWriter<&TImportManager::WriteRegolaContenuto> },
     { 6, "new destination record", true, newRecord },
     { 7, "WriteRegolaTestoMisto", false, previewWriter<&TImportManager::WriteRegolaTestoMisto> },
-    { 8, "WriteRegolaAutoInc", false, nullptr },
+    { 8, "WriteRegolaAutoInc", false, textsWriter<&TImportManager::WriteRegolaAutoInc> },
     { 9, "WriteRegolaIncrementa", false, textsWriter<&TImportManager::WriteRegolaIncrementa> },
     { 10, "WriteRegolaFisso", false, textsWriter<&TImportManager::WriteRegolaFisso> },
     { 12, "WriteRegolaConverti", false, textsWriter<&TImportManager::WriteRegolaConverti> },
     { 14, "CheckAccettaDest", true, acceptDest },
     { 15, "WriteRegolaBreve", false, textsWriter<&TImportManager::WriteRegolaBreve> },
-    { 16, "WriteRegolaSottoStringa", false, previewWriter<&TImportManager::WriteRegolaSottoStringa> },
+    { 16, "WriteRegolaSottoStringa", false,
+        previewWriter<&TImportManager::WriteRegolaSottoStringa> },
     { 17, "WriteRegolaLookup", false, lookupWriter },
     { 20, "WriteRegolaFormula", false, textsWriter<&TImportManager::WriteRegolaFormula> },
     { 22, "WriteReplaceOrigine", false, textsWriter<&TImportManager::WriteReplaceOrigine> },
     { 23, "origin date formats", true, dateFormats },
-    { 24, "WriteDeleteStringOrigine", false, textsWriter<&TImportManager::WriteDeleteStringOrigine> },
-    { 25, "WriteTerminaStringOrigine", false, textsWriter<&TImportManager::WriteTerminaStringOrigine> },
+    { 24, "WriteDeleteStringOrigine", false,
+        textsWriter<&TImportManager::WriteDeleteStringOrigine> },
+    { 25, "WriteTerminaStringOrigine", false,
+        textsWriter<&TImportManager::WriteTerminaStringOrigine> },
     { 26, "WriteRegolaDemo", true, textsWriter<&TImportManager::WriteRegolaDemo> },
-    { 30, "WriteEstraiStringOrigine", false, textsWriter<&TImportManager::WriteEstraiStringOrigine> },
+    { 30, "WriteEstraiStringOrigine", false,
+        textsWriter<&TImportManager::WriteEstraiStringOrigine> },
     { 31, "WriteEstraiStringOrigineLookup", false, nullptr },
-    { 40, "WriteAppendStringOrigine", false, textsWriter<&TImportManager::WriteAppendStringOrigine> },
+    { 40, "WriteAppendStringOrigine", false,
+        textsWriter<&TImportManager::WriteAppendStringOrigine> },
     { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },
     { 47, "WriteRegolaTableName", false, textsWriter<&TImportManager::WriteRegolaTableName> },
-    { 56, "WriteRegolaConvertMinMan", false, textsWriter<&TImportManager::WriteRegolaConvertMinMan> },
+    { 56, "WriteRegolaConvertMinMan", false,
+        textsWriter<&TImportManager::WriteRegolaConvertMinMan> },
     { 66, "WriteSerie", false, previewWriter<&TImportManager::WriteSerie> },
     { 68, "CheckLookAccetta", true, lookupAcceptWriter },
     { 69, "WriteRegolaExpression", false, textsWriter<&TImportManager::WriteRegolaExpression> },
 };
 
-// Kinds the run performs outside the writers: the start rules (5, 23, 32, 35), the record
-// tests (11, 13) and the closing rules on the origin file and the result (34, 49, 50, 51,
-// 67). Every other kind the run would use (key update, lookups, queries, scripts, ...) has no
-// implementation here yet.
-constexpr TTipoRegola kOutsideTable[] = { 5, 11, 13, 23, 32, 34, 35, 49, 50, 51, 67 };
+// Kinds the run performs outside the writers: the start rules (5, 23, 32, 35, 36, 37), the
+// destination scripts that replace the loop (72, with the parameters of 73), the record
+// tests (11, 13), the key update (33), the query rules around each post (43, 44) and the
+// closing rules (3, 21, 34, 49, 50, 51, 62, 67), and the sub-rules of a lookup, which the
+// lookup writer runs for its found record (18, 27, 28, 29). Every other kind the run would
+// use has no implementation here yet.
+constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35,
+    36, 37, 43, 44, 49, 50, 51, 62, 67, 72, 73 };
 
 } // namespace
 

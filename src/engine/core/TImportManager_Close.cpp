@@ -45,6 +45,17 @@ void TImportManager::RunClosing(RunContext& run)
 {
     const bool silent = Importazione_hide();
 
+    // The closing rules work on the destination as the loop left it, before it is saved.
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva)
+            continue;
+        if (rule.Tipo == 21)
+            WriteRegolaCheckDupFine(rule.Origine, rule.Destinazione, rule.Parametri);
+        else if (rule.Tipo == 3)
+            WriteRegolaRinumera(rule.Parametri);
+    }
+
     // The destination first: only a saved destination lets the origin file go.
     if (run.dest->GetMasterDriver() == QLatin1String("QVREST")) {
         RunLog(QStringLiteral("Salvataggio sul server REST in corso...."), true);
@@ -149,4 +160,5 @@ void TImportManager::RunClosing(RunContext& run)
     if (!run.batch && Avvio)
         Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
             + run.phase + QStringLiteral(" prg:") + run.project);
+    CheckSaveFileAfterImport();
 }

@@ -1,7 +1,8 @@
-// The record loop: for each origin record the discard and accept tests, a new destination
-// record, the writers of RecordWriterTable in rule-list order, then post or cancel, and
-// progress. The window gets its events at most every 100 ms, which is how a stop click
-// reaches the loop.
+// The record loop: for each walked record the discard and accept tests, the destination
+// record (a new one, or with a key update the counterpart found by key, edited or deleted),
+// the writers of RecordWriterTable in rule-list order, the query rules around the post, the
+// post or cancel, the Firebase push, and progress. The window gets its events at most every
+// 100 ms, which is how a stop click reaches the loop.
 
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RunContext.h"
@@ -13,7 +14,10 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
+#include "web/core/FirebaseNodePath.h"
+#include "web/core/TFirebaseDB.h"
 #include "widgets/log/TMemoReport.h"
 
 #include <QCoreApplication>
@@ -59,6 +63,61 @@ void TImportManager::RunRecordLoop(RunContext& run)
             steps.push_back({ number, &it->second, e });
     }
 
+    // Key update: the kind-33 rule (the last active one of the map), its mode and the string
+    // edits it needs on the origin before the key is read.
+    const tRegola* keyRule = nullptr;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == 33)
+            keyRule = &rule;
+    }
+    const QStringList keyTokens
+        = keyRule ? plat::tokens(keyRule->Parametri, QChar(0x0004)) : QStringList();
+    const bool deleteMode = keyRule && keyTokens.value(2).toInt() == 3;
+    const bool walkDest = keyRule && !(keyTokens.size() > 4 && plat::tokenFlag(keyTokens[4]));
+    std::vector<Step> keyEdits;
+    for (const Step& s : steps)
+        if (s.rule->Tipo == 24 || s.rule->Tipo == 25)
+            keyEdits.push_back(s);
+    int logCounter = 0;
+
+    // The query rules around each post or delete, in map order.
+    std::vector<const tRegola*> queriesBefore;
+    std::vector<const tRegola*> queriesAfter;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == 43)
+            queriesBefore.push_back(&rule);
+        else if (rule.Attiva && rule.Tipo == 44)
+            queriesAfter.push_back(&rule);
+    }
+    const bool firebase = !run.dest->ConfigFirebase.isEmpty();
+    auto beforePost = [&]() {
+        for (const tRegola* r : queriesBefore)
+            WriteRegolaQueryBeforePost(run.orgDs, dest, r->Parametri);
+    };
+    // With a Firebase destination the after-post statements go to its worker, which binds
+    // the record's values into them once the node is written.
+    auto firebaseStatements = [&]() {
+        QStringList sql;
+        for (const tRegola* r : queriesAfter) {
+            QString statement = plat::tokens(r->Parametri, QChar(0x0004)).value(0);
+            statement.replace(QChar(0x0003), QLatin1Char('\n'));
+            sql << statement;
+        }
+        return sql;
+    };
+    auto afterPost = [&]() {
+        if (firebase) {
+            QString result;
+            WriteFirebase(run.position, FirebaseNode(run.orgDs, dest), result, firebaseStatements(),
+                dest, run.orgDs);
+            return;
+        }
+        for (const tRegola* r : queriesAfter)
+            WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
+    };
+
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     // After the first record, then every kEventsEveryMs: a stop click queued before the run
@@ -81,9 +140,18 @@ void TImportManager::RunRecordLoop(RunContext& run)
     };
 
     while (!loop->Eof() && !StopImport && !StopImport2) {
+        // Records that the key update appends to the walked destination are not walked.
+        if (keyRule && run.position >= run.maximum)
+            break;
         MessageText.clear();
         recordwriters::RecordState state;
+        KeyUpdateOnlyEmpty = false;
         bool discarded = false;
+        // deleted: the row left the destination table; removed: the counterpart is gone
+        // (the row, or the Firebase node).
+        bool deleted = false;
+        bool removed = false;
+        const int saved = loop->RecNo();
 
         for (const tRegola* rule : tests) {
             if (rule->Tipo == 11) {
@@ -115,9 +183,63 @@ void TImportManager::RunRecordLoop(RunContext& run)
                 break;
         }
 
+        if (!discarded && keyRule) {
+            for (const Step& s : keyEdits)
+                s.entry->call(*this, run, s.number, *s.rule, state);
+            bool found = false;
+            bool append = false;
+            bool onlyEmpty = false;
+            const bool act = CheckRegolaUpdate(dest, keyRule->Origine, keyRule->Destinazione,
+                keyRule->Parametri, found, append, onlyEmpty);
+            KeyUpdateOnlyEmpty = state.updateEmptyOnly = onlyEmpty;
+            if (act && deleteMode && firebase) {
+                // The node of the counterpart goes; the table's row stays, as a Firebase
+                // destination's table is only the run's view of the nodes.
+                FirebaseNodePath node = FirebaseNode(run.orgDs, dest);
+                if (!(Firebase && Firebase->Root.contains(QStringLiteral("{FIRE_ID}"))))
+                    node.append(
+                        run.orgDs->FieldByName(keyTokens.value(0).section(QChar(0x0001), 0, 0))
+                            ->AsString());
+                QString result;
+                DeleteFirebase(run.position, node, result, firebaseStatements(), dest, run.orgDs);
+                ++run.counts.deleted;
+                removed = true;
+                if (!silent)
+                    RunLog(txt("F16", "Cancellati") + QStringLiteral(": ")
+                        + QString::number(++logCounter));
+            } else if (act && deleteMode) {
+                beforePost();
+                dest->Delete();
+                ++run.counts.deleted;
+                deleted = removed = true;
+                for (const tRegola* r : queriesAfter)
+                    WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
+                if (!silent)
+                    RunLog(txt("F16", "Cancellati") + QStringLiteral(": ")
+                        + QString::number(++logCounter));
+            } else if (act) {
+                dest->Edit();
+                if (!silent)
+                    RunLog(txt("IDS_IM20", "Aggiornamento record") + QStringLiteral(" dest.N.")
+                        + QString::number(dest->RecNo()) + QStringLiteral(" modificati:")
+                        + QString::number(++logCounter));
+            } else if (append) {
+                dest->Append();
+            } else {
+                // No counterpart and nothing to add: the record is passed over, uncounted.
+                if (loop->RecNo() != saved)
+                    loop->setRecNo(saved);
+                loop->Next();
+                ++run.position;
+                progress(false);
+                continue;
+            }
+        }
+
         if (!discarded) {
-            dest->Append();
-            state.write = true;
+            if (!keyRule)
+                dest->Append();
+            state.write = !deleteMode;
             for (const Step& s : steps)
                 if (s.entry->call && (s.entry->always || state.write))
                     s.entry->call(*this, run, s.number, *s.rule, state);
@@ -125,6 +247,7 @@ void TImportManager::RunRecordLoop(RunContext& run)
 
         ++run.counts.processed;
         if (state.write) {
+            beforePost();
             if (dest->State() == plat::dsInsert) {
                 dest->Post();
                 ++run.counts.inserted;
@@ -132,17 +255,24 @@ void TImportManager::RunRecordLoop(RunContext& run)
                 dest->Post();
                 ++run.counts.updated;
             }
+            afterPost();
         } else {
             if (dest->State() == plat::dsInsert || dest->State() == plat::dsEdit)
                 dest->Cancel();
-            ++run.counts.discarded;
-            if (!silent && !ReportToFile)
+            // A deleted record is counted once, as deleted.
+            if (!removed)
+                ++run.counts.discarded;
+            if (!silent && !deleteMode && !ReportToFile)
                 RunLog(QLatin1Char('[') + run.phase + QStringLiteral("] ")
                     + txt("F15", "Record scartato") + QLatin1Char(' ')
                     + QString::number(run.position) + di + QString::number(run.maximum));
         }
 
-        loop->Next();
+        if (walkDest && !deleted && loop->RecNo() != saved)
+            loop->setRecNo(saved);
+        // A deletion in the walked destination has already moved on to the following record.
+        if (!(walkDest && deleted))
+            loop->Next();
         ++run.position;
         progress(false);
     }

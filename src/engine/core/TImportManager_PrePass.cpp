@@ -19,41 +19,6 @@ namespace {
 
 const QChar kSep4 = QChar(0x0004);
 
-// The simple condition of the pre-pass on the field's text.
-bool condHolds(const plat::Field& f, int index, const QString& value, QChar decimalSeparator)
-{
-    const QString s = f.AsString();
-    switch (index) {
-    case 0:
-        return f.IsNull() || s.isEmpty();
-    case 1:
-        return !f.IsNull();
-    case 2:
-        return s == value;
-    case 3:
-        return s.toUpper().contains(value.toUpper());
-    case 4:
-        return s.toUpper().startsWith(value.toUpper());
-    case 5:
-        return s != value;
-    case 6:
-        return !s.toUpper().contains(value.toUpper());
-    case 7:
-    case 8: {
-        bool number = true;
-        for (QChar c : s)
-            if (!c.isDigit() && c != QLatin1Char(',') && c != QLatin1Char('.')
-                && c != decimalSeparator) {
-                number = false;
-                break;
-            }
-        return index == 7 ? number : !number;
-    }
-    default:
-        return false;
-    }
-}
-
 // The origin as the pass may change it: a dataset that would post into its database keeps
 // the changes in its change log instead, which the origin never applies.
 plat::DataSet* workingOrigin(plat::DataSet* org)
@@ -102,7 +67,7 @@ void TImportManager::FixOrigine(
     if (!okN || n < 1)
         n = 1;
     const bool conditioned = plat::tokenFlag(t.value(1));
-    plat::Field* condField = conditioned ? ds.FieldByName(t.value(2)) : nullptr;
+    const QString condField = t.value(2);
     const int condIndex = t.value(3).toInt();
     const QString condValue = t.value(4);
     plat::Field* targetField = ds.FieldByName(target);
@@ -115,9 +80,7 @@ void TImportManager::FixOrigine(
     const int count = ds.RecordCount();
     for (int rec = 1; rec + n <= count; ++rec) {
         ds.setRecNo(rec);
-        if (conditioned
-            && !condHolds(
-                *condField, condIndex, condValue, FormatSettingOrigine.decimalSeparator)) {
+        if (conditioned && !GetCondScatto(&ds, condField, condIndex, condValue)) {
             frame.step();
             continue;
         }
@@ -138,9 +101,6 @@ void TImportManager::CopyFieldOrigine(
     const QStringList t = plat::tokens(parametri, kSep4);
     const bool sourceCond = plat::tokenFlag(t.value(1));
     const bool writeCond = plat::tokenFlag(t.value(5));
-    plat::Field* sourceCondField = sourceCond ? ds.FieldByName(t.value(2)) : nullptr;
-    plat::Field* writeCondField = writeCond ? ds.FieldByName(t.value(6)) : nullptr;
-    const QChar dec = FormatSettingOrigine.decimalSeparator;
     plat::Field* targetField = ds.FieldByName(target);
     plat::Field* sourceField = ds.FieldByName(source);
 
@@ -148,9 +108,9 @@ void TImportManager::CopyFieldOrigine(
     QString carried;
     QString candidate;
     while (!ds.Eof()) {
-        if (!sourceCond || condHolds(*sourceCondField, t.value(3).toInt(), t.value(4), dec))
+        if (!sourceCond || GetCondScatto(&ds, t.value(2), t.value(3).toInt(), t.value(4)))
             candidate = sourceField->AsString();
-        if (!writeCond || condHolds(*writeCondField, t.value(7).toInt(), t.value(8), dec)) {
+        if (!writeCond || GetCondScatto(&ds, t.value(6), t.value(7).toInt(), t.value(8))) {
             if (!candidate.isEmpty())
                 carried = candidate;
             ds.Edit();

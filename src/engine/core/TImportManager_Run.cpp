@@ -168,20 +168,43 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         if (!silent && !ReportToFile)
             RunLog(txt("IDS_IM15", "Controllo Macro Regole"));
 
+        RunOrgDataSet = run.orgDs;
         RunPrePass(run);
 
         // There is no batch path in this build: every phase walks its records.
         run.recordPath = true;
         run.batch = false;
 
-        // The destination's rows are read only when a test looks for them.
+        // The destination's rows are read only when a rule looks for them: the duplicate
+        // test, the key update, a counter that continues after the highest number.
         bool searches = false;
+        bool readAll = false;
+        const tRegola* keyRule = nullptr;
         for (const auto& [number, rule] : MapRegole) {
             Q_UNUSED(number);
-            searches = searches || (rule.Attiva && rule.Tipo == 11);
+            if (!rule.Attiva)
+                continue;
+            searches = searches || rule.Tipo == 11;
+            if (rule.Tipo == 33
+                || (rule.Tipo == 8 && plat::tokenFlag(plat::tokenAt(rule.Parametri, kSep, 2))))
+                readAll = true;
+            if (rule.Tipo == 33)
+                keyRule = &rule;
         }
         if (!run.destDs)
-            run.destDs = openedTable(run.dest, searches ? -1 : 0);
+            run.destDs = openedTable(run.dest, searches || readAll ? -1 : 0);
+        if (readAll) {
+            // A database table opened with a row limit holds none of the rows looked for: it
+            // is read in full. An in-memory table already holds every row (and may hold edits
+            // of the pre-pass that a reopen would lose).
+            bool isMemory = false;
+            run.dest->GetDB(isMemory);
+            if (!isMemory) {
+                if (!run.dest->OpenTableR(run.dest->TableName, -1))
+                    throw plat::DataSetError(run.dest->OpenError);
+                run.destDs = run.dest->GetDB(isMemory);
+            }
+        }
         run.destDs->DisableControls();
         run.destConnection = run.dest->GetConnection();
 
@@ -194,14 +217,30 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
                 run.order.push_back(number);
             }
         }
-        run.maximum = run.orgDs->RecordCount();
-        if (ProgressBar && !silent)
-            ProgressBar->setRange(0, run.maximum);
-
         RunOrgDataSet = run.orgDs;
         RunDestDataSet = run.destDs;
         RunPhaseName = run.phase;
         run.loopDs = run.orgDs;
+        if (keyRule) {
+            const QStringList kt = plat::tokens(keyRule->Parametri, kSep);
+            const bool originLoop = kt.size() > 4 && plat::tokenFlag(kt[4]);
+            const QString destKeys = kt.value(1) == QStringLiteral("~") ? QString() : kt.value(1);
+            run.dest->SetKeyUpdate(destKeys.split(QChar(0x0001)).join(QLatin1Char(';')));
+            run.dest->KeyUpdate = true;
+            if (!originLoop)
+                run.loopDs = run.destDs;
+            run.loopDs->First();
+        }
+        run.maximum = run.loopDs->RecordCount();
+        if (ProgressBar && !silent)
+            ProgressBar->setRange(0, run.maximum);
+
+        // The counters of kind 8 start from the destination as it is before the first record.
+        for (const auto& [number, rule] : MapRegole) {
+            Q_UNUSED(number);
+            if (rule.Attiva && rule.Tipo == 8)
+                PrepareRegolaAutoInc(rule.Origine, rule.Destinazione, rule.Parametri);
+        }
         // Lookups start each run with no current lookup table and no discards, and their
         // text sub-rules edit the written value as the string-edit rules do.
         CurTableLocate = nullptr;
@@ -211,7 +250,17 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
                 return EditLookupValue(kind, params, value);
             };
 
-        RunRecordLoop(run);
+        if (!run.dest->ConfigFirebase.isEmpty())
+            ReadConfigFirebase(run.dest->ConfigFirebase);
+
+        // Destination scripts take the place of the record loop.
+        const QStringList scripts = ScriptRules();
+        if (!scripts.isEmpty())
+            ExecuteScriptDest(run.orgDs, scripts);
+        else if (run.org->FileTextScript)
+            ExecuteScriptDest(run.orgDs);
+        else
+            RunRecordLoop(run);
         WaitAllThreads();
         RunClosing(run);
     } catch (const plat::Error& e) {
@@ -268,6 +317,14 @@ void TImportManager::RunPrePass(RunContext& run)
         case 35:
             if (!tok.isEmpty() && !tok[0].isEmpty())
                 FormatSettingOrigine.decimalSeparator = tok[0].at(0);
+            break;
+        case 36:
+            FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
+            run.orgDs->First();
+            break;
+        case 37:
+            CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
+            run.orgDs->First();
             break;
         case 32:
             if (!silent)

@@ -1,0 +1,315 @@
+// The rules that act around the record loop rather than as one of its writers, each in a
+// whole phase run (a delimited file into SQLite): the key update in its modes and with both
+// walked sides, the auto-increment counters, the origin pre-pass, the closing rules.
+
+#include "HttpPeer.h"
+#include "RunBench.h"
+
+#include "endpoints/core/ValueListSink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "web/core/TFirebaseDB.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace runtest;
+
+namespace {
+
+const QChar k4(0x0004);
+
+QString params(std::initializer_list<const char*> tokens)
+{
+    QString out;
+    for (const char* t : tokens)
+        out += qs(t) + k4;
+    return out;
+}
+
+QStringList list(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* i : items)
+        out << qs(i);
+    return out;
+}
+
+class Wiring : public RunTest {
+protected:
+    // The destination rows are written before the table is opened; limit is that of the
+    // program's own opening (no rows read).
+    void open(const QByteArray& csv, std::initializer_list<const char*> destRows = {})
+    {
+        for (const char* row : destRows)
+            table.exec(qs("INSERT INTO ") + table.quoted() + qs(" VALUES (") + qs(row) + qs(")"));
+        writeFile("clienti.csv", csv);
+        org.csv(dir.path(), qs("CLIENTI.CSV"));
+        dest.database("SQLLite Native", db, std::nullopt, table.name, 0);
+    }
+    void copyAll()
+    {
+        copy("ID", "ID");
+        copy("NOME", "NOME");
+        copy("CITTA", "CITTA");
+    }
+    void run()
+    {
+        pm.Importa(false, false, nullptr);
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    }
+    QString db = path("dest.sqlite");
+    ScratchTable table { qs("SQLite"), db, std::nullopt,
+        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(40)") };
+};
+
+// Key update over the origin: each origin record looked up in the destination by ID.
+struct KeyCase {
+    const char* name;
+    const char* mode;
+    const char* append;
+    QStringList ids, names, cities;
+    int processed, inserted, updated, deleted, discarded;
+    const char* logPrefix; // the numbered line of the first counterpart, or nullptr
+};
+
+class KeyUpdateOverOrigin : public Wiring, public ::testing::WithParamInterface<KeyCase> { };
+
+TEST_P(KeyUpdateOverOrigin, ActsOnTheCounterpartOnly)
+{
+    const KeyCase& c = GetParam();
+    open("ID;NOME;CITTA\r\n1;Anna;Milano\r\n3;Carla;Bari\r\n",
+        { "1, 'Anna', NULL", "2, 'Bruno', 'Pisa'" });
+    copyAll();
+    rule(33, " ", " ", params({ "ID", "ID", c.mode, c.append, "1" }));
+    run();
+
+    EXPECT_EQ(table.column("ID", "ID"), c.ids) << text().toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), c.names);
+    EXPECT_EQ(table.column("COALESCE(CITTA, '-')", "ID"), c.cities);
+    EXPECT_EQ(pm.LastRunCounts.processed, c.processed);
+    EXPECT_EQ(pm.LastRunCounts.inserted, c.inserted);
+    EXPECT_EQ(pm.LastRunCounts.updated, c.updated);
+    EXPECT_EQ(pm.LastRunCounts.deleted, c.deleted);
+    EXPECT_EQ(pm.LastRunCounts.discarded, c.discarded);
+    if (c.logPrefix) {
+        EXPECT_EQ(linesStarting(qs(c.logPrefix)).size(), 1) << text().toStdString();
+    }
+    EXPECT_TRUE(linesStarting(qs("[P1] Record scartato")).isEmpty()) << text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KeyUpdateOverOrigin,
+    ::testing::Values(
+        KeyCase { "Update", "0", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
+            list({ "Milano", "Pisa" }), 1, 0, 1, 0, 0, "Aggiornamento record dest.N." },
+        KeyCase { "UpdateAndAppend", "0", "1", list({ "1", "2", "3" }),
+            list({ "Anna", "Bruno", "Carla" }), list({ "Milano", "Pisa", "Bari" }), 2, 1, 1, 0, 0,
+            "Aggiornamento record dest.N." },
+        KeyCase { "Ignore", "2", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
+            list({ "-", "Pisa" }), 0, 0, 0, 0, 0, nullptr },
+        // A deleted record counts once, as deleted (not as discarded too).
+        KeyCase { "Delete", "3", "0", list({ "2" }), list({ "Bruno" }), list({ "Pisa" }), 1, 0, 0,
+            1, 0, "Cancellati: 1" }),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Wiring, OnlyEmptyModeFillsOnlyTheEmptyFieldsOfTheCounterpart)
+{
+    open("ID;NOME;CITTA\r\n1;Altro;Milano\r\n", { "1, 'Anna', NULL" });
+    copyAll();
+    rule(33, " ", " ", params({ "ID", "ID", "1", "0", "1" }));
+    run();
+    EXPECT_EQ(table.column("NOME", "ID"), list({ "Anna" }));
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "Milano" }));
+    EXPECT_EQ(pm.LastRunCounts.updated, 1);
+}
+
+TEST_F(Wiring, KeyUpdateOverTheDestinationTakesValuesFromTheFoundOriginRecord)
+{
+    open("ID;NOME;CITTA\r\n3;Carla;Bari\r\n1;Anna;Milano\r\n",
+        { "1, 'Anna', 'Roma'", "2, 'Bruno', 'Pisa'" });
+    copy("CITTA", "CITTA");
+    rule(33, " ", " ", params({ "ID", "ID", "0", "0", "0" }));
+    run();
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "Milano", "Pisa" }));
+    EXPECT_EQ(pm.LastRunCounts.updated, 1);
+    EXPECT_EQ(pm.LastRunCounts.processed, 1);
+}
+
+TEST_F(Wiring, DeleteOverTheDestinationDoesNotSkipTheRecordAfterADeletedOne)
+{
+    open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n4;D;W\r\n",
+        { "1, 'A', 'X'", "2, 'B', 'Y'", "3, 'C', 'Z'", "4, 'D', 'W'" });
+    rule(33, " ", " ", params({ "ID", "ID", "3", "0", "0" }));
+    run();
+    EXPECT_EQ(table.column("ID", "ID"), list({ "3" }));
+    EXPECT_EQ(pm.LastRunCounts.deleted, 3);
+    EXPECT_EQ(linesStarting(qs("Cancellati: ")),
+        list({ "Cancellati: 1", "Cancellati: 2", "Cancellati: 3" }));
+}
+
+TEST_F(Wiring, AutoIncrementNumbersTheRecordsFromItsStart)
+{
+    open("ID;NOME;CITTA\r\n;Anna;Roma\r\n;Bruno;Pisa\r\n");
+    rule(8, " ", "ID", params({ "10" }));
+    copy("NOME", "NOME");
+    run();
+    EXPECT_EQ(table.column("ID", "ID"), list({ "10", "11" }));
+    EXPECT_EQ(table.column("NOME", "ID"), list({ "Anna", "Bruno" }));
+}
+
+TEST_F(Wiring, AutoIncrementFromTheLastNumberContinuesAfterTheHighestValue)
+{
+    open("ID;NOME;CITTA\r\n;Anna;Roma\r\n;Bruno;Pisa\r\n", { "7, 'Zeta', NULL", "3, 'Y', NULL" });
+    rule(8, "NUM", "ID", params({ "1", "1" }));
+    copy("NOME", "NOME");
+    run();
+    EXPECT_EQ(table.column("ID", "ID"), list({ "3", "7", "8", "9" }));
+    EXPECT_TRUE(pm.ListaContatori.contains(qs("NUM;7")))
+        << pm.ListaContatori.join(qs("|")).toStdString();
+}
+
+TEST_F(Wiring, PrePassTakesTheFollowingRecordsValueBeforeTheLoopReadsIt)
+{
+    open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n3;C;Z\r\n");
+    rule(36, "CITTA", "NOME", params({ "1" }));
+    copyAll();
+    run();
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "B", "C", "Z" }));
+    EXPECT_EQ(table.column("NOME", "ID"), list({ "A", "B", "C" }));
+}
+
+TEST_F(Wiring, PrePassCarriesAValueForwardIntoTheFollowingRecords)
+{
+    open("ID;NOME;CITTA\r\n1;G1;x\r\n2;;y\r\n3;G2;z\r\n4;;w\r\n");
+    rule(37, "CITTA", "NOME", params({ "1", "0", "0", "1", "AAA", "0" }));
+    copyAll();
+    run();
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "G1", "G1", "G2", "G2" }));
+}
+
+TEST_F(Wiring, ClosingRulesDropRepeatsThenRenumberWhatIsLeft)
+{
+    open("ID;NOME;CITTA\r\n1;a;z\r\n2;b;y\r\n3;a;x\r\n");
+    copyAll();
+    rule(21, " ", "NOME", qs(" "));
+    rule(3, " ", " ", params({ "CITTA", "100" }));
+    run();
+    EXPECT_EQ(table.column("ID", "ID"), list({ "1", "2" }));
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "101", "100" }));
+}
+
+TEST_F(Wiring, QueryRulesRunJustBeforeAndJustAfterEachPost)
+{
+    ScratchTable audit { qs("SQLite"), db, std::nullopt, qs("TAG VARCHAR(5), N INTEGER") };
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
+    copyAll();
+    // Each query counts the destination's rows: before a post the record is not there yet.
+    const QString count = qs("INSERT INTO ") + audit.quoted()
+        + qs(" (TAG, N) SELECT '%1', COUNT(*) FROM ") + table.quoted();
+    rule(43, " ", " ", count.arg(qs("pre")) + k4 + qs("0") + k4 + qs("0") + k4);
+    rule(44, " ", " ", count.arg(qs("post")) + k4 + qs("0") + k4 + qs("0") + k4);
+    run();
+    EXPECT_EQ(audit.column("TAG || N", "N, TAG DESC"), list({ "pre0", "pre1", "post1", "post2" }))
+        << text().toStdString();
+}
+
+TEST_F(Wiring, DestinationScriptTakesThePlaceOfTheRecordLoop)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
+    // Were the loop run as well, its copies would repeat the keys the script wrote.
+    copyAll();
+    const QString script
+        = qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (:ID, :NOME)");
+    rule(72, " ", " ", script + k4);
+    run();
+    EXPECT_EQ(table.column("NOME", "ID"), list({ "Anna", "Bruno" }));
+    EXPECT_EQ(table.column("COALESCE(CITTA, '-')", "ID"), list({ "-", "-" }));
+}
+
+struct RunParams : ValueListSink {
+    QStringList rows;
+    QStringList lines() const override { return rows; }
+    void setLines(const QStringList& l) override { rows = l; }
+};
+
+TEST_F(Wiring, ResultIsSavedAsDelimitedTextAtTheEndOfThePhase)
+{
+    RunParams values;
+    const QString target = path("result.csv");
+    values.rows << qs("SAVEAS=") + target;
+    pm.ValueListEditor = &values;
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    copyAll();
+    rule(62, " ", " ", qs(" "));
+    pm.Importa(false, false, nullptr);
+    pm.ValueListEditor = nullptr;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << text().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(qs("Anna")));
+}
+
+// A Firebase destination whose peer refuses the sign-in: every node call is still made (and
+// refused), which shows where the run sends each record.
+class FirebaseRun : public Wiring {
+protected:
+    void SetUp() override
+    {
+        peer.handler = [](const httppeer::Recorded& r) {
+            if (r.path.contains("identitytoolkit"))
+                return httppeer::Answer { 400,
+                    R"({"error":{"code":400,"message":"INVALID_PASSWORD","errors":[]}})" };
+            return httppeer::Answer { 401, R"({"error":"Permission denied"})" };
+        };
+        pm.ThreadWaitMs = 30000;
+        TFirebaseDB* fb = pm.GetFirebase();
+        fb->IdentityURL = peer.base();
+        fb->TimeoutMs = 5000;
+    }
+    void configure()
+    {
+        dest.imp.ConfigFirebase = qs("KEY1") + k4 + peer.base() + k4 + qs("shops/org.(CITTA)") + k4
+            + qs("user@example.com") + k4 + pm.CriptaRiga(qs("pw")) + k4;
+    }
+    QList<QByteArray> calls(const char* method) const
+    {
+        QList<QByteArray> out;
+        for (const httppeer::Recorded& r : peer.requests())
+            if (r.method == method && !r.path.contains("identitytoolkit"))
+                out << r.path;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    httppeer::HttpPeer peer;
+};
+
+TEST_F(FirebaseRun, EachPostedRecordIsPushedToItsNode)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
+    configure();
+    copyAll();
+    run();
+    EXPECT_EQ(calls("POST"), (QList<QByteArray> { "/shops/Pisa.json", "/shops/Roma.json" }))
+        << text().toStdString();
+    EXPECT_EQ(pm.LastRunCounts.inserted, 2);
+}
+
+TEST_F(FirebaseRun, DeleteModeDeletesTheCounterpartsNodeNotTheRow)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n", { "1, 'Anna', 'Roma'" });
+    configure();
+    copyAll();
+    rule(33, " ", " ", params({ "ID", "ID", "3", "0", "1" }));
+    run();
+    EXPECT_EQ(calls("DELETE"), QList<QByteArray> { "/shops/Roma/1.json" }) << text().toStdString();
+    EXPECT_EQ(table.column("ID", "ID"), list({ "1" }));
+    EXPECT_EQ(pm.LastRunCounts.deleted, 1);
+    EXPECT_EQ(pm.LastRunCounts.discarded, 0);
+}
+
+} // namespace
