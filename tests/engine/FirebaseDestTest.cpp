@@ -2,7 +2,7 @@
 // small server in the test that answers the identity and realtime-database calls with real
 // JSON): the sign-in is checked and its failure logged, pushes and deletes go through the
 // worker threads, and the refusals they meet are logged with the record.
-#include "HttpPeer.h"
+#include "common/HttpPeer.h"
 #include "EngineFixture.h"
 
 #include "endpoints/core/TImporter.h"
@@ -36,10 +36,10 @@ protected:
         EngineTest::SetUp();
         // The sign-in is refused; the database then refuses calls without a token.
         peer.handler = [](const Recorded& r) {
-            if (r.path.contains("identitytoolkit"))
+            if (r.path().contains("identitytoolkit"))
                 return Answer { 400,
                     R"({"error":{"code":400,"message":"INVALID_PASSWORD","errors":[]}})" };
-            if (r.query.contains("auth="))
+            if (r.query().contains("auth="))
                 return Answer { 200, R"({"name":"-Nunexpected"})" };
             return Answer { 401, R"({"error":"Permission denied"})" };
         };
@@ -113,10 +113,10 @@ TEST_F(FirebaseDest, FailedSignInIsLoggedAndPushAndDeleteAreRefusedPerRecord)
 
     // The record value stayed one segment on the wire; the password never reached the log.
     bool sawPush = false;
-    for (const Recorded& r : peer.requests())
-        if (r.method == "POST" && !r.path.contains("identitytoolkit")) {
+    for (const Recorded& r : peer.requests)
+        if (r.method == "POST" && !r.path().contains("identitytoolkit")) {
             sawPush = true;
-            EXPECT_EQ(r.path, QByteArray("/shops/a%2Fb.json"));
+            EXPECT_EQ(r.path(), QByteArray("/shops/a%2Fb.json"));
             EXPECT_TRUE(r.body.contains("\"ID\":7"));
         }
     EXPECT_TRUE(sawPush);

@@ -2,7 +2,7 @@
 // whole phase run (a delimited file into SQLite): the key update in its modes and with both
 // walked sides, the auto-increment counters, the origin pre-pass, the closing rules.
 
-#include "HttpPeer.h"
+#include "common/HttpPeer.h"
 #include "RunBench.h"
 
 #include "endpoints/core/ValueListSink.h"
@@ -261,7 +261,7 @@ protected:
     void SetUp() override
     {
         peer.handler = [](const httppeer::Recorded& r) {
-            if (r.path.contains("identitytoolkit"))
+            if (r.path().contains("identitytoolkit"))
                 return httppeer::Answer { 400,
                     R"({"error":{"code":400,"message":"INVALID_PASSWORD","errors":[]}})" };
             return httppeer::Answer { 401, R"({"error":"Permission denied"})" };
@@ -279,9 +279,9 @@ protected:
     QList<QByteArray> calls(const char* method) const
     {
         QList<QByteArray> out;
-        for (const httppeer::Recorded& r : peer.requests())
-            if (r.method == method && !r.path.contains("identitytoolkit"))
-                out << r.path;
+        for (const httppeer::Recorded& r : peer.requests)
+            if (r.method == method && !r.path().contains("identitytoolkit"))
+                out << r.path();
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -1,7 +1,7 @@
 // The Firebase threads against a real HTTP peer on the loopback address (a small server in
 // the test that answers the realtime-database calls the client makes with real JSON), with
 // their statements on a SQLite file database of the origin.
-#include "HttpPeer.h"
+#include "common/HttpPeer.h"
 #include "engine/core/TThreadFB.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/TThreadFBDelete.h"
@@ -122,10 +122,10 @@ TEST_F(ThreadFB, PushSendsTheRecordAndBindsTheKeyInTheStatements)
     record.Post();
     run(thread);
 
-    const QList<Recorded> requests = peer.requests();
+    const QList<Recorded> requests = peer.requests;
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].path, "/shops/a%2Fb.json");
+    EXPECT_EQ(requests[0].path(), "/shops/a%2Fb.json");
     EXPECT_EQ(requests[0].body,
         R"({"id":7,"name":"O'Hara \"Bob\"","price":12.5,"flag":true,"note":null,)"
         R"("big":9007199254740993,"ratio":0.25})");
@@ -258,10 +258,10 @@ TEST_F(ThreadFB, DeleteRunsTheStatementsWithTheConfirmationAndLogsNoError)
     run(new TThreadFBDelete(6, &pm, &log, path, &origin, &firebase,
         { QStringLiteral("INSERT INTO keys (k) VALUES ('{FIRE_ID}')") }));
 
-    const QList<Recorded> requests = peer.requests();
+    const QList<Recorded> requests = peer.requests;
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "DELETE");
-    EXPECT_EQ(requests[0].path, "/shops/-Nold.json");
+    EXPECT_EQ(requests[0].path(), "/shops/-Nold.json");
     EXPECT_EQ(scalar(QStringLiteral("SELECT k FROM keys")), "Success delete shops/-Nold");
     EXPECT_EQ(log.FullList(),
         QStringList { QStringLiteral("Success delete shops/-Nold thread:[6] INSERT INTO keys (k) "
