@@ -109,6 +109,12 @@ void lookupAcceptWriter(TImportManager& pm, TImportManager::RunContext& run, int
         pm.CheckLookAccetta(rule.Origine, rule.Destinazione, rule.Parametri, nullptr), run, state);
 }
 
+// Kind 31 is listed with the writers but works on the lookup record of its link number,
+// which only exists while that lookup runs: the lookup's sub-rule pass applies it there.
+void insideLookup(TImportManager&, TImportManager::RunContext&, int, const tRegola&, RecordState&)
+{
+}
+
 const Entry kTable[] = {
     { 1, "WriteRegolaSingle", false, writeSingle },
     { 4, "WriteRegolaContenuto", false, textsWriter<&TImportManager::WriteRegolaContenuto> },
@@ -133,7 +139,7 @@ const Entry kTable[] = {
     { 26, "WriteRegolaDemo", true, textsWriter<&TImportManager::WriteRegolaDemo> },
     { 30, "WriteEstraiStringOrigine", false,
         textsWriter<&TImportManager::WriteEstraiStringOrigine> },
-    { 31, "WriteEstraiStringOrigineLookup", false, nullptr },
+    { 31, "WriteEstraiStringOrigineLookup", false, insideLookup },
     { 40, "WriteAppendStringOrigine", false,
         textsWriter<&TImportManager::WriteAppendStringOrigine> },
     { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },

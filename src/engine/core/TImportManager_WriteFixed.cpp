@@ -85,6 +85,17 @@ void TImportManager::WriteRegolaIncrementa(
     SetValore(*wr::destination(*this)->FieldByName(destinazione), value);
 }
 
+namespace {
+
+// The project library adds the columns of kind 19 when a phase is loaded through this writer.
+[[maybe_unused]] const bool kNewFieldWriterInstalled = [] {
+    TImportManager::NewFieldWriter()
+        = [](TImportManager& pm, const QString& parametri) { pm.WriteRegolaNewField(parametri); };
+    return true;
+}();
+
+} // namespace
+
 void TImportManager::WriteRegolaNewField(const QString& parametri)
 {
     const QStringList t = wp::tokens(parametri);
