@@ -65,8 +65,7 @@ protected:
     }
     void add(const Rule& r)
     {
-        rule(r.kind, r.origine, r.destinazione,
-            r.rawText ? r.tokens.value(0) : params(r.tokens));
+        rule(r.kind, r.origine, r.destinazione, r.rawText ? r.tokens.value(0) : params(r.tokens));
     }
     void run()
     {
@@ -143,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FixedAndCounters,
         LoopCase { "fixed only if empty", "1;Anna;;\r\n2;;;\r\n",
             { copyRule("A", "A"), Rule { 10, " ", "A", { "x", "1", "0" } } }, "A",
             { "Anna", "x" } },
-        LoopCase { "increment", "1;;;10\r\n2;;;-3\r\n",
-            { Rule { 9, "N", "N", { "5" } } }, "N", { "15.0", "2.0" } },
+        LoopCase { "increment", "1;;;10\r\n2;;;-3\r\n", { Rule { 9, "N", "N", { "5" } } }, "N",
+            { "15.0", "2.0" } },
         LoopCase { "counter from its start, every record", "1;;;\r\n2;;;\r\n3;;;\r\n",
             { Rule { 8, " ", "N", { "10" } } }, "N", { "10.0", "11.0", "12.0" } }),
     caseName);
@@ -156,11 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Table, StringEdits,
         LoopCase { "replace on the origin before the copy", "1;a-b-c;;\r\n",
             { Rule { 22, "A", " ", { "0", "-", "+" } }, copyRule("A", "A") }, "A", { "a+b+c" } },
         LoopCase { "replace holding its search text", "1;xax;;\r\n",
-            { copyRule("A", "A"), Rule { 22, "A", " ", { "1", "a", "aa" } } }, "A",
-            { "xaax" } },
+            { copyRule("A", "A"), Rule { 22, "A", " ", { "1", "a", "aa" } } }, "A", { "xaax" } },
         LoopCase { "delete leading on the destination", "1;000123;;\r\n2;0;;\r\n",
-            { copyRule("A", "A"), Rule { 24, "A", " ", { "1", "0", "0" } } }, "A",
-            { "123", "" } },
+            { copyRule("A", "A"), Rule { 24, "A", " ", { "1", "0", "0" } } }, "A", { "123", "" } },
         LoopCase { "delete a series", "1;Via 123 Roma;;\r\n",
             { Rule { 24, "A", " ", { "0", E1, "0", "5", "3", "0", "1", E1, "0" } },
                 copyRule("A", "A") },
@@ -177,21 +174,19 @@ INSTANTIATE_TEST_SUITE_P(Table, StringEdits,
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Table, Conversions,
-    ::testing::Values(
-        LoopCase { "convert to lower case", "1;ABC;;\r\n",
-            { copyRule("A", "A"), Rule { 12, " ", "A", { "0" } } }, "A", { "abc" } },
+    ::testing::Values(LoopCase { "convert to lower case", "1;ABC;;\r\n",
+                          { copyRule("A", "A"), Rule { 12, " ", "A", { "0" } } }, "A", { "abc" } },
         LoopCase { "capitalise words", "1;vIA rOMA;;\r\n",
             { Rule { 56, "A", " ", { "0", "2" } }, copyRule("A", "A") }, "A", { "Via Roma" } },
-        LoopCase { "short copy, last word", "1;Via Roma;;\r\n",
-            { Rule { 15, "A", "B", { "1" } } }, "B", { "Roma" } },
+        LoopCase { "short copy, last word", "1;Via Roma;;\r\n", { Rule { 15, "A", "B", { "1" } } },
+            "B", { "Roma" } },
         LoopCase { "number format", "1;;1234,567;\r\n",
             { Rule { 45, "B", " ", { "0", "#,##0.00" } }, copyRule("B", "B") }, "B",
             { "1234,57" } },
         LoopCase { "table name", "1;;;\r\n", { Rule { 47, "NULL", "A", { "NULL" }, true } }, "A",
             { "ORIGINE.CSV" } },
         LoopCase { "mask", "1;ABCDEFGH;;\r\n",
-            { Rule { 26, "A", " ", { " " }, true }, copyRule("A", "A") }, "A",
-            { "AB*DE*GH" } }),
+            { Rule { 26, "A", " ", { " " }, true }, copyRule("A", "A") }, "A", { "AB*DE*GH" } }),
     caseName);
 
 QStringList mix(const char* option)
@@ -212,14 +207,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ContentMixedSubstring,
         LoopCase { "substring between alternatives", "1;Impianto (200x140) Biff.;;\r\n",
             { Rule { 16, "A", "B", { "(", "x", "0", "0", "0", "0", "0" } } }, "B", { "200" } },
         LoopCase { "substring not found writes nothing", "1;senza;;\r\n",
-            { Rule { 16, "A", "B", { "(", ")", "0", "0", "0", "0", "0" } } }, "B",
-            { "<null>" } }),
+            { Rule { 16, "A", "B", { "(", ")", "0", "0", "0", "0", "0" } } }, "B", { "<null>" } }),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Table, Formulas,
-    ::testing::Values(
-        LoopCase { "origin value and decimal comma", "1;;;10\r\n2;;;2,5\r\n",
-            { Rule { 20, " ", "N", { "org.(N)*1,5" } } }, "N", { "15.0", "3.75" } },
+    ::testing::Values(LoopCase { "origin value and decimal comma", "1;;;10\r\n2;;;2,5\r\n",
+                          { Rule { 20, " ", "N", { "org.(N)*1,5" } } }, "N", { "15.0", "3.75" } },
         LoopCase { "destination value", "1;;;4\r\n",
             { copyRule("N", "N"), Rule { 20, " ", "N", { "dest.(N)*dest.(N)" } } }, "N",
             { "16.0" } },

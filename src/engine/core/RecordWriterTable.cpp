@@ -157,8 +157,8 @@ const Entry kTable[] = {
 // closing rules (3, 21, 34, 49, 50, 51, 62, 67), and the sub-rules of a lookup, which the
 // lookup writer runs for its found record (18, 27, 28, 29). Every other kind the run would
 // use has no implementation here yet.
-constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35,
-    36, 37, 43, 44, 49, 50, 51, 62, 67, 72, 73 };
+constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35, 36,
+    37, 43, 44, 49, 50, 51, 62, 67, 72, 73 };
 
 } // namespace
 

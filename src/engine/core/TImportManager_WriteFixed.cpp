@@ -108,8 +108,10 @@ void TImportManager::WriteRegolaNewField(const QString& parametri)
     if (imp->IsOpenClientDataSet() && imp->GetDBClient())
         ds = imp->GetDBClient();
     auto* table = dynamic_cast<plat::MemTable*>(ds);
-    // A database query gains no column by a field definition; nothing is written there.
-    if (!table || table->FindField(name))
+    // A database query gains no column by a field definition; nothing is written there. A
+    // table not open yet (a phase load leaves the endpoints' tables closed) has no rows to
+    // carry over and gets its fields when it is opened, so it is left alone too.
+    if (!table || !table->Active() || table->FindField(name))
         return;
     // The type and size chosen in the dialog, a text of 10 characters when they are missing.
     bool known = false;
