@@ -243,6 +243,8 @@ TEST_F(RuleLoop, ValuesThatFailAreLoggedWithTheirRecord)
     rule(20, " ", "N", params({ "1/(org.(N)-10)" }));
     rule(22, "C", " ", params({ "1", "-", "---" }));
     rule(45, "N", " ", params({ "0", "'none'" }));
+    // A series deletion without its series number.
+    rule(24, "A", " ", params({ "0", E1, "0", "5", "3", "0" }));
     run();
     EXPECT_EQ(column("N"), (QStringList { qs("<null>"), qs("0.4") }));
     EXPECT_EQ(column("C"), (QStringList { qs("a---b---"), qs("ok") }));
@@ -254,6 +256,7 @@ TEST_F(RuleLoop, ValuesThatFailAreLoggedWithTheirRecord)
     EXPECT_TRUE(e54[0].startsWith(qs("[E54]Record [Org.P1].(1) C: a---b---c")))
         << e54[0].toStdString();
     EXPECT_EQ(linesStarting(qs("[E52]Record [Org.P1].(")).size(), 2) << text().toStdString();
+    EXPECT_EQ(linesStarting(qs("[E108] unspecified series or incorrect serial number")).size(), 2);
     EXPECT_EQ(pm.LastRunCounts.inserted, 2);
 }
 
@@ -275,14 +278,20 @@ TEST_F(RuleLoop, RulesOnADiscardedRecordDoNotSaveIt)
 }
 
 // A new-field rule, ticked or not, gives the origin table its column with the type and size
-// of the rule when the rules are checked for new fields, as a project or phase load does.
+// of the rule once the run has opened the table; the rules of the run then read and write it
+// like any other column.
 TEST_F(RuleLoop, NewFieldRuleAddsItsColumnWithTheRulesTypeAndSize)
 {
     open("1;x;;\r\n2;y;;\r\n");
     const int n = rule(19, " ", " ", params({ "0", "EXTRA", "ftInteger", "0" }));
     pm.MapRegole[n].Attiva = false;
     rule(19, " ", " ", params({ "0", "NOTE", "ftString", "25" }));
-    pm.CheckRegoleNewFields();
+    copy("ID", "ID");
+    rule(30, "NOTE", " ", params({ "0", "0", "A", "[", E1, "1", "1", "0" }));
+    rule(40, "NOTE", " ", params({ "0", "<", ">" }));
+    copy("NOTE", "A");
+    run();
+    EXPECT_EQ(column("A"), (QStringList { qs("<x>"), qs("<y>") }));
     bool isMemory = false;
     plat::DataSet* ds = org.imp.GetDB(isMemory);
     ASSERT_NE(ds->FindField(qs("EXTRA")), nullptr);
@@ -290,12 +299,11 @@ TEST_F(RuleLoop, NewFieldRuleAddsItsColumnWithTheRulesTypeAndSize)
     ASSERT_NE(ds->FindField(qs("NOTE")), nullptr);
     EXPECT_EQ(ds->FindField(qs("NOTE"))->Size(), 25);
     EXPECT_EQ(ds->RecordCount(), 2);
-    // The run then reads and writes the new column like any other.
-    copy("ID", "ID");
-    rule(30, "NOTE", " ", params({ "0", "0", "A", E1, E1, "1", "0", "0" }));
-    copy("NOTE", "A");
+    // A second run finds the columns there and adds nothing.
+    table.exec(qs("DELETE FROM ") + table.quoted());
     run();
-    EXPECT_EQ(column("A"), (QStringList { qs("x"), qs("y") }));
+    EXPECT_EQ(ds->FieldCount(), 6);
+    EXPECT_EQ(column("A"), (QStringList { qs("<x>"), qs("<y>") }));
 }
 
 } // namespace

@@ -109,15 +109,16 @@ TEST_F(Wiring, PrePassCarriesAValueForwardIntoTheFollowingRecords)
     EXPECT_EQ(table.column("CITTA", "ID"), list({ "G1", "G1", "G2", "G2" }));
 }
 
+// The duplicate check compares exactly: "A" is no repeat of "a".
 TEST_F(Wiring, ClosingRulesDropRepeatsThenRenumberWhatIsLeft)
 {
-    open("ID;NOME;CITTA\r\n1;a;z\r\n2;b;y\r\n3;a;x\r\n");
+    open("ID;NOME;CITTA\r\n1;a;z\r\n2;b;y\r\n3;a;x\r\n4;A;w\r\n");
     copyAll();
     rule(21, " ", "NOME", qs(" "));
     rule(3, " ", " ", params({ "CITTA", "100" }));
     run();
-    EXPECT_EQ(table.column("ID", "ID"), list({ "1", "2" }));
-    EXPECT_EQ(table.column("CITTA", "ID"), list({ "101", "100" }));
+    EXPECT_EQ(table.column("ID", "ID"), list({ "1", "2", "4" }));
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "102", "101", "100" }));
 }
 
 TEST_F(Wiring, QueryRulesRunJustBeforeAndJustAfterEachPost)
