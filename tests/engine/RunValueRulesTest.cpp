@@ -104,6 +104,7 @@ class StringEdits : public RuleLoop, public ::testing::WithParamInterface<LoopCa
 class Conversions : public RuleLoop, public ::testing::WithParamInterface<LoopCase> { };
 class ContentMixedSubstring : public RuleLoop, public ::testing::WithParamInterface<LoopCase> { };
 class Formulas : public RuleLoop, public ::testing::WithParamInterface<LoopCase> { };
+class SeriesAndExpressions : public RuleLoop, public ::testing::WithParamInterface<LoopCase> { };
 
 TEST_P(FixedAndCounters, WriteTheDestination)
 {
@@ -122,6 +123,10 @@ TEST_P(ContentMixedSubstring, WriteTheDestination)
     runCase(GetParam());
 }
 TEST_P(Formulas, WriteTheDestination)
+{
+    runCase(GetParam());
+}
+TEST_P(SeriesAndExpressions, WriteTheDestination)
 {
     runCase(GetParam());
 }
@@ -224,6 +229,20 @@ INSTANTIATE_TEST_SUITE_P(Table, Formulas,
         // and its sign stays.
         LoopCase { "text value stays a value", "1;1) + (2;;\r\n2;-3;;\r\n",
             { Rule { 20, " ", "N", { "org.(A)*2" } } }, "N", { "24.0", "-6.0" } }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(Table, SeriesAndExpressions,
+    ::testing::Values(
+        LoopCase { "series after four digits", "1;ORD 2023-0017 X;;\r\n2;ORD 20231-17;;\r\n",
+            { Rule { 66, "A", "B", { "4", "0", "0" } } }, "B", { "-0017 X", "ORD 20231-17" } },
+        LoopCase { "series by position", "1;ABCDEF;;\r\n",
+            { Rule { 66, "A", "B", { "4", "0", "0", "0", " ", "1", "2", "3" } } }, "B", { "BCD" } },
+        LoopCase { "expression on the origin record", "1;;;10\r\n2;;;2,5\r\n",
+            { Rule { 69, " ", "N", { "N * 2" }, true } }, "N", { "20.0", "5.0" } },
+        LoopCase { "expression on the destination record", "1;ab;;4\r\n",
+            { copyRule("N", "N"), copyRule("A", "A"),
+                Rule { 69, "2", "N", { "N + LENGTH(A)" }, true } },
+            "N", { "6.0" } }),
     caseName);
 
 TEST_F(RuleLoop, FixedValueReadsTheProjectVariablesOnTheRecordPath)

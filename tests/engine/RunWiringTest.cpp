@@ -100,6 +100,17 @@ TEST_F(Wiring, PrePassTakesTheFollowingRecordsValueBeforeTheLoopReadsIt)
     EXPECT_EQ(table.column("NOME", "ID"), list({ "A", "B", "C" }));
 }
 
+// Near the end of the table the records with no record N further on keep their own value.
+TEST_F(Wiring, PrePassNearTheEndOfTheTable)
+{
+    open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n3;C;Z\r\n4;D;W\r\n5;E;V\r\n");
+    rule(36, "CITTA", "NOME", params({ "2" }));
+    copyAll();
+    run();
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "C", "D", "E", "W", "V" }));
+    EXPECT_EQ(table.column("NOME", "ID"), list({ "A", "B", "C", "D", "E" }));
+}
+
 TEST_F(Wiring, PrePassCarriesAValueForwardIntoTheFollowingRecords)
 {
     open("ID;NOME;CITTA\r\n1;G1;x\r\n2;;y\r\n3;G2;z\r\n4;;w\r\n");

@@ -109,12 +109,6 @@ void lookupAcceptWriter(TImportManager& pm, TImportManager::RunContext& run, int
         pm.CheckLookAccetta(rule.Origine, rule.Destinazione, rule.Parametri, nullptr), run, state);
 }
 
-// Kind 31 is listed with the writers but works on the lookup record of its link number,
-// which only exists while that lookup runs: the lookup's sub-rule pass applies it there.
-void insideLookup(TImportManager&, TImportManager::RunContext&, int, const tRegola&, RecordState&)
-{
-}
-
 const Entry kTable[] = {
     { 1, "WriteRegolaSingle", false, writeSingle },
     { 4, "WriteRegolaContenuto", false, textsWriter<&TImportManager::WriteRegolaContenuto> },
@@ -139,7 +133,10 @@ const Entry kTable[] = {
     { 26, "WriteRegolaDemo", true, textsWriter<&TImportManager::WriteRegolaDemo> },
     { 30, "WriteEstraiStringOrigine", false,
         textsWriter<&TImportManager::WriteEstraiStringOrigine> },
-    { 31, "WriteEstraiStringOrigineLookup", false, insideLookup },
+    // Kind 31 works on the lookup record of its link number, which exists only while that
+    // lookup runs: the lookup's sub-rule pass applies it there, so nothing is left to do here.
+    { 31, "WriteEstraiStringOrigineLookup", false,
+        [](TImportManager&, TImportManager::RunContext&, int, const tRegola&, RecordState&) {} },
     { 40, "WriteAppendStringOrigine", false,
         textsWriter<&TImportManager::WriteAppendStringOrigine> },
     { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },
@@ -157,8 +154,8 @@ const Entry kTable[] = {
 // closing rules (3, 21, 34, 49, 50, 51, 62, 67), and the sub-rules of a lookup, which the
 // lookup writer runs for its found record (18, 27, 28, 29). Every other kind the run would
 // use has no implementation here yet.
-constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35, 36,
-    37, 43, 44, 49, 50, 51, 62, 67, 72, 73 };
+constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35,
+    36, 37, 43, 44, 49, 50, 51, 62, 67, 72, 73 };
 
 } // namespace
 
