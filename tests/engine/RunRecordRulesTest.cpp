@@ -302,6 +302,53 @@ TEST_F(LookupRun, SubRulesOfTheLinkEditWhatIsWrittenOnly)
         table->column("COALESCE(ALTRO, '-')", "ID"), list({ "zona [Sud] 2", "[Centro]", "-" }));
 }
 
+// Accept by lookup: mode 0 keeps the records whose key is found (and writes the value),
+// mode 1 keeps the others; each dropped record has its line and counts once.
+TEST_F(LookupRun, AcceptByLookupKeepsByTheOutcome)
+{
+    const struct {
+        const char* mode;
+        QStringList ids;
+        QStringList cities;
+    } cases[] = {
+        { "0", list({ "1", "2" }), list({ "San Marco in Lamis", "Pisa" }) },
+        { "1", list({ "3" }), list({ "-" }) },
+    };
+    for (const auto& c : cases) {
+        table->exec(qs("DELETE FROM ") + table->quoted());
+        log.ClearR();
+        pm.MapRegole.clear();
+        copy("ID", "ID");
+        const int n = lookup("CITTA", "NOMECITTA", "0");
+        pm.MapRegole[n].Tipo = 68;
+        pm.MapRegole[n].Parametri = qs(c.mode) + k4 + pm.MapRegole[n].Parametri;
+        run();
+        EXPECT_EQ(table->column("ID", "ID"), c.ids) << c.mode << text().toStdString();
+        EXPECT_EQ(table->column("COALESCE(CITTA, '-')", "ID"), c.cities) << c.mode;
+        const int dropped = 3 - int(c.ids.size());
+        EXPECT_EQ(linesStarting(qs("Record [Prg.P1]. record scartato")).size(), dropped) << c.mode;
+        EXPECT_EQ(pm.LastRunCounts.discarded, dropped) << c.mode;
+    }
+}
+
+// A lookup table of the destination's database (source 1) is read once and searched by key,
+// letter case aside.
+TEST_F(LookupRun, LookupIntoATableOfTheDestinationDatabase)
+{
+    ScratchTable cities { qs("SQLite"), db, std::nullopt,
+        qs("COD VARCHAR(4), PROV VARCHAR(4), NOMECITTA VARCHAR(40)") };
+    cities.exec(qs("INSERT INTO ") + cities.quoted()
+        + qs(" VALUES ('sm', 'fg', 'San Marco in Lamis'), ('PI', 'PI', 'Pisa')"));
+    ASSERT_TRUE(dest.imp.GetTableNames());
+    const int n = lookup("CITTA", "NOMECITTA", "1", true, "X");
+    pm.MapRegole[n].Parametri = params({ qs("1"), cities.name, qs("COD") + k1 + qs("PROV"),
+        qs("NOMECITTA"), qs("7"), qs("0"), qs(" "), qs("0"), qs("1"), qs("0"), qs(" "), qs(" ") });
+    run();
+    EXPECT_EQ(table->column("ID", "ID"), list({ "1", "2" })) << text().toStdString();
+    EXPECT_EQ(table->column("CITTA", "ID"), list({ "San Marco in Lamis", "Pisa" }));
+    EXPECT_EQ(linesStarting(qs("[E96]")).size(), 1);
+}
+
 // An unattended run asks nothing for a lookup table that is not there: the lookup fails for
 // every record (which drops it) and the log says so once.
 TEST_F(LookupRun, MissingLookupTableUnattendedFailsTheLookupWithALine)
