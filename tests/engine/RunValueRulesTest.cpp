@@ -279,6 +279,33 @@ TEST_F(RuleLoop, ValuesThatFailAreLoggedWithTheirRecord)
     EXPECT_EQ(pm.LastRunCounts.inserted, 2);
 }
 
+// The rules that only read the origin record never put it into edit mode or post it.
+TEST_F(RuleLoop, RulesThatReadTheOriginDoNotPostIntoIt)
+{
+    open("1;Via Roma (12);a,b;3\r\n2;x;;\r\n");
+    bool isMemory = false;
+    plat::DataSet* origin = org.imp.GetDB(isMemory);
+    int edits = 0;
+    origin->BeforeEdit = [&](plat::DataSet&) { ++edits; };
+    origin->BeforePost = [&](plat::DataSet&) { ++edits; };
+    copy("ID", "ID");
+    rule(4, "A", "B", params({ "~3", "vuoto", "pieno" }));
+    rule(7, "A", "C", params(mix("0")));
+    rule(15, "A", "A", params({ "0" }));
+    rule(16, "A", "C", params({ "(", ")", "0", "0", "0", "0", "0" }));
+    rule(20, " ", "N", params({ "org.(N)*2" }));
+    rule(66, "A", "B", params({ "2", "0", "0" }));
+    rule(69, " ", "N", qs("N + 1"));
+    rule(9, "N", "N", params({ "1" }));
+    rule(10, " ", "C", params({ "k", "1", "0" }));
+    run();
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(column("A"), (QStringList { qs("Via "), qs("x") }));
+    EXPECT_EQ(column("C"), (QStringList { qs("12"), qs("k") }));
+    origin->BeforeEdit = nullptr;
+    origin->BeforePost = nullptr;
+}
+
 // Kinds 26 and 47 run for every record, accepted or not; a rejected record is still not
 // written, and its masking reaches only the run's copy of the origin.
 TEST_F(RuleLoop, RulesOnADiscardedRecordDoNotSaveIt)
