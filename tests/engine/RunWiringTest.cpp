@@ -1,9 +1,10 @@
 // The rules that act around the record loop rather than as one of its writers, each in a
-// whole phase run (a delimited file into SQLite): the key update in its modes and with both
-// walked sides, the auto-increment counters, the origin pre-pass, the closing rules.
+// whole phase run (a delimited file into SQLite): the auto-increment counters, the origin
+// pre-pass, the closing rules, the query rules, destination scripts and the Firebase
+// destination (the key updates on the database kinds are in RunRecordRulesTest).
 
-#include "common/HttpPeer.h"
 #include "RunBench.h"
+#include "common/HttpPeer.h"
 
 #include "endpoints/core/ValueListSink.h"
 #include "platform/db/DataSet.h"
@@ -68,90 +69,6 @@ protected:
         qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(40)") };
 };
 
-// Key update over the origin: each origin record looked up in the destination by ID.
-struct KeyCase {
-    const char* name;
-    const char* mode;
-    const char* append;
-    QStringList ids, names, cities;
-    int processed, inserted, updated, deleted, discarded;
-    const char* logPrefix; // the numbered line of the first counterpart, or nullptr
-};
-
-class KeyUpdateOverOrigin : public Wiring, public ::testing::WithParamInterface<KeyCase> { };
-
-TEST_P(KeyUpdateOverOrigin, ActsOnTheCounterpartOnly)
-{
-    const KeyCase& c = GetParam();
-    open("ID;NOME;CITTA\r\n1;Anna;Milano\r\n3;Carla;Bari\r\n",
-        { "1, 'Anna', NULL", "2, 'Bruno', 'Pisa'" });
-    copyAll();
-    rule(33, " ", " ", params({ "ID", "ID", c.mode, c.append, "1" }));
-    run();
-
-    EXPECT_EQ(table.column("ID", "ID"), c.ids) << text().toStdString();
-    EXPECT_EQ(table.column("NOME", "ID"), c.names);
-    EXPECT_EQ(table.column("COALESCE(CITTA, '-')", "ID"), c.cities);
-    EXPECT_EQ(pm.LastRunCounts.processed, c.processed);
-    EXPECT_EQ(pm.LastRunCounts.inserted, c.inserted);
-    EXPECT_EQ(pm.LastRunCounts.updated, c.updated);
-    EXPECT_EQ(pm.LastRunCounts.deleted, c.deleted);
-    EXPECT_EQ(pm.LastRunCounts.discarded, c.discarded);
-    if (c.logPrefix) {
-        EXPECT_EQ(linesStarting(qs(c.logPrefix)).size(), 1) << text().toStdString();
-    }
-    EXPECT_TRUE(linesStarting(qs("[P1] Record scartato")).isEmpty()) << text().toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, KeyUpdateOverOrigin,
-    ::testing::Values(
-        KeyCase { "Update", "0", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
-            list({ "Milano", "Pisa" }), 1, 0, 1, 0, 0, "Aggiornamento record dest.N." },
-        KeyCase { "UpdateAndAppend", "0", "1", list({ "1", "2", "3" }),
-            list({ "Anna", "Bruno", "Carla" }), list({ "Milano", "Pisa", "Bari" }), 2, 1, 1, 0, 0,
-            "Aggiornamento record dest.N." },
-        KeyCase { "Ignore", "2", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
-            list({ "-", "Pisa" }), 0, 0, 0, 0, 0, nullptr },
-        // A deleted record counts once, as deleted (not as discarded too).
-        KeyCase { "Delete", "3", "0", list({ "2" }), list({ "Bruno" }), list({ "Pisa" }), 1, 0, 0,
-            1, 0, "Cancellati: 1" }),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
-
-TEST_F(Wiring, OnlyEmptyModeFillsOnlyTheEmptyFieldsOfTheCounterpart)
-{
-    open("ID;NOME;CITTA\r\n1;Altro;Milano\r\n", { "1, 'Anna', NULL" });
-    copyAll();
-    rule(33, " ", " ", params({ "ID", "ID", "1", "0", "1" }));
-    run();
-    EXPECT_EQ(table.column("NOME", "ID"), list({ "Anna" }));
-    EXPECT_EQ(table.column("CITTA", "ID"), list({ "Milano" }));
-    EXPECT_EQ(pm.LastRunCounts.updated, 1);
-}
-
-TEST_F(Wiring, KeyUpdateOverTheDestinationTakesValuesFromTheFoundOriginRecord)
-{
-    open("ID;NOME;CITTA\r\n3;Carla;Bari\r\n1;Anna;Milano\r\n",
-        { "1, 'Anna', 'Roma'", "2, 'Bruno', 'Pisa'" });
-    copy("CITTA", "CITTA");
-    rule(33, " ", " ", params({ "ID", "ID", "0", "0", "0" }));
-    run();
-    EXPECT_EQ(table.column("CITTA", "ID"), list({ "Milano", "Pisa" }));
-    EXPECT_EQ(pm.LastRunCounts.updated, 1);
-    EXPECT_EQ(pm.LastRunCounts.processed, 1);
-}
-
-TEST_F(Wiring, DeleteOverTheDestinationDoesNotSkipTheRecordAfterADeletedOne)
-{
-    open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n4;D;W\r\n",
-        { "1, 'A', 'X'", "2, 'B', 'Y'", "3, 'C', 'Z'", "4, 'D', 'W'" });
-    rule(33, " ", " ", params({ "ID", "ID", "3", "0", "0" }));
-    run();
-    EXPECT_EQ(table.column("ID", "ID"), list({ "3" }));
-    EXPECT_EQ(pm.LastRunCounts.deleted, 3);
-    EXPECT_EQ(linesStarting(qs("Cancellati: ")),
-        list({ "Cancellati: 1", "Cancellati: 2", "Cancellati: 3" }));
-}
-
 TEST_F(Wiring, AutoIncrementNumbersTheRecordsFromItsStart)
 {
     open("ID;NOME;CITTA\r\n;Anna;Roma\r\n;Bruno;Pisa\r\n");
@@ -183,6 +100,17 @@ TEST_F(Wiring, PrePassTakesTheFollowingRecordsValueBeforeTheLoopReadsIt)
     EXPECT_EQ(table.column("NOME", "ID"), list({ "A", "B", "C" }));
 }
 
+// Near the end of the table the records with no record N further on keep their own value.
+TEST_F(Wiring, PrePassNearTheEndOfTheTable)
+{
+    open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n3;C;Z\r\n4;D;W\r\n5;E;V\r\n");
+    rule(36, "CITTA", "NOME", params({ "2" }));
+    copyAll();
+    run();
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "C", "D", "E", "W", "V" }));
+    EXPECT_EQ(table.column("NOME", "ID"), list({ "A", "B", "C", "D", "E" }));
+}
+
 TEST_F(Wiring, PrePassCarriesAValueForwardIntoTheFollowingRecords)
 {
     open("ID;NOME;CITTA\r\n1;G1;x\r\n2;;y\r\n3;G2;z\r\n4;;w\r\n");
@@ -192,15 +120,16 @@ TEST_F(Wiring, PrePassCarriesAValueForwardIntoTheFollowingRecords)
     EXPECT_EQ(table.column("CITTA", "ID"), list({ "G1", "G1", "G2", "G2" }));
 }
 
+// The duplicate check compares exactly: "A" is no repeat of "a".
 TEST_F(Wiring, ClosingRulesDropRepeatsThenRenumberWhatIsLeft)
 {
-    open("ID;NOME;CITTA\r\n1;a;z\r\n2;b;y\r\n3;a;x\r\n");
+    open("ID;NOME;CITTA\r\n1;a;z\r\n2;b;y\r\n3;a;x\r\n4;A;w\r\n");
     copyAll();
     rule(21, " ", "NOME", qs(" "));
     rule(3, " ", " ", params({ "CITTA", "100" }));
     run();
-    EXPECT_EQ(table.column("ID", "ID"), list({ "1", "2" }));
-    EXPECT_EQ(table.column("CITTA", "ID"), list({ "101", "100" }));
+    EXPECT_EQ(table.column("ID", "ID"), list({ "1", "2", "4" }));
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "102", "101", "100" }));
 }
 
 TEST_F(Wiring, QueryRulesRunJustBeforeAndJustAfterEachPost)
@@ -310,6 +239,26 @@ TEST_F(FirebaseRun, DeleteModeDeletesTheCounterpartsNodeNotTheRow)
     EXPECT_EQ(table.column("ID", "ID"), list({ "1" }));
     EXPECT_EQ(pm.LastRunCounts.deleted, 1);
     EXPECT_EQ(pm.LastRunCounts.discarded, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Update mode over the origin: each origin record is searched in the destination, and only
+// the record found is posted and pushed; one without a counterpart is not assumed found.
+TEST_F(FirebaseRun, UpdateModePushesOnlyTheRecordsItFinds)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Milano\r\n3;Carla;Bari\r\n", { "1, 'Anna', 'Roma'" });
+    configure();
+    copyAll();
+    rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1" }));
+    run();
+    EXPECT_EQ(calls("POST"), QList<QByteArray> { "/shops/Milano.json" }) << text().toStdString();
+    EXPECT_TRUE(calls("DELETE").isEmpty());
+    EXPECT_EQ(table.column("CITTA", "ID"), list({ "Milano" }));
+    EXPECT_EQ(pm.LastRunCounts.updated, 1);
+    EXPECT_EQ(pm.LastRunCounts.inserted, 0);
 }
 
 } // namespace

@@ -318,8 +318,9 @@ TEST_F(Writers, LookupVariantsEditAndPostTheLookupRecord)
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("AB/cd"));
     pm.WriteTerminaStringOrigineLookup(l, B, params({ "2", "TAB", "1", "0", "/" }), lookup.get());
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("AB"));
+    // Kind 31 extracts into the values the lookup writes, never into the lookup record.
     pm.WriteEstraiStringOrigineLookup(
-        l, B, params({ "2", "TAB", "1", "0", "0", "L" }), lookup.get());
+        l, B, params({ "2", "TAB", "1", "0", "0", "L", "A", E1, "1", "0", "0" }), lookup.get());
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("AB"));
     EXPECT_EQ(lookup->RecordCount(), 1);
 }

@@ -393,8 +393,9 @@ public:
     // rewritten, changed set true) by the replacement remembered in MapLookupRename or chosen
     // in "TReselecTable" (as above, with "Caption"), or when the user cancelled (table and
     // changed untouched). The user is asked once per missing name until MapLookupRename is
-    // emptied.
-    bool CheckTableValidLookup(QString& table, bool& changed);
+    // emptied; a cancel is remembered as an empty replacement. Without mayAsk nothing is
+    // asked: a missing table is remembered as missing and false returned.
+    bool CheckTableValidLookup(QString& table, bool& changed, bool mayAsk = true);
     // True when "*" + ext equals one of the TextFilter masks (";"-separated, upper-cased, a
     // "*" put in front when missing); whole-text equality, no wildcards. Empty ext: false.
     bool InFiltroTxt(const QString& ext) const;

@@ -190,7 +190,7 @@ bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTable
     return true;
 }
 
-bool TImporter::CheckTableValidLookup(QString& table, bool& changed)
+bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk)
 {
     if (!QueryName.isEmpty() && !QueryName.startsWith(QChar(0x0008)))
         return true;
@@ -198,14 +198,21 @@ bool TImporter::CheckTableValidLookup(QString& table, bool& changed)
         return true;
     const auto remembered = MapLookupRename.find(table);
     if (remembered != MapLookupRename.end()) {
+        // An empty replacement: the table was found missing before and none was chosen.
+        if (remembered->second.isEmpty())
+            return false;
         table = remembered->second;
         changed = true;
         return false;
     }
-    const std::optional<QString> chosen = reselectTable(*this, table,
-        plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata")));
+    const std::optional<QString> chosen = mayAsk
+        ? reselectTable(*this, table,
+              plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata")))
+        : std::nullopt;
+    // A cancel (or a run that may not ask) is remembered too, so that the question is not
+    // put again for every record.
+    MapLookupRename[table] = chosen.value_or(QString());
     if (chosen) {
-        MapLookupRename[table] = *chosen;
         table = *chosen;
         changed = true;
     }

@@ -133,7 +133,10 @@ const Entry kTable[] = {
     { 26, "WriteRegolaDemo", true, textsWriter<&TImportManager::WriteRegolaDemo> },
     { 30, "WriteEstraiStringOrigine", false,
         textsWriter<&TImportManager::WriteEstraiStringOrigine> },
-    { 31, "WriteEstraiStringOrigineLookup", false, nullptr },
+    // Kind 31 works on the lookup record of its link number, which exists only while that
+    // lookup runs: the lookup's sub-rule pass applies it there, so nothing is left to do here.
+    { 31, "WriteEstraiStringOrigineLookup", false,
+        [](TImportManager&, TImportManager::RunContext&, int, const tRegola&, RecordState&) {} },
     { 40, "WriteAppendStringOrigine", false,
         textsWriter<&TImportManager::WriteAppendStringOrigine> },
     { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },

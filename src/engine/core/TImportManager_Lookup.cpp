@@ -13,6 +13,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Tokens.h"
+#include "platform/ui/Lang.h"
 #include "widgets/log/TMemoReport.h"
 
 namespace {
@@ -71,7 +72,7 @@ struct LookupParams {
 
 bool isStringSubRule(int kind)
 {
-    return kind == 27 || kind == 28 || kind == 29;
+    return kind == 27 || kind == 28 || kind == 29 || kind == 31;
 }
 
 } // namespace
@@ -124,8 +125,19 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
         return false;
     QString table = p.table;
     bool changed = false;
-    if (!imp->CheckTableValidLookup(table, changed) && !changed)
+    // Only a run that may ask shows the re-selection dialog; an unattended one fails the
+    // lookup of a missing table and says so once per table and run.
+    const bool attended = AskUser && !Importazione_hide();
+    const bool decided = imp->MapLookupRename.count(table) > 0;
+    if (!imp->CheckTableValidLookup(table, changed, attended) && !changed) {
+        if (!attended && !decided && MemoInfo) {
+            const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
+            MemoInfo->AddR(QLatin1Char('[') + phase + QStringLiteral("] ")
+                + plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata"))
+                + QStringLiteral(": ") + p.table);
+        }
         return false;
+    }
     plat::DataSet* keysFrom = p.fromDest ? dest : org;
     const QString keyFields = p.fromDest ? p.destKeys : origine;
     plat::MemTable* hit = imp->Locate(
@@ -194,8 +206,8 @@ bool TImportManager::CheckLookAccetta(const QString& origine, const QString& des
     return result;
 }
 
-// A negative link number runs the string edits (27, 28, 29) of link -n - 1 into the edit
-// overlay; a positive one runs the further-field rules (18) of that link.
+// A negative link number runs the string edits (27, 28, 29, 31) of link -n - 1 into the
+// edit overlay; a positive one runs the further-field rules (18) of that link.
 void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
 {
     const bool edits = collegamento < 0;
@@ -208,7 +220,9 @@ void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
             return;
         if (kind == 18 && !edits) {
             WriteRegolaLookupLinkField(r.Origine, r.Destinazione, r.Parametri);
-        } else if (kind != 18 && edits && LookupTextEdit && CurTableLocate) {
+        } else if (kind == 31 && edits) {
+            WriteEstraiStringOrigineLookup(r.Origine, r.Destinazione, r.Parametri, CurTableLocate);
+        } else if (kind != 18 && kind != 31 && edits && LookupTextEdit && CurTableLocate) {
             const QString field = r.Origine.trimmed().toUpper();
             const auto prior = m_lookupEdits.find(field);
             const QString current = prior != m_lookupEdits.end()

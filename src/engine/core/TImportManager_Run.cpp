@@ -162,6 +162,9 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
     ListaContatori.clear();
     try {
         run.orgDs = openedTable(run.org, -1);
+        // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
+        // run gives the origin its columns once it has opened it (the destination below).
+        CheckRegoleNewFields();
         run.orgDs->DisableControls();
         run.orgDs->First();
 
@@ -191,8 +194,10 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
             if (rule.Tipo == 33)
                 keyRule = &rule;
         }
-        if (!run.destDs)
+        if (!run.destDs) {
             run.destDs = openedTable(run.dest, searches || readAll ? -1 : 0);
+            CheckRegoleNewFields();
+        }
         if (readAll) {
             // A database table opened with a row limit holds none of the rows looked for: it
             // is read in full. An in-memory table already holds every row (and may hold edits

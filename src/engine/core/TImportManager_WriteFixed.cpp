@@ -85,6 +85,17 @@ void TImportManager::WriteRegolaIncrementa(
     SetValore(*wr::destination(*this)->FieldByName(destinazione), value);
 }
 
+namespace {
+
+// The project library adds the columns of kind 19 when a phase is loaded through this writer.
+[[maybe_unused]] const bool kNewFieldWriterInstalled = [] {
+    TImportManager::NewFieldWriter()
+        = [](TImportManager& pm, const QString& parametri) { pm.WriteRegolaNewField(parametri); };
+    return true;
+}();
+
+} // namespace
+
 void TImportManager::WriteRegolaNewField(const QString& parametri)
 {
     const QStringList t = wp::tokens(parametri);
@@ -97,8 +108,10 @@ void TImportManager::WriteRegolaNewField(const QString& parametri)
     if (imp->IsOpenClientDataSet() && imp->GetDBClient())
         ds = imp->GetDBClient();
     auto* table = dynamic_cast<plat::MemTable*>(ds);
-    // A database query gains no column by a field definition; nothing is written there.
-    if (!table || table->FindField(name))
+    // A database query gains no column by a field definition; nothing is written there. A
+    // table not open yet (a phase load leaves the endpoints' tables closed) has no rows to
+    // carry over and gets its fields when it is opened, so it is left alone too.
+    if (!table || !table->Active() || table->FindField(name))
         return;
     // The type and size chosen in the dialog, a text of 10 characters when they are missing.
     bool known = false;

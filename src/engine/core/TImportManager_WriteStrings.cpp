@@ -15,6 +15,7 @@
 #include "widgets/log/TMemoReport.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace wp = writerparams;
 namespace wr = writerrecord;
@@ -117,6 +118,40 @@ bool cutAt(QString& value, const QString& cut)
 bool onlyDigits(const QString& s)
 {
     return TImportManager::SoloNumeri(s);
+}
+
+// Kind 30's extraction from the source text v, its tokens read from token 4 + shift on
+// (start, end, case, not-found action, run condition). Nothing when the target is to be left
+// as it is.
+std::optional<QString> extractBetween(const QStringList& t, int shift, const QString& v)
+{
+    const int condition = wp::number(t, 8 + shift);
+    if ((condition == 1 && !onlyDigits(v)) || (condition == 2 && !TImportManager::SoloCaratteri(v)))
+        return std::nullopt;
+    const QString startText = wp::at(t, 4 + shift);
+    const QString endText = wp::at(t, 5 + shift);
+    const bool exact = wp::flag(t, 6 + shift);
+    const QString hay = exact ? v : plat::UpperCase(v);
+    auto find = [&](const QString& what, qsizetype from) {
+        return hay.indexOf(exact ? what : plat::UpperCase(what), from);
+    };
+    qsizetype s = -1; // 0-based first character of the extract
+    if (startText == QString(wp::Empty) || startText.isEmpty())
+        s = 0;
+    else if (const qsizetype p = find(startText, 0); p >= 0)
+        s = p + startText.size();
+    qsizetype e = -1;
+    if (s >= 0) {
+        if (endText == QString(wp::Empty) || endText.isEmpty())
+            e = v.size();
+        else
+            e = find(endText, s); // after the start text: one before it ends nothing
+    }
+    if (s >= 0 && e >= 0)
+        return plat::TrimRight(v.mid(s, e - s));
+    if (wp::number(t, 7 + shift) == 1)
+        return v;
+    return std::nullopt;
 }
 
 // The field a string-edit rule changes: on the side its second token names, null when the
@@ -249,35 +284,10 @@ void TImportManager::WriteEstraiStringOrigine(
     if (wp::number(t, 2) != 0 && !target->IsNull() && !target->AsString().isEmpty())
         return;
     plat::Field* source = ds->FieldByName(wp::at(t, 3));
-    const QString v = source->IsNull() ? QString() : source->AsString();
-    const int condition = wp::number(t, 8);
-    if ((condition == 1 && !onlyDigits(v)) || (condition == 2 && !SoloCaratteri(v)))
-        return;
-    const QString startText = wp::at(t, 4);
-    const QString endText = wp::at(t, 5);
-    const bool exact = wp::flag(t, 6);
-    const QString hay = exact ? v : plat::UpperCase(v);
-    auto find = [&](const QString& what, qsizetype from) {
-        return hay.indexOf(exact ? what : plat::UpperCase(what), from);
-    };
-    qsizetype s = -1; // 0-based first character of the extract
-    if (startText == QString(wp::Empty) || startText.isEmpty())
-        s = 0;
-    else if (const qsizetype p = find(startText, 0); p >= 0)
-        s = p + startText.size();
-    qsizetype e = -1;
-    if (s >= 0) {
-        if (endText == QString(wp::Empty) || endText.isEmpty())
-            e = v.size();
-        else
-            e = find(endText, s); // after the start text: one before it ends nothing
-    }
-    if (s >= 0 && e >= 0) {
-        wr::writeText(*this, *ds, *target, plat::TrimRight(v.mid(s, e - s)), !dest);
-        return;
-    }
-    if (wp::number(t, 7) == 1)
-        wr::writeText(*this, *ds, *target, v, !dest);
+    const std::optional<QString> extract
+        = extractBetween(t, 0, source->IsNull() ? QString() : source->AsString());
+    if (extract)
+        wr::writeText(*this, *ds, *target, *extract, !dest);
 }
 
 void TImportManager::WriteAppendStringOrigine(
@@ -373,8 +383,25 @@ void TImportManager::WriteTerminaStringOrigineLookup(
 }
 
 void TImportManager::WriteEstraiStringOrigineLookup(
-    const QString&, const QString&, const QString&, plat::DataSet*)
+    const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
-    // Extraction inside a lookup writes nothing; the rule only keeps the run on the
-    // record-by-record path.
+    // Kind 30 on the located lookup record: its tokens follow the three link tokens. The
+    // extract goes into the edited values the lookup writes, like the other text sub-rules,
+    // so the cached lookup table stays as it was loaded.
+    if (!lookup)
+        return;
+    const QStringList t = wp::tokens(parametri);
+    auto current = [&](const QString& name) {
+        const QString key = name.trimmed().toUpper();
+        const auto edited = m_lookupEdits.find(key);
+        if (edited != m_lookupEdits.end())
+            return edited->second;
+        const plat::Field* f = lookup->FieldByName(name.trimmed());
+        return f->IsNull() ? QString() : f->AsString();
+    };
+    if (wp::number(t, 5) != 0 && !current(origine).isEmpty())
+        return;
+    const std::optional<QString> extract = extractBetween(t, 3, current(wp::at(t, 6)));
+    if (extract)
+        m_lookupEdits[origine.trimmed().toUpper()] = *extract;
 }

@@ -376,6 +376,14 @@ public:
     // Handler of the phase list (wired by SetComboImportazioni / EnableComboChange): loads
     // the phase named by the list's text, configuring both endpoints from its blocks.
     void ComboImportazioniChange(QObject* sender = nullptr);
+    // Kind 19: every new-field rule of the loaded phase, ticked or not, adds its column to
+    // its side's table when missing; the field lists are refitted when there was one. Run
+    // after the phase's rules are loaded (project open and phase change). The column is
+    // added by the record engine's writer, which the engine installs in NewFieldWriter()
+    // (this library sits below the engine); with none installed nothing is added.
+    void CheckRegoleNewFields();
+    using TNewFieldWriter = void (*)(TImportManager& pm, const QString& parametri);
+    static TNewFieldWriter& NewFieldWriter();
     void SetComboImportazioni(ChoiceList* list);
     void EnableComboChange(bool enable);
     // Stores the current phase, asks a name when none is given ("IDS_IM27"), refuses one
@@ -686,6 +694,8 @@ public:
         const QString& parametri, plat::DataSet* lookup);
     void WriteTerminaStringOrigineLookup(const QString& origine, const QString& destinazione,
         const QString& parametri, plat::DataSet* lookup);
+    // Kind 31, the extraction of kind 30 on the lookup record (tokens after the three link
+    // tokens): the extract goes into the lookup's edited values, not into lookup.
     void WriteEstraiStringOrigineLookup(const QString& origine, const QString& destinazione,
         const QString& parametri, plat::DataSet* lookup);
     // The value as a lookup string edit (27, 28, 29) of parametri leaves it; other kinds and
@@ -779,8 +789,8 @@ public:
     bool CheckLookAccetta(const QString& origine, const QString& destinazione,
         const QString& parametri, QStringList* unused);
     // The ticked further-field rules (kind 18) of the link number in rule-list order, on the
-    // found record. -(link + 1) runs the link's string edits (27, 28, 29) instead, into the
-    // edited values the lookup then writes (the lookup table itself is never changed).
+    // found record. -(link + 1) runs the link's string edits (27, 28, 29, 31) instead, into
+    // the edited values the lookup then writes (the lookup table itself is never changed).
     void WriteSubRegoleLookup(int collegamento, QStringList* unused);
     void WriteRegolaLookupLinkField(
         const QString& origine, const QString& destinazione, const QString& parametri);

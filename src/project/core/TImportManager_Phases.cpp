@@ -219,6 +219,7 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
     if (orgReady || destReady || analysis) {
         ClearRegole();
         LoadPhaseRules();
+        CheckRegoleNewFields();
     } else {
         ClearRegole();
     }
@@ -241,6 +242,28 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
                     OnUpdateAnalisiVar(this);
                 break;
             }
+}
+
+TImportManager::TNewFieldWriter& TImportManager::NewFieldWriter()
+{
+    static TNewFieldWriter writer = nullptr;
+    return writer;
+}
+
+void TImportManager::CheckRegoleNewFields()
+{
+    // MapRegole is ordered by running number, the order the rules were made in.
+    bool any = false;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Tipo != 19)
+            continue;
+        any = true;
+        if (TNewFieldWriter writer = NewFieldWriter())
+            writer(*this, rule.Parametri);
+    }
+    if (any)
+        RefreshFieldLists();
 }
 
 void TImportManager::AttivaSubProject(const QString& name)
