@@ -5,6 +5,7 @@
 #include "RunBench.h"
 
 #include "endpoints/core/DataSourceLink.h"
+#include "engine/core/RecordWriterTable.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -168,30 +169,44 @@ TEST_F(CsvToSqlite, StopEndsTheLoopAfterTheCurrentRecordAndStillSaves)
         lines().contains(qs("P1 Elaborati:1 Importare n.1 Updating:0 deleting:0 discarded:0")));
 }
 
+// A kind the run uses but this build cannot run yet; 0 when every kind runs.
+TTipoRegola unavailableKind()
+{
+    for (TTipoRegola k = 1; k < 128; ++k)
+        if (!recordwriters::available(k))
+            return k;
+    return 0;
+}
+
 TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
 {
+    const TTipoRegola missing = unavailableKind();
+    if (missing == 0)
+        GTEST_SKIP() << "every kind the run uses is available";
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    rule(38, " ", " ", params({ "DELETE FROM X" }));
-    rule(39, " ", " ", params({ "DELETE FROM X", "1" }));
+    rule(missing, "NOME", "NOME", params({ "1" }));
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);
     EXPECT_TRUE(table.column("NOME", "ID").isEmpty());
+    const QString kind = qs(": ") + QString::number(missing) + qs(" (");
     ASSERT_EQ(
-        linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 2)
+        linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 1)
         << text().toStdString();
-    EXPECT_TRUE(lines()[0].contains(qs(": 38 (")));
-    EXPECT_TRUE(lines()[1].contains(qs(": 39 (")));
-    EXPECT_TRUE(pm.RunError.contains(qs("38 (")));
+    EXPECT_TRUE(lines()[0].contains(kind)) << lines()[0].toStdString();
+    EXPECT_TRUE(pm.RunError.contains(QString::number(missing) + qs(" (")));
     EXPECT_TRUE(linesStarting(qs("Avvio Importazione")).isEmpty());
 }
 
 TEST_F(CsvToSqlite, InactiveRuleOfAMissingKindDoesNotStopThePhase)
 {
+    const TTipoRegola missing = unavailableKind();
+    if (missing == 0)
+        GTEST_SKIP() << "every kind the run uses is available";
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    const int n = rule(38, " ", " ", params({ "DELETE FROM X" }));
+    const int n = rule(missing, "NOME", "NOME", params({ "1" }));
     pm.MapRegole[n].Attiva = false;
     pm.Importa(false, false, nullptr);
     EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
