@@ -33,6 +33,7 @@ struct RemoteScript {
     int pageSize = -2;
     QStringList keys;
     QString posted; // "table|keys" of the last PostTable
+    int posts = 0; // PostTable calls
     std::shared_ptr<plat::MemTable> rows = std::make_shared<plat::MemTable>();
 };
 
@@ -65,6 +66,7 @@ public:
     QString PostTable(const QString& table, const QString& keys, const QString&) override
     {
         m_script->posted = table + QLatin1Char('|') + keys;
+        ++m_script->posts;
         return QStringLiteral("posted %1").arg(m_table.RecordCount());
     }
     int ExecSQL(const QString& sql) override

@@ -10,6 +10,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/ScriptedUi.h"
+#include "project/core/CommandButton.h"
 #include "project/core/TImportManager.h"
 #include "widgets/log/TMemoReport.h"
 
@@ -73,6 +74,24 @@ struct Side {
     QObject owner;
     ChoiceListModel kinds;
     TImporter imp;
+};
+
+// A start or stop button of the host window.
+struct Button : CommandButton {
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString& text) override { m_caption = text; }
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    void setVisible(bool visible) override { m_visible = visible; }
+    void setOnClick(ClickEvent handler) override { m_click = std::move(handler); }
+    void click()
+    {
+        if (m_click)
+            m_click();
+    }
+    QString m_caption;
+    bool m_enabled = true;
+    bool m_visible = true;
+    ClickEvent m_click;
 };
 
 class RunTest : public ::testing::Test {

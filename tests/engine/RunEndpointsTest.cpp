@@ -76,6 +76,29 @@ TEST_P(RunDb, FailedRunLeavesTheTableAsItWas)
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 
+// The start query runs as written; the end query's #DEST# becomes the table's name quoted
+// by the database's own rules (the scratch tables' upper-case names need the quotes on
+// PostgreSQL).
+TEST_P(RunDb, StartAndEndQueriesRunOnTheDestination)
+{
+    table->exec(qs("INSERT INTO ") + table->quoted() + qs(" (ID, NOME) VALUES (5, 'Prima')"));
+    writeFile("clienti.csv", "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
+    org.csv(dir.path(), qs("CLIENTI.CSV"));
+    dest.database(GetParam().caption, db, settings, table->name);
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    const QChar k4(0x0004);
+    rule(38, " ", " ", qs("DELETE FROM ") + table->quoted() + qs(" WHERE ID = 5") + k4);
+    rule(39, " ", " ", qs("UPDATE #DEST# SET NOME = 'Fine' WHERE ID = 2") + k4 + qs("1") + k4);
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_EQ(table->column("NOME", "ID"), (QStringList { qs("Anna"), qs("Fine") }));
+    EXPECT_TRUE(
+        lines().contains(qs("UPDATE ") + table->quoted() + qs(" SET NOME = 'Fine' WHERE ID = 2")))
+        << text().toStdString();
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
 TEST_P(RunDb, DatabaseOriginIntoADelimitedFile)
 {
     table->exec(qs("INSERT INTO ") + table->quoted() + qs(" (ID, NOME) VALUES (1, 'Anna')"));

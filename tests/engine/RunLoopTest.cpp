@@ -5,10 +5,12 @@
 #include "RunBench.h"
 
 #include "endpoints/core/DataSourceLink.h"
+#include "engine/core/RecordWriterTable.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "project/core/RuleListModel.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -168,30 +170,44 @@ TEST_F(CsvToSqlite, StopEndsTheLoopAfterTheCurrentRecordAndStillSaves)
         lines().contains(qs("P1 Elaborati:1 Importare n.1 Updating:0 deleting:0 discarded:0")));
 }
 
+// A kind the run uses but this build cannot run yet; 0 when every kind runs.
+TTipoRegola unavailableKind()
+{
+    for (TTipoRegola k = 1; k < 128; ++k)
+        if (!recordwriters::available(k))
+            return k;
+    return 0;
+}
+
 TEST_F(CsvToSqlite, PhaseWithAKindNotYetAvailableIsRefusedBeforeItStarts)
 {
+    const TTipoRegola missing = unavailableKind();
+    if (missing == 0)
+        GTEST_SKIP() << "every kind the run uses is available";
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    rule(38, " ", " ", params({ "DELETE FROM X" }));
-    rule(39, " ", " ", params({ "DELETE FROM X", "1" }));
+    rule(missing, "NOME", "NOME", params({ "1" }));
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);
     EXPECT_TRUE(table.column("NOME", "ID").isEmpty());
+    const QString kind = qs(": ") + QString::number(missing) + qs(" (");
     ASSERT_EQ(
-        linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 2)
+        linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: ")).size(), 1)
         << text().toStdString();
-    EXPECT_TRUE(lines()[0].contains(qs(": 38 (")));
-    EXPECT_TRUE(lines()[1].contains(qs(": 39 (")));
-    EXPECT_TRUE(pm.RunError.contains(qs("38 (")));
+    EXPECT_TRUE(lines()[0].contains(kind)) << lines()[0].toStdString();
+    EXPECT_TRUE(pm.RunError.contains(QString::number(missing) + qs(" (")));
     EXPECT_TRUE(linesStarting(qs("Avvio Importazione")).isEmpty());
 }
 
 TEST_F(CsvToSqlite, InactiveRuleOfAMissingKindDoesNotStopThePhase)
 {
+    const TTipoRegola missing = unavailableKind();
+    if (missing == 0)
+        GTEST_SKIP() << "every kind the run uses is available";
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    const int n = rule(38, " ", " ", params({ "DELETE FROM X" }));
+    const int n = rule(missing, "NOME", "NOME", params({ "1" }));
     pm.MapRegole[n].Attiva = false;
     pm.Importa(false, false, nullptr);
     EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
@@ -269,3 +285,78 @@ TEST_F(CsvToSqlite, TextValueAndLookupRulesRunInRuleOrder)
         << text().toStdString();
     EXPECT_EQ(table.column("CITTA", "ID"), (QStringList { qs("Roma Nord"), qs("Pisa") }));
 }
+
+namespace {
+
+// Which of the run's own lines a watched run, a silent run and a run collecting its report
+// for a file write.
+struct LogCase {
+    const char* name;
+    bool silent;
+    bool reportFile;
+    bool start, macro, emptied, rejected, cancelled, summary;
+};
+
+std::ostream& operator<<(std::ostream& os, const LogCase& c)
+{
+    return os << c.name;
+}
+
+class RunLogLines : public CsvToSqlite, public ::testing::WithParamInterface<LogCase> { };
+
+TEST_P(RunLogLines, FollowTheRunsMode)
+{
+    const LogCase& c = GetParam();
+    table.exec(qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (7, 'Prima')"));
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
+    rule(5, "Svuota tabella destinazione", " ", qs(" "));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    rule(13, "CITTA", " ", params({ "0", "2", "Roma" }));
+    pm.SetImportazioneHide(c.silent);
+    pm.ReportToFile = c.reportFile;
+    pm.Importa(false, false, nullptr);
+    pm.SetImportazioneHide(false);
+    pm.ReportToFile = false;
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Anna") });
+    const auto has = [this](const char* line) { return lines().contains(qs(line)); };
+    EXPECT_EQ(has("Avvio Importazione fase:P1 prg:"), c.start) << text().toStdString();
+    EXPECT_EQ(has("Controllo Macro Regole"), c.macro);
+    EXPECT_EQ(has("Svuota tabella destinazione.."), c.emptied);
+    EXPECT_EQ(has("Cancellati: 1"), c.emptied);
+    // The accept test's own line does not look at the silent flag.
+    EXPECT_TRUE(has("[E44] Record [ scartata:] != Roma"));
+    EXPECT_EQ(has("[E44]Record [Prg.P1].(Rec.Org.No:2) scartato - CITTA  != Roma"), c.rejected);
+    EXPECT_EQ(has("[P1] Record scartato 1 di 2"), c.cancelled);
+    EXPECT_EQ(has("P1 Elaborati:2 Importare n.1 Updating:0 deleting:0 discarded:1"), c.summary);
+    EXPECT_EQ(linesStarting(qs("Time:")).size(), c.summary ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunLogLines,
+    ::testing::Values(LogCase { "Watched", false, false, true, true, true, true, true, true },
+        LogCase { "Silent", true, false, false, false, false, false, false, false },
+        LogCase { "ReportFile", false, true, true, false, true, true, false, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CsvToSqlite, EmptyRuleListIsToldUnlessTheCheckIsSkipped)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    RuleListModel list;
+    pm.SetListBoxRegole(&list);
+    pm.Importa(false, false, nullptr);
+    EXPECT_EQ(lines(), QStringList { qs("Impostare le regola di importazione") });
+
+    log.ClearR();
+    pm.Importa(false, true, nullptr);
+    EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_TRUE(lines().contains(qs("Avvio Importazione fase:P1 prg:"))) << text().toStdString();
+    // With nothing to apply each origin record still gives one (empty) destination record.
+    EXPECT_TRUE(
+        lines().contains(qs("P1 Elaborati:1 Importare n.1 Updating:0 deleting:0 discarded:0")))
+        << text().toStdString();
+    pm.SetListBoxRegole(nullptr);
+}
+
+} // namespace

@@ -3,7 +3,6 @@
 
 #include "RunBench.h"
 
-#include "project/core/CommandButton.h"
 #include "project/core/RuleListModel.h"
 
 #include <QDir>
@@ -13,23 +12,6 @@
 using namespace runtest;
 
 namespace {
-
-struct Button : CommandButton {
-    QString caption() const override { return m_caption; }
-    void setCaption(const QString& text) override { m_caption = text; }
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    void setVisible(bool visible) override { m_visible = visible; }
-    void setOnClick(ClickEvent handler) override { m_click = std::move(handler); }
-    void click()
-    {
-        if (m_click)
-            m_click();
-    }
-    QString m_caption;
-    bool m_enabled = true;
-    bool m_visible = true;
-    ClickEvent m_click;
-};
 
 class StartStop : public RunTest {
 protected:

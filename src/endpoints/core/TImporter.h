@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <array>
 #include <functional>
 #include <map>
@@ -746,6 +747,25 @@ public:
     plat::Query* GetQueryUpdate();
     // The file of the current table: PathDatabase and TableName joined.
     QString GetFullTableName() const;
+
+    // ==== Statements run on the endpoint (TImporter_Statements.cpp) ====
+
+    // Runs sql, its parameters bound by name, on the endpoint: as a command on the database
+    // connection of a "CON" endpoint (on a destination inside the run's transaction, so that
+    // a failed run takes it back), otherwise as local SQL over the endpoint's current table,
+    // which the statement names as SqlTableName() gives it. Returns the rows changed. Throws
+    // DatabaseError when the endpoint has no open connection or no open table.
+    int ExecuteQuery(const QString& sql, const QVariantMap& params = {});
+    // ExecuteQuery, with a failure also written to the run log before it passes on.
+    int ExecuteLocalSQL(const QString& sql, const QVariantMap& params = {});
+    // The name the endpoint's statements know its current table by: the table name, or for
+    // the tables local SQL holds the name it registers them under (FixName).
+    QString SqlName() const;
+    // A table name as the statements of this endpoint write it, quoted by their rules: the
+    // listed name (else each part of the name) by the connection driver's for a "CON"
+    // endpoint, the remote server's form for a remote table, SQLite's for local SQL.
+    QString SqlTableName(const QString& table) const;
+    QString SqlTableName() const { return SqlTableName(SqlName()); }
 
 private:
     ChoiceList* OrgineDriver = nullptr;

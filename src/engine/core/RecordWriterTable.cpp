@@ -148,14 +148,15 @@ const Entry kTable[] = {
     { 69, "WriteRegolaExpression", false, textsWriter<&TImportManager::WriteRegolaExpression> },
 };
 
-// Kinds the run performs outside the writers: the start rules (5, 23, 32, 35, 36, 37), the
-// destination scripts that replace the loop (72, with the parameters of 73), the record
-// tests (11, 13), the key update (33), the query rules around each post (43, 44) and the
-// closing rules (3, 21, 34, 49, 50, 51, 62, 67), and the sub-rules of a lookup, which the
-// lookup writer runs for its found record (18, 27, 28, 29). Every other kind the run would
-// use has no implementation here yet.
-constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35,
-    36, 37, 43, 44, 49, 50, 51, 62, 67, 72, 73 };
+// Kinds the run performs outside the writers: the start rules (5, 23, 32, 35, 36, 37, and
+// the start query 38), the destination scripts that replace the loop (72, with the
+// parameters of 73), the record tests (11, 13), the key update (33), the query rules around
+// each post (43, 44), the closing rules (3, 21, 34, 39, 49, 50, 51, 55, 62, 67), the emptying
+// of the destination before a sequence of phases or files (48), and the sub-rules of a
+// lookup, which the lookup writer runs for its found record (18, 27, 28, 29). Every other
+// kind the run would use has no implementation here yet.
+constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35, 36,
+    37, 38, 39, 43, 44, 48, 49, 50, 51, 55, 62, 67, 72, 73 };
 
 } // namespace
 

@@ -5,6 +5,10 @@
 #include "engine/core/RunContext.h"
 #include "project/core/TImportManager.h"
 
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
+#include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
@@ -39,6 +43,13 @@ QString elapsedText(qint64 ms)
         .arg(ms % 1000);
 }
 
+void replaceFirst(QString& text, const QString& marker, const QString& value)
+{
+    const qsizetype at = text.indexOf(marker);
+    if (at >= 0)
+        text.replace(at, marker.size(), value);
+}
+
 } // namespace
 
 void TImportManager::RunClosing(RunContext& run)
@@ -55,6 +66,8 @@ void TImportManager::RunClosing(RunContext& run)
         else if (rule.Tipo == 3)
             WriteRegolaRinumera(rule.Parametri);
     }
+
+    RunEndQueries(run);
 
     // The destination first: only a saved destination lets the origin file go.
     if (run.dest->GetMasterDriver() == QLatin1String("QVREST")) {
@@ -160,5 +173,57 @@ void TImportManager::RunClosing(RunContext& run)
     if (!run.batch && Avvio)
         Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
             + run.phase + QStringLiteral(" prg:") + run.project);
+    ImportFinished = true;
+    CheckApplyUpdatesChange(!silent && !run.summary);
     CheckSaveFileAfterImport();
+}
+
+void TImportManager::RunEndQueries(RunContext& run)
+{
+    const bool silent = Importazione_hide();
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva || rule.Tipo != 39)
+            continue;
+        if (!silent && LabelInfo)
+            LabelInfo->setText(QStringLiteral("Execute query end.."));
+        if (!silent && ProgressBar)
+            ProgressBar->setPosition(0);
+        const QStringList tok = plat::tokens(rule.Parametri, kSep);
+        // Unlike the start query, the end query runs on the destination unless told "0".
+        const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('0');
+        TImporter& target = onOrigin ? *run.org : *run.dest;
+        QString sql = ProjectLink::FixQueryText(tok.value(0), false);
+        // The markers stand for the tables' names, which enter the statement only quoted by
+        // the rules of the database that runs it; only the first of each is replaced.
+        replaceFirst(sql, QStringLiteral("#DEST#"), target.SqlTableName(run.dest->SqlName()));
+        replaceFirst(sql, QStringLiteral("#ORG#"), target.SqlTableName(run.org->SqlName()));
+        if (!silent) {
+            RunLog(sql);
+            RunLog(QStringLiteral("End Query"));
+        }
+        RunStatement(run, target, sql);
+        if (!onOrigin)
+            run.dest->Save();
+    }
+}
+
+void TImportManager::CheckApplyUpdatesChange(bool show)
+{
+    TImporter* dest = GetImporterDest();
+    if (!dest)
+        return;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva || rule.Tipo != 55)
+            continue;
+        // Without a client nothing reaches the server: that is a failed run, not a finished
+        // one (SaveChange throws for a remote table that is not open).
+        if (dest->TipoFile == QLatin1String("QVREST") && !RemoteTableClient::factory())
+            throw plat::Error(QStringLiteral("The remote-table client is not available: the "
+                                             "changes to %1 were not sent")
+                                  .arg(dest->TableName));
+        dest->SaveChange(nullptr, show);
+        return;
+    }
 }

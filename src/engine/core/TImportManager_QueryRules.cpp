@@ -10,7 +10,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/LocalSql.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Tokens.h"
 #include "project/core/TImportManager.h"
@@ -95,21 +94,6 @@ QString recordRef(const TImportManager& pm, plat::DataSet* org)
 {
     const int n = org && org->Active() ? org->RecNo() : 0;
     return QStringLiteral(" Record [Org.%1].(%2)").arg(pm.RunPhaseName).arg(n);
-}
-
-// An endpoint without a database connection: the statement runs as local SQL over its
-// current table, named as the endpoint names it for local SQL.
-void runLocalSql(TImporter& imp, const QString& sql, const QVariantMap& params)
-{
-    bool isMemory = true;
-    plat::DataSet* ds = imp.GetDB(isMemory);
-    if (!ds || !ds->Active())
-        return;
-    const QString name = TImporter::FixName(
-        imp.GetTableName().isEmpty() ? QStringLiteral("TAB") : imp.GetTableName());
-    plat::LocalSql local;
-    local.registerDataSet(name, *ds);
-    local.execSQL(sql, params);
 }
 
 } // namespace
@@ -219,10 +203,7 @@ void TImportManager::WriteRegolaQuery(
     }
 
     try {
-        if (imp->GetMasterDriver() == QLatin1String("CON") && imp->GetConnection())
-            imp->GetConnection()->ExecSQL(sql, bound);
-        else
-            runLocalSql(*imp, sql, bound);
+        imp->ExecuteQuery(sql, bound);
     } catch (const plat::Error& e) {
         if (MemoInfo)
             MemoInfo->AddR(QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')

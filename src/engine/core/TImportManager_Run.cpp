@@ -4,9 +4,11 @@
 
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RunContext.h"
+#include "engine/core/RunTables.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -45,10 +47,11 @@ QString fieldOfCurrentRow(plat::MemTable* table, const char* name)
     return f ? f->AsString() : QString();
 }
 
-// The endpoint's dataset, its current table opened first when a project load only set the
-// endpoint up.
-plat::DataSet* openedTable(TImporter* imp, int limit)
+} // namespace
+
+plat::DataSet* openedRunTable(TImporter& endpoint, int limit)
 {
+    TImporter* imp = &endpoint;
     bool isMemory = false;
     plat::DataSet* ds = imp->GetDB(isMemory);
     if (!ds || !ds->Active() || ds->FieldCount() == 0) {
@@ -64,8 +67,6 @@ plat::DataSet* openedTable(TImporter* imp, int limit)
         ds->Open();
     return ds;
 }
-
-} // namespace
 
 void TImportManager::RunLog(const QString& line, bool flush) const
 {
@@ -161,7 +162,7 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
     ResetThreads();
     ListaContatori.clear();
     try {
-        run.orgDs = openedTable(run.org, -1);
+        run.orgDs = openedRunTable(*run.org, -1);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
         // run gives the origin its columns once it has opened it (the destination below).
         CheckRegoleNewFields();
@@ -195,7 +196,7 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
                 keyRule = &rule;
         }
         if (!run.destDs) {
-            run.destDs = openedTable(run.dest, searches || readAll ? -1 : 0);
+            run.destDs = openedRunTable(*run.dest, searches || readAll ? -1 : 0);
             CheckRegoleNewFields();
         }
         if (readAll) {
@@ -342,10 +343,31 @@ void TImportManager::RunPrePass(RunContext& run)
             if (!silent)
                 RunLog(txt("F17", "Record filtrati"));
             break;
+        case 38: {
+            const QString sql = ProjectLink::FixQueryText(tok.value(0), false);
+            if (!silent) {
+                RunLog(QStringLiteral("Start Query"));
+                RunLog(sql);
+            }
+            const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('1');
+            RunStatement(run, onOrigin ? *run.org : *run.dest, sql);
+            break;
+        }
         default:
             break;
         }
     }
+}
+
+void TImportManager::RunStatement(RunContext& run, TImporter& endpoint, const QString& sql)
+{
+    if (sql.trimmed().isEmpty())
+        return;
+    if (&endpoint == run.dest && endpoint.GetMasterDriver() != QLatin1String("CON") && !run.destDs)
+        run.destDs = openedRunTable(endpoint, -1);
+    endpoint.ExecuteLocalSQL(sql);
+    if (&endpoint == run.org && run.orgDs)
+        run.orgDs->First();
 }
 
 void TImportManager::RunFailure(RunContext& run, const QString& message)

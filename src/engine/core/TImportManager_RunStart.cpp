@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <exception>
+
 namespace {
 
 QString txt(const char* id, const char* italian)
@@ -125,15 +127,18 @@ void TImportManager::ClickAvvio(QObject* Sender)
         if (Ferma)
             Ferma->setVisible(true);
     }
-    // Whatever happens in the run, the buttons and the host's panels come back.
+    // Whatever happens in the run, the buttons and the host's panels come back; a route that
+    // ends in an exception (the multi-file route too) gives them back in every mode.
     struct Completion {
         TImportManager& pm;
         bool silent;
+        int exceptions = std::uncaught_exceptions();
         ~Completion()
         {
-            if (silent)
+            const bool failing = std::uncaught_exceptions() > exceptions;
+            if (silent && !failing)
                 return;
-            if (pm.Ferma)
+            if (!silent && pm.Ferma)
                 pm.Ferma->setVisible(false);
             if (pm.Avvio)
                 pm.Avvio->setEnabled(true);
@@ -143,10 +148,7 @@ void TImportManager::ClickAvvio(QObject* Sender)
 
     TImporter* org = GetImporterOrg();
     if (org && org->TipoFile == QLatin1String("TRC")) {
-        RunFailed = true;
-        RunError = txt("IDS_RUN5",
-            "L'importazione di più file a tracciato fisso non è disponibile in questa versione");
-        RunLog(RunError, true);
+        ImportaAllFile(true);
         return;
     }
     const QStringList phases = PhaseNames();
@@ -159,14 +161,18 @@ void TImportManager::ClickAvvio(QObject* Sender)
     if (!GetProjectFileName().isEmpty())
         Save();
     // Every phase in its stored order, as the multi-phase window runs them when started by
-    // name; the first failure ends the sequence.
+    // name, the first prepared by its kind-48 rule; the first failure ends the sequence.
     const QString current = CurrentPhaseName();
     bool failed = false;
     QString why;
-    for (const QString& name : phases) {
+    CheckCancelDestMultiImport(phases.first());
+    for (qsizetype i = 0; i < phases.size(); ++i) {
+        const QString& name = phases[i];
         if (StopImport2)
             break;
-        AttivaSubProject(name);
+        // The first phase is current already, with its destination as the preparation left it.
+        if (i > 0)
+            AttivaSubProject(name);
         ImportCurSubProject(true, false, nullptr);
         if (RunFailed) {
             failed = true;
@@ -275,18 +281,20 @@ bool TImportManager::ImportAll()
     bool ok = true;
     try {
         TImporter* org = GetImporterOrg();
-        if (org && org->TipoFile == QLatin1String("TRC"))
-            throw plat::Error(txt("IDS_RUN5",
-                "L'importazione di più file a tracciato fisso non è disponibile in questa "
-                "versione"));
-        for (const QString& name : PhaseNames()) {
-            RunLog(QStringLiteral("Apertura fase[") + name + QStringLiteral("] "), true);
-            AttivaSubProject(name);
-            RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
-            ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
-            QCoreApplication::processEvents();
+        if (org && org->TipoFile == QLatin1String("TRC")) {
+            ImportaAllFile(false);
             if (RunFailed)
                 throw plat::Error(RunError);
+        } else {
+            for (const QString& name : PhaseNames()) {
+                RunLog(QStringLiteral("Apertura fase[") + name + QStringLiteral("] "), true);
+                AttivaSubProject(name);
+                RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
+                ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
+                QCoreApplication::processEvents();
+                if (RunFailed)
+                    throw plat::Error(RunError);
+            }
         }
     } catch (const std::exception& e) {
         ok = false;
@@ -315,8 +323,14 @@ bool TImportManager::ImportAll()
 void TImportManager::ImportaDaService(QStringList& log)
 {
     StopImport2 = false;
-    for (const QString& name : PhaseNames()) {
-        AttivaSubProject(name);
+    const QStringList phases = PhaseNames();
+    if (!phases.isEmpty())
+        CheckCancelDestMultiImport(phases.first());
+    for (qsizetype i = 0; i < phases.size(); ++i) {
+        const QString& name = phases[i];
+        // The first phase is current already, with its destination as the preparation left it.
+        if (i > 0)
+            AttivaSubProject(name);
         log << QStringLiteral("Start >> ") + name;
         ImportCurSubProject(false, false, &log);
         log << QStringLiteral("End >> ") + name;

@@ -626,6 +626,27 @@ public:
     // log when given.
     bool RunProjectUnattended(const QString& path, const QString& varAssign, QStringList* log);
 
+    // The current phase over several files of a fixed-layout text origin: the text files of
+    // the origin's folder, each opened in turn as the origin table, its initial filter applied
+    // and the phase run (Importa), until a run fails or the stop button is pressed. Before the
+    // first file the destination is emptied by the phase's kind-48 rule, or else when the user
+    // says so to "Pulire la tabella destinazione?" (an unattended run answers no). interactive
+    // asks the "TMultiImportFile" dialog through the Ui port first (inputs "files": the file
+    // names, all ticked, and "manager"; outputs "files": the ticked ones in order, and
+    // "emptyDestination": the user chose "Pulisci destinazione") and ends with "Procedura
+    // terminata"; an unattended manager (RunByName, or AskUser off) never asks and runs every
+    // file. RunFailed and RunError tell the outcome.
+    void ImportaAllFile(bool interactive);
+    // Prepares the first of a sequence of phases or files: makes the named phase current when
+    // it is not already, and empties its destination when the phase has an active rule of
+    // kind 48; true when it has one. On a database the emptying belongs to the transaction
+    // that the first run commits (or takes back when it fails).
+    bool CheckCancelDestMultiImport(const QString& phase);
+    // At the end of a run, with an active rule of kind 55: the destination's pending changes
+    // applied (a remote table sends them to its server; without a remote-table client this
+    // throws). show: the endpoint confirms with its message.
+    void CheckApplyUpdatesChange(bool show);
+
     // Discard and accept tests of the record loop.
     bool CheckScarta(plat::DataSet* dest, const QString& orgField, const QString& destField,
         const QString& params);
@@ -646,6 +667,11 @@ private:
     void RunRecordLoop(RunContext& run);
     void RunClosing(RunContext& run);
     void RunFailure(RunContext& run, const QString& message);
+    // A query rule's statement on the run's origin or destination; a destination without a
+    // database connection has its table opened first, so that local SQL finds its rows.
+    void RunStatement(RunContext& run, TImporter& endpoint, const QString& sql);
+    // The end queries of kind 39, in map order.
+    void RunEndQueries(RunContext& run);
     void RunLog(const QString& line, bool flush = false) const;
 
 public:
