@@ -46,6 +46,8 @@ struct DbKind {
 const DbKind kDbKinds[] = {
     { "SQLite", "SQLLite Native", nullptr, "SQLite" },
     { "PostgreSQL", "PostgreSQL Native", "PG", "PG" },
+    { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" },
+    { "Firebird", "Firebird Native", "FB", "FB" },
 };
 
 // A delimited origin into a table of the database kind; destination rows are written before
