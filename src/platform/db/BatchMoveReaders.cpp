@@ -200,12 +200,16 @@ void BatchMoveDataSetReader::open()
     m_dataSet.CheckBrowseMode();
     if (Rewind)
         m_dataSet.First();
+    m_started = false;
 }
 
 QStringList BatchMoveDataSetReader::fieldNames() const { return m_dataSet.GetFieldNames(); }
 
 bool BatchMoveDataSetReader::readRow(BatchRow& row)
 {
+    if (StayOnRow && m_started)
+        m_dataSet.Next();
+    m_started = true;
     if (m_dataSet.Eof())
         return false;
     const std::vector<Field*>& fields = m_dataSet.Fields();
@@ -220,7 +224,8 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
             c.value = fields[i]->Value();
         }
     }
-    m_dataSet.Next();
+    if (!StayOnRow)
+        m_dataSet.Next();
     return true;
 }
 

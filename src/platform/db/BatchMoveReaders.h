@@ -67,6 +67,10 @@ class BatchMoveDataSetReader : public BatchMoveReader {
 public:
     explicit BatchMoveDataSetReader(DataSet& dataSet) : m_dataSet(dataSet) {}
     bool Rewind = true;
+    // The dataset stays on the row just read until the next read (which moves on), so that
+    // the move's events see the row in hand as the dataset's current record.
+    bool StayOnRow = false;
+    DataSet& dataSet() const { return m_dataSet; }
 
     void open() override;
     QStringList fieldNames() const override;
@@ -74,6 +78,7 @@ public:
 
 private:
     DataSet& m_dataSet;
+    bool m_started = false;
 };
 
 // The result of an SQL statement on a connection, read forward only.
