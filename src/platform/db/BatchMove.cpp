@@ -226,6 +226,11 @@ qint64 BatchMove::Execute()
                 if (m_writer->prepareRow(sources.data(), m_counts.read)) {
                     if (valueEvents) {
                         for (size_t i = 0; i < sources.size(); ++i) {
+                            if (!m_items[i]->ValueEvent) {
+                                computedCells[i] = sources[i];
+                                continue;
+                            }
+                            computedCells[i] = &computed[i];
                             QVariant v = sources[i]->toVariant();
                             OnWriteValue(*this, *m_items[i], v);
                             BatchCell& c = computed[i];
@@ -257,6 +262,7 @@ qint64 BatchMove::Execute()
         }
         if (blockOpen)
             commit();
+        m_writer->finishMove();
     } catch (...) {
         if (blockOpen)
             m_writer->rollbackBlock();

@@ -88,6 +88,9 @@ public:
     // Non-empty: the item reads no source field; the constant is its source value.
     QString SourceExpression;
     QString DestinationFieldName;
+    // False: the value event passes this item over and the writer gets its source value as
+    // it was read.
+    bool ValueEvent = true;
     // The constant of SourceExpression.
     QVariant constantValue() const;
 };
@@ -136,6 +139,9 @@ public:
     virtual void commitBlock() {}
     // Undoes the open block after an error; must not throw.
     virtual void rollbackBlock() noexcept {}
+    // Once, after the last block was committed (also after an abort), while the move can
+    // still fail: a writer that holds committed blocks back makes them final here.
+    virtual void finishMove() {}
     virtual void close() {}
 };
 
