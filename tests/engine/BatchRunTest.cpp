@@ -31,6 +31,7 @@ struct DbKind {
 
 const DbKind kSqlite { "SQLite", "SQLLite Native", nullptr, "SQLite" };
 const DbKind kPostgres { "PostgreSQL", "PostgreSQL Native", "PG", "PG" };
+const DbKind kMariaDb { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" };
 
 struct RuleSpec {
     TTipoRegola kind;
@@ -221,7 +222,8 @@ TEST_P(BothPaths, GiveTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, BothPaths,
-    ::testing::Combine(::testing::Values(kSqlite, kPostgres), ::testing::ValuesIn(kPhases)),
+    ::testing::Combine(
+        ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kPhases)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -288,7 +290,8 @@ const BlockCase kBlocks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CommitCount, Blocks,
-    ::testing::Combine(::testing::Values(kSqlite, kPostgres), ::testing::ValuesIn(kBlocks)),
+    ::testing::Combine(
+        ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kBlocks)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });

@@ -12,14 +12,28 @@
 // destination dataset. In the key modes the move's find event positions the destination
 // (Locate on the key fields without one).
 //
-// Blocks: in bulk mode they are the table writer's; otherwise, with BlockConnection set, each
-// block's writes are committed on it at the end of the block and rolled back when the block
-// fails. A refused record is cancelled and reported to the move (which aborts or skips it).
+// Blocks: with BlockConnection set, every block of the move is all or nothing, what the move
+// reports as written is committed when it ends (also when it fails or is stopped), and a
+// commit, which waits for the disk, comes when CommitInterval milliseconds have passed since
+// the last one rather than after every block:
+//   - records posted through the dataset: each block is a savepoint of the writer's
+//     transaction; a failed block is rolled back to it and the blocks before are committed;
+//   - bulk mode, a table writer that reports a refused row as it gets it (SQLite, MariaDB,
+//     ...): each block is a savepoint of the table writer, as above;
+//   - bulk mode, a table writer that may report it only when its block ends (COPY on
+//     PostgreSQL): the blocks since the last commit go to it as one block (one COPY), and
+//     their rows are kept until the commit. When the database refuses a row, all of it is
+//     rolled back and the kept blocks are written again one by one, each committed, up to
+//     the block that fails again, which is the failed block (FailedBlockFirstRow);
+//     CommittedRows tells what the writer committed.
+// A refused record is cancelled and reported to the move (which aborts or skips it).
 
 #include "platform/db/BatchMove.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -38,10 +52,13 @@ public:
     // columns, the destination fields the table receives; the dataset is left as it is.
     void SetBulkTarget(std::unique_ptr<plat::BatchMoveWriter> target, const QStringList& columns);
     bool Bulk() const { return m_target != nullptr; }
+    // Bulk mode with blocks held back until the commit (known once the move has opened it).
+    bool HoldsBlocks() const { return m_target && m_hold; }
     // In bulk mode: the row's values are those the record would hold, unchanged (every value
     // of the move is the plain value of one field of the destination's type), so they go to
     // the table as they are and no record is composed. A column that no field of the move
-    // writes is null; of two fields of the same name the later one counts.
+    // writes is null; of two fields of the same name the later one counts. A text longer than
+    // its field is cut as the field copy cuts it.
     bool PassThrough = false;
 
     // The record the value events read and write.
@@ -50,6 +67,7 @@ public:
     plat::DataSet& Destination() const { return m_dataSet; }
 
     plat::Connection* BlockConnection = nullptr;
+    int CommitInterval = 1000;
     // Set before each update; OnCheckChange clears it to cancel the update.
     bool AsChange = true;
     std::function<void(TFDBatchMoveDataSetWriterQV&)> OnCheckChange;
@@ -61,27 +79,68 @@ public:
     void writeRow(const plat::BatchCell* const* cells, qint64 rowNo) override;
     void commitBlock() override;
     void rollbackBlock() noexcept override;
+    void finishMove() override;
     void close() override;
+
+    // Bulk mode, after a failed move: the first row of the block the database refused (0 when
+    // the database refused none), and the rows committed.
+    qint64 FailedBlockFirstRow = 0;
+    qint64 CommittedRows = 0;
 
 private:
     enum class Op { None, Insert, Update };
     void assign(const plat::BatchCell* const* cells);
     void cancelRecord() noexcept;
     void fail(qint64 rowNo, const QString& message);
+    void startTransaction();
+    void commitTransaction() noexcept;
+    // Bulk mode.
+    void send(qint64 rowNo);
+    void keep(const plat::BatchCell* const* cells, qint64 rowNo);
+    void sendHeld();
+    void makeFinal();
+    void replay(bool withOpenBlock);
+    void clearKept();
 
     plat::DataSet& m_dataSet;
     plat::BatchMoveJob* m_job = nullptr;
     std::vector<plat::Field*> m_fields;
     QString m_keyText;
     Op m_op = Op::None;
+    bool m_ownTransaction = false;
+    QElapsedTimer m_sinceCommit;
 
     std::unique_ptr<plat::BatchMoveWriter> m_target;
     QStringList m_targetColumns;
     std::unique_ptr<plat::MemTable> m_buffer;
     plat::BatchMoveJob m_targetJob;
     std::vector<plat::Field*> m_targetFields;
-    // PassThrough: the move's field of each column, -1 for none.
+    // PassThrough: the move's field of each column, -1 for none; the length a text of the
+    // column is cut to (0: none), and the cut text.
     std::vector<int> m_passIndex;
+    std::vector<int> m_passLimit;
+    std::vector<QByteArray> m_passScratch;
+    std::vector<plat::BatchCell> m_passCells;
+
+    // Bulk mode: whether the table writer's block is open, the rows of the current block of
+    // the move, and the rows since the last commit (cells by row, texts in one arena), with
+    // the end and first row of each complete block.
+    bool m_hold = false;
+    bool m_heldOpen = false;
+    bool m_failed = false;
+    qint64 m_rowsInBlock = 0;
+    qint64 m_blockFirstRow = 0;
+    struct KeptCell {
+        plat::BatchCell::Kind kind;
+        qsizetype offset;
+        qsizetype size;
+        QVariant value;
+    };
+    std::vector<KeptCell> m_kept;
+    std::vector<qint64> m_keptRowNos;
+    std::string m_keptText;
+    std::vector<size_t> m_keptBlockEnds;
+    std::vector<qint64> m_keptBlockFirst;
     std::vector<plat::BatchCell> m_targetCells;
     std::vector<const plat::BatchCell*> m_targetPtrs;
 };

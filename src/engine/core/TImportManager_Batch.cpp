@@ -19,6 +19,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -197,7 +198,8 @@ void TImportManager::RunBatch(RunContext& run)
         DestKeyFields = keyList(t.value(1));
         state.updateType = t.value(2).toInt();
         append = plat::tokenFlag(t.value(3));
-        ChangeCheckFields = t.value(6).trimmed();
+        // An empty mark (blank, U+0001) is no list.
+        ChangeCheckFields = plat::Trim(t.value(6));
     }
     WaitAllThreads();
     ImportaBatchMove(update, run.orgDs, run.destDs, state.updateType, append);
@@ -341,6 +343,11 @@ void TImportManager::ImportaBatchMove(
             for (const auto& base : bm->MappingItems())
                 plain = plain && static_cast<TFDBatchMoveMappingItemQV*>(base.get())->Direct;
             writer->PassThrough = plain;
+            if (plain) {
+                reader->TextCells = true;
+                for (const auto& base : bm->MappingItems())
+                    base->ValueEvent = false;
+            }
         }
         bm->setReader(std::move(reader));
         bm->setWriter(std::move(writer));
@@ -377,10 +384,16 @@ void TImportManager::ImportaBatchMove(
         const QString message = QString::fromUtf8(e.what());
         if (MemoInfo) {
             // The blocks before the failed one stay written; the failed one is rolled back.
-            const qint64 written = bm->InsertCount() + bm->UpdateCount() + bm->DeleteCount();
+            // A bulk writer holds blocks back until it commits, and knows which it wrote.
+            const bool bulk = BatchWriter && BatchWriter->HoldsBlocks();
+            const qint64 written = bulk ? BatchWriter->CommittedRows
+                                        : bm->InsertCount() + bm->UpdateCount() + bm->DeleteCount();
+            const qint64 first = bulk && BatchWriter->FailedBlockFirstRow > 0
+                ? BatchWriter->FailedBlockFirstRow
+                : bm->BlockFirstRow();
             RunLog(txt("IDS_BM1", "[%1] Blocco dal record %2 non scritto: %3")
                        .arg(phase)
-                       .arg(bm->BlockFirstRow())
+                       .arg(first)
                        .arg(message),
                 true);
             RunLog(
@@ -575,10 +588,16 @@ bool TImportManager::CheckAsChangeFields(plat::DataSet* dataSet) const
     const QStringList names = plat::tokens(ChangeCheckFields, QLatin1Char(';'));
     if (names.isEmpty())
         return true;
-    for (const QString& name : names)
-        if (CheckAsChangeField(dataSet, name.trimmed()))
+    bool any = false;
+    for (const QString& name : names) {
+        const QString field = plat::Trim(name);
+        if (field.isEmpty())
+            continue;
+        any = true;
+        if (CheckAsChangeField(dataSet, field))
             return true;
-    return false;
+    }
+    return !any;
 }
 
 bool TImportManager::CheckAsChangeField(plat::DataSet* dataSet, const QString& name)
