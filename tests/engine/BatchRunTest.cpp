@@ -296,6 +296,37 @@ INSTANTIATE_TEST_SUITE_P(CommitCount, Blocks,
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// A value the rules cannot compute (here an expression that overflows on row 450) fails the
+// run as the record loop fails it: the blocks before stay, the block of the row does not.
+class FailingValue : public BatchFixture, public ::testing::WithParamInterface<DbKind> { };
+
+TEST_P(FailingValue, EndsTheRunAfterTheBlocksBefore)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), N INTEGER");
+    QByteArray csv = "ID;NOME\r\n";
+    for (int i = 1; i <= 600; ++i)
+        csv += QByteArray::number(i) + ";N" + QByteArray::number(i) + "\r\n";
+    writeFile("righe.csv", csv);
+    org.csv(dir.path(), qs("RIGHE.CSV"));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    rule(69, " ", "N", qs("CASE WHEN ID = 450 THEN abs(-9223372036854775807 - 1) ELSE 1 END"));
+    openDest(*t);
+    pm.Importa(false, false, nullptr);
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_EQ(t->column("ID", "ID").size(), 400) << text().toStdString();
+    EXPECT_EQ(linesStarting(qs("[E411]69")).size(), 1) << text().toStdString();
+    EXPECT_TRUE(lines().contains(qs("[P1] Record già scritti e confermati: 400")))
+        << text().toStdString();
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FailingValue, ::testing::Values(kSqlite, kPostgres, kMariaDb),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Stop ----
 
 // The stop button pressed when the batch move reports its first progress.
