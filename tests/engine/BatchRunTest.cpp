@@ -7,6 +7,7 @@
 #include "RunBench.h"
 
 #include "endpoints/core/ProgressSink.h"
+#include "project/core/FieldList.h"
 
 using namespace runtest;
 
@@ -481,6 +482,76 @@ TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
     const int n = rule(4, "A", "B", QString());
     pm.MapRegole[n].Attiva = false;
     EXPECT_TRUE(pm.BatchPathCarries());
+}
+
+// ---- The expression editor ----
+
+struct Fields : FieldList {
+    QStringList names;
+    int current = -1;
+    QStringList items() const override { return names; }
+    int itemIndex() const override { return current; }
+    int selCount() const override { return 0; }
+    bool selected(int) const override { return false; }
+    bool GetFiltroNonCollegati() const override { return false; }
+    void FiltroNonCollegati(bool) override { }
+    void FitField(bool, bool) override { }
+    void Invalidate() override { }
+};
+
+class ExpressionEditor : public RunTest {
+protected:
+    ExpressionEditor()
+    {
+        fields.names = QStringList { qs("NOME"), qs("TOTALE") };
+        pm.ListBoxFieldDest = &fields;
+    }
+    ~ExpressionEditor() override { pm.ListBoxFieldDest = nullptr; }
+    void answer(const char* expression, bool useDestination)
+    {
+        ui->answerDialog(qs("TExpressin_dlg"),
+            { true, { { qs("text"), qs(expression) }, { qs("useDestination"), useDestination } } });
+    }
+    std::vector<tRegola> expressionRules() const
+    {
+        std::vector<tRegola> out;
+        for (const auto& [n, r] : pm.MapRegole)
+            if (r.Tipo == 69)
+                out.push_back(r);
+        return out;
+    }
+    Fields fields;
+};
+
+TEST_F(ExpressionEditor, WithoutASelectedFieldShowsNothing)
+{
+    EXPECT_EQ(pm.ExpressionDlg(true, qs("A + 1")), QString());
+    EXPECT_TRUE(ui->questions().empty());
+}
+
+TEST_F(ExpressionEditor, ReturnsTheTextForTheRuleDialog)
+{
+    fields.current = 1;
+    answer("QTA * 2", false);
+    EXPECT_EQ(pm.ExpressionDlg(true, qs("QTA")), qs("QTA * 2"));
+    EXPECT_TRUE(expressionRules().empty());
+}
+
+TEST_F(ExpressionEditor, AddsTheFieldsRuleOrUpdatesIt)
+{
+    fields.current = 1;
+    answer("QTA * 2", true);
+    EXPECT_EQ(pm.ExpressionDlg(false, QString()), QString());
+    ASSERT_EQ(expressionRules().size(), 1u);
+    EXPECT_EQ(expressionRules()[0].Origine, qs("2"));
+    EXPECT_EQ(expressionRules()[0].Destinazione, qs("TOTALE"));
+    EXPECT_EQ(expressionRules()[0].Parametri, qs("QTA * 2"));
+
+    answer("QTA * 3", false);
+    pm.ExpressionDlg(false, QString());
+    ASSERT_EQ(expressionRules().size(), 1u);
+    EXPECT_EQ(expressionRules()[0].Origine, qs(" "));
+    EXPECT_EQ(expressionRules()[0].Parametri, qs("QTA * 3"));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Tokens.h"
+#include "platform/ui/Ui.h"
+#include "project/core/FieldList.h"
 #include "project/core/RuleListModel.h"
 
 namespace {
@@ -272,4 +274,41 @@ QVariant TImportManager::WriteBatchMoveExpressionRules(
     if (it != MapRegole.end() && it->second.Tipo == 69)
         WriteRegolaExpression(it->second.Origine, it->second.Destinazione, it->second.Parametri);
     return current(item->Target);
+}
+
+QString TImportManager::ExpressionDlg(bool returnText, const QString& text)
+{
+    FieldList* list = ListBoxFieldDest;
+    if (!list || list->itemIndex() < 0)
+        return QString();
+    const QString field = list->currentItem();
+    const plat::Ui::DialogResult answer
+        = plat::Ui::instance().runDialog(QStringLiteral("TExpressin_dlg"),
+            { { QStringLiteral("field"), field }, { QStringLiteral("text"), text },
+                { QStringLiteral("returnText"), returnText } });
+    if (!answer.accepted)
+        return QString();
+    const QString expression = answer.outputs.value(QStringLiteral("text")).toString();
+    if (returnText)
+        return expression;
+    const QString origine = answer.outputs.value(QStringLiteral("useDestination")).toBool()
+        ? QStringLiteral("2")
+        : QStringLiteral(" ");
+    bool found = false;
+    for (auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Tipo == 69 && rule.Destinazione == field) {
+            rule.Origine = origine;
+            rule.Parametri = expression;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        NewRegola(tRegola(69, origine, field, expression, plat::clWindowText,
+                      QStringLiteral("Tahoma"), true),
+            {}, true);
+    SetStato(spModified);
+    NotifyRegole();
+    return QString();
 }

@@ -712,6 +712,13 @@ public:
     QVariant WriteBatchIncrementaRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     QVariant WriteBatchMoveExpressionRules(
         TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    // The expression editor of the selected destination field ("TExpressin_dlg" through the
+    // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
+    // "useDestination", true for "Usa campi destinazione in expressione"). returnText: the
+    // confirmed expression is returned; otherwise the field's expression rule (kind 69) is
+    // updated, or added when it has none, and an empty text returned. Nothing is shown
+    // without a selected destination field.
+    QString ExpressionDlg(bool returnText, const QString& text);
     // The events of the batch move.
     void FDBatchMove1WriteValue(
         plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value);
