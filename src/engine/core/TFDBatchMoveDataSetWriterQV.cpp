@@ -131,15 +131,15 @@ void TFDBatchMoveDataSetWriterQV::keep(const BatchCell* const* cells, qint64 row
 {
     for (size_t i = 0; i < m_targetPtrs.size(); ++i) {
         const BatchCell& c = *cells[i];
-        KeptCell k { c.isNull() ? BatchCell::Null : c.kind, 0, 0, QVariant() };
-        if (k.kind == BatchCell::Text) {
-            k.offset = qsizetype(m_keptText.size());
-            k.size = c.size;
+        if (c.isNull()) {
+            m_kept.push_back({ 0, kNullCell });
+        } else if (c.kind == BatchCell::Text) {
+            m_kept.push_back({ quint32(m_keptText.size()), qint32(c.size) });
             m_keptText.append(c.text, size_t(c.size));
-        } else if (k.kind == BatchCell::Value) {
-            k.value = c.value;
+        } else {
+            m_kept.push_back({ quint32(m_keptValues.size()), kValueCell });
+            m_keptValues.push_back(c.value);
         }
-        m_kept.push_back(std::move(k));
     }
     m_keptRowNos.push_back(rowNo);
 }
@@ -147,6 +147,7 @@ void TFDBatchMoveDataSetWriterQV::keep(const BatchCell* const* cells, qint64 row
 void TFDBatchMoveDataSetWriterQV::clearKept()
 {
     m_kept.clear();
+    m_keptValues.clear();
     m_keptRowNos.clear();
     m_keptText.clear();
     m_keptBlockEnds.clear();
@@ -212,10 +213,19 @@ void TFDBatchMoveDataSetWriterQV::replay(bool withOpenBlock)
                 for (size_t i = 0; i < columns; ++i) {
                     const KeptCell& k = m_kept[row * columns + i];
                     BatchCell& c = cells[i];
-                    c.kind = k.kind;
-                    c.text = k.kind == BatchCell::Text ? m_keptText.data() + k.offset : nullptr;
-                    c.size = k.size;
-                    c.value = k.value;
+                    c.text = nullptr;
+                    c.size = 0;
+                    c.value = QVariant();
+                    if (k.size == kNullCell) {
+                        c.kind = BatchCell::Null;
+                    } else if (k.size == kValueCell) {
+                        c.kind = BatchCell::Value;
+                        c.value = m_keptValues[k.offset];
+                    } else {
+                        c.kind = BatchCell::Text;
+                        c.text = m_keptText.data() + k.offset;
+                        c.size = k.size;
+                    }
                 }
                 m_target->writeRow(ptrs.data(), m_keptRowNos[row]);
             }
@@ -438,7 +448,9 @@ void TFDBatchMoveDataSetWriterQV::commitBlock()
         m_job->blockInserted += m_rowsInBlock;
         m_rowsInBlock = 0;
         // A second's rows, or rows that hold much text, are made final.
-        if (m_sinceCommit.elapsed() >= CommitInterval || m_keptText.size() > (size_t(64) << 20))
+        const size_t held = m_keptText.size() + m_kept.size() * sizeof(KeptCell)
+            + m_keptValues.size() * sizeof(QVariant);
+        if (m_sinceCommit.elapsed() >= CommitInterval || held > (size_t(64) << 20))
             makeFinal();
         return;
     }

@@ -31,6 +31,7 @@
 #include "platform/db/BatchMove.h"
 
 #include <QElapsedTimer>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,13 +131,16 @@ private:
     bool m_failed = false;
     qint64 m_rowsInBlock = 0;
     qint64 m_blockFirstRow = 0;
+    // A kept cell: a text at offset of its size in the arena, or (size kNullCell) null, or
+    // (size kValueCell) the value at offset in m_keptValues.
     struct KeptCell {
-        plat::BatchCell::Kind kind;
-        qsizetype offset;
-        qsizetype size;
-        QVariant value;
+        quint32 offset;
+        qint32 size;
     };
+    static constexpr qint32 kNullCell = -1;
+    static constexpr qint32 kValueCell = -2;
     std::vector<KeptCell> m_kept;
+    std::vector<QVariant> m_keptValues;
     std::vector<qint64> m_keptRowNos;
     std::string m_keptText;
     std::vector<size_t> m_keptBlockEnds;
