@@ -101,6 +101,8 @@ double runLoop(const QString& folder, const char* caption, plat::Connection* set
         const QString name = QStringLiteral("C%1").arg(c);
         pm.MapRegole[c] = tRegola(1, name, name, QString(), plat::TColor(0), QString(), true);
     }
+    // The record loop itself (batch_run_bench times the batch path).
+    pm.DisableOptimize = true;
     QElapsedTimer t;
     t.start();
     pm.Importa(false, true, nullptr);

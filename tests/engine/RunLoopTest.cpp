@@ -1,6 +1,6 @@
 // One phase run end to end on real endpoints: a delimited file into SQLite with the record
-// loop, its tests and their log lines, the summary, a run that fails midway, a stop, and a
-// phase refused because it uses a kind this build cannot run.
+// loop (DisableOptimize), its tests and their log lines, the summary, a run that fails
+// midway, a stop, and a phase refused because it uses a kind this build cannot run.
 
 #include "RunBench.h"
 
@@ -35,8 +35,10 @@ struct GridLink : DataSourceLink {
     plat::DataSet* m_ds = nullptr;
 };
 
+// These runs pin the record loop (BatchRunTest runs phases on the batch path).
 class CsvToSqlite : public RunTest {
 protected:
+    CsvToSqlite() { pm.DisableOptimize = true; }
     void open(const QByteArray& csv, int limit = 0)
     {
         writeFile("clienti.csv", csv);

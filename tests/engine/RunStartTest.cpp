@@ -43,6 +43,8 @@ TEST_F(StartStop, StartButtonRunsThePhaseAndComesBack)
     pm.OnStartImport = [&](QObject*) { ++started; };
     pm.OnEndImport = [&](QObject*) { ++ended; };
     pm.StopImport = true;
+    // The record loop gives the start button its caption back (the batch run leaves it).
+    pm.DisableOptimize = true;
     start.click();
     EXPECT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
     // The start clears an earlier stop.

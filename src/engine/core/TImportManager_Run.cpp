@@ -175,9 +175,10 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         RunOrgDataSet = run.orgDs;
         RunPrePass(run);
 
-        // There is no batch path in this build: every phase walks its records.
-        run.recordPath = true;
-        run.batch = false;
+        // The batch path takes the phase when it carries every rule of it; otherwise the
+        // record loop walks the records.
+        run.batch = BatchPathCarries();
+        run.recordPath = !run.batch;
 
         // The destination's rows are read only when a rule looks for them: the duplicate
         // test, the key update, a counter that continues after the highest number.
@@ -265,6 +266,8 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
             ExecuteScriptDest(run.orgDs, scripts);
         else if (run.org->FileTextScript)
             ExecuteScriptDest(run.orgDs);
+        else if (run.batch)
+            RunBatch(run);
         else
             RunRecordLoop(run);
         WaitAllThreads();

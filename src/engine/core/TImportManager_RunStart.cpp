@@ -7,6 +7,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
+#include "platform/db/BatchMove.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -191,6 +192,8 @@ void TImportManager::ClickFerma(QObject* Sender)
     Q_UNUSED(Sender);
     StopImport = true;
     StopImport2 = true;
+    if (BatchMove)
+        BatchMove->AbortJob();
     if (!Importazione_hide() && Ferma)
         Ferma->setVisible(false);
 }

@@ -22,6 +22,25 @@ QVariant BatchCell::toVariant() const
 }
 
 BatchMoveReader::~BatchMoveReader() = default;
+BatchMoveMappingItem::~BatchMoveMappingItem() = default;
+
+QVariant BatchMoveMappingItem::constantValue() const
+{
+    const QString& e = SourceExpression;
+    if (e.size() >= 2 && e.front() == u'\'' && e.back() == u'\'') {
+        QString text = e.mid(1, e.size() - 2);
+        text.replace(QStringLiteral("''"), QStringLiteral("'"));
+        return text;
+    }
+    bool ok = false;
+    const qlonglong n = e.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = e.toDouble(&ok);
+    if (ok)
+        return d;
+    return e;
+}
 BatchMoveWriter::~BatchMoveWriter() = default;
 
 void BatchMoveJob::rowFailed(qint64 rowNo, const QString& message)
@@ -68,10 +87,41 @@ qint64 BatchMove::Execute()
     const QStringList sourceNames = m_reader->fieldNames();
     QStringList destNames = m_writer->fieldNames();
 
-    // Source column of each destination field written.
+    // Source column of each destination field written (-1: the item's constant).
     BatchMoveJob job;
     std::vector<int> sourceOf;
-    if (m_mappings.empty()) {
+    std::vector<BatchCell> constants;
+    auto destinationName = [&](const QString& source, const QString& destination) {
+        QString dest = destination.isEmpty() ? source : destination;
+        if (!destNames.isEmpty()) {
+            const int d = indexOfName(destNames, dest);
+            if (d < 0)
+                throw DataSetError(
+                    QStringLiteral("Destination field '%1' not found").arg(dest), dest);
+            dest = destNames[d];
+        }
+        return dest;
+    };
+    auto sourceIndex = [&](const QString& name) {
+        const int s = indexOfName(sourceNames, name);
+        if (s < 0)
+            throw DataSetError(QStringLiteral("Source field '%1' not found").arg(name), name);
+        return s;
+    };
+    if (!m_items.empty()) {
+        constants.resize(m_items.size());
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const BatchMoveMappingItem& item = *m_items[i];
+            if (!item.SourceExpression.isEmpty()) {
+                constants[i].kind = BatchCell::Value;
+                constants[i].value = item.constantValue();
+                sourceOf.push_back(-1);
+            } else {
+                sourceOf.push_back(sourceIndex(item.SourceFieldName));
+            }
+            job.fieldNames << destinationName(item.SourceFieldName, item.DestinationFieldName);
+        }
+    } else if (m_mappings.empty()) {
         if (destNames.isEmpty()) {
             job.fieldNames = sourceNames;
             for (int i = 0; i < sourceNames.size(); ++i)
@@ -87,21 +137,8 @@ qint64 BatchMove::Execute()
         }
     } else {
         for (const BatchMoveMapping& m : m_mappings) {
-            const int s = indexOfName(sourceNames, m.sourceFieldName);
-            if (s < 0)
-                throw DataSetError(QStringLiteral("Source field '%1' not found")
-                                       .arg(m.sourceFieldName),
-                                   m.sourceFieldName);
-            QString dest = m.destinationFieldName.isEmpty() ? m.sourceFieldName
-                                                            : m.destinationFieldName;
-            if (!destNames.isEmpty()) {
-                const int d = indexOfName(destNames, dest);
-                if (d < 0)
-                    throw DataSetError(
-                        QStringLiteral("Destination field '%1' not found").arg(dest), dest);
-                dest = destNames[d];
-            }
-            job.fieldNames << dest;
+            const int s = sourceIndex(m.sourceFieldName);
+            job.fieldNames << destinationName(m.sourceFieldName, m.destinationFieldName);
             sourceOf.push_back(s);
         }
     }
@@ -112,9 +149,11 @@ qint64 BatchMove::Execute()
     job.commitCount = CommitCount;
     if (Mode == BatchMoveMode::dmUpdate || Mode == BatchMoveMode::dmAppendUpdate
         || Mode == BatchMoveMode::dmDelete) {
-        job.keyFields = KeyFields.isEmpty() ? m_writer->defaultKeyFields()
-                                            : KeyFields.split(u';', Qt::SkipEmptyParts);
-        if (job.keyFields.isEmpty())
+        // With OnFindDestRecord the caller finds the records: key fields are optional.
+        job.keyFields = KeyFields.isEmpty() && !OnFindDestRecord
+            ? m_writer->defaultKeyFields()
+            : KeyFields.split(u';', Qt::SkipEmptyParts);
+        if (job.keyFields.isEmpty() && !OnFindDestRecord)
             throw DataSetError(QStringLiteral("The batch move needs key fields for this mode"));
         for (QString& k : job.keyFields) {
             k = k.trimmed();
@@ -126,6 +165,12 @@ qint64 BatchMove::Execute()
         }
     }
     job.m_errors = &m_counts.errors;
+    if (OnFindDestRecord)
+        job.findDestRecord = [this] {
+            bool found = false;
+            OnFindDestRecord(*this, found);
+            return found;
+        };
     if (OnError)
         job.m_onError = [this](qint64 row, const QString& msg) { return OnError(*this, row, msg); };
 
@@ -139,10 +184,16 @@ qint64 BatchMove::Execute()
     clock.start();
     qint64 lastProgress = 0;
     const int blockRows = CommitCount > 0 ? CommitCount : 0;
-    std::vector<const BatchCell*> cells(sourceOf.size());
+    const bool valueEvents = OnWriteValue && !m_items.empty();
+    std::vector<const BatchCell*> sources(sourceOf.size());
+    std::vector<const BatchCell*> computedCells(sourceOf.size());
+    std::vector<BatchCell> computed(valueEvents ? sourceOf.size() : 0);
+    for (size_t i = 0; i < computed.size(); ++i)
+        computedCells[i] = &computed[i];
     BatchRow row;
     int inBlock = 0;
     bool blockOpen = false;
+    m_blockFirstRow = 0;
 
     auto commit = [&] {
         m_writer->commitBlock();
@@ -157,22 +208,52 @@ qint64 BatchMove::Execute()
     try {
         while (m_reader->readRow(row)) {
             ++m_counts.read;
-            if (!blockOpen) {
-                m_writer->beginBlock();
-                blockOpen = true;
-            }
             for (size_t i = 0; i < sourceOf.size(); ++i) {
-                const size_t s = size_t(sourceOf[i]);
                 static const BatchCell nullCell;
-                cells[i] = s < row.size() ? &row[s] : &nullCell;
+                const int s = sourceOf[i];
+                sources[i] = s < 0 ? &constants[i] : size_t(s) < row.size() ? &row[size_t(s)]
+                                                                            : &nullCell;
             }
-            m_writer->writeRow(cells.data(), m_counts.read);
-            if (blockRows && ++inBlock >= blockRows)
-                commit();
-            if (OnProgress && (m_counts.read & 255) == 0
-                && clock.elapsed() - lastProgress >= ProgressInterval) {
-                lastProgress = clock.elapsed();
-                OnProgress(*this, m_counts);
+            BatchMoveAction action = BatchMoveAction::paDefault;
+            if (OnWriteRecord)
+                OnWriteRecord(*this, action);
+            if (action != BatchMoveAction::paSkip) {
+                if (!blockOpen) {
+                    m_writer->beginBlock();
+                    blockOpen = true;
+                    m_blockFirstRow = m_counts.read;
+                }
+                if (m_writer->prepareRow(sources.data(), m_counts.read)) {
+                    if (valueEvents) {
+                        for (size_t i = 0; i < sources.size(); ++i) {
+                            if (!m_items[i]->ValueEvent) {
+                                computedCells[i] = sources[i];
+                                continue;
+                            }
+                            computedCells[i] = &computed[i];
+                            QVariant v = sources[i]->toVariant();
+                            OnWriteValue(*this, *m_items[i], v);
+                            BatchCell& c = computed[i];
+                            c.kind = v.isValid() ? BatchCell::Value : BatchCell::Null;
+                            c.value = std::move(v);
+                        }
+                        m_writer->writeRow(computedCells.data(), m_counts.read);
+                    } else {
+                        m_writer->writeRow(sources.data(), m_counts.read);
+                    }
+                }
+                if (blockRows && ++inBlock >= blockRows)
+                    commit();
+            }
+            if (OnProgress) {
+                const bool statistics
+                    = StatisticsInterval > 0 && m_counts.read % StatisticsInterval == 0;
+                if (statistics
+                    || (StatisticsInterval <= 0 && (m_counts.read & 255) == 0
+                        && clock.elapsed() - lastProgress >= ProgressInterval)) {
+                    lastProgress = clock.elapsed();
+                    OnProgress(*this, m_counts);
+                }
             }
             if (m_abort.load(std::memory_order_relaxed)) {
                 m_aborted = true;
@@ -181,6 +262,7 @@ qint64 BatchMove::Execute()
         }
         if (blockOpen)
             commit();
+        m_writer->finishMove();
     } catch (...) {
         if (blockOpen)
             m_writer->rollbackBlock();

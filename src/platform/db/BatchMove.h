@@ -15,6 +15,15 @@
 //
 // AbortJob (from a progress handler or another thread) stops the move after the row in hand:
 // the open block is committed and Execute returns normally with Aborted() true.
+//
+// Events of a row. Mapping items (MappingItems) may take a constant source expression in
+// place of a source field. With OnWriteRecord set, each row read is first offered to it; an
+// action of paSkip passes the row over (read, not written, outside any block count). The
+// writer then prepares the row (a dataset writer opens the destination record here, finding
+// it by key in the key modes, through OnFindDestRecord when set). With OnWriteValue set,
+// the value of every item, in the order of the items, goes through it before the writer gets
+// the row, so a handler may compute each destination value, and read the destination record
+// that holds the values of the earlier items when the writer keeps one.
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +74,30 @@ struct BatchMoveMapping {
     QString destinationFieldName;
 };
 
+// A mapping item of the items list: a source field, or a constant source expression (a
+// quoted text 'it''s', or a number, or any other text taken as it stands), written into a
+// destination field. Callers derive their own items to carry what their value events need.
+class BatchMoveMappingItem {
+public:
+    BatchMoveMappingItem() = default;
+    virtual ~BatchMoveMappingItem();
+    BatchMoveMappingItem(const BatchMoveMappingItem&) = delete;
+    BatchMoveMappingItem& operator=(const BatchMoveMappingItem&) = delete;
+
+    QString SourceFieldName;
+    // Non-empty: the item reads no source field; the constant is its source value.
+    QString SourceExpression;
+    QString DestinationFieldName;
+    // False: the value event passes this item over and the writer gets its source value as
+    // it was read.
+    bool ValueEvent = true;
+    // The constant of SourceExpression.
+    QVariant constantValue() const;
+};
+
+// What the move does with a row: paDefault lets the mode decide, paSkip passes it over.
+enum class BatchMoveAction { paDefault, paSkip };
+
 class BatchMoveJob;
 
 class BatchMoveReader {
@@ -89,6 +122,16 @@ public:
     // Starts writing the job's destination fields.
     virtual void open(BatchMoveJob& job) = 0;
     virtual void beginBlock() {}
+    // Before the values of a row are computed (sourceCells: the row's source values in the
+    // order of the job's fields): a writer that keeps a destination record opens it here.
+    // False: the writer has done with the row (skipped, or deleted in dmDelete); writeRow
+    // is not called for it.
+    virtual bool prepareRow(const BatchCell* const* sourceCells, qint64 rowNo)
+    {
+        (void)sourceCells;
+        (void)rowNo;
+        return true;
+    }
     // One row: cells[i] is the value of job.fieldNames()[i]. A refused row goes to
     // job.rowFailed (which throws when the move aborts).
     virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
@@ -96,6 +139,9 @@ public:
     virtual void commitBlock() {}
     // Undoes the open block after an error; must not throw.
     virtual void rollbackBlock() noexcept {}
+    // Once, after the last block was committed (also after an abort), while the move can
+    // still fail: a writer that holds committed blocks back makes them final here.
+    virtual void finishMove() {}
     virtual void close() {}
 };
 
@@ -114,6 +160,9 @@ public:
     // Reports a refused row: returns when the row is skipped, throws DatabaseError (with the
     // message) when the move aborts.
     void rowFailed(qint64 rowNo, const QString& message);
+    // The move's OnFindDestRecord: set when the caller finds the destination records itself.
+    // It positions the writer's destination and tells whether the record exists.
+    std::function<bool()> findDestRecord;
     // True when an error handler may skip rows (bulk writers then keep a block's rows to
     // resend them one by one).
     bool hasErrorHandler() const { return bool(m_onError); }
@@ -129,6 +178,10 @@ public:
     // Return true to skip the row, false to abort the move.
     using ErrorEvent = std::function<bool(BatchMove&, qint64 rowNo, const QString& message)>;
     using ProgressEvent = std::function<void(BatchMove&, const BatchMoveCounts&)>;
+    using WriteValueEvent
+        = std::function<void(BatchMove&, BatchMoveMappingItem& item, QVariant& value)>;
+    using WriteRecordEvent = std::function<void(BatchMove&, BatchMoveAction& action)>;
+    using FindDestRecordEvent = std::function<void(BatchMove&, bool& found)>;
 
     BatchMove();
     ~BatchMove();
@@ -145,6 +198,9 @@ public:
     // case-insensitively); fields without a partner on the other side are skipped. Given
     // mappings name fields that must exist on both sides (DataSetError otherwise).
     std::vector<BatchMoveMapping>& Mappings() { return m_mappings; }
+    // Items in place of Mappings (used when not empty; the move owns them). A source field
+    // must exist in the source, a destination field in the destination.
+    std::vector<std::unique_ptr<BatchMoveMappingItem>>& MappingItems() { return m_items; }
 
     BatchMoveMode Mode = BatchMoveMode::dmAppend;
     // Rows per block (transaction); 0 or less: one block for the whole move.
@@ -154,9 +210,14 @@ public:
     QString KeyFields;
 
     ErrorEvent OnError;
-    // Called at most every ProgressInterval milliseconds while rows move, and once at the end.
+    // Called at most every ProgressInterval milliseconds while rows move, and once at the end;
+    // with StatisticsInterval above 0, also after every StatisticsInterval rows read.
     ProgressEvent OnProgress;
     int ProgressInterval = 100;
+    int StatisticsInterval = 0;
+    WriteValueEvent OnWriteValue;
+    WriteRecordEvent OnWriteRecord;
+    FindDestRecordEvent OnFindDestRecord;
 
     // Runs the move; returns the number of rows read. Throws what aborted it (see above).
     qint64 Execute();
@@ -169,12 +230,17 @@ public:
     qint64 UpdateCount() const { return m_counts.updated; }
     qint64 DeleteCount() const { return m_counts.deleted; }
     qint64 ErrorCount() const { return m_counts.errors; }
+    // The number (1-based, of the rows read) of the first row of the block in hand, or of
+    // the block that failed once Execute has thrown; 0 before any block.
+    qint64 BlockFirstRow() const { return m_blockFirstRow; }
 
 private:
     std::unique_ptr<BatchMoveReader> m_reader;
     std::unique_ptr<BatchMoveWriter> m_writer;
     std::vector<BatchMoveMapping> m_mappings;
+    std::vector<std::unique_ptr<BatchMoveMappingItem>> m_items;
     BatchMoveCounts m_counts;
+    qint64 m_blockFirstRow = 0;
     std::atomic<bool> m_abort{false};
     bool m_aborted = false;
 };

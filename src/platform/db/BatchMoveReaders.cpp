@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/RecordStore.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 
@@ -200,18 +201,51 @@ void BatchMoveDataSetReader::open()
     m_dataSet.CheckBrowseMode();
     if (Rewind)
         m_dataSet.First();
+    m_started = false;
 }
 
 QStringList BatchMoveDataSetReader::fieldNames() const { return m_dataSet.GetFieldNames(); }
 
 bool BatchMoveDataSetReader::readRow(BatchRow& row)
 {
+    if (StayOnRow && m_started)
+        m_dataSet.Next();
+    m_started = true;
     if (m_dataSet.Eof())
         return false;
     const std::vector<Field*>& fields = m_dataSet.Fields();
     row.resize(fields.size());
+    if (TextCells) {
+        m_scratch.clear();
+        m_scratchAt.assign(fields.size(), -1);
+    }
     for (size_t i = 0; i < fields.size(); ++i) {
         BatchCell& c = row[i];
+        TextRef text;
+        if (TextCells && fields[i]->currentText(text)) {
+            c.kind = BatchCell::Text;
+            c.value = QVariant();
+            c.size = 0;
+            if (text.latin1) {
+                const char* p = static_cast<const char*>(text.data);
+                bool ascii = true;
+                for (qsizetype k = 0; k < text.length && ascii; ++k)
+                    ascii = (static_cast<unsigned char>(p[k]) & 0x80) == 0;
+                if (ascii) {
+                    // Latin-1 that is ASCII is UTF-8 as it stands.
+                    c.text = p;
+                    c.size = text.length;
+                    continue;
+                }
+            }
+            const QByteArray utf8 = text.latin1
+                ? QString::fromLatin1(static_cast<const char*>(text.data), text.length).toUtf8()
+                : QStringView(static_cast<const char16_t*>(text.data), text.length).toUtf8();
+            m_scratchAt[i] = qsizetype(m_scratch.size());
+            m_scratch.append(utf8.constData(), size_t(utf8.size()));
+            c.size = utf8.size();
+            continue;
+        }
         if (fields[i]->IsNull()) {
             c.kind = BatchCell::Null;
             c.value = QVariant();
@@ -220,7 +254,13 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
             c.value = fields[i]->Value();
         }
     }
-    m_dataSet.Next();
+    // The scratch buffer has stopped growing: the converted texts point into it now.
+    if (TextCells)
+        for (size_t i = 0; i < m_scratchAt.size(); ++i)
+            if (m_scratchAt[i] >= 0)
+                row[i].text = m_scratch.data() + m_scratchAt[i];
+    if (!StayOnRow)
+        m_dataSet.Next();
     return true;
 }
 

@@ -67,6 +67,13 @@ class BatchMoveDataSetReader : public BatchMoveReader {
 public:
     explicit BatchMoveDataSetReader(DataSet& dataSet) : m_dataSet(dataSet) {}
     bool Rewind = true;
+    // The dataset stays on the row just read until the next read (which moves on), so that
+    // the move's events see the row in hand as the dataset's current record.
+    bool StayOnRow = false;
+    // Texts come as UTF-8 text cells (valid until the next read) instead of values, so that a
+    // writer that sends texts on sends them without a conversion of its own.
+    bool TextCells = false;
+    DataSet& dataSet() const { return m_dataSet; }
 
     void open() override;
     QStringList fieldNames() const override;
@@ -74,6 +81,9 @@ public:
 
 private:
     DataSet& m_dataSet;
+    bool m_started = false;
+    std::string m_scratch;
+    std::vector<qsizetype> m_scratchAt; // per cell: its offset in m_scratch, -1 for none
 };
 
 // The result of an SQL statement on a connection, read forward only.

@@ -310,6 +310,17 @@ QVariant Field::valueAt(RowId r) const
     return QVariant();
 }
 
+bool Field::currentText(TextRef& text) const
+{
+    if (m_kind != ValueKind::Text)
+        return false;
+    const RowId r = row();
+    if (r == kNoRow || isNullAt(r))
+        return false;
+    text = store().textRef(m_column, r);
+    return true;
+}
+
 QVariant Field::OldValue() const
 {
     const RecordStore* s = m_dataSet->store();

@@ -28,6 +28,8 @@
 
 namespace plat {
 
+struct TextRef;
+
 class DataSet;
 class RecordStore;
 
@@ -123,6 +125,9 @@ public:
     bool asBooleanAt(RowId row) const;
     QByteArray asBytesAt(RowId row) const;
     QVariant valueAt(RowId row) const;
+    // The current record's text as the storage holds it, for a field that keeps texts and a
+    // value that is not null; valid until the next write to the dataset. False otherwise.
+    bool currentText(TextRef& text) const;
     QString displayTextAt(RowId row) const;
 
     // Setters of the current record. The dataset must be in edit or insert state

@@ -25,11 +25,16 @@
 #include <vector>
 
 namespace plat {
+class BatchMove;
+class BatchMoveDataSetReader;
 class DataSet;
+class Field;
 class MemTable;
 enum class FieldType : unsigned char;
 } // namespace plat
 class ValueListSink;
+class TFDBatchMoveMappingItemQV;
+class TFDBatchMoveDataSetWriterQV;
 class TExpressionBuilSync;
 class TImporter;
 class TMemoReport;
@@ -677,6 +682,96 @@ private:
 public:
 
     // ---- end of: The import run: preparation, record loop, closing, start and stop ----
+
+    // ---- The batch import engine (implemented by the record engine library, src/engine) ----
+    //
+    // A phase whose rules the batch path carries runs in one pass of a batch move in place of
+    // the record loop: each value rule becomes a mapping item whose batch writer gives the
+    // value to store (computed by the same writer the record loop calls, so both paths store
+    // the same values), the accept tests become a record event, a key update finds its
+    // destination record through the find event, and the rows are committed in blocks of
+    // 200 (a failed block is rolled back and ends the run as failed; the blocks before it
+    // stay). Phases with any other value or record kind stay on the record loop.
+
+    // The secondary rules registered for one field: the kind of the first, and the numbers
+    // and 1-based rule-list places of all, in rule-list order.
+    struct tOtherRules {
+        int Tipo = 0;
+        std::vector<int> Numbers;
+        std::vector<int> Positions;
+    };
+    // The batch move of the run under way (null when none runs; the stop button aborts it),
+    // its reader and writer (owned by it).
+    plat::BatchMove* BatchMove = nullptr;
+    plat::BatchMoveDataSetReader* BatchReader = nullptr;
+    TFDBatchMoveDataSetWriterQV* BatchWriter = nullptr;
+    // Updates the change check let through.
+    int ChangedCount = 0;
+    // Rule numbers in rule-list order (one slot more than the list has items).
+    std::vector<int> RuleOrder;
+    // The record-level rules of the batch run (accept tests), by rule number.
+    std::map<int, tRegola> RecordRules;
+    std::map<QString, tOtherRules> DestSubRules;
+    std::map<QString, tOtherRules> OrgSubRules;
+    QStringList CopyFromDestFields;
+    // Of the key-update rule: ";"-separated origin and destination key fields, and the
+    // destination fields whose change alone justifies an update (empty: every found record
+    // is updated).
+    QString OriginKeyFields;
+    QString DestKeyFields;
+    QString ChangeCheckFields;
+
+    // Whether the batch path carries every active rule of the phase (DisableOptimize, the
+    // kinds, the key update's form, the destination); why not, when not.
+    bool BatchPathCarries(QString* why = nullptr) const;
+    // The batch run of the phase; exceptions of the move reach the caller.
+    void ImportaBatchMove(bool update, plat::DataSet* org, plat::DataSet* dest, int updateType,
+        bool append);
+    // The rules as mapping items of bm; returns the number of counted items.
+    int BatchMoveSetRules(plat::BatchMove* bm, bool update);
+    // Item builders.
+    void WriteRegolaSingleBatchMove(int position, int number, plat::BatchMove* bm,
+        const QString& origine, const QString& destinazione, const QString& parametri,
+        bool update);
+    void WriteRegolaSingleBatchMove(
+        plat::BatchMove* bm, int unused, const QString& source, const QString& destination);
+    void WriteRegolaFissoBatchMove(int position, int number, plat::BatchMove* bm,
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    void WriteRegolaBatchMove(int position, TTipoRegola kind, int number, plat::BatchMove* bm,
+        const QString& origine, const QString& destinazione, const QString& parametri);
+    // Value writers: the value to store for the item (the incoming value is ignored).
+    QVariant WriteBatchMoveSingleRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveFissoRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveAutoIncRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchIncrementaRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveExpressionRules(
+        TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    // The expression editor of the selected destination field ("TExpressin_dlg" through the
+    // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
+    // "useDestination", true for "Usa campi destinazione in expressione"). returnText: the
+    // confirmed expression is returned; otherwise the field's expression rule (kind 69) is
+    // updated, or added when it has none, and an empty text returned. Nothing is shown
+    // without a selected destination field.
+    QString ExpressionDlg(bool returnText, const QString& text);
+    // The events of the batch move.
+    void FDBatchMove1WriteValue(
+        plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value);
+    void FDBatchMove1WriteRecord(plat::BatchMove& sender, bool& skip);
+    void FDBatchMove1FindDestRecord(plat::BatchMove& sender, bool& found);
+    void MyProgressBatch(plat::BatchMove& sender);
+    // The change check of an update (the writer's OnCheckChange).
+    void MyCheckChange(TFDBatchMoveDataSetWriterQV& sender);
+    bool CheckAsChangeFields(plat::DataSet* dataSet) const;
+    static bool CheckAsChangeField(plat::DataSet* dataSet, const QString& field);
+
+private:
+    struct BatchRunState; // engine/core/TImportManager_Batch.cpp
+    BatchRunState* m_batch = nullptr;
+    void RunBatch(RunContext& run);
+
+public:
+
+    // ---- end of: The batch import engine ----
 
     // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
     //

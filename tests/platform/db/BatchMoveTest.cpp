@@ -419,6 +419,114 @@ TEST(BatchMoveDataSetTest, AValueTheFieldRefusesGoesToTheErrorHandler)
     EXPECT_EQ(dst.RecordCount(), 2);
 }
 
+// The events of a row: a skipped row is read but not written, every item's value (a field
+// or a constant) goes through the value event in item order while the reader stays on the
+// row in hand, and progress comes every StatisticsInterval rows.
+TEST(BatchMoveDataSetTest, RowEventsSkipRowsAndComputeEachItemsValue)
+{
+    MemTable src, dst;
+    src.FieldDefs().Add("N", FieldType::ftInteger);
+    src.CreateDataSet();
+    for (int i = 1; i <= 6; ++i)
+        src.AppendRecord({i});
+    dst.FieldDefs().Add("A", FieldType::ftInteger);
+    dst.FieldDefs().Add("B", FieldType::ftString, 10);
+    dst.CreateDataSet();
+    BatchMove bm;
+    auto reader = std::make_unique<BatchMoveDataSetReader>(src);
+    reader->StayOnRow = true;
+    bm.setReader(std::move(reader));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    auto* a = new BatchMoveMappingItem;
+    a->SourceFieldName = "N";
+    a->DestinationFieldName = "A";
+    auto* b = new BatchMoveMappingItem;
+    b->SourceExpression = "'it''s'";
+    b->DestinationFieldName = "B";
+    bm.MappingItems().emplace_back(a);
+    bm.MappingItems().emplace_back(b);
+    bm.OnWriteRecord = [&](BatchMove&, BatchMoveAction& action) {
+        if (src.FieldByName("N")->AsInteger() % 3 == 0)
+            action = BatchMoveAction::paSkip;
+    };
+    QStringList seen;
+    bm.OnWriteValue = [&](BatchMove&, BatchMoveMappingItem& item, QVariant& value) {
+        seen << item.DestinationFieldName + u'=' + value.toString() + u'@'
+                + src.FieldByName("N")->AsString();
+        if (&item == a)
+            value = value.toInt() * 10;
+    };
+    bm.StatisticsInterval = 2;
+    std::vector<qint64> progress;
+    bm.OnProgress = [&](BatchMove&, const BatchMoveCounts& c) { progress.push_back(c.read); };
+    EXPECT_EQ(bm.Execute(), 6);
+    EXPECT_EQ(bm.InsertCount(), 4);
+    EXPECT_EQ(seen.mid(0, 4), (QStringList{"A=1@1", "B=it's@1", "A=2@2", "B=it's@2"}));
+    QStringList rows;
+    for (dst.First(); !dst.Eof(); dst.Next())
+        rows << dst.FieldByName("A")->AsString() + u'|' + dst.FieldByName("B")->AsString();
+    EXPECT_EQ(rows, (QStringList{"10|it's", "20|it's", "40|it's", "50|it's"}));
+    EXPECT_EQ(progress, (std::vector<qint64>{2, 4, 6, 6}));
+}
+
+// Texts read as UTF-8 cells and passed over by the value event arrive as they were, in
+// every form the storage keeps them (ASCII, other Latin-1, beyond Latin-1, null, empty).
+TEST(BatchMoveDataSetTest, TextCellsPassedAsReadArriveIntact)
+{
+    MemTable src, dst;
+    src.FieldDefs().Add("T", FieldType::ftWideString, 40);
+    src.FieldDefs().Add("N", FieldType::ftInteger);
+    src.CreateDataSet();
+    const QStringList texts{"plain", QString::fromUtf8("città"), QString::fromUtf8("日本語テキスト"),
+                            QString(), QStringLiteral(""),
+                            QString::fromUtf8("una città molto più lunga di quattordici")};
+    for (int i = 0; i < texts.size(); ++i)
+        src.AppendRecord({texts[i].isNull() ? QVariant() : QVariant(texts[i]), i});
+    dst.FieldDefs().Add("T", FieldType::ftWideString, 40);
+    dst.FieldDefs().Add("N", FieldType::ftInteger);
+    dst.CreateDataSet();
+    BatchMove bm;
+    auto reader = std::make_unique<BatchMoveDataSetReader>(src);
+    reader->TextCells = true;
+    bm.setReader(std::move(reader));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    for (const char* name : {"T", "N"}) {
+        auto* item = new BatchMoveMappingItem;
+        item->SourceFieldName = name;
+        item->ValueEvent = false;
+        bm.MappingItems().emplace_back(item);
+    }
+    int events = 0;
+    bm.OnWriteValue = [&](BatchMove&, BatchMoveMappingItem&, QVariant&) { ++events; };
+    bm.Execute();
+    EXPECT_EQ(events, 0);
+    QStringList got;
+    for (dst.First(); !dst.Eof(); dst.Next())
+        got << (dst.FieldByName("T")->IsNull() ? QStringLiteral("<null>")
+                                               : dst.FieldByName("T")->AsString());
+    EXPECT_EQ(got, (QStringList{texts[0], texts[1], texts[2], "<null>", "", texts[5]}));
+}
+
+TEST(BatchMoveDataSetTest, AFailedMoveTellsTheFirstRowOfItsBlock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("n.csv");
+    QByteArray csv = "N\n";
+    for (int i = 1; i <= 7; ++i)
+        csv += (i == 6 ? QByteArray("x") : QByteArray::number(i)) + "\n";
+    writeFile(path, csv);
+    MemTable dst;
+    dst.FieldDefs().Add("N", FieldType::ftInteger);
+    dst.CreateDataSet();
+    BatchMove bm;
+    bm.setReader(std::make_unique<BatchMoveTextReader>(path));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    bm.CommitCount = 2;
+    EXPECT_THROW(bm.Execute(), DatabaseError);
+    EXPECT_EQ(bm.BlockFirstRow(), 5);
+    EXPECT_EQ(bm.InsertCount(), 4);
+}
+
 TEST(BatchMoveDataSetTest, AbortJobStopsAfterTheRowInHandAndKeepsWhatMoved)
 {
     MemTable src, dst;

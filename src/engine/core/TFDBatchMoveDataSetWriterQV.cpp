@@ -1,0 +1,517 @@
+#include "engine/core/TFDBatchMoveDataSetWriterQV.h"
+
+#include "engine/core/TypeConversion.h"
+
+#include "platform/db/BatchMoveSQLWriter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+
+using plat::BatchCell;
+using plat::BatchMoveMode;
+
+namespace {
+
+const QString kBlock = QStringLiteral("calpurna_batch_block");
+
+} // namespace
+
+TFDBatchMoveDataSetWriterQV::TFDBatchMoveDataSetWriterQV(plat::DataSet& dataSet)
+    : m_dataSet(dataSet)
+{
+}
+
+TFDBatchMoveDataSetWriterQV::~TFDBatchMoveDataSetWriterQV() = default;
+
+void TFDBatchMoveDataSetWriterQV::SetBulkTarget(
+    std::unique_ptr<plat::BatchMoveWriter> target, const QStringList& columns)
+{
+    m_target = std::move(target);
+    m_targetColumns = columns;
+    m_buffer = std::make_unique<plat::MemTable>();
+    m_buffer->CopyDataSet(m_dataSet, plat::coStructure);
+}
+
+plat::DataSet& TFDBatchMoveDataSetWriterQV::DataSet() const
+{
+    return m_buffer ? *m_buffer : m_dataSet;
+}
+
+QStringList TFDBatchMoveDataSetWriterQV::fieldNames()
+{
+    if (!m_dataSet.Active())
+        m_dataSet.Open();
+    return m_dataSet.GetFieldNames();
+}
+
+void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
+{
+    m_job = &job;
+    m_dataSet.CheckBrowseMode();
+    if (m_target) {
+        if (job.mode != BatchMoveMode::dmAlwaysInsert && job.mode != BatchMoveMode::dmAppend)
+            throw plat::DataSetError(
+                QStringLiteral("The bulk destination takes only the insert modes"));
+        m_targetJob.fieldNames = m_targetColumns;
+        m_targetJob.mode = BatchMoveMode::dmAppend;
+        m_targetJob.commitCount = job.commitCount;
+        m_targetFields.clear();
+        for (const QString& name : m_targetColumns)
+            m_targetFields.push_back(m_buffer->FieldByName(name));
+        m_targetCells.assign(m_targetFields.size(), BatchCell());
+        m_targetPtrs.clear();
+        for (const BatchCell& c : m_targetCells)
+            m_targetPtrs.push_back(&c);
+        m_passIndex.assign(m_targetColumns.size(), -1);
+        m_passLimit.assign(m_targetColumns.size(), 0);
+        m_passScratch.assign(m_targetColumns.size(), QByteArray());
+        m_passCells.assign(m_targetColumns.size(), BatchCell());
+        for (size_t i = 0; i < m_targetFields.size(); ++i)
+            if (plat::isSizedTextType(m_targetFields[i]->DataType()))
+                m_passLimit[i] = qMax(0, m_targetFields[i]->Size());
+        for (size_t i = 0; i < size_t(m_targetColumns.size()); ++i)
+            for (int j = 0; j < job.fieldNames.size(); ++j)
+                if (job.fieldNames[j].compare(m_targetColumns[qsizetype(i)], Qt::CaseInsensitive)
+                    == 0)
+                    m_passIndex[i] = j;
+        // The table writer takes the blocks as savepoints of this writer's transaction.
+        startTransaction();
+        m_target->open(m_targetJob);
+        auto* table = dynamic_cast<plat::BatchMoveSQLWriter*>(m_target.get());
+        m_hold = table && table->pathName() == QLatin1String("copy");
+    }
+    m_fields.clear();
+    for (const QString& name : job.fieldNames)
+        m_fields.push_back(DataSet().FieldByName(name));
+    m_keyText = job.keyFields.join(u';');
+}
+
+void TFDBatchMoveDataSetWriterQV::startTransaction()
+{
+    if (!BlockConnection || BlockConnection->InTransaction())
+        return;
+    BlockConnection->StartTransaction();
+    m_ownTransaction = true;
+    m_sinceCommit.start();
+}
+
+void TFDBatchMoveDataSetWriterQV::commitTransaction() noexcept
+{
+    if (!m_ownTransaction)
+        return;
+    m_ownTransaction = false;
+    try {
+        if (BlockConnection->InTransaction())
+            BlockConnection->Commit();
+    } catch (...) {
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::beginBlock()
+{
+    startTransaction();
+    if (m_target && !m_hold) {
+        m_target->beginBlock();
+    } else if (m_target) {
+        if (!m_heldOpen) {
+            m_target->beginBlock();
+            m_heldOpen = true;
+        }
+        m_rowsInBlock = 0;
+        m_blockFirstRow = 0;
+    } else if (m_ownTransaction) {
+        BlockConnection->ExecSQL(QStringLiteral("SAVEPOINT ") + kBlock);
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::keep(const BatchCell* const* cells, qint64 rowNo)
+{
+    for (size_t i = 0; i < m_targetPtrs.size(); ++i) {
+        const BatchCell& c = *cells[i];
+        if (c.isNull()) {
+            m_kept.push_back({ 0, kNullCell });
+        } else if (c.kind == BatchCell::Text) {
+            m_kept.push_back({ quint32(m_keptText.size()), qint32(c.size) });
+            m_keptText.append(c.text, size_t(c.size));
+        } else {
+            m_kept.push_back({ quint32(m_keptValues.size()), kValueCell });
+            m_keptValues.push_back(c.value);
+        }
+    }
+    m_keptRowNos.push_back(rowNo);
+}
+
+void TFDBatchMoveDataSetWriterQV::clearKept()
+{
+    m_kept.clear();
+    m_keptValues.clear();
+    m_keptRowNos.clear();
+    m_keptText.clear();
+    m_keptBlockEnds.clear();
+    m_keptBlockFirst.clear();
+}
+
+// Sends one row to the table writer; a refused row makes the held blocks go again one by one.
+void TFDBatchMoveDataSetWriterQV::sendHeld()
+{
+    try {
+        m_target->writeRow(m_targetPtrs.data(), m_keptRowNos.back());
+    } catch (const plat::Error&) {
+        replay(true);
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::makeFinal()
+{
+    if (!m_heldOpen)
+        return;
+    try {
+        m_target->commitBlock();
+        m_heldOpen = false;
+        m_targetJob.blockInserted = 0;
+        if (m_ownTransaction) {
+            BlockConnection->Commit();
+            m_ownTransaction = false;
+        }
+        CommittedRows += qint64(m_keptRowNos.size());
+        clearKept();
+    } catch (const plat::Error&) {
+        replay(false);
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::replay(bool withOpenBlock)
+{
+    m_target->rollbackBlock();
+    m_heldOpen = false;
+    m_targetJob.blockInserted = 0;
+    if (BlockConnection && BlockConnection->InTransaction())
+        BlockConnection->Rollback();
+    m_ownTransaction = false;
+
+    std::vector<size_t> ends = m_keptBlockEnds;
+    std::vector<qint64> firsts = m_keptBlockFirst;
+    if (withOpenBlock && (ends.empty() || ends.back() < m_keptRowNos.size())) {
+        ends.push_back(m_keptRowNos.size());
+        firsts.push_back(m_blockFirstRow);
+    }
+    const size_t columns = m_targetPtrs.size();
+    std::vector<BatchCell> cells(columns);
+    std::vector<const BatchCell*> ptrs(columns);
+    for (size_t i = 0; i < columns; ++i)
+        ptrs[i] = &cells[i];
+    size_t row = 0;
+    for (size_t b = 0; b < ends.size(); ++b) {
+        startTransaction();
+        m_target->beginBlock();
+        const size_t from = row;
+        try {
+            for (; row < ends[b]; ++row) {
+                for (size_t i = 0; i < columns; ++i) {
+                    const KeptCell& k = m_kept[row * columns + i];
+                    BatchCell& c = cells[i];
+                    c.text = nullptr;
+                    c.size = 0;
+                    c.value = QVariant();
+                    if (k.size == kNullCell) {
+                        c.kind = BatchCell::Null;
+                    } else if (k.size == kValueCell) {
+                        c.kind = BatchCell::Value;
+                        c.value = m_keptValues[k.offset];
+                    } else {
+                        c.kind = BatchCell::Text;
+                        c.text = m_keptText.data() + k.offset;
+                        c.size = k.size;
+                    }
+                }
+                m_target->writeRow(ptrs.data(), m_keptRowNos[row]);
+            }
+            m_target->commitBlock();
+            m_targetJob.blockInserted = 0;
+            BlockConnection->Commit();
+            m_ownTransaction = false;
+            CommittedRows += qint64(row - from);
+        } catch (const plat::Error&) {
+            m_target->rollbackBlock();
+            if (BlockConnection->InTransaction())
+                BlockConnection->Rollback();
+            m_ownTransaction = false;
+            FailedBlockFirstRow = firsts[b];
+            m_failed = true;
+            clearKept();
+            throw;
+        }
+    }
+    // Everything went in the second time: the move goes on with a new held block.
+    clearKept();
+    startTransaction();
+    m_target->beginBlock();
+    m_heldOpen = true;
+}
+
+bool TFDBatchMoveDataSetWriterQV::prepareRow(const BatchCell* const* sourceCells, qint64 rowNo)
+{
+    plat::BatchMoveJob& job = *m_job;
+    plat::DataSet& ds = DataSet();
+    m_op = Op::None;
+    try {
+        if (job.mode == BatchMoveMode::dmAlwaysInsert) {
+            if (PassThrough && m_target) {
+                m_op = Op::Insert;
+                return true;
+            }
+            ds.Append();
+            m_op = Op::Insert;
+            return true;
+        }
+        bool found = false;
+        if (job.findDestRecord) {
+            found = job.findDestRecord();
+        } else if (!job.keyIndexes.empty()) {
+            QVariantList key;
+            for (int k : job.keyIndexes)
+                key << sourceCells[size_t(k)]->toVariant();
+            found = ds.Locate(m_keyText, key.size() == 1 ? key.front() : QVariant(key));
+        }
+        switch (job.mode) {
+        case BatchMoveMode::dmAlwaysInsert:
+            break;
+        case BatchMoveMode::dmAppend:
+            // A record that exists is left as it is.
+            if (found)
+                return false;
+            ds.Append();
+            m_op = Op::Insert;
+            return true;
+        case BatchMoveMode::dmUpdate:
+        case BatchMoveMode::dmAppendUpdate:
+            if (found) {
+                ds.Edit();
+                m_op = Op::Update;
+                return true;
+            }
+            if (job.mode == BatchMoveMode::dmUpdate)
+                return false;
+            ds.Append();
+            m_op = Op::Insert;
+            return true;
+        case BatchMoveMode::dmDelete:
+            if (found) {
+                ds.Delete();
+                ++job.blockDeleted;
+            }
+            return false;
+        }
+    } catch (const plat::Error& e) {
+        cancelRecord();
+        fail(rowNo, e.message());
+        return false;
+    }
+    return false;
+}
+
+void TFDBatchMoveDataSetWriterQV::assign(const BatchCell* const* cells)
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const BatchCell& c = *cells[i];
+        plat::Field* f = m_fields[i];
+        if (c.isNull()) {
+            if (!f->IsNull())
+                f->Clear();
+        } else if (c.kind == BatchCell::Text) {
+            f->setAsString(QString::fromUtf8(c.text, c.size));
+        } else {
+            f->setAsVariant(c.value);
+        }
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64 rowNo)
+{
+    if (PassThrough && m_target && m_op == Op::Insert) {
+        static const BatchCell nullCell;
+        for (size_t i = 0; i < m_passIndex.size(); ++i) {
+            const BatchCell* c = m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]];
+            const int limit = m_passLimit[i];
+            // A text of no more bytes than the limit has no more characters either.
+            if (limit > 0 && !c->isNull() && (c->kind != BatchCell::Text || c->size > limit)) {
+                const QString text = c->kind == BatchCell::Text
+                    ? QString::fromUtf8(c->text, c->size)
+                    : c->value.toString();
+                if (text.size() > limit) {
+                    m_passScratch[i] = TypeConversion::Cut(text, limit, false).toUtf8();
+                    BatchCell& cut = m_passCells[i];
+                    cut.kind = BatchCell::Text;
+                    cut.text = m_passScratch[i].constData();
+                    cut.size = m_passScratch[i].size();
+                    c = &cut;
+                }
+            }
+            m_targetPtrs[i] = c;
+        }
+        m_op = Op::None;
+        send(rowNo);
+        return;
+    }
+    plat::BatchMoveJob& job = *m_job;
+    plat::DataSet& ds = DataSet();
+    try {
+        assign(cells);
+        if (m_op == Op::Insert && m_target) {
+            for (size_t i = 0; i < m_targetFields.size(); ++i) {
+                const plat::Field* f = m_targetFields[i];
+                BatchCell& c = m_targetCells[i];
+                if (f->IsNull()) {
+                    c.kind = BatchCell::Null;
+                    c.value = QVariant();
+                } else {
+                    c.kind = BatchCell::Value;
+                    c.value = f->Value();
+                }
+            }
+            ds.Cancel();
+            m_op = Op::None;
+        } else if (m_op == Op::Insert) {
+            ds.Post();
+            ++job.blockInserted;
+            m_op = Op::None;
+            return;
+        }
+        if (m_op == Op::Update) {
+            AsChange = true;
+            if (OnCheckChange)
+                OnCheckChange(*this);
+            if (AsChange) {
+                ds.Post();
+                ++job.blockUpdated;
+            } else {
+                ds.Cancel();
+            }
+        }
+        m_op = Op::None;
+    } catch (const plat::Error& e) {
+        cancelRecord();
+        fail(rowNo, e.message());
+        return;
+    }
+    // The table writer reports a refused row to the move itself.
+    if (m_target)
+        send(rowNo);
+}
+
+void TFDBatchMoveDataSetWriterQV::send(qint64 rowNo)
+{
+    if (!m_hold) {
+        m_target->writeRow(m_targetPtrs.data(), rowNo);
+        return;
+    }
+    if (!m_rowsInBlock++)
+        m_blockFirstRow = rowNo;
+    keep(m_targetPtrs.data(), rowNo);
+    sendHeld();
+}
+
+void TFDBatchMoveDataSetWriterQV::fail(qint64 rowNo, const QString& message)
+{
+    m_job->rowFailed(rowNo, message);
+}
+
+void TFDBatchMoveDataSetWriterQV::cancelRecord() noexcept
+{
+    m_op = Op::None;
+    try {
+        plat::DataSet& ds = DataSet();
+        if (ds.State() == plat::dsInsert || ds.State() == plat::dsEdit)
+            ds.Cancel();
+    } catch (...) {
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::commitBlock()
+{
+    if (m_target && !m_hold) {
+        m_target->commitBlock();
+        m_job->blockInserted += m_targetJob.blockInserted;
+        m_targetJob.blockInserted = 0;
+        if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval) {
+            BlockConnection->Commit();
+            m_ownTransaction = false;
+        }
+        return;
+    }
+    if (m_target) {
+        m_keptBlockEnds.push_back(m_keptRowNos.size());
+        m_keptBlockFirst.push_back(m_blockFirstRow);
+        m_job->blockInserted += m_rowsInBlock;
+        m_rowsInBlock = 0;
+        // A second's rows, or rows that hold much text, are made final.
+        const size_t held = m_keptText.size() + m_kept.size() * sizeof(KeptCell)
+            + m_keptValues.size() * sizeof(QVariant);
+        if (m_sinceCommit.elapsed() >= CommitInterval || held > (size_t(64) << 20))
+            makeFinal();
+        return;
+    }
+    if (m_ownTransaction)
+        BlockConnection->ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + kBlock);
+    if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval) {
+        BlockConnection->Commit();
+        m_ownTransaction = false;
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
+{
+    cancelRecord();
+    if (m_target && !m_hold) {
+        m_target->rollbackBlock();
+        m_targetJob.blockInserted = 0;
+        commitTransaction();
+        return;
+    }
+    if (m_target) {
+        if (m_failed)
+            return;
+        // The move failed on its own (not the database): the held blocks before the open
+        // one are written, the open one is not.
+        try {
+            replay(false);
+            makeFinal();
+        } catch (...) {
+        }
+        return;
+    }
+    if (m_ownTransaction) {
+        try {
+            BlockConnection->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kBlock);
+            BlockConnection->ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + kBlock);
+        } catch (...) {
+            // Without the savepoint nothing of the transaction can be trusted.
+            try {
+                BlockConnection->Rollback();
+            } catch (...) {
+            }
+            m_ownTransaction = false;
+            return;
+        }
+    }
+    // The blocks before the failed one stay written.
+    commitTransaction();
+}
+
+void TFDBatchMoveDataSetWriterQV::finishMove()
+{
+    if (HoldsBlocks())
+        makeFinal();
+    commitTransaction();
+}
+
+void TFDBatchMoveDataSetWriterQV::close()
+{
+    cancelRecord();
+    if (m_target)
+        m_target->close();
+    commitTransaction();
+}

@@ -1,0 +1,557 @@
+// The batch path against the record loop: the same phases run both ways on the same
+// fixtures give the same destination rows; blocks of 200 rows are all or nothing and a failed
+// block fails the run; the stop button ends the move with what it committed; the change
+// check leaves records whose checked fields did not change; and which phases the batch path
+// takes at all.
+
+#include "RunBench.h"
+
+#include "endpoints/core/ProgressSink.h"
+#include "project/core/FieldList.h"
+
+using namespace runtest;
+
+namespace {
+
+const QChar k4(0x0004);
+
+QString params(std::initializer_list<const char*> tokens)
+{
+    QString out;
+    for (const char* t : tokens)
+        out += qs(t) + k4;
+    return out;
+}
+
+struct DbKind {
+    const char* name;
+    const char* caption;
+    const char* server; // nullptr for SQLite
+    const char* driver;
+};
+
+const DbKind kSqlite { "SQLite", "SQLLite Native", nullptr, "SQLite" };
+const DbKind kPostgres { "PostgreSQL", "PostgreSQL Native", "PG", "PG" };
+const DbKind kMariaDb { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" };
+
+struct RuleSpec {
+    TTipoRegola kind;
+    const char* origine;
+    const char* destinazione;
+    QString parametri;
+};
+
+struct Phase {
+    const char* name;
+    const char* columns;
+    std::vector<const char*> destRows;
+    QByteArray csv;
+    std::vector<RuleSpec> rules;
+    const char* compared; // the columns compared, ID first
+};
+
+std::ostream& operator<<(std::ostream& os, const Phase& p)
+{
+    return os << p.name;
+}
+
+const std::vector<RuleSpec> kCopies {
+    { 1, "ID", "ID", QString() },
+    { 1, "NOME", "NOME", QString() },
+    { 1, "QTA", "QTA", QString() },
+    { 1, "PREZZO", "PREZZO", QString() },
+    { 1, "DATA", "DATA", QString() },
+};
+
+const char* kTypedColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(5), QTA INTEGER, "
+                            "PREZZO DECIMAL(10,2), DATA DATE";
+const QByteArray kTypedCsv = "ID;NOME;QTA;PREZZO;DATA\r\n"
+                             "1;Anna;3;12,50;01/02/2024\r\n"
+                             "2;Bruno;;7;\r\n"
+                             "3;Carlotta;x;abc;31/12/2023\r\n"
+                             "4;;-2;0,5;29/02/2024\r\n";
+
+const char* kKeyColumns
+    = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), CITTA VARCHAR(20), QTA INTEGER";
+const QByteArray kKeyCsv = "ID;NOME;CITTA;QTA\r\n1;Anna;Milano;5\r\n3;Carla;Bari;\r\n"
+                           "4;Dario;;7\r\n";
+const std::vector<const char*> kKeyRows { "1, 'Anna', NULL, 1", "2, 'Bruno', 'Pisa', 2",
+    "4, 'Dora', 'Como', NULL" };
+std::vector<RuleSpec> keyRules(const char* mode, const char* append)
+{
+    return { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
+        { 1, "CITTA", "CITTA", QString() }, { 1, "QTA", "QTA", QString() },
+        { 33, " ", " ", params({ "ID", "ID", mode, append, "1" }) } };
+}
+
+const Phase kPhases[] = {
+    { "PlainCopies", kTypedColumns, {}, kTypedCsv, kCopies, "ID, NOME, QTA, PREZZO, DATA" },
+    // Copies of texts only: the values read are the values stored (a long one cut).
+    { "TextCopiesOnly", "ID VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(5), NOTA VARCHAR(20)",
+        {}, "ID;NOME;NOTA\r\n1;Anna;x\r\n2;Carlotta;\r\n3;;y  \r\n\"4\";\"\";\"\"\r\n",
+        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
+            { 1, "NOTA", "NOTA", QString() } },
+        "ID, NOME, NOTA" },
+    { "FixedValues", "ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20), NUM INTEGER", {},
+        "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n",
+        { { 1, "ID", "ID", QString() }, { 10, " ", "CITTA", params({ "Roma", "0", "0" }) },
+            { 10, " ", "NUM", params({ "42", "0", "0" }) } },
+        "ID, CITTA, NUM" },
+    { "Counters", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), QTA DECIMAL(10,2)",
+        { "3, 'Prima', NULL" }, "ID;NOME;QTA\r\n;Anna;3\r\n;Bruno;\r\n;Carla;1,5\r\n",
+        { { 8, " ", "ID", params({ "10" }) }, { 1, "NOME", "NOME", QString() },
+            { 9, "QTA", "QTA", params({ "5" }) } },
+        "ID, NOME, QTA" },
+    { "Expression", "ID INTEGER NOT NULL PRIMARY KEY, TOTALE INTEGER, NOME VARCHAR(20)", {},
+        "ID;QTA;NOME\r\n1;3;Anna\r\n2;10;Bruno\r\n",
+        { { 1, "ID", "ID", QString() }, { 69, " ", "TOTALE", qs("QTA * 2 + ID") },
+            { 1, "NOME", "NOME", QString() } },
+        "ID, TOTALE, NOME" },
+    { "AcceptTest", kKeyColumns, {}, kKeyCsv,
+        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
+            { 1, "CITTA", "CITTA", QString() },
+            { 13, "CITTA", " ", params({ "0", "2", "Bari" }) } },
+        "ID, NOME, CITTA" },
+    { "UpdateByKey", kKeyColumns, kKeyRows, kKeyCsv, keyRules("0", "0"), "ID, NOME, CITTA, QTA" },
+    { "UpdateOrAppend", kKeyColumns, kKeyRows, kKeyCsv, keyRules("0", "1"),
+        "ID, NOME, CITTA, QTA" },
+    { "UpdateEmptyFields", kKeyColumns, kKeyRows, kKeyCsv, keyRules("1", "0"),
+        "ID, NOME, CITTA, QTA" },
+    { "AppendMissing", kKeyColumns, kKeyRows, kKeyCsv, keyRules("2", "1"), "ID, NOME, CITTA, QTA" },
+    { "DeleteByKey", kKeyColumns, kKeyRows, kKeyCsv, keyRules("3", "0"), "ID, NOME, CITTA, QTA" },
+};
+
+// The rows of a table as texts, "<null>" for null.
+QStringList rowsOf(ScratchTable& t, const char* columns)
+{
+    QStringList out;
+    for (const QVariantList& row : t.c.queryRows(
+             qs("SELECT ") + qs(columns) + qs(" FROM ") + t.quoted() + qs(" ORDER BY ID"))) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << (v.isNull() ? qs("<null>") : v.toString());
+        out << cells.join(qs("|"));
+    }
+    if (t.c.InTransaction())
+        t.c.Commit();
+    return out;
+}
+
+class BatchFixture : public RunTest {
+protected:
+    bool server(const DbKind& k)
+    {
+        kind = k;
+        if (k.server) {
+            settings = testsupport::serverSettings(qs(k.server));
+            if (!settings)
+                return false;
+        }
+        return true;
+    }
+    std::unique_ptr<ScratchTable> table(const char* columns)
+    {
+        return std::make_unique<ScratchTable>(qs(kind.driver), db, settings, qs(columns));
+    }
+    void openDest(const ScratchTable& t)
+    {
+        if (!destOpen) {
+            dest.database(kind.caption, db, settings, t.name, 0);
+            destOpen = true;
+            return;
+        }
+        dest.imp.TableName = t.name;
+        ASSERT_TRUE(dest.imp.OpenTableR(t.name, 0)) << dest.imp.OpenError.toStdString();
+    }
+    bool tookBatch() const { return lines().contains(qs("Start BatchMove..")); }
+
+    DbKind kind = kSqlite;
+    QString db = path("batch.sqlite");
+    std::optional<testsupport::ServerSettings> settings;
+    bool destOpen = false;
+};
+
+// ---- The same phase on both paths ----
+
+class BothPaths : public BatchFixture,
+                  public ::testing::WithParamInterface<std::tuple<DbKind, Phase>> { };
+
+TEST_P(BothPaths, GiveTheSameRows)
+{
+    const auto& [k, phase] = GetParam();
+    if (!server(k))
+        SKIP_OR_FAIL_WITHOUT(settings, k.server);
+    auto viaLoop = table(phase.columns);
+    auto viaBatch = table(phase.columns);
+    for (const char* row : phase.destRows) {
+        viaLoop->exec(qs("INSERT INTO ") + viaLoop->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
+        viaBatch->exec(
+            qs("INSERT INTO ") + viaBatch->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
+    }
+    writeFile("origine.csv", phase.csv);
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    for (const RuleSpec& r : phase.rules)
+        rule(r.kind, r.origine, r.destinazione, r.parametri);
+
+    openDest(*viaLoop);
+    pm.DisableOptimize = true;
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    const TImportManager::RunCounts loopCounts = pm.LastRunCounts;
+    const QStringList loopLines = lines();
+
+    log.ClearR();
+    openDest(*viaBatch);
+    pm.DisableOptimize = false;
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+
+    const QStringList expected = rowsOf(*viaLoop, phase.compared);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(rowsOf(*viaBatch, phase.compared), expected)
+        << "record loop log:\n"
+        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
+        << text().toStdString();
+    EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
+    EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
+    EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
+    EXPECT_EQ(pm.LastRunCounts.deleted, loopCounts.deleted);
+    EXPECT_EQ(pm.LastRunCounts.discarded, loopCounts.discarded);
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, BothPaths,
+    ::testing::Combine(
+        ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kPhases)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// ---- Blocks of 200 rows ----
+
+struct BlockCase {
+    const char* name;
+    int rows;
+    int badRow; // 0: none; otherwise this row repeats the key of row 1
+    int committed;
+    int failedBlockStart; // the first row of the failed block, 0 when none fails
+};
+
+class Blocks : public BatchFixture,
+               public ::testing::WithParamInterface<std::tuple<DbKind, BlockCase>> { };
+
+TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
+{
+    const auto& [k, c] = GetParam();
+    if (!server(k))
+        SKIP_OR_FAIL_WITHOUT(settings, k.server);
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)");
+    QByteArray csv = "ID;NOME\r\n";
+    for (int i = 1; i <= c.rows; ++i)
+        csv += QByteArray::number(i == c.badRow ? 1 : i) + ";N" + QByteArray::number(i) + "\r\n";
+    writeFile("righe.csv", csv);
+    org.csv(dir.path(), qs("RIGHE.CSV"));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    openDest(*t);
+    pm.Importa(false, false, nullptr);
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+
+    EXPECT_EQ(t->column("ID", "ID").size(), c.committed);
+    EXPECT_EQ(pm.RunFailed, c.badRow != 0) << text().toStdString();
+    const QStringList failed = linesStarting(qs("[P1] Blocco dal record "));
+    if (c.failedBlockStart) {
+        ASSERT_EQ(failed.size(), 1) << text().toStdString();
+        EXPECT_TRUE(failed.front().startsWith(
+            qs("[P1] Blocco dal record %1 non scritto: ").arg(c.failedBlockStart)))
+            << failed.front().toStdString();
+        EXPECT_TRUE(
+            lines().contains(qs("[P1] Record già scritti e confermati: %1").arg(c.committed)))
+            << text().toStdString();
+        EXPECT_TRUE(linesStarting(qs("P1 Elaborati:")).isEmpty());
+    } else {
+        EXPECT_TRUE(failed.isEmpty());
+        EXPECT_TRUE(lines().contains(
+            qs("P1 Elaborati:%1 Importare n.%1 Updating:0 deleting:0 discarded:0").arg(c.rows)))
+            << text().toStdString();
+    }
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+const BlockCase kBlocks[] = {
+    { "Rows199", 199, 0, 199, 0 },
+    { "Rows200", 200, 0, 200, 0 },
+    { "Rows201", 201, 0, 201, 0 },
+    { "BadLastOf199", 199, 199, 0, 1 },
+    { "BadLastOf200", 200, 200, 0, 1 },
+    { "Bad201StartsTheSecondBlock", 201, 201, 200, 201 },
+    { "BadRowInTheThirdBlock", 600, 450, 400, 401 },
+};
+
+INSTANTIATE_TEST_SUITE_P(CommitCount, Blocks,
+    ::testing::Combine(
+        ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kBlocks)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// A value the rules cannot compute (here an expression that overflows on row 450) fails the
+// run as the record loop fails it: the blocks before stay, the block of the row does not.
+class FailingValue : public BatchFixture, public ::testing::WithParamInterface<DbKind> { };
+
+TEST_P(FailingValue, EndsTheRunAfterTheBlocksBefore)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), N INTEGER");
+    QByteArray csv = "ID;NOME\r\n";
+    for (int i = 1; i <= 600; ++i)
+        csv += QByteArray::number(i) + ";N" + QByteArray::number(i) + "\r\n";
+    writeFile("righe.csv", csv);
+    org.csv(dir.path(), qs("RIGHE.CSV"));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    rule(69, " ", "N", qs("CASE WHEN ID = 450 THEN abs(-9223372036854775807 - 1) ELSE 1 END"));
+    openDest(*t);
+    pm.Importa(false, false, nullptr);
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_EQ(t->column("ID", "ID").size(), 400) << text().toStdString();
+    EXPECT_EQ(linesStarting(qs("[E411]69")).size(), 1) << text().toStdString();
+    EXPECT_TRUE(lines().contains(qs("[P1] Record già scritti e confermati: 400")))
+        << text().toStdString();
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FailingValue, ::testing::Values(kSqlite, kPostgres, kMariaDb),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Stop ----
+
+// The stop button pressed when the batch move reports its first progress.
+struct StopAtFirstProgress : ProgressSink {
+    explicit StopAtFirstProgress(TImportManager& pm)
+        : pm(pm)
+    {
+    }
+    void setRange(int, int) override { }
+    void setPosition(int position) override
+    {
+        if (position > 0)
+            pm.ClickFerma();
+    }
+    void setVisible(bool) override { }
+    TImportManager& pm;
+};
+
+TEST_F(BatchFixture, StopEndsTheMoveWithTheRowsItCommitted)
+{
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)");
+    QByteArray csv = "ID;NOME\r\n";
+    for (int i = 1; i <= 1000; ++i)
+        csv += QByteArray::number(i) + ";N\r\n";
+    writeFile("righe.csv", csv);
+    org.csv(dir.path(), qs("RIGHE.CSV"));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    openDest(*t);
+    StopAtFirstProgress stopper(pm);
+    pm.ProgressBarMove = &stopper;
+    pm.Importa(false, false, nullptr);
+    pm.ProgressBarMove = nullptr;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(t->column("ID", "ID").size(), 200);
+    EXPECT_TRUE(
+        lines().contains(qs("[P1] Importazione interrotta: record scritti e confermati 200")))
+        << text().toStdString();
+    EXPECT_TRUE(
+        lines().contains(qs("P1 Elaborati:200 Importare n.200 Updating:0 deleting:0 discarded:0")))
+        << text().toStdString();
+}
+
+// ---- The change check of updates ----
+
+struct ChangeCase {
+    const char* name;
+    const char* checked; // the key update's change-check fields, nullptr for none
+    QStringList rows;
+    int updated;
+};
+
+class ChangeCheck : public BatchFixture,
+                    public ::testing::WithParamInterface<std::tuple<DbKind, ChangeCase>> { };
+
+TEST_P(ChangeCheck, LeavesRecordsWhoseCheckedFieldsAreUnchanged)
+{
+    const auto& [k, c] = GetParam();
+    if (!server(k))
+        SKIP_OR_FAIL_WITHOUT(settings, k.server);
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), PREZZO DECIMAL(10,2), NOTA "
+                   "VARCHAR(20)");
+    t->exec(qs("INSERT INTO ") + t->quoted() + qs(" VALUES (1, 'Anna', 10, 'vecchia')"));
+    t->exec(qs("INSERT INTO ") + t->quoted() + qs(" VALUES (2, 'Bruno', 5, 'vecchia')"));
+    t->exec(qs("INSERT INTO ") + t->quoted() + qs(" VALUES (3, 'Carla', NULL, 'vecchia')"));
+    // 1: the name differs by trailing blanks only and the price is the same number; 2: a new
+    // name; 3: a price where there was none.
+    writeFile("prezzi.csv",
+        "ID;NOME;PREZZO;NOTA\r\n1;Anna  ;10,0;nuova\r\n2;Bruna;5;nuova\r\n3;Carla;0;nuova\r\n");
+    org.csv(dir.path(), qs("PREZZI.CSV"));
+    copy("NOME", "NOME");
+    copy("PREZZO", "PREZZO");
+    copy("NOTA", "NOTA");
+    if (c.checked)
+        rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1", "0", c.checked }));
+    else
+        rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1" }));
+    openDest(*t);
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_TRUE(tookBatch());
+    EXPECT_EQ(t->column("NOTA", "ID"), c.rows) << text().toStdString();
+    EXPECT_EQ(pm.LastRunCounts.updated, c.updated);
+    EXPECT_EQ(pm.ChangedCount, c.checked ? c.updated : 0);
+}
+
+const ChangeCase kChanges[] = {
+    { "CheckedFields", "NOME;PREZZO", { qs("vecchia"), qs("nuova"), qs("nuova") }, 2 },
+    { "NoCheck", nullptr, { qs("nuova"), qs("nuova"), qs("nuova") }, 3 },
+};
+
+INSTANTIATE_TEST_SUITE_P(UpdateRun, ChangeCheck,
+    ::testing::Combine(::testing::Values(kSqlite, kPostgres), ::testing::ValuesIn(kChanges)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// ---- Which phases take the batch path ----
+
+struct PathCase {
+    const char* name;
+    std::vector<RuleSpec> rules;
+    bool disableOptimize;
+    bool batch;
+};
+
+class PathChoice : public RunTest, public ::testing::WithParamInterface<PathCase> { };
+
+TEST_P(PathChoice, BatchOnlyWhenItCarriesEveryRule)
+{
+    const PathCase& c = GetParam();
+    for (const RuleSpec& r : c.rules)
+        rule(r.kind, r.origine, r.destinazione, r.parametri);
+    pm.DisableOptimize = c.disableOptimize;
+    EXPECT_EQ(pm.BatchPathCarries(), c.batch);
+}
+
+const PathCase kPaths[] = {
+    { "CopiesFixedCountersExpression",
+        { { 1, "A", "A", QString() }, { 10, " ", "B", params({ "x" }) },
+            { 8, " ", "C", params({ "1" }) }, { 9, "D", "D", params({ "1" }) },
+            { 69, " ", "E", qs("A") }, { 13, "A", " ", params({ "0", "2", "x" }) } },
+        false, true },
+    { "DisableOptimize", { { 1, "A", "A", QString() } }, true, false },
+    { "Content", { { 1, "A", "A", QString() }, { 4, "A", "B", QString() } }, false, false },
+    { "Discard", { { 1, "A", "A", QString() }, { 11, "A", "A", QString() } }, false, false },
+    { "Lookup", { { 1, "A", "A", QString() }, { 17, "A", "B", QString() } }, false, false },
+    { "StringEdit", { { 1, "A", "A", QString() }, { 22, "A", " ", params({ "1" }) } }, false,
+        false },
+    { "QueryRule", { { 1, "A", "A", QString() }, { 43, " ", " ", qs("x") } }, false, false },
+    { "TableName", { { 47, " ", "A", QString() } }, false, false },
+    { "DateFormats", { { 1, "A", "A", QString() }, { 23, " ", " ", QString() } }, false, false },
+    { "ClosingDuplicates", { { 1, "A", "A", QString() }, { 21, "A", " ", QString() } }, false,
+        false },
+    { "KeyUpdateOverTheOrigin",
+        { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "ID", "0", "0", "1" }) } },
+        false, true },
+    { "KeyUpdateOverTheDestination",
+        { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "ID", "0", "0", "0" }) } },
+        false, false },
+    { "KeyUpdateWithoutDestinationKeys",
+        { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "~", "0", "0", "1" }) } },
+        false, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, PathChoice, ::testing::ValuesIn(kPaths),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
+{
+    copy("A", "A");
+    const int n = rule(4, "A", "B", QString());
+    pm.MapRegole[n].Attiva = false;
+    EXPECT_TRUE(pm.BatchPathCarries());
+}
+
+// ---- The expression editor ----
+
+struct Fields : FieldList {
+    QStringList names;
+    int current = -1;
+    QStringList items() const override { return names; }
+    int itemIndex() const override { return current; }
+    int selCount() const override { return 0; }
+    bool selected(int) const override { return false; }
+    bool GetFiltroNonCollegati() const override { return false; }
+    void FiltroNonCollegati(bool) override { }
+    void FitField(bool, bool) override { }
+    void Invalidate() override { }
+};
+
+class ExpressionEditor : public RunTest {
+protected:
+    ExpressionEditor()
+    {
+        fields.names = QStringList { qs("NOME"), qs("TOTALE") };
+        pm.ListBoxFieldDest = &fields;
+    }
+    ~ExpressionEditor() override { pm.ListBoxFieldDest = nullptr; }
+    void answer(const char* expression, bool useDestination)
+    {
+        ui->answerDialog(qs("TExpressin_dlg"),
+            { true, { { qs("text"), qs(expression) }, { qs("useDestination"), useDestination } } });
+    }
+    std::vector<tRegola> expressionRules() const
+    {
+        std::vector<tRegola> out;
+        for (const auto& [n, r] : pm.MapRegole)
+            if (r.Tipo == 69)
+                out.push_back(r);
+        return out;
+    }
+    Fields fields;
+};
+
+TEST_F(ExpressionEditor, WithoutASelectedFieldShowsNothing)
+{
+    EXPECT_EQ(pm.ExpressionDlg(true, qs("A + 1")), QString());
+    EXPECT_TRUE(ui->questions().empty());
+}
+
+TEST_F(ExpressionEditor, ReturnsTheTextForTheRuleDialog)
+{
+    fields.current = 1;
+    answer("QTA * 2", false);
+    EXPECT_EQ(pm.ExpressionDlg(true, qs("QTA")), qs("QTA * 2"));
+    EXPECT_TRUE(expressionRules().empty());
+}
+
+TEST_F(ExpressionEditor, AddsTheFieldsRuleOrUpdatesIt)
+{
+    fields.current = 1;
+    answer("QTA * 2", true);
+    EXPECT_EQ(pm.ExpressionDlg(false, QString()), QString());
+    ASSERT_EQ(expressionRules().size(), 1u);
+    EXPECT_EQ(expressionRules()[0].Origine, qs("2"));
+    EXPECT_EQ(expressionRules()[0].Destinazione, qs("TOTALE"));
+    EXPECT_EQ(expressionRules()[0].Parametri, qs("QTA * 2"));
+
+    answer("QTA * 3", false);
+    pm.ExpressionDlg(false, QString());
+    ASSERT_EQ(expressionRules().size(), 1u);
+    EXPECT_EQ(expressionRules()[0].Origine, qs(" "));
+    EXPECT_EQ(expressionRules()[0].Parametri, qs("QTA * 3"));
+}
+
+} // namespace
