@@ -162,6 +162,16 @@ const Phase kPhases[] = {
         { kId, { 1, "NOME", "A", QString() }, { 68, "CODICE", "B", qs("1") + k4 + lookup("0") },
             { 1, "CITTA", "C", QString() } },
         kCompared },
+    // An update run (over the origin, adding what is missing): the found record's fields
+    // that no rule writes keep their values and take the destination edits, a lookup that
+    // finds nothing leaves the value the record had.
+    { "UpdateWithTextRules", kColumns,
+        { "1, 'x', 'old b', 'casa'", "3, 'y', NULL, 'gatta'", "9, 'z', 'b9', 'c9'" }, kCsv,
+        { kId, { 1, "NOME", "A", QString() }, { 56, "A", " ", params({ qs("1"), qs("0") }) },
+            { 17, "CODICE", "B", lookup("0") },
+            { 22, "C", " ", params({ qs("1"), qs("a"), qs("A") }) },
+            { 33, " ", " ", params({ qs("ID"), qs("ID"), qs("0"), qs("1"), qs("1") }) } },
+        kCompared },
     // The discard test: the trimmed name, case-insensitive, against the rows the run has
     // inserted; in the second test only its first three characters.
     { "DiscardTest", kColumns, {},
@@ -287,6 +297,7 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
         << text().toStdString();
     EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
     EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
+    EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
     EXPECT_EQ(pm.LastRunCounts.discarded, loopCounts.discarded);
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }

@@ -7,6 +7,7 @@
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "project/core/TImportManager.h"
 
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
@@ -543,6 +544,18 @@ void TImportManager::FDBatchMove1WriteRecord(plat::BatchMove&, bool& skip)
             if (!CheckScartaBatch(RunOrgDataSet, &BatchWriter->Destination(), rule.Origine,
                     rule.Destinazione, rule.Parametri))
                 continue;
+            // The duplicate found (the destination stands on it) goes to the duplicates grid,
+            // as in the record loop.
+            const TImporter* d = GetImporterDest();
+            if (plat::DataSet* dup
+                = d && d->DataSourceDup ? d->DataSourceDup->dataSet() : nullptr) {
+                const plat::DataSet& found = BatchWriter->Destination();
+                dup->Append();
+                for (const plat::Field* f : found.Fields())
+                    if (plat::Field* g = dup->FindField(f->FieldName()))
+                        g->setValue(f->AsVariant());
+                dup->Post();
+            }
             if (!silent && MemoInfo)
                 MemoInfo->AddRBM(QStringLiteral("[E43] Record [Prg.") + phase
                     + QStringLiteral("].(Rec.Org.No:") + QString::number(RunOrgDataSet->RecNo())

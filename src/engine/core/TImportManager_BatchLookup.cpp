@@ -75,8 +75,12 @@ void TImportManager::BatchPrepareRecordSteps(
     writer->Composed.assign(bm->MappingItems().size(), false);
     for (size_t i = 0; i < bm->MappingItems().size(); ++i) {
         auto* item = static_cast<TFDBatchMoveMappingItemQV*>(bm->MappingItems()[i].get());
-        if (item->RuleKind == 0)
+        // A key item writes nothing: its field keeps the found record's value, or what a
+        // destination edit made of it.
+        if (item->RuleKind == 0) {
+            writer->Composed[i] = true;
             continue;
+        }
         if (inPlace && item->Direct) {
             item->Direct = false;
             item->SourceExpression = QStringLiteral("1");
