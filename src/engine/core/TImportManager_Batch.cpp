@@ -560,13 +560,13 @@ void TImportManager::FDBatchMove1WriteRecord(plat::BatchMove&, bool& skip)
                 MemoInfo->AddRBM(QStringLiteral("[E43] Record [Prg.") + phase
                     + QStringLiteral("].(Rec.Org.No:") + QString::number(RunOrgDataSet->RecNo())
                     + QStringLiteral(") ") + txt("IDS_IM18", "scartato - duplicato"));
-            // Counted once; the other discard tests still log their lines.
-            if (!skip && m_batch)
-                ++m_batch->rejected;
+            // The first test that discards decides, as in the record loop.
             skip = true;
-            continue;
+            if (m_batch)
+                ++m_batch->rejected;
+            return;
         }
-        if (rule.Tipo != 13 || skip)
+        if (rule.Tipo != 13)
             continue;
         if (CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
             continue;
