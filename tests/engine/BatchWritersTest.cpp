@@ -2,11 +2,13 @@
 // text, substring, series, the string edits of either side at their place in the rule list,
 // lookups with their further fields, edits and discards, the accept-by-lookup test and the
 // discard test. Each phase runs both ways on the same fixtures and the destinations must be
-// the same, row for row.
+// the same, row for row, and so must the duplicates the discard test puts in its grid.
 
 #include "RunBench.h"
 
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/SortedStringList.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 
 using namespace runtest;
@@ -172,11 +174,11 @@ const Phase kPhases[] = {
             { 22, "C", " ", params({ qs("1"), qs("a"), qs("A") }) },
             { 33, " ", " ", params({ qs("ID"), qs("ID"), qs("0"), qs("1"), qs("1") }) } },
         kCompared },
-    // The discard test: the trimmed name, case-insensitive, against the rows the run has
-    // inserted; in the second test only its first three characters.
-    { "DiscardTest", kColumns, {},
+    // The discard test: the trimmed name, case-insensitive, against the rows the table had
+    // and those the run inserts; in the second test only its first three characters.
+    { "DiscardTest", kColumns, { "10, 'CARLO', NULL, NULL", "11, 'ugo', NULL, NULL" },
         "ID;NOME;CITTA\r\n1; Anna ;x\r\n2;Bruno;y\r\n3;BRUNO;z\r\n4;bar;w\r\n5;Barbara;v\r\n"
-        "6;;u\r\n7;ANNA;t\r\n",
+        "6;;u\r\n7;ANNA;t\r\n8; carlo;s\r\n9;Ugolino;r\r\n",
         { kId, { 1, "NOME", "A", QString() }, { 1, "CITTA", "B", QString() },
             { 11, "NOME", "A", qs("0") + E1 + qs("1") + E1 },
             { 11, "NOME", "A", qs("3") + E1 + qs("0") + E1 } },
@@ -216,15 +218,16 @@ protected:
     {
         return std::make_unique<ScratchTable>(qs(kind.driver), db, settings, qs(columns));
     }
+    // The destination's rows are read, so that the discard test can find them.
     void openDest(const ScratchTable& t)
     {
         if (!destOpen) {
-            dest.database(kind.caption, db, settings, t.name, 0);
+            dest.database(kind.caption, db, settings, t.name, -1);
             destOpen = true;
             return;
         }
         dest.imp.TableName = t.name;
-        ASSERT_TRUE(dest.imp.OpenTableR(t.name, 0)) << dest.imp.OpenError.toStdString();
+        ASSERT_TRUE(dest.imp.OpenTableR(t.name, -1)) << dest.imp.OpenError.toStdString();
     }
     // The origin file opened afresh, with the lookup table beside it.
     void openOrigin(const QByteArray& csv)
@@ -241,6 +244,25 @@ protected:
     std::optional<testsupport::ServerSettings> settings;
     bool destOpen = false;
 };
+
+struct GridLink : DataSourceLink {
+    void setDataSet(plat::DataSet* ds) override { m_ds = ds; }
+    plat::DataSet* dataSet() const override { return m_ds; }
+    plat::DataSet* m_ds = nullptr;
+};
+
+// The rows of a dataset as texts.
+QStringList rowsOf(plat::DataSet& ds)
+{
+    QStringList out;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QStringList cells;
+        for (const plat::Field* f : ds.Fields())
+            cells << (f->IsNull() ? qs("<null>") : f->AsString());
+        out << cells.join(qs("|"));
+    }
+    return out;
+}
 
 void saveLookup(const QString& file)
 {
@@ -272,8 +294,25 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
         rule(r.kind, r.origine, r.destinazione, r.parametri);
 
     // Origin edits are posted to the origin: each run reads the file afresh.
+    // The duplicates the discard test finds go to a grid on both paths.
+    plat::MemTable loopGrid;
+    plat::MemTable batchGrid;
+    for (plat::MemTable* g : { &loopGrid, &batchGrid }) {
+        g->FieldDefs().Add(qs("ID"), plat::FieldType::ftInteger);
+        g->FieldDefs().Add(qs("A"), plat::FieldType::ftString, 40);
+        g->CreateDataSet();
+    }
+    GridLink grid;
+    dest.imp.DataSourceDup = &grid;
+    struct Unlink {
+        TImporter& imp;
+        ~Unlink() { imp.DataSourceDup = nullptr; }
+    } unlink { dest.imp };
+
     openOrigin(phase.csv);
     openDest(*viaLoop);
+    // After the opening, which shows the endpoint's own table in the grid.
+    grid.setDataSet(&loopGrid);
     pm.DisableOptimize = true;
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -284,12 +323,14 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
     log.ClearR();
     openOrigin(phase.csv);
     openDest(*viaBatch);
+    grid.setDataSet(&batchGrid);
     pm.DisableOptimize = false;
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_TRUE(tookBatch()) << text().toStdString();
 
     const QStringList expected = rowsOf(*viaLoop, phase.compared);
+    EXPECT_EQ(rowsOf(batchGrid), rowsOf(loopGrid));
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(rowsOf(*viaBatch, phase.compared), expected)
         << "record loop log:\n"
