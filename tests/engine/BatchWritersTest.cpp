@@ -41,7 +41,7 @@ void PrintTo(const DbKind& k, std::ostream* os)
     *os << k.name;
 }
 
-struct RuleSpec {
+struct RuleRow {
     TTipoRegola kind;
     const char* origine;
     const char* destinazione;
@@ -53,7 +53,7 @@ struct Phase {
     const char* columns;
     std::vector<const char*> destRows;
     QByteArray csv;
-    std::vector<RuleSpec> rules;
+    std::vector<RuleRow> rules;
     const char* compared; // the columns compared, ID first
 };
 
@@ -79,7 +79,7 @@ QString lookup(const char* discard, const char* link = "7")
         qs("0"), qs(discard), qs("0"), qs(" "), qs(" ") });
 }
 
-const RuleSpec kId { 1, "ID", "ID", QString() };
+const RuleRow kId { 1, "ID", "ID", QString() };
 
 const Phase kPhases[] = {
     // Content: an empty test choosing a text or another field, and a failed test that
@@ -290,7 +290,7 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
         viaBatch->exec(
             qs("INSERT INTO ") + viaBatch->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
     }
-    for (const RuleSpec& r : phase.rules)
+    for (const RuleRow& r : phase.rules)
         rule(r.kind, r.origine, r.destinazione, r.parametri);
 
     // Origin edits are posted to the origin: each run reads the file afresh.
