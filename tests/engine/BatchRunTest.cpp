@@ -452,10 +452,24 @@ const PathCase kPaths[] = {
             { 69, " ", "E", qs("A") }, { 13, "A", " ", params({ "0", "2", "x" }) } },
         false, true },
     { "DisableOptimize", { { 1, "A", "A", QString() } }, true, false },
-    { "Content", { { 1, "A", "A", QString() }, { 4, "A", "B", QString() } }, false, false },
-    { "Discard", { { 1, "A", "A", QString() }, { 11, "A", "A", QString() } }, false, false },
-    { "Lookup", { { 1, "A", "A", QString() }, { 17, "A", "B", QString() } }, false, false },
-    { "StringEdit", { { 1, "A", "A", QString() }, { 22, "A", " ", params({ "1" }) } }, false,
+    { "TextRules",
+        { { 1, "A", "A", QString() }, { 4, "A", "B", QString() }, { 7, "A", "C", QString() },
+            { 16, "A", "D", QString() }, { 66, "A", "E", QString() } },
+        false, true },
+    { "Discard", { { 1, "A", "A", QString() }, { 11, "A", "A", QString() } }, false, true },
+    { "LookupWithSubRules",
+        { { 1, "A", "A", QString() }, { 17, "A", "B", QString() }, { 18, "N", "C", QString() },
+            { 27, "V", " ", QString() }, { 28, "V", " ", QString() }, { 29, "V", " ", QString() },
+            { 68, "A", "B", QString() } },
+        false, true },
+    { "StringEdits",
+        { { 1, "A", "A", QString() }, { 22, "A", " ", params({ "1" }) },
+            { 24, "A", " ", params({ "0" }) }, { 25, "A", " ", params({ "0" }) },
+            { 30, "A", " ", params({ "1" }) }, { 40, "A", " ", params({ "0" }) },
+            { 56, "A", " ", params({ "1" }) } },
+        false, true },
+    // Kind 31 has no writer: the record loop refuses it, the batch path does not take it.
+    { "ExtractInALookup", { { 1, "A", "A", QString() }, { 31, "A", " ", QString() } }, false,
         false },
     { "QueryRule", { { 1, "A", "A", QString() }, { 43, " ", " ", qs("x") } }, false, false },
     { "TableName", { { 47, " ", "A", QString() } }, false, false },
@@ -468,6 +482,11 @@ const PathCase kPaths[] = {
     { "KeyUpdateOverTheDestination",
         { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "ID", "0", "0", "0" }) } },
         false, false },
+    // The record loop cuts the origin key with these edits before it looks for the record.
+    { "KeyUpdateWithKeyEdits",
+        { { 1, "A", "A", QString() }, { 25, "ID", " ", params({ "0", "/" }) },
+            { 33, " ", " ", params({ "ID", "ID", "0", "0", "1" }) } },
+        false, false },
     { "KeyUpdateWithoutDestinationKeys",
         { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "~", "0", "0", "1" }) } },
         false, false },
@@ -479,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, PathChoice, ::testing::ValuesIn(kPaths),
 TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
 {
     copy("A", "A");
-    const int n = rule(4, "A", "B", QString());
+    const int n = rule(47, " ", "B", QString());
     pm.MapRegole[n].Attiva = false;
     EXPECT_TRUE(pm.BatchPathCarries());
 }

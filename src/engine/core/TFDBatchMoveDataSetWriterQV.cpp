@@ -257,6 +257,7 @@ bool TFDBatchMoveDataSetWriterQV::prepareRow(const BatchCell* const* sourceCells
     plat::BatchMoveJob& job = *m_job;
     plat::DataSet& ds = DataSet();
     m_op = Op::None;
+    SkipRecord = false;
     try {
         if (job.mode == BatchMoveMode::dmAlwaysInsert) {
             if (PassThrough && m_target) {
@@ -316,6 +317,8 @@ bool TFDBatchMoveDataSetWriterQV::prepareRow(const BatchCell* const* sourceCells
 void TFDBatchMoveDataSetWriterQV::assign(const BatchCell* const* cells)
 {
     for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (i < Composed.size() && Composed[i])
+            continue;
         const BatchCell& c = *cells[i];
         plat::Field* f = m_fields[i];
         if (c.isNull()) {
@@ -331,6 +334,11 @@ void TFDBatchMoveDataSetWriterQV::assign(const BatchCell* const* cells)
 
 void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64 rowNo)
 {
+    if (SkipRecord) {
+        SkipRecord = false;
+        cancelRecord();
+        return;
+    }
     if (PassThrough && m_target && m_op == Op::Insert) {
         static const BatchCell nullCell;
         for (size_t i = 0; i < m_passIndex.size(); ++i) {

@@ -72,6 +72,12 @@ public:
     // Set before each update; OnCheckChange clears it to cancel the update.
     bool AsChange = true;
     std::function<void(TFDBatchMoveDataSetWriterQV&)> OnCheckChange;
+    // By item place: the item's writer has already put its value into the record, which
+    // keeps what the rules left in that field (a later rule may have changed it in place).
+    std::vector<bool> Composed;
+    // Set by a value event: the record in hand is dropped (cancelled, not counted); cleared
+    // once the row is done.
+    bool SkipRecord = false;
 
     QStringList fieldNames() override;
     void open(plat::BatchMoveJob& job) override;

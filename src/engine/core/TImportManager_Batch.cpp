@@ -7,6 +7,7 @@
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "project/core/TImportManager.h"
 
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
@@ -29,6 +30,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+
+#include <climits>
 
 namespace {
 
@@ -72,6 +75,25 @@ bool carriedKind(TTipoRegola kind)
     case 50:
     case 51:
     case 67:
+    // Content, mixed text, substring, series, lookups with their further fields and edits,
+    // the accept-by-lookup and discard tests, and the string edits.
+    case 4:
+    case 7:
+    case 16:
+    case 66:
+    case 17:
+    case 18:
+    case 27:
+    case 28:
+    case 29:
+    case 68:
+    case 11:
+    case 22:
+    case 24:
+    case 25:
+    case 30:
+    case 40:
+    case 56:
         return true;
     default:
         break;
@@ -166,6 +188,13 @@ bool TImportManager::BatchPathCarries(QString* why) const
         // loop gives the same rows only when it walks the origin too.
         if (!(t.size() > 4 && plat::tokenFlag(t[4])))
             return no(QStringLiteral("key update walking the destination"));
+        // The record loop applies these edits before it reads the key; the batch move finds
+        // the counterpart before any rule runs.
+        for (const auto& [number, rule] : MapRegole) {
+            Q_UNUSED(number);
+            if (rule.Attiva && (rule.Tipo == 24 || rule.Tipo == 25))
+                return no(QStringLiteral("key update with string edits of kind %1").arg(rule.Tipo));
+        }
     }
     return true;
 }
@@ -287,7 +316,10 @@ void TImportManager::ImportaBatchMove(
         // Inserts into a database table go to it in bulk when the record the rules compose
         // holds every value the table receives.
         auto* query = dynamic_cast<plat::Query*>(dest);
-        if (!update && connection && query && query->Updatable() && destImp) {
+        // The discard test looks for keys among the destination's rows, those the run
+        // inserts included, so those inserts go through the destination dataset.
+        if (!update && connection && query && query->Updatable() && destImp
+            && !BatchReadsDestinationRows()) {
             QStringList columns;
             bool bulk = true;
             QStringList written;
@@ -337,6 +369,7 @@ void TImportManager::ImportaBatchMove(
             if (!item->Direct)
                 item->SourceExpression = QStringLiteral("1");
         }
+        BatchPrepareRecordSteps(bm, writer.get());
         // A phase of plain copies only: the values read are the values stored.
         if (writer->Bulk() && !bm->MappingItems().empty()) {
             bool plain = true;
@@ -447,10 +480,18 @@ void TImportManager::ImportaBatchMove(
 }
 
 void TImportManager::FDBatchMove1WriteValue(
-    plat::BatchMove&, TFDBatchMoveMappingItemQV* item, QVariant& value)
+    plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value)
 {
+    const auto& items = sender.MappingItems();
     try {
-        switch (item->RuleKind) {
+        // A new record: its steps start again.
+        if (items.front().get() == item) {
+            BatchStepsDone = 0;
+            BatchRecordDropped = false;
+        }
+        if (item->RuleKind != 0)
+            CheckSubRegole(item->RulePosition);
+        switch (BatchRecordDropped ? 0 : item->RuleKind) {
         case 0:
             // A key item finds the record; the rules alone write its fields, as in the
             // record loop.
@@ -471,9 +512,29 @@ void TImportManager::FDBatchMove1WriteValue(
         case 69:
             value = WriteBatchMoveExpressionRules(item, value);
             break;
+        case 4:
+            value = WriteBatchMoveContenutoRules(item, value);
+            break;
+        case 7:
+            value = WriteBatchTestoMistoStringaRules(item, value);
+            break;
+        case 16:
+            value = WriteBatchMoveSottoStringaRules(item, value);
+            break;
+        case 66:
+            value = WriteBatchMoveSerieRules(item, value);
+            break;
+        case 17:
+            value = WriteBatchMoveLookup(item, QVariant());
+            break;
         default:
             break;
         }
+        if (items.back().get() == item)
+            CheckSubRegole(INT_MAX);
+        // A lookup or an accept-by-lookup test dropped the record; the lookup counted it.
+        if (BatchRecordDropped && BatchWriter)
+            BatchWriter->SkipRecord = true;
     } catch (const std::exception& e) {
         // A value the record loop could not write fails its run: the batch run fails too
         // (the block in hand is rolled back) instead of storing a value that is not the
@@ -492,6 +553,32 @@ void TImportManager::FDBatchMove1WriteRecord(plat::BatchMove&, bool& skip)
     MessageText.clear();
     for (const auto& [number, rule] : RecordRules) {
         Q_UNUSED(number);
+        if (rule.Tipo == 11 && RunOrgDataSet && BatchWriter) {
+            if (!CheckScartaBatch(RunOrgDataSet, &BatchWriter->Destination(), rule.Origine,
+                    rule.Destinazione, rule.Parametri))
+                continue;
+            // The duplicate found (the destination stands on it) goes to the duplicates grid,
+            // as in the record loop.
+            const TImporter* d = GetImporterDest();
+            if (plat::DataSet* dup
+                = d && d->DataSourceDup ? d->DataSourceDup->dataSet() : nullptr) {
+                const plat::DataSet& found = BatchWriter->Destination();
+                dup->Append();
+                for (const plat::Field* f : found.Fields())
+                    if (plat::Field* g = dup->FindField(f->FieldName()))
+                        g->setValue(f->AsVariant());
+                dup->Post();
+            }
+            if (!silent && MemoInfo)
+                MemoInfo->AddRBM(QStringLiteral("[E43] Record [Prg.") + phase
+                    + QStringLiteral("].(Rec.Org.No:") + QString::number(RunOrgDataSet->RecNo())
+                    + QStringLiteral(") ") + txt("IDS_IM18", "scartato - duplicato"));
+            // The first test that discards decides, as in the record loop.
+            skip = true;
+            if (m_batch)
+                ++m_batch->rejected;
+            return;
+        }
         if (rule.Tipo != 13)
             continue;
         if (CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))

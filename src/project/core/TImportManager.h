@@ -753,6 +753,39 @@ public:
     // updated, or added when it has none, and an empty text returned. Nothing is shown
     // without a selected destination field.
     QString ExpressionDlg(bool returnText, const QString& text);
+
+    // Value writers of the content, mixed-text, substring, series and lookup rules: each runs
+    // the record loop's writer of its kind on the composed record and gives what the field
+    // then holds. A lookup whose key is missing and that discards drops the record.
+    QVariant WriteBatchMoveContenutoRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchTestoMistoStringaRules(
+        TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveSottoStringaRules(
+        TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveSerieRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveLookup(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    // The discard test (kind 11) of the origin record in hand against the destination rows.
+    bool CheckScartaBatch(plat::DataSet* org, plat::DataSet* dest, const QString& orgField,
+        const QString& destField, const QString& params);
+    // The rules that act on the composed record between the value items, in rule-list order:
+    // the string edits of either side and the accept-by-lookup tests. The items that follow
+    // such a rule read what it left, as in the record loop.
+    struct BatchStep {
+        int position = 0;
+        int number = 0;
+    };
+    std::vector<BatchStep> BatchSteps;
+    size_t BatchStepsDone = 0;
+    // The record in hand was dropped by a lookup or an accept-by-lookup test.
+    bool BatchRecordDropped = false;
+    // Collects BatchSteps; with any, or with lookups (their further fields and edits write the
+    // record in place), every value item composes the record and none is a plain assignment.
+    void BatchPrepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer);
+    // Runs the steps not yet run whose place is below beforePosition (INT_MAX: all).
+    void CheckSubRegole(int beforePosition);
+    // Whether a rule of the phase reads the destination's rows (the discard test), so the
+    // inserts must go through the destination dataset.
+    bool BatchReadsDestinationRows() const;
     // The events of the batch move.
     void FDBatchMove1WriteValue(
         plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value);

@@ -1,0 +1,131 @@
+// Batch lookups and the rules that act on the composed record between the value items.
+//
+// The lookup item runs the record loop's lookup on the composed record: the found value, its
+// further fields (kind 18) and the edits of its link (27, 28, 29) land as they land in the
+// record loop, and a key that is missing drops the record when the rule says so. The string
+// edits (22, 24, 25, 30, 40, 56) and the accept-by-lookup tests (68) run in place, by the
+// record loop's writers, at their place in the rule list: an origin edit changes the origin
+// record the later items read, a destination edit the composed record, and a failed test
+// drops the record. Every value item then keeps what the rules left in its field.
+
+#include "engine/core/TFDBatchMoveDataSetWriterQV.h"
+#include "engine/core/TFDBatchMoveMappingItemQV.h"
+#include "project/core/TImportManager.h"
+
+#include "platform/db/BatchMove.h"
+#include "platform/db/Field.h"
+
+#include <climits>
+
+namespace {
+
+QVariant current(const plat::Field* f)
+{
+    if (!f || f->IsNull())
+        return QVariant();
+    return f->Value();
+}
+
+bool recordStepKind(TTipoRegola kind)
+{
+    switch (kind) {
+    case 22:
+    case 24:
+    case 25:
+    case 30:
+    case 40:
+    case 56:
+    case 68:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QVariant TImportManager::WriteBatchMoveLookup(TFDBatchMoveMappingItemQV* item, const QVariant&)
+{
+    auto it = MapRegole.find(item->RuleNumber);
+    if (it != MapRegole.end() && it->second.Tipo == 17
+        && !WriteRegolaLookup(it->second.Origine, it->second.Destinazione, it->second.Parametri,
+            false, nullptr, true))
+        BatchRecordDropped = true;
+    return current(item->Target);
+}
+
+void TImportManager::BatchPrepareRecordSteps(
+    plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer)
+{
+    BatchSteps.clear();
+    BatchStepsDone = 0;
+    BatchRecordDropped = false;
+    for (size_t i = 0; i + 1 < RuleOrder.size(); ++i) {
+        auto it = MapRegole.find(RuleOrder[i]);
+        if (it == MapRegole.end() || !it->second.Attiva || !recordStepKind(it->second.Tipo))
+            continue;
+        BatchSteps.push_back({ int(i) + 1, RuleOrder[i] });
+    }
+    bool lookups = false;
+    for (const auto& base : bm->MappingItems())
+        lookups = lookups || static_cast<TFDBatchMoveMappingItemQV*>(base.get())->RuleKind == 17;
+    // A plain assignment would store the value read before an origin edit, and over a value
+    // that a later rule put into its field in place.
+    const bool inPlace = lookups || !BatchSteps.empty();
+    writer->Composed.assign(bm->MappingItems().size(), false);
+    for (size_t i = 0; i < bm->MappingItems().size(); ++i) {
+        auto* item = static_cast<TFDBatchMoveMappingItemQV*>(bm->MappingItems()[i].get());
+        // A key item writes nothing: its field keeps the found record's value, or what a
+        // destination edit made of it.
+        if (item->RuleKind == 0) {
+            writer->Composed[i] = true;
+            continue;
+        }
+        if (inPlace && item->Direct) {
+            item->Direct = false;
+            item->SourceExpression = QStringLiteral("1");
+        }
+        writer->Composed[i] = !item->Direct;
+    }
+}
+
+void TImportManager::CheckSubRegole(int beforePosition)
+{
+    while (BatchStepsDone < BatchSteps.size()
+        && BatchSteps[BatchStepsDone].position < beforePosition) {
+        const BatchStep step = BatchSteps[BatchStepsDone++];
+        // A dropped record is not composed further.
+        if (BatchRecordDropped)
+            continue;
+        auto it = MapRegole.find(step.number);
+        if (it == MapRegole.end())
+            continue;
+        const tRegola& r = it->second;
+        switch (r.Tipo) {
+        case 22:
+            WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 24:
+            WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 25:
+            WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 30:
+            WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 40:
+            WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 56:
+            WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 68:
+            if (!CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
+                BatchRecordDropped = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
