@@ -141,7 +141,11 @@ TEST_F(MultiFile, StopDuringTheFirstFileRunsNoFurtherFile)
     QTimer::singleShot(0, &pm, [this] { pm.ClickFerma(); });
     start.click();
 
-    EXPECT_EQ(ids(), (QStringList { qs("1"), qs("9") }));
+    // Whether the stop comes before or after the first file's first record depends on the
+    // path the phase takes (the record loop looks at the window after each record, the batch
+    // move at its first progress); no record of the second file is ever written.
+    EXPECT_FALSE(ids().contains(qs("3"))) << text().toStdString();
+    EXPECT_TRUE(ids().contains(qs("9")));
     EXPECT_TRUE(linesStarting(qs("2 Import ")).isEmpty()) << text().toStdString();
 }
 

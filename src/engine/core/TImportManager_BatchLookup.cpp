@@ -15,6 +15,7 @@
 #include "platform/db/BatchMove.h"
 #include "platform/db/Field.h"
 
+#include <QSet>
 #include <climits>
 
 namespace {
@@ -66,12 +67,25 @@ void TImportManager::BatchPrepareRecordSteps(
             continue;
         BatchSteps.push_back({ int(i) + 1, RuleOrder[i] });
     }
-    bool lookups = false;
-    for (const auto& base : bm->MappingItems())
-        lookups = lookups || static_cast<TFDBatchMoveMappingItemQV*>(base.get())->RuleKind == 17;
-    // A plain assignment would store the value read before an origin edit, and over a value
-    // that a later rule put into its field in place.
-    const bool inPlace = lookups || !BatchSteps.empty();
+    // A plain assignment reaches the record only when the writer stores it, after every value
+    // writer ran: it would store the value read before an origin edit, over a value that a
+    // later rule put into its field in place or that another item gives the same field, and
+    // a writer that reads the destination record (an expression, a condition, an increment, an
+    // only-if-empty value) would not see it.
+    bool readsRecord = false;
+    QSet<QString> targets;
+    for (const auto& base : bm->MappingItems()) {
+        const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
+        if (item->RuleKind != 0 && item->RuleKind != 1 && item->RuleKind != 8)
+            readsRecord = true;
+        if (item->RuleKind == 0)
+            continue;
+        const QString target = item->DestinationFieldName.toUpper();
+        if (targets.contains(target))
+            readsRecord = true;
+        targets.insert(target);
+    }
+    const bool inPlace = readsRecord || !BatchSteps.empty();
     writer->Composed.assign(bm->MappingItems().size(), false);
     for (size_t i = 0; i < bm->MappingItems().size(); ++i) {
         auto* item = static_cast<TFDBatchMoveMappingItemQV*>(bm->MappingItems()[i].get());
