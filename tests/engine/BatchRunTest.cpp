@@ -310,6 +310,55 @@ INSTANTIATE_TEST_SUITE_P(CommitCount, Blocks,
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// Kind 71: a null origin value repeats what the copy wrote into the field for the previous
+// record; fields it does not list stay null, and several kind-71 rules add up.
+class RepeatPrevious : public BatchFixture, public ::testing::WithParamInterface<DbKind> { };
+
+TEST_P(RepeatPrevious, NullOriginValuesTakeThePreviousRecordsValue)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20), QTA INTEGER, NOTA VARCHAR(20)");
+    writeFile("righe.csv",
+        "ID;CITTA;QTA;NOTA\r\n1;Roma;5;a\r\n2;;;\r\n3;Milano;;\r\n4;;7;b\r\n5;;;\r\n");
+    org.csv(dir.path(), qs("RIGHE.CSV"));
+    copy("ID", "ID");
+    copy("CITTA", "CITTA");
+    copy("QTA", "QTA");
+    copy("NOTA", "NOTA");
+    rule(71, "CITTA", " ", qs(" "));
+    rule(71, "QTA", " ", qs(" "));
+    openDest(*t);
+    pm.Importa(false, false, nullptr);
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_EQ(rowsOf(*t, "ID, CITTA, QTA, NOTA"),
+        (QStringList { qs("1|Roma|5|a"), qs("2|Roma|5|<null>"), qs("3|Milano|5|<null>"),
+            qs("4|Milano|7|b"), qs("5|Milano|7|<null>") }));
+}
+
+// On the record loop the repeat has no writer: a phase that must take the loop is refused
+// with the kind named rather than run without it.
+TEST_F(BatchFixture, RepeatPreviousIsRefusedOnTheRecordLoop)
+{
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20)");
+    writeFile("righe.csv", "ID;CITTA\r\n1;Roma\r\n2;\r\n");
+    org.csv(dir.path(), qs("RIGHE.CSV"));
+    copy("ID", "ID");
+    copy("CITTA", "CITTA");
+    rule(71, "CITTA", " ", qs(" "));
+    openDest(*t);
+    pm.DisableOptimize = true;
+    pm.Importa(false, false, nullptr);
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_EQ(linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: 71")).size(),
+        1) << text().toStdString();
+    EXPECT_TRUE(t->column("ID", "ID").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RepeatPrevious, ::testing::Values(kSqlite, kPostgres),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A value the rules cannot compute (here an expression that overflows on row 450) fails the
 // run as the record loop fails it: the blocks before stay, the block of the row does not.
 class FailingValue : public BatchFixture, public ::testing::WithParamInterface<DbKind> { };

@@ -94,6 +94,8 @@ bool carriedKind(TTipoRegola kind)
     case 30:
     case 40:
     case 56:
+    // The repeat of the previous value for null origin values (read by the field copies).
+    case 71:
         return true;
     default:
         break;
@@ -251,6 +253,7 @@ void TImportManager::ImportaBatchMove(
     const QDateTime start = QDateTime::currentDateTime();
     ChangedCount = 0;
     CopyFromDestFields.clear();
+    DestinationCopy.clear();
 
     auto move = std::make_unique<plat::BatchMove>();
     auto reader = std::make_unique<plat::BatchMoveDataSetReader>(*org);
@@ -364,7 +367,8 @@ void TImportManager::ImportaBatchMove(
             item->Direct = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
                 && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
                 && r.source->DataType() == r.target->DataType() && plainType(r.target->DataType())
-                && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0;
+                && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
+                && !CopyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
             // Any other copy computes its value from the records themselves.
             if (!item->Direct)
                 item->SourceExpression = QStringLiteral("1");
@@ -477,6 +481,7 @@ void TImportManager::ImportaBatchMove(
         ProgressBarMove->setVisible(false);
     QCoreApplication::processEvents();
     CopyFromDestFields.clear();
+    DestinationCopy.clear();
 }
 
 void TImportManager::FDBatchMove1WriteValue(

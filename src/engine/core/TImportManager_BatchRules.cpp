@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Ui.h"
 #include "project/core/FieldList.h"
@@ -69,6 +70,7 @@ int TImportManager::BatchMoveSetRules(plat::BatchMove* bm, bool update)
     }
 
     RecordRules.clear();
+    CopyFromDestFields.clear();
     OrgSubRules.clear();
     DestSubRules.clear();
     bool recordEvents = false;
@@ -123,7 +125,10 @@ int TImportManager::BatchMoveSetRules(plat::BatchMove* bm, bool update)
             break;
         }
         case 71:
-            CopyFromDestFields = r.Origine.split(QLatin1Char(';'));
+            // Several rules add up: each one's fields repeat their previous value.
+            for (const QString& f : r.Origine.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!plat::Trim(f).isEmpty())
+                    CopyFromDestFields << plat::Trim(f);
             break;
         default:
             break;
@@ -238,8 +243,26 @@ QVariant TImportManager::WriteBatchMoveSingleRules(
     }
     if (!item->Single)
         return current(target);
-    WriteRegolaSingle(*item->Single);
-    return current(item->Single->target ? item->Single->target : target);
+    const SingleFieldRule& single = *item->Single;
+    plat::Field* written = single.target ? single.target : target;
+    const QString key = written ? written->FieldName().toUpper() : QString();
+    // Kind 71: an empty origin value (null, or an empty text as a delimited file gives it)
+    // repeats what the copy wrote for the previous record.
+    if (!single.joined && single.source
+        && (single.source->IsNull() || single.source->AsString().isEmpty()) && written
+        && CopyFromDestFields.contains(written->FieldName(), Qt::CaseInsensitive)) {
+        const auto previous = DestinationCopy.find(key);
+        if (previous != DestinationCopy.end()) {
+            // Into the composed record too, where the writer takes it from.
+            written->setValue(previous->second);
+            return previous->second;
+        }
+    }
+    WriteRegolaSingle(single);
+    QVariant stored = current(written);
+    if (!single.joined && written && !stored.isNull())
+        DestinationCopy[key] = stored;
+    return stored;
 }
 
 QVariant TImportManager::WriteBatchMoveFissoRules(TFDBatchMoveMappingItemQV* item, const QVariant&)

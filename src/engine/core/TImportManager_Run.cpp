@@ -77,9 +77,13 @@ void TImportManager::RunLog(const QString& line, bool flush) const
 QStringList TImportManager::UnavailableKinds() const
 {
     QStringList out;
+    // A kind only the batch path gives (71) is there when the phase takes that path.
+    const bool batch = BatchPathCarries();
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva || recordwriters::available(rule.Tipo))
+            continue;
+        if (batch && RuleKinds::actsAt(rule.Tipo, rtBatchOnly))
             continue;
         const RuleKindInfo* info = RuleKinds::find(rule.Tipo);
         const QString text = QString::number(rule.Tipo) + QStringLiteral(" (")

@@ -713,7 +713,11 @@ public:
     std::map<int, tRegola> RecordRules;
     std::map<QString, tOtherRules> DestSubRules;
     std::map<QString, tOtherRules> OrgSubRules;
+    // Kind 71: the destination fields whose value written for the previous record is
+    // repeated when the origin field is null (every active kind-71 rule's fields), and the
+    // non-null values the field copies wrote for the previous record, by upper-case name.
     QStringList CopyFromDestFields;
+    std::map<QString, QVariant> DestinationCopy;
     // Of the key-update rule: ";"-separated origin and destination key fields, and the
     // destination fields whose change alone justifies an update (empty: every found record
     // is updated).
