@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/InsertWriter.h"
 #include "platform/db/RecordStore.h"
 #include "platform/db/SqlCommandBuilder.h"
 #include "platform/db/SqlIdentifier.h"
@@ -153,7 +154,21 @@ Query::Query() = default;
 
 Query::Query(plat::Connection* connection) : m_connection(connection) {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    // A query destroyed open sends what it holds; rows it cannot send must not be committed
+    // without anybody knowing.
+    if (!m_held.empty()) {
+        try {
+            FlushInserts();
+        } catch (const Error& e) {
+            if (m_connection)
+                m_connection->markTransactionIncomplete(e.message());
+        }
+    }
+    releaseHeld();
+    m_inserts.reset();
+}
 
 void Query::setConnection(plat::Connection* connection)
 {
@@ -161,6 +176,7 @@ void Query::setConnection(plat::Connection* connection)
         return;
     Close();
     Unprepare();
+    releaseHeld();
     m_connection = connection;
     // The driver's lexical rules decide what is a parameter.
     m_params.assignNames(parse().names);
@@ -223,6 +239,7 @@ void Query::Unprepare()
 QSqlQuery& Query::run(std::unique_ptr<QSqlQuery>& scratch)
 {
     Connection& c = requireConnection();
+    c.sendPendingWrites();
     if (m_sql.trimmed().isEmpty())
         throw DataSetError(QStringLiteral("The query has no SQL text"));
     const Statement st = parse();
@@ -425,8 +442,25 @@ void Query::InternalOpen()
         : std::make_unique<SqlCommandBuilder>(c.DriverName(), m_updateTable);
 }
 
+void Query::closing()
+{
+    if (m_held.empty())
+        return;
+    try {
+        FlushInserts();
+    } catch (const Error& e) {
+        if (m_connection)
+            m_connection->markTransactionIncomplete(e.message());
+    }
+    releaseHeld();
+}
+
 void Query::InternalClose()
 {
+    releaseHeld();
+    m_inserts.reset();
+    m_copyFields.clear();
+    m_copyPlain = -1;
     m_builder.reset();
     m_columnRoles.clear();
     MemTable::InternalClose();
@@ -518,12 +552,18 @@ int Query::execWrite(QSqlQuery& q, const QString& sql)
     return affectedRows(*m_connection, q, sql);
 }
 
-void Query::writeInsert(RowId row, QSqlQuery& q)
+InsertWriter& Query::inserts()
 {
-    Connection& c = requireConnection();
+    if (!m_inserts)
+        m_inserts = std::make_unique<InsertWriter>(requireConnection(), *m_builder);
+    return *m_inserts;
+}
+
+void Query::writeInsert(RowId row)
+{
     std::vector<const Field*> values;
-    std::vector<Field*> generated;
-    for (Field* f : Fields()) {
+    std::vector<const Field*> generated;
+    for (const Field* f : Fields()) {
         if (!f->hasProviderFlag(pfInUpdate))
             continue;
         const size_t i = size_t(f->Index());
@@ -533,44 +573,7 @@ void Query::writeInsert(RowId row, QSqlQuery& q)
         else
             values.push_back(f);
     }
-    QString sql;
-    if (!values.empty())
-        sql = m_builder->insertSql(namesOf(values));
-    else if (c.driver().kind == DriverKind::MySQL)
-        sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(m_builder->quotedTable());
-    else
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_builder->quotedTable());
-    const DriverKind kind = c.driver().kind;
-    const bool returning = !generated.empty()
-                           && (kind == DriverKind::PostgreSQL || kind == DriverKind::Firebird);
-    if (returning) {
-        QStringList names;
-        for (const Field* f : generated)
-            names << m_builder->quote(f->FieldName());
-        sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
-    }
-    if (!q.prepare(sql))
-        c.fail(errorText(c, q.lastError()), sql);
-    m_builder->bindValues(q, values, row);
-    execWrite(q, sql);
-    if (generated.empty())
-        return;
-    RecordStore& s = *store();
-    for (size_t k = 0; k < generated.size(); ++k) {
-        const Field* f = generated[k];
-        s.setNull(f->column(), row);
-        QVariant v;
-        if (returning) {
-            if (k == 0 && !q.isActive())
-                break;
-            if (k == 0 && !q.next())
-                break;
-            v = q.value(int(k));
-        } else if (k == 0) {
-            v = q.lastInsertId();
-        }
-        StoreLoader::write(s, f->column(), row, s.defs()[f->column()], v);
-    }
+    inserts().insert(*store(), row, values, generated);
 }
 
 void Query::writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q)
@@ -632,16 +635,153 @@ void Query::writeDelete(RowId oldValues, QSqlQuery& q)
                sql);
 }
 
+const std::vector<const Field*>& Query::copyFields()
+{
+    if (m_copyPlain < 0) {
+        m_copyFields = writableFields();
+        m_copyPlain = !m_copyFields.empty() && InsertWriter::plainKinds(m_copyFields) ? 1 : 0;
+    }
+    return m_copyFields;
+}
+
+bool Query::copyable(RowId row)
+{
+    if (!m_builder || !m_connection || m_connection->driver().kind != DriverKind::PostgreSQL)
+        return false;
+    const std::vector<const Field*>& fields = copyFields();
+    if (m_copyPlain != 1)
+        return false;
+    for (const Field* f : fields) {
+        const size_t i = size_t(f->Index());
+        if (i < m_columnRoles.size() && (m_columnRoles[i] & crAutoInc) && f->isNullAt(row))
+            return false;
+    }
+    return true;
+}
+
+bool Query::holdsPost(RowId newValues, RowId oldValues)
+{
+    return m_deferInserts && oldValues == kNoRow && !CachedUpdates() && m_connection
+           && m_connection->Connected() && m_connection->InTransaction() && copyable(newValues);
+}
+
+void Query::setDeferInserts(bool on)
+{
+    // Rows already held stay held: they go out at the next occasion as any held row does.
+    m_deferInserts = on;
+}
+
+void Query::FlushInserts()
+{
+    sendPending();
+}
+
+void Query::releaseHeld() noexcept
+{
+    m_held.clear();
+    m_heldTags.clear();
+    if (m_registered && m_connection)
+        m_connection->clearPendingWrites(this);
+    m_registered = false;
+}
+
+void Query::dropPending() noexcept
+{
+    m_held.clear();
+    m_heldTags.clear();
+    if (m_inserts)
+        m_inserts->clearCopy();
+}
+
+void Query::sendPending()
+{
+    if (m_held.empty())
+        return;
+    std::vector<RowId> rows;
+    std::vector<qint64> tags;
+    rows.swap(m_held);
+    tags.swap(m_heldTags);
+    Connection& c = requireConnection();
+    // The held rows must still be records of this query; anything else would send or lose
+    // rows unseen.
+    for (RowId row : rows) {
+        if (!store() || !store()->isLive(row)) {
+            const QString why = QStringLiteral("%1 held rows for %2 were lost before they were written")
+                                    .arg(rows.size())
+                                    .arg(m_updateTable);
+            c.markTransactionIncomplete(why);
+            throw DatabaseError(why);
+        }
+    }
+    InsertWriter& w = inserts();
+    const std::vector<const Field*>& fields = copyFields();
+    RecordStore& s = *store();
+    QString error;
+    try {
+        for (RowId row : rows)
+            w.addCopyLine(s, fields, row);
+        if (w.sendCopy(fields, error))
+            return;
+    } catch (...) {
+        // The block never reached the table: the rows stay held.
+        w.clearCopy();
+        m_held = std::move(rows);
+        m_heldTags = std::move(tags);
+        throw;
+    }
+    // The block was refused as a whole: each row alone, so that the one refused is known and
+    // the rows before it are written.
+    const QString savepoint = QStringLiteral("calpurna_insert_row");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        try {
+            c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+            try {
+                writeInsert(rows[i]);
+            } catch (const Error& e) {
+                c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                const auto* db = dynamic_cast<const DatabaseError*>(&e);
+                throw DeferredInsertError(e.message(), db ? db->statement() : QString(), tags[i]);
+            }
+            c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        } catch (const DeferredInsertError&) {
+            m_held.assign(rows.begin() + std::ptrdiff_t(i) + 1, rows.end());
+            m_heldTags.assign(tags.begin() + std::ptrdiff_t(i) + 1, tags.end());
+            throw;
+        } catch (...) {
+            // The row's fate is unknown (the savepoint itself failed): it and the rest stay
+            // held, and the transaction is spoilt for the caller to roll back.
+            m_held.assign(rows.begin() + std::ptrdiff_t(i), rows.end());
+            m_heldTags.assign(tags.begin() + std::ptrdiff_t(i), tags.end());
+            throw;
+        }
+    }
+}
+
 void Query::postingRow(RowId newValues, RowId oldValues)
 {
     if (CachedUpdates())
         return;
     checkUpdatable();
+    if (holdsPost(newValues, oldValues)) {
+        // A full block goes first, so that a refusal leaves this record in insert state.
+        if (qsizetype(m_held.size()) >= kInsertBlock)
+            sendPending();
+        if (m_held.empty()) {
+            m_connection->setPendingWrites(this);
+            m_registered = true;
+        }
+        m_held.push_back(newValues);
+        m_heldTags.push_back(m_insertTag);
+        return;
+    }
+    sendPending();
+    if (oldValues == kNoRow) {
+        writeInsert(newValues);
+        return;
+    }
     QSqlQuery q(requireConnection().database());
-    if (oldValues == kNoRow)
-        writeInsert(newValues, q);
-    else
-        writeUpdate(newValues, oldValues, q);
+    writeUpdate(newValues, oldValues, q);
 }
 
 void Query::deletingRow(RowId row)
@@ -649,6 +789,7 @@ void Query::deletingRow(RowId row)
     if (CachedUpdates())
         return;
     checkUpdatable();
+    sendPending();
     QSqlQuery q(requireConnection().database());
     writeDelete(row, q);
 }
@@ -679,42 +820,79 @@ int Query::ApplyUpdates(int maxErrors)
     Connection& c = requireConnection();
     const bool own = !c.InTransaction();
     // In PostgreSQL a failed statement spoils the rest of its transaction: each change
-    // runs under a savepoint so that the others can still be written.
+    // runs under a savepoint so that the others can still be written. Runs of new records
+    // go out in one COPY under one savepoint; a run that is refused is written again change
+    // by change.
     const bool savepoints = c.driver().kind == DriverKind::PostgreSQL;
     const QString savepoint = QStringLiteral("calpurna_apply");
     if (own)
         c.StartTransaction();
     const std::vector<RecordStore::LogEntry> log = store()->log();
     std::vector<RecordStore::LogEntry> done;
-    try {
-        for (const RecordStore::LogEntry& e : log) {
-            if (e.kind == UpdateStatus::usUnmodified)
-                continue;
+    // false when the error count went past maxErrors (the work is rolled back then).
+    const auto applyOne = [&](const RecordStore::LogEntry& e) {
+        if (savepoints)
+            c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+        // Outlives the rollback to the savepoint: a statement freed inside a spoilt
+        // transaction would stay allocated on the server.
+        QSqlQuery q(c.database());
+        try {
+            switch (e.kind) {
+            case UpdateStatus::usInserted: writeInsert(e.row); break;
+            case UpdateStatus::usModified: writeUpdate(e.row, e.original, q); break;
+            case UpdateStatus::usDeleted: writeDelete(e.original, q); break;
+            case UpdateStatus::usUnmodified: break;
+            }
             if (savepoints)
-                c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
-            // Outlives the rollback to the savepoint: a statement freed inside a spoilt
-            // transaction would stay allocated on the server.
-            QSqlQuery q(c.database());
-            try {
-                switch (e.kind) {
-                case UpdateStatus::usInserted: writeInsert(e.row, q); break;
-                case UpdateStatus::usModified: writeUpdate(e.row, e.original, q); break;
-                case UpdateStatus::usDeleted: writeDelete(e.original, q); break;
-                case UpdateStatus::usUnmodified: break;
-                }
-                if (savepoints)
-                    c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-                done.push_back(e);
-            } catch (const Error& err) {
-                if (savepoints)
-                    c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                m_applyErrors.push_back({e.kind, e.row, err.message()});
-                if (maxErrors >= 0 && int(m_applyErrors.size()) > maxErrors) {
-                    if (own)
-                        c.Rollback();
-                    return int(m_applyErrors.size());
+                c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            done.push_back(e);
+        } catch (const Error& err) {
+            if (savepoints)
+                c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            m_applyErrors.push_back({e.kind, e.row, err.message()});
+            if (maxErrors >= 0 && int(m_applyErrors.size()) > maxErrors) {
+                if (own)
+                    c.Rollback();
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto copyableInsert = [&](const RecordStore::LogEntry& e) {
+        return savepoints && e.kind == UpdateStatus::usInserted && copyable(e.row);
+    };
+    try {
+        for (size_t i = 0; i < log.size();) {
+            const RecordStore::LogEntry& e = log[i];
+            if (e.kind == UpdateStatus::usUnmodified) {
+                ++i;
+                continue;
+            }
+            if (copyableInsert(e)) {
+                size_t end = i;
+                while (end < log.size() && qsizetype(end - i) < kInsertBlock
+                       && copyableInsert(log[end]))
+                    ++end;
+                if (end - i > 1) {
+                    InsertWriter& w = inserts();
+                    for (size_t k = i; k < end; ++k)
+                        w.addCopyLine(*store(), copyFields(), log[k].row);
+                    QString error;
+                    if (w.sendCopy(copyFields(), error)) {
+                        done.insert(done.end(), log.begin() + std::ptrdiff_t(i),
+                                    log.begin() + std::ptrdiff_t(end));
+                        i = end;
+                        continue;
+                    }
+                    for (; i < end; ++i)
+                        if (!applyOne(log[i]))
+                            return int(m_applyErrors.size());
+                    continue;
                 }
             }
+            if (!applyOne(e))
+                return int(m_applyErrors.size());
+            ++i;
         }
         if (own)
             c.Commit();
