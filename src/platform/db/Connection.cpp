@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include <algorithm>
+
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 
@@ -151,7 +153,14 @@ const DriverInfo& Connection::driver() const
 {
     const QString name = m_driverName.isEmpty() ? paramValue(QStringLiteral("DriverID"))
                                                 : m_driverName;
+    // Asked for every statement and every written row: the lookup is kept for the name.
+    if (m_driverCache && name == m_driverCacheName)
+        return *m_driverCache;
     const DriverInfo* d = findDriver(name);
+    if (d) {
+        m_driverCache = d;
+        m_driverCacheName = name;
+    }
     if (!d)
         throw DatabaseError(name.isEmpty()
                                 ? QStringLiteral("No database driver is set for the connection")
@@ -385,9 +394,14 @@ void Connection::Open()
 void Connection::Close()
 {
     if (m_pending) {
-        m_pending->dropPending();
+        PendingWrites* w = m_pending;
         m_pending = nullptr;
+        w->dropPending();
     }
+    const std::vector<StatementOwner*> owners = std::move(m_statementOwners);
+    m_statementOwners.clear();
+    for (StatementOwner* o : owners)
+        o->connectionClosing();
     if (!m_open)
         return;
     {
@@ -467,8 +481,11 @@ void Connection::Commit()
 
 void Connection::Rollback()
 {
-    if (m_pending)
-        m_pending->dropPending();
+    if (m_pending) {
+        PendingWrites* w = m_pending;
+        m_pending = nullptr;
+        w->dropPending();
+    }
     m_incomplete.clear();
     if (!m_open || !m_inTransaction)
         return;
@@ -492,6 +509,20 @@ void Connection::clearPendingWrites(const PendingWrites* writer)
 {
     if (writer == m_pending)
         m_pending = nullptr;
+}
+
+void Connection::addStatementOwner(StatementOwner* owner)
+{
+    if (std::find(m_statementOwners.begin(), m_statementOwners.end(), owner)
+        == m_statementOwners.end())
+        m_statementOwners.push_back(owner);
+}
+
+void Connection::removeStatementOwner(const StatementOwner* owner)
+{
+    m_statementOwners.erase(
+        std::remove(m_statementOwners.begin(), m_statementOwners.end(), owner),
+        m_statementOwners.end());
 }
 
 void Connection::sendPendingWrites()

@@ -81,6 +81,14 @@ public:
     virtual void dropPending() noexcept = 0;
 };
 
+// An owner of statements prepared on a connection: told before the connection closes or
+// goes, so that it frees them while the driver is still there (it is unregistered then).
+class StatementOwner {
+public:
+    virtual ~StatementOwner() = default;
+    virtual void connectionClosing() noexcept = 0;
+};
+
 class Connection {
 public:
     using ErrorEvent = std::function<void(Connection&, const DatabaseError&)>;
@@ -125,9 +133,11 @@ public:
     quint64 transactionSerial() const { return m_transactionSerial; }
 
     // The writer holding rows for this connection (one at a time: a new one has the rows of
-    // the previous one sent first); null unregisters it when it is the one registered.
+    // the previous one sent first). Rollback and Close drop its rows and unregister it.
     void setPendingWrites(PendingWrites* writer);
     void clearPendingWrites(const PendingWrites* writer);
+    void addStatementOwner(StatementOwner* owner);
+    void removeStatementOwner(const StatementOwner* owner);
     // Sends what the registered writer holds (nothing when none is registered).
     void sendPendingWrites();
     // Rows of the current transaction were dropped unsent: its Commit rolls back and fails
@@ -199,7 +209,10 @@ private:
     bool m_open = false;
     bool m_inTransaction = false;
     quint64 m_transactionSerial = 0;
+    mutable const DriverInfo* m_driverCache = nullptr;
+    mutable QString m_driverCacheName;
     PendingWrites* m_pending = nullptr;
+    std::vector<StatementOwner*> m_statementOwners;
     bool m_sendingPending = false;
     QString m_incomplete;
     const DriverInfo* m_openDriver = nullptr;

@@ -99,6 +99,20 @@ InsertWriter::InsertWriter(Connection& connection, const SqlCommandBuilder& buil
 
 InsertWriter::~InsertWriter()
 {
+    if (m_owning) {
+        abortCopy();
+        reset();
+        m_connection.removeStatementOwner(this);
+    }
+}
+
+void InsertWriter::connectionClosing() noexcept
+{
+    // The connection goes: nothing of it may be touched after this.
+    m_owning = false;
+    clearCopy();
+    m_copying = false;
+    m_pg = nullptr;
     reset();
 }
 
@@ -129,7 +143,6 @@ void InsertWriter::reset()
     m_prepared = false;
     m_values.clear();
     m_generated.clear();
-    clearCopy();
 }
 
 void InsertWriter::prepare(
@@ -177,6 +190,10 @@ void InsertWriter::prepare(
         if (!q->prepare(sql))
             c.fail(errorText(c, q->lastError()), sql);
         m_query = std::move(q);
+    }
+    if (!m_owning) {
+        c.addStatementOwner(this);
+        m_owning = true;
     }
     m_sql = sql;
     m_values = values;
@@ -352,17 +369,26 @@ void InsertWriter::pgExec(const char* sql)
             m_connection.driver().caption + QStringLiteral(": ") + error, QString::fromLatin1(sql));
 }
 
-bool InsertWriter::sendCopy(const std::vector<const Field*>& values, QString& error)
+bool InsertWriter::pgTry(const char* sql) noexcept
 {
-    if (m_copyLines == 0)
-        return true;
+    PGresult* r = PQexec(m_pg, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+void InsertWriter::startCopy(const std::vector<const Field*>& values)
+{
+    if (m_copying)
+        return;
     Connection& c = m_connection;
-    m_pg = nativeHandle<pg_conn>(c, "pg_conn*");
-    if (!m_pg) {
-        clearCopy();
-        error = QStringLiteral("The connection offers no libpq handle");
-        return false;
+    if (!m_owning) {
+        c.addStatementOwner(this);
+        m_owning = true;
     }
+    m_pg = nativeHandle<pg_conn>(c, "pg_conn*");
+    if (!m_pg)
+        c.fail(QStringLiteral("The connection offers no libpq handle"));
     QStringList names;
     for (const Field* f : values)
         names << m_builder.quote(f->FieldName());
@@ -370,27 +396,57 @@ bool InsertWriter::sendCopy(const std::vector<const Field*>& values, QString& er
         + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
                                    .toUtf8();
     pgExec("SAVEPOINT calpurna_insert_block");
-    bool ok = true;
     PGresult* r = PQexec(m_pg, copySql.constData());
-    if (PQresultStatus(r) != PGRES_COPY_IN) {
-        ok = false;
-        error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    }
+    const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+    const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     PQclear(r);
-    if (ok) {
-        if (PQputCopyData(m_pg, m_copy.data(), int(m_copy.size())) != 1) {
-            ok = false;
-            error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
-            PQputCopyEnd(m_pg, "the block could not be sent");
-        } else if (PQputCopyEnd(m_pg, nullptr) != 1) {
-            ok = false;
-            error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
-        }
+    if (!ok) {
+        while (PGresult* res = PQgetResult(m_pg))
+            PQclear(res);
+        pgTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+        pgTry("RELEASE SAVEPOINT calpurna_insert_block");
+        c.fail(c.driver().caption + QStringLiteral(": ") + error, QString::fromUtf8(copySql));
+    }
+    m_copying = true;
+}
+
+void InsertWriter::putCopy()
+{
+    if (!m_copying || m_copy.empty())
+        return;
+    if (PQputCopyData(m_pg, m_copy.data(), int(m_copy.size())) != 1) {
+        const QString error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        abortCopy();
+        m_connection.fail(m_connection.driver().caption + QStringLiteral(": ") + error);
+    }
+    clearCopy();
+}
+
+bool InsertWriter::endCopy(QString& error, qint64& line)
+{
+    line = 0;
+    if (!m_copying)
+        return true;
+    putCopy();
+    m_copying = false;
+    bool ok = true;
+    if (PQputCopyEnd(m_pg, nullptr) != 1) {
+        ok = false;
+        error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
     }
     while (PGresult* res = PQgetResult(m_pg)) {
         if (PQresultStatus(res) != PGRES_COMMAND_OK && ok) {
             ok = false;
             error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            // "COPY t, line 3, column c: ..." names the refused row.
+            const QString context = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_CONTEXT));
+            const qsizetype at = context.indexOf(QStringLiteral("line "));
+            if (at >= 0) {
+                qsizetype end = at + 5;
+                while (end < context.size() && context.at(end).isDigit())
+                    ++end;
+                line = context.mid(at + 5, end - at - 5).toLongLong();
+            }
         }
         PQclear(res);
     }
@@ -402,6 +458,34 @@ bool InsertWriter::sendCopy(const std::vector<const Field*>& values, QString& er
     pgExec("ROLLBACK TO SAVEPOINT calpurna_insert_block");
     pgExec("RELEASE SAVEPOINT calpurna_insert_block");
     return false;
+}
+
+void InsertWriter::abortCopy() noexcept
+{
+    clearCopy();
+    if (!m_copying)
+        return;
+    m_copying = false;
+    PQputCopyEnd(m_pg, "the rows were taken back");
+    while (PGresult* res = PQgetResult(m_pg))
+        PQclear(res);
+    pgTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+    pgTry("RELEASE SAVEPOINT calpurna_insert_block");
+}
+
+bool InsertWriter::sendCopy(const std::vector<const Field*>& values, QString& error)
+{
+    if (m_copyLines == 0)
+        return true;
+    try {
+        startCopy(values);
+    } catch (const Error& e) {
+        clearCopy();
+        error = e.message();
+        return false;
+    }
+    qint64 line = 0;
+    return endCopy(error, line);
 }
 
 } // namespace plat

@@ -15,6 +15,7 @@
 // reach the database as the Qt driver would have sent them (the same text, numbers and
 // booleans), so the native path stores what the bound statement stores.
 
+#include "platform/db/Connection.h"
 #include "platform/db/RowId.h"
 
 #include <QString>
@@ -30,12 +31,11 @@ struct pg_conn;
 
 namespace plat {
 
-class Connection;
 class Field;
 class RecordStore;
 class SqlCommandBuilder;
 
-class InsertWriter {
+class InsertWriter : private StatementOwner {
 public:
     InsertWriter(Connection& connection, const SqlCommandBuilder& builder);
     ~InsertWriter();
@@ -52,12 +52,21 @@ public:
         const std::vector<const Field*>& generated);
 
     // PostgreSQL: one COPY line for row (values of plain kinds only, the same fields for
-    // every line of a block).
+    // every line of a COPY).
     void addCopyLine(const RecordStore& store, const std::vector<const Field*>& values, RowId row);
     qsizetype copyLines() const { return m_copyLines; }
-    // Sends the lines in one COPY under a savepoint; false, with the block's savepoint rolled
-    // back and the server's message in error, when the database refused the block. The
-    // lines are cleared either way.
+    // A COPY under a savepoint, open while rows stream in, so that the server stores one
+    // block while the next is made: startCopy opens it, putCopy sends the lines added so far,
+    // endCopy ends it and answers whether the database took every row sent (false: the
+    // savepoint is rolled back, error holds the server's message and line the 1-based line of
+    // the refused row, 0 when the server names none).
+    bool copying() const { return m_copying; }
+    void startCopy(const std::vector<const Field*>& values);
+    void putCopy();
+    bool endCopy(QString& error, qint64& line);
+    // Ends an open COPY and takes back what it sent (the transaction is ending); never throws.
+    void abortCopy() noexcept;
+    // startCopy, putCopy, endCopy.
     bool sendCopy(const std::vector<const Field*>& values, QString& error);
     void clearCopy();
 
@@ -72,7 +81,9 @@ private:
         const std::vector<const Field*>& generated);
     void insertBound(RecordStore& store, RowId row, const std::vector<const Field*>& values,
         const std::vector<const Field*>& generated);
+    void connectionClosing() noexcept override;
     void pgExec(const char* sql);
+    bool pgTry(const char* sql) noexcept;
 
     Connection& m_connection;
     const SqlCommandBuilder& m_builder;
@@ -82,6 +93,7 @@ private:
     std::vector<const Field*> m_generated;
     quint64 m_serial = ~quint64(0);
     bool m_prepared = false;
+    bool m_owning = false; // registered with the connection as a statement owner
     QString m_sql;
     bool m_returning = false;
     std::unique_ptr<QSqlQuery> m_query;
@@ -91,6 +103,7 @@ private:
     pg_conn* m_pg = nullptr;
     std::string m_copy;
     qsizetype m_copyLines = 0;
+    bool m_copying = false;
 };
 
 } // namespace plat

@@ -158,7 +158,7 @@ Query::~Query()
 {
     // A query destroyed open sends what it holds; rows it cannot send must not be committed
     // without anybody knowing.
-    if (!m_held.empty()) {
+    if (HeldInserts() > 0) {
         try {
             FlushInserts();
         } catch (const Error& e) {
@@ -444,7 +444,7 @@ void Query::InternalOpen()
 
 void Query::closing()
 {
-    if (m_held.empty())
+    if (HeldInserts() == 0)
         return;
     try {
         FlushInserts();
@@ -678,8 +678,12 @@ void Query::FlushInserts()
 
 void Query::releaseHeld() noexcept
 {
+    if (m_inserts)
+        m_inserts->abortCopy();
     m_held.clear();
     m_heldTags.clear();
+    m_streamed.clear();
+    m_streamedTags.clear();
     if (m_registered && m_connection)
         m_connection->clearPendingWrites(this);
     m_registered = false;
@@ -687,28 +691,31 @@ void Query::releaseHeld() noexcept
 
 void Query::dropPending() noexcept
 {
+    // The connection has unregistered this query.
+    m_registered = false;
+    if (m_inserts) {
+        m_inserts->abortCopy();
+        m_inserts->clearCopy();
+    }
     m_held.clear();
     m_heldTags.clear();
-    if (m_inserts)
-        m_inserts->clearCopy();
+    m_streamed.clear();
+    m_streamedTags.clear();
 }
 
-void Query::sendPending()
+void Query::streamHeld()
 {
     if (m_held.empty())
         return;
-    std::vector<RowId> rows;
-    std::vector<qint64> tags;
-    rows.swap(m_held);
-    tags.swap(m_heldTags);
     Connection& c = requireConnection();
     // The held rows must still be records of this query; anything else would send or lose
     // rows unseen.
-    for (RowId row : rows) {
+    for (RowId row : m_held) {
         if (!store() || !store()->isLive(row)) {
-            const QString why = QStringLiteral("%1 held rows for %2 were lost before they were written")
-                                    .arg(rows.size())
-                                    .arg(m_updateTable);
+            const QString why
+                = QStringLiteral("%1 held rows for %2 were lost before they were written")
+                      .arg(HeldInserts())
+                      .arg(m_updateTable);
             c.markTransactionIncomplete(why);
             throw DatabaseError(why);
         }
@@ -716,23 +723,33 @@ void Query::sendPending()
     InsertWriter& w = inserts();
     const std::vector<const Field*>& fields = copyFields();
     RecordStore& s = *store();
-    QString error;
     try {
-        for (RowId row : rows)
+        w.startCopy(fields);
+        for (RowId row : m_held)
             w.addCopyLine(s, fields, row);
-        if (w.sendCopy(fields, error))
-            return;
+        w.putCopy();
     } catch (...) {
-        // The block never reached the table: the rows stay held.
+        // Nothing of the COPY stays in the table: the rows it had taken are held again.
+        w.abortCopy();
         w.clearCopy();
-        m_held = std::move(rows);
-        m_heldTags = std::move(tags);
+        m_held.insert(m_held.begin(), m_streamed.begin(), m_streamed.end());
+        m_heldTags.insert(m_heldTags.begin(), m_streamedTags.begin(), m_streamedTags.end());
+        m_streamed.clear();
+        m_streamedTags.clear();
         throw;
     }
-    // The block was refused as a whole: each row alone, so that the one refused is known and
-    // the rows before it are written.
+    m_streamed.insert(m_streamed.end(), m_held.begin(), m_held.end());
+    m_streamedTags.insert(m_streamedTags.end(), m_heldTags.begin(), m_heldTags.end());
+    m_held.clear();
+    m_heldTags.clear();
+}
+
+void Query::writeHeldAlone(const std::vector<RowId>& rows, const std::vector<qint64>& tags,
+                           size_t from, size_t to)
+{
+    Connection& c = requireConnection();
     const QString savepoint = QStringLiteral("calpurna_insert_row");
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         try {
             c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
             try {
@@ -758,16 +775,67 @@ void Query::sendPending()
     }
 }
 
+void Query::sendPending()
+{
+    if (HeldInserts() == 0)
+        return;
+    streamHeld();
+    InsertWriter& w = inserts();
+    QString error;
+    qint64 line = 0;
+    bool ok = false;
+    try {
+        ok = w.endCopy(error, line);
+    } catch (...) {
+        // The savepoint could not be released or rolled back: the rows stay held, and the
+        // transaction is spoilt for the caller to roll back.
+        m_held.insert(m_held.begin(), m_streamed.begin(), m_streamed.end());
+        m_heldTags.insert(m_heldTags.begin(), m_streamedTags.begin(), m_streamedTags.end());
+        m_streamed.clear();
+        m_streamedTags.clear();
+        throw;
+    }
+    std::vector<RowId> rows;
+    std::vector<qint64> tags;
+    rows.swap(m_streamed);
+    tags.swap(m_streamedTags);
+    if (ok)
+        return;
+    // The COPY was refused and taken back as a whole. The server names the refused line:
+    // the rows before it go again in one COPY, the refused one alone as the INSERT a post
+    // would have run (its error is the one reported), the rows after it stay held.
+    if (line >= 1 && size_t(line) <= rows.size()) {
+        const size_t bad = size_t(line) - 1;
+        bool before = true;
+        if (bad > 0) {
+            for (size_t k = 0; k < bad; ++k)
+                w.addCopyLine(*store(), copyFields(), rows[k]);
+            QString again;
+            before = w.sendCopy(copyFields(), again);
+        }
+        if (before) {
+            writeHeldAlone(rows, tags, bad, bad + 1);
+            // Taken alone after all: the rest go out again.
+            m_held.assign(rows.begin() + std::ptrdiff_t(bad) + 1, rows.end());
+            m_heldTags.assign(tags.begin() + std::ptrdiff_t(bad) + 1, tags.end());
+            sendPending();
+            return;
+        }
+    }
+    writeHeldAlone(rows, tags, 0, rows.size());
+}
+
 void Query::postingRow(RowId newValues, RowId oldValues)
 {
     if (CachedUpdates())
         return;
     checkUpdatable();
     if (holdsPost(newValues, oldValues)) {
-        // A full block goes first, so that a refusal leaves this record in insert state.
+        // A full block streams into the open COPY first, so that a failure leaves this
+        // record in insert state.
         if (qsizetype(m_held.size()) >= kInsertBlock)
-            sendPending();
-        if (m_held.empty()) {
+            streamHeld();
+        if (HeldInserts() == 0) {
             m_connection->setPendingWrites(this);
             m_registered = true;
         }
@@ -818,6 +886,7 @@ int Query::ApplyUpdates(int maxErrors)
         return 0;
     checkUpdatable();
     Connection& c = requireConnection();
+    sendPending();
     const bool own = !c.InTransaction();
     // In PostgreSQL a failed statement spoils the rest of its transaction: each change
     // runs under a savepoint so that the others can still be written. Runs of new records

@@ -43,16 +43,17 @@
 //
 // Held inserts (DeferInserts, PostgreSQL only, without CachedUpdates, while the connection
 // is in a transaction): a posted new record whose written fields are all text, numbers or
-// booleans and that leaves no column the database fills null is held, and the held records
-// go out together in one COPY: when kInsertBlock are held, before any other write of the
-// query, before any statement of the connection runs (Connection::setPendingWrites), before
-// its Commit, at Close and by FlushInserts. A block the database refuses is written again
-// row by row, each under a savepoint: the rows before the refused one are written, the
-// refused one leaves the held rows and throws DeferredInsertError (the message of the
-// INSERT that refused it, and the tag set by setInsertTag when it was posted), the rows
-// after it stay held. A Rollback of the connection drops the held rows with the
-// transaction; a close that cannot send them marks the transaction incomplete, so that its
-// Commit fails instead of committing without them. Other records are written at once.
+// booleans and that leaves no column the database fills null is held. Held records stream
+// into one COPY, kInsertBlock at a time, while the posts go on; the COPY ends, and the
+// database answers for every row sent, before any other write of the query, before any
+// statement of the connection runs (Connection::setPendingWrites), before its Commit, at
+// Close and at FlushInserts. A COPY the database refuses is taken back whole and written
+// again: the rows before the refused one in one COPY, the refused one alone as an INSERT
+// (it leaves the held rows and throws DeferredInsertError, with that INSERT's message and
+// the tag set by setInsertTag when it was posted), the rows after it stay held. A Rollback
+// of the connection drops the held rows with the transaction; a close that cannot send them
+// marks the transaction incomplete, so that its Commit fails instead of committing without
+// them. Other records are written at once.
 //
 // The connection must outlive the query, or the query must be closed and unprepared first.
 
@@ -168,7 +169,7 @@ public:
     void setInsertTag(qint64 tag) { m_insertTag = tag; }
     // Sends the held records; throws DeferredInsertError for a refused one.
     void FlushInserts();
-    qsizetype HeldInserts() const { return qsizetype(m_held.size()); }
+    qsizetype HeldInserts() const { return qsizetype(m_held.size() + m_streamed.size()); }
 
     // The table name of a plain single-table SELECT text, as written (quoted, qualified);
     // empty when the text is no such SELECT.
@@ -218,6 +219,12 @@ private:
     void sendPending() override;
     void dropPending() noexcept override;
     void releaseHeld() noexcept;
+    // The held rows into the open COPY (opened first); they count as held until it ends.
+    void streamHeld();
+    // rows[from, to) each alone under a savepoint; the first refused throws
+    // DeferredInsertError and leaves the rows after it held.
+    void writeHeldAlone(const std::vector<RowId>& rows, const std::vector<qint64>& tags,
+                        size_t from, size_t to);
 
     plat::Connection* m_connection = nullptr;
     QString m_sql;
@@ -244,6 +251,8 @@ private:
     qint64 m_insertTag = -1;
     std::vector<RowId> m_held;
     std::vector<qint64> m_heldTags;
+    std::vector<RowId> m_streamed; // sent into the open COPY, not yet confirmed
+    std::vector<qint64> m_streamedTags;
     bool m_registered = false;
 };
 

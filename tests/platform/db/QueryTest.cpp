@@ -424,6 +424,43 @@ TEST_P(QueryTest, ARunOfNewRecordsWithARefusedOneInTheMiddle)
                            "8:n8:null", "9:n9:90"}));
 }
 
+// More held records than one block: they stream into one COPY while the posts go on, and a
+// refusal far into the stream still names its record and keeps every other one.
+TEST_P(QueryTest, HeldRecordsStreamAcrossBlocks)
+{
+    if (QString::fromLatin1(GetParam().label) != QLatin1String("PG"))
+        GTEST_SKIP() << "records are held on PostgreSQL only";
+    createItems(QStringLiteral("qry_t_stream"));
+    const int last = int(Query::kInsertBlock) * 2 + 500;
+    const int refused = int(Query::kInsertBlock) + 700;
+    {
+        Query q(&m_conn);
+        q.setDeferInserts(true);
+        q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_stream ORDER BY id"));
+        m_conn.StartTransaction();
+        for (int id = 4; id <= last; ++id) {
+            q.setInsertTag(id);
+            q.AppendRecord({id, id == refused ? QStringLiteral("one") : QStringLiteral("n%1").arg(id),
+                            id});
+        }
+        qint64 tag = -1;
+        try {
+            q.FlushInserts();
+        } catch (const DeferredInsertError& e) {
+            tag = e.tag();
+        }
+        EXPECT_EQ(tag, refused);
+        EXPECT_EQ(q.HeldInserts(), last - refused);
+        m_conn.Commit();
+    }
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_stream")).toInt(),
+              last - 1);
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_stream WHERE id = ?"),
+                                   {refused})
+                  .toInt(),
+              0);
+}
+
 // Held records never outlive their transaction: a rollback drops them, and a query closed
 // with records it could not send leaves a transaction that refuses to commit.
 TEST_P(QueryTest, HeldRecordsGoWithTheirTransaction)
