@@ -1,7 +1,9 @@
 // The record loop on a large load: a generated delimited file of 1,000,000 rows and 10
-// columns imported by plain field copies into SQLite and into PostgreSQL, side by side with
-// the sqlite3 shell's .import and psql's \copy of the same file, measured in one run.
-// Usage: run_bench [rows]   (PostgreSQL from CALPURNA_TEST_PG_*; skipped when unset)
+// columns imported by plain field copies into SQLite, PostgreSQL and MariaDB, side by side
+// with the sqlite3 shell's .import, psql's \copy and the mariadb client's LOAD DATA of the
+// same file, measured in one run.
+// Usage: run_bench [rows]   (the servers from CALPURNA_TEST_PG_* and CALPURNA_TEST_MARIADB_*;
+// each is skipped when unset)
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -177,42 +179,89 @@ int main(int argc, char** argv)
     const QByteArray host = qgetenv("CALPURNA_TEST_PG_HOST");
     if (host.isEmpty()) {
         std::printf("PostgreSQL: CALPURNA_TEST_PG_* not set, skipped\n");
+    } else {
+        plat::Connection pg;
+        pg.setDriverName(QStringLiteral("PG"));
+        pg.setParamValue(QStringLiteral("Server"), QString::fromUtf8(host));
+        pg.setParamValue(
+            QStringLiteral("Port"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PORT")));
+        pg.setParamValue(
+            QStringLiteral("Database"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_DATABASE")));
+        pg.setParamValue(
+            QStringLiteral("User_Name"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_USER")));
+        pg.setParamValue(
+            QStringLiteral("Password"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PASSWORD")));
+        pg.Open();
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        const QString loopTable = QStringLiteral("bench_loop_") + suffix;
+        const QString toolTable = QStringLiteral("bench_tool_") + suffix;
+        pg.ExecSQL(QStringLiteral("CREATE TABLE ") + loopTable + QStringLiteral(" (") + columnsDdl()
+            + QStringLiteral(")"));
+        pg.ExecSQL(QStringLiteral("CREATE TABLE ") + toolTable + QStringLiteral(" (") + columnsDdl()
+            + QStringLiteral(")"));
+        if (pg.InTransaction())
+            pg.Commit();
+        const double pgLoop = runLoop(dir.path(), "PostgreSQL Native", &pg, QString(), loopTable);
+        qputenv("PGPASSWORD", qgetenv("CALPURNA_TEST_PG_PASSWORD"));
+        const double pgTool = runTool(QStringLiteral("psql"),
+            { QStringLiteral("-h"), QString::fromUtf8(host), QStringLiteral("-p"),
+                QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PORT")), QStringLiteral("-U"),
+                QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_USER")), QStringLiteral("-d"),
+                QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_DATABASE")), QStringLiteral("-c"),
+                QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
+                    + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
+        if (pgLoop > 0 && pgTool > 0)
+            report("PostgreSQL", rows, pgLoop, pgTool, "psql \\copy");
+        pg.ExecSQL(QStringLiteral("DROP TABLE ") + loopTable);
+        pg.ExecSQL(QStringLiteral("DROP TABLE ") + toolTable);
+        if (pg.InTransaction())
+            pg.Commit();
+    }
+
+    // MariaDB.
+    const QByteArray myHost = qgetenv("CALPURNA_TEST_MARIADB_HOST");
+    if (myHost.isEmpty()) {
+        std::printf("MariaDB: CALPURNA_TEST_MARIADB_* not set, skipped\n");
         return 0;
     }
-    plat::Connection pg;
-    pg.setDriverName(QStringLiteral("PG"));
-    pg.setParamValue(QStringLiteral("Server"), QString::fromUtf8(host));
-    pg.setParamValue(QStringLiteral("Port"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PORT")));
-    pg.setParamValue(
-        QStringLiteral("Database"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_DATABASE")));
-    pg.setParamValue(
-        QStringLiteral("User_Name"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_USER")));
-    pg.setParamValue(
-        QStringLiteral("Password"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PASSWORD")));
-    pg.Open();
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    const QString loopTable = QStringLiteral("bench_loop_") + suffix;
-    const QString toolTable = QStringLiteral("bench_tool_") + suffix;
-    pg.ExecSQL(QStringLiteral("CREATE TABLE ") + loopTable + QStringLiteral(" (") + columnsDdl()
+    plat::Connection my;
+    my.setDriverName(QStringLiteral("MySQL"));
+    my.setParamValue(QStringLiteral("Server"), QString::fromUtf8(myHost));
+    my.setParamValue(
+        QStringLiteral("Port"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_PORT")));
+    my.setParamValue(
+        QStringLiteral("Database"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_DATABASE")));
+    my.setParamValue(
+        QStringLiteral("User_Name"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_USER")));
+    my.setParamValue(
+        QStringLiteral("Password"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_PASSWORD")));
+    my.Open();
+    const QString mySuffix = QString::number(QCoreApplication::applicationPid());
+    const QString myLoop = QStringLiteral("bench_loop_") + mySuffix;
+    const QString myTool = QStringLiteral("bench_tool_") + mySuffix;
+    my.ExecSQL(QStringLiteral("CREATE TABLE ") + myLoop + QStringLiteral(" (") + columnsDdl()
         + QStringLiteral(")"));
-    pg.ExecSQL(QStringLiteral("CREATE TABLE ") + toolTable + QStringLiteral(" (") + columnsDdl()
+    my.ExecSQL(QStringLiteral("CREATE TABLE ") + myTool + QStringLiteral(" (") + columnsDdl()
         + QStringLiteral(")"));
-    if (pg.InTransaction())
-        pg.Commit();
-    const double pgLoop = runLoop(dir.path(), "PostgreSQL Native", &pg, QString(), loopTable);
-    qputenv("PGPASSWORD", qgetenv("CALPURNA_TEST_PG_PASSWORD"));
-    const double pgTool = runTool(QStringLiteral("psql"),
-        { QStringLiteral("-h"), QString::fromUtf8(host), QStringLiteral("-p"),
-            QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PORT")), QStringLiteral("-U"),
-            QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_USER")), QStringLiteral("-d"),
-            QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_DATABASE")), QStringLiteral("-c"),
-            QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
-                + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
-    if (pgLoop > 0 && pgTool > 0)
-        report("PostgreSQL", rows, pgLoop, pgTool, "psql \\copy");
-    pg.ExecSQL(QStringLiteral("DROP TABLE ") + loopTable);
-    pg.ExecSQL(QStringLiteral("DROP TABLE ") + toolTable);
-    if (pg.InTransaction())
-        pg.Commit();
+    if (my.InTransaction())
+        my.Commit();
+    const double myLoopTime = runLoop(dir.path(), "MYSQL Native", &my, QString(), myLoop);
+    // The password goes through the client's environment, never its argument list.
+    qputenv("MYSQL_PWD", qgetenv("CALPURNA_TEST_MARIADB_PASSWORD"));
+    const double myToolTime = runTool(QStringLiteral("mariadb"),
+        { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), QString::fromUtf8(myHost),
+            QStringLiteral("-P"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_PORT")),
+            QStringLiteral("-u"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_USER")),
+            QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_DATABASE")), QStringLiteral("-e"),
+            QStringLiteral("LOAD DATA LOCAL INFILE '") + csv + QStringLiteral("' INTO TABLE ")
+                + myTool
+                + QStringLiteral(" FIELDS TERMINATED BY ';' LINES TERMINATED BY '\\r\\n' "
+                                 "IGNORE 1 LINES") });
+    if (myLoopTime > 0 && myToolTime > 0)
+        report("MariaDB", rows, myLoopTime, myToolTime, "LOAD DATA");
+    my.ExecSQL(QStringLiteral("DROP TABLE ") + myLoop);
+    my.ExecSQL(QStringLiteral("DROP TABLE ") + myTool);
+    if (my.InTransaction())
+        my.Commit();
     return 0;
 }

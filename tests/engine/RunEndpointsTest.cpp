@@ -72,6 +72,8 @@ TEST_P(RunDb, FailedRunLeavesTheTableAsItWas)
     copy("NOME", "NOME");
     pm.Importa(false, false, nullptr);
     EXPECT_TRUE(pm.RunFailed);
+    // The refused record is named, also where the records go out in blocks.
+    EXPECT_TRUE(pm.RunError.endsWith(qs(" RecNo.2"))) << pm.RunError.toStdString();
     EXPECT_EQ(table->column("NOME", "ID"), QStringList { qs("Prima") });
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }

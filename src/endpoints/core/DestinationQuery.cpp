@@ -44,10 +44,23 @@ template <typename Write> void DestinationQuery::guarded(Write&& write)
 
 void DestinationQuery::postingRow(plat::RowId newValues, plat::RowId oldValues)
 {
+    if (!CachedUpdates() && connection()) {
+        BeginWrites(connection());
+        // A held record gets its savepoint with its block; the records held before a write
+        // go out first, outside the write's savepoint, so that its rollback cannot take
+        // them back.
+        if (holdsPost(newValues, oldValues)) {
+            plat::Query::postingRow(newValues, oldValues);
+            return;
+        }
+        FlushInserts();
+    }
     guarded([&] { plat::Query::postingRow(newValues, oldValues); });
 }
 
 void DestinationQuery::deletingRow(plat::RowId row)
 {
+    if (!CachedUpdates() && connection())
+        FlushInserts();
     guarded([&] { plat::Query::deletingRow(row); });
 }

@@ -4,7 +4,8 @@
 // so that a run that fails or is never saved leaves the table as it was, while merely opening
 // or browsing the table holds no transaction. On PostgreSQL a refused statement would end
 // that transaction for every later row, so each write there runs under a savepoint and a
-// refused row costs only itself, as it does on the other databases.
+// refused row costs only itself, as it does on the other databases. Records the run lets
+// the query hold (DeferInserts) go out in blocks, each under one savepoint.
 
 #include "platform/db/Query.h"
 

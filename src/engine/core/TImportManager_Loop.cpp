@@ -14,6 +14,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "web/core/FirebaseNodePath.h"
@@ -34,8 +35,10 @@ constexpr qint64 kEventsEveryMs = 100;
 
 } // namespace
 
+// A refused record held by the destination is reported when its block goes out, some posts
+// later: the failure then names the origin record it was posted from.
 void TImportManager::RunRecordLoop(RunContext& run)
-{
+try {
     const bool silent = Importazione_hide();
     plat::DataSet* loop = run.loopDs;
     plat::DataSet* dest = run.destDs;
@@ -117,6 +120,26 @@ void TImportManager::RunRecordLoop(RunContext& run)
         for (const tRegola* r : queriesAfter)
             WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
     };
+
+    // Without key updates, query rules or a Firebase push nothing of the loop reads the
+    // destination table between posts, so a database destination may hold its new records
+    // and send them in blocks (PostgreSQL: one COPY each).
+    plat::Query* held = nullptr;
+    if (!keyRule && queriesBefore.empty() && queriesAfter.empty() && !firebase) {
+        held = dynamic_cast<plat::Query*>(dest);
+        if (held && held->CachedUpdates())
+            held = nullptr;
+    }
+    struct HeldOff {
+        plat::Query* q;
+        ~HeldOff()
+        {
+            if (q)
+                q->setDeferInserts(false);
+        }
+    } heldOff { held };
+    if (held)
+        held->setDeferInserts(true);
 
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -249,6 +272,8 @@ void TImportManager::RunRecordLoop(RunContext& run)
         if (state.write) {
             beforePost();
             if (dest->State() == plat::dsInsert) {
+                if (held)
+                    held->setInsertTag(run.orgDs->RecNo());
                 dest->Post();
                 ++run.counts.inserted;
             } else if (dest->State() == plat::dsEdit) {
@@ -276,5 +301,11 @@ void TImportManager::RunRecordLoop(RunContext& run)
         ++run.position;
         progress(false);
     }
+    if (held)
+        held->FlushInserts();
     progress(true);
+} catch (const plat::DeferredInsertError& e) {
+    if (e.tag() > 0 && run.orgDs && run.orgDs->Active())
+        run.orgDs->setRecNo(int(e.tag()));
+    throw;
 }

@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include <algorithm>
+
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 
@@ -151,7 +153,14 @@ const DriverInfo& Connection::driver() const
 {
     const QString name = m_driverName.isEmpty() ? paramValue(QStringLiteral("DriverID"))
                                                 : m_driverName;
+    // Asked for every statement and every written row: the lookup is kept for the name.
+    if (m_driverCache && name == m_driverCacheName)
+        return *m_driverCache;
     const DriverInfo* d = findDriver(name);
+    if (d) {
+        m_driverCache = d;
+        m_driverCacheName = name;
+    }
     if (!d)
         throw DatabaseError(name.isEmpty()
                                 ? QStringLiteral("No database driver is set for the connection")
@@ -384,6 +393,15 @@ void Connection::Open()
 
 void Connection::Close()
 {
+    if (m_pending) {
+        PendingWrites* w = m_pending;
+        m_pending = nullptr;
+        w->dropPending();
+    }
+    const std::vector<StatementOwner*> owners = std::move(m_statementOwners);
+    m_statementOwners.clear();
+    for (StatementOwner* o : owners)
+        o->connectionClosing();
     if (!m_open)
         return;
     {
@@ -395,6 +413,8 @@ void Connection::Close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_open = false;
     m_inTransaction = false;
+    ++m_transactionSerial;
+    m_incomplete.clear();
     m_openDriver = nullptr;
 }
 
@@ -428,19 +448,32 @@ void Connection::StartTransaction()
     ensureOpen();
     if (m_inTransaction)
         fail(QStringLiteral("A transaction is already active on this connection"));
+    // Rows held outside a transaction go out before it begins.
+    sendPendingWrites();
     QSqlDatabase db = database();
     if (!db.transaction())
         fail(m_openDriver->caption + QStringLiteral(": cannot start a transaction: ")
              + sqlErrorText(db.lastError()));
     m_inTransaction = true;
+    ++m_transactionSerial;
+    m_incomplete.clear();
 }
 
 void Connection::Commit()
 {
     if (!m_open || !m_inTransaction)
         return;
+    // A refused held row throws here, before the commit: the transaction stays open for
+    // the caller to roll back.
+    sendPendingWrites();
+    if (!m_incomplete.isEmpty()) {
+        const QString why = m_incomplete;
+        Rollback();
+        fail(m_openDriver->caption + QStringLiteral(": commit refused: ") + why);
+    }
     QSqlDatabase db = database();
     m_inTransaction = false;
+    ++m_transactionSerial;
     if (!db.commit())
         fail(m_openDriver->caption + QStringLiteral(": commit failed: ")
              + sqlErrorText(db.lastError()));
@@ -448,13 +481,69 @@ void Connection::Commit()
 
 void Connection::Rollback()
 {
+    if (m_pending) {
+        PendingWrites* w = m_pending;
+        m_pending = nullptr;
+        w->dropPending();
+    }
+    m_incomplete.clear();
     if (!m_open || !m_inTransaction)
         return;
     QSqlDatabase db = database();
     m_inTransaction = false;
+    ++m_transactionSerial;
     if (!db.rollback())
         fail(m_openDriver->caption + QStringLiteral(": rollback failed: ")
              + sqlErrorText(db.lastError()));
+}
+
+void Connection::setPendingWrites(PendingWrites* writer)
+{
+    if (writer == m_pending)
+        return;
+    sendPendingWrites();
+    m_pending = writer;
+}
+
+void Connection::clearPendingWrites(const PendingWrites* writer)
+{
+    if (writer == m_pending)
+        m_pending = nullptr;
+}
+
+void Connection::addStatementOwner(StatementOwner* owner)
+{
+    if (std::find(m_statementOwners.begin(), m_statementOwners.end(), owner)
+        == m_statementOwners.end())
+        m_statementOwners.push_back(owner);
+}
+
+void Connection::removeStatementOwner(const StatementOwner* owner)
+{
+    m_statementOwners.erase(
+        std::remove(m_statementOwners.begin(), m_statementOwners.end(), owner),
+        m_statementOwners.end());
+}
+
+void Connection::sendPendingWrites()
+{
+    // The writer's own statements come through here too.
+    if (!m_pending || m_sendingPending)
+        return;
+    m_sendingPending = true;
+    try {
+        m_pending->sendPending();
+    } catch (...) {
+        m_sendingPending = false;
+        throw;
+    }
+    m_sendingPending = false;
+}
+
+void Connection::markTransactionIncomplete(const QString& why)
+{
+    if (m_inTransaction && m_incomplete.isEmpty())
+        m_incomplete = why;
 }
 
 namespace {
@@ -466,6 +555,7 @@ QSqlQuery execute(Connection& c, const QString& sql, const QVariantList& values,
 {
     if (!c.Connected())
         c.fail(QStringLiteral("The connection is not open"), sql);
+    c.sendPendingWrites();
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     bool ok = false;

@@ -68,6 +68,27 @@ using ObjectScopes = unsigned;
 enum TableKind : unsigned { tkTable = 0x1, tkView = 0x2, tkSynonym = 0x4, tkTempTable = 0x8 };
 using TableKinds = unsigned;
 
+// A writer that holds rows back to send them together (a block of inserts) registers with
+// its connection, so that nothing can read, commit or run past rows that are not yet in the
+// table: every statement of the connection and its Commit send them first, and Rollback
+// and Close drop them with the transaction they belong to.
+class PendingWrites {
+public:
+    virtual ~PendingWrites() = default;
+    // Sends the held rows; throws when the database refuses one.
+    virtual void sendPending() = 0;
+    // Forgets the held rows (their transaction is ending without them).
+    virtual void dropPending() noexcept = 0;
+};
+
+// An owner of statements prepared on a connection: told before the connection closes or
+// goes, so that it frees them while the driver is still there (it is unregistered then).
+class StatementOwner {
+public:
+    virtual ~StatementOwner() = default;
+    virtual void connectionClosing() noexcept = 0;
+};
+
 class Connection {
 public:
     using ErrorEvent = std::function<void(Connection&, const DatabaseError&)>;
@@ -107,6 +128,21 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
+    // Counts the transactions begun and ended: a statement prepared under one serial is
+    // prepared again under another.
+    quint64 transactionSerial() const { return m_transactionSerial; }
+
+    // The writer holding rows for this connection (one at a time: a new one has the rows of
+    // the previous one sent first). Rollback and Close drop its rows and unregister it.
+    void setPendingWrites(PendingWrites* writer);
+    void clearPendingWrites(const PendingWrites* writer);
+    void addStatementOwner(StatementOwner* owner);
+    void removeStatementOwner(const StatementOwner* owner);
+    // Sends what the registered writer holds (nothing when none is registered).
+    void sendPendingWrites();
+    // Rows of the current transaction were dropped unsent: its Commit rolls back and fails
+    // with this message, so that an incomplete transaction is never reported as written.
+    void markTransactionIncomplete(const QString& why);
 
     // Called with every error before it is thrown (it may show it, log it or note it).
     ErrorEvent OnError;
@@ -172,6 +208,13 @@ private:
     bool m_loginPrompt = false;
     bool m_open = false;
     bool m_inTransaction = false;
+    quint64 m_transactionSerial = 0;
+    mutable const DriverInfo* m_driverCache = nullptr;
+    mutable QString m_driverCacheName;
+    PendingWrites* m_pending = nullptr;
+    std::vector<StatementOwner*> m_statementOwners;
+    bool m_sendingPending = false;
+    QString m_incomplete;
     const DriverInfo* m_openDriver = nullptr;
 };
 

@@ -87,6 +87,7 @@ void DataSet::Close()
     if (!Active())
         return;
     fire(BeforeClose, *this);
+    closing();
     if (m_pendingRow != kNoRow)
         m_store->freeRow(m_pendingRow);
     m_pendingRow = kNoRow;

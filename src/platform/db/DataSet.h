@@ -207,6 +207,9 @@ protected:
     virtual void InternalOpen() = 0;
     // After the fields are gone; the storage is released right after.
     virtual void InternalClose() {}
+    // At the start of Close, after BeforeClose, while fields and storage are still there
+    // (a subclass sends what it holds). Throwing leaves the dataset open.
+    virtual void closing() {}
 
     // A new empty storage with the columns of defs (FieldDefs() becomes defs).
     void createStorage(const plat::FieldDefs& defs);

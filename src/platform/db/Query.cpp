@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/InsertWriter.h"
 #include "platform/db/RecordStore.h"
 #include "platform/db/SqlCommandBuilder.h"
 #include "platform/db/SqlIdentifier.h"
@@ -153,7 +154,21 @@ Query::Query() = default;
 
 Query::Query(plat::Connection* connection) : m_connection(connection) {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    // A query destroyed open sends what it holds; rows it cannot send must not be committed
+    // without anybody knowing.
+    if (HeldInserts() > 0) {
+        try {
+            FlushInserts();
+        } catch (const Error& e) {
+            if (m_connection)
+                m_connection->markTransactionIncomplete(e.message());
+        }
+    }
+    releaseHeld();
+    m_inserts.reset();
+}
 
 void Query::setConnection(plat::Connection* connection)
 {
@@ -161,6 +176,7 @@ void Query::setConnection(plat::Connection* connection)
         return;
     Close();
     Unprepare();
+    releaseHeld();
     m_connection = connection;
     // The driver's lexical rules decide what is a parameter.
     m_params.assignNames(parse().names);
@@ -223,6 +239,7 @@ void Query::Unprepare()
 QSqlQuery& Query::run(std::unique_ptr<QSqlQuery>& scratch)
 {
     Connection& c = requireConnection();
+    c.sendPendingWrites();
     if (m_sql.trimmed().isEmpty())
         throw DataSetError(QStringLiteral("The query has no SQL text"));
     const Statement st = parse();
@@ -425,8 +442,25 @@ void Query::InternalOpen()
         : std::make_unique<SqlCommandBuilder>(c.DriverName(), m_updateTable);
 }
 
+void Query::closing()
+{
+    if (HeldInserts() == 0)
+        return;
+    try {
+        FlushInserts();
+    } catch (const Error& e) {
+        if (m_connection)
+            m_connection->markTransactionIncomplete(e.message());
+    }
+    releaseHeld();
+}
+
 void Query::InternalClose()
 {
+    releaseHeld();
+    m_inserts.reset();
+    m_copyFields.clear();
+    m_copyPlain = -1;
     m_builder.reset();
     m_columnRoles.clear();
     MemTable::InternalClose();
@@ -518,12 +552,18 @@ int Query::execWrite(QSqlQuery& q, const QString& sql)
     return affectedRows(*m_connection, q, sql);
 }
 
-void Query::writeInsert(RowId row, QSqlQuery& q)
+InsertWriter& Query::inserts()
 {
-    Connection& c = requireConnection();
+    if (!m_inserts)
+        m_inserts = std::make_unique<InsertWriter>(requireConnection(), *m_builder);
+    return *m_inserts;
+}
+
+void Query::writeInsert(RowId row)
+{
     std::vector<const Field*> values;
-    std::vector<Field*> generated;
-    for (Field* f : Fields()) {
+    std::vector<const Field*> generated;
+    for (const Field* f : Fields()) {
         if (!f->hasProviderFlag(pfInUpdate))
             continue;
         const size_t i = size_t(f->Index());
@@ -533,44 +573,7 @@ void Query::writeInsert(RowId row, QSqlQuery& q)
         else
             values.push_back(f);
     }
-    QString sql;
-    if (!values.empty())
-        sql = m_builder->insertSql(namesOf(values));
-    else if (c.driver().kind == DriverKind::MySQL)
-        sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(m_builder->quotedTable());
-    else
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_builder->quotedTable());
-    const DriverKind kind = c.driver().kind;
-    const bool returning = !generated.empty()
-                           && (kind == DriverKind::PostgreSQL || kind == DriverKind::Firebird);
-    if (returning) {
-        QStringList names;
-        for (const Field* f : generated)
-            names << m_builder->quote(f->FieldName());
-        sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
-    }
-    if (!q.prepare(sql))
-        c.fail(errorText(c, q.lastError()), sql);
-    m_builder->bindValues(q, values, row);
-    execWrite(q, sql);
-    if (generated.empty())
-        return;
-    RecordStore& s = *store();
-    for (size_t k = 0; k < generated.size(); ++k) {
-        const Field* f = generated[k];
-        s.setNull(f->column(), row);
-        QVariant v;
-        if (returning) {
-            if (k == 0 && !q.isActive())
-                break;
-            if (k == 0 && !q.next())
-                break;
-            v = q.value(int(k));
-        } else if (k == 0) {
-            v = q.lastInsertId();
-        }
-        StoreLoader::write(s, f->column(), row, s.defs()[f->column()], v);
-    }
+    inserts().insert(*store(), row, values, generated);
 }
 
 void Query::writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q)
@@ -637,11 +640,26 @@ void Query::postingRow(RowId newValues, RowId oldValues)
     if (CachedUpdates())
         return;
     checkUpdatable();
+    if (holdsPost(newValues, oldValues)) {
+        // A full block streams into the open COPY first, so that a failure leaves this
+        // record in insert state.
+        if (qsizetype(m_held.size()) >= kInsertBlock)
+            streamHeld();
+        if (HeldInserts() == 0) {
+            m_connection->setPendingWrites(this);
+            m_registered = true;
+        }
+        m_held.push_back(newValues);
+        m_heldTags.push_back(m_insertTag);
+        return;
+    }
+    sendPending();
+    if (oldValues == kNoRow) {
+        writeInsert(newValues);
+        return;
+    }
     QSqlQuery q(requireConnection().database());
-    if (oldValues == kNoRow)
-        writeInsert(newValues, q);
-    else
-        writeUpdate(newValues, oldValues, q);
+    writeUpdate(newValues, oldValues, q);
 }
 
 void Query::deletingRow(RowId row)
@@ -649,6 +667,7 @@ void Query::deletingRow(RowId row)
     if (CachedUpdates())
         return;
     checkUpdatable();
+    sendPending();
     QSqlQuery q(requireConnection().database());
     writeDelete(row, q);
 }
@@ -677,44 +696,82 @@ int Query::ApplyUpdates(int maxErrors)
         return 0;
     checkUpdatable();
     Connection& c = requireConnection();
+    sendPending();
     const bool own = !c.InTransaction();
     // In PostgreSQL a failed statement spoils the rest of its transaction: each change
-    // runs under a savepoint so that the others can still be written.
+    // runs under a savepoint so that the others can still be written. Runs of new records
+    // go out in one COPY under one savepoint; a run that is refused is written again change
+    // by change.
     const bool savepoints = c.driver().kind == DriverKind::PostgreSQL;
     const QString savepoint = QStringLiteral("calpurna_apply");
     if (own)
         c.StartTransaction();
     const std::vector<RecordStore::LogEntry> log = store()->log();
     std::vector<RecordStore::LogEntry> done;
-    try {
-        for (const RecordStore::LogEntry& e : log) {
-            if (e.kind == UpdateStatus::usUnmodified)
-                continue;
+    // false when the error count went past maxErrors (the work is rolled back then).
+    const auto applyOne = [&](const RecordStore::LogEntry& e) {
+        if (savepoints)
+            c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+        // Outlives the rollback to the savepoint: a statement freed inside a spoilt
+        // transaction would stay allocated on the server.
+        QSqlQuery q(c.database());
+        try {
+            switch (e.kind) {
+            case UpdateStatus::usInserted: writeInsert(e.row); break;
+            case UpdateStatus::usModified: writeUpdate(e.row, e.original, q); break;
+            case UpdateStatus::usDeleted: writeDelete(e.original, q); break;
+            case UpdateStatus::usUnmodified: break;
+            }
             if (savepoints)
-                c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
-            // Outlives the rollback to the savepoint: a statement freed inside a spoilt
-            // transaction would stay allocated on the server.
-            QSqlQuery q(c.database());
-            try {
-                switch (e.kind) {
-                case UpdateStatus::usInserted: writeInsert(e.row, q); break;
-                case UpdateStatus::usModified: writeUpdate(e.row, e.original, q); break;
-                case UpdateStatus::usDeleted: writeDelete(e.original, q); break;
-                case UpdateStatus::usUnmodified: break;
-                }
-                if (savepoints)
-                    c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-                done.push_back(e);
-            } catch (const Error& err) {
-                if (savepoints)
-                    c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                m_applyErrors.push_back({e.kind, e.row, err.message()});
-                if (maxErrors >= 0 && int(m_applyErrors.size()) > maxErrors) {
-                    if (own)
-                        c.Rollback();
-                    return int(m_applyErrors.size());
+                c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            done.push_back(e);
+        } catch (const Error& err) {
+            if (savepoints)
+                c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            m_applyErrors.push_back({e.kind, e.row, err.message()});
+            if (maxErrors >= 0 && int(m_applyErrors.size()) > maxErrors) {
+                if (own)
+                    c.Rollback();
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto copyableInsert = [&](const RecordStore::LogEntry& e) {
+        return savepoints && e.kind == UpdateStatus::usInserted && copyable(e.row);
+    };
+    try {
+        for (size_t i = 0; i < log.size();) {
+            const RecordStore::LogEntry& e = log[i];
+            if (e.kind == UpdateStatus::usUnmodified) {
+                ++i;
+                continue;
+            }
+            if (copyableInsert(e)) {
+                size_t end = i;
+                while (end < log.size() && qsizetype(end - i) < kInsertBlock
+                       && copyableInsert(log[end]))
+                    ++end;
+                if (end - i > 1) {
+                    InsertWriter& w = inserts();
+                    for (size_t k = i; k < end; ++k)
+                        w.addCopyLine(*store(), copyFields(), log[k].row);
+                    QString error;
+                    if (w.sendCopy(copyFields(), error)) {
+                        done.insert(done.end(), log.begin() + std::ptrdiff_t(i),
+                                    log.begin() + std::ptrdiff_t(end));
+                        i = end;
+                        continue;
+                    }
+                    for (; i < end; ++i)
+                        if (!applyOne(log[i]))
+                            return int(m_applyErrors.size());
+                    continue;
                 }
             }
+            if (!applyOne(e))
+                return int(m_applyErrors.size());
+            ++i;
         }
         if (own)
             c.Commit();

@@ -38,10 +38,29 @@
 // Fields of a query are not Required even for NOT NULL columns: the server decides (a
 // column may have a default), and a refusal throws as above.
 //
+// Each query prepares its INSERT once and runs it for every new record (on SQLite through
+// the native handle); see InsertWriter.
+//
+// Held inserts (DeferInserts, PostgreSQL only, without CachedUpdates, while the connection
+// is in a transaction): a posted new record whose written fields are all text, numbers or
+// booleans and that leaves no column the database fills null is held. Held records stream
+// into one COPY, kInsertBlock at a time, while the posts go on; the COPY ends, and the
+// database answers for every row sent, before any other write of the query, before any
+// statement of the connection runs (Connection::setPendingWrites), before its Commit, at
+// Close and at FlushInserts. A COPY the database refuses is taken back whole and written
+// again: the rows before the refused one in one COPY, the refused one alone as an INSERT
+// (it leaves the held rows and throws DeferredInsertError, with that INSERT's message and
+// the tag set by setInsertTag when it was posted), the rows after it stay held. A Rollback
+// of the connection drops the held rows with the transaction; a close that cannot send them
+// marks the transaction incomplete, so that its Commit fails instead of committing without
+// them. Other records are written at once.
+//
 // The connection must outlive the query, or the query must be closed and unprepared first.
 
+#include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/QueryParams.h"
+#include "platform/rtl/Error.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +72,7 @@ class QSqlQuery;
 namespace plat {
 
 class Connection;
+class InsertWriter;
 class SqlCommandBuilder;
 
 enum UpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
@@ -69,8 +89,22 @@ struct ApplyError {
     QString message;
 };
 
-class Query : public MemTable {
+// A held insert the database refused; tag() is the tag it was posted with.
+class DeferredInsertError : public DatabaseError {
 public:
+    DeferredInsertError(const QString& message, QString statement, qint64 tag)
+        : DatabaseError(message, std::move(statement)), m_tag(tag) {}
+    qint64 tag() const noexcept { return m_tag; }
+
+private:
+    qint64 m_tag;
+};
+
+class Query : public MemTable, private PendingWrites {
+public:
+    // Held inserts sent in one COPY at most.
+    static constexpr qsizetype kInsertBlock = 10000;
+
     Query();
     explicit Query(plat::Connection* connection);
     ~Query() override;
@@ -127,6 +161,16 @@ public:
     int ApplyUpdates(int maxErrors = -1);
     const std::vector<ApplyError>& ApplyErrors() const { return m_applyErrors; }
 
+    // Held inserts (see above). Turning them off sends nothing: rows already held go out at
+    // the next occasion.
+    bool DeferInserts() const { return m_deferInserts; }
+    void setDeferInserts(bool on);
+    // The tag of the records posted from now on, given back by DeferredInsertError.
+    void setInsertTag(qint64 tag) { m_insertTag = tag; }
+    // Sends the held records; throws DeferredInsertError for a refused one.
+    void FlushInserts();
+    qsizetype HeldInserts() const { return qsizetype(m_held.size() + m_streamed.size()); }
+
     // The table name of a plain single-table SELECT text, as written (quoted, qualified);
     // empty when the text is no such SELECT.
     static QString singleTableOf(const QString& sql, const QString& driverName);
@@ -134,9 +178,12 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override;
+    void closing() override;
     void fieldsCreated() override;
     void postingRow(RowId newValues, RowId oldValues) override;
     void deletingRow(RowId row) override;
+    // Whether a post of these rows would be held rather than written.
+    bool holdsPost(RowId newValues, RowId oldValues);
 
 private:
     struct Statement {
@@ -155,7 +202,7 @@ private:
     std::vector<const Field*> keyFields() const;
     // The statements of one change; they throw DatabaseError (or DataSetError when the
     // query cannot be written).
-    void writeInsert(RowId row, QSqlQuery& q);
+    void writeInsert(RowId row);
     void writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q);
     void writeDelete(RowId oldValues, QSqlQuery& q);
     bool unchangedRowExists(const std::vector<const Field*>& where, RowId oldValues,
@@ -164,6 +211,20 @@ private:
     std::vector<const Field*> whereFields(RowId newValues, RowId oldValues) const;
     int execWrite(QSqlQuery& q, const QString& sql);
     void mergeApplied(UpdateStatus kind, RowId row, RowId original);
+    InsertWriter& inserts();
+    // The fields a held or copied insert writes (every field of the update table), and
+    // whether row can be written so: plain kinds, no column the database fills left null.
+    const std::vector<const Field*>& copyFields();
+    bool copyable(RowId row);
+    void sendPending() override;
+    void dropPending() noexcept override;
+    void releaseHeld() noexcept;
+    // The held rows into the open COPY (opened first); they count as held until it ends.
+    void streamHeld();
+    // rows[from, to) each alone under a savepoint; the first refused throws
+    // DeferredInsertError and leaves the rows after it held.
+    void writeHeldAlone(const std::vector<RowId>& rows, const std::vector<qint64>& tags,
+                        size_t from, size_t to);
 
     plat::Connection* m_connection = nullptr;
     QString m_sql;
@@ -183,6 +244,16 @@ private:
     QStringList m_primaryKey;
     std::unique_ptr<SqlCommandBuilder> m_builder;
     std::vector<ApplyError> m_applyErrors;
+    std::unique_ptr<InsertWriter> m_inserts;
+    std::vector<const Field*> m_copyFields;
+    int m_copyPlain = -1; // unknown, 0, 1
+    bool m_deferInserts = false;
+    qint64 m_insertTag = -1;
+    std::vector<RowId> m_held;
+    std::vector<qint64> m_heldTags;
+    std::vector<RowId> m_streamed; // sent into the open COPY, not yet confirmed
+    std::vector<qint64> m_streamedTags;
+    bool m_registered = false;
 };
 
 } // namespace plat

@@ -367,6 +367,161 @@ TEST_P(QueryTest, CachedUpdatesWaitForApply)
     }
 }
 
+// A run of new records with one the table refuses in the middle: the refusal names that
+// record and every other record is written. On PostgreSQL the records are held and go out
+// in one COPY (the refusal comes when the block is sent and names the record by its tag);
+// elsewhere each post writes at once through the statement prepared once.
+TEST_P(QueryTest, ARunOfNewRecordsWithARefusedOneInTheMiddle)
+{
+    createItems(QStringLiteral("qry_t_run"));
+    const bool held = QString::fromLatin1(GetParam().label) == QLatin1String("PG");
+    const QString odd = QString::fromUtf8("città\t\\b");
+    {
+        Query q(&m_conn);
+        q.setDeferInserts(true);
+        q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_run ORDER BY id"));
+        m_conn.StartTransaction();
+        QList<int> refusedAtPost;
+        for (int id = 4; id <= 9; ++id) {
+            q.setInsertTag(id);
+            q.Append();
+            q.FieldByName(QStringLiteral("id"))->setAsInteger(id);
+            q.FieldByName(QStringLiteral("name"))->setAsString(
+                id == 6 ? QStringLiteral("two") : id == 5 ? odd : QStringLiteral("n%1").arg(id));
+            if (id != 8)
+                q.FieldByName(QStringLiteral("qty"))->setAsInteger(id * 10);
+            try {
+                q.Post();
+            } catch (const DatabaseError&) {
+                refusedAtPost << id;
+                EXPECT_EQ(q.State(), dsInsert);
+                q.Cancel();
+            }
+        }
+        qint64 refusedTag = -1;
+        try {
+            q.FlushInserts();
+        } catch (const DeferredInsertError& e) {
+            refusedTag = e.tag();
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        if (held) {
+            EXPECT_TRUE(refusedAtPost.isEmpty());
+            EXPECT_EQ(refusedTag, 6);
+            // The records after the refused one are still held: the commit sends them.
+            EXPECT_EQ(q.HeldInserts(), 3);
+        } else {
+            EXPECT_EQ(refusedAtPost, QList<int>{6});
+            EXPECT_EQ(refusedTag, -1);
+            EXPECT_EQ(q.HeldInserts(), 0);
+        }
+        m_conn.Commit();
+        EXPECT_EQ(q.HeldInserts(), 0);
+    }
+    EXPECT_EQ(rows(QStringLiteral("qry_t_run")),
+              (QStringList{"1:one:10", "2:two:20", "3:three:30", "4:n4:40",
+                           QStringLiteral("5:") + odd + QStringLiteral(":50"), "7:n7:70",
+                           "8:n8:null", "9:n9:90"}));
+}
+
+// More held records than one block: they stream into one COPY while the posts go on, and a
+// refusal far into the stream still names its record and keeps every other one.
+TEST_P(QueryTest, HeldRecordsStreamAcrossBlocks)
+{
+    if (QString::fromLatin1(GetParam().label) != QLatin1String("PG"))
+        GTEST_SKIP() << "records are held on PostgreSQL only";
+    createItems(QStringLiteral("qry_t_stream"));
+    const int last = int(Query::kInsertBlock) * 2 + 500;
+    const int refused = int(Query::kInsertBlock) + 700;
+    {
+        Query q(&m_conn);
+        q.setDeferInserts(true);
+        q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_stream ORDER BY id"));
+        m_conn.StartTransaction();
+        for (int id = 4; id <= last; ++id) {
+            q.setInsertTag(id);
+            q.AppendRecord({id, id == refused ? QStringLiteral("one") : QStringLiteral("n%1").arg(id),
+                            id});
+        }
+        qint64 tag = -1;
+        try {
+            q.FlushInserts();
+        } catch (const DeferredInsertError& e) {
+            tag = e.tag();
+        }
+        EXPECT_EQ(tag, refused);
+        EXPECT_EQ(q.HeldInserts(), last - refused);
+        m_conn.Commit();
+    }
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_stream")).toInt(),
+              last - 1);
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_stream WHERE id = ?"),
+                                   {refused})
+                  .toInt(),
+              0);
+}
+
+// Held records never outlive their transaction: a rollback drops them, and a query closed
+// with records it could not send leaves a transaction that refuses to commit.
+TEST_P(QueryTest, HeldRecordsGoWithTheirTransaction)
+{
+    createItems(QStringLiteral("qry_t_held"));
+    const QStringList before = rows(QStringLiteral("qry_t_held"));
+    Query q(&m_conn);
+    q.setDeferInserts(true);
+    q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_held ORDER BY id"));
+    m_conn.StartTransaction();
+    q.AppendRecord({4, QStringLiteral("four"), 40});
+    q.AppendRecord({5, QStringLiteral("five"), 50});
+    // A statement of the connection sees them.
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_held")).toInt(), 5);
+    q.AppendRecord({6, QStringLiteral("six"), 60});
+    m_conn.Rollback();
+    EXPECT_EQ(q.HeldInserts(), 0);
+    EXPECT_EQ(rows(QStringLiteral("qry_t_held")), before);
+
+    m_conn.StartTransaction();
+    if (QString::fromLatin1(GetParam().label) == QLatin1String("PG")) {
+        q.AppendRecord({7, QStringLiteral("one"), 70}); // name is unique
+        q.Close();
+        // The close could not send the refused record: the commit fails and rolls back.
+        EXPECT_THROW(m_conn.Commit(), DatabaseError);
+    } else {
+        // Written at once: the post itself is refused.
+        EXPECT_THROW(q.AppendRecord({7, QStringLiteral("one"), 70}), DatabaseError);
+        q.Cancel();
+        m_conn.Rollback();
+    }
+    EXPECT_FALSE(m_conn.InTransaction());
+    EXPECT_EQ(rows(QStringLiteral("qry_t_held")), before);
+}
+
+// ApplyUpdates writes a run of new records in one go (one COPY on PostgreSQL); a refused
+// record in the run is reported as itself, and the limit of errors still rolls back.
+TEST_P(QueryTest, ApplyUpdatesReportsTheRefusedRecordOfARun)
+{
+    createItems(QStringLiteral("qry_t_apply"));
+    const QStringList before = rows(QStringLiteral("qry_t_apply"));
+    Query q(&m_conn);
+    q.setCachedUpdates(true);
+    q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_apply ORDER BY id"));
+    for (int id = 4; id <= 8; ++id)
+        q.AppendRecord({id, id == 6 ? QStringLiteral("three") : QStringLiteral("n%1").arg(id),
+                        id * 10});
+    EXPECT_EQ(q.ApplyUpdates(0), 1);
+    EXPECT_EQ(q.ChangeCount(), 5);
+    EXPECT_EQ(rows(QStringLiteral("qry_t_apply")), before);
+
+    EXPECT_EQ(q.ApplyUpdates(-1), 1);
+    ASSERT_EQ(q.ApplyErrors().size(), 1u);
+    EXPECT_EQ(q.ApplyErrors()[0].kind, UpdateStatus::usInserted);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->valueAt(q.ApplyErrors()[0].row).toInt(), 6);
+    EXPECT_EQ(q.ChangeCount(), 1);
+    EXPECT_EQ(rows(QStringLiteral("qry_t_apply")),
+              (QStringList{"1:one:10", "2:two:20", "3:three:30", "4:n4:40", "5:n5:50", "7:n7:70",
+                           "8:n8:80"}));
+}
+
 TEST_P(QueryTest, DatabaseFilledKeysComeBack)
 {
     create(QStringLiteral("qry_t_auto"), QString::fromLatin1(GetParam().autoIncDdl));

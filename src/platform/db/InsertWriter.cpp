@@ -1,0 +1,491 @@
+#include "InsertWriter.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/RecordStore.h"
+#include "platform/db/SqlCommandBuilder.h"
+#include "platform/db/StoreLoader.h"
+#include "platform/rtl/Error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace plat {
+
+namespace {
+
+QString errorText(const Connection& c, const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = driver;
+    else if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + QStringLiteral(": ") + text;
+    return c.driver().caption + QStringLiteral(": ") + text;
+}
+
+template <class Handle> Handle* nativeHandle(const Connection& c, const char* typeName)
+{
+    const QVariant h = c.nativeHandle();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle* const*>(h.constData());
+}
+
+bool isAscii(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// COPY text format: backslash, tab, newline and carriage return escaped.
+void appendCopyText(std::string& out, const char* p, size_t n)
+{
+    const char* end = p + n;
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(run, size_t(p - run));
+        if (p == end)
+            break;
+        switch (*p) {
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        default:
+            out.append("\\r");
+            break;
+        }
+        ++p;
+    }
+}
+
+// A double as the Qt drivers send it: the shortest text that reads back as the same value.
+QByteArray doubleText(double d)
+{
+    if (std::isnan(d))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+}
+
+bool sameFields(const std::vector<const Field*>& a, const std::vector<const Field*>& b)
+{
+    return a == b;
+}
+
+} // namespace
+
+InsertWriter::InsertWriter(Connection& connection, const SqlCommandBuilder& builder)
+    : m_connection(connection)
+    , m_builder(builder)
+{
+}
+
+InsertWriter::~InsertWriter()
+{
+    if (m_owning) {
+        abortCopy();
+        reset();
+        m_connection.removeStatementOwner(this);
+    }
+}
+
+void InsertWriter::connectionClosing() noexcept
+{
+    // The connection goes: nothing of it may be touched after this.
+    m_owning = false;
+    clearCopy();
+    m_copying = false;
+    m_pg = nullptr;
+    reset();
+}
+
+bool InsertWriter::plainKinds(const std::vector<const Field*>& fields)
+{
+    for (const Field* f : fields) {
+        switch (f->Kind()) {
+        case ValueKind::Text:
+        case ValueKind::Integer:
+        case ValueKind::Float:
+        case ValueKind::Boolean:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void InsertWriter::reset()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    m_query.reset();
+    m_sqlite = nullptr;
+    m_prepared = false;
+    m_values.clear();
+    m_generated.clear();
+}
+
+void InsertWriter::prepare(
+    const std::vector<const Field*>& values, const std::vector<const Field*>& generated)
+{
+    Connection& c = m_connection;
+    if (m_prepared && m_serial == c.transactionSerial() && sameFields(values, m_values)
+        && sameFields(generated, m_generated))
+        return;
+    reset();
+    const DriverKind kind = c.driver().kind;
+    QString sql;
+    if (!values.empty()) {
+        QStringList names;
+        for (const Field* f : values)
+            names << f->FieldName();
+        sql = m_builder.insertSql(names);
+    } else if (kind == DriverKind::MySQL) {
+        sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(m_builder.quotedTable());
+    } else {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_builder.quotedTable());
+    }
+    m_returning
+        = !generated.empty() && (kind == DriverKind::PostgreSQL || kind == DriverKind::Firebird);
+    if (m_returning) {
+        QStringList names;
+        for (const Field* f : generated)
+            names << m_builder.quote(f->FieldName());
+        sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+    }
+    if (kind == DriverKind::SQLite && plainKinds(values))
+        m_sqlite = nativeHandle<sqlite3>(c, "sqlite3*");
+    if (m_sqlite) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_sqlite, text.constData(), int(text.size()), &m_stmt, nullptr)
+            != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+            m_stmt = nullptr;
+            m_sqlite = nullptr;
+            c.fail(c.driver().caption + QStringLiteral(": ") + message, sql);
+        }
+        m_scratch.assign(values.size(), std::string());
+    } else if (kind != DriverKind::Firebird && kind != DriverKind::InterBase) {
+        auto q = std::make_unique<QSqlQuery>(c.database());
+        if (!q->prepare(sql))
+            c.fail(errorText(c, q->lastError()), sql);
+        m_query = std::move(q);
+    }
+    if (!m_owning) {
+        c.addStatementOwner(this);
+        m_owning = true;
+    }
+    m_sql = sql;
+    m_values = values;
+    m_generated = generated;
+    m_serial = c.transactionSerial();
+    m_prepared = true;
+}
+
+void InsertWriter::insert(RecordStore& store, RowId row, const std::vector<const Field*>& values,
+    const std::vector<const Field*>& generated)
+{
+    prepare(values, generated);
+    if (m_stmt)
+        insertNative(store, row, values, generated);
+    else
+        insertBound(store, row, values, generated);
+}
+
+void InsertWriter::insertBound(RecordStore& store, RowId row,
+    const std::vector<const Field*>& values, const std::vector<const Field*>& generated)
+{
+    Connection& c = m_connection;
+    // Firebird keeps a table in use by a prepared statement (another attachment's DROP or
+    // ALTER waits for it) and its driver ends the own transaction of a result-returning
+    // statement only when the statement is freed: there an insert gets a statement per row.
+    std::unique_ptr<QSqlQuery> once;
+    if (!m_query) {
+        once = std::make_unique<QSqlQuery>(c.database());
+        if (!once->prepare(m_sql))
+            c.fail(errorText(c, once->lastError()), m_sql);
+    }
+    QSqlQuery& q = once ? *once : *m_query;
+    m_builder.bindValues(q, values, row);
+    if (!q.exec())
+        c.fail(errorText(c, q.lastError()), m_sql);
+    for (size_t k = 0; k < generated.size(); ++k) {
+        const Field* f = generated[k];
+        store.setNull(f->column(), row);
+        QVariant v;
+        if (m_returning) {
+            if (k == 0 && !q.isActive())
+                break;
+            if (k == 0 && !q.next())
+                break;
+            v = q.value(int(k));
+        } else if (k == 0) {
+            v = q.lastInsertId();
+        }
+        StoreLoader::write(store, f->column(), row, store.defs()[f->column()], v);
+    }
+    if (m_returning && !once)
+        q.finish();
+}
+
+void InsertWriter::insertNative(RecordStore& store, RowId row,
+    const std::vector<const Field*>& values, const std::vector<const Field*>& generated)
+{
+    // The values as QSQLITE binds them: text as text, whole numbers and booleans as
+    // integers, floats as doubles.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Field& f = *values[i];
+        const int p = int(i) + 1;
+        const int col = f.column();
+        if (store.isNull(col, row)) {
+            sqlite3_bind_null(m_stmt, p);
+            continue;
+        }
+        switch (f.Kind()) {
+        case ValueKind::Text: {
+            const TextRef t = store.textRef(col, row);
+            const char* data = static_cast<const char*>(t.data);
+            if (!t.latin1) {
+                sqlite3_bind_text16(m_stmt, p, t.data, int(t.length * 2), SQLITE_STATIC);
+            } else if (isAscii(data, t.length)) {
+                sqlite3_bind_text(m_stmt, p, t.length ? data : "", int(t.length), SQLITE_STATIC);
+            } else {
+                m_scratch[i] = QString::fromLatin1(data, t.length).toStdString();
+                sqlite3_bind_text(
+                    m_stmt, p, m_scratch[i].c_str(), int(m_scratch[i].size()), SQLITE_STATIC);
+            }
+            break;
+        }
+        case ValueKind::Boolean:
+            sqlite3_bind_int(m_stmt, p, store.int64At(col, row) != 0 ? 1 : 0);
+            break;
+        case ValueKind::Integer:
+            sqlite3_bind_int64(m_stmt, p, sqlite3_int64(store.int64At(col, row)));
+            break;
+        case ValueKind::Float:
+            sqlite3_bind_double(m_stmt, p, store.doubleAt(col, row));
+            break;
+        default:
+            sqlite3_bind_null(m_stmt, p);
+            break; // not reached: plain kinds only
+        }
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_connection.fail(
+            m_connection.driver().caption + QStringLiteral(": Unable to fetch row: ") + message,
+            m_sql);
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    for (size_t k = 0; k < generated.size(); ++k) {
+        const Field* f = generated[k];
+        store.setNull(f->column(), row);
+        const QVariant v
+            = k == 0 ? QVariant(qlonglong(sqlite3_last_insert_rowid(m_sqlite))) : QVariant();
+        StoreLoader::write(store, f->column(), row, store.defs()[f->column()], v);
+    }
+}
+
+void InsertWriter::addCopyLine(
+    const RecordStore& store, const std::vector<const Field*>& values, RowId row)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            m_copy.push_back('\t');
+        const Field& f = *values[i];
+        const int col = f.column();
+        if (store.isNull(col, row)) {
+            m_copy.append("\\N");
+            continue;
+        }
+        switch (f.Kind()) {
+        case ValueKind::Text: {
+            const TextRef t = store.textRef(col, row);
+            const char* data = static_cast<const char*>(t.data);
+            if (t.latin1 && isAscii(data, t.length)) {
+                appendCopyText(m_copy, data, size_t(t.length));
+            } else {
+                const QByteArray utf8 = t.toString().toUtf8();
+                appendCopyText(m_copy, utf8.constData(), size_t(utf8.size()));
+            }
+            break;
+        }
+        case ValueKind::Boolean:
+            m_copy.append(store.int64At(col, row) != 0 ? "true" : "false");
+            break;
+        case ValueKind::Integer:
+            m_copy.append(std::to_string(store.int64At(col, row)));
+            break;
+        case ValueKind::Float:
+            m_copy.append(doubleText(store.doubleAt(col, row)).constData());
+            break;
+        default:
+            m_copy.append("\\N");
+            break; // not reached: plain kinds only
+        }
+    }
+    m_copy.push_back('\n');
+    ++m_copyLines;
+}
+
+void InsertWriter::clearCopy()
+{
+    m_copy.clear();
+    m_copyLines = 0;
+}
+
+void InsertWriter::pgExec(const char* sql)
+{
+    PGresult* r = PQexec(m_pg, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (!ok)
+        m_connection.fail(
+            m_connection.driver().caption + QStringLiteral(": ") + error, QString::fromLatin1(sql));
+}
+
+bool InsertWriter::pgTry(const char* sql) noexcept
+{
+    PGresult* r = PQexec(m_pg, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+void InsertWriter::startCopy(const std::vector<const Field*>& values)
+{
+    if (m_copying)
+        return;
+    Connection& c = m_connection;
+    if (!m_owning) {
+        c.addStatementOwner(this);
+        m_owning = true;
+    }
+    m_pg = nativeHandle<pg_conn>(c, "pg_conn*");
+    if (!m_pg)
+        c.fail(QStringLiteral("The connection offers no libpq handle"));
+    QStringList names;
+    for (const Field* f : values)
+        names << m_builder.quote(f->FieldName());
+    const QByteArray copySql = (QStringLiteral("COPY ") + m_builder.quotedTable()
+        + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
+                                   .toUtf8();
+    pgExec("SAVEPOINT calpurna_insert_block");
+    PGresult* r = PQexec(m_pg, copySql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+    const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (!ok) {
+        while (PGresult* res = PQgetResult(m_pg))
+            PQclear(res);
+        pgTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+        pgTry("RELEASE SAVEPOINT calpurna_insert_block");
+        c.fail(c.driver().caption + QStringLiteral(": ") + error, QString::fromUtf8(copySql));
+    }
+    m_copying = true;
+}
+
+void InsertWriter::putCopy()
+{
+    if (!m_copying || m_copy.empty())
+        return;
+    if (PQputCopyData(m_pg, m_copy.data(), int(m_copy.size())) != 1) {
+        const QString error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        abortCopy();
+        m_connection.fail(m_connection.driver().caption + QStringLiteral(": ") + error);
+    }
+    clearCopy();
+}
+
+bool InsertWriter::endCopy(QString& error, qint64& line)
+{
+    line = 0;
+    if (!m_copying)
+        return true;
+    putCopy();
+    m_copying = false;
+    bool ok = true;
+    if (PQputCopyEnd(m_pg, nullptr) != 1) {
+        ok = false;
+        error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+    }
+    while (PGresult* res = PQgetResult(m_pg)) {
+        if (PQresultStatus(res) != PGRES_COMMAND_OK && ok) {
+            ok = false;
+            error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            // "COPY t, line 3, column c: ..." names the refused row.
+            const QString context = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_CONTEXT));
+            const qsizetype at = context.indexOf(QStringLiteral("line "));
+            if (at >= 0) {
+                qsizetype end = at + 5;
+                while (end < context.size() && context.at(end).isDigit())
+                    ++end;
+                line = context.mid(at + 5, end - at - 5).toLongLong();
+            }
+        }
+        PQclear(res);
+    }
+    clearCopy();
+    if (ok) {
+        pgExec("RELEASE SAVEPOINT calpurna_insert_block");
+        return true;
+    }
+    pgExec("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+    pgExec("RELEASE SAVEPOINT calpurna_insert_block");
+    return false;
+}
+
+void InsertWriter::abortCopy() noexcept
+{
+    clearCopy();
+    if (!m_copying)
+        return;
+    m_copying = false;
+    PQputCopyEnd(m_pg, "the rows were taken back");
+    while (PGresult* res = PQgetResult(m_pg))
+        PQclear(res);
+    pgTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+    pgTry("RELEASE SAVEPOINT calpurna_insert_block");
+}
+
+bool InsertWriter::sendCopy(const std::vector<const Field*>& values, QString& error)
+{
+    if (m_copyLines == 0)
+        return true;
+    try {
+        startCopy(values);
+    } catch (const Error& e) {
+        clearCopy();
+        error = e.message();
+        return false;
+    }
+    qint64 line = 0;
+    return endCopy(error, line);
+}
+
+} // namespace plat

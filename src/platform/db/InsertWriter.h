@@ -1,0 +1,109 @@
+#pragma once
+// The INSERT of an updatable query, built and prepared once and run for every new record,
+// so that a long run of posts costs one bind and one execution per row instead of building,
+// parsing and planning the statement each time.
+//
+// The statement is built again when the fields it writes change (a column the database
+// fills is left out while it is null) and after the connection's transaction changes, so
+// that no driver runs a statement prepared under a transaction that has ended. Firebird,
+// where a prepared statement keeps its table in use for other attachments, prepares the
+// statement for each row as before.
+//
+// Rows whose written fields are all of plain kinds (text, integer, float, boolean) go
+// through the driver's native handle where there is one: a prepared sqlite3 statement on
+// SQLite, and on PostgreSQL, for a block of rows held by the query, one COPY. The values
+// reach the database as the Qt driver would have sent them (the same text, numbers and
+// booleans), so the native path stores what the bound statement stores.
+
+#include "platform/db/Connection.h"
+#include "platform/db/RowId.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSqlQuery;
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+
+namespace plat {
+
+class Field;
+class RecordStore;
+class SqlCommandBuilder;
+
+class InsertWriter : private StatementOwner {
+public:
+    InsertWriter(Connection& connection, const SqlCommandBuilder& builder);
+    ~InsertWriter();
+    InsertWriter(const InsertWriter&) = delete;
+    InsertWriter& operator=(const InsertWriter&) = delete;
+
+    // Whether every field is of a plain kind (text, integer, float, boolean).
+    static bool plainKinds(const std::vector<const Field*>& fields);
+
+    // Writes row now: values are the fields written, generated the columns the database
+    // fills, whose values are read back into the row. Throws DatabaseError as the bound
+    // statement does.
+    void insert(RecordStore& store, RowId row, const std::vector<const Field*>& values,
+        const std::vector<const Field*>& generated);
+
+    // PostgreSQL: one COPY line for row (values of plain kinds only, the same fields for
+    // every line of a COPY).
+    void addCopyLine(const RecordStore& store, const std::vector<const Field*>& values, RowId row);
+    qsizetype copyLines() const { return m_copyLines; }
+    // A COPY under a savepoint, open while rows stream in, so that the server stores one
+    // block while the next is made: startCopy opens it, putCopy sends the lines added so far,
+    // endCopy ends it and answers whether the database took every row sent (false: the
+    // savepoint is rolled back, error holds the server's message and line the 1-based line of
+    // the refused row, 0 when the server names none).
+    bool copying() const { return m_copying; }
+    void startCopy(const std::vector<const Field*>& values);
+    void putCopy();
+    bool endCopy(QString& error, qint64& line);
+    // Ends an open COPY and takes back what it sent (the transaction is ending); never throws.
+    void abortCopy() noexcept;
+    // startCopy, putCopy, endCopy.
+    bool sendCopy(const std::vector<const Field*>& values, QString& error);
+    void clearCopy();
+
+    // Drops the prepared statements (before the connection closes).
+    void reset();
+
+private:
+    struct Shape;
+    void prepare(
+        const std::vector<const Field*>& values, const std::vector<const Field*>& generated);
+    void insertNative(RecordStore& store, RowId row, const std::vector<const Field*>& values,
+        const std::vector<const Field*>& generated);
+    void insertBound(RecordStore& store, RowId row, const std::vector<const Field*>& values,
+        const std::vector<const Field*>& generated);
+    void connectionClosing() noexcept override;
+    void pgExec(const char* sql);
+    bool pgTry(const char* sql) noexcept;
+
+    Connection& m_connection;
+    const SqlCommandBuilder& m_builder;
+    // What the prepared statement was built for: the written and the filled fields, the
+    // transaction serial.
+    std::vector<const Field*> m_values;
+    std::vector<const Field*> m_generated;
+    quint64 m_serial = ~quint64(0);
+    bool m_prepared = false;
+    bool m_owning = false; // registered with the connection as a statement owner
+    QString m_sql;
+    bool m_returning = false;
+    std::unique_ptr<QSqlQuery> m_query;
+    sqlite3* m_sqlite = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    std::vector<std::string> m_scratch; // UTF-8 of non-ASCII latin-1 text, one per value
+    pg_conn* m_pg = nullptr;
+    std::string m_copy;
+    qsizetype m_copyLines = 0;
+    bool m_copying = false;
+};
+
+} // namespace plat

@@ -1,0 +1,204 @@
+// The inserts a query holds back and sends in one COPY (PostgreSQL): which records may be
+// held, the stream of held rows into the open COPY, and the answer for a refused one.
+
+#include "Query.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/InsertWriter.h"
+#include "platform/db/RecordStore.h"
+#include "platform/rtl/Error.h"
+
+namespace plat {
+
+const std::vector<const Field*>& Query::copyFields()
+{
+    if (m_copyPlain < 0) {
+        m_copyFields = writableFields();
+        m_copyPlain = !m_copyFields.empty() && InsertWriter::plainKinds(m_copyFields) ? 1 : 0;
+    }
+    return m_copyFields;
+}
+
+bool Query::copyable(RowId row)
+{
+    if (!m_builder || !m_connection || m_connection->driver().kind != DriverKind::PostgreSQL)
+        return false;
+    const std::vector<const Field*>& fields = copyFields();
+    if (m_copyPlain != 1)
+        return false;
+    for (const Field* f : fields) {
+        const size_t i = size_t(f->Index());
+        if (i < m_columnRoles.size() && (m_columnRoles[i] & crAutoInc) && f->isNullAt(row))
+            return false;
+    }
+    return true;
+}
+
+bool Query::holdsPost(RowId newValues, RowId oldValues)
+{
+    return m_deferInserts && oldValues == kNoRow && !CachedUpdates() && m_connection
+        && m_connection->Connected() && m_connection->InTransaction() && copyable(newValues);
+}
+
+void Query::setDeferInserts(bool on)
+{
+    // Rows already held stay held: they go out at the next occasion as any held row does.
+    m_deferInserts = on;
+}
+
+void Query::FlushInserts()
+{
+    sendPending();
+}
+
+void Query::releaseHeld() noexcept
+{
+    if (m_inserts)
+        m_inserts->abortCopy();
+    m_held.clear();
+    m_heldTags.clear();
+    m_streamed.clear();
+    m_streamedTags.clear();
+    if (m_registered && m_connection)
+        m_connection->clearPendingWrites(this);
+    m_registered = false;
+}
+
+void Query::dropPending() noexcept
+{
+    // The connection has unregistered this query.
+    m_registered = false;
+    if (m_inserts) {
+        m_inserts->abortCopy();
+        m_inserts->clearCopy();
+    }
+    m_held.clear();
+    m_heldTags.clear();
+    m_streamed.clear();
+    m_streamedTags.clear();
+}
+
+void Query::streamHeld()
+{
+    if (m_held.empty())
+        return;
+    Connection& c = requireConnection();
+    // The held rows must still be records of this query; anything else would send or lose
+    // rows unseen.
+    for (RowId row : m_held) {
+        if (!store() || !store()->isLive(row)) {
+            const QString why
+                = QStringLiteral("%1 held rows for %2 were lost before they were written")
+                      .arg(HeldInserts())
+                      .arg(m_updateTable);
+            c.markTransactionIncomplete(why);
+            throw DatabaseError(why);
+        }
+    }
+    InsertWriter& w = inserts();
+    const std::vector<const Field*>& fields = copyFields();
+    RecordStore& s = *store();
+    try {
+        w.startCopy(fields);
+        for (RowId row : m_held)
+            w.addCopyLine(s, fields, row);
+        w.putCopy();
+    } catch (...) {
+        // Nothing of the COPY stays in the table: the rows it had taken are held again.
+        w.abortCopy();
+        w.clearCopy();
+        m_held.insert(m_held.begin(), m_streamed.begin(), m_streamed.end());
+        m_heldTags.insert(m_heldTags.begin(), m_streamedTags.begin(), m_streamedTags.end());
+        m_streamed.clear();
+        m_streamedTags.clear();
+        throw;
+    }
+    m_streamed.insert(m_streamed.end(), m_held.begin(), m_held.end());
+    m_streamedTags.insert(m_streamedTags.end(), m_heldTags.begin(), m_heldTags.end());
+    m_held.clear();
+    m_heldTags.clear();
+}
+
+void Query::writeHeldAlone(
+    const std::vector<RowId>& rows, const std::vector<qint64>& tags, size_t from, size_t to)
+{
+    Connection& c = requireConnection();
+    const QString savepoint = QStringLiteral("calpurna_insert_row");
+    for (size_t i = from; i < to; ++i) {
+        try {
+            c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+            try {
+                writeInsert(rows[i]);
+            } catch (const Error& e) {
+                c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                const auto* db = dynamic_cast<const DatabaseError*>(&e);
+                throw DeferredInsertError(e.message(), db ? db->statement() : QString(), tags[i]);
+            }
+            c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        } catch (const DeferredInsertError&) {
+            m_held.assign(rows.begin() + std::ptrdiff_t(i) + 1, rows.end());
+            m_heldTags.assign(tags.begin() + std::ptrdiff_t(i) + 1, tags.end());
+            throw;
+        } catch (...) {
+            // The row's fate is unknown (the savepoint itself failed): it and the rest stay
+            // held, and the transaction is spoilt for the caller to roll back.
+            m_held.assign(rows.begin() + std::ptrdiff_t(i), rows.end());
+            m_heldTags.assign(tags.begin() + std::ptrdiff_t(i), tags.end());
+            throw;
+        }
+    }
+}
+
+void Query::sendPending()
+{
+    if (HeldInserts() == 0)
+        return;
+    streamHeld();
+    InsertWriter& w = inserts();
+    QString error;
+    qint64 line = 0;
+    bool ok = false;
+    try {
+        ok = w.endCopy(error, line);
+    } catch (...) {
+        // The savepoint could not be released or rolled back: the rows stay held, and the
+        // transaction is spoilt for the caller to roll back.
+        m_held.insert(m_held.begin(), m_streamed.begin(), m_streamed.end());
+        m_heldTags.insert(m_heldTags.begin(), m_streamedTags.begin(), m_streamedTags.end());
+        m_streamed.clear();
+        m_streamedTags.clear();
+        throw;
+    }
+    std::vector<RowId> rows;
+    std::vector<qint64> tags;
+    rows.swap(m_streamed);
+    tags.swap(m_streamedTags);
+    if (ok)
+        return;
+    // The COPY was refused and taken back as a whole. The server names the refused line:
+    // the rows before it go again in one COPY, the refused one alone as the INSERT a post
+    // would have run (its error is the one reported), the rows after it stay held.
+    if (line >= 1 && size_t(line) <= rows.size()) {
+        const size_t bad = size_t(line) - 1;
+        bool before = true;
+        if (bad > 0) {
+            for (size_t k = 0; k < bad; ++k)
+                w.addCopyLine(*store(), copyFields(), rows[k]);
+            QString again;
+            before = w.sendCopy(copyFields(), again);
+        }
+        if (before) {
+            writeHeldAlone(rows, tags, bad, bad + 1);
+            // Taken alone after all: the rest go out again.
+            m_held.assign(rows.begin() + std::ptrdiff_t(bad) + 1, rows.end());
+            m_heldTags.assign(tags.begin() + std::ptrdiff_t(bad) + 1, tags.end());
+            sendPending();
+            return;
+        }
+    }
+    writeHeldAlone(rows, tags, 0, rows.size());
+}
+
+} // namespace plat
