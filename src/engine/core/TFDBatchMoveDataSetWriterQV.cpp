@@ -58,6 +58,7 @@ void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
         m_targetJob.fieldNames = m_targetColumns;
         m_targetJob.mode = BatchMoveMode::dmAppend;
         m_targetJob.commitCount = job.commitCount;
+        m_targetJob.reportFailedRowsTo(job);
         m_targetFields.clear();
         for (const QString& name : m_targetColumns)
             m_targetFields.push_back(m_buffer->FieldByName(name));

@@ -437,6 +437,14 @@ void TImportManager::ImportaBatchMove(
                 txt("IDS_BM2", "[%1] Record già scritti e confermati: %2").arg(phase).arg(written),
                 true);
         }
+        // The origin stays on the refused record, as the record loop leaves it, so that the
+        // run's failure names that record.
+        if (bm->FailedRow() > 0 && org->Active() && bm->FailedRow() <= org->RecordCount()) {
+            try {
+                org->setRecNo(int(bm->FailedRow()));
+            } catch (const std::exception&) {
+            }
+        }
         if (AskUser && !silent)
             plat::Ui::instance().warn(message);
         throw;

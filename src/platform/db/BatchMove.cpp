@@ -49,6 +49,8 @@ void BatchMoveJob::rowFailed(qint64 rowNo, const QString& message)
         ++*m_errors;
     if (m_onError && m_onError(rowNo, message))
         return;
+    if (m_failedRow)
+        *m_failedRow = rowNo;
     throw DatabaseError(QStringLiteral("Row %1: %2").arg(rowNo).arg(message));
 }
 
@@ -165,6 +167,8 @@ qint64 BatchMove::Execute()
         }
     }
     job.m_errors = &m_counts.errors;
+    m_failedRow = 0;
+    job.m_failedRow = &m_failedRow;
     if (OnFindDestRecord)
         job.findDestRecord = [this] {
             bool found = false;

@@ -166,11 +166,15 @@ public:
     // True when an error handler may skip rows (bulk writers then keep a block's rows to
     // resend them one by one).
     bool hasErrorHandler() const { return bool(m_onError); }
+    // A writer that writes through a job of its own (a bulk target) reports the rows that job
+    // refuses as the refused rows of outer's move.
+    void reportFailedRowsTo(const BatchMoveJob& outer) { m_failedRow = outer.m_failedRow; }
 
 private:
     friend class BatchMove;
     std::function<bool(qint64, const QString&)> m_onError;
     qint64* m_errors = nullptr;
+    qint64* m_failedRow = nullptr;
 };
 
 class BatchMove {
@@ -233,6 +237,9 @@ public:
     // The number (1-based, of the rows read) of the first row of the block in hand, or of
     // the block that failed once Execute has thrown; 0 before any block.
     qint64 BlockFirstRow() const { return m_blockFirstRow; }
+    // The number (1-based, of the rows read) of the row whose refusal aborted the move; 0
+    // when no refused row did.
+    qint64 FailedRow() const { return m_failedRow; }
 
 private:
     std::unique_ptr<BatchMoveReader> m_reader;
@@ -240,6 +247,7 @@ private:
     std::vector<BatchMoveMapping> m_mappings;
     std::vector<std::unique_ptr<BatchMoveMappingItem>> m_items;
     BatchMoveCounts m_counts;
+    qint64 m_failedRow = 0;
     qint64 m_blockFirstRow = 0;
     std::atomic<bool> m_abort{false};
     bool m_aborted = false;
