@@ -15,14 +15,6 @@ namespace {
 
 const QChar k4(0x0004);
 
-QString params(std::initializer_list<const char*> tokens)
-{
-    QString out;
-    for (const char* t : tokens)
-        out += qs(t) + k4;
-    return out;
-}
-
 struct DbKind {
     const char* name;
     const char* caption;

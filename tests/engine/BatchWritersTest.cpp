@@ -18,14 +18,6 @@ namespace {
 const QChar k4(0x0004);
 const QString E1 = QString(QChar(0x0001));
 
-QString params(std::initializer_list<QString> tokens)
-{
-    QString out;
-    for (const QString& t : tokens)
-        out += t + k4;
-    return out;
-}
-
 struct DbKind {
     const char* name;
     const char* caption;

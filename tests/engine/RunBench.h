@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/ValueListSink.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/FormatSettings.h"
@@ -25,6 +26,38 @@ inline QString qs(const char* s)
 {
     return QString::fromUtf8(s);
 }
+
+// Rule parameters: each token followed by U+0004.
+inline QString params(std::initializer_list<QString> tokens)
+{
+    QString out;
+    for (const QString& t : tokens)
+        out += t + QChar(0x0004);
+    return out;
+}
+
+inline QString params(std::initializer_list<const char*> tokens)
+{
+    QString out;
+    for (const char* t : tokens)
+        out += qs(t) + QChar(0x0004);
+    return out;
+}
+
+inline QStringList list(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* i : items)
+        out << qs(i);
+    return out;
+}
+
+// The run-parameter list of a manager (name=value lines).
+struct Lines : ValueListSink {
+    QStringList lines() const override { return m_lines; }
+    void setLines(const QStringList& lines) override { m_lines = lines; }
+    QStringList m_lines;
+};
 
 struct Side {
     Side(const char* name, TTipoLista side)

@@ -21,14 +21,6 @@ namespace {
 
 const QChar k4(0x0004);
 
-QString params(std::initializer_list<const char*> tokens)
-{
-    QString out;
-    for (const char* t : tokens)
-        out += qs(t) + k4;
-    return out;
-}
-
 struct GridLink : DataSourceLink {
     void setDataSet(plat::DataSet* ds) override { m_ds = ds; }
     plat::DataSet* dataSet() const override { return m_ds; }

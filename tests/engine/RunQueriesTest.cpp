@@ -16,14 +16,6 @@ namespace {
 
 const QChar k4(0x0004);
 
-QString params(std::initializer_list<QString> tokens)
-{
-    QString out;
-    for (const QString& t : tokens)
-        out += t + k4;
-    return out;
-}
-
 QString fileText(const QString& file)
 {
     QFile f(file);

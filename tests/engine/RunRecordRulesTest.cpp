@@ -20,22 +20,6 @@ namespace {
 const QChar k1(0x0001);
 const QChar k4(0x0004);
 
-QString params(std::initializer_list<QString> tokens)
-{
-    QString out;
-    for (const QString& t : tokens)
-        out += t + k4;
-    return out;
-}
-
-QStringList list(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* i : items)
-        out << qs(i);
-    return out;
-}
-
 struct DbKind {
     const char* name;
     const char* caption;

@@ -20,12 +20,6 @@ using namespace runtest;
 
 namespace {
 
-struct Lines : ValueListSink {
-    QStringList lines() const override { return m_lines; }
-    void setLines(const QStringList& lines) override { m_lines = lines; }
-    QStringList m_lines;
-};
-
 class Unattended : public ::testing::Test {
 protected:
     Unattended()

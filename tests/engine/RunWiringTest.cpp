@@ -25,22 +25,6 @@ namespace {
 
 const QChar k4(0x0004);
 
-QString params(std::initializer_list<const char*> tokens)
-{
-    QString out;
-    for (const char* t : tokens)
-        out += qs(t) + k4;
-    return out;
-}
-
-QStringList list(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* i : items)
-        out << qs(i);
-    return out;
-}
-
 class Wiring : public RunTest {
 protected:
     // The destination rows are written before the table is opened; limit is that of the
