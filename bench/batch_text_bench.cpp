@@ -6,6 +6,8 @@
 // columns and into one whose key is a rowid column. Reports rows per second of each and their
 // ratio; the two destinations are compared row for row.
 // Usage: batch_text_bench [rows] [loop|batch]   (one path only, for a profiler)
+#include "BenchSupport.h"
+
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
@@ -27,25 +29,7 @@ namespace {
 constexpr int kLookup = 100000;
 const QChar S4(0x0004);
 
-struct Side {
-    Side(const char* name, TTipoLista side)
-        : imp(&owner)
-    {
-        imp.SetName(QString::fromLatin1(name));
-        imp.SetTipoLista(side);
-        imp.SetOrgDriver(&kinds);
-        imp.SetActive(true);
-    }
-    ~Side() { imp.SetActive(false); }
-    void choose(const char* caption)
-    {
-        kinds.choose(QString::fromLatin1(caption));
-        imp.TipoDriver = QString::fromLatin1(caption);
-    }
-    QObject owner;
-    ChoiceListModel kinds;
-    TImporter imp;
-};
+using bench::Side;
 
 QString tokens(std::initializer_list<const char*> list)
 {

@@ -1,47 +1,30 @@
-// The record loop on a large load: a generated delimited file of 1,000,000 rows and 10
-// columns imported by plain field copies into SQLite, PostgreSQL and MariaDB, side by side
-// with the sqlite3 shell's .import, psql's \copy and the mariadb client's LOAD DATA of the
-// same file, measured in one run.
-// Usage: run_bench [rows]   (the servers from CALPURNA_TEST_PG_* and CALPURNA_TEST_MARIADB_*;
-// each is skipped when unset)
-#include "endpoints/core/ChoiceListModel.h"
-#include "endpoints/core/TImporter.h"
-#include "platform/db/Connection.h"
+// The import run on a large load: a generated delimited file of 1,000,000 rows and 10
+// columns imported by plain field copies into SQLite, PostgreSQL and MariaDB, once by the
+// record loop and once by the batch path, side by side with the sqlite3 shell's .import,
+// psql's \copy and the mariadb client's LOAD DATA of the same file, measured in one run. The
+// batch run's time is also split into the origin's opening (reading the file into the run's
+// dataset, which both paths do) and the rest.
+// Usage: run_bench [rows] [loop|batch]   (the servers from CALPURNA_TEST_PG_* and
+// CALPURNA_TEST_MARIADB_*; each is skipped when unset)
+#include "BenchSupport.h"
+
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/TImportManager.h"
 #include "widgets/log/TMemoReport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 namespace {
 
-constexpr int kColumns = 10;
+using bench::Side;
 
-struct Side {
-    Side(const char* name, TTipoLista side)
-        : imp(&owner)
-    {
-        imp.SetName(QString::fromLatin1(name));
-        imp.SetTipoLista(side);
-        imp.SetOrgDriver(&kinds);
-        imp.SetActive(true);
-    }
-    ~Side() { imp.SetActive(false); }
-    void choose(const char* caption)
-    {
-        kinds.choose(QString::fromLatin1(caption));
-        imp.TipoDriver = QString::fromLatin1(caption);
-    }
-    QObject owner;
-    ChoiceListModel kinds;
-    TImporter imp;
-};
+constexpr int kColumns = 10;
 
 QString columnsDdl()
 {
@@ -72,9 +55,10 @@ void writeCsv(const QString& file, int rows)
     }
 }
 
-// One run of the record loop; returns seconds, or -1 on failure.
-double runLoop(const QString& folder, const char* caption, plat::Connection* settings,
-    const QString& sqliteFile, const QString& table)
+// One run of the phase on the record loop or the batch path; returns seconds, or -1 on
+// failure.
+double runPhase(bool batch, const QString& folder, const char* caption,
+    plat::Connection* settings, const QString& sqliteFile, const QString& table)
 {
     Side org("ImporterOrg", tlOrigine);
     Side dest("ImporterDest", tlDestinazione);
@@ -103,44 +87,65 @@ double runLoop(const QString& folder, const char* caption, plat::Connection* set
         const QString name = QStringLiteral("C%1").arg(c);
         pm.MapRegole[c] = tRegola(1, name, name, QString(), plat::TColor(0), QString(), true);
     }
-    // The record loop itself (batch_run_bench times the batch path).
-    pm.DisableOptimize = true;
+    pm.DisableOptimize = !batch;
     QElapsedTimer t;
     t.start();
+    double opening = 0;
+    if (batch) {
+        if (!org.imp.OpenTableR(org.imp.TableName, -1)) {
+            std::fprintf(stderr, "origin not opened: %s\n", qPrintable(org.imp.OpenError));
+            return -1;
+        }
+        opening = t.elapsed() / 1000.0;
+    }
     pm.Importa(false, true, nullptr);
     const double s = t.elapsed() / 1000.0;
+    pm.MemoInfo = nullptr;
     if (pm.RunFailed) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(pm.RunError));
         return -1;
     }
-    pm.MemoInfo = nullptr;
+    if (log.FullList().contains(QStringLiteral("Start BatchMove..")) != batch) {
+        std::fprintf(stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");
+        return -1;
+    }
+    if (batch)
+        std::printf("  batch path: origin opened in %.2f s, the move %.2f s\n", opening,
+            s - opening);
     return s;
 }
 
-double runTool(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!input.isEmpty()) {
-        p.write(input);
-        p.closeWriteChannel();
-    }
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        std::fprintf(
-            stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return -1;
-    }
-    return t.elapsed() / 1000.0;
-}
+struct Paths {
+    bool loop = true;
+    bool batch = true;
+};
 
-void report(const char* what, int rows, double loop, double tool, const char* toolName)
+// Both paths into fresh tables made by create, then the tool; one line of figures.
+void measure(const char* what, const Paths& paths, const std::function<QString()>& create,
+    const std::function<double(const QString&)>& run, const std::function<double()>& tool,
+    const char* toolName, int rows)
 {
-    std::printf(
-        "%-12s record loop %8.2f s %10.0f rows/s | %-14s %6.2f s %10.0f rows/s | ratio %.2f\n",
-        what, loop, rows / loop, toolName, tool, rows / tool, loop / tool);
+    const double loop = paths.loop ? run(create()) : -1;
+    const double batch = paths.batch ? run(QStringLiteral("batch:") + create()) : -1;
+    const double ref = tool();
+    std::printf("%-10s", what);
+    auto column = [&](const char* name, double s) {
+        if (s > 0)
+            std::printf(" | %s %7.2f s %9.0f rows/s", name, s, rows / s);
+        else
+            std::printf(" | %s      -", name);
+    };
+    column("record loop", loop);
+    column("batch path", batch);
+    column(toolName, ref);
+    if (ref > 0) {
+        std::printf(" | ratio");
+        if (loop > 0)
+            std::printf(" loop %.2f", loop / ref);
+        if (batch > 0)
+            std::printf(" batch %.2f", batch / ref);
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -149,119 +154,113 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    Paths paths;
+    if (argc > 2) {
+        paths.loop = std::strcmp(argv[2], "batch") != 0;
+        paths.batch = std::strcmp(argv[2], "loop") != 0;
+    }
     plat::formatSettings() = plat::FormatSettings::italian();
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("data.csv"));
     writeCsv(csv, rows);
     std::printf("%d rows x %d columns\n", rows, kColumns);
+    int serial = 0;
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    auto split = [](const QString& table, bool& batch) {
+        batch = table.startsWith(QStringLiteral("batch:"));
+        return batch ? table.mid(6) : table;
+    };
 
     // SQLite.
     const QString db = dir.filePath(QStringLiteral("bench.sqlite"));
-    {
-        plat::Connection c;
-        c.setDriverName(QStringLiteral("SQLite"));
-        c.setParamValue(QStringLiteral("Database"), db);
-        c.Open();
-        c.ExecSQL(QStringLiteral("CREATE TABLE LOOPT (") + columnsDdl() + QStringLiteral(")"));
-        c.ExecSQL(QStringLiteral("CREATE TABLE TOOLT (") + columnsDdl() + QStringLiteral(")"));
-        if (c.InTransaction())
-            c.Commit();
-    }
-    const double liteLoop
-        = runLoop(dir.path(), "SQLLite Native", nullptr, db, QStringLiteral("LOOPT"));
-    const double liteTool = runTool(QStringLiteral("sqlite3"),
-        { db, QStringLiteral(".mode csv"), QStringLiteral(".separator ;"),
-            QStringLiteral(".import --skip 1 ") + csv + QStringLiteral(" TOOLT") });
-    if (liteLoop > 0 && liteTool > 0)
-        report("SQLite", rows, liteLoop, liteTool, "sqlite3 .import");
-
-    // PostgreSQL.
-    const QByteArray host = qgetenv("CALPURNA_TEST_PG_HOST");
-    if (host.isEmpty()) {
-        std::printf("PostgreSQL: CALPURNA_TEST_PG_* not set, skipped\n");
-    } else {
-        plat::Connection pg;
-        pg.setDriverName(QStringLiteral("PG"));
-        pg.setParamValue(QStringLiteral("Server"), QString::fromUtf8(host));
-        pg.setParamValue(
-            QStringLiteral("Port"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PORT")));
-        pg.setParamValue(
-            QStringLiteral("Database"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_DATABASE")));
-        pg.setParamValue(
-            QStringLiteral("User_Name"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_USER")));
-        pg.setParamValue(
-            QStringLiteral("Password"), QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PASSWORD")));
-        pg.Open();
-        const QString suffix = QString::number(QCoreApplication::applicationPid());
-        const QString loopTable = QStringLiteral("bench_loop_") + suffix;
-        const QString toolTable = QStringLiteral("bench_tool_") + suffix;
-        pg.ExecSQL(QStringLiteral("CREATE TABLE ") + loopTable + QStringLiteral(" (") + columnsDdl()
+    plat::Connection lite;
+    lite.setDriverName(QStringLiteral("SQLite"));
+    lite.setParamValue(QStringLiteral("Database"), db);
+    lite.Open();
+    auto liteTable = [&] {
+        const QString name = QStringLiteral("T%1").arg(++serial);
+        lite.ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columnsDdl()
             + QStringLiteral(")"));
-        pg.ExecSQL(QStringLiteral("CREATE TABLE ") + toolTable + QStringLiteral(" (") + columnsDdl()
-            + QStringLiteral(")"));
-        if (pg.InTransaction())
-            pg.Commit();
-        const double pgLoop = runLoop(dir.path(), "PostgreSQL Native", &pg, QString(), loopTable);
-        qputenv("PGPASSWORD", qgetenv("CALPURNA_TEST_PG_PASSWORD"));
-        const double pgTool = runTool(QStringLiteral("psql"),
-            { QStringLiteral("-h"), QString::fromUtf8(host), QStringLiteral("-p"),
-                QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_PORT")), QStringLiteral("-U"),
-                QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_USER")), QStringLiteral("-d"),
-                QString::fromUtf8(qgetenv("CALPURNA_TEST_PG_DATABASE")), QStringLiteral("-c"),
-                QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
-                    + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
-        if (pgLoop > 0 && pgTool > 0)
-            report("PostgreSQL", rows, pgLoop, pgTool, "psql \\copy");
-        pg.ExecSQL(QStringLiteral("DROP TABLE ") + loopTable);
-        pg.ExecSQL(QStringLiteral("DROP TABLE ") + toolTable);
-        if (pg.InTransaction())
-            pg.Commit();
-    }
+        if (lite.InTransaction())
+            lite.Commit();
+        return name;
+    };
+    const QString liteTool = liteTable();
+    measure(
+        "SQLite", paths, liteTable,
+        [&](const QString& t) {
+            bool batch = false;
+            const QString table = split(t, batch);
+            return runPhase(batch, dir.path(), "SQLLite Native", nullptr, db, table);
+        },
+        [&] {
+            return bench::runTool(QStringLiteral("sqlite3"),
+                { db, QStringLiteral(".mode csv"), QStringLiteral(".separator ;"),
+                    QStringLiteral(".import --skip 1 ") + csv + QLatin1Char(' ') + liteTool });
+        },
+        "sqlite3 .import", rows);
 
-    // MariaDB.
-    const QByteArray myHost = qgetenv("CALPURNA_TEST_MARIADB_HOST");
-    if (myHost.isEmpty()) {
-        std::printf("MariaDB: CALPURNA_TEST_MARIADB_* not set, skipped\n");
-        return 0;
+    // The servers: tables named after this process, dropped at the end.
+    struct Server {
+        const char* what;
+        const char* driver;
+        const char* prefix;
+        const char* caption;
+        const char* toolName;
+    };
+    for (const Server& s : { Server { "PostgreSQL", "PG", "PG", "PostgreSQL Native", "psql \\copy" },
+             Server { "MariaDB", "MySQL", "MARIADB", "MYSQL Native", "LOAD DATA" } }) {
+        std::unique_ptr<plat::Connection> c = bench::serverConnection(s.driver, s.prefix);
+        if (!c) {
+            std::printf("%s: CALPURNA_TEST_%s_* not set, skipped\n", s.what, s.prefix);
+            continue;
+        }
+        QStringList made;
+        auto create = [&] {
+            const QString name = QStringLiteral("bench_%1_%2").arg(suffix).arg(++serial);
+            c->ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columnsDdl()
+                + QStringLiteral(")"));
+            if (c->InTransaction())
+                c->Commit();
+            made << name;
+            return name;
+        };
+        const QString toolTable = create();
+        const QString prefix = QStringLiteral("CALPURNA_TEST_%1_").arg(QString::fromLatin1(s.prefix));
+        auto get = [&](const char* w) { return bench::env(qPrintable(prefix + QString::fromLatin1(w))); };
+        measure(
+            s.what, paths, create,
+            [&](const QString& t) {
+                bool batch = false;
+                const QString table = split(t, batch);
+                return runPhase(batch, dir.path(), s.caption, c.get(), QString(), table);
+            },
+            [&] {
+                // The password goes through the client's environment, never its arguments.
+                if (std::strcmp(s.driver, "PG") == 0) {
+                    qputenv("PGPASSWORD", get("PASSWORD").toUtf8());
+                    return bench::runTool(QStringLiteral("psql"),
+                        { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
+                            QStringLiteral("-U"), get("USER"), QStringLiteral("-d"),
+                            get("DATABASE"), QStringLiteral("-c"),
+                            QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
+                                + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
+                }
+                qputenv("MYSQL_PWD", get("PASSWORD").toUtf8());
+                return bench::runTool(QStringLiteral("mariadb"),
+                    { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), get("HOST"),
+                        QStringLiteral("-P"), get("PORT"), QStringLiteral("-u"), get("USER"),
+                        get("DATABASE"), QStringLiteral("-e"),
+                        QStringLiteral("LOAD DATA LOCAL INFILE '") + csv
+                            + QStringLiteral("' INTO TABLE ") + toolTable
+                            + QStringLiteral(" FIELDS TERMINATED BY ';' LINES TERMINATED BY "
+                                             "'\\r\\n' IGNORE 1 LINES") });
+            },
+            s.toolName, rows);
+        for (const QString& t : made)
+            c->ExecSQL(QStringLiteral("DROP TABLE ") + t);
+        if (c->InTransaction())
+            c->Commit();
     }
-    plat::Connection my;
-    my.setDriverName(QStringLiteral("MySQL"));
-    my.setParamValue(QStringLiteral("Server"), QString::fromUtf8(myHost));
-    my.setParamValue(
-        QStringLiteral("Port"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_PORT")));
-    my.setParamValue(
-        QStringLiteral("Database"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_DATABASE")));
-    my.setParamValue(
-        QStringLiteral("User_Name"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_USER")));
-    my.setParamValue(
-        QStringLiteral("Password"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_PASSWORD")));
-    my.Open();
-    const QString mySuffix = QString::number(QCoreApplication::applicationPid());
-    const QString myLoop = QStringLiteral("bench_loop_") + mySuffix;
-    const QString myTool = QStringLiteral("bench_tool_") + mySuffix;
-    my.ExecSQL(QStringLiteral("CREATE TABLE ") + myLoop + QStringLiteral(" (") + columnsDdl()
-        + QStringLiteral(")"));
-    my.ExecSQL(QStringLiteral("CREATE TABLE ") + myTool + QStringLiteral(" (") + columnsDdl()
-        + QStringLiteral(")"));
-    if (my.InTransaction())
-        my.Commit();
-    const double myLoopTime = runLoop(dir.path(), "MYSQL Native", &my, QString(), myLoop);
-    // The password goes through the client's environment, never its argument list.
-    qputenv("MYSQL_PWD", qgetenv("CALPURNA_TEST_MARIADB_PASSWORD"));
-    const double myToolTime = runTool(QStringLiteral("mariadb"),
-        { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), QString::fromUtf8(myHost),
-            QStringLiteral("-P"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_PORT")),
-            QStringLiteral("-u"), QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_USER")),
-            QString::fromUtf8(qgetenv("CALPURNA_TEST_MARIADB_DATABASE")), QStringLiteral("-e"),
-            QStringLiteral("LOAD DATA LOCAL INFILE '") + csv + QStringLiteral("' INTO TABLE ")
-                + myTool
-                + QStringLiteral(" FIELDS TERMINATED BY ';' LINES TERMINATED BY '\\r\\n' "
-                                 "IGNORE 1 LINES") });
-    if (myLoopTime > 0 && myToolTime > 0)
-        report("MariaDB", rows, myLoopTime, myToolTime, "LOAD DATA");
-    my.ExecSQL(QStringLiteral("DROP TABLE ") + myLoop);
-    my.ExecSQL(QStringLiteral("DROP TABLE ") + myTool);
-    if (my.InTransaction())
-        my.Commit();
     return 0;
 }
