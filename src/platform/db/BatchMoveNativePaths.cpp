@@ -2,6 +2,7 @@
 
 #include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NativeText.h"
 #include "platform/rtl/Error.h"
 
 #include <QDate>
@@ -21,10 +22,10 @@ namespace {
 // libpq struct, "pg_conn*").
 template <class Handle> Handle* handleOf(Connection& c, const char* typeName)
 {
-    const QVariant h = c.nativeHandle();
-    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+    Handle* h = native::handleOf<Handle>(c, typeName);
+    if (!h)
         c.fail(QStringLiteral("The connection offers no %1 handle").arg(QLatin1StringView(typeName)));
-    return *static_cast<Handle* const*>(h.constData());
+    return h;
 }
 
 // The text a typed value has in a database: ISO dates, '.' decimals, shortest round-trip
@@ -128,26 +129,6 @@ private:
 
 // ---------------------------------------------------------------- PostgreSQL COPY
 
-// COPY text format: \ \t \n \r escaped, NULL as \N.
-void appendCopyText(std::string& out, const char* p, qsizetype n)
-{
-    const char* end = p + n;
-    while (p < end) {
-        const char* run = p;
-        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
-            ++p;
-        out.append(run, size_t(p - run));
-        if (p == end)
-            break;
-        switch (*p) {
-        case '\\': out.append("\\\\"); break;
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        default: out.append("\\r"); break;
-        }
-        ++p;
-    }
-}
 
 class PgCopyPath : public BatchTablePath {
 public:
@@ -174,13 +155,13 @@ public:
             if (c.isNull()) {
                 m_buffer.append("\\N");
             } else if (c.kind == BatchCell::Text) {
-                appendCopyText(m_buffer, c.text, c.size);
+                native::appendCopyText(m_buffer, c.text, size_t(c.size));
             } else if (c.value.typeId() == QMetaType::QByteArray) {
                 m_buffer.append("\\\\x");
                 m_buffer.append(c.value.toByteArray().toHex().constData());
             } else {
                 const QByteArray s = valueText(c.value);
-                appendCopyText(m_buffer, s.constData(), s.size());
+                native::appendCopyText(m_buffer, s.constData(), size_t(s.size()));
             }
         }
         m_buffer.push_back('\n');

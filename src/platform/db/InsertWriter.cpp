@@ -14,28 +14,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "platform/db/NativeText.h"
+
 namespace plat {
 
 namespace {
-
-QString errorText(const Connection& c, const QSqlError& e)
-{
-    QString text = e.databaseText().trimmed();
-    const QString driver = e.driverText().trimmed();
-    if (text.isEmpty())
-        text = driver;
-    else if (!driver.isEmpty() && !text.contains(driver))
-        text = driver + QStringLiteral(": ") + text;
-    return c.driver().caption + QStringLiteral(": ") + text;
-}
-
-template <class Handle> Handle* nativeHandle(const Connection& c, const char* typeName)
-{
-    const QVariant h = c.nativeHandle();
-    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
-        return nullptr;
-    return *static_cast<Handle* const*>(h.constData());
-}
 
 bool isAscii(const char* p, qsizetype n)
 {
@@ -43,35 +26,6 @@ bool isAscii(const char* p, qsizetype n)
         if (static_cast<unsigned char>(p[i]) >= 0x80)
             return false;
     return true;
-}
-
-// COPY text format: backslash, tab, newline and carriage return escaped.
-void appendCopyText(std::string& out, const char* p, size_t n)
-{
-    const char* end = p + n;
-    while (p < end) {
-        const char* run = p;
-        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
-            ++p;
-        out.append(run, size_t(p - run));
-        if (p == end)
-            break;
-        switch (*p) {
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        default:
-            out.append("\\r");
-            break;
-        }
-        ++p;
-    }
 }
 
 // A double as the Qt drivers send it: the shortest text that reads back as the same value.
@@ -174,7 +128,7 @@ void InsertWriter::prepare(
         sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
     }
     if (kind == DriverKind::SQLite && plainKinds(values))
-        m_sqlite = nativeHandle<sqlite3>(c, "sqlite3*");
+        m_sqlite = native::handleOf<sqlite3>(c, "sqlite3*");
     if (m_sqlite) {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_sqlite, text.constData(), int(text.size()), &m_stmt, nullptr)
@@ -188,7 +142,7 @@ void InsertWriter::prepare(
     } else if (kind != DriverKind::Firebird && kind != DriverKind::InterBase) {
         auto q = std::make_unique<QSqlQuery>(c.database());
         if (!q->prepare(sql))
-            c.fail(errorText(c, q->lastError()), sql);
+            c.fail(native::errorText(c, q->lastError()), sql);
         m_query = std::move(q);
     }
     if (!m_owning) {
@@ -223,12 +177,12 @@ void InsertWriter::insertBound(RecordStore& store, RowId row,
     if (!m_query) {
         once = std::make_unique<QSqlQuery>(c.database());
         if (!once->prepare(m_sql))
-            c.fail(errorText(c, once->lastError()), m_sql);
+            c.fail(native::errorText(c, once->lastError()), m_sql);
     }
     QSqlQuery& q = once ? *once : *m_query;
     m_builder.bindValues(q, values, row);
     if (!q.exec())
-        c.fail(errorText(c, q.lastError()), m_sql);
+        c.fail(native::errorText(c, q.lastError()), m_sql);
     for (size_t k = 0; k < generated.size(); ++k) {
         const Field* f = generated[k];
         store.setNull(f->column(), row);
@@ -327,10 +281,10 @@ void InsertWriter::addCopyLine(
             const TextRef t = store.textRef(col, row);
             const char* data = static_cast<const char*>(t.data);
             if (t.latin1 && isAscii(data, t.length)) {
-                appendCopyText(m_copy, data, size_t(t.length));
+                native::appendCopyText(m_copy, data, size_t(t.length));
             } else {
                 const QByteArray utf8 = t.toString().toUtf8();
-                appendCopyText(m_copy, utf8.constData(), size_t(utf8.size()));
+                native::appendCopyText(m_copy, utf8.constData(), size_t(utf8.size()));
             }
             break;
         }
@@ -386,7 +340,7 @@ void InsertWriter::startCopy(const std::vector<const Field*>& values)
         c.addStatementOwner(this);
         m_owning = true;
     }
-    m_pg = nativeHandle<pg_conn>(c, "pg_conn*");
+    m_pg = native::handleOf<pg_conn>(c, "pg_conn*");
     if (!m_pg)
         c.fail(QStringLiteral("The connection offers no libpq handle"));
     QStringList names;

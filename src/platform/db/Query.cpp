@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/InsertWriter.h"
+#include "platform/db/NativeText.h"
 #include "platform/db/RecordStore.h"
 #include "platform/db/SqlCommandBuilder.h"
 #include "platform/db/SqlIdentifier.h"
@@ -59,17 +60,6 @@ bool isFirebird(const Connection& c)
 {
     const DriverKind k = c.driver().kind;
     return k == DriverKind::Firebird || k == DriverKind::InterBase;
-}
-
-QString errorText(const Connection& c, const QSqlError& e)
-{
-    QString text = e.databaseText().trimmed();
-    const QString driver = e.driverText().trimmed();
-    if (text.isEmpty())
-        text = driver;
-    else if (!driver.isEmpty() && !text.contains(driver))
-        text = driver + QStringLiteral(": ") + text;
-    return c.driver().caption + QStringLiteral(": ") + text;
 }
 
 // Rows a DML statement affected; Firebird's driver can count only for DML.
@@ -225,7 +215,7 @@ void Query::Prepare()
     auto q = std::make_unique<QSqlQuery>(c.database());
     q->setForwardOnly(true);
     if (!q->prepare(st.sql))
-        c.fail(errorText(c, q->lastError()), m_sql);
+        c.fail(native::errorText(c, q->lastError()), m_sql);
     m_prepared = std::move(q);
     m_preparedSql = m_sql;
 }
@@ -266,7 +256,7 @@ QSqlQuery& Query::run(std::unique_ptr<QSqlQuery>& scratch)
         }
     }
     if (!ok)
-        c.fail(errorText(c, q->lastError()), m_sql);
+        c.fail(native::errorText(c, q->lastError()), m_sql);
     return *q;
 }
 
@@ -548,7 +538,7 @@ std::vector<const Field*> Query::whereFields(RowId newValues, RowId oldValues) c
 int Query::execWrite(QSqlQuery& q, const QString& sql)
 {
     if (!q.exec())
-        m_connection->fail(errorText(*m_connection, q.lastError()), sql);
+        m_connection->fail(native::errorText(*m_connection, q.lastError()), sql);
     return affectedRows(*m_connection, q, sql);
 }
 
@@ -590,7 +580,7 @@ void Query::writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q)
     const QList<bool> nulls = SqlCommandBuilder::nullFlags(where, oldValues);
     const QString sql = m_builder->updateSql(namesOf(sets), namesOf(where), nulls);
     if (!q.prepare(sql))
-        c.fail(errorText(c, q.lastError()), sql);
+        c.fail(native::errorText(c, q.lastError()), sql);
     m_builder->bindValues(q, sets, newValues);
     m_builder->bindWhere(q, where, oldValues, nulls);
     if (execWrite(q, sql) == 0 && !unchangedRowExists(where, oldValues, nulls))
@@ -613,10 +603,10 @@ bool Query::unchangedRowExists(const std::vector<const Field*>& where, RowId old
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        c.fail(errorText(c, q.lastError()), sql);
+        c.fail(native::errorText(c, q.lastError()), sql);
     m_builder->bindWhere(q, where, oldValues, nulls);
     if (!q.exec())
-        c.fail(errorText(c, q.lastError()), sql);
+        c.fail(native::errorText(c, q.lastError()), sql);
     return q.next() && q.value(0).toLongLong() > 0;
 }
 
@@ -627,7 +617,7 @@ void Query::writeDelete(RowId oldValues, QSqlQuery& q)
     const QList<bool> nulls = SqlCommandBuilder::nullFlags(where, oldValues);
     const QString sql = m_builder->deleteSql(namesOf(where), nulls);
     if (!q.prepare(sql))
-        c.fail(errorText(c, q.lastError()), sql);
+        c.fail(native::errorText(c, q.lastError()), sql);
     m_builder->bindWhere(q, where, oldValues, nulls);
     if (execWrite(q, sql) == 0)
         c.fail(QStringLiteral("The record was changed or deleted by another user (table %1)")
