@@ -227,6 +227,10 @@ TEST_P(BothPaths, GiveTheSameRows)
         << "record loop log:\n"
         << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
         << text().toStdString();
+    EXPECT_EQ(recordLines(lines(), viaBatch->name), recordLines(loopLines, viaLoop->name))
+        << "record loop log:\n"
+        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
+        << text().toStdString();
     EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
     EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
     EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
@@ -481,6 +485,15 @@ const PathCase kPaths[] = {
             { 30, "A", " ", params({ "1" }) }, { 40, "A", " ", params({ "0" }) },
             { 56, "A", " ", params({ "1" }) } },
         false, true },
+    // Without a value rule the batch move would move nothing; the record loop writes a record
+    // for each accepted origin record.
+    { "OnlyStringEdits", { { 22, "A", " ", params({ "1" }) }, { 56, "A", " ", params({ "1" }) } },
+        false, false },
+    { "OnlyAcceptAndDiscardTests",
+        { { 13, "A", " ", params({ "0", "2", "x" }) }, { 11, "A", "A", QString() } }, false,
+        false },
+    { "OnlyLookupAccept", { { 68, "A", "B", QString() } }, false, false },
+    { "NoRules", {}, false, false },
     // Kind 31 has no writer: the record loop refuses it, the batch path does not take it.
     { "ExtractInALookup", { { 1, "A", "A", QString() }, { 31, "A", " ", QString() } }, false,
         false },
@@ -507,6 +520,14 @@ const PathCase kPaths[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, PathChoice, ::testing::ValuesIn(kPaths),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
+{
+    const int n = copy("A", "A");
+    rule(13, "A", " ", params({ "0", "2", "x" }));
+    pm.MapRegole[n].Attiva = false;
+    EXPECT_FALSE(pm.BatchPathCarries());
+}
 
 TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
 {

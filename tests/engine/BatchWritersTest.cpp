@@ -336,6 +336,10 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
         << "record loop log:\n"
         << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
         << text().toStdString();
+    EXPECT_EQ(recordLines(lines(), viaBatch->name), recordLines(loopLines, viaLoop->name))
+        << "record loop log:\n"
+        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
+        << text().toStdString();
     EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
     EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
     EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);

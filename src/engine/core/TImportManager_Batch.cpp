@@ -102,6 +102,26 @@ bool carriedKind(TTipoRegola kind)
         && !RuleKinds::actsAt(kind, rtEnd) && !RuleKinds::actsAt(kind, rtLookup);
 }
 
+// Kinds that the batch move maps to a value item of the destination record.
+bool valueKind(TTipoRegola kind)
+{
+    switch (kind) {
+    case 1:
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 16:
+    case 17:
+    case 66:
+    case 69:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Types whose value a field stores as it is given (a text within the field's size): a copy
 // between two fields of such a type is the value read.
 bool plainType(plat::FieldType type)
@@ -180,7 +200,17 @@ bool TImportManager::BatchPathCarries(QString* why) const
         if (rule.Attiva && !carriedKind(rule.Tipo))
             return no(QStringLiteral("kind %1").arg(rule.Tipo));
     }
-    if (const tRegola* key = keyUpdateRule(MapRegole)) {
+    const tRegola* key = keyUpdateRule(MapRegole);
+    // The batch move has nothing to map without a value rule or a key, and moves nothing;
+    // the record loop writes a record for each accepted origin record even so.
+    bool anyValue = key != nullptr;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        anyValue = anyValue || (rule.Attiva && valueKind(rule.Tipo));
+    }
+    if (!anyValue)
+        return no(QStringLiteral("no value rule"));
+    if (key) {
         const QStringList t = plat::tokens(key->Parametri, kSep);
         if (keyList(t.value(1)).isEmpty())
             return no(QStringLiteral("key update without destination keys"));
