@@ -239,6 +239,20 @@ TEST_P(BothPaths, GiveTheSameRows)
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 
+// A copy into SQLite's row id (INTEGER PRIMARY KEY), some values empty: the database fills
+// those as the record loop's insert, which leaves the column out, has it filled.
+const Phase kRowIdPhases[] = {
+    { "CopyIntoTheRowId", "ID INTEGER PRIMARY KEY, NOME VARCHAR(20)", { "7, 'prima'" },
+        "ID;NOME\r\n5;Anna\r\n;Bruno\r\n2;Carla\r\n;Dario\r\n12;Elena\r\n;Franco\r\n",
+        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() } }, "ID, NOME" },
+};
+
+INSTANTIATE_TEST_SUITE_P(RowId, BothPaths,
+    ::testing::Combine(::testing::Values(kSqlite), ::testing::ValuesIn(kRowIdPhases)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
 INSTANTIATE_TEST_SUITE_P(Phases, BothPaths,
     ::testing::Combine(
         ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kPhases)),
@@ -256,12 +270,14 @@ struct BlockCase {
     int failedBlockStart; // the first row of the failed block, 0 when none fails
 };
 
+// With rowByRow, a discard test (which finds nothing) makes the records go one by one
+// through the destination dataset, whose rows it reads; otherwise they go in bulk.
 class Blocks : public BatchFixture,
-               public ::testing::WithParamInterface<std::tuple<DbKind, BlockCase>> { };
+               public ::testing::WithParamInterface<std::tuple<DbKind, BlockCase, bool>> { };
 
 TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
 {
-    const auto& [k, c] = GetParam();
+    const auto& [k, c, rowByRow] = GetParam();
     if (!server(k))
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
     auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)");
@@ -272,6 +288,8 @@ TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("NOME", "NOME");
+    if (rowByRow)
+        rule(11, "NOME", "NOME", QString());
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -308,10 +326,11 @@ const BlockCase kBlocks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CommitCount, Blocks,
-    ::testing::Combine(
-        ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kBlocks)),
+    ::testing::Combine(::testing::Values(kSqlite, kPostgres, kMariaDb),
+        ::testing::ValuesIn(kBlocks), ::testing::Bool()),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name
+            + (std::get<2>(info.param) ? "_RowByRow" : "_Bulk");
     });
 
 // A value the rules cannot compute (here an expression that overflows on row 450) fails the

@@ -40,7 +40,8 @@ inline std::string recordLines(const QStringList& lines, const QString& table)
     const QString batchAccept = QStringLiteral("[E43] Prg.");
     QStringList out;
     for (const QString& l : lines) {
-        if (l.startsWith(QStringLiteral("[E193] ")) && l.contains(QStringLiteral(" not found:RecNo")))
+        if (l.startsWith(QStringLiteral("[E193] "))
+            && l.contains(QStringLiteral(" not found:RecNo")))
             continue;
         if (l.startsWith(batchAccept))
             out << QStringLiteral("[E44]Record [Prg.") + l.mid(batchAccept.size());

@@ -16,6 +16,7 @@
 #include "platform/db/BatchMoveSQLWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DriverInfo.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
@@ -360,11 +361,16 @@ void TImportManager::ImportaBatchMove(
                 if (!f || !f->hasProviderFlag(plat::pfInUpdate))
                     continue;
                 // A column the database fills stays out, as the dataset's insert leaves it
-                // out while it is null; a rule that writes it sends the records one by one.
+                // out while it is null. A rule that writes it sends the records one by one,
+                // except into SQLite's row id, which the database fills when it is given null
+                // as when it is left out.
                 if (c.autoIncrement) {
-                    if (written.contains(c.name.toUpper()))
+                    if (!written.contains(c.name.toUpper()))
+                        continue;
+                    if (connection->driver().kind != plat::DriverKind::SQLite) {
                         bulk = false;
-                    continue;
+                        continue;
+                    }
                 }
                 columns << f->FieldName();
             }
