@@ -5,7 +5,8 @@
 // DisableOptimize (the record loop) and once without (the batch path), into a table of plain
 // columns and into one whose key is a rowid column. Reports rows per second of each and their
 // ratio; the two destinations are compared row for row.
-// Usage: batch_text_bench [rows] [loop|batch]   (one path only, for a profiler)
+// Usage: batch_text_bench [rows] [loop|batch [plain|rowid]]   (one path and one form of the
+// destination only, for a profiler)
 #include "BenchSupport.h"
 
 #include "endpoints/core/ChoiceListModel.h"
@@ -139,9 +140,8 @@ int main(int argc, char** argv)
     c.setDriverName(QStringLiteral("SQLite"));
     c.setParamValue(QStringLiteral("Database"), db);
     c.Open();
-    // Two forms of the destination: plain columns, which the batch path inserts in bulk, and
-    // the key as INTEGER PRIMARY KEY (a column the database fills), which a rule writes, so
-    // the batch path posts the records one by one.
+    // Two forms of the destination: plain columns, and the key as INTEGER PRIMARY KEY (the row
+    // id, a column the database fills) written by a rule. The batch path inserts both in bulk.
     const struct {
         const char* name;
         const char* key;
@@ -157,7 +157,12 @@ int main(int argc, char** argv)
         c.Commit();
     const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
     if (!only.isEmpty())
-        return run(dir.path(), db, QStringLiteral("BATCH0"), only == QLatin1String("batch")) > 0
+        return run(dir.path(), db,
+                   argc > 3 && QLatin1String(argv[3]) == QLatin1String("rowid")
+                       ? QStringLiteral("BATCH1")
+                       : QStringLiteral("BATCH0"),
+                   only == QLatin1String("batch"))
+                > 0
             ? 0
             : 1;
     auto scalar = [&](const QString& sql) {

@@ -219,6 +219,10 @@ TEST_P(BothPaths, GiveTheSameRows)
         << "record loop log:\n"
         << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
         << text().toStdString();
+    EXPECT_EQ(recordLines(lines(), viaBatch->name), recordLines(loopLines, viaLoop->name))
+        << "record loop log:\n"
+        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
+        << text().toStdString();
     EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
     EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
     EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
@@ -226,6 +230,20 @@ TEST_P(BothPaths, GiveTheSameRows)
     EXPECT_EQ(pm.LastRunCounts.discarded, loopCounts.discarded);
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
+
+// A copy into SQLite's row id (INTEGER PRIMARY KEY), some values empty: the database fills
+// those as the record loop's insert, which leaves the column out, has it filled.
+const Phase kRowIdPhases[] = {
+    { "CopyIntoTheRowId", "ID INTEGER PRIMARY KEY, NOME VARCHAR(20)", { "7, 'prima'" },
+        "ID;NOME\r\n5;Anna\r\n;Bruno\r\n2;Carla\r\n;Dario\r\n12;Elena\r\n;Franco\r\n",
+        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() } }, "ID, NOME" },
+};
+
+INSTANTIATE_TEST_SUITE_P(RowId, BothPaths,
+    ::testing::Combine(::testing::Values(kSqlite), ::testing::ValuesIn(kRowIdPhases)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Phases, BothPaths,
     ::testing::Combine(
@@ -244,12 +262,14 @@ struct BlockCase {
     int failedBlockStart; // the first row of the failed block, 0 when none fails
 };
 
+// With rowByRow, a discard test (which finds nothing) makes the records go one by one
+// through the destination dataset, whose rows it reads; otherwise they go in bulk.
 class Blocks : public BatchFixture,
-               public ::testing::WithParamInterface<std::tuple<DbKind, BlockCase>> { };
+               public ::testing::WithParamInterface<std::tuple<DbKind, BlockCase, bool>> { };
 
 TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
 {
-    const auto& [k, c] = GetParam();
+    const auto& [k, c, rowByRow] = GetParam();
     if (!server(k))
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
     auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)");
@@ -260,6 +280,8 @@ TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("NOME", "NOME");
+    if (rowByRow)
+        rule(11, "NOME", "NOME", QString());
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -296,10 +318,11 @@ const BlockCase kBlocks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CommitCount, Blocks,
-    ::testing::Combine(
-        ::testing::Values(kSqlite, kPostgres, kMariaDb), ::testing::ValuesIn(kBlocks)),
+    ::testing::Combine(::testing::Values(kSqlite, kPostgres, kMariaDb),
+        ::testing::ValuesIn(kBlocks), ::testing::Bool()),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name
+            + (std::get<2>(info.param) ? "_RowByRow" : "_Bulk");
     });
 
 // Kind 71: a null origin value repeats what the copy wrote into the field for the previous
@@ -522,6 +545,15 @@ const PathCase kPaths[] = {
             { 30, "A", " ", params({ "1" }) }, { 40, "A", " ", params({ "0" }) },
             { 56, "A", " ", params({ "1" }) } },
         false, true },
+    // Without a value rule the batch move would move nothing; the record loop writes a record
+    // for each accepted origin record.
+    { "OnlyStringEdits", { { 22, "A", " ", params({ "1" }) }, { 56, "A", " ", params({ "1" }) } },
+        false, false },
+    { "OnlyAcceptAndDiscardTests",
+        { { 13, "A", " ", params({ "0", "2", "x" }) }, { 11, "A", "A", QString() } }, false,
+        false },
+    { "OnlyLookupAccept", { { 68, "A", "B", QString() } }, false, false },
+    { "NoRules", {}, false, false },
     // Kind 31 has no writer: the record loop refuses it, the batch path does not take it.
     { "ExtractInALookup", { { 1, "A", "A", QString() }, { 31, "A", " ", QString() } }, false,
         false },
@@ -548,6 +580,14 @@ const PathCase kPaths[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, PathChoice, ::testing::ValuesIn(kPaths),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
+{
+    const int n = copy("A", "A");
+    rule(13, "A", " ", params({ "0", "2", "x" }));
+    pm.MapRegole[n].Attiva = false;
+    EXPECT_FALSE(pm.BatchPathCarries());
+}
 
 TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
 {

@@ -114,6 +114,11 @@ const Phase kPhases[] = {
                 params(
                     { qs("4"), qs("0"), qs("0"), qs("0"), qs(" "), qs("1"), qs("2"), qs("3") }) } },
         kCompared },
+    // A series deletion without its series number: each record's line, on both paths.
+    { "SeriesWithoutNumber", kColumns, {}, kCsv,
+        { kId, { 24, "CODICE", " ", params({ qs("0"), E1, qs("0"), qs("5"), qs("3"), qs("0") }) },
+            { 1, "CODICE", "A", QString() } },
+        kCompared },
     // Origin edits at their place: A copies the name before the edits, B after a replace and
     // the upper case (both apply), C the city cut at "/" by an edit placed after its copy
     // and so not seen.
@@ -325,6 +330,10 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
     EXPECT_EQ(rowsOf(batchGrid), rowsOf(loopGrid));
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(rowsOf(*viaBatch, phase.compared), expected)
+        << "record loop log:\n"
+        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
+        << text().toStdString();
+    EXPECT_EQ(recordLines(lines(), viaBatch->name), recordLines(loopLines, viaLoop->name))
         << "record loop log:\n"
         << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
         << text().toStdString();

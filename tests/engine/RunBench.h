@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,34 @@ struct Lines : ValueListSink {
     void setLines(const QStringList& lines) override { m_lines = lines; }
     QStringList m_lines;
 };
+
+// The lines a run writes for single records (discards, rejections, lookups that fail, keys
+// not found, updated and deleted records), in their order, one a line: those the record loop
+// and the batch path both write. The batch path words its accept test's line in a form of
+// its own ("[E43] Prg." in place of "[E44]Record [Prg."), given here in the record loop's
+// form; its line for a key that an update finds in no destination record ("[E193] <keys> not
+// found:RecNo..."), which the record loop walking the origin does not write, is left out.
+// The name of the run's destination table reads "<table>".
+inline std::string recordLines(const QStringList& lines, const QString& table)
+{
+    static const QRegularExpression code(QStringLiteral("^\\[E\\d+\\]"));
+    const QString batchAccept = QStringLiteral("[E43] Prg.");
+    QStringList out;
+    for (const QString& l : lines) {
+        if (l.startsWith(QStringLiteral("[E193] "))
+            && l.contains(QStringLiteral(" not found:RecNo")))
+            continue;
+        if (l.startsWith(batchAccept))
+            out << QStringLiteral("[E44]Record [Prg.") + l.mid(batchAccept.size());
+        else if (code.match(l).hasMatch() || l.startsWith(QStringLiteral("Record [Prg."))
+            || l.startsWith(QStringLiteral("Aggiornamento record"))
+            || l.startsWith(QStringLiteral("Cancellati:")))
+            out << l;
+    }
+    return out.join(QLatin1Char('\n'))
+        .replace(table, QStringLiteral("<table>"), Qt::CaseInsensitive)
+        .toStdString();
+}
 
 struct Side {
     Side(const char* name, TTipoLista side)

@@ -16,6 +16,7 @@
 #include "platform/db/BatchMoveSQLWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DriverInfo.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
@@ -104,6 +105,26 @@ bool carriedKind(TTipoRegola kind)
         && !RuleKinds::actsAt(kind, rtEnd) && !RuleKinds::actsAt(kind, rtLookup);
 }
 
+// Kinds that the batch move maps to a value item of the destination record.
+bool valueKind(TTipoRegola kind)
+{
+    switch (kind) {
+    case 1:
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 16:
+    case 17:
+    case 66:
+    case 69:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Types whose value a field stores as it is given (a text within the field's size): a copy
 // between two fields of such a type is the value read.
 bool plainType(plat::FieldType type)
@@ -182,7 +203,17 @@ bool TImportManager::BatchPathCarries(QString* why) const
         if (rule.Attiva && !carriedKind(rule.Tipo))
             return no(QStringLiteral("kind %1").arg(rule.Tipo));
     }
-    if (const tRegola* key = keyUpdateRule(MapRegole)) {
+    const tRegola* key = keyUpdateRule(MapRegole);
+    // The batch move has nothing to map without a value rule or a key, and moves nothing;
+    // the record loop writes a record for each accepted origin record even so.
+    bool anyValue = key != nullptr;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        anyValue = anyValue || (rule.Attiva && valueKind(rule.Tipo));
+    }
+    if (!anyValue)
+        return no(QStringLiteral("no value rule"));
+    if (key) {
         const QStringList t = plat::tokens(key->Parametri, kSep);
         if (keyList(t.value(1)).isEmpty())
             return no(QStringLiteral("key update without destination keys"));
@@ -333,11 +364,16 @@ void TImportManager::ImportaBatchMove(
                 if (!f || !f->hasProviderFlag(plat::pfInUpdate))
                     continue;
                 // A column the database fills stays out, as the dataset's insert leaves it
-                // out while it is null; a rule that writes it sends the records one by one.
+                // out while it is null. A rule that writes it sends the records one by one,
+                // except into SQLite's row id, which the database fills when it is given null
+                // as when it is left out.
                 if (c.autoIncrement) {
-                    if (written.contains(c.name.toUpper()))
+                    if (!written.contains(c.name.toUpper()))
+                        continue;
+                    if (connection->driver().kind != plat::DriverKind::SQLite) {
                         bulk = false;
-                    continue;
+                        continue;
+                    }
                 }
                 columns << f->FieldName();
             }

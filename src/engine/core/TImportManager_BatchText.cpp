@@ -9,6 +9,9 @@
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "project/core/TImportManager.h"
 
+#include "endpoints/core/TImporter.h"
+#include "widgets/log/TMemoReport.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Tokens.h"
@@ -89,19 +92,32 @@ bool TImportManager::CheckScartaBatch(plat::DataSet* org, plat::DataSet* dest,
     const plat::Field* of = org->FieldByName(orgField);
     const plat::Field* df = dest->FieldByName(destField);
     const QStringList tok = plat::tokens(params, kDupSep);
+    bool found = false;
+    QString key;
     if (!tok.isEmpty()) {
-        QString key = trimmedKey(of->AsString());
+        key = trimmedKey(of->AsString());
         bool isInt = false;
         const int n = tok[0].trimmed().toInt(&isInt);
         if (isInt && GetTipoCampo(*of) == 0 && GetTipoCampo(*df) == 0 && n > 0 && n < key.size())
             key = trimmedKeyRight(key.left(n));
-        return !key.isEmpty() && dest->Locate(destField, key, plat::loCaseInsensitive);
+        found = !key.isEmpty() && dest->Locate(destField, key, plat::loCaseInsensitive);
+    } else if (!of->IsNull()) {
+        // Without parameters the typed value is looked for as the record loop looks for it, an
+        // empty text included.
+        key = of->AsString();
+        found = dest->Locate(destField, of->AsVariant(), plat::loCaseInsensitive);
     }
-    // Without parameters the typed value is looked for as the record loop looks for it, an
-    // empty text included.
-    if (of->IsNull())
-        return false;
-    return dest->Locate(destField, of->AsVariant(), plat::loCaseInsensitive);
+    // The record loop's line for a key the destination does not hold.
+    if (!found && !Importazione_hide() && MemoInfo) {
+        const TImporter* o = GetImporterOrg();
+        const TImporter* d = GetImporterDest();
+        MemoInfo->AddR(QStringLiteral("[E193] ") + QString::number(org->RecNo()) + QLatin1Char('[')
+                + key + QStringLiteral("] RecNo org not found CheckScarta - ")
+                + (o ? o->GetActiveTableName() : QString()) + QLatin1Char('/')
+                + (d ? d->GetActiveTableName() : QString()),
+            false);
+    }
+    return found;
 }
 
 bool TImportManager::BatchReadsDestinationRows() const
