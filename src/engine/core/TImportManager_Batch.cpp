@@ -3,6 +3,7 @@
 // found by key, progress), the change check of updates, and the lines of the run log.
 
 #include "engine/core/RunContext.h"
+#include "engine/core/RunText.h"
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "project/core/TImportManager.h"
@@ -39,19 +40,9 @@ namespace {
 const QChar kSep(0x0004);
 const QChar kKeySep(0x0001);
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+using runtext::txt;
 
-QString elapsedText(qint64 ms)
-{
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000)
-        .arg((ms / 60000) % 60)
-        .arg((ms / 1000) % 60)
-        .arg(ms % 1000);
-}
+using runtext::elapsedText;
 
 // Kinds whose effect the batch path gives as the record loop does: the value writers it
 // carries, the accept test, the key update (in the form BatchPathCarries checks), and the

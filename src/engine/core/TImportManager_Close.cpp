@@ -3,6 +3,7 @@
 // the pending origin edits, the summary with the elapsed time and the JSON result.
 
 #include "engine/core/RunContext.h"
+#include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -28,20 +29,9 @@ namespace {
 
 const QChar kSep(0x0004);
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+using runtext::txt;
 
-// "h:n:s.z": hours, minutes, seconds and milliseconds without leading zeros.
-QString elapsedText(qint64 ms)
-{
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000)
-        .arg((ms / 60000) % 60)
-        .arg((ms / 1000) % 60)
-        .arg(ms % 1000);
-}
+using runtext::elapsedText;
 
 void replaceFirst(QString& text, const QString& marker, const QString& value)
 {

@@ -6,6 +6,7 @@
 
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RunContext.h"
+#include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/DataSourceLink.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+using runtext::txt;
 
 constexpr qint64 kEventsEveryMs = 100;
 

@@ -5,6 +5,7 @@
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RunContext.h"
 #include "engine/core/RunTables.h"
+#include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -27,10 +28,7 @@ namespace {
 
 const QChar kSep(0x0004);
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+using runtext::txt;
 
 QChar separatorToken(const QStringList& tok, int n)
 {

@@ -7,6 +7,7 @@
 // run, so that a failed first run gives the rows back.
 
 #include "engine/core/RunTables.h"
+#include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/SortedStringList.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+using runtext::txt;
 
 bool hasActiveRule(const std::map<int, tRegola>& rules, TTipoRegola kind)
 {

@@ -4,6 +4,7 @@
 // their files only into the project's folder or the private temporary folder.
 
 #include "project/core/TImportManager.h"
+#include "engine/core/RunText.h"
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
@@ -31,10 +32,7 @@
 
 namespace {
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+using runtext::txt;
 
 QString nowText()
 {
