@@ -15,17 +15,6 @@ namespace {
 
 const QChar k4(0x0004);
 
-struct DbKind {
-    const char* name;
-    const char* caption;
-    const char* server; // nullptr for SQLite
-    const char* driver;
-};
-
-const DbKind kSqlite { "SQLite", "SQLLite Native", nullptr, "SQLite" };
-const DbKind kPostgres { "PostgreSQL", "PostgreSQL Native", "PG", "PG" };
-const DbKind kMariaDb { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" };
-
 struct RuleSpec {
     TTipoRegola kind;
     const char* origine;

@@ -18,21 +18,6 @@ namespace {
 const QChar k4(0x0004);
 const QString E1 = QString(QChar(0x0001));
 
-struct DbKind {
-    const char* name;
-    const char* caption;
-    const char* server; // nullptr for SQLite
-    const char* driver;
-};
-
-const DbKind kSqlite { "SQLite", "SQLLite Native", nullptr, "SQLite" };
-const DbKind kPostgres { "PostgreSQL", "PostgreSQL Native", "PG", "PG" };
-
-void PrintTo(const DbKind& k, std::ostream* os)
-{
-    *os << k.name;
-}
-
 struct RuleRow {
     TTipoRegola kind;
     const char* origine;

@@ -28,6 +28,30 @@ inline QString qs(const char* s)
     return QString::fromUtf8(s);
 }
 
+// A database kind of the run's tables: its caption in the kind list, the test server it needs
+// (null for SQLite, which is embedded) and its driver.
+struct DbKind {
+    const char* name;
+    const char* caption;
+    const char* server;
+    const char* driver;
+};
+
+inline const DbKind kSqlite { "SQLite", "SQLLite Native", nullptr, "SQLite" };
+inline const DbKind kPostgres { "PostgreSQL", "PostgreSQL Native", "PG", "PG" };
+inline const DbKind kMariaDb { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" };
+inline const DbKind kFirebird { "Firebird", "Firebird Native", "FB", "FB" };
+
+inline void PrintTo(const DbKind& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const DbKind& k)
+{
+    return os << k.name;
+}
+
 // Rule parameters: each token followed by U+0004.
 inline QString params(std::initializer_list<QString> tokens)
 {

@@ -10,32 +10,15 @@ using namespace runtest;
 
 namespace {
 
-struct DbCase {
-    const char* name;
-    const char* caption;
-    const char* server; // nullptr for SQLite
-    const char* driver;
-};
-
-std::ostream& operator<<(std::ostream& os, const DbCase& c)
-{
-    return os << c.name;
-}
-
-const DbCase kDbCases[] = {
-    { "SQLite", "SQLLite Native", nullptr, "SQLite" },
-    { "PostgreSQL", "PostgreSQL Native", "PG", "PG" },
-    { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" },
-    { "Firebird", "Firebird Native", "FB", "FB" },
-};
+const DbKind kDbKinds[] = { kSqlite, kPostgres, kMariaDb, kFirebird };
 
 const char* kColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40)";
 
-class RunDb : public RunTest, public ::testing::WithParamInterface<DbCase> {
+class RunDb : public RunTest, public ::testing::WithParamInterface<DbKind> {
 protected:
     void SetUp() override
     {
-        const DbCase& k = GetParam();
+        const DbKind& k = GetParam();
         if (k.server) {
             settings = testsupport::serverSettings(qs(k.server));
             SKIP_OR_FAIL_WITHOUT(settings, k.server);
@@ -120,7 +103,7 @@ TEST_P(RunDb, DatabaseOriginIntoADelimitedFile)
     EXPECT_LT(written.indexOf(qs("Anna")), written.indexOf(qs("Bruno")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RunDb, ::testing::ValuesIn(kDbCases),
+INSTANTIATE_TEST_SUITE_P(Kinds, RunDb, ::testing::ValuesIn(kDbKinds),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunTest, SqliteIntoMariaDb)

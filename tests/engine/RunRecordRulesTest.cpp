@@ -20,19 +20,7 @@ namespace {
 const QChar k1(0x0001);
 const QChar k4(0x0004);
 
-struct DbKind {
-    const char* name;
-    const char* caption;
-    const char* server; // nullptr: SQLite
-    const char* driver;
-};
-
-const DbKind kDbKinds[] = {
-    { "SQLite", "SQLLite Native", nullptr, "SQLite" },
-    { "PostgreSQL", "PostgreSQL Native", "PG", "PG" },
-    { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" },
-    { "Firebird", "Firebird Native", "FB", "FB" },
-};
+const DbKind kDbKinds[] = { kSqlite, kPostgres, kMariaDb, kFirebird };
 
 // A delimited origin into a table of the database kind; destination rows are written before
 // the table is opened.
