@@ -4,7 +4,7 @@
 // check leaves records whose checked fields did not change; and which phases the batch path
 // takes at all.
 
-#include "RunBench.h"
+#include "BothPaths.h"
 
 #include "endpoints/core/ProgressSink.h"
 #include "project/core/FieldList.h"
@@ -14,27 +14,6 @@ using namespace runtest;
 namespace {
 
 const QChar k4(0x0004);
-
-struct RuleSpec {
-    TTipoRegola kind;
-    const char* origine;
-    const char* destinazione;
-    QString parametri;
-};
-
-struct Phase {
-    const char* name;
-    const char* columns;
-    std::vector<const char*> destRows;
-    QByteArray csv;
-    std::vector<RuleSpec> rules;
-    const char* compared; // the columns compared, ID first
-};
-
-std::ostream& operator<<(std::ostream& os, const Phase& p)
-{
-    return os << p.name;
-}
 
 const std::vector<RuleSpec> kCopies {
     { 1, "ID", "ID", QString() },
@@ -115,56 +94,6 @@ const Phase kPhases[] = {
     { "DeleteByKey", kKeyColumns, kKeyRows, kKeyCsv, keyRules("3", "0"), "ID, NOME, CITTA, QTA" },
 };
 
-// The rows of a table as texts, "<null>" for null.
-QStringList rowsOf(ScratchTable& t, const char* columns)
-{
-    QStringList out;
-    for (const QVariantList& row : t.c.queryRows(
-             qs("SELECT ") + qs(columns) + qs(" FROM ") + t.quoted() + qs(" ORDER BY ID"))) {
-        QStringList cells;
-        for (const QVariant& v : row)
-            cells << (v.isNull() ? qs("<null>") : v.toString());
-        out << cells.join(qs("|"));
-    }
-    if (t.c.InTransaction())
-        t.c.Commit();
-    return out;
-}
-
-class BatchFixture : public RunTest {
-protected:
-    bool server(const DbKind& k)
-    {
-        kind = k;
-        if (k.server) {
-            settings = testsupport::serverSettings(qs(k.server));
-            if (!settings)
-                return false;
-        }
-        return true;
-    }
-    std::unique_ptr<ScratchTable> table(const char* columns)
-    {
-        return std::make_unique<ScratchTable>(qs(kind.driver), db, settings, qs(columns));
-    }
-    void openDest(const ScratchTable& t)
-    {
-        if (!destOpen) {
-            dest.database(kind.caption, db, settings, t.name, 0);
-            destOpen = true;
-            return;
-        }
-        dest.imp.TableName = t.name;
-        ASSERT_TRUE(dest.imp.OpenTableR(t.name, 0)) << dest.imp.OpenError.toStdString();
-    }
-    bool tookBatch() const { return lines().contains(qs("Start BatchMove..")); }
-
-    DbKind kind = kSqlite;
-    QString db = path("batch.sqlite");
-    std::optional<testsupport::ServerSettings> settings;
-    bool destOpen = false;
-};
-
 // ---- The same phase on both paths ----
 
 class BothPaths : public BatchFixture,
@@ -175,13 +104,7 @@ TEST_P(BothPaths, GiveTheSameRows)
     const auto& [k, phase] = GetParam();
     if (!server(k))
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
-    auto viaLoop = table(phase.columns);
-    auto viaBatch = table(phase.columns);
-    for (const char* row : phase.destRows) {
-        viaLoop->exec(qs("INSERT INTO ") + viaLoop->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
-        viaBatch->exec(
-            qs("INSERT INTO ") + viaBatch->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
-    }
+    auto [viaLoop, viaBatch] = tables(phase);
     writeFile("origine.csv", phase.csv);
     org.csv(dir.path(), qs("ORIGINE.CSV"));
     for (const RuleSpec& r : phase.rules)
@@ -202,22 +125,7 @@ TEST_P(BothPaths, GiveTheSameRows)
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_TRUE(tookBatch()) << text().toStdString();
 
-    const QStringList expected = rowsOf(*viaLoop, phase.compared);
-    EXPECT_FALSE(expected.isEmpty());
-    EXPECT_EQ(rowsOf(*viaBatch, phase.compared), expected)
-        << "record loop log:\n"
-        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
-        << text().toStdString();
-    EXPECT_EQ(recordLines(lines(), viaBatch->name), recordLines(loopLines, viaLoop->name))
-        << "record loop log:\n"
-        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
-        << text().toStdString();
-    EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
-    EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
-    EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
-    EXPECT_EQ(pm.LastRunCounts.deleted, loopCounts.deleted);
-    EXPECT_EQ(pm.LastRunCounts.discarded, loopCounts.discarded);
-    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+    expectSameRuns(*viaLoop, *viaBatch, phase.compared, loopLines, loopCounts);
 }
 
 // A copy into SQLite's row id (INTEGER PRIMARY KEY), some values empty: the database fills

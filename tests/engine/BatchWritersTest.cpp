@@ -4,7 +4,7 @@
 // discard test. Each phase runs both ways on the same fixtures and the destinations must be
 // the same, row for row, and so must the duplicates the discard test puts in its grid.
 
-#include "RunBench.h"
+#include "BothPaths.h"
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/SortedStringList.h"
@@ -17,27 +17,6 @@ namespace {
 
 const QChar k4(0x0004);
 const QString E1 = QString(QChar(0x0001));
-
-struct RuleRow {
-    TTipoRegola kind;
-    const char* origine;
-    const char* destinazione;
-    QString parametri;
-};
-
-struct Phase {
-    const char* name;
-    const char* columns;
-    std::vector<const char*> destRows;
-    QByteArray csv;
-    std::vector<RuleRow> rules;
-    const char* compared; // the columns compared, ID first
-};
-
-std::ostream& operator<<(std::ostream& os, const Phase& p)
-{
-    return os << p.name;
-}
 
 const char* kColumns = "ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(30), B VARCHAR(30), "
                        "C VARCHAR(30)";
@@ -56,7 +35,7 @@ QString lookup(const char* discard, const char* link = "7")
         qs("0"), qs(discard), qs("0"), qs(" "), qs(" ") });
 }
 
-const RuleRow kId { 1, "ID", "ID", QString() };
+const RuleSpec kId { 1, "ID", "ID", QString() };
 
 const Phase kPhases[] = {
     // Content: an empty test choosing a text or another field, and a failed test that
@@ -167,49 +146,14 @@ const Phase kPhases[] = {
         kCompared },
 };
 
-// The rows of a table as texts, "<null>" for null.
-QStringList rowsOf(ScratchTable& t, const char* columns)
-{
-    QStringList out;
-    for (const QVariantList& row : t.c.queryRows(
-             qs("SELECT ") + qs(columns) + qs(" FROM ") + t.quoted() + qs(" ORDER BY ID"))) {
-        QStringList cells;
-        for (const QVariant& v : row)
-            cells << (v.isNull() ? qs("<null>") : v.toString());
-        out << cells.join(qs("|"));
-    }
-    if (t.c.InTransaction())
-        t.c.Commit();
-    return out;
-}
-
-class BatchWriters : public RunTest,
+class BatchWriters : public BatchFixture,
                      public ::testing::WithParamInterface<std::tuple<DbKind, Phase>> {
 protected:
-    bool server(const DbKind& k)
+    BatchWriters()
     {
-        kind = k;
-        if (k.server) {
-            settings = testsupport::serverSettings(qs(k.server));
-            if (!settings)
-                return false;
-        }
-        return true;
-    }
-    std::unique_ptr<ScratchTable> table(const char* columns)
-    {
-        return std::make_unique<ScratchTable>(qs(kind.driver), db, settings, qs(columns));
-    }
-    // The destination's rows are read, so that the discard test can find them.
-    void openDest(const ScratchTable& t)
-    {
-        if (!destOpen) {
-            dest.database(kind.caption, db, settings, t.name, -1);
-            destOpen = true;
-            return;
-        }
-        dest.imp.TableName = t.name;
-        ASSERT_TRUE(dest.imp.OpenTableR(t.name, -1)) << dest.imp.OpenError.toStdString();
+        db = path("batchwriters.sqlite");
+        // The destination's rows are read, so that the discard test can find them.
+        destLimit = -1;
     }
     // The origin file opened afresh, with the lookup table beside it.
     void openOrigin(const QByteArray& csv)
@@ -219,12 +163,6 @@ protected:
         org.imp.PathDatabase = dir.path() + QLatin1Char('/');
         org.imp.GetListTable()->Add(qs("LK.BIN"));
     }
-    bool tookBatch() const { return lines().contains(qs("Start BatchMove..")); }
-
-    DbKind kind = kSqlite;
-    QString db = path("batchwriters.sqlite");
-    std::optional<testsupport::ServerSettings> settings;
-    bool destOpen = false;
 };
 
 struct GridLink : DataSourceLink {
@@ -265,14 +203,8 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
     if (!server(k))
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
     saveLookup(path("LK.BIN"));
-    auto viaLoop = table(phase.columns);
-    auto viaBatch = table(phase.columns);
-    for (const char* row : phase.destRows) {
-        viaLoop->exec(qs("INSERT INTO ") + viaLoop->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
-        viaBatch->exec(
-            qs("INSERT INTO ") + viaBatch->quoted() + qs(" VALUES (") + qs(row) + qs(")"));
-    }
-    for (const RuleRow& r : phase.rules)
+    auto [viaLoop, viaBatch] = tables(phase);
+    for (const RuleSpec& r : phase.rules)
         rule(r.kind, r.origine, r.destinazione, r.parametri);
 
     // Origin edits are posted to the origin: each run reads the file afresh.
@@ -311,22 +243,8 @@ TEST_P(BatchWriters, GiveTheRowsOfTheRecordLoop)
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_TRUE(tookBatch()) << text().toStdString();
 
-    const QStringList expected = rowsOf(*viaLoop, phase.compared);
     EXPECT_EQ(rowsOf(batchGrid), rowsOf(loopGrid));
-    EXPECT_FALSE(expected.isEmpty());
-    EXPECT_EQ(rowsOf(*viaBatch, phase.compared), expected)
-        << "record loop log:\n"
-        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
-        << text().toStdString();
-    EXPECT_EQ(recordLines(lines(), viaBatch->name), recordLines(loopLines, viaLoop->name))
-        << "record loop log:\n"
-        << loopLines.join(qs("\n")).toStdString() << "\nbatch log:\n"
-        << text().toStdString();
-    EXPECT_EQ(pm.LastRunCounts.processed, loopCounts.processed);
-    EXPECT_EQ(pm.LastRunCounts.inserted, loopCounts.inserted);
-    EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
-    EXPECT_EQ(pm.LastRunCounts.discarded, loopCounts.discarded);
-    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+    expectSameRuns(*viaLoop, *viaBatch, phase.compared, loopLines, loopCounts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, BatchWriters,

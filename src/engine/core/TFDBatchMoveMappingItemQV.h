@@ -51,4 +51,7 @@ public:
     // The incoming value is the value to store (a field copy whose conversion is an
     // assignment of the same type): the writer is not called.
     bool Direct = false;
+    // Kind 71 lists the destination field: an empty origin value repeats the value written
+    // for the previous record.
+    bool RepeatPrevious = false;
 };

@@ -389,13 +389,15 @@ void TImportManager::ImportaBatchMove(
             item->Single = std::make_unique<SingleFieldRule>(PrepareRegolaSingle(
                 rule.Origine, rule.Destinazione, rule.Parametri, org, &writer->DataSet()));
             const SingleFieldRule& r = *item->Single;
+            item->RepeatPrevious = !r.joined && r.source && r.target
+                && CopyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
             // A copy of a field into a field of the same type that no option touches is an
             // assignment of the value read.
             item->Direct = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
                 && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
                 && r.source->DataType() == r.target->DataType() && plainType(r.target->DataType())
                 && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
-                && !CopyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
+                && !item->RepeatPrevious;
             // Any other copy computes its value from the records themselves.
             if (!item->Direct)
                 item->SourceExpression = QStringLiteral("1");

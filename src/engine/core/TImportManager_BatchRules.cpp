@@ -244,23 +244,24 @@ QVariant TImportManager::WriteBatchMoveSingleRules(
     if (!item->Single)
         return current(target);
     const SingleFieldRule& single = *item->Single;
-    plat::Field* written = single.target ? single.target : target;
-    const QString key = written ? written->FieldName().toUpper() : QString();
+    if (!item->RepeatPrevious) {
+        WriteRegolaSingle(single);
+        return current(single.target ? single.target : target);
+    }
     // Kind 71: an empty origin value (null, or an empty text as a delimited file gives it)
     // repeats what the copy wrote for the previous record.
-    if (!single.joined && single.source
-        && (single.source->IsNull() || single.source->AsString().isEmpty()) && written
-        && CopyFromDestFields.contains(written->FieldName(), Qt::CaseInsensitive)) {
+    const QString key = single.target->FieldName().toUpper();
+    if (single.source->IsNull() || single.source->AsString().isEmpty()) {
         const auto previous = DestinationCopy.find(key);
         if (previous != DestinationCopy.end()) {
             // Into the composed record too, where the writer takes it from.
-            written->setValue(previous->second);
+            single.target->setValue(previous->second);
             return previous->second;
         }
     }
     WriteRegolaSingle(single);
-    QVariant stored = current(written);
-    if (!single.joined && written && !stored.isNull())
+    QVariant stored = current(single.target);
+    if (!stored.isNull())
         DestinationCopy[key] = stored;
     return stored;
 }
