@@ -86,7 +86,7 @@ bool carriedKind(TTipoRegola kind)
     case 30:
     case 40:
     case 56:
-    // The repeat of the previous value for null origin values (read by the field copies).
+    // The repeat of the previous value for empty origin values (read by the field copies).
     case 71:
         return true;
     default:

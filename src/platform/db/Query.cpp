@@ -146,16 +146,8 @@ Query::Query(plat::Connection* connection) : m_connection(connection) {}
 
 Query::~Query()
 {
-    // A query destroyed open sends what it holds; rows it cannot send must not be committed
-    // without anybody knowing.
-    if (HeldInserts() > 0) {
-        try {
-            FlushInserts();
-        } catch (const Error& e) {
-            if (m_connection)
-                m_connection->markTransactionIncomplete(e.message());
-        }
-    }
+    // A query destroyed open sends what it holds, as a close does.
+    closing();
     releaseHeld();
     m_inserts.reset();
 }
@@ -432,6 +424,8 @@ void Query::InternalOpen()
         : std::make_unique<SqlCommandBuilder>(c.DriverName(), m_updateTable);
 }
 
+// Rows that cannot be sent must not be committed without anybody knowing: the transaction is
+// marked incomplete, so that its commit fails.
 void Query::closing()
 {
     if (HeldInserts() == 0)
