@@ -7,6 +7,7 @@
 #include "BothPaths.h"
 
 #include "endpoints/core/ProgressSink.h"
+#include "engine/core/BatchRun.h"
 #include "project/core/FieldList.h"
 
 using namespace runtest;
@@ -416,7 +417,7 @@ TEST_P(PathChoice, BatchOnlyWhenItCarriesEveryRule)
     for (const RuleSpec& r : c.rules)
         rule(r.kind, r.origine, r.destinazione, r.parametri);
     pm.DisableOptimize = c.disableOptimize;
-    EXPECT_EQ(pm.BatchPathCarries(), c.batch);
+    EXPECT_EQ(BatchRun::carries(pm), c.batch);
 }
 
 const PathCase kPaths[] = {
@@ -483,7 +484,7 @@ TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
     const int n = copy("A", "A");
     rule(13, "A", " ", params({ "0", "2", "x" }));
     pm.MapRegole[n].Attiva = false;
-    EXPECT_FALSE(pm.BatchPathCarries());
+    EXPECT_FALSE(BatchRun::carries(pm));
 }
 
 TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
@@ -491,7 +492,7 @@ TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
     copy("A", "A");
     const int n = rule(47, " ", "B", QString());
     pm.MapRegole[n].Attiva = false;
-    EXPECT_TRUE(pm.BatchPathCarries());
+    EXPECT_TRUE(BatchRun::carries(pm));
 }
 
 // ---- The expression editor ----

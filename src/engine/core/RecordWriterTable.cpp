@@ -14,8 +14,8 @@ namespace {
 
 const QChar kSep(0x0004);
 
-void writeSingle(TImportManager& pm, TImportManager::RunContext& run, int number,
-    const tRegola& rule, RecordState& state)
+void writeSingle(
+    TImportManager& pm, RunContext& run, int number, const tRegola& rule, RecordState& state)
 {
     auto it = run.singles.find(number);
     if (it == run.singles.end())
@@ -32,8 +32,7 @@ void writeSingle(TImportManager& pm, TImportManager::RunContext& run, int number
 
 // Kind 6: the pending new record is posted and a second one opened, so that one origin
 // record gives several destination records.
-void newRecord(
-    TImportManager&, TImportManager::RunContext& run, int, const tRegola&, RecordState& state)
+void newRecord(TImportManager&, RunContext& run, int, const tRegola&, RecordState& state)
 {
     plat::DataSet* ds = run.destDs;
     if (ds->State() == plat::dsInsert) {
@@ -46,8 +45,7 @@ void newRecord(
 
 // Kind 14: a rejected destination record is not written. A record found by key is left as
 // it was in the table (cancelled, never deleted).
-void acceptDest(TImportManager& pm, TImportManager::RunContext& run, int, const tRegola& rule,
-    RecordState& state)
+void acceptDest(TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState& state)
 {
     if (pm.CheckAccettaDest(rule.Origine, rule.Destinazione, rule.Parametri))
         return;
@@ -57,8 +55,7 @@ void acceptDest(TImportManager& pm, TImportManager::RunContext& run, int, const 
 }
 
 // Kind 23 inside the loop: date formats and separator from tokens 1 to 3.
-void dateFormats(
-    TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
+void dateFormats(TImportManager& pm, RunContext&, int, const tRegola& rule, RecordState&)
 {
     const QStringList tok = plat::tokens(rule.Parametri, kSep);
     pm.FormatSettingOrigine.longDateFormat = tok.value(0);
@@ -69,23 +66,21 @@ void dateFormats(
 
 // A writer that reads the rule's three texts and the run's datasets.
 template <void (TImportManager::*Writer)(const QString&, const QString&, const QString&)>
-void textsWriter(
-    TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
+void textsWriter(TImportManager& pm, RunContext&, int, const tRegola& rule, RecordState&)
 {
     (pm.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri);
 }
 
 // The same for writers that also offer a preview of their result.
 template <QString (TImportManager::*Writer)(const QString&, const QString&, const QString&, bool)>
-void previewWriter(
-    TImportManager& pm, TImportManager::RunContext&, int, const tRegola& rule, RecordState&)
+void previewWriter(TImportManager& pm, RunContext&, int, const tRegola& rule, RecordState&)
 {
     (pm.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri, false);
 }
 
 // Kinds 17 and 68: a lookup whose key is missing discards the record as the accept test
 // does (the record found by key is left as it was).
-void discardIfFalse(bool keep, TImportManager::RunContext& run, RecordState& state)
+void discardIfFalse(bool keep, RunContext& run, RecordState& state)
 {
     if (keep)
         return;
@@ -94,16 +89,15 @@ void discardIfFalse(bool keep, TImportManager::RunContext& run, RecordState& sta
         run.destDs->Cancel();
 }
 
-void lookupWriter(TImportManager& pm, TImportManager::RunContext& run, int, const tRegola& rule,
-    RecordState& state)
+void lookupWriter(TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState& state)
 {
     discardIfFalse(
         pm.WriteRegolaLookup(rule.Origine, rule.Destinazione, rule.Parametri, false, nullptr, true),
         run, state);
 }
 
-void lookupAcceptWriter(TImportManager& pm, TImportManager::RunContext& run, int,
-    const tRegola& rule, RecordState& state)
+void lookupAcceptWriter(
+    TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState& state)
 {
     discardIfFalse(
         pm.CheckLookAccetta(rule.Origine, rule.Destinazione, rule.Parametri, nullptr), run, state);
@@ -136,7 +130,7 @@ const Entry kTable[] = {
     // Kind 31 works on the lookup record of its link number, which exists only while that
     // lookup runs: the lookup's sub-rule pass applies it there, so nothing is left to do here.
     { 31, "WriteEstraiStringOrigineLookup", false,
-        [](TImportManager&, TImportManager::RunContext&, int, const tRegola&, RecordState&) {} },
+        [](TImportManager&, RunContext&, int, const tRegola&, RecordState&) {} },
     { 40, "WriteAppendStringOrigine", false,
         textsWriter<&TImportManager::WriteAppendStringOrigine> },
     { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+struct RunContext;
+
 namespace recordwriters {
 
 // What the loop knows while it applies the writers to one record.
@@ -16,8 +18,8 @@ struct RecordState {
     bool updateEmptyOnly = false; // key update: only empty destination fields are written
 };
 
-using WriterCall = void (*)(TImportManager& pm, TImportManager::RunContext& run, int number,
-    const tRegola& rule, RecordState& state);
+using WriterCall = void (*)(
+    TImportManager& pm, RunContext& run, int number, const tRegola& rule, RecordState& state);
 
 struct Entry {
     TTipoRegola kind;

@@ -14,7 +14,7 @@ namespace plat {
 class Connection;
 }
 
-struct TImportManager::RunContext {
+struct RunContext {
     bool summary = false;
     QString phase;
     QString project;
@@ -36,11 +36,11 @@ struct TImportManager::RunContext {
     // Running numbers of the rules in rule-list order.
     std::vector<int> order;
     // Kind-1 rules resolved once: running number → rule.
-    std::map<int, SingleFieldRule> singles;
+    std::map<int, TImportManager::SingleFieldRule> singles;
 
     // Progress.
     int position = 0;
     int maximum = 0;
 
-    RunCounts counts;
+    TImportManager::RunCounts counts;
 };

@@ -2,7 +2,7 @@
 // origin-file rules, which touch the origin only once the destination holds the records,
 // the pending origin edits, the summary with the elapsed time and the JSON result.
 
-#include "engine/core/RunContext.h"
+#include "engine/core/PhaseRun.h"
 #include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
@@ -42,42 +42,42 @@ void replaceFirst(QString& text, const QString& marker, const QString& value)
 
 } // namespace
 
-void TImportManager::RunClosing(RunContext& run)
+void PhaseRun::closing(RunContext& run)
 {
-    const bool silent = Importazione_hide();
+    const bool silent = pm.Importazione_hide();
 
     // The closing rules work on the destination as the loop left it, before it is saved.
-    for (const auto& [number, rule] : MapRegole) {
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
         if (rule.Tipo == 21)
-            WriteRegolaCheckDupFine(rule.Origine, rule.Destinazione, rule.Parametri);
+            pm.WriteRegolaCheckDupFine(rule.Origine, rule.Destinazione, rule.Parametri);
         else if (rule.Tipo == 3)
-            WriteRegolaRinumera(rule.Parametri);
+            pm.WriteRegolaRinumera(rule.Parametri);
     }
 
-    RunEndQueries(run);
+    endQueries(run);
 
     // The destination first: only a saved destination lets the origin file go.
     if (run.dest->GetMasterDriver() == QLatin1String("QVREST")) {
-        RunLog(QStringLiteral("Salvataggio sul server REST in corso...."), true);
-        const QString answer = run.dest->SaveChange(ProgressBarRest, false);
+        log(QStringLiteral("Salvataggio sul server REST in corso...."), true);
+        const QString answer = run.dest->SaveChange(pm.ProgressBarRest, false);
         run.dest->ReopenCurTable(-1);
-        RunLog(answer, true);
-        RunLog(QStringLiteral("Fine salvataggio sul server REST"), true);
+        log(answer, true);
+        log(QStringLiteral("Fine salvataggio sul server REST"), true);
     } else {
         run.dest->Save();
     }
 
-    for (const auto& [number, rule] : MapRegole) {
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
         if (rule.Tipo != 49 && rule.Tipo != 50 && rule.Tipo != 51 && rule.Tipo != 67)
             continue;
         if (rule.Tipo == 67) {
-            run.org->SaveChange(ProgressBar, false);
+            run.org->SaveChange(pm.ProgressBar, false);
             continue;
         }
         const QString file = run.org->FileTableName();
@@ -92,10 +92,10 @@ void TImportManager::RunClosing(RunContext& run)
             if (!QFile::rename(file, target)) {
                 const QString text
                     = txt("F14", "Impossibile rinominare il file") + QLatin1Char('\n') + file;
-                if (AskUser)
+                if (pm.AskUser)
                     plat::Ui::instance().warn(text);
                 else
-                    RunLog(text, true);
+                    log(text, true);
             }
         } else {
             QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -124,12 +124,12 @@ void TImportManager::RunClosing(RunContext& run)
             + QStringLiteral(" Updating:") + QString::number(run.counts.updated)
             + QStringLiteral(" deleting:") + QString::number(run.counts.deleted)
             + QStringLiteral(" discarded:") + QString::number(run.counts.discarded);
-        RunLog(line);
+        log(line);
         if (run.summary) {
-            RunSummary << line;
-            RunSummary << QStringLiteral("Time:") + elapsedText(elapsed);
+            pm.RunSummary << line;
+            pm.RunSummary << QStringLiteral("Time:") + elapsedText(elapsed);
         }
-        RunLog(QStringLiteral("Time:") + elapsedText(elapsed));
+        log(QStringLiteral("Time:") + elapsedText(elapsed));
     }
 
     if (run.dest->TipoFile == QLatin1String("CJSON")) {
@@ -137,7 +137,7 @@ void TImportManager::RunClosing(RunContext& run)
         bool asArray = false;
         bool upload = false;
         QString host, user, folder, password;
-        for (const auto& [number, rule] : MapRegole) {
+        for (const auto& [number, rule] : pm.MapRegole) {
             Q_UNUSED(number);
             if (!rule.Attiva || rule.Tipo != 34)
                 continue;
@@ -147,38 +147,38 @@ void TImportManager::RunClosing(RunContext& run)
             host = tok.value(2);
             user = tok.value(3);
             folder = tok.value(4);
-            password = tok.size() >= 6 ? DeCriptaRiga(tok[5]) : QString();
+            password = tok.size() >= 6 ? pm.DeCriptaRiga(tok[5]) : QString();
             upload = tok.size() >= 7 && plat::tokenFlag(tok[6]);
         }
-        CreateJSONFile(run.destDs, indented, asArray);
+        pm.CreateJSONFile(run.destDs, indented, asArray);
         if (upload) {
             QFileInfo info(plat::joinPath(run.dest->PathDatabase, run.dest->GetTableName()));
             const QString file = plat::joinPath(info.absolutePath(), info.completeBaseName())
                 + QStringLiteral(".CJSON");
-            SendFileFtp(file, host, user, password, folder);
+            pm.SendFileFtp(file, host, user, password, folder);
         }
     }
 
-    ResetAnteprima();
-    if (!run.batch && Avvio)
-        Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
+    pm.ResetAnteprima();
+    if (!run.batch && pm.Avvio)
+        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
             + run.phase + QStringLiteral(" prg:") + run.project);
-    ImportFinished = true;
-    CheckApplyUpdatesChange(!silent && !run.summary);
-    CheckSaveFileAfterImport();
+    pm.ImportFinished = true;
+    pm.CheckApplyUpdatesChange(!silent && !run.summary);
+    pm.CheckSaveFileAfterImport();
 }
 
-void TImportManager::RunEndQueries(RunContext& run)
+void PhaseRun::endQueries(RunContext& run)
 {
-    const bool silent = Importazione_hide();
-    for (const auto& [number, rule] : MapRegole) {
+    const bool silent = pm.Importazione_hide();
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva || rule.Tipo != 39)
             continue;
-        if (!silent && LabelInfo)
-            LabelInfo->setText(QStringLiteral("Execute query end.."));
-        if (!silent && ProgressBar)
-            ProgressBar->setPosition(0);
+        if (!silent && pm.LabelInfo)
+            pm.LabelInfo->setText(QStringLiteral("Execute query end.."));
+        if (!silent && pm.ProgressBar)
+            pm.ProgressBar->setPosition(0);
         const QStringList tok = plat::tokens(rule.Parametri, kSep);
         // Unlike the start query, the end query runs on the destination unless told "0".
         const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('0');
@@ -189,10 +189,10 @@ void TImportManager::RunEndQueries(RunContext& run)
         replaceFirst(sql, QStringLiteral("#DEST#"), target.SqlTableName(run.dest->SqlName()));
         replaceFirst(sql, QStringLiteral("#ORG#"), target.SqlTableName(run.org->SqlName()));
         if (!silent) {
-            RunLog(sql);
-            RunLog(QStringLiteral("End Query"));
+            log(sql);
+            log(QStringLiteral("End Query"));
         }
-        RunStatement(run, target, sql);
+        statement(run, target, sql);
         if (!onOrigin)
             run.dest->Save();
     }

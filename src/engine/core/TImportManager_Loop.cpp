@@ -4,8 +4,8 @@
 // post or cancel, the Firebase push, and progress. The window gets its events at most every
 // 100 ms, which is how a stop click reaches the loop.
 
+#include "engine/core/PhaseRun.h"
 #include "engine/core/RecordWriterTable.h"
-#include "engine/core/RunContext.h"
 #include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
@@ -33,11 +33,17 @@ constexpr qint64 kEventsEveryMs = 100;
 
 } // namespace
 
+void RecordLoop::log(const QString& line, bool flush) const
+{
+    if (pm.MemoInfo)
+        pm.MemoInfo->AddR(line, flush);
+}
+
 // A refused record held by the destination is reported when its block goes out, some posts
 // later: the failure then names the origin record it was posted from.
-void TImportManager::RunRecordLoop(RunContext& run)
+void RecordLoop::walk()
 try {
-    const bool silent = Importazione_hide();
+    const bool silent = pm.Importazione_hide();
     plat::DataSet* loop = run.loopDs;
     plat::DataSet* dest = run.destDs;
     const QString di = txt("IDS_IM32", " di ");
@@ -45,7 +51,7 @@ try {
 
     // The rules of each pass resolved once: the tests in map order, the writers in list order.
     std::vector<const tRegola*> tests;
-    for (const auto& [number, rule] : MapRegole) {
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (rule.Attiva && (rule.Tipo == 11 || rule.Tipo == 13))
             tests.push_back(&rule);
@@ -57,8 +63,8 @@ try {
     };
     std::vector<Step> steps;
     for (int number : run.order) {
-        auto it = MapRegole.find(number);
-        if (it == MapRegole.end() || !it->second.Attiva)
+        auto it = pm.MapRegole.find(number);
+        if (it == pm.MapRegole.end() || !it->second.Attiva)
             continue;
         if (const recordwriters::Entry* e = recordwriters::find(it->second.Tipo))
             steps.push_back({ number, &it->second, e });
@@ -67,7 +73,7 @@ try {
     // Key update: the kind-33 rule (the last active one of the map), its mode and the string
     // edits it needs on the origin before the key is read.
     const tRegola* keyRule = nullptr;
-    for (const auto& [number, rule] : MapRegole) {
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (rule.Attiva && rule.Tipo == 33)
             keyRule = &rule;
@@ -85,7 +91,7 @@ try {
     // The query rules around each post or delete, in map order.
     std::vector<const tRegola*> queriesBefore;
     std::vector<const tRegola*> queriesAfter;
-    for (const auto& [number, rule] : MapRegole) {
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (rule.Attiva && rule.Tipo == 43)
             queriesBefore.push_back(&rule);
@@ -95,7 +101,7 @@ try {
     const bool firebase = !run.dest->ConfigFirebase.isEmpty();
     auto beforePost = [&]() {
         for (const tRegola* r : queriesBefore)
-            WriteRegolaQueryBeforePost(run.orgDs, dest, r->Parametri);
+            pm.WriteRegolaQueryBeforePost(run.orgDs, dest, r->Parametri);
     };
     // With a Firebase destination the after-post statements go to its worker, which binds
     // the record's values into them once the node is written.
@@ -111,12 +117,12 @@ try {
     auto afterPost = [&]() {
         if (firebase) {
             QString result;
-            WriteFirebase(run.position, FirebaseNode(run.orgDs, dest), result, firebaseStatements(),
-                dest, run.orgDs);
+            pm.WriteFirebase(run.position, pm.FirebaseNode(run.orgDs, dest), result,
+                firebaseStatements(), dest, run.orgDs);
             return;
         }
         for (const tRegola* r : queriesAfter)
-            WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
+            pm.WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
     };
 
     // Without key updates, query rules or a Firebase push nothing of the loop reads the
@@ -149,10 +155,10 @@ try {
             return;
         first = false;
         if (!silent) {
-            if (ProgressBar)
-                ProgressBar->setPosition(run.position);
-            if (LabelInfo)
-                LabelInfo->setText(QLatin1Char('[') + run.phase + QStringLiteral("] ")
+            if (pm.ProgressBar)
+                pm.ProgressBar->setPosition(run.position);
+            if (pm.LabelInfo)
+                pm.LabelInfo->setText(QLatin1Char('[') + run.phase + QStringLiteral("] ")
                     + txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
                     + QString::number(run.position) + di + QString::number(run.maximum));
         }
@@ -160,13 +166,13 @@ try {
         sinceEvents.restart();
     };
 
-    while (!loop->Eof() && !StopImport && !StopImport2) {
+    while (!loop->Eof() && !pm.StopImport && !pm.StopImport2) {
         // Records that the key update appends to the walked destination are not walked.
         if (keyRule && run.position >= run.maximum)
             break;
-        MessageText.clear();
+        pm.MessageText.clear();
         recordwriters::RecordState state;
-        KeyUpdateOnlyEmpty = false;
+        pm.KeyUpdateOnlyEmpty = false;
         bool discarded = false;
         // deleted: the row left the destination table; removed: the counterpart is gone
         // (the row, or the Firebase node).
@@ -176,7 +182,7 @@ try {
 
         for (const tRegola* rule : tests) {
             if (rule->Tipo == 11) {
-                if (!CheckScarta(dest, rule->Origine, rule->Destinazione, rule->Parametri))
+                if (!pm.CheckScarta(dest, rule->Origine, rule->Destinazione, rule->Parametri))
                     continue;
                 discarded = true;
                 TImporter* d = run.dest;
@@ -188,17 +194,18 @@ try {
                             g->setValue(f->AsVariant());
                     dup->Post();
                     if (!silent)
-                        RunLog(QStringLiteral("[E43] Record [Prg.") + run.phase + recNoPrefix
+                        log(QStringLiteral("[E43] Record [Prg.") + run.phase + recNoPrefix
                             + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
                             + txt("IDS_IM18", "scartato - duplicato"));
                 }
-            } else if (!CheckAccetta(rule->Origine, rule->Destinazione, rule->Parametri, false)) {
+            } else if (!pm.CheckAccetta(
+                           rule->Origine, rule->Destinazione, rule->Parametri, false)) {
                 discarded = true;
                 if (!silent)
-                    RunLog(QStringLiteral("[E44]Record [Prg.") + run.phase + recNoPrefix
+                    log(QStringLiteral("[E44]Record [Prg.") + run.phase + recNoPrefix
                         + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
                         + txt("IDS_IM19", "scartato") + QStringLiteral(" - ") + rule->Origine
-                        + QLatin1Char(' ') + MessageText);
+                        + QLatin1Char(' ') + pm.MessageText);
             }
             if (discarded)
                 break;
@@ -206,27 +213,28 @@ try {
 
         if (!discarded && keyRule) {
             for (const Step& s : keyEdits)
-                s.entry->call(*this, run, s.number, *s.rule, state);
+                s.entry->call(pm, run, s.number, *s.rule, state);
             bool found = false;
             bool append = false;
             bool onlyEmpty = false;
-            const bool act = CheckRegolaUpdate(dest, keyRule->Origine, keyRule->Destinazione,
+            const bool act = pm.CheckRegolaUpdate(dest, keyRule->Origine, keyRule->Destinazione,
                 keyRule->Parametri, found, append, onlyEmpty);
-            KeyUpdateOnlyEmpty = state.updateEmptyOnly = onlyEmpty;
+            pm.KeyUpdateOnlyEmpty = state.updateEmptyOnly = onlyEmpty;
             if (act && deleteMode && firebase) {
                 // The node of the counterpart goes; the table's row stays, as a Firebase
                 // destination's table is only the run's view of the nodes.
-                FirebaseNodePath node = FirebaseNode(run.orgDs, dest);
-                if (!(Firebase && Firebase->Root.contains(QStringLiteral("{FIRE_ID}"))))
+                FirebaseNodePath node = pm.FirebaseNode(run.orgDs, dest);
+                if (!(pm.Firebase && pm.Firebase->Root.contains(QStringLiteral("{FIRE_ID}"))))
                     node.append(
                         run.orgDs->FieldByName(keyTokens.value(0).section(QChar(0x0001), 0, 0))
                             ->AsString());
                 QString result;
-                DeleteFirebase(run.position, node, result, firebaseStatements(), dest, run.orgDs);
+                pm.DeleteFirebase(
+                    run.position, node, result, firebaseStatements(), dest, run.orgDs);
                 ++run.counts.deleted;
                 removed = true;
                 if (!silent)
-                    RunLog(txt("F16", "Cancellati") + QStringLiteral(": ")
+                    log(txt("F16", "Cancellati") + QStringLiteral(": ")
                         + QString::number(++logCounter));
             } else if (act && deleteMode) {
                 beforePost();
@@ -234,14 +242,14 @@ try {
                 ++run.counts.deleted;
                 deleted = removed = true;
                 for (const tRegola* r : queriesAfter)
-                    WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
+                    pm.WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
                 if (!silent)
-                    RunLog(txt("F16", "Cancellati") + QStringLiteral(": ")
+                    log(txt("F16", "Cancellati") + QStringLiteral(": ")
                         + QString::number(++logCounter));
             } else if (act) {
                 dest->Edit();
                 if (!silent)
-                    RunLog(txt("IDS_IM20", "Aggiornamento record") + QStringLiteral(" dest.N.")
+                    log(txt("IDS_IM20", "Aggiornamento record") + QStringLiteral(" dest.N.")
                         + QString::number(dest->RecNo()) + QStringLiteral(" modificati:")
                         + QString::number(++logCounter));
             } else if (append) {
@@ -263,7 +271,7 @@ try {
             state.write = !deleteMode;
             for (const Step& s : steps)
                 if (s.entry->call && (s.entry->always || state.write))
-                    s.entry->call(*this, run, s.number, *s.rule, state);
+                    s.entry->call(pm, run, s.number, *s.rule, state);
         }
 
         ++run.counts.processed;
@@ -285,8 +293,8 @@ try {
             // A deleted record is counted once, as deleted.
             if (!removed)
                 ++run.counts.discarded;
-            if (!silent && !deleteMode && !ReportToFile)
-                RunLog(QLatin1Char('[') + run.phase + QStringLiteral("] ")
+            if (!silent && !deleteMode && !pm.ReportToFile)
+                log(QLatin1Char('[') + run.phase + QStringLiteral("] ")
                     + txt("F15", "Record scartato") + QLatin1Char(' ')
                     + QString::number(run.position) + di + QString::number(run.maximum));
         }

@@ -2,8 +2,9 @@
 // run, the rules that act before the first record, and the exception path that ends a
 // failed run (rollback of the destination's transaction, log, RunFailed).
 
+#include "engine/core/BatchRun.h"
+#include "engine/core/PhaseRun.h"
 #include "engine/core/RecordWriterTable.h"
-#include "engine/core/RunContext.h"
 #include "engine/core/RunTables.h"
 #include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
@@ -72,11 +73,21 @@ void TImportManager::RunLog(const QString& line, bool flush) const
         MemoInfo->AddR(line, flush);
 }
 
+void PhaseRun::log(const QString& line, bool flush) const
+{
+    pm.RunLog(line, flush);
+}
+
+void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runLog)
+{
+    PhaseRun(*this).run(summary, skipRuleCheck, runLog);
+}
+
 QStringList TImportManager::UnavailableKinds() const
 {
     QStringList out;
     // A kind only the batch path gives (71) is there when the phase takes that path.
-    const bool batch = BatchPathCarries();
+    const bool batch = BatchRun::carries(*this);
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva || recordwriters::available(rule.Tipo))
@@ -92,94 +103,94 @@ QStringList TImportManager::UnavailableKinds() const
     return out;
 }
 
-void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runLog)
+void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
 {
-    RunFailed = false;
-    RunError.clear();
-    LastRunCounts = {};
-    RunLogList = runLog;
+    pm.RunFailed = false;
+    pm.RunError.clear();
+    pm.LastRunCounts = {};
+    pm.RunLogList = runLog;
 
     RunContext run;
     run.summary = summary;
-    run.org = GetImporterOrg();
-    run.dest = GetImporterDest();
-    run.phase = fieldOfCurrentRow(tblSubProject, "NAME");
+    run.org = pm.GetImporterOrg();
+    run.dest = pm.GetImporterDest();
+    run.phase = fieldOfCurrentRow(pm.tblSubProject, "NAME");
     if (run.phase.isEmpty())
-        run.phase = CurrentPhaseName();
+        run.phase = pm.CurrentPhaseName();
     if (run.phase.isEmpty())
-        run.phase = RunPhaseName;
-    run.project = fieldOfCurrentRow(tblProject, "NAME");
-    const bool silent = Importazione_hide();
+        run.phase = pm.RunPhaseName;
+    run.project = fieldOfCurrentRow(pm.tblProject, "NAME");
+    const bool silent = pm.Importazione_hide();
 
     if (run.dest)
         run.dest->ClearParamsList();
     if (run.org)
         run.org->ClearParamsList();
-    AutoIncStart = 0;
+    pm.AutoIncStart = 0;
 
-    if (!skipRuleCheck && ListBoxRegole() && ListBoxRegole()->Count() == 0) {
+    if (!skipRuleCheck && pm.ListBoxRegole() && pm.ListBoxRegole()->Count() == 0) {
         const QString text = txt("IDS_IM10", "Impostare le regola di importazione");
-        if (AskUser && !silent)
+        if (pm.AskUser && !silent)
             plat::Ui::instance().warn(text);
         else
-            RunLog(text, true);
+            log(text, true);
         return;
     }
-    if (ListBoxRegole())
-        ListBoxRegole()->UpdateEnabledRules();
+    if (pm.ListBoxRegole())
+        pm.ListBoxRegole()->UpdateEnabledRules();
 
     // A rule whose effect this build cannot give would make the run report a success it did
     // not achieve: the phase is refused before anything is opened.
-    const QStringList missing = UnavailableKinds();
+    const QStringList missing = pm.UnavailableKinds();
     if (!missing.isEmpty()) {
-        RunFailed = true;
+        pm.RunFailed = true;
         for (const QString& kind : missing)
-            RunLog(txt("IDS_RUN1", "[%1] Tipo di regola non disponibile in questa versione: %2")
-                       .arg(run.phase, kind),
+            log(txt("IDS_RUN1", "[%1] Tipo di regola non disponibile in questa versione: %2")
+                    .arg(run.phase, kind),
                 true);
-        RunError = txt("IDS_RUN2", "Fase %1 non eseguita: tipi di regola non disponibili: %2")
-                       .arg(run.phase, missing.join(QStringLiteral(", ")));
-        RunLog(RunError, true);
+        pm.RunError = txt("IDS_RUN2", "Fase %1 non eseguita: tipi di regola non disponibili: %2")
+                          .arg(run.phase, missing.join(QStringLiteral(", ")));
+        log(pm.RunError, true);
         return;
     }
     if (!run.org || !run.dest) {
-        RunFailed = true;
-        RunError = txt("IDS_RUN3", "Fase %1 non eseguita: origine o destinazione non impostata")
-                       .arg(run.phase);
-        RunLog(RunError, true);
+        pm.RunFailed = true;
+        pm.RunError = txt("IDS_RUN3", "Fase %1 non eseguita: origine o destinazione non impostata")
+                          .arg(run.phase);
+        log(pm.RunError, true);
         return;
     }
 
     if (!silent) {
-        if (ProgressBar) {
-            ProgressBar->setPosition(0);
-            ProgressBar->setVisible(true);
+        if (pm.ProgressBar) {
+            pm.ProgressBar->setPosition(0);
+            pm.ProgressBar->setVisible(true);
         }
-        RunLog(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
+        log(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
             + QStringLiteral(" prg:") + run.project);
     }
     run.start = QDateTime::currentDateTime();
 
-    ImportFinished = false;
-    ResetThreads();
-    ListaContatori.clear();
+    pm.ImportFinished = false;
+    pm.ResetThreads();
+    pm.ListaContatori.clear();
     try {
         run.orgDs = openedRunTable(*run.org, -1);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
         // run gives the origin its columns once it has opened it (the destination below).
-        CheckRegoleNewFields();
+        pm.CheckRegoleNewFields();
         run.orgDs->DisableControls();
         run.orgDs->First();
 
-        if (!silent && !ReportToFile)
-            RunLog(txt("IDS_IM15", "Controllo Macro Regole"));
+        if (!silent && !pm.ReportToFile)
+            log(txt("IDS_IM15", "Controllo Macro Regole"));
 
-        RunOrgDataSet = run.orgDs;
-        RunPrePass(run);
+        pm.RunOrgDataSet = run.orgDs;
+        prePass(run);
 
         // The batch path takes the phase when it carries every rule of it; otherwise the
         // record loop walks the records.
-        run.batch = BatchPathCarries();
+        run.batch = BatchRun::carries(pm);
         run.recordPath = !run.batch;
 
         // The destination's rows are read only when a rule looks for them: the duplicate
@@ -187,7 +198,7 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         bool searches = false;
         bool readAll = false;
         const tRegola* keyRule = nullptr;
-        for (const auto& [number, rule] : MapRegole) {
+        for (const auto& [number, rule] : pm.MapRegole) {
             Q_UNUSED(number);
             if (!rule.Attiva)
                 continue;
@@ -200,7 +211,7 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         }
         if (!run.destDs) {
             run.destDs = openedRunTable(*run.dest, searches || readAll ? -1 : 0);
-            CheckRegoleNewFields();
+            pm.CheckRegoleNewFields();
         }
         if (readAll) {
             // A database table opened with a row limit holds none of the rows looked for: it
@@ -217,18 +228,18 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         run.destDs->DisableControls();
         run.destConnection = run.dest->GetConnection();
 
-        if (ListBoxRegole()) {
-            for (int i = 0; i < ListBoxRegole()->Count(); ++i)
-                run.order.push_back(GetIndexRegola(ListBoxRegole()->ItemText(i)));
+        if (pm.ListBoxRegole()) {
+            for (int i = 0; i < pm.ListBoxRegole()->Count(); ++i)
+                run.order.push_back(pm.GetIndexRegola(pm.ListBoxRegole()->ItemText(i)));
         } else {
-            for (const auto& [number, rule] : MapRegole) {
+            for (const auto& [number, rule] : pm.MapRegole) {
                 Q_UNUSED(rule);
                 run.order.push_back(number);
             }
         }
-        RunOrgDataSet = run.orgDs;
-        RunDestDataSet = run.destDs;
-        RunPhaseName = run.phase;
+        pm.RunOrgDataSet = run.orgDs;
+        pm.RunDestDataSet = run.destDs;
+        pm.RunPhaseName = run.phase;
         run.loopDs = run.orgDs;
         if (keyRule) {
             const QStringList kt = plat::tokens(keyRule->Parametri, kSep);
@@ -241,43 +252,43 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
             run.loopDs->First();
         }
         run.maximum = run.loopDs->RecordCount();
-        if (ProgressBar && !silent)
-            ProgressBar->setRange(0, run.maximum);
+        if (pm.ProgressBar && !silent)
+            pm.ProgressBar->setRange(0, run.maximum);
 
         // The counters of kind 8 start from the destination as it is before the first record.
-        for (const auto& [number, rule] : MapRegole) {
+        for (const auto& [number, rule] : pm.MapRegole) {
             Q_UNUSED(number);
             if (rule.Attiva && rule.Tipo == 8)
-                PrepareRegolaAutoInc(rule.Origine, rule.Destinazione, rule.Parametri);
+                pm.PrepareRegolaAutoInc(rule.Origine, rule.Destinazione, rule.Parametri);
         }
         // Lookups start each run with no current lookup table and no discards, and their
         // text sub-rules edit the written value as the string-edit rules do.
-        CurTableLocate = nullptr;
-        DiscardCount = 0;
-        if (!LookupTextEdit)
-            LookupTextEdit = [](int kind, const QString& params, const QString& value) {
-                return EditLookupValue(kind, params, value);
+        pm.CurTableLocate = nullptr;
+        pm.DiscardCount = 0;
+        if (!pm.LookupTextEdit)
+            pm.LookupTextEdit = [](int kind, const QString& params, const QString& value) {
+                return TImportManager::EditLookupValue(kind, params, value);
             };
 
         if (!run.dest->ConfigFirebase.isEmpty())
-            ReadConfigFirebase(run.dest->ConfigFirebase);
+            pm.ReadConfigFirebase(run.dest->ConfigFirebase);
 
         // Destination scripts take the place of the record loop.
-        const QStringList scripts = ScriptRules();
+        const QStringList scripts = pm.ScriptRules();
         if (!scripts.isEmpty())
-            ExecuteScriptDest(run.orgDs, scripts);
+            pm.ExecuteScriptDest(run.orgDs, scripts);
         else if (run.org->FileTextScript)
-            ExecuteScriptDest(run.orgDs);
+            pm.ExecuteScriptDest(run.orgDs);
         else if (run.batch)
-            RunBatch(run);
+            BatchRun(pm, &run).run();
         else
-            RunRecordLoop(run);
-        WaitAllThreads();
-        RunClosing(run);
+            RecordLoop(pm, run).walk();
+        pm.WaitAllThreads();
+        closing(run);
     } catch (const plat::Error& e) {
-        RunFailure(run, e.message());
+        failure(run, e.message());
     } catch (const std::exception& e) {
-        RunFailure(run, QString::fromUtf8(e.what()));
+        failure(run, QString::fromUtf8(e.what()));
     }
 
     if (run.orgDs) {
@@ -287,19 +298,19 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
     }
     if (run.destDs)
         run.destDs->EnableControls();
-    if (!silent && ProgressBar)
-        ProgressBar->setVisible(false);
-    ImportFinished = true;
-    LastRunCounts = run.counts;
-    RunOrgDataSet = nullptr;
-    RunDestDataSet = nullptr;
-    RunLogList = nullptr;
+    if (!silent && pm.ProgressBar)
+        pm.ProgressBar->setVisible(false);
+    pm.ImportFinished = true;
+    pm.LastRunCounts = run.counts;
+    pm.RunOrgDataSet = nullptr;
+    pm.RunDestDataSet = nullptr;
+    pm.RunLogList = nullptr;
 }
 
-void TImportManager::RunPrePass(RunContext& run)
+void PhaseRun::prePass(RunContext& run)
 {
-    const bool silent = Importazione_hide();
-    for (const auto& [number, rule] : MapRegole) {
+    const bool silent = pm.Importazione_hide();
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
@@ -307,55 +318,55 @@ void TImportManager::RunPrePass(RunContext& run)
         switch (rule.Tipo) {
         case 5: {
             if (!silent)
-                RunLog(txt("IDS_IM16", "Svuota tabella destinazione.."));
+                log(txt("IDS_IM16", "Svuota tabella destinazione.."));
             const int deleted = run.dest->EmpyDB();
             if (!silent)
-                RunLog(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
+                log(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
             break;
         }
         case 23:
-            FormatSettingOrigine.longDateFormat = tok.value(0);
-            FormatSettingOrigine.shortDateFormat = tok.value(1);
-            FormatSettingOrigine.dateSeparator = separatorToken(tok, 3);
+            pm.FormatSettingOrigine.longDateFormat = tok.value(0);
+            pm.FormatSettingOrigine.shortDateFormat = tok.value(1);
+            pm.FormatSettingOrigine.dateSeparator = separatorToken(tok, 3);
             if (tok.size() >= 4)
-                FormatSettingOrigine.longTimeFormat = tok[3];
+                pm.FormatSettingOrigine.longTimeFormat = tok[3];
             if (tok.size() >= 5)
-                FormatSettingOrigine.shortTimeFormat = tok[4];
-            FormatSettingOrigine.timeSeparator = separatorToken(tok, 6);
-            FormatSettingOrigine.decimalSeparator = separatorToken(tok, 7);
-            FormatSettingOrigine.thousandSeparator = separatorToken(tok, 8);
+                pm.FormatSettingOrigine.shortTimeFormat = tok[4];
+            pm.FormatSettingOrigine.timeSeparator = separatorToken(tok, 6);
+            pm.FormatSettingOrigine.decimalSeparator = separatorToken(tok, 7);
+            pm.FormatSettingOrigine.thousandSeparator = separatorToken(tok, 8);
             break;
         case 35:
             if (!tok.isEmpty() && !tok[0].isEmpty())
-                FormatSettingOrigine.decimalSeparator = tok[0].at(0);
+                pm.FormatSettingOrigine.decimalSeparator = tok[0].at(0);
             break;
         case 36:
-            FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
+            pm.FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
         case 37:
-            CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
+            pm.CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
         case 32:
             if (!silent)
-                RunLog(txt("IDS_IM17", "Filtra Record.."));
+                log(txt("IDS_IM17", "Filtra Record.."));
             run.orgDs->setFiltered(false);
             run.orgDs->setFilter(tok.value(0));
             run.orgDs->setFiltered(true);
             run.filtered = true;
             run.orgDs->First();
             if (!silent)
-                RunLog(txt("F17", "Record filtrati"));
+                log(txt("F17", "Record filtrati"));
             break;
         case 38: {
             const QString sql = ProjectLink::FixQueryText(tok.value(0), false);
             if (!silent) {
-                RunLog(QStringLiteral("Start Query"));
-                RunLog(sql);
+                log(QStringLiteral("Start Query"));
+                log(sql);
             }
             const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('1');
-            RunStatement(run, onOrigin ? *run.org : *run.dest, sql);
+            statement(run, onOrigin ? *run.org : *run.dest, sql);
             break;
         }
         default:
@@ -364,7 +375,7 @@ void TImportManager::RunPrePass(RunContext& run)
     }
 }
 
-void TImportManager::RunStatement(RunContext& run, TImporter& endpoint, const QString& sql)
+void PhaseRun::statement(RunContext& run, TImporter& endpoint, const QString& sql)
 {
     if (sql.trimmed().isEmpty())
         return;
@@ -375,9 +386,9 @@ void TImportManager::RunStatement(RunContext& run, TImporter& endpoint, const QS
         run.orgDs->First();
 }
 
-void TImportManager::RunFailure(RunContext& run, const QString& message)
+void PhaseRun::failure(RunContext& run, const QString& message)
 {
-    RunFailed = true;
+    pm.RunFailed = true;
     QString text = message;
     // What was written by this run is taken back: the pending record, the transaction of a
     // database destination, the unsaved rows of a file destination.
@@ -406,10 +417,10 @@ void TImportManager::RunFailure(RunContext& run, const QString& message)
         } catch (const std::exception&) {
         }
     }
-    RunError = text;
-    RunLog(txt("IDS_RUN4", "[%1] Importazione non riuscita: %2").arg(run.phase, text), true);
-    if (Avvio)
-        Avvio->setEnabled(true);
-    if (AskUser && !Importazione_hide())
+    pm.RunError = text;
+    log(txt("IDS_RUN4", "[%1] Importazione non riuscita: %2").arg(run.phase, text), true);
+    if (pm.Avvio)
+        pm.Avvio->setEnabled(true);
+    if (pm.AskUser && !pm.Importazione_hide())
         plat::Ui::instance().warn(text);
 }

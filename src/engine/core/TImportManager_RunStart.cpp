@@ -3,12 +3,11 @@
 // unattended runs never wait for an answer, put their flags back when they end, and write
 // their files only into the project's folder or the private temporary folder.
 
-#include "project/core/TImportManager.h"
 #include "engine/core/RunText.h"
+#include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
-#include "platform/db/BatchMove.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -190,8 +189,6 @@ void TImportManager::ClickFerma(QObject* Sender)
     Q_UNUSED(Sender);
     StopImport = true;
     StopImport2 = true;
-    if (BatchMove)
-        BatchMove->AbortJob();
     if (!Importazione_hide() && Ferma)
         Ferma->setVisible(false);
 }

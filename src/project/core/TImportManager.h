@@ -25,16 +25,12 @@
 #include <vector>
 
 namespace plat {
-class BatchMove;
-class BatchMoveDataSetReader;
 class DataSet;
 class Field;
 class MemTable;
 enum class FieldType : unsigned char;
 } // namespace plat
 class ValueListSink;
-class TFDBatchMoveMappingItemQV;
-class TFDBatchMoveDataSetWriterQV;
 class TExpressionBuilSync;
 class TImporter;
 class TMemoReport;
@@ -560,7 +556,8 @@ public:
 
     // ---- end of the expression catalogue ----
 
-    // ---- The import run: preparation, record loop, closing, start and stop (implemented by the record engine, src/engine) ----
+    // ---- The import run: preparation, record loop, closing, start and stop (src/engine: PhaseRun,
+    // RecordLoop, BatchRun) ----
     //
     // Importa runs the current phase record by record: the start rules, the discard and
     // accept tests, the writers of RecordWriterTable in rule-list order, the closing rules and
@@ -661,95 +658,23 @@ public:
     // An unknown page or condition rejects.
     bool CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other, const QString& field,
         const QString& otherField, const QString& params, bool destSide);
-    bool GetCondScatto(plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
+    bool GetCondScatto(
+        plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
     QString GetVar(const QString& name) const;
 
-    // The state of the phase run under way, shared with the writers of the dispatch table.
-    struct RunContext; // engine/core/RunContext.h
-
-private:
-    void RunPrePass(RunContext& run);
-    void RunRecordLoop(RunContext& run);
-    void RunClosing(RunContext& run);
-    void RunFailure(RunContext& run, const QString& message);
-    // A query rule's statement on the run's origin or destination; a destination without a
-    // database connection has its table opened first, so that local SQL finds its rows.
-    void RunStatement(RunContext& run, TImporter& endpoint, const QString& sql);
-    // The end queries of kind 39, in map order.
-    void RunEndQueries(RunContext& run);
+    // A line of the run log, when one is bound.
     void RunLog(const QString& line, bool flush = false) const;
-
-public:
 
     // ---- end of: The import run: preparation, record loop, closing, start and stop ----
 
-    // ---- The batch import engine (implemented by the record engine library, src/engine) ----
+    // ---- The batch path (src/engine, BatchRun) ----
     //
     // A phase whose rules the batch path carries runs in one pass of a batch move in place of
-    // the record loop: each value rule becomes a mapping item whose batch writer gives the
-    // value to store (computed by the same writer the record loop calls, so both paths store
-    // the same values), the accept tests become a record event, a key update finds its
-    // destination record through the find event, and the rows are committed in blocks of
-    // 200 (a failed block is rolled back and ends the run as failed; the blocks before it
-    // stay). Phases with any other value or record kind stay on the record loop.
+    // the record loop (engine/core/BatchRun.h); the run keeps its state there.
 
-    // The secondary rules registered for one field: the kind of the first, and the numbers
-    // and 1-based rule-list places of all, in rule-list order.
-    struct tOtherRules {
-        int Tipo = 0;
-        std::vector<int> Numbers;
-        std::vector<int> Positions;
-    };
-    // The batch move of the run under way (null when none runs; the stop button aborts it),
-    // its reader and writer (owned by it).
-    plat::BatchMove* BatchMove = nullptr;
-    plat::BatchMoveDataSetReader* BatchReader = nullptr;
-    TFDBatchMoveDataSetWriterQV* BatchWriter = nullptr;
-    // Updates the change check let through.
+    // Updates of the last batch run that its change check let through.
     int ChangedCount = 0;
-    // Rule numbers in rule-list order (one slot more than the list has items).
-    std::vector<int> RuleOrder;
-    // The record-level rules of the batch run (accept tests), by rule number.
-    std::map<int, tRegola> RecordRules;
-    std::map<QString, tOtherRules> DestSubRules;
-    std::map<QString, tOtherRules> OrgSubRules;
-    // Kind 71: the destination fields whose value written for the previous record is
-    // repeated when the origin field is null (every active kind-71 rule's fields), and the
-    // non-null values the field copies wrote for the previous record, by upper-case name.
-    QStringList CopyFromDestFields;
-    std::map<QString, QVariant> DestinationCopy;
-    // Of the key-update rule: ";"-separated origin and destination key fields, and the
-    // destination fields whose change alone justifies an update (empty: every found record
-    // is updated).
-    QString OriginKeyFields;
-    QString DestKeyFields;
-    QString ChangeCheckFields;
 
-    // Whether the batch path carries every active rule of the phase (DisableOptimize, the
-    // kinds, the key update's form, the destination); why not, when not.
-    bool BatchPathCarries(QString* why = nullptr) const;
-    // The batch run of the phase; exceptions of the move reach the caller.
-    void ImportaBatchMove(bool update, plat::DataSet* org, plat::DataSet* dest, int updateType,
-        bool append);
-    // The rules as mapping items of bm; returns the number of counted items.
-    int BatchMoveSetRules(plat::BatchMove* bm, bool update);
-    // Item builders.
-    void WriteRegolaSingleBatchMove(int position, int number, plat::BatchMove* bm,
-        const QString& origine, const QString& destinazione, const QString& parametri,
-        bool update);
-    void WriteRegolaSingleBatchMove(
-        plat::BatchMove* bm, int unused, const QString& source, const QString& destination);
-    void WriteRegolaFissoBatchMove(int position, int number, plat::BatchMove* bm,
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaBatchMove(int position, TTipoRegola kind, int number, plat::BatchMove* bm,
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // Value writers: the value to store for the item (the incoming value is ignored).
-    QVariant WriteBatchMoveSingleRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveFissoRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveAutoIncRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchIncrementaRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveExpressionRules(
-        TFDBatchMoveMappingItemQV* item, const QVariant& value);
     // The expression editor of the selected destination field ("TExpressin_dlg" through the
     // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
     // "useDestination", true for "Usa campi destinazione in expressione"). returnText: the
@@ -758,57 +683,7 @@ public:
     // without a selected destination field.
     QString ExpressionDlg(bool returnText, const QString& text);
 
-    // Value writers of the content, mixed-text, substring, series and lookup rules: each runs
-    // the record loop's writer of its kind on the composed record and gives what the field
-    // then holds. A lookup whose key is missing and that discards drops the record.
-    QVariant WriteBatchMoveContenutoRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchTestoMistoStringaRules(
-        TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveSottoStringaRules(
-        TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveSerieRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveLookup(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    // The discard test (kind 11) of the origin record in hand against the destination rows.
-    bool CheckScartaBatch(plat::DataSet* org, plat::DataSet* dest, const QString& orgField,
-        const QString& destField, const QString& params);
-    // The rules that act on the composed record between the value items, in rule-list order:
-    // the string edits of either side and the accept-by-lookup tests. The items that follow
-    // such a rule read what it left, as in the record loop.
-    struct BatchStep {
-        int position = 0;
-        int number = 0;
-    };
-    std::vector<BatchStep> BatchSteps;
-    size_t BatchStepsDone = 0;
-    // The record in hand was dropped by a lookup or an accept-by-lookup test.
-    bool BatchRecordDropped = false;
-    // Collects BatchSteps; with any, or with lookups (their further fields and edits write the
-    // record in place), every value item composes the record and none is a plain assignment.
-    void BatchPrepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer);
-    // Runs the steps not yet run whose place is below beforePosition (INT_MAX: all).
-    void CheckSubRegole(int beforePosition);
-    // Whether a rule of the phase reads the destination's rows (the discard test), so the
-    // inserts must go through the destination dataset.
-    bool BatchReadsDestinationRows() const;
-    // The events of the batch move.
-    void FDBatchMove1WriteValue(
-        plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value);
-    void FDBatchMove1WriteRecord(plat::BatchMove& sender, bool& skip);
-    void FDBatchMove1FindDestRecord(plat::BatchMove& sender, bool& found);
-    void MyProgressBatch(plat::BatchMove& sender);
-    // The change check of an update (the writer's OnCheckChange).
-    void MyCheckChange(TFDBatchMoveDataSetWriterQV& sender);
-    bool CheckAsChangeFields(plat::DataSet* dataSet) const;
-    static bool CheckAsChangeField(plat::DataSet* dataSet, const QString& field);
-
-private:
-    struct BatchRunState; // engine/core/TImportManager_Batch.cpp
-    BatchRunState* m_batch = nullptr;
-    void RunBatch(RunContext& run);
-
-public:
-
-    // ---- end of: The batch import engine ----
+    // ---- end of: The batch path ----
 
     // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
     //
@@ -909,7 +784,8 @@ public:
 
     // ---- end of: Value and text rule writers ----
 
-    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates (implemented by the record engine, src/engine) ----
+    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
+    // renumbering, duplicates (implemented by the record engine, src/engine) ----
 
     // Key update (kind 33), called once per walked record before any field writer. Finds the
     // counterpart record by key fields (origin loop: in the destination; destination loop:
@@ -938,8 +814,7 @@ public:
     // The text edit of a kind 27, 28 or 29 sub-rule on a value of the found lookup record
     // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
     // returns the edited value. Unbound: those sub-rules change nothing.
-    std::function<QString(int kind, const QString& parametri, const QString& value)>
-        LookupTextEdit;
+    std::function<QString(int kind, const QString& parametri, const QString& value)> LookupTextEdit;
     // True: the record stays accepted. The record loop passes silent false and
     // keepIfNotFound true.
     bool WriteRegolaLookup(const QString& origine, const QString& destinazione,
@@ -978,9 +853,9 @@ public:
     void WriteRegolaRinumera(const QString& parametri);
     void WriteRegolaCheckDupFine(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) {}
-    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) {}
-    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) {}
+    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) { }
+    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
+    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
     // Set by the record loop from the key update's onlyEmpty result for the current record:
     // the expression rule then writes only a destination field that is null.
     bool KeyUpdateOnlyEmpty = false;
@@ -992,10 +867,11 @@ private:
         QVariant& value, bool& searched, bool& failedCounts);
 
 public:
+    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
+    // renumbering, duplicates ----
 
-    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates ----
-
-    // ---- Run-time files, destination scripts and query rules (implemented by the record engine, src/engine) ----
+    // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
+    // src/engine) ----
 
     // A run without a user to answer: named and scheduled runs. Errors of scripts then go
     // to the run log instead of a message box.
@@ -1078,7 +954,6 @@ private:
     const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
 
 public:
-
     // ---- end of: Run-time files, destination scripts and query rules ----
 
     // ---- Result file upload (implemented by the record engine, src/engine) ----
@@ -1237,8 +1112,8 @@ public:
     // The same on the run's datasets, from the rule's texts.
     void WriteRegolaSingle(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    QVariant WriteRegolaSingle(int index, const QString& origine, const QString& parametri,
-        const QString& destinazione);
+    QVariant WriteRegolaSingle(
+        int index, const QString& origine, const QString& parametri, const QString& destinazione);
 
     // ---- Typed writes and reads of destination values ----
 
@@ -1298,8 +1173,8 @@ public:
     // A value that does not fit its field: "[code]Record [Org." + phase + "].(" + origin
     // record number + ") " + text + " " + the translated reason; only with a log and when
     // not silent.
-    void LogValueLine(const QString& code, const QString& text, const QString& id,
-        const QString& italian) const;
+    void LogValueLine(
+        const QString& code, const QString& text, const QString& id, const QString& italian) const;
 
     // ---- end of the values of a run ----
 

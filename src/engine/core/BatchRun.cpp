@@ -1,0 +1,1200 @@
+// The batch path of one phase run: the choice of the path, the batch move set up in the
+// mode of the run, the rules as mapping items, its events (values, the record steps, accept
+// tests, the record found by key, progress), the change check of updates, and the lines of
+// the run log. Each value item runs the record loop's writer of its kind on the record the
+// batch move composes (the writer's dataset, in insert or edit state) and returns what the
+// field then holds, so the two paths cannot drift apart.
+
+#include "engine/core/BatchRun.h"
+
+#include "engine/core/RunText.h"
+#include "engine/core/SingleFieldRule.h"
+#include "engine/core/TFDBatchMoveDataSetWriterQV.h"
+#include "engine/core/TFDBatchMoveMappingItemQV.h"
+#include "engine/core/TypeConversion.h"
+#include "project/core/TImportManager.h"
+
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/StatusSink.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/BatchMoveReaders.h"
+#include "platform/db/BatchMoveSQLWriter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DriverInfo.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/rtl/Tokens.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/RuleKinds.h"
+#include "project/core/RuleListModel.h"
+#include "widgets/log/TMemoReport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSet>
+
+#include <climits>
+
+namespace {
+
+using SingleFieldRule = TImportManager::SingleFieldRule;
+const QChar kSep(0x0004);
+const QChar kKeySep(0x0001);
+
+using runtext::txt;
+
+using runtext::elapsedText;
+
+// Kinds whose effect the batch path gives as the record loop does: the value writers it
+// carries, the accept test, the key update (in the form BatchPathCarries checks), and the
+// rules that act once before or after the walk without reading the walked records. Every
+// other kind keeps its phase on the record loop.
+bool carriedKind(TTipoRegola kind)
+{
+    switch (kind) {
+    case 1:
+    case 8:
+    case 9:
+    case 10:
+    case 69:
+    case 13:
+    case 33:
+    case 5:
+    case 32:
+    case 35:
+    case 36:
+    case 37:
+    case 49:
+    case 50:
+    case 51:
+    case 67:
+    // Content, mixed text, substring, series, lookups with their further fields and edits,
+    // the accept-by-lookup and discard tests, and the string edits.
+    case 4:
+    case 7:
+    case 16:
+    case 66:
+    case 17:
+    case 18:
+    case 27:
+    case 28:
+    case 29:
+    case 68:
+    case 11:
+    case 22:
+    case 24:
+    case 25:
+    case 30:
+    case 40:
+    case 56:
+    // The repeat of the previous value for empty origin values (read by the field copies).
+    case 71:
+        return true;
+    default:
+        break;
+    }
+    return !RuleKinds::actsAt(kind, rtRecord) && !RuleKinds::actsAt(kind, rtStart)
+        && !RuleKinds::actsAt(kind, rtEnd) && !RuleKinds::actsAt(kind, rtLookup);
+}
+
+// Kinds that the batch move maps to a value item of the destination record.
+bool valueKind(TTipoRegola kind)
+{
+    switch (kind) {
+    case 1:
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 16:
+    case 17:
+    case 66:
+    case 69:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Types whose value a field stores as it is given (a text within the field's size): a copy
+// between two fields of such a type is the value read.
+bool plainType(plat::FieldType type)
+{
+    using plat::FieldType;
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftWideString:
+    case FieldType::ftMemo:
+    case FieldType::ftWideMemo:
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftLargeint:
+    case FieldType::ftBoolean:
+    case FieldType::ftFloat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The last active key-update rule of the map (the one the record loop uses).
+const tRegola* keyUpdateRule(const std::map<int, tRegola>& rules)
+{
+    const tRegola* found = nullptr;
+    for (const auto& [number, rule] : rules) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == 33)
+            found = &rule;
+    }
+    return found;
+}
+
+QString keyList(const QString& token)
+{
+    if (token == QStringLiteral("~"))
+        return QString();
+    return plat::tokens(token, kKeySep).join(QLatin1Char(';'));
+}
+
+const QChar kJoin(0x0005);
+
+QVariant current(const plat::Field* f)
+{
+    if (!f || f->IsNull())
+        return QVariant();
+    return f->Value();
+}
+
+bool recordStepKind(TTipoRegola kind)
+{
+    switch (kind) {
+    case 22:
+    case 24:
+    case 25:
+    case 30:
+    case 40:
+    case 56:
+    case 68:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QChar kDupSep(0x0001);
+
+// Blanks and control characters (up to U+0020) removed at both ends, or at the end only.
+QString trimmedKey(const QString& s)
+{
+    qsizetype a = 0;
+    qsizetype b = s.size();
+    while (a < b && s.at(a).unicode() <= 32)
+        ++a;
+    while (b > a && s.at(b - 1).unicode() <= 32)
+        --b;
+    return s.mid(a, b - a);
+}
+
+QString trimmedKeyRight(const QString& s)
+{
+    qsizetype b = s.size();
+    while (b > 0 && s.at(b - 1).unicode() <= 32)
+        --b;
+    return s.left(b);
+}
+
+} // namespace
+
+BatchRun::BatchRun(TImportManager& pm, RunContext* run)
+    : pm(pm)
+    , m_run(run)
+    , m_silent(pm.Importazione_hide())
+    , m_phase(run ? run->phase : pm.RunPhaseName)
+    , m_keyRule(keyUpdateRule(pm.MapRegole))
+{
+}
+
+void BatchRun::log(const QString& line, bool flush) const
+{
+    if (pm.MemoInfo)
+        pm.MemoInfo->AddR(line, flush);
+}
+
+bool BatchRun::carries(const TImportManager& pm, QString* why)
+{
+    auto no = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (pm.DisableOptimize)
+        return no(QStringLiteral("DisableOptimize"));
+    const TImporter* dest = pm.GetImporterDest();
+    if (dest && !dest->ConfigFirebase.isEmpty())
+        return no(QStringLiteral("Firebase destination"));
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && !carriedKind(rule.Tipo))
+            return no(QStringLiteral("kind %1").arg(rule.Tipo));
+    }
+    const tRegola* key = keyUpdateRule(pm.MapRegole);
+    // The batch move has nothing to map without a value rule or a key, and moves nothing;
+    // the record loop writes a record for each accepted origin record even so.
+    bool anyValue = key != nullptr;
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        anyValue = anyValue || (rule.Attiva && valueKind(rule.Tipo));
+    }
+    if (!anyValue)
+        return no(QStringLiteral("no value rule"));
+    if (key) {
+        const QStringList t = plat::tokens(key->Parametri, kSep);
+        if (keyList(t.value(1)).isEmpty())
+            return no(QStringLiteral("key update without destination keys"));
+        // The batch move walks the origin and finds each record's counterpart: the record
+        // loop gives the same rows only when it walks the origin too.
+        if (!(t.size() > 4 && plat::tokenFlag(t[4])))
+            return no(QStringLiteral("key update walking the destination"));
+        // The record loop applies these edits before it reads the key; the batch move finds
+        // the counterpart before any rule runs.
+        for (const auto& [number, rule] : pm.MapRegole) {
+            Q_UNUSED(number);
+            if (rule.Attiva && (rule.Tipo == 24 || rule.Tipo == 25))
+                return no(QStringLiteral("key update with string edits of kind %1").arg(rule.Tipo));
+        }
+    }
+    return true;
+}
+
+void BatchRun::run()
+{
+    // The key update's "only empty fields" switch is the run's, not the project's.
+    struct Clear {
+        TImportManager& pm;
+        ~Clear() { pm.KeyUpdateOnlyEmpty = false; }
+    } clear { pm };
+
+    bool update = false;
+    bool append = false;
+    m_originKeyFields.clear();
+    m_destKeyFields.clear();
+    m_changeCheckFields.clear();
+    if (m_keyRule) {
+        const QStringList t = plat::tokens(m_keyRule->Parametri, kSep);
+        update = true;
+        m_originKeyFields = keyList(t.value(0));
+        m_destKeyFields = keyList(t.value(1));
+        m_updateType = t.value(2).toInt();
+        append = plat::tokenFlag(t.value(3));
+        // An empty mark (blank, U+0001) is no list.
+        m_changeCheckFields = plat::Trim(t.value(6));
+    }
+    pm.WaitAllThreads();
+    move(update, m_run->orgDs, m_run->destDs, m_updateType, append);
+}
+
+void BatchRun::move(
+    bool update, plat::DataSet* org, plat::DataSet* dest, int updateType, bool append)
+{
+    const bool silent = m_silent;
+    const QString& phase = m_phase;
+    const QString project = m_run ? m_run->project : QString();
+    TImporter* destImp = pm.GetImporterDest();
+
+    if (!silent && pm.MemoInfo)
+        pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + phase
+            + QStringLiteral(" prg:") + project);
+    const QDateTime start = QDateTime::currentDateTime();
+    m_changed = 0;
+    pm.ChangedCount = 0;
+    m_copyFromDestFields.clear();
+    m_destinationCopy.clear();
+
+    auto move = std::make_unique<plat::BatchMove>();
+    auto reader = std::make_unique<plat::BatchMoveDataSetReader>(*org);
+    reader->StayOnRow = true;
+    auto writer = std::make_unique<TFDBatchMoveDataSetWriterQV>(*dest);
+    m_reader = reader.get();
+    m_writer = writer.get();
+    plat::Connection* connection = destImp ? destImp->GetConnection() : nullptr;
+    if (connection && !connection->Connected())
+        connection = nullptr;
+
+    // Each block is a transaction of its own: writes the run made before the move (the
+    // destination emptied by a start rule) are made final first.
+    if (connection && connection->InTransaction())
+        connection->Commit();
+
+    bool nothingToWrite = false;
+    if (!update) {
+        move->Mode = plat::BatchMoveMode::dmAlwaysInsert;
+    } else if (updateType == 0 || updateType == 1) {
+        move->Mode = append ? plat::BatchMoveMode::dmAppendUpdate : plat::BatchMoveMode::dmUpdate;
+    } else if (updateType == 3) {
+        move->Mode = plat::BatchMoveMode::dmDelete;
+    } else {
+        move->Mode = plat::BatchMoveMode::dmAppend;
+        nothingToWrite = !append;
+    }
+    move->CommitCount = 200;
+    move->StatisticsInterval = move->CommitCount;
+    move->OnProgress
+        = [this](plat::BatchMove& bm, const plat::BatchMoveCounts&) { onProgress(bm); };
+    if (update)
+        move->OnFindDestRecord
+            = [this](plat::BatchMove& bm, bool& found) { onFindDestRecord(bm, found); };
+    if (!m_changeCheckFields.isEmpty())
+        writer->OnCheckChange = [this](TFDBatchMoveDataSetWriterQV& w) { onCheckChange(w); };
+    if (connection)
+        writer->BlockConnection = connection;
+
+    plat::BatchMove* bm = move.get();
+    m_move = bm;
+    m_org = org;
+    // The writers read the move's records while it runs; the run's own datasets come back
+    // when it ends, however it ends.
+    struct Release {
+        BatchRun& batch;
+        plat::DataSet* org;
+        plat::DataSet* dest;
+        ~Release()
+        {
+            batch.m_move = nullptr;
+            batch.m_reader = nullptr;
+            batch.m_writer = nullptr;
+            batch.pm.ChangedCount = batch.m_changed;
+            batch.pm.RunOrgDataSet = org;
+            batch.pm.RunDestDataSet = dest;
+        }
+    } release { *this, pm.RunOrgDataSet, pm.RunDestDataSet };
+
+    int counted = 0;
+    qint64 readCount = 0, inserted = 0, updated = 0, deleted = 0;
+    bool aborted = false;
+    try {
+        counted = setRules(bm, update);
+
+        // Inserts into a database table go to it in bulk when the record the rules compose
+        // holds every value the table receives.
+        auto* query = dynamic_cast<plat::Query*>(dest);
+        // The discard test looks for keys among the destination's rows, those the run
+        // inserts included, so those inserts go through the destination dataset.
+        if (!update && connection && query && query->Updatable() && destImp
+            && !readsDestinationRows()) {
+            QStringList columns;
+            bool bulk = true;
+            QStringList written;
+            for (const auto& item : bm->MappingItems())
+                written << item->DestinationFieldName.toUpper();
+            for (const plat::ColumnInfo& c : connection->fields(query->updateTable())) {
+                const plat::Field* f = dest->FindField(c.name);
+                if (!f || !f->hasProviderFlag(plat::pfInUpdate))
+                    continue;
+                // A column the database fills stays out, as the dataset's insert leaves it
+                // out while it is null. A rule that writes it sends the records one by one,
+                // except into SQLite's row id, which the database fills when it is given null
+                // as when it is left out.
+                if (c.autoIncrement) {
+                    if (!written.contains(c.name.toUpper()))
+                        continue;
+                    if (connection->driver().kind != plat::DriverKind::SQLite) {
+                        bulk = false;
+                        continue;
+                    }
+                }
+                columns << f->FieldName();
+            }
+            if (bulk && !columns.isEmpty())
+                writer->SetBulkTarget(
+                    std::make_unique<plat::BatchMoveSQLWriter>(*connection, query->updateTable()),
+                    columns);
+        }
+
+        pm.RunOrgDataSet = org;
+        pm.RunDestDataSet = &writer->DataSet();
+        for (auto& base : bm->MappingItems()) {
+            auto* item = static_cast<TFDBatchMoveMappingItemQV*>(base.get());
+            item->Target = writer->DataSet().FindField(item->DestinationFieldName);
+            if (item->RuleKind != 1) {
+                continue;
+            }
+            auto it = pm.MapRegole.find(item->RuleNumber);
+            if (it == pm.MapRegole.end())
+                continue;
+            const tRegola& rule = it->second;
+            item->Single = std::make_unique<SingleFieldRule>(pm.PrepareRegolaSingle(
+                rule.Origine, rule.Destinazione, rule.Parametri, org, &writer->DataSet()));
+            const SingleFieldRule& r = *item->Single;
+            item->RepeatPrevious = !r.joined && r.source && r.target
+                && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
+            // A copy of a field into a field of the same type that no option touches is an
+            // assignment of the value read.
+            item->Direct = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
+                && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
+                && r.source->DataType() == r.target->DataType() && plainType(r.target->DataType())
+                && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
+                && !item->RepeatPrevious;
+            // Any other copy computes its value from the records themselves.
+            if (!item->Direct)
+                item->SourceExpression = QStringLiteral("1");
+        }
+        prepareRecordSteps(bm, writer.get());
+        // A phase of plain copies only: the values read are the values stored.
+        if (writer->Bulk() && !bm->MappingItems().empty()) {
+            bool plain = true;
+            for (const auto& base : bm->MappingItems())
+                plain = plain && static_cast<TFDBatchMoveMappingItemQV*>(base.get())->Direct;
+            writer->PassThrough = plain;
+            if (plain) {
+                reader->TextCells = true;
+                for (const auto& base : bm->MappingItems())
+                    base->ValueEvent = false;
+            }
+        }
+        bm->setReader(std::move(reader));
+        bm->setWriter(std::move(writer));
+
+        if (!silent && pm.ProgressBarMove) {
+            const int maximum = org->RecordCount() / bm->CommitCount;
+            pm.ProgressBarMove->setRange(0, maximum);
+            pm.ProgressBarMove->setPosition(0);
+            pm.ProgressBarMove->setVisible(true);
+            if (pm.ProgressBar)
+                pm.ProgressBar->setRange(0, maximum);
+        }
+        m_progress = 0;
+        m_passedOver = 0;
+        m_rejected = 0;
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddR(QStringLiteral("Start BatchMove.."), true);
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+        // A stop clicked before the move starts leaves it unstarted.
+        if (pm.StopImport || pm.StopImport2)
+            aborted = true;
+        else if (counted > 0 && !nothingToWrite)
+            bm->Execute();
+        QCoreApplication::processEvents();
+        readCount = bm->ReadCount();
+        inserted = bm->InsertCount();
+        deleted = bm->DeleteCount();
+        updated = bm->UpdateCount();
+        if (updated < 0 || updated > readCount)
+            updated = m_changed;
+        aborted = aborted || bm->Aborted();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        if (pm.MemoInfo) {
+            // The blocks before the failed one stay written; the failed one is rolled back.
+            // A bulk writer holds blocks back until it commits, and knows which it wrote.
+            const bool bulk = m_writer && m_writer->HoldsBlocks();
+            const qint64 written = bulk ? m_writer->CommittedRows
+                                        : bm->InsertCount() + bm->UpdateCount() + bm->DeleteCount();
+            const qint64 first = bulk && m_writer->FailedBlockFirstRow > 0
+                ? m_writer->FailedBlockFirstRow
+                : bm->BlockFirstRow();
+            log(txt("IDS_BM1", "[%1] Blocco dal record %2 non scritto: %3")
+                    .arg(phase)
+                    .arg(first)
+                    .arg(message),
+                true);
+            log(txt("IDS_BM2", "[%1] Record già scritti e confermati: %2").arg(phase).arg(written),
+                true);
+        }
+        // The origin stays on the refused record, as the record loop leaves it, so that the
+        // run's failure names that record.
+        if (bm->FailedRow() > 0 && org->Active() && bm->FailedRow() <= org->RecordCount()) {
+            try {
+                org->setRecNo(int(bm->FailedRow()));
+            } catch (const std::exception&) {
+            }
+        }
+        if (pm.AskUser && !silent)
+            plat::Ui::instance().warn(message);
+        throw;
+    }
+
+    const qint64 processed = readCount - m_passedOver;
+    const qint64 discarded = m_rejected + pm.DiscardCount;
+    if (pm.LabelInfo)
+        pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
+            + QString::number(processed) + txt("IDS_IM32", " di ") + QString::number(processed));
+    const QString line = phase + QLatin1Char(' ') + txt("F18", "Elaborati") + QLatin1Char(':')
+        + QString::number(processed) + QLatin1Char(' ') + txt("IDS_IM8", "Importare n.")
+        + QString::number(inserted) + QStringLiteral(" Updating:") + QString::number(updated)
+        + QStringLiteral(" deleting:") + QString::number(deleted) + QStringLiteral(" discarded:")
+        + QString::number(discarded);
+    const QString time
+        = QStringLiteral("Time:") + elapsedText(start.msecsTo(QDateTime::currentDateTime()));
+    if (pm.MemoInfo) {
+        if (aborted)
+            log(txt("IDS_BM3", "[%1] Importazione interrotta: record scritti e confermati %2")
+                    .arg(phase)
+                    .arg(inserted + updated + deleted),
+                true);
+        log(QStringLiteral("End  BatchMove.."), true);
+        log(line, true);
+        if (!silent)
+            log(time, true);
+    }
+    if (m_run) {
+        RunContext& run = *m_run;
+        run.counts.processed = int(processed);
+        run.counts.inserted = int(inserted);
+        run.counts.updated = int(updated);
+        run.counts.deleted = int(deleted);
+        run.counts.discarded = int(discarded);
+        if (run.summary && !silent) {
+            pm.RunSummary << line;
+            pm.RunSummary << time;
+        }
+    }
+    if (!silent && pm.ProgressBarMove)
+        pm.ProgressBarMove->setVisible(false);
+    QCoreApplication::processEvents();
+    m_copyFromDestFields.clear();
+    m_destinationCopy.clear();
+}
+
+void BatchRun::onWriteValue(
+    plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value)
+{
+    const auto& items = sender.MappingItems();
+    try {
+        // A new record: its steps start again.
+        if (items.front().get() == item) {
+            m_stepsDone = 0;
+            m_recordDropped = false;
+        }
+        if (item->RuleKind != 0)
+            runSteps(item->RulePosition);
+        switch (m_recordDropped ? 0 : item->RuleKind) {
+        case 0:
+            // A key item finds the record; the rules alone write its fields, as in the
+            // record loop.
+            value = item->Target ? item->Target->Value() : QVariant();
+            break;
+        case 1:
+            value = writeSingle(item, value);
+            break;
+        case 8:
+            value = writeByRule(item);
+            break;
+        case 9:
+            value = writeByRule(item);
+            break;
+        case 10:
+            value = writeByRule(item);
+            break;
+        case 69:
+            value = writeByRule(item);
+            break;
+        case 4:
+            value = writeByRule(item);
+            break;
+        case 7:
+            value = writeByRule(item);
+            break;
+        case 16:
+            value = writeByRule(item);
+            break;
+        case 66:
+            value = writeByRule(item);
+            break;
+        case 17:
+            value = writeLookup(item);
+            break;
+        default:
+            break;
+        }
+        if (items.back().get() == item)
+            runSteps(INT_MAX);
+        // A lookup or an accept-by-lookup test dropped the record; the lookup counted it.
+        if (m_recordDropped && m_writer)
+            m_writer->SkipRecord = true;
+    } catch (const std::exception& e) {
+        // A value the record loop could not write fails its run: the batch run fails too
+        // (the block in hand is rolled back) instead of storing a value that is not the
+        // rule's.
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
+                + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
+{
+    const bool silent = m_silent;
+    const QString& phase = m_phase;
+    pm.MessageText.clear();
+    for (const auto& [number, rule] : m_recordRules) {
+        Q_UNUSED(number);
+        if (rule.Tipo == 11 && pm.RunOrgDataSet && m_writer) {
+            if (!discardTest(pm.RunOrgDataSet, &m_writer->Destination(), rule.Origine,
+                    rule.Destinazione, rule.Parametri))
+                continue;
+            // The duplicate found (the destination stands on it) goes to the duplicates grid,
+            // as in the record loop.
+            const TImporter* d = pm.GetImporterDest();
+            if (plat::DataSet* dup
+                = d && d->DataSourceDup ? d->DataSourceDup->dataSet() : nullptr) {
+                const plat::DataSet& found = m_writer->Destination();
+                dup->Append();
+                for (const plat::Field* f : found.Fields())
+                    if (plat::Field* g = dup->FindField(f->FieldName()))
+                        g->setValue(f->AsVariant());
+                dup->Post();
+            }
+            if (!silent && pm.MemoInfo)
+                pm.MemoInfo->AddRBM(QStringLiteral("[E43] Record [Prg.") + phase
+                    + QStringLiteral("].(Rec.Org.No:") + QString::number(pm.RunOrgDataSet->RecNo())
+                    + QStringLiteral(") ") + txt("IDS_IM18", "scartato - duplicato"));
+            // The first test that discards decides, as in the record loop.
+            skip = true;
+            ++m_rejected;
+            return;
+        }
+        if (rule.Tipo != 13)
+            continue;
+        if (pm.CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
+            continue;
+        if (!silent && pm.MemoInfo)
+            pm.MemoInfo->AddRBM(QStringLiteral("[E43] Prg.") + phase
+                + QStringLiteral("].(Rec.Org.No:")
+                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecNo() : 0)
+                + QStringLiteral(") ") + txt("IDS_IM19", "scartato") + QStringLiteral(" - ")
+                + rule.Origine + QLatin1Char(' ') + pm.MessageText);
+        skip = true;
+        ++m_rejected;
+        return;
+    }
+}
+
+void BatchRun::onFindDestRecord(plat::BatchMove& sender, bool& found)
+{
+    found = false;
+    pm.KeyUpdateOnlyEmpty = false;
+    const tRegola* key = m_keyRule;
+    if (!key || !m_writer)
+        return;
+    bool append = false;
+    bool onlyEmpty = false;
+    // The counterpart is found as the record loop finds it when it walks the origin.
+    pm.CheckRegolaUpdate(&m_writer->Destination(), key->Origine, key->Destinazione, key->Parametri,
+        found, append, onlyEmpty);
+    pm.KeyUpdateOnlyEmpty = found && onlyEmpty;
+    const int type = m_updateType;
+    if ((found && type == 2) || (!found && !append))
+        ++m_passedOver;
+    const bool silent = m_silent;
+    if (found) {
+        // The lines the record loop writes for each record it updates or deletes.
+        if (!silent && pm.MemoInfo && type != 2) {
+            const int n = ++m_changedLines;
+            if (type == 3)
+                pm.MemoInfo->AddR(
+                    plat::Lang::tr(QStringLiteral("F16"), QStringLiteral("Cancellati"))
+                    + QStringLiteral(": ") + QString::number(n));
+            else
+                pm.MemoInfo->AddR(txt("IDS_IM20", "Aggiornamento record")
+                    + QStringLiteral(" dest.N.") + QString::number(m_writer->Destination().RecNo())
+                    + QStringLiteral(" modificati:") + QString::number(n));
+        }
+        return;
+    }
+    if (!silent && pm.MemoInfo
+        && (sender.Mode == plat::BatchMoveMode::dmUpdate
+            || sender.Mode == plat::BatchMoveMode::dmDelete)) {
+        const TImporter* o = pm.GetImporterOrg();
+        const TImporter* d = pm.GetImporterDest();
+        pm.MemoInfo->AddR(QStringLiteral("[E193] ") + m_destKeyFields
+                + QStringLiteral(" not found:RecNo")
+                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecNo() : 0)
+                + QLatin1Char('-') + (o ? o->GetActiveTableName() : QString()) + QLatin1Char('/')
+                + (d ? d->GetActiveTableName() : QString()),
+            false);
+    }
+}
+
+void BatchRun::onProgress(plat::BatchMove& sender)
+{
+    const bool silent = m_silent;
+    if (!silent && pm.ProgressBarMove) {
+        ++m_progress;
+        pm.ProgressBarMove->setPosition(m_progress);
+        if (pm.ProgressBar)
+            pm.ProgressBar->setPosition(m_progress);
+        if (pm.LabelInfo)
+            pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
+                + QString::number(qint64(m_progress) * sender.CommitCount) + txt("IDS_IM32", " di ")
+                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecordCount() : 0));
+    }
+    // The window gets its events (and the stop button its click) at most every 100 ms.
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 100) {
+        QCoreApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+    // The stop button ends the move at the block in hand.
+    if (pm.StopImport || pm.StopImport2)
+        sender.AbortJob();
+}
+
+void BatchRun::onCheckChange(TFDBatchMoveDataSetWriterQV& sender)
+{
+    if (changedFields(&sender.DataSet()))
+        ++m_changed;
+    else
+        sender.AsChange = false;
+}
+
+bool BatchRun::changedFields(plat::DataSet* dataSet) const
+{
+    const QStringList names = plat::tokens(m_changeCheckFields, QLatin1Char(';'));
+    if (names.isEmpty())
+        return true;
+    bool any = false;
+    for (const QString& name : names) {
+        const QString field = plat::Trim(name);
+        if (field.isEmpty())
+            continue;
+        any = true;
+        if (changedField(dataSet, field))
+            return true;
+    }
+    return !any;
+}
+
+bool BatchRun::changedField(plat::DataSet* dataSet, const QString& name)
+{
+    const plat::Field* f = dataSet->FieldByName(name);
+    const QVariant now = f->IsNull() ? QVariant() : f->Value();
+    const QVariant old = f->OldValue();
+    const bool nowNull = !now.isValid() || now.isNull();
+    const bool oldNull = !old.isValid() || old.isNull();
+    switch (f->DataType()) {
+    case plat::FieldType::ftString:
+    case plat::FieldType::ftWideString:
+        return now.toString().trimmed() != old.toString().trimmed();
+    case plat::FieldType::ftFloat:
+    case plat::FieldType::ftCurrency:
+    case plat::FieldType::ftBCD:
+    case plat::FieldType::ftVarBytes:
+    case plat::FieldType::ftFMTBcd:
+        if (nowNull || oldNull)
+            return nowNull != oldNull;
+        return now.toDouble() != old.toDouble();
+    default:
+        if (nowNull || oldNull)
+            return nowNull != oldNull;
+        return now != old;
+    }
+}
+
+int BatchRun::setRules(plat::BatchMove* bm, bool update)
+{
+    bm->MappingItems().clear();
+    int counted = 0;
+
+    m_ruleOrder.clear();
+    if (RuleListModel* list = pm.ListBoxRegole()) {
+        for (int i = 0; i < list->Count(); ++i)
+            m_ruleOrder.push_back(pm.GetIndexRegola(list->ItemText(i)));
+    } else {
+        for (const auto& [number, rule] : pm.MapRegole) {
+            Q_UNUSED(rule);
+            m_ruleOrder.push_back(number);
+        }
+    }
+    m_ruleOrder.push_back(0);
+
+    if (update) {
+        // Key items come first. Each counts, so that an update run whose only rule is the
+        // key update still runs (a delete by a composite key deletes as the record loop
+        // does).
+        const QStringList orgKeys = m_originKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList destKeys = m_destKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (int j = 0; j < destKeys.size(); ++j) {
+            auto* item = new TFDBatchMoveMappingItemQV(*bm);
+            item->SourceFieldName = orgKeys.value(j, destKeys[j]).trimmed();
+            item->SourceExpression = QStringLiteral("1");
+            item->DestinationFieldName = destKeys[j].trimmed();
+            item->SetIndex(j);
+            item->RulePosition = j;
+            ++counted;
+        }
+    }
+
+    m_recordRules.clear();
+    m_copyFromDestFields.clear();
+    m_orgSubRules.clear();
+    m_destSubRules.clear();
+    bool recordEvents = false;
+    for (size_t i = 0; i + 1 < m_ruleOrder.size(); ++i) {
+        const int number = m_ruleOrder[i];
+        auto it = pm.MapRegole.find(number);
+        if (it == pm.MapRegole.end() || !it->second.Attiva)
+            continue;
+        const tRegola& r = it->second;
+        const int position = int(i) + 1;
+        switch (r.Tipo) {
+        case 1:
+            addSingleItem(position, number, bm, r.Origine, r.Destinazione, r.Parametri, update);
+            ++counted;
+            break;
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 16:
+        case 17:
+        case 66:
+        case 69:
+            addValueItem(position, r.Tipo, number, bm, r.Destinazione);
+            ++counted;
+            break;
+        case 10:
+            addFixedItem(position, number, bm, r.Destinazione, r.Parametri);
+            ++counted;
+            break;
+        case 11:
+        case 13:
+        case 68:
+            m_recordRules[number] = tRegola(r.Tipo, r.Origine, r.Destinazione, r.Parametri,
+                r.Colore, QStringLiteral("Tahoma"), true);
+            recordEvents = true;
+            break;
+        case 22:
+        case 24:
+        case 25:
+        case 30:
+        case 40:
+        case 56: {
+            const int side = plat::tokenAt(r.Parametri, kSep, 1).trimmed().toInt();
+            OtherRules& entry = (side == 1 ? m_destSubRules : m_orgSubRules)[r.Origine];
+            if (entry.Numbers.empty())
+                entry.Tipo = r.Tipo;
+            entry.Numbers.push_back(number);
+            entry.Positions.push_back(position);
+            break;
+        }
+        case 71:
+            // Several rules add up: each one's fields repeat their previous value.
+            for (const QString& f : r.Origine.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!plat::Trim(f).isEmpty())
+                    m_copyFromDestFields << plat::Trim(f);
+            break;
+        default:
+            break;
+        }
+    }
+    if (recordEvents)
+        bm->OnWriteRecord = [this](plat::BatchMove& move, plat::BatchMoveAction& action) {
+            bool skip = false;
+            onWriteRecord(move, skip);
+            if (skip)
+                action = plat::BatchMoveAction::paSkip;
+        };
+    bm->OnWriteValue
+        = [this](plat::BatchMove& move, plat::BatchMoveMappingItem& item, QVariant& value) {
+              onWriteValue(move, static_cast<TFDBatchMoveMappingItemQV*>(&item), value);
+          };
+    return counted;
+}
+
+void BatchRun::addSingleItem(int position, int number, plat::BatchMove* bm, const QString& origine,
+    const QString& destinazione, const QString& parametri, bool update)
+{
+    auto* item = new TFDBatchMoveMappingItemQV(*bm);
+    item->RuleNumber = number;
+    item->RulePosition = position;
+    item->RuleKind = 1;
+    item->UpdateProject = update;
+    item->Parameters = parametri;
+    const QStringList tok = plat::tokens(parametri, kJoin);
+    auto flag = [&](int n) { return tok.size() >= n && plat::tokenFlag(tok[n - 1]); };
+    item->FormatText = tok.isEmpty() || tok[0] == QLatin1String("0") ? QString() : tok[0];
+    item->TrimValue = flag(2);
+    item->OnlyIfEmpty = flag(3);
+    item->IgnoreInUpdate = flag(5);
+    item->AppendValue = flag(6);
+    item->PrependValue = flag(7);
+    const qsizetype mark = destinazione.indexOf(kJoin);
+    item->DestinationFieldName = mark < 0 ? destinazione : destinazione.left(mark);
+
+    QString o = origine;
+    const qsizetype first = o.indexOf(kJoin);
+    if (first >= 0 && first == o.size() - 1)
+        o.chop(1);
+    item->MultiField = o.contains(kJoin);
+    if (!item->MultiField) {
+        item->SourceFieldName = o;
+        return;
+    }
+    auto names = std::make_unique<QStringList>();
+    plat::DataSet* org = pm.RunOrgDataSet;
+    for (const QString& part : o.split(kJoin)) {
+        if (item->FormatText == QLatin1String(" ") && !(org && org->FindField(part)))
+            item->JoinText = part;
+        else
+            *names << part;
+    }
+    item->SourceFieldName = names->value(0);
+    item->SourceFields = std::move(names);
+}
+
+void BatchRun::addFixedItem(int position, int number, plat::BatchMove* bm,
+    const QString& destinazione, const QString& parametri)
+{
+    auto* item = new TFDBatchMoveMappingItemQV(*bm);
+    // The fixed-value writer decides what is stored; the constant is only a start value
+    // (never parsed as an expression, so a variable's text cannot change anything).
+    QString value = plat::tokenAt(parametri, kSep, 1);
+    value.replace(QLatin1Char('\''), QStringLiteral("''"));
+    item->SourceExpression = QLatin1Char('\'') + value + QLatin1Char('\'');
+    item->DestinationFieldName = destinazione;
+    item->RuleNumber = number;
+    item->RulePosition = position;
+    item->RuleKind = 10;
+}
+
+void BatchRun::addValueItem(
+    int position, TTipoRegola kind, int number, plat::BatchMove* bm, const QString& destinazione)
+{
+    auto* item = new TFDBatchMoveMappingItemQV(*bm);
+    item->RuleNumber = number;
+    item->RulePosition = position;
+    item->RuleKind = kind;
+    item->DestinationFieldName = destinazione;
+    item->SourceExpression = QStringLiteral("1");
+}
+
+QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& value)
+{
+    plat::Field* target = item->Target;
+    // A key update that fills only empty fields leaves a field that holds a value.
+    if (pm.KeyUpdateOnlyEmpty && target && !target->IsNull())
+        return current(target);
+    if (item->Direct) {
+        if (!value.isValid() || value.isNull())
+            return current(target);
+        // A text longer than its field is cut as the field copy cuts it.
+        if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
+            const QString text = value.toString();
+            if (text.size() > target->Size())
+                return TypeConversion::Cut(text, target->Size(), false);
+        }
+        return value;
+    }
+    if (!item->Single)
+        return current(target);
+    const SingleFieldRule& single = *item->Single;
+    if (!item->RepeatPrevious) {
+        pm.WriteRegolaSingle(single);
+        return current(single.target ? single.target : target);
+    }
+    // Kind 71: an empty origin value (null, or an empty text as a delimited file gives it)
+    // repeats what the copy wrote for the previous record.
+    const QString key = single.target->FieldName().toUpper();
+    if (single.source->IsNull() || single.source->AsString().isEmpty()) {
+        const auto previous = m_destinationCopy.find(key);
+        if (previous != m_destinationCopy.end()) {
+            // Into the composed record too, where the writer takes it from.
+            single.target->setValue(previous->second);
+            return previous->second;
+        }
+    }
+    pm.WriteRegolaSingle(single);
+    QVariant stored = current(single.target);
+    if (!stored.isNull())
+        m_destinationCopy[key] = stored;
+    return stored;
+}
+
+QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
+{
+    auto it = pm.MapRegole.find(item->RuleNumber);
+    if (it == pm.MapRegole.end() || it->second.Tipo != item->RuleKind)
+        return current(item->Target);
+    const tRegola& r = it->second;
+    switch (item->RuleKind) {
+    case 4:
+        pm.WriteRegolaContenuto(r.Origine, r.Destinazione, r.Parametri);
+        break;
+    case 7:
+        pm.WriteRegolaTestoMisto(r.Origine, r.Destinazione, r.Parametri, false);
+        break;
+    case 8:
+        pm.WriteRegolaAutoInc(r.Origine, r.Destinazione, r.Parametri);
+        break;
+    case 9:
+        pm.WriteRegolaIncrementa(r.Origine, r.Destinazione, r.Parametri);
+        break;
+    case 10:
+        pm.WriteRegolaFisso(r.Origine, r.Destinazione, r.Parametri);
+        break;
+    case 16:
+        pm.WriteRegolaSottoStringa(r.Origine, r.Destinazione, r.Parametri, false);
+        break;
+    case 66:
+        pm.WriteSerie(r.Origine, r.Destinazione, r.Parametri, false);
+        break;
+    case 69:
+        pm.WriteRegolaExpression(r.Origine, r.Destinazione, r.Parametri);
+        break;
+    default:
+        break;
+    }
+    return current(item->Target);
+}
+
+QVariant BatchRun::writeLookup(TFDBatchMoveMappingItemQV* item)
+{
+    auto it = pm.MapRegole.find(item->RuleNumber);
+    if (it != pm.MapRegole.end() && it->second.Tipo == 17
+        && !pm.WriteRegolaLookup(it->second.Origine, it->second.Destinazione, it->second.Parametri,
+            false, nullptr, true))
+        m_recordDropped = true;
+    return current(item->Target);
+}
+
+void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer)
+{
+    m_steps.clear();
+    m_stepsDone = 0;
+    m_recordDropped = false;
+    for (size_t i = 0; i + 1 < m_ruleOrder.size(); ++i) {
+        auto it = pm.MapRegole.find(m_ruleOrder[i]);
+        if (it == pm.MapRegole.end() || !it->second.Attiva || !recordStepKind(it->second.Tipo))
+            continue;
+        m_steps.push_back({ int(i) + 1, m_ruleOrder[i] });
+    }
+    // A plain assignment reaches the record only when the writer stores it, after every value
+    // writer ran: it would store the value read before an origin edit, over a value that a
+    // later rule put into its field in place or that another item gives the same field, and
+    // a writer that reads the destination record (an expression, a condition, an increment, an
+    // only-if-empty value) would not see it.
+    bool readsRecord = false;
+    QSet<QString> targets;
+    for (const auto& base : bm->MappingItems()) {
+        const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
+        if (item->RuleKind != 0 && item->RuleKind != 1 && item->RuleKind != 8)
+            readsRecord = true;
+        if (item->RuleKind == 0)
+            continue;
+        const QString target = item->DestinationFieldName.toUpper();
+        if (targets.contains(target))
+            readsRecord = true;
+        targets.insert(target);
+    }
+    const bool inPlace = readsRecord || !m_steps.empty();
+    writer->Composed.assign(bm->MappingItems().size(), false);
+    for (size_t i = 0; i < bm->MappingItems().size(); ++i) {
+        auto* item = static_cast<TFDBatchMoveMappingItemQV*>(bm->MappingItems()[i].get());
+        // A key item writes nothing: its field keeps the found record's value, or what a
+        // destination edit made of it.
+        if (item->RuleKind == 0) {
+            writer->Composed[i] = true;
+            continue;
+        }
+        if (inPlace && item->Direct) {
+            item->Direct = false;
+            item->SourceExpression = QStringLiteral("1");
+        }
+        writer->Composed[i] = !item->Direct;
+    }
+}
+
+void BatchRun::runSteps(int beforePosition)
+{
+    while (m_stepsDone < m_steps.size() && m_steps[m_stepsDone].position < beforePosition) {
+        const Step step = m_steps[m_stepsDone++];
+        // A dropped record is not composed further.
+        if (m_recordDropped)
+            continue;
+        auto it = pm.MapRegole.find(step.number);
+        if (it == pm.MapRegole.end())
+            continue;
+        const tRegola& r = it->second;
+        switch (r.Tipo) {
+        case 22:
+            pm.WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 24:
+            pm.WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 25:
+            pm.WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 30:
+            pm.WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 40:
+            pm.WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 56:
+            pm.WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
+            break;
+        case 68:
+            if (!pm.CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
+                m_recordDropped = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool BatchRun::discardTest(plat::DataSet* org, plat::DataSet* dest, const QString& orgField,
+    const QString& destField, const QString& params)
+{
+    const plat::Field* of = org->FieldByName(orgField);
+    const plat::Field* df = dest->FieldByName(destField);
+    const QStringList tok = plat::tokens(params, kDupSep);
+    bool found = false;
+    QString key;
+    if (!tok.isEmpty()) {
+        key = trimmedKey(of->AsString());
+        bool isInt = false;
+        const int n = tok[0].trimmed().toInt(&isInt);
+        if (isInt && pm.GetTipoCampo(*of) == 0 && pm.GetTipoCampo(*df) == 0 && n > 0
+            && n < key.size())
+            key = trimmedKeyRight(key.left(n));
+        found = !key.isEmpty() && dest->Locate(destField, key, plat::loCaseInsensitive);
+    } else if (!of->IsNull()) {
+        // Without parameters the typed value is looked for as the record loop looks for it, an
+        // empty text included.
+        key = of->AsString();
+        found = dest->Locate(destField, of->AsVariant(), plat::loCaseInsensitive);
+    }
+    // The record loop's line for a key the destination does not hold.
+    if (!found && !pm.Importazione_hide() && pm.MemoInfo) {
+        const TImporter* o = pm.GetImporterOrg();
+        const TImporter* d = pm.GetImporterDest();
+        pm.MemoInfo->AddR(QStringLiteral("[E193] ") + QString::number(org->RecNo())
+                + QLatin1Char('[') + key + QStringLiteral("] RecNo org not found CheckScarta - ")
+                + (o ? o->GetActiveTableName() : QString()) + QLatin1Char('/')
+                + (d ? d->GetActiveTableName() : QString()),
+            false);
+    }
+    return found;
+}
+
+bool BatchRun::readsDestinationRows() const
+{
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == 11)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The batch path of one phase run: the phase moved in one pass of a batch move in place of
+// the record loop. Each value rule becomes a mapping item whose value is computed by the
+// record loop's writer of its kind (so both paths store the same values), the accept tests
+// become the record event, a key update finds its destination record through the find
+// event, and the rows are committed in blocks of 200 (a failed block is rolled back and
+// ends the run as failed; the blocks before it stay).
+//
+// A BatchRun lives for one run only and keeps everything the move needs: the move with its
+// reader and writer, the rule tables the events read, the record steps and the counters.
+// The project keeps none of it; the writers it calls read the run's records through the
+// project's RunOrgDataSet / RunDestDataSet, which the run points at the move's records and
+// restores when it ends.
+
+#include "engine/core/RunContext.h"
+#include "project/core/tRegola.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <vector>
+
+class TImportManager;
+class TFDBatchMoveMappingItemQV;
+class TFDBatchMoveDataSetWriterQV;
+
+namespace plat {
+class BatchMove;
+class BatchMoveDataSetReader;
+class DataSet;
+} // namespace plat
+
+class BatchRun {
+public:
+    // run: the run under way; null for a move outside a phase run (then the phase named in
+    // the log is the project's RunPhaseName and no counters are handed back).
+    BatchRun(TImportManager& pm, RunContext* run);
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    // Whether the batch path carries every active rule of the phase (DisableOptimize, the
+    // kinds, the key update's form, the destination); why not, when not.
+    static bool carries(const TImportManager& pm, QString* why = nullptr);
+
+    // The batch run of the phase on the run's datasets, in the mode of its key update.
+    void run();
+    // The batch move itself; exceptions of the move reach the caller.
+    void move(bool update, plat::DataSet* org, plat::DataSet* dest, int updateType, bool append);
+
+    // The secondary rules registered for one field: the kind of the first, and the numbers
+    // and 1-based rule-list places of all, in rule-list order.
+    struct OtherRules {
+        int Tipo = 0;
+        std::vector<int> Numbers;
+        std::vector<int> Positions;
+    };
+
+private:
+    // The rules as mapping items of bm; returns the number of counted items.
+    int setRules(plat::BatchMove* bm, bool update);
+    void addSingleItem(int position, int number, plat::BatchMove* bm, const QString& origine,
+        const QString& destinazione, const QString& parametri, bool update);
+    void addFixedItem(int position, int number, plat::BatchMove* bm, const QString& destinazione,
+        const QString& parametri);
+    void addValueItem(int position, TTipoRegola kind, int number, plat::BatchMove* bm,
+        const QString& destinazione);
+
+    // Value writers: the value to store for the item (the incoming value is ignored except
+    // by a direct copy).
+    QVariant writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant writeByRule(TFDBatchMoveMappingItemQV* item);
+    QVariant writeLookup(TFDBatchMoveMappingItemQV* item);
+
+    // Collects the record steps; with any, or with lookups (their further fields and edits
+    // write the record in place), every value item composes the record and none is a plain
+    // assignment.
+    void prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer);
+    // Runs the steps not yet run whose place is below beforePosition (INT_MAX: all).
+    void runSteps(int beforePosition);
+    // Whether a rule of the phase reads the destination's rows (the discard test), so the
+    // inserts must go through the destination dataset.
+    bool readsDestinationRows() const;
+    // The discard test (kind 11) of the origin record in hand against the destination rows.
+    bool discardTest(plat::DataSet* org, plat::DataSet* dest, const QString& orgField,
+        const QString& destField, const QString& params);
+
+    // The events of the batch move.
+    void onWriteValue(plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value);
+    void onWriteRecord(plat::BatchMove& sender, bool& skip);
+    void onFindDestRecord(plat::BatchMove& sender, bool& found);
+    void onProgress(plat::BatchMove& sender);
+    // The change check of an update (the writer's OnCheckChange).
+    void onCheckChange(TFDBatchMoveDataSetWriterQV& sender);
+    bool changedFields(plat::DataSet* dataSet) const;
+    static bool changedField(plat::DataSet* dataSet, const QString& field);
+
+    void log(const QString& line, bool flush = false) const;
+
+    TImportManager& pm;
+    RunContext* m_run = nullptr;
+    bool m_silent = false;
+    QString m_phase;
+    const tRegola* m_keyRule = nullptr;
+    int m_updateType = 0;
+
+    // The move under way, its reader and its writer (owned by the move once it starts).
+    plat::BatchMove* m_move = nullptr;
+    plat::BatchMoveDataSetReader* m_reader = nullptr;
+    TFDBatchMoveDataSetWriterQV* m_writer = nullptr;
+    // The origin record the events read.
+    plat::DataSet* m_org = nullptr;
+
+    // Updates the change check let through.
+    int m_changed = 0;
+    // Rule numbers in rule-list order (one slot more than the list has items).
+    std::vector<int> m_ruleOrder;
+    // The record-level rules (accept tests), by rule number.
+    std::map<int, tRegola> m_recordRules;
+    std::map<QString, OtherRules> m_destSubRules;
+    std::map<QString, OtherRules> m_orgSubRules;
+    // Kind 71: the destination fields whose value written for the previous record is
+    // repeated when the origin field is null (every active kind-71 rule's fields), and the
+    // non-null values the field copies wrote for the previous record, by upper-case name.
+    QStringList m_copyFromDestFields;
+    std::map<QString, QVariant> m_destinationCopy;
+    // Of the key-update rule: ";"-separated origin and destination key fields, and the
+    // destination fields whose change alone justifies an update (empty: every found record
+    // is updated).
+    QString m_originKeyFields;
+    QString m_destKeyFields;
+    QString m_changeCheckFields;
+
+    // The rules that act on the composed record between the value items, in rule-list order:
+    // the string edits of either side and the accept-by-lookup tests. The items that follow
+    // such a rule read what it left, as in the record loop.
+    struct Step {
+        int position = 0;
+        int number = 0;
+    };
+    std::vector<Step> m_steps;
+    size_t m_stepsDone = 0;
+    // The record in hand was dropped by a lookup or an accept-by-lookup test.
+    bool m_recordDropped = false;
+
+    // Records the key update passed over (no counterpart and nothing to add, or a found
+    // record left as it is): the record loop does not count them as processed.
+    qint64 m_passedOver = 0;
+    // Records an accept test skipped.
+    qint64 m_rejected = 0;
+    // The running number of the update and delete lines.
+    int m_changedLines = 0;
+    int m_progress = 0;
+    QElapsedTimer m_sinceEvents;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The run of one phase, and its record loop, as objects of the engine. The project's
+// Importa hands over to PhaseRun, which keeps the run's state in a RunContext it passes
+// explicitly to each step: the start of the run (the refusal of kinds this build cannot run,
+// the tables opened, the rule order), the rules that act before the first record, the walk
+// (the record loop or the batch path), the closing rules and the exception path that ends a
+// failed run (rollback of the destination's transaction, log, RunFailed).
+
+#include "engine/core/RunContext.h"
+
+#include <QString>
+#include <QStringList>
+
+class TImportManager;
+class TImporter;
+
+
+class PhaseRun {
+public:
+    explicit PhaseRun(TImportManager& pm)
+        : pm(pm)
+    {
+    }
+
+    // One run of the current phase (TImportManager::Importa).
+    void run(bool summary, bool skipRuleCheck, QStringList* runLog);
+
+    // The rules that act before the first record (kinds 5, 23, 35, 36, 37, 32, 38).
+    void prePass(RunContext& run);
+    // The closing rules, the destination save and the run's summary.
+    void closing(RunContext& run);
+    // The end queries of kind 39, in map order.
+    void endQueries(RunContext& run);
+    // A failed run: what it wrote taken back, the reason logged and kept.
+    void failure(RunContext& run, const QString& message);
+    // A query rule's statement on the run's origin or destination; a destination without a
+    // database connection has its table opened first, so that local SQL finds its rows.
+    void statement(RunContext& run, TImporter& endpoint, const QString& sql);
+
+private:
+    void log(const QString& line, bool flush = false) const;
+
+    TImportManager& pm;
+};
+
+// The record loop: for each walked record the discard and accept tests, the destination
+// record, the writers of RecordWriterTable in rule-list order, the query rules around the
+// post, the post or cancel, the Firebase push, and progress.
+class RecordLoop {
+public:
+    RecordLoop(TImportManager& pm, RunContext& run)
+        : pm(pm)
+        , run(run)
+    {
+    }
+
+    void walk();
+
+private:
+    void log(const QString& line, bool flush = false) const;
+
+    TImportManager& pm;
+    RunContext& run;
+};
