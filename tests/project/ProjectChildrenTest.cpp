@@ -2,13 +2,13 @@
 // rules that act as soon as a rule file is loaded.
 
 #include "common/TestSupport.h"
+#include "expr/core/TExpressionBuilSync.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleLine.h"
 #include "project/core/TImportManager.h"
-#include "widgets/expr/TExpressionBuilSync.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The run log: update blocks that views see only when they close, code filters, the go-to
 // parse and saving what is shown.
 
+#include "runlog/core/TMemoReport.h"
 #include "common/TestSupport.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Tokens.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
-#include "platform/db/ControlsOff.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
@@ -20,8 +20,8 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/TXmlToDataset.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "widgets/expr/TEditExpCore.h"
+#include "expr/core/TEditExpCore.h"
 
-#include "widgets/expr/ExpressionValues.h"
-#include "widgets/expr/ExpressionVarGrid.h"
+#include "expr/core/ExpressionValues.h"
+#include "expr/core/ExpressionVarGrid.h"
 
 #include "platform/rtl/NumberUtils.h"
 

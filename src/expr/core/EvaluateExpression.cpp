@@ -1,6 +1,6 @@
-#include "widgets/expr/EvaluateExpression.h"
+#include "expr/core/EvaluateExpression.h"
 
-#include "widgets/expr/ExpressionParser.h"
+#include "expr/core/ExpressionParser.h"
 
 double EvaluateExpression(const QString& formula, int& code, int& pos)
 {

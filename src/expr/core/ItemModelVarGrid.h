@@ -5,7 +5,7 @@
 // or the model of a dataset grid. The model is watched: once it is destroyed the grid is
 // empty. A model that fetches rows on demand is asked for all of them when counted.
 
-#include "widgets/expr/ExpressionVarGrid.h"
+#include "expr/core/ExpressionVarGrid.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>

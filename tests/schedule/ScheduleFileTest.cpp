@@ -1,5 +1,5 @@
 // The schedule file: round trip, files with fewer or more fields, and the UserDir value.
-#include "service/core/ScheduleFile.h"
+#include "schedule/core/ScheduleFile.h"
 #include "common/TestSupport.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

@@ -1,4 +1,4 @@
-#include "widgets/expr/TTaskExpressionBuilSync.h"
+#include "expr/core/TTaskExpressionBuilSync.h"
 
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/TextCodec.h"

@@ -10,7 +10,7 @@
 // so a copy is cheap). Readers that come while a load runs find the catalogue empty, as a
 // load starts by emptying it.
 
-#include "widgets/expr/tExpressionSync.h"
+#include "expr/core/tExpressionSync.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "widgets/expr/ItemModelVarGrid.h"
+#include "expr/core/ItemModelVarGrid.h"
 
 ItemModelVarGrid::ItemModelVarGrid(QAbstractItemModel* model)
     : m_model(model)

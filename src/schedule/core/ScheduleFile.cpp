@@ -1,4 +1,4 @@
-#include "service/core/ScheduleFile.h"
+#include "schedule/core/ScheduleFile.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"

@@ -3,7 +3,7 @@
 // function files into a new content and hands it to the catalogue when done. One task
 // serves one LoadFiles call and is deleted by the task pool after it has run.
 
-#include "widgets/expr/TExpressionBuilSync.h"
+#include "expr/core/TExpressionBuilSync.h"
 
 #include <QRunnable>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "widgets/expr/ExpressionVarTable.h"
+#include "expr/core/ExpressionVarTable.h"
 
 #include <algorithm>
 

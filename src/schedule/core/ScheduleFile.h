@@ -17,7 +17,7 @@
 // folder of whoever keeps the schedule, with a trailing separator; the service finds the
 // schedule file and its log folder ("schedule") in it.
 
-#include "service/core/ScheduleEntry.h"
+#include "schedule/core/ScheduleEntry.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "widgets/expr/ExpressionParser.h"
+#include "expr/core/ExpressionParser.h"
 
-#include "widgets/expr/EvaluateExpression.h"
+#include "expr/core/EvaluateExpression.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberUtils.h"

@@ -1,4 +1,4 @@
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include "platform/rtl/Error.h"
 #include "platform/sys/AtomicSave.h"

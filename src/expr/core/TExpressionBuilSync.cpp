@@ -1,6 +1,6 @@
-#include "widgets/expr/TExpressionBuilSync.h"
+#include "expr/core/TExpressionBuilSync.h"
 
-#include "widgets/expr/TTaskExpressionBuilSync.h"
+#include "expr/core/TTaskExpressionBuilSync.h"
 
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"

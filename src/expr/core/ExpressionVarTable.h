@@ -2,7 +2,7 @@
 // A variable grid that holds its texts (ExpressionVarGrid for the layout). Cells written
 // outside the current size grow the grid.
 
-#include "widgets/expr/ExpressionVarGrid.h"
+#include "expr/core/ExpressionVarGrid.h"
 
 #include <QList>
 #include <QStringList>

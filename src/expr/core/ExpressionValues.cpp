@@ -1,4 +1,4 @@
-#include "widgets/expr/ExpressionValues.h"
+#include "expr/core/ExpressionValues.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberUtils.h"

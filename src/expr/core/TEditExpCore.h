@@ -15,7 +15,7 @@
 // add operators nor run into the digits next to it. A reference whose value is not a number
 // stays in Exp as written, and the evaluation fails with code 4 at that reference.
 
-#include "widgets/expr/EvaluateExpression.h"
+#include "expr/core/EvaluateExpression.h"
 
 #include <QString>
 #include <functional>
