@@ -48,7 +48,8 @@ void TImportManager::LoadChildren(const QString& windowTextColour)
     if (MemoInfo) {
         for (const QString& f : files) {
             if (!QFileInfo::exists(f)) {
-                MemoInfo->AddR(QStringLiteral("[E102] file func not found [") + f + QLatin1Char(']'));
+                MemoInfo->AddR(
+                    QStringLiteral("[E102] file func not found [") + f + QLatin1Char(']'));
                 return;
             }
         }
