@@ -231,9 +231,10 @@ TEST_P(RepeatPrevious, NullOriginValuesTakeThePreviousRecordsValue)
 {
     if (!server(GetParam()))
         SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
-    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20), QTA INTEGER, NOTA VARCHAR(20)");
-    writeFile("righe.csv",
-        "ID;CITTA;QTA;NOTA\r\n1;Roma;5;a\r\n2;;;\r\n3;Milano;;\r\n4;;7;b\r\n5;;;\r\n");
+    auto t = table(
+        "ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20), QTA INTEGER, NOTA VARCHAR(20)");
+    writeFile(
+        "righe.csv", "ID;CITTA;QTA;NOTA\r\n1;Roma;5;a\r\n2;;;\r\n3;Milano;;\r\n4;;7;b\r\n5;;;\r\n");
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("CITTA", "CITTA");
@@ -264,8 +265,9 @@ TEST_F(BatchFixture, RepeatPreviousIsRefusedOnTheRecordLoop)
     pm.DisableOptimize = true;
     pm.Importa(false, false, nullptr);
     EXPECT_TRUE(pm.RunFailed);
-    EXPECT_EQ(linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: 71")).size(),
-        1) << text().toStdString();
+    EXPECT_EQ(
+        linesStarting(qs("[P1] Tipo di regola non disponibile in questa versione: 71")).size(), 1)
+        << text().toStdString();
     EXPECT_TRUE(t->column("ID", "ID").isEmpty());
 }
 
