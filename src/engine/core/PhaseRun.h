@@ -14,7 +14,6 @@
 class TImportManager;
 class TImporter;
 
-
 class PhaseRun {
 public:
     explicit PhaseRun(TImportManager& pm)
