@@ -7,6 +7,7 @@
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
 #include "project/core/TImportManager.h"
 #include "web/core/FirebaseError.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QChar kSep(0x0004);
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 QString settingValue(const QStringList& fields, int index)
 {
@@ -157,6 +158,6 @@ void TImportManager::CheckKeyUpdateFields(TImporter* imp)
 {
     if (!imp)
         return;
-    if (const tRegola* rule = FirstRuleOfKind(52))
+    if (const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::RestKeyFields)))
         imp->SetKeyUpdate(rule->Origine);
 }
