@@ -14,7 +14,7 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 using plat::Field;
 

@@ -24,7 +24,7 @@
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/RunRuleParams.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 
