@@ -152,11 +152,3 @@ bool TImportManager::DeleteFirebase(int index, const FirebaseNodePath& node, QSt
     WaitThreadSlot();
     return true;
 }
-
-void TImportManager::CheckKeyUpdateFields(TImporter* imp)
-{
-    if (!imp)
-        return;
-    if (const tRegola* rule = FirstRuleOfKind(52))
-        imp->SetKeyUpdate(rule->Origine);
-}

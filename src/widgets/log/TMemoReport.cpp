@@ -1,6 +1,7 @@
 #include "widgets/log/TMemoReport.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/rtl/SecretMask.h"
 #include "platform/sys/AtomicSave.h"
 #include "platform/ui/Ui.h"
 
@@ -22,7 +23,8 @@ TMemoReport::~TMemoReport() = default;
 
 QString TMemoReport::FixText(const QString& text)
 {
-    QString out = text;
+    // No line of the log shows a secret, whoever wrote it.
+    QString out = plat::maskSecretAssignments(text);
     out.replace(QChar(0x0003), QLatin1Char(' '));
     return out;
 }
@@ -151,8 +153,8 @@ void TMemoReport::ParseRecordRef(const QString& line, QString& name, int& record
     const int number = close < 0 ? 0 : line.mid(open + 2, close - open - 2).trimmed().toInt(&ok);
     if (!ok)
         throw plat::ConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(
-                close < 0 ? QString() : line.mid(open + 2, close - open - 2)));
+            QStringLiteral("'%1' is not a valid integer value")
+                .arg(close < 0 ? QString() : line.mid(open + 2, close - open - 2)));
     record = number;
 
     name.clear();
