@@ -8,7 +8,7 @@
 #include "platform/rtl/Error.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFileInfo>
 #include <QObject>
