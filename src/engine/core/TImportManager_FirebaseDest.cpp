@@ -153,11 +153,3 @@ bool TImportManager::DeleteFirebase(int index, const FirebaseNodePath& node, QSt
     WaitThreadSlot();
     return true;
 }
-
-void TImportManager::CheckKeyUpdateFields(TImporter* imp)
-{
-    if (!imp)
-        return;
-    if (const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::RestKeyFields)))
-        imp->SetKeyUpdate(rule->Origine);
-}

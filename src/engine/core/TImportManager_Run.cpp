@@ -6,6 +6,7 @@
 #include "engine/core/RunContext.h"
 #include "engine/core/RunTables.h"
 #include "engine/core/RunText.h"
+#include "engine/core/WorkerThread.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -165,6 +166,8 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
     ImportFinished = false;
     ResetThreads();
     ListaContatori.clear();
+    // A failure its threads left from an earlier run is not this run's.
+    WorkerThread::TakeFailure(this);
     try {
         run.orgDs = openedRunTable(*run.org, -1);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
@@ -262,8 +265,10 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
                 return EditLookupValue(kind, params, value);
             };
 
-        if (!run.dest->ConfigFirebase.isEmpty())
-            ReadConfigFirebase(run.dest->ConfigFirebase);
+        // Without the sign-in every node call would be refused record by record while the
+        // run reported success.
+        if (!run.dest->ConfigFirebase.isEmpty() && !ReadConfigFirebase(run.dest->ConfigFirebase))
+            throw plat::Error(txt("IDS_FB1", "[E50] Accesso a Firebase non riuscito: ").trimmed());
 
         // Destination scripts take the place of the record loop.
         const QStringList scripts = ScriptRules();
@@ -276,6 +281,10 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         else
             RunRecordLoop(run);
         WaitAllThreads();
+        // A query rule or a Firebase write that failed in its thread fails the run.
+        const QString workerFailure = WorkerThread::TakeFailure(this);
+        if (!workerFailure.isEmpty())
+            throw plat::Error(workerFailure);
         RunClosing(run);
     } catch (const plat::Error& e) {
         RunFailure(run, e.message());

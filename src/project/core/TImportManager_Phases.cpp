@@ -118,6 +118,9 @@ void TImportManager::LoadRegoleFromStream(QStringList& list, bool unused)
     AddReadRules(std::move(rules), false, false);
     CheckRegolaFiltroIniziale();
     CheckRegolaColorAlertIniziale();
+    // The key fields are those a remote-table destination posts its changed rows with.
+    if (m_importerDest && m_importerDest->TipoFile == QLatin1String("QVREST"))
+        CheckKeyUpdateFields(m_importerDest);
 }
 
 void TImportManager::SaveRegoleToPhaseRow(QStringList& list)
@@ -203,6 +206,9 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
     if (analysis && ProgressBar && !Importazione_hide())
         ProgressBar->setPosition(8);
 
+    // The run's own origin file (run parameter "FILE", or asked for by a kind-61 rule)
+    // takes the place of the stored one before the origin is set up.
+    CheckRegolaCheckPathDBOrg(block);
     const bool orgReady
         = m_importerOrg && m_importerOrg->SetParamsSave(block, false, analysis, true);
     // A path repair inside the endpoint may have moved the phase table.
