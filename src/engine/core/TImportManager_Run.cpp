@@ -7,6 +7,7 @@
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RunTables.h"
 #include "engine/core/RunText.h"
+#include "engine/core/WorkerThread.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -17,23 +18,25 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
+#include "project/core/RunRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
 
-const QChar kSep(0x0004);
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 using runtext::txt;
 
 QChar separatorToken(const QStringList& tok, int n)
 {
-    if (tok.size() < n || tok[n - 1].isEmpty() || tok[n - 1].at(0) == QChar(0x0005))
+    if (tok.size() < n || tok[n - 1].isEmpty() || tok[n - 1].at(0) == plat::marks::JoinMark)
         return QLatin1Char(' ');
     return tok[n - 1].at(0);
 }
@@ -174,6 +177,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     pm.ImportFinished = false;
     pm.ResetThreads();
     pm.ListaContatori.clear();
+    // A failure its threads left from an earlier run is not this run's.
+    WorkerThread::TakeFailure(&pm);
     try {
         run.orgDs = openedRunTable(*run.org, -1);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
@@ -202,11 +207,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             Q_UNUSED(number);
             if (!rule.Attiva)
                 continue;
-            searches = searches || rule.Tipo == 11;
-            if (rule.Tipo == 33
-                || (rule.Tipo == 8 && plat::tokenFlag(plat::tokenAt(rule.Parametri, kSep, 2))))
+            searches = searches || rule.Tipo == RuleKind::DiscardExisting;
+            if (rule.Tipo == RuleKind::KeyUpdate
+                || (rule.Tipo == RuleKind::AutoIncrement
+                    && plat::tokenFlag(plat::tokenAt(rule.Parametri, kSep, 2))))
                 readAll = true;
-            if (rule.Tipo == 33)
+            if (rule.Tipo == RuleKind::KeyUpdate)
                 keyRule = &rule;
         }
         if (!run.destDs) {
@@ -245,7 +251,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             const QStringList kt = plat::tokens(keyRule->Parametri, kSep);
             const bool originLoop = kt.size() > 4 && plat::tokenFlag(kt[4]);
             const QString destKeys = kt.value(1) == QStringLiteral("~") ? QString() : kt.value(1);
-            run.dest->SetKeyUpdate(destKeys.split(QChar(0x0001)).join(QLatin1Char(';')));
+            run.dest->SetKeyUpdate(destKeys.split(plat::marks::EmptyMark).join(QLatin1Char(';')));
             run.dest->KeyUpdate = true;
             if (!originLoop)
                 run.loopDs = run.destDs;
@@ -258,7 +264,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         // The counters of kind 8 start from the destination as it is before the first record.
         for (const auto& [number, rule] : pm.MapRegole) {
             Q_UNUSED(number);
-            if (rule.Attiva && rule.Tipo == 8)
+            if (rule.Attiva && rule.Tipo == RuleKind::AutoIncrement)
                 pm.PrepareRegolaAutoInc(rule.Origine, rule.Destinazione, rule.Parametri);
         }
         // Lookups start each run with no current lookup table and no discards, and their
@@ -270,8 +276,10 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
                 return TImportManager::EditLookupValue(kind, params, value);
             };
 
-        if (!run.dest->ConfigFirebase.isEmpty())
-            pm.ReadConfigFirebase(run.dest->ConfigFirebase);
+        // Without the sign-in every node call would be refused record by record while the
+        // run reported success.
+        if (!run.dest->ConfigFirebase.isEmpty() && !pm.ReadConfigFirebase(run.dest->ConfigFirebase))
+            throw plat::Error(txt("IDS_FB1", "[E50] Accesso a Firebase non riuscito: ").trimmed());
 
         // Destination scripts take the place of the record loop.
         const QStringList scripts = pm.ScriptRules();
@@ -284,6 +292,10 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         else
             RecordLoop(pm, run).walk();
         pm.WaitAllThreads();
+        // A query rule or a Firebase write that failed in its thread fails the run.
+        const QString workerFailure = WorkerThread::TakeFailure(&pm);
+        if (!workerFailure.isEmpty())
+            throw plat::Error(workerFailure);
         closing(run);
     } catch (const plat::Error& e) {
         failure(run, e.message());
@@ -315,8 +327,8 @@ void PhaseRun::prePass(RunContext& run)
         if (!rule.Attiva)
             continue;
         const QStringList tok = plat::tokens(rule.Parametri, kSep);
-        switch (rule.Tipo) {
-        case 5: {
+        switch (RuleKind(rule.Tipo)) {
+        case RuleKind::EmptyDestination: {
             if (!silent)
                 log(txt("IDS_IM16", "Svuota tabella destinazione.."));
             const int deleted = run.dest->EmpyDB();
@@ -324,7 +336,7 @@ void PhaseRun::prePass(RunContext& run)
                 log(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
             break;
         }
-        case 23:
+        case RuleKind::Formats:
             pm.FormatSettingOrigine.longDateFormat = tok.value(0);
             pm.FormatSettingOrigine.shortDateFormat = tok.value(1);
             pm.FormatSettingOrigine.dateSeparator = separatorToken(tok, 3);
@@ -336,37 +348,40 @@ void PhaseRun::prePass(RunContext& run)
             pm.FormatSettingOrigine.decimalSeparator = separatorToken(tok, 7);
             pm.FormatSettingOrigine.thousandSeparator = separatorToken(tok, 8);
             break;
-        case 35:
-            if (!tok.isEmpty() && !tok[0].isEmpty())
-                pm.FormatSettingOrigine.decimalSeparator = tok[0].at(0);
+        case RuleKind::DecimalSeparator: {
+            const QString separator
+                = ruleparams::DecimalSeparatorParams::decode(rule.Parametri).separator;
+            if (!separator.isEmpty())
+                pm.FormatSettingOrigine.decimalSeparator = separator.at(0);
             break;
-        case 36:
+        }
+        case RuleKind::CopyFromNext:
             pm.FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
-        case 37:
+        case RuleKind::CopyIntoFollowing:
             pm.CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
-        case 32:
+        case RuleKind::OriginFilter:
             if (!silent)
                 log(txt("IDS_IM17", "Filtra Record.."));
             run.orgDs->setFiltered(false);
-            run.orgDs->setFilter(tok.value(0));
+            run.orgDs->setFilter(ruleparams::OriginFilterParams::decode(rule.Parametri).filter);
             run.orgDs->setFiltered(true);
             run.filtered = true;
             run.orgDs->First();
             if (!silent)
                 log(txt("F17", "Record filtrati"));
             break;
-        case 38: {
-            const QString sql = ProjectLink::FixQueryText(tok.value(0), false);
+        case RuleKind::StartQuery: {
+            const auto query = ruleparams::QueryRuleParams::decode(rule.Parametri);
+            const QString sql = ProjectLink::FixQueryText(query.statement, false);
             if (!silent) {
                 log(QStringLiteral("Start Query"));
                 log(sql);
             }
-            const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('1');
-            statement(run, onOrigin ? *run.org : *run.dest, sql);
+            statement(run, query.sideFlag ? *run.org : *run.dest, sql);
             break;
         }
         default:
