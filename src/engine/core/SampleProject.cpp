@@ -5,6 +5,7 @@
 #include "engine/core/ImportHost.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "project/core/RuleListModel.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QChar k4(0x0004);
+constexpr QChar k4 = plat::marks::TokenEnd;
 
 const char* const kCities[] = { "Roma", "Pisa", "Bari", "Torino", "Lecce" };
 const char* const kNames[] = { "Anna", "Bruno", "Carla", "Dario", "Elena", "Fabio", "Gina" };

@@ -6,6 +6,7 @@
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-const QChar kSep(0x0004);
-const QChar kLineMark(0x0003);
+constexpr QChar kSep = plat::marks::TokenEnd;
+constexpr QChar kLineMark = plat::marks::LineBreak;
 
 // The same file on disk (links and "." steps resolved); false when either does not exist.
 bool sameFile(const QString& a, const QString& b)
@@ -35,7 +36,7 @@ bool sameFile(const QString& a, const QString& b)
 
 void TImportManager::CheckSaveFileAfterImport()
 {
-    const tRegola* rule = FirstRuleOfKind(62);
+    const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::SaveAsText));
     TImporter* dest = GetImporterDest();
     if (!rule || !dest)
         return;
@@ -81,7 +82,7 @@ QStringList TImportManager::ScriptRules() const
 {
     QStringList scripts;
     for (const auto& [number, rule] : MapRegole) {
-        if (rule.Tipo != 72 || !rule.Attiva)
+        if (rule.Tipo != RuleKind::DestinationScript || !rule.Attiva)
             continue;
         QString script = plat::tokenAt(rule.Parametri, kSep, 1);
         script.replace(kLineMark, QLatin1Char('\n'));

@@ -125,7 +125,7 @@ int TImportManager::ExecuteScriptDest(plat::DataSet* dataSet, const QStringList&
     // The kind-73 values by parameter name (the first rule of a name counts).
     QList<QPair<QString, QString>> named;
     for (const auto& [number, rule] : MapRegole)
-        if (rule.Tipo == 73)
+        if (rule.Tipo == RuleKind::ScriptParam)
             named.append({ rule.Origine.trimmed(), rule.Parametri });
 
     int ran = 0;

@@ -5,7 +5,9 @@
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/ui/Ui.h"
+#include "project/core/RuleKind.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QChar kSep(0x0004);
+const QChar kSep = plat::marks::TokenEnd;
 
 } // namespace
 
@@ -46,7 +48,7 @@ void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
 {
     bool hasFile = false;
     RunParam(QStringLiteral("FILE"), &hasFile);
-    if (!FirstRuleOfKind(61) || hasFile) {
+    if (!FirstRuleOfKind(kindNumber(RuleKind::AskOriginDatabase)) || hasFile) {
         GetNewFILEDB(block);
         return;
     }
@@ -85,6 +87,6 @@ void TImportManager::CheckKeyUpdateFields(TImporter* imp)
 {
     if (!imp)
         return;
-    if (const tRegola* rule = FirstRuleOfKind(52))
+    if (const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::RestKeyFields)))
         imp->SetKeyUpdate(rule->Origine);
 }

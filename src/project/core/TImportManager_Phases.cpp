@@ -2,6 +2,7 @@
 // storing, switching (which configures both endpoints from the phase's settings blocks and
 // rebuilds the rules), selecting by name, deleting, renaming, reordering and reloading.
 
+#include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ChoiceList.h"
@@ -243,9 +244,7 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
     if (analysis && OnUpdateAnalisiVar && !Importazione_hide())
         for (const auto& [number, rule] : MapRegole)
             if (rule.Tipo == RuleKind::Analysis) {
-                if (plat::tokens(rule.Parametri, plat::marks::TokenEnd)
-                        .value(0)
-                        .startsWith(QLatin1Char('1')))
+                if (ruleparams::AnalysisParams::decode(rule.Parametri).open)
                     OnUpdateAnalisiVar(this);
                 break;
             }
