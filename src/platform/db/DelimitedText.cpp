@@ -249,6 +249,7 @@ void DelimitedTextScanner::setText(const char* data, qsizetype size, qint64 firs
     m_begin = m_pos = data;
     m_end = data + size;
     m_noQuoteFrom = nullptr;
+    m_failedFrom = nullptr;
     m_recordStart = m_recordEnd = data;
     m_cells.clear();
     m_nextLine = m_line = firstLine;
@@ -260,24 +261,17 @@ bool DelimitedTextScanner::next()
 {
     if (m_pos >= m_end)
         return false;
-    if (!scan(true)) // a quote left open would swallow the rest of the text
-        scan(false);
+    scan();
     return true;
 }
 
-// Reads the record at m_pos. With quoteAware a quoted value may hold line ends; without it
-// every value ends with the physical line. Returns false (and moves nothing) when a quoted
-// value is not closed before the end of the text.
-bool DelimitedTextScanner::scan(bool quoteAware)
+// Reads the record at m_pos. A quoted value may hold line ends; one that is never closed
+// would swallow the rest of the text, so it ends with its physical line instead (and so does
+// the record). Nothing is read twice.
+void DelimitedTextScanner::scan()
 {
     const char* p = m_pos;
-    const char* end = m_end;
-    if (!quoteAware) {
-        const char* e = p;
-        while (e < end && *e != '\n' && *e != '\r')
-            ++e;
-        end = e;
-    }
+    const char* const end = m_end;
     m_cells.clear();
     m_unclosed = false;
     m_tailColumn = -1;
@@ -302,12 +296,16 @@ bool DelimitedTextScanner::scan(bool quoteAware)
             const char* q = v;
             const char* close = nullptr;
             while (q < end) {
+                // Past the start of a search that failed every quote comes in doubled pairs,
+                // so a search that stands outside a run of quotes there fails as well.
+                if (m_failedFrom && q >= m_failedFrom && !at(q, end, m_quote))
+                    break;
                 if (m_noQuoteFrom && q >= m_noQuoteFrom)
                     break;
                 const char* hit = static_cast<const char*>(std::memchr(q, qLead, size_t(end - q)));
                 work += (hit ? hit : end) - q;
                 if (!hit) {
-                    if (end == m_end && (!m_noQuoteFrom || q < m_noQuoteFrom))
+                    if (!m_noQuoteFrom || q < m_noQuoteFrom)
                         m_noQuoteFrom = q;
                     break;
                 }
@@ -326,13 +324,15 @@ bool DelimitedTextScanner::scan(bool quoteAware)
             cell.quoted = true;
             cell.data = v;
             if (!close) {
-                if (quoteAware) {
-                    m_work += work;
-                    return false;
-                }
+                if (!m_failedFrom || v < m_failedFrom)
+                    m_failedFrom = v;
                 m_unclosed = true;
-                cell.size = end - v;
-                p = end;
+                const char* le = v;
+                while (le < end && *le != '\n' && *le != '\r')
+                    ++le;
+                work += le - v;
+                cell.size = le - v;
+                p = le;
             } else {
                 // Line ends inside the value: LF, and CR not followed by LF.
                 for (const char* c = v; c < close; ++c)
@@ -397,7 +397,6 @@ bool DelimitedTextScanner::scan(bool quoteAware)
     m_line = m_nextLine;
     m_lineCount = 1 + breaks;
     m_nextLine += m_lineCount;
-    return true;
 }
 
 QByteArrayView DelimitedTextScanner::builtValue(

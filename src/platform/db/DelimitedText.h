@@ -162,7 +162,7 @@ public:
     qint64 work() const { return m_work; }
 
 private:
-    bool scan(bool quoteAware);
+    void scan();
     QByteArrayView builtValue(const DelimitedCell& cell, std::string& scratch) const;
 
     QByteArray m_sep;
@@ -172,6 +172,7 @@ private:
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     const char* m_noQuoteFrom = nullptr; // no quote lead byte from here to the end
+    const char* m_failedFrom = nullptr; // the first search for a closing quote that failed
     const char* m_recordStart = nullptr;
     const char* m_recordEnd = nullptr;
     std::vector<DelimitedCell> m_cells;
