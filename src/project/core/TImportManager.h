@@ -207,8 +207,10 @@ public:
     // The running number an item text starts with: the part up to the first U+0004, read
     // as an integer ("12@ " gives 12).
     static int GetIndexRegola(const QString& itemText);
-    // The next link number (the link counter is incremented).
-    int GetIndexRegolaL() { return ++IndexRegole; }
+    // The next link number (the link counter is incremented). Once the counter stands at the
+    // largest integer it stays there and the smallest link number no rule of the phase uses
+    // is given instead, so a link number never wraps to a negative one.
+    int GetIndexRegolaL();
     // The rule of the item at position; null when the map does not hold it.
     tRegola* RegolaAt(int position);
 
@@ -1300,6 +1302,14 @@ public:
     // not silent.
     void LogValueLine(const QString& code, const QString& text, const QString& id,
         const QString& italian) const;
+    // A value of the record that does not convert into its field: the line of LogValueLine
+    // with the field's name after the reason, and the record is marked refused, so that the
+    // run discards it (counted) instead of writing the field as something else.
+    void RefuseValue(const QString& code, const QString& text, const QString& field,
+        const QString& id, const QString& italian) const;
+    // Set by RefuseValue; the engines clear it before each record and discard a record
+    // that has it.
+    mutable bool RecordValueRefused = false;
 
     // ---- end of the values of a run ----
 
