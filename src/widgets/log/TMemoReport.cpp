@@ -151,8 +151,8 @@ void TMemoReport::ParseRecordRef(const QString& line, QString& name, int& record
     const int number = close < 0 ? 0 : line.mid(open + 2, close - open - 2).trimmed().toInt(&ok);
     if (!ok)
         throw plat::ConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(
-                close < 0 ? QString() : line.mid(open + 2, close - open - 2)));
+            QStringLiteral("'%1' is not a valid integer value")
+                .arg(close < 0 ? QString() : line.mid(open + 2, close - open - 2)));
     record = number;
 
     name.clear();
@@ -197,7 +197,7 @@ void TMemoReport::SaveToFile(const QString& fileName) const
                 out.write("\r\n", 2);
             }
         },
-        QStringLiteral("report file"));
+        QStringLiteral("report file"), plat::FileAccess::Private);
 }
 
 int TMemoReport::rowCount(const QModelIndex& parent) const
