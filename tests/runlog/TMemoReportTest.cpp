@@ -1,7 +1,7 @@
 // The run log: update blocks that views see only when they close, code filters, the go-to
 // parse and saving what is shown.
 
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 #include "common/TestSupport.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"

@@ -20,7 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleListModel.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
