@@ -298,13 +298,13 @@ TEST(TImporterSettings, FullRestoreConnectsListsAndChecksTheTable)
     EXPECT_EQ(project.clearRulesCalls, 1);
 
     // The same block again keeps the open connection; a vanished table, with the choice
-    // cancelled, falls back to the first table.
+    // cancelled, keeps its name: no other table is taken in its place.
     saved[5] = line5({ q("GAMMA") });
     plat::Ui::DialogResult cancel;
     ui->answerDialog(q("TReselecTable"), cancel);
     ASSERT_TRUE(dst.imp.SetParamsSave(saved, false, false, true));
     EXPECT_TRUE(dst.imp.Connection->Connected());
-    EXPECT_EQ(dst.imp.TableName, q("ALFA"));
+    EXPECT_EQ(dst.imp.TableName, q("GAMMA"));
 }
 
 TEST(TImporterSettings, MissingFolderAsksForARepair)
