@@ -19,6 +19,11 @@ function(_calpurna_unity target no_unity)
     if(CALPURNA_UNITY_BUILD AND NOT no_unity)
         set_target_properties(${target} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CALPURNA_UNITY_BATCH_SIZE})
+        # In a batch each file is an included one, and GCC takes a test fixture in its
+        # anonymous namespace for a header's type: a warning with no meaning here.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 
