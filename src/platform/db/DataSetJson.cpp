@@ -24,9 +24,9 @@ namespace {
 // as doubles.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 
-class Writer {
+class JsonWriter {
 public:
-    explicit Writer(QIODevice& device)
+    explicit JsonWriter(QIODevice& device)
         : m_device(device)
     {
         m_out.reserve(1 << 20);
@@ -264,9 +264,9 @@ private:
     int m_level = 0; // how deep the table being written is nested
 };
 
-class Reader {
+class JsonReader {
 public:
-    explicit Reader(const QString& name)
+    explicit JsonReader(const QString& name)
         : m_name(name)
     {
     }
@@ -432,7 +432,7 @@ const QString& DataSetJson::formatName()
 void DataSetJson::write(const DataSet& dataSet, QIODevice& device)
 {
     const StoredRows rows = StoredRows::of(dataSet);
-    Writer(device).document(rows);
+    JsonWriter(device).document(rows);
 }
 
 std::shared_ptr<RecordStore> DataSetJson::parse(QIODevice& device, const QString& sourceName)
@@ -454,7 +454,7 @@ std::shared_ptr<RecordStore> DataSetJson::parse(QIODevice& device, const QString
     if (!doc.isObject() || top.value(QLatin1String("format")).toString() != formatName())
         throw DataSetStream::notADataSet(sourceName);
     try {
-        return Reader(sourceName).table(top);
+        return JsonReader(sourceName).table(top);
     } catch (const FileError&) {
         throw;
     } catch (const Error& e) {
