@@ -6,6 +6,7 @@
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
@@ -69,8 +70,7 @@ void resetFileKey(TImporter& imp)
 }
 
 // Copies one dialog output into a member when the dialog returned it.
-template <typename T>
-void readBack(const QVariantMap& out, const char* key, T& member)
+template <typename T> void readBack(const QVariantMap& out, const char* key, T& member)
 {
     const auto it = out.constFind(QString::fromUtf8(key));
     if (it == out.constEnd())
@@ -108,10 +108,9 @@ void TImporter::SetActive(bool value)
                 Connection = new plat::Connection;
                 m_ownConnection = Connection;
                 Connection->setLoginPrompt(false);
-                Connection->OnError
-                    = [this](plat::Connection& c, const plat::DatabaseError& e) {
-                          FDConnection1Error(c, e);
-                      };
+                Connection->OnError = [this](plat::Connection& c, const plat::DatabaseError& e) {
+                    FDConnection1Error(c, e);
+                };
                 // A kind chosen before activation already named its driver.
                 if (!DriverID.isEmpty())
                     Connection->setDriverName(DriverID);
@@ -142,6 +141,12 @@ void TImporter::Delete(bool FreeConnection)
 {
     TableLocateList->ClearTables();
     freeAndNull(Query);
+    // The engine reads DataSet, so it goes first.
+    delete LocalSQL;
+    LocalSQL = nullptr;
+    for (plat::DataSet* t : LocalTables)
+        delete t;
+    LocalTables.clear();
 
     if (LinkODBC) {
         try {
