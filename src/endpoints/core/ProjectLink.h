@@ -100,6 +100,17 @@ public:
     // null when the project has none.
     virtual plat::MemTable* GetSavedQueries() const { return nullptr; }
 
+    // The value the project holds for a query parameter (its parameter values and its
+    // query-parameter rules); confirm is set when the rule asks for a confirmation before the
+    // run. False when the project has no value for the name.
+    virtual bool GetParamQuery(const QString& name, QVariant& value, bool& confirm) const
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(value);
+        Q_UNUSED(confirm);
+        return false;
+    }
+
     // True when path, with the project variables substituted, names an existing folder or
     // file.
     bool CheckValidDatabase(const QString& path) const;

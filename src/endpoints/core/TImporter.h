@@ -65,6 +65,7 @@ class TTreeViewImp;
 class TWebMemTable;
 class TXmlToDataset;
 class RemoteTableClient;
+struct TableViewer;
 
 // The side an endpoint plays.
 enum TTipoLista { tlOrigine = 0, tlDestinazione = 1, tlLookup = 2 };
@@ -859,6 +860,72 @@ public:
     // Every "&" as "%26".
     static QString sFixSQLText(const QString& text);
 
+    // ==== Query parameters (TImporter_Query.cpp) ====
+
+    // The variables of the saved query at the current record of queries ("EDITOR": line 0
+    // the first rule line; rule lines "9" U+0004 subject [U+0004 "1" for a table]) asked
+    // of "TTableParamDLG" (inputs "importer", "table", "tables"; output "table") or
+    // "TParamReplaceDLG" (input "Edit1"; output "Edit2"); a changed answer goes into
+    // MapParamQuery unless its key is there already. Nothing is asked in a run without a
+    // user. A line 0 that is not a number throws ConvertError. External origins
+    // ("NumEsterne") switch the endpoint to local SQL when it has a query model.
+    void CaricaParams(plat::DataSet* queries);
+    // Fills the query's parameters from the project (ProjectLink::GetParamQuery); on the
+    // remote kind they become request parameters of remote instead. True when every
+    // parameter got a value and none asks for a confirmation.
+    bool CheckParamQuery(plat::Query* query, RemoteTableClient* remote = nullptr);
+    // Filters the dataset DataSource shows by filter, unless it is already filtered so.
+    void SetFiltroIniziale(const QString& filter);
+
+    // ==== Browsing opens (TImporter_Browse.cpp) ====
+
+    // Reads name into the viewer (the endpoint's datasets untouched) and returns whether it
+    // was read; without a viewer makes it the current source (OpenTableR), refills the field
+    // list and returns false. When TableName is empty it is set first (OnTableChange raised,
+    // the project marked modified).
+    bool OpenTable(const QString& name, TableViewer* viewer, int limit, bool bAutoLink);
+    // Opens name (equal to TableName) as the current source for its structure: at most one
+    // row from a database (which must list it among the user's tables), file kinds whole,
+    // without OnTableChange; delimited files then get the row-count check.
+    void OpenTableCheck(const QString& name);
+    // More than two rows between the table and the lines the reader kept (NumRiga): raises
+    // OnFixCSVErrorNRecord (FileTable, the record count) or warns "F8".
+    void CheckRowCount(plat::DataSet& table);
+
+    // ==== Tool commands (TImporter_Tools.cpp) ====
+    // Each dialog is asked for by name through the Ui port with input "importer" (this
+    // endpoint) unless said otherwise.
+
+    // "TTrovaDlg" (input "dataSet") on the shown dataset: 1 confirmed, 2 cancelled, 0 when
+    // nothing is shown.
+    int Trova();
+    void ShowHideFields(); // "TShowHide_dlg"
+    void EseguiScript(); // "TScriptDlg"
+    void StampaSchema(); // "TPrtSchema"
+    // "TExportCDCDLG" with "Tag": 100 from the origin menu, 101 from the destination, 0 from
+    // the start dialog.
+    void ExportDB(int tag);
+    // "TREDIDEZE" (inputs "mode", "category": the item category minus 1).
+    void Tutor(int mode, int category);
+    // "TChangeDBNameDlg" (input "names": ListTable, then the saved queries; output "name"):
+    // the chosen entry becomes the current source (ForceOpenTableR). False when cancelled.
+    bool ChangeDBName();
+    // The tax-file utility ("TUtilityDlg", input "dataSet"); DataSet is then written to its
+    // file. Nothing for other kinds or without a shown dataset.
+    void Utility();
+    // Every field of the shown dataset visible exactly when its name (ignoring case) is in
+    // the ";"-separated list; the field list refits.
+    void SetHideShow(const QString& fields);
+    // Loads the list file into ListaFiltro (empty when missing) and filters the shown dataset
+    // by field with MyFilterRecord; nothing when the dataset lacks the field.
+    void FiltroLista(const QString& fileName, const QString& field, bool unused, bool include);
+    // Rejects a null value; accepts a value found in ListaFiltro exactly when FiltroIncludi.
+    void MyFilterRecord(plat::DataSet* dataSet, bool& accept);
+    // The setter of ImportInfo: the inspector is pointed at this endpoint.
+    void SetImportInfo(TImportInfo* info);
+    // TImportInfo's endpoint setter; bound by the inspector's library.
+    static inline std::function<void(TImportInfo&, TImporter&)> SetImportInfoHook;
+
 private:
     ChoiceList* OrgineDriver = nullptr;
     TTipoLista TipoLista = tlOrigine;
@@ -884,6 +951,7 @@ private:
     // endpoint's own.
     void dropConnection();
     void LogStatementError(const QString& message) const;
+    bool readIntoViewer(const QString& name, TableViewer& viewer, int limit);
     void raise(const TOnAfterClientLogin& event)
     {
         if (event)

@@ -6,6 +6,8 @@
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 
 #include "platform/db/Connection.h"
@@ -15,6 +17,8 @@
 #include "platform/db/QueryParams.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,18 +60,18 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     TableName = FixTableNameVarSost(name);
     MapParamQuery.clear();
 
+    const bool database = list.value(0) == QLatin1String("0");
+    if (database)
+        CaricaParams(queries);
     const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
     const QString sql = FixMacro(&list, text ? text->AsString() : QString());
-    if (list.value(0) == QLatin1String("0") && Query && DataSet) {
+    if (database && Query && DataSet) {
         Query->Close();
         Query->setSQL(sql);
         Query->Prepare();
-        // Parameters the project does not supply are asked for; a headless run fails here
-        // instead of hanging.
-        bool missing = false;
-        for (int i = 0; i < Query->Params().Count(); ++i)
-            missing = missing || Query->Params().Items(i).Value().isNull();
-        if (missing) {
+        // Parameters the project does not supply are asked for; a headless run answers
+        // with what the project gave.
+        if (Query->Params().Count() > 0 && !CheckParamQuery(Query)) {
             QVariantMap inputs;
             inputs.insert(
                 QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
@@ -117,4 +121,88 @@ void TImporter::UpdateQueryAttiva()
     if (queries && queries->Active()
         && queries->Locate(QStringLiteral("NAME"), QueryName, plat::loCaseInsensitive))
         OpenQuery(queries, QueryName, true);
+}
+
+void TImporter::CaricaParams(plat::DataSet* queries)
+{
+    if (!queries)
+        return;
+    // External origins need the query model, which reads them through local SQL.
+    if (const plat::Field* n = queries->FindField(QStringLiteral("NumEsterne"));
+        n && n->AsInteger() > 0 && QueryManager && !bUseLocalSQL)
+        bUseLocalSQL = true;
+    const plat::Field* editor = queries->FindField(QStringLiteral("EDITOR"));
+    const QStringList lines = editor ? textLines(editor->AsString()) : QStringList();
+    if (lines.isEmpty())
+        return;
+    bool ok = false;
+    const int first = lines.at(0).trimmed().toInt(&ok);
+    if (!ok)
+        throw plat::ConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(lines.at(0)));
+    // A run without a user keeps the variables as the query names them.
+    const bool ask = !(ImportManager && ImportManager->Importazione_hide());
+    for (int i = std::max(first, 0); i < lines.size() && ask; ++i) {
+        const QStringList f = lines.at(i).split(QChar(0x0004), Qt::SkipEmptyParts);
+        bool isInt = false;
+        if (f.size() < 2 || f.at(0).trimmed().toInt(&isInt) != 9 || !isInt)
+            continue;
+        const QString subject = f.at(1);
+        if (f.size() > 2 && f.at(2).trimmed() == QLatin1String("1")) {
+            const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(
+                QStringLiteral("TTableParamDLG"),
+                { { QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)) },
+                    { QStringLiteral("table"), subject },
+                    { QStringLiteral("tables"),
+                        ListTable ? ListTable->Strings() : QStringList() } });
+            const QString chosen = r.outputs.value(QStringLiteral("table")).toString();
+            if (r.accepted && !chosen.isEmpty() && chosen != subject)
+                MapParamQuery.try_emplace(chosen, tRuleParam { subject, chosen, 1 });
+        } else {
+            const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(
+                QStringLiteral("TParamReplaceDLG"), { { QStringLiteral("Edit1"), subject } });
+            const QString typed = r.outputs.value(QStringLiteral("Edit2")).toString();
+            if (r.accepted && typed != subject)
+                MapParamQuery.try_emplace(subject, tRuleParam { subject, typed, 2 });
+        }
+    }
+}
+
+bool TImporter::CheckParamQuery(plat::Query* query, RemoteTableClient* remote)
+{
+    if (!query)
+        return true;
+    int supplied = 0;
+    bool confirm = false;
+    for (int i = 0; i < query->Params().Count(); ++i) {
+        plat::QueryParam& p = query->Params().Items(i);
+        QVariant value;
+        bool mustConfirm = false;
+        if (!ImportManager || !ImportManager->GetParamQuery(p.Name(), value, mustConfirm))
+            continue;
+        confirm = confirm || mustConfirm;
+        if (TipoFile == QLatin1String("QVREST") && remote)
+            remote->AddParams(p.Name(), value.toString());
+        else
+            p.setValue(value);
+        ++supplied;
+    }
+    return supplied == query->Params().Count() && !confirm;
+}
+
+void TImporter::SetFiltroIniziale(const QString& filter)
+{
+    plat::DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    if (!ds)
+        return;
+    ds->DisableControls();
+    struct On {
+        plat::DataSet* d;
+        ~On() { d->EnableControls(); }
+    } on { ds };
+    if (!ds->Filtered() || ds->Filter() != filter) {
+        ds->setFiltered(false);
+        ds->setFilter(filter);
+        ds->setFiltered(true);
+    }
 }
