@@ -16,15 +16,20 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryParams.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
 
 namespace {
 
-QStringList textLines(const QString& text)
+// The lines of a text field, or of a blob holding text as the project stores it.
+QStringList textLines(const plat::Field* field)
 {
-    QString t = text;
+    if (!field || field->IsNull())
+        return {};
+    QString t = plat::isTextType(field->DataType()) ? field->AsString()
+                                                    : plat::decodeText(field->AsBytes());
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = t.split(u'\n');
     while (!lines.isEmpty() && lines.last().isEmpty())
@@ -46,7 +51,7 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     raise(OnTableChange);
     QueryName = name;
     const plat::Field* rules = queries ? queries->FindField(QStringLiteral("REGOLE")) : nullptr;
-    const QStringList list = ImportManager && rules ? textLines(rules->AsString()) : QStringList();
+    const QStringList list = ImportManager && rules ? textLines(rules) : QStringList();
     if (list.isEmpty())
         return;
     if (ImportManager)
@@ -89,7 +94,10 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         FixMemoDisplay(DataSet);
         if (DataSource)
             DataSource->setDataSet(DataSet);
+        // Closed and unprepared: a prepared statement would keep the tables it reads in use
+        // (Firebird refuses to change or drop them meanwhile).
         Query->Close();
+        Query->Unprepare();
         if (refresh && ListFieldDB && ImportManager && !ImportManager->Importazione_hide()
             && ReFitFieldHook)
             ReFitFieldHook(*ListFieldDB);
@@ -132,7 +140,7 @@ void TImporter::CaricaParams(plat::DataSet* queries)
         n && n->AsInteger() > 0 && QueryManager && !bUseLocalSQL)
         bUseLocalSQL = true;
     const plat::Field* editor = queries->FindField(QStringLiteral("EDITOR"));
-    const QStringList lines = editor ? textLines(editor->AsString()) : QStringList();
+    const QStringList lines = editor ? textLines(editor) : QStringList();
     if (lines.isEmpty())
         return;
     bool ok = false;
