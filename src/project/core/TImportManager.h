@@ -563,7 +563,8 @@ public:
 
     // ---- end of the expression catalogue ----
 
-    // ---- The import run: preparation, record loop, closing, start and stop (implemented by the record engine, src/engine) ----
+    // ---- The import run: preparation, record loop, closing, start and stop (implemented by the
+    // record engine, src/engine) ----
     //
     // Importa runs the current phase record by record: the start rules, the discard and
     // accept tests, the writers of RecordWriterTable in rule-list order, the closing rules and
@@ -664,7 +665,8 @@ public:
     // An unknown page or condition rejects.
     bool CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other, const QString& field,
         const QString& otherField, const QString& params, bool destSide);
-    bool GetCondScatto(plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
+    bool GetCondScatto(
+        plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
     QString GetVar(const QString& name) const;
 
     // The state of the phase run under way, shared with the writers of the dispatch table.
@@ -683,7 +685,6 @@ private:
     void RunLog(const QString& line, bool flush = false) const;
 
 public:
-
     // ---- end of: The import run: preparation, record loop, closing, start and stop ----
 
     // ---- The batch import engine (implemented by the record engine library, src/engine) ----
@@ -732,14 +733,13 @@ public:
     // kinds, the key update's form, the destination); why not, when not.
     bool BatchPathCarries(QString* why = nullptr) const;
     // The batch run of the phase; exceptions of the move reach the caller.
-    void ImportaBatchMove(bool update, plat::DataSet* org, plat::DataSet* dest, int updateType,
-        bool append);
+    void ImportaBatchMove(
+        bool update, plat::DataSet* org, plat::DataSet* dest, int updateType, bool append);
     // The rules as mapping items of bm; returns the number of counted items.
     int BatchMoveSetRules(plat::BatchMove* bm, bool update);
     // Item builders.
     void WriteRegolaSingleBatchMove(int position, int number, plat::BatchMove* bm,
-        const QString& origine, const QString& destinazione, const QString& parametri,
-        bool update);
+        const QString& origine, const QString& destinazione, const QString& parametri, bool update);
     void WriteRegolaSingleBatchMove(
         plat::BatchMove* bm, int unused, const QString& source, const QString& destination);
     void WriteRegolaFissoBatchMove(int position, int number, plat::BatchMove* bm,
@@ -751,8 +751,7 @@ public:
     QVariant WriteBatchMoveFissoRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     QVariant WriteBatchMoveAutoIncRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     QVariant WriteBatchIncrementaRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveExpressionRules(
-        TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveExpressionRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     // The expression editor of the selected destination field ("TExpressin_dlg" through the
     // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
     // "useDestination", true for "Usa campi destinazione in expressione"). returnText: the
@@ -810,7 +809,6 @@ private:
     void RunBatch(RunContext& run);
 
 public:
-
     // ---- end of: The batch import engine ----
 
     // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
@@ -912,7 +910,8 @@ public:
 
     // ---- end of: Value and text rule writers ----
 
-    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates (implemented by the record engine, src/engine) ----
+    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
+    // renumbering, duplicates (implemented by the record engine, src/engine) ----
 
     // Key update (kind 33), called once per walked record before any field writer. Finds the
     // counterpart record by key fields (origin loop: in the destination; destination loop:
@@ -941,8 +940,7 @@ public:
     // The text edit of a kind 27, 28 or 29 sub-rule on a value of the found lookup record
     // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
     // returns the edited value. Unbound: those sub-rules change nothing.
-    std::function<QString(int kind, const QString& parametri, const QString& value)>
-        LookupTextEdit;
+    std::function<QString(int kind, const QString& parametri, const QString& value)> LookupTextEdit;
     // True: the record stays accepted. The record loop passes silent false and
     // keepIfNotFound true.
     bool WriteRegolaLookup(const QString& origine, const QString& destinazione,
@@ -981,9 +979,9 @@ public:
     void WriteRegolaRinumera(const QString& parametri);
     void WriteRegolaCheckDupFine(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) {}
-    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) {}
-    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) {}
+    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) { }
+    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
+    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
     // Set by the record loop from the key update's onlyEmpty result for the current record:
     // the expression rule then writes only a destination field that is null.
     bool KeyUpdateOnlyEmpty = false;
@@ -995,10 +993,11 @@ private:
         QVariant& value, bool& searched, bool& failedCounts);
 
 public:
+    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
+    // renumbering, duplicates ----
 
-    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates ----
-
-    // ---- Run-time files, destination scripts and query rules (implemented by the record engine, src/engine) ----
+    // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
+    // src/engine) ----
 
     // A run without a user to answer: named and scheduled runs. Errors of scripts then go
     // to the run log instead of a message box.
@@ -1081,7 +1080,6 @@ private:
     const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
 
 public:
-
     // ---- end of: Run-time files, destination scripts and query rules ----
 
     // ---- Result file upload (implemented by the record engine, src/engine) ----
@@ -1240,8 +1238,8 @@ public:
     // The same on the run's datasets, from the rule's texts.
     void WriteRegolaSingle(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    QVariant WriteRegolaSingle(int index, const QString& origine, const QString& parametri,
-        const QString& destinazione);
+    QVariant WriteRegolaSingle(
+        int index, const QString& origine, const QString& parametri, const QString& destinazione);
 
     // ---- Typed writes and reads of destination values ----
 
@@ -1301,8 +1299,8 @@ public:
     // A value that does not fit its field: "[code]Record [Org." + phase + "].(" + origin
     // record number + ") " + text + " " + the translated reason; only with a log and when
     // not silent.
-    void LogValueLine(const QString& code, const QString& text, const QString& id,
-        const QString& italian) const;
+    void LogValueLine(
+        const QString& code, const QString& text, const QString& id, const QString& italian) const;
 
     // ---- end of the values of a run ----
 
