@@ -502,7 +502,10 @@ public:
     ValueListSink* ValueListEditor = nullptr;
     // The value of a query parameter: a run-parameter row, else the last kind-57 rule of that
     // name (exact); a text that does not convert by its type leaves value as it was.
-    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const;
+    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const override;
+    // The saved queries (tblQuery) and the kind-73 variables, for the endpoints.
+    plat::MemTable* GetSavedQueries() const override { return tblQuery; }
+    QList<QPair<QString, QString>> ScriptVariables() const override;
     // A kind-57 rule, unless one of that name (any case) exists.
     void AddRegolaQueryParam(const QString& name, const QString& value, int type,
         plat::TColor colour, const QString& ask);
