@@ -74,11 +74,11 @@ void ManagerRuns::selectProject(const QString& params, const QString& folder, bo
 
 bool ManagerRuns::saveProject()
 {
-    // Save asks for a file name when the project has none.
-    return m_manager.Save();
+    // A project never saved asks for its file name.
+    return m_manager.SaveProject();
 }
 
 void ManagerRuns::saveProjectAsUltimo()
 {
-    throw NotAvailable(QStringLiteral("Ultimo.TSP"));
+    m_manager.SaveProjectAsUltimo();
 }
