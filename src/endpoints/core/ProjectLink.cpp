@@ -3,6 +3,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 
 #include <QFileInfo>
 
@@ -35,7 +36,8 @@ QVariant ProjectLink::CheckSubRegoleOrg(
 void ProjectLink::WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName)
 {
     Q_UNUSED(dataSet);
-    throw plat::FileError(fileName, QStringLiteral("JSON export is not available: %1").arg(fileName));
+    throw plat::FileError(
+        fileName, QStringLiteral("JSON export is not available: %1").arg(fileName));
 }
 
 bool ProjectLink::CheckValidDatabase(const QString& path) const
@@ -54,9 +56,9 @@ QString ProjectLink::FixQueryText(const QString& text, bool toOneLine)
 {
     QString out = text;
     if (toOneLine)
-        out.replace(QLatin1String("\r\n"), QString(QChar(0x0003)));
+        out.replace(QLatin1String("\r\n"), QString(plat::marks::LineBreak));
     else
-        out.replace(QChar(0x0003), QLatin1String("\r\n"));
+        out.replace(plat::marks::LineBreak, QLatin1String("\r\n"));
     return out;
 }
 

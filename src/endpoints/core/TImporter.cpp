@@ -7,11 +7,12 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/TextMarks.h"
 
 namespace {
 
 // Separator after each field of the Firebase settings text.
-constexpr QChar kFirebaseSep = QChar(0x0004);
+constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
 
 } // namespace
 

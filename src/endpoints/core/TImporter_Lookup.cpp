@@ -10,13 +10,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "widgets/log/TMemoReport.h"
 
 namespace {
 
-const QChar kFieldSep = QChar(0x0001);
-const QChar kTermSep = QChar(0x0003);
+constexpr QChar kFieldSep = plat::marks::EmptyMark;
+constexpr QChar kTermSep = plat::marks::LineBreak;
 
 enum class Form { Cached, Given, Batch };
 

@@ -11,12 +11,13 @@
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
-#include "platform/db/ControlsOff.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
 constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
-constexpr QChar kFirebaseSep = QChar(0x0004);
+constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
 
 bool isTaxKind(const QString& k)
 {

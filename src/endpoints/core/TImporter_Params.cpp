@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QChar kSep4 = QChar(0x0004);
+constexpr QChar kSep4 = plat::marks::TokenEnd;
 
 bool inList(const QString& code, std::initializer_list<const char*> list)
 {
@@ -157,10 +158,10 @@ bool TImporter::reselectDatabase(QStringList* params)
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
     inputs.insert(QStringLiteral("kinds"), KindCaptions(TipoLista));
     inputs.insert(QStringLiteral("Caption"),
-        TipoLista == tlOrigine
-            ? plat::Lang::tr(QStringLiteral("F4"), QStringLiteral("Connessione al server ORIGINE fallita"))
-            : plat::Lang::tr(
-                QStringLiteral("F5"), QStringLiteral("Connessione al server DESTINAZIONE fallita")));
+        TipoLista == tlOrigine ? plat::Lang::tr(
+            QStringLiteral("F4"), QStringLiteral("Connessione al server ORIGINE fallita"))
+                               : plat::Lang::tr(QStringLiteral("F5"),
+                                   QStringLiteral("Connessione al server DESTINAZIONE fallita")));
     inputs.insert(QStringLiteral("TipoLista"), int(TipoLista));
     inputs.insert(QStringLiteral("TipoFile"), TipoFile);
     inputs.insert(QStringLiteral("MappingName"), MappingName);
@@ -255,7 +256,8 @@ void TImporter::EditParams()
     in.insert(QStringLiteral("EFiltroCSV"), CSVTextFilter);
     in.insert(QStringLiteral("LS1"), CVSFieldSize);
     in.insert(QStringLiteral("Correggi il file con lo stesso num. di speratori"), CorreggiFileCSV);
-    const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TParamImp"), in);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TParamImp"), in);
     if (!r.accepted)
         return;
     const QVariantMap& out = r.outputs;

@@ -19,6 +19,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/TokenReader.h"
 #include "platform/rtl/Tokens.h"
 
@@ -26,12 +27,12 @@
 
 namespace {
 
-const QChar kSep0 = QChar(0x0004); // lines 0 and 3
-const QChar kSep5 = QChar(0x0001); // line 5
+constexpr QChar kSep0 = plat::marks::TokenEnd; // lines 0 and 3
+constexpr QChar kSep5 = plat::marks::EmptyMark; // line 5
 const QString kBlank = QStringLiteral(" ");
-const QString kBel = QString(QChar(0x0007));
-const QString kTab = QString(QChar(0x0009));
-const QString kBs = QString(QChar(0x0008));
+const QString kBel = QString(plat::marks::SettingsEmpty);
+const QString kTab = QString(plat::marks::SettingsNoTable);
+const QString kBs = QString(plat::marks::SettingsNoQuery);
 
 QString flag(bool b)
 {
@@ -115,9 +116,9 @@ void TImporter::GetParamsSave(QStringList& list, bool flag2)
                 + QLatin1Char(';') + ConfigFirebase;
 
     // Line 3. The keys are blanks when unset; a set file key is protected.
-    list << plat::joinTokens({ TipoDriver, MasterDriver, MappingName,
-                                 ChiaveCriptaggio == kBlank ? kBlank : protect(*this, ChiaveCriptaggio),
-                                 FileCriptato },
+    list << plat::joinTokens(
+        { TipoDriver, MasterDriver, MappingName,
+            ChiaveCriptaggio == kBlank ? kBlank : protect(*this, ChiaveCriptaggio), FileCriptato },
         kSep0, kBlank);
 
     // Line 4.
@@ -195,7 +196,9 @@ void readLine5(TImporter& imp, const QString& line)
 {
     using Field = void (*)(TImporter&, const QString&);
     static const Field fields[] = {
-        [](TImporter& i, const QString& t) { i.TableName = t == kTab ? t : i.FixTableNameVarSost(t); },
+        [](TImporter& i, const QString& t) {
+            i.TableName = t == kTab ? t : i.FixTableNameVarSost(t);
+        },
         [](TImporter& i, const QString& t) { i.QueryName = t == kBs ? QString() : t; },
         [](TImporter& i, const QString& t) { i.CSVSeparator = markedText(t); },
         [](TImporter& i, const QString& t) { i.CSVTextDelimitaror = markedText(t); },

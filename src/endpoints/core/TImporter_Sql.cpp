@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 
 #include <utility>
 #include <vector>
@@ -27,7 +28,7 @@ const QString kDatabaseClass = QStringLiteral("CON");
 // U+0004; only the caption in front names the kind.
 QString kindCaption(const QString& tipoDriver)
 {
-    const qsizetype cut = tipoDriver.indexOf(QChar(0x0004));
+    const qsizetype cut = tipoDriver.indexOf(plat::marks::TokenEnd);
     return cut < 0 ? tipoDriver : tipoDriver.left(cut);
 }
 

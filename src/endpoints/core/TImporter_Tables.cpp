@@ -6,6 +6,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -21,11 +22,11 @@ namespace {
 // Kinds whose database is a folder and whose tables are its files.
 bool isFolderKind(const QString& tipoFile)
 {
-    static const QStringList kinds = { QStringLiteral("CJSON"), QStringLiteral("CSV"),
-        QStringLiteral("BIN"), QStringLiteral("CDC"), QStringLiteral("CDS"),
-        QStringLiteral("ALDER"), QStringLiteral("BRC"), QStringLiteral("CDQ"),
-        QStringLiteral("DGX"), QStringLiteral("ELX"), QStringLiteral("TRC"),
-        QStringLiteral("XML") };
+    static const QStringList kinds
+        = { QStringLiteral("CJSON"), QStringLiteral("CSV"), QStringLiteral("BIN"),
+              QStringLiteral("CDC"), QStringLiteral("CDS"), QStringLiteral("ALDER"),
+              QStringLiteral("BRC"), QStringLiteral("CDQ"), QStringLiteral("DGX"),
+              QStringLiteral("ELX"), QStringLiteral("TRC"), QStringLiteral("XML") };
     return kinds.contains(tipoFile.toUpper());
 }
 
@@ -62,7 +63,8 @@ std::optional<QString> reselectTable(
 {
     const QStringList names = importer.ListTable->Strings();
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(&importer)));
+    inputs.insert(
+        QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(&importer)));
     inputs.insert(QStringLiteral("ListBox1"), names);
     inputs.insert(QStringLiteral("Ltable"), missing);
     if (!caption.isEmpty())
@@ -91,9 +93,11 @@ bool TImporter::GetTableNames()
         const QString folder = plat::toPortablePath(PathDatabase);
         const QFileInfo folderInfo(folder);
         if (folder.isEmpty() || !folderInfo.isDir())
-            throw plat::FileError(folder, QStringLiteral("the folder of the tables does not exist: %1").arg(folder));
+            throw plat::FileError(
+                folder, QStringLiteral("the folder of the tables does not exist: %1").arg(folder));
         if (!folderInfo.isReadable() || !folderInfo.isExecutable())
-            throw plat::FileError(folder, QStringLiteral("the folder of the tables cannot be read: %1").arg(folder));
+            throw plat::FileError(
+                folder, QStringLiteral("the folder of the tables cannot be read: %1").arg(folder));
         const auto [first, second] = acceptedExtensions(TipoFile);
         const QStringList files = QDir(folder).entryList(
             QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
@@ -131,8 +135,8 @@ bool TImporter::GetTableNames()
                 TableName = FixTableNameVarSost(keptTable);
                 QueryName = keptQuery;
             } else {
-                plat::Ui::instance().warn(plat::Lang::tr(QStringLiteral("F1"),
-                                              QStringLiteral("Connessione fallita"))
+                plat::Ui::instance().warn(
+                    plat::Lang::tr(QStringLiteral("F1"), QStringLiteral("Connessione fallita"))
                     + QLatin1Char('\n') + QString::fromUtf8(e.what()));
             }
             replaceItems(ListFileDB, ListTable->Strings());
@@ -192,7 +196,7 @@ bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTable
 
 bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk)
 {
-    if (!QueryName.isEmpty() && !QueryName.startsWith(QChar(0x0008)))
+    if (!QueryName.isEmpty() && !QueryName.startsWith(plat::marks::SettingsNoQuery))
         return true;
     if (ListTable->Contains(table.toUpper()))
         return true;
@@ -207,7 +211,7 @@ bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk
     }
     const std::optional<QString> chosen = mayAsk
         ? reselectTable(*this, table,
-              plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata")))
+            plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata")))
         : std::nullopt;
     // A cancel (or a run that may not ask) is remembered too, so that the question is not
     // put again for every record.

@@ -1,12 +1,14 @@
 #include "project/core/RuleKinds.h"
 
+#include "platform/rtl/TextMarks.h"
+
 #include <array>
 
 namespace {
 
-constexpr QChar T4(u'\x04');
-constexpr QChar T5(u'\x05');
-constexpr QChar T3(u'\x03');
+constexpr QChar T4 = plat::marks::TokenEnd;
+constexpr QChar T5 = plat::marks::JoinMark;
+constexpr QChar T3 = plat::marks::LineBreak;
 
 using E = RuleEditor;
 

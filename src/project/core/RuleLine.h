@@ -8,6 +8,7 @@
 // text, and a line break inside a field as U+0003 (the mark of a line break kept in one
 // field), so that one line always holds one rule.
 
+#include "platform/rtl/TextMarks.h"
 #include "project/core/tRegola.h"
 
 #include <QString>
@@ -15,10 +16,10 @@
 
 class RuleLine {
 public:
-    static constexpr QChar FieldEnd = QChar(u'\x07');
-    static constexpr QChar TokenEnd = QChar(u'\x04'); // parameter tokens of most kinds
-    static constexpr QChar JoinMark = QChar(u'\x05'); // joined texts and kind-1 options
-    static constexpr QChar LineBreak = QChar(u'\x03'); // a line break kept in one field
+    static constexpr QChar FieldEnd = plat::marks::FieldEnd;
+    static constexpr QChar TokenEnd = plat::marks::TokenEnd; // parameter tokens of most kinds
+    static constexpr QChar JoinMark = plat::marks::JoinMark; // joined texts and copy options
+    static constexpr QChar LineBreak = plat::marks::LineBreak; // a line break kept in one field
 
     // The line of a rule; the active flag is passed in (the rule list's check mark or the
     // rule's own flag, as the caller says).

@@ -6,13 +6,14 @@
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 
 namespace {
 
-const QChar kSep = QChar(0x0003);
+constexpr QChar kSep = plat::marks::LineBreak;
 
-const tRegola* firstOfKind(const std::map<int, tRegola>& rules, TTipoRegola kind)
+const tRegola* firstOfKind(const std::map<int, tRegola>& rules, RuleKind kind)
 {
     for (const auto& [number, rule] : rules)
         if (rule.Tipo == kind)
@@ -34,7 +35,7 @@ void splitRule(const QString& params, QString& first, QStringList& rest)
 
 void TImportManager::CheckRegolaFiltroIniziale()
 {
-    const tRegola* rule = firstOfKind(MapRegole, 41);
+    const tRegola* rule = firstOfKind(MapRegole, RuleKind::InitialFilter);
     if (!rule)
         return;
     QString filter;
@@ -62,7 +63,7 @@ void TImportManager::CheckRegolaFiltroIniziale()
 
 void TImportManager::CheckRegolaColorAlertIniziale()
 {
-    const tRegola* rule = firstOfKind(MapRegole, 46);
+    const tRegola* rule = firstOfKind(MapRegole, RuleKind::ColorAlert);
     if (!rule)
         return;
     QString selector;
@@ -75,7 +76,7 @@ void TImportManager::CheckRegolaColorAlertIniziale()
 void TImportManager::GetRulesColorAlert(
     const std::function<void(const QStringList&)>& setRulesAlert)
 {
-    const tRegola* rule = firstOfKind(MapRegole, 46);
+    const tRegola* rule = firstOfKind(MapRegole, RuleKind::ColorAlert);
     if (!rule || !setRulesAlert)
         return;
     QString selector;

@@ -8,6 +8,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
@@ -24,9 +25,7 @@
 
 namespace {
 
-const QChar kSep = QChar(0x0004);
-constexpr TTipoRegola kParamKind = 57;
-constexpr TTipoRegola kAnalysisKind = 63;
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 // The value of a parameter text by its type token; false when the text does not convert.
 bool convertParam(const QString& text, int type, const plat::FormatSettings& fs, QVariant& out)
@@ -103,7 +102,7 @@ bool TImportManager::GetParamQuery(const QString& name, QVariant& value, bool& a
     }
     bool found = false;
     for (const auto& [number, rule] : MapRegole) {
-        if (rule.Tipo != kParamKind || rule.Origine != name)
+        if (rule.Tipo != RuleKind::QueryParam || rule.Origine != name)
             continue;
         const QStringList tokens = plat::tokens(rule.Parametri, kSep);
         ask = tokens.value(1).startsWith(QLatin1Char('1'));
@@ -119,14 +118,16 @@ void TImportManager::AddRegolaQueryParam(
     const QString& name, const QString& value, int type, plat::TColor colour, const QString& ask)
 {
     for (const auto& [number, rule] : MapRegole)
-        if (rule.Tipo == kParamKind && rule.Origine.compare(name, Qt::CaseInsensitive) == 0)
+        if (rule.Tipo == RuleKind::QueryParam
+            && rule.Origine.compare(name, Qt::CaseInsensitive) == 0)
             return;
     const int number = GetIDRegola();
     MapRegole.emplace(number,
-        tRegola(kParamKind, name, value, QString::number(type) + kSep + ask + kSep, colour,
-            QStringLiteral("Tahoma"), true));
+        tRegola(RuleKind::QueryParam, name, value, QString::number(type) + kSep + ask + kSep,
+            colour, QStringLiteral("Tahoma"), true));
     if (m_listBoxRegole)
-        m_listBoxRegole->Add(QString::number(number), kParamKind, true, true, false);
+        m_listBoxRegole->Add(
+            QString::number(number), kindNumber(RuleKind::QueryParam), true, true, false);
     SetStato(spModified);
     if (OnListaRegoleChange)
         OnListaRegoleChange(this);
@@ -155,7 +156,7 @@ bool TImportManager::CheckAnalisi(bool show)
 {
     const tRegola* analysis = nullptr;
     for (const auto& [number, rule] : MapRegole)
-        if (rule.Tipo == kAnalysisKind) {
+        if (rule.Tipo == RuleKind::Analysis) {
             analysis = &rule;
             break;
         }

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -235,8 +236,8 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
     // An analysis marked to open at start is opened by the host when it hears of it.
     if (analysis && OnUpdateAnalisiVar && !Importazione_hide())
         for (const auto& [number, rule] : MapRegole)
-            if (rule.Tipo == 63) {
-                if (plat::tokens(rule.Parametri, QChar(0x0004))
+            if (rule.Tipo == RuleKind::Analysis) {
+                if (plat::tokens(rule.Parametri, plat::marks::TokenEnd)
                         .value(0)
                         .startsWith(QLatin1Char('1')))
                     OnUpdateAnalisiVar(this);
@@ -256,7 +257,7 @@ void TImportManager::CheckRegoleNewFields()
     bool any = false;
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Tipo != 19)
+        if (rule.Tipo != RuleKind::AddField)
             continue;
         any = true;
         if (TNewFieldWriter writer = NewFieldWriter())

@@ -289,7 +289,7 @@ bool TImportManager::LoadRegoleFromLinesToControlParams(const QStringList& lines
     }
     bool analysis = false;
     for (const tRegola& r : rules)
-        analysis = analysis || r.Tipo == 63;
+        analysis = analysis || r.Tipo == RuleKind::Analysis;
     AddReadRules(std::move(rules), false, update);
     if (analysis && Avvio)
         Avvio->setCaption(

@@ -154,7 +154,8 @@ int TImportManager::AddRegola(
                                                                 "0\x05")
                                                : parametri;
     const int number = NewRegola(
-        tRegola(1, origine, destinazione, params, kDefaultColour, kFont, true), {}, select);
+        tRegola(RuleKind::CopyFields, origine, destinazione, params, kDefaultColour, kFont, true),
+        {}, select);
     SetStato(spModified);
     NotifyRegole();
     RefreshFieldLists();
@@ -168,10 +169,10 @@ int TImportManager::AddRegolaNomeTabella([[maybe_unused]] const QString& unused)
         return -1;
     }
     SetStato(spModified);
-    const int number
-        = NewRegola(tRegola(47, QStringLiteral("NULL"), ListBoxFieldDest->currentItem(),
-                        QStringLiteral("NULL"), kDefaultColour, kFont, true),
-            {}, true);
+    const int number = NewRegola(
+        tRegola(RuleKind::TableName, QStringLiteral("NULL"), ListBoxFieldDest->currentItem(),
+            QStringLiteral("NULL"), kDefaultColour, kFont, true),
+        {}, true);
     NotifyRegole();
     RefreshFieldList(ListBoxFieldDest);
     return number;
@@ -200,8 +201,8 @@ int TImportManager::AddRegolaAvanzata(TTipoRegola tipo, const QString& origine,
 {
     tRegola rule(tipo, origine, destinazione, parametri, colore, kFont, true);
     rule.Collegamento = collegamento;
-    const int number
-        = NewRegola(std::move(rule), tipo == 17 ? QStringLiteral("@ ") : QString(), true);
+    const int number = NewRegola(
+        std::move(rule), tipo == RuleKind::Lookup ? QStringLiteral("@ ") : QString(), true);
     SetStato(spModified);
     NotifyRegole();
     RefreshFieldLists();
@@ -262,7 +263,7 @@ void TImportManager::DeleteRegola(int position)
     auto it = MapRegole.find(number);
     if (it != MapRegole.end()) {
         const tRegola& rule = it->second;
-        if (rule.Tipo == 53) {
+        if (rule.Tipo == RuleKind::ShownFields) {
             refillOrg = rule.Origine != QLatin1String(" ");
             refillDest = rule.Destinazione != QLatin1String(" ");
         }
@@ -292,7 +293,7 @@ void TImportManager::DeleteAllRegole()
     bool refillOrg = false;
     bool refillDest = false;
     for (const auto& [number, rule] : MapRegole) {
-        if (rule.Tipo != 53)
+        if (rule.Tipo != RuleKind::ShownFields)
             continue;
         refillOrg = refillOrg || rule.Origine != QLatin1String(" ");
         refillDest = refillDest || rule.Destinazione != QLatin1String(" ");
@@ -473,7 +474,7 @@ bool TImportManager::CaratteriENumeri(const QString& text)
 void TImportManager::UpdateCaptionAvvio()
 {
     for (const auto& [number, rule] : MapRegole) {
-        if (rule.Tipo != 33)
+        if (rule.Tipo != RuleKind::KeyUpdate)
             continue;
         m_anteprima = false;
         bool ok = false;

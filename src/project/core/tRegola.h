@@ -4,11 +4,12 @@
 // one item per rule in the order the user sees.
 
 #include "platform/rtl/Colors.h"
+#include "project/core/RuleKind.h"
 
 #include <QString>
 
-// The rule kind, 1 to 73. The numbers are stored in project and rule files; RuleKinds
-// describes each of them.
+// The rule kind, 1 to 73. The numbers are stored in project and rule files; RuleKind names
+// them and RuleKinds describes each of them.
 using TTipoRegola = qint32;
 
 struct tRegola {
@@ -23,6 +24,12 @@ struct tRegola {
         , Font(std::move(font))
         , Parametri(std::move(parametri))
         , Attiva(attiva)
+    {
+    }
+    tRegola(RuleKind kind, QString origine, QString destinazione, QString parametri,
+        plat::TColor colore, QString font, bool attiva)
+        : tRegola(kindNumber(kind), std::move(origine), std::move(destinazione),
+            std::move(parametri), colore, std::move(font), attiva)
     {
     }
 
