@@ -320,3 +320,20 @@ TEST(Workbench, ADockedToolWindowSwitchesTheMenusOffUntilItIsGone)
     EXPECT_TRUE(w.DockedForms.isEmpty());
     EXPECT_TRUE(w.projectPages()->isVisible() || w.homePage()->isVisible());
 }
+
+TEST(Workbench, EveryMainMenuButViewHasItsCommandsAndConvertWaitsForAConnection)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    for (const char* name : { "File1", "Origine1", "Destinazione1", "Azioni1", "Schedulazione1",
+             "Linguage1", "raslatate1", "Utilit1", "Finestre2", "Info1" })
+        EXPECT_FALSE(w.menu(name)->actions().isEmpty()) << name;
+    // The sample's origin is a delimited file: no schema script to make.
+    emit w.menu("raslatate1")->aboutToShow();
+    for (const char* name : { "oFirebird30orLater1", "In1", "InMariaDB1", "InMSAccess1" })
+        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+    EXPECT_TRUE(ui->failures().isEmpty());
+}

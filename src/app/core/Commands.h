@@ -23,6 +23,8 @@ struct CommandDef {
         Language, // the seven languages (tag = language number)
         Windows, // the "Finestre" arrangement items
         Start, // the start and stop buttons (tag 0 start, 1 stop)
+        Convert, // "Converti DB": the schema script for dialect number tag
+        Tool, // the tool windows of "Utilità" (docked or modal)
     };
 
     QString name;

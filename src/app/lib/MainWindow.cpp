@@ -10,6 +10,7 @@
 #include "app/lib/WidgetBindings.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
@@ -187,6 +188,8 @@ void MainWindow::buildCommands()
         if (!c.shortcut.isEmpty())
             a->setShortcut(QKeySequence(c.shortcut));
         a->setCheckable(c.checkable);
+        if (c.group == CommandDef::Group::Convert)
+            a->setEnabled(false);
         if (c.group == CommandDef::Group::Language) {
             if (!languages) {
                 languages = new QActionGroup(this);
@@ -217,6 +220,24 @@ void MainWindow::buildMenus()
     for (const CommandDef& c : Commands::all())
         if (QMenu* menu = m_menus.value(c.menu))
             menu->addAction(m_actions.value(c.name));
+    // "Converti DB" offers its dialects only for an origin on a database connection, which it
+    // opens when closed; "In MSAccess" stays off.
+    connect(m_menus.value(QStringLiteral("raslatate1")), &QMenu::aboutToShow, this, [this] {
+        bool on = false;
+        if (plat::Connection* c = ImporterOrg->GetConnection();
+            c && ImporterOrg->GetMasterDriver() == QLatin1String("CON")) {
+            try {
+                if (!c->Connected())
+                    c->Open();
+                on = true;
+            } catch (const plat::Error& e) {
+                plat::Ui::instance().error(e.message());
+            }
+        }
+        for (const CommandDef& c : Commands::all())
+            if (c.group == CommandDef::Group::Convert)
+                m_actions.value(c.name)->setEnabled(on && c.tag != 8);
+    });
     // The language menu ticks the active language when it opens.
     connect(m_menus.value(QStringLiteral("Linguage1")), &QMenu::aboutToShow, this, [this] {
         const int active = plat::Lang::languageNumber(plat::Lang::language());
@@ -506,6 +527,8 @@ void MainWindow::execute(const CommandDef& command)
             break;
         case CommandDef::Group::Action:
         case CommandDef::Group::Start:
+        case CommandDef::Group::Convert:
+        case CommandDef::Group::Tool:
             notAvailable(command);
             break;
         case CommandDef::Group::Service:
