@@ -4,7 +4,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/rtl/Error.h"
-#include "service/core/ScheduleFile.h"
+#include "schedule/core/ScheduleFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

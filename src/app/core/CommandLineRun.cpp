@@ -7,7 +7,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFile>
 

@@ -13,7 +13,7 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleKinds.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

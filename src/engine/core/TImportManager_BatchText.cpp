@@ -10,7 +10,7 @@
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

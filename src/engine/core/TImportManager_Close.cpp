@@ -18,7 +18,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/FirebaseError.h"
 #include "web/core/TFirebaseDB.h"
-#include "widgets/log/TMemoReport.h"
 
 namespace {
 

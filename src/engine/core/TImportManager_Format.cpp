@@ -13,7 +13,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/Tokens.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 using plat::Field;
 

@@ -14,7 +14,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/FirebaseNodePath.h"
 #include "web/core/TFirebaseDB.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Tokens.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 

@@ -13,7 +13,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Tokens.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "project/core/CommandButton.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

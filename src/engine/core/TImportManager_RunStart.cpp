@@ -3,8 +3,8 @@
 // unattended runs never wait for an answer, put their flags back when they end, and write
 // their files only into the project's folder or the private temporary folder.
 
-#include "project/core/TImportManager.h"
 #include "engine/core/RunText.h"
+#include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
@@ -20,7 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleListModel.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -12,7 +12,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <algorithm>
 #include <optional>

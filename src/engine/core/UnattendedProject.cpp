@@ -5,7 +5,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QObject>
 
