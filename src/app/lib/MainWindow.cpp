@@ -8,8 +8,8 @@
 #include "app/core/StateRules.h"
 #include "app/core/StyleColours.h"
 #include "app/lib/WidgetBindings.h"
-#include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
@@ -112,27 +112,15 @@ MainWindow::MainWindow(
     setWindowTitle(QStringLiteral("TessiroDataStudio"));
     m_shell.startUp();
 
-    ImportManager1 = new TImportManager(this);
-    ImporterOrg = new TImporter(this);
-    ImporterDest = new TImporter(this);
-    Memo1 = new TMemoReport(this);
+    m_host = std::make_unique<ImportHost>();
+    ImportManager1 = &m_host->manager();
+    ImporterOrg = &m_host->origin();
+    ImporterDest = &m_host->destination();
+    Memo1 = &m_host->log();
     ListRegole = new RuleListModel(this);
 
-    // Each endpoint knows its side and has a kind list, as the project's blocks expect.
-    m_orgKinds = std::make_unique<ChoiceListModel>();
-    m_destKinds = std::make_unique<ChoiceListModel>();
-    ImporterOrg->SetName(QStringLiteral("ImporterOrg"));
-    ImporterOrg->SetTipoLista(tlOrigine);
-    ImporterOrg->SetOrgDriver(m_orgKinds.get());
-    ImporterDest->SetName(QStringLiteral("ImporterDest"));
-    ImporterDest->SetTipoLista(tlDestinazione);
-    ImporterDest->SetOrgDriver(m_destKinds.get());
     StyleColours::applyForm(*ImportManager1);
-    ImportManager1->MemoInfo = Memo1;
-    ImporterOrg->MemoInfo = Memo1;
-    ImporterDest->MemoInfo = Memo1;
     ImportManager1->SetListBoxRegole(ListRegole);
-    ImportManager1->SetImporter(ImporterOrg, ImporterDest, nullptr);
     m_shell.bindManager(*ImportManager1);
     ImportManager1->LastProjectFolder = m_shell.settings().CurrentDir;
     m_runs = runs ? std::move(runs) : std::make_unique<ManagerRuns>(*ImportManager1);
@@ -847,6 +835,13 @@ void MainWindow::dispatchCommandLine()
     case CommandLine::Action::NewFromTemplate:
         try {
             m_runs->newProjectTemplate();
+        } catch (const NotAvailable& e) {
+            // Without the template gallery nothing is left to do: the program says so and
+            // ends instead of waiting with an empty window.
+            Memo1->AddR(QStringLiteral("[E] ") + e.message(), true);
+            plat::Ui::instance().error(e.message());
+            RunDone = true;
+            finishUnattended(CommandLineRun::ExitNotAvailable);
         } catch (const plat::Error& e) {
             Memo1->AddR(QStringLiteral("[E] ") + e.message(), true);
             plat::Ui::instance().error(e.message());

@@ -1,9 +1,9 @@
 #pragma once
 // The main window of the workbench. It owns the long-lived components (the project document
-// TImportManager, the origin and destination endpoints bound to it, the rule list and the
-// run log), runs the windowless start-up (AppShell) in its constructor, and on its first
-// show carries out what the command line asked for through dispatchCommandLine(). Closing it
-// goes through ShutDown.
+// TImportManager with the origin and destination endpoints bound to it and the run log, all
+// made by ImportHost; the rule list), runs the windowless start-up (AppShell) in its constructor,
+// and on its first show carries out what the command line asked for through dispatchCommandLine().
+// Closing it goes through ShutDown.
 //
 // Layout: the menu bar and the tool bar carry the commands of the one registry (Commands);
 // the client area is the dock host: its first page holds the home page (PHome) and the
@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <memory>
 
+class ImportHost;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -39,7 +40,6 @@ class TImporter;
 class TImportManager;
 class TMemoReport;
 class ButtonBinding;
-class ChoiceList;
 class ComboBinding;
 class LabelBinding;
 class ProgressBinding;
@@ -140,6 +140,8 @@ private:
     void showTrayBalloon(bool on);
 
     AppShell m_shell;
+    // The project document and its endpoints and run log, built as every host builds them.
+    std::unique_ptr<ImportHost> m_host;
     std::unique_ptr<ProjectRuns> m_runs;
     CloseState m_closeState;
     QHash<QString, QAction*> m_actions;
@@ -159,8 +161,6 @@ private:
     QPushButton* m_stop = nullptr;
     QLabel* m_info = nullptr;
     QProgressBar* m_progress = nullptr;
-    std::unique_ptr<ChoiceList> m_orgKinds;
-    std::unique_ptr<ChoiceList> m_destKinds;
     std::unique_ptr<ButtonBinding> m_startBinding;
     std::unique_ptr<ButtonBinding> m_stopBinding;
     std::unique_ptr<ComboBinding> m_phasesBinding;
