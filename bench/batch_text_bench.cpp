@@ -16,7 +16,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

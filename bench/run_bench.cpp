@@ -10,7 +10,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,8 +57,8 @@ void writeCsv(const QString& file, int rows)
 
 // One run of the phase on the record loop or the batch path; returns seconds, or -1 on
 // failure.
-double runPhase(bool batch, const QString& folder, const char* caption,
-    plat::Connection* settings, const QString& sqliteFile, const QString& table)
+double runPhase(bool batch, const QString& folder, const char* caption, plat::Connection* settings,
+    const QString& sqliteFile, const QString& table)
 {
     Side org("ImporterOrg", tlOrigine);
     Side dest("ImporterDest", tlDestinazione);
@@ -106,12 +106,13 @@ double runPhase(bool batch, const QString& folder, const char* caption,
         return -1;
     }
     if (log.FullList().contains(QStringLiteral("Start BatchMove..")) != batch) {
-        std::fprintf(stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");
+        std::fprintf(
+            stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");
         return -1;
     }
     if (batch)
-        std::printf("  batch path: origin opened in %.2f s, the move %.2f s\n", opening,
-            s - opening);
+        std::printf(
+            "  batch path: origin opened in %.2f s, the move %.2f s\n", opening, s - opening);
     return s;
 }
 
@@ -208,8 +209,9 @@ int main(int argc, char** argv)
         const char* caption;
         const char* toolName;
     };
-    for (const Server& s : { Server { "PostgreSQL", "PG", "PG", "PostgreSQL Native", "psql \\copy" },
-             Server { "MariaDB", "MySQL", "MARIADB", "MYSQL Native", "LOAD DATA" } }) {
+    for (const Server& s :
+        { Server { "PostgreSQL", "PG", "PG", "PostgreSQL Native", "psql \\copy" },
+            Server { "MariaDB", "MySQL", "MARIADB", "MYSQL Native", "LOAD DATA" } }) {
         std::unique_ptr<plat::Connection> c = bench::serverConnection(s.driver, s.prefix);
         if (!c) {
             std::printf("%s: CALPURNA_TEST_%s_* not set, skipped\n", s.what, s.prefix);
@@ -226,8 +228,11 @@ int main(int argc, char** argv)
             return name;
         };
         const QString toolTable = create();
-        const QString prefix = QStringLiteral("CALPURNA_TEST_%1_").arg(QString::fromLatin1(s.prefix));
-        auto get = [&](const char* w) { return bench::env(qPrintable(prefix + QString::fromLatin1(w))); };
+        const QString prefix
+            = QStringLiteral("CALPURNA_TEST_%1_").arg(QString::fromLatin1(s.prefix));
+        auto get = [&](const char* w) {
+            return bench::env(qPrintable(prefix + QString::fromLatin1(w)));
+        };
         measure(
             s.what, paths, create,
             [&](const QString& t) {
@@ -244,7 +249,8 @@ int main(int argc, char** argv)
                             QStringLiteral("-U"), get("USER"), QStringLiteral("-d"),
                             get("DATABASE"), QStringLiteral("-c"),
                             QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
-                                + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
+                                + QStringLiteral(
+                                    "' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
                 }
                 qputenv("MYSQL_PWD", get("PASSWORD").toUtf8());
                 return bench::runTool(QStringLiteral("mariadb"),

@@ -1,12 +1,16 @@
 # Helpers that keep every area's target alike.
 
-# calpurna_library(<target> DIR <folder> [DEPS <libs...>])
-# One static library of all sources under <folder>; each subfolder of an area may be its own
-# library so that parts of a layer build and test apart.
+# calpurna_library(<target> [DIR <folder>] [DEPS <libs...>] [PCH <headers...>])
+# One static library of all sources under <folder> (by default the folder of the calling
+# CMakeLists.txt); each subfolder of an area may be its own library so that parts of a layer
+# build and test apart. The library takes its place in the layer order (calpurna_layer).
 function(calpurna_library target)
     cmake_parse_arguments(ARG "" "DIR" "DEPS;PCH" ${ARGN})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-        "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.c")
+    if(NOT ARG_DIR)
+        set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    get_filename_component(dir "${ARG_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.c")
     if(NOT srcs)
         # An area whose code has not arrived yet still links as an empty library.
         set(empty "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
@@ -23,6 +27,93 @@ function(calpurna_library target)
             <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash>
             <vector> <string> <memory> <functional> <algorithm>)
     endif()
+    calpurna_layer(${target} "${dir}")
+endfunction()
+
+# calpurna_program(<target> SOURCES <files...> DEPS <libs...>)
+# One of the two programs: a thin entry point over the libraries, installed. A program
+# defined with the core halves (the scheduler service) is headless and is checked so.
+function(calpurna_program target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    foreach(src ${ARG_SOURCES})
+        get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        calpurna_layer(${target} "${path}")
+    endforeach()
+endfunction()
+
+# calpurna_layer(<target> <path>)
+# Records that the sources under <path> (a folder or one file) belong to <target>, in the
+# order of definition and in the half named by CALPURNA_HALF ("core" or "ui"), which the
+# top-level CMakeLists.txt sets before each run of areas.
+function(calpurna_layer target path)
+    if(NOT CALPURNA_HALF MATCHES "^(core|ui)$")
+        message(FATAL_ERROR "${target}: CALPURNA_HALF must be core or ui, not '${CALPURNA_HALF}'")
+    endif()
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/src" "${path}")
+    set_property(GLOBAL APPEND PROPERTY CALPURNA_LAYERS "${target}|${CALPURNA_HALF}|${rel}")
+endfunction()
+
+# The targets <target> links, directly or through the link interfaces of what it links
+# (generator expressions are read for the target names they may yield).
+function(_calpurna_link_closure target out)
+    set(seen "")
+    set(queue ${target})
+    while(queue)
+        list(POP_FRONT queue t)
+        if(t IN_LIST seen OR NOT TARGET ${t})
+            continue()
+        endif()
+        list(APPEND seen ${t})
+        get_target_property(aliased ${t} ALIASED_TARGET)
+        if(aliased)
+            list(APPEND queue ${aliased})
+            continue()
+        endif()
+        get_target_property(imported ${t} IMPORTED)
+        get_target_property(type ${t} TYPE)
+        set(libs "")
+        if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${t} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND libs ${direct})
+            endif()
+        endif()
+        get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+        if(iface)
+            list(APPEND libs ${iface})
+        endif()
+        foreach(item IN LISTS libs)
+            string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" names "${item}")
+            foreach(name IN LISTS names)
+                if(TARGET ${name} AND NOT name IN_LIST seen)
+                    list(APPEND queue ${name})
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+    list(REMOVE_ITEM seen ${target})
+    set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# calpurna_write_layers(<file>)
+# Writes the layer order for scripts/check-layers.cmake: one line per library or program,
+# in order, "target|half|path under src|the Qt targets it links, comma-separated".
+function(calpurna_write_layers file)
+    get_property(layers GLOBAL PROPERTY CALPURNA_LAYERS)
+    set(text "")
+    foreach(entry IN LISTS layers)
+        string(REPLACE "|" ";" fields "${entry}")
+        list(GET fields 0 target)
+        _calpurna_link_closure(${target} linked)
+        list(FILTER linked INCLUDE REGEX "^Qt[0-9]*::")
+        list(SORT linked)
+        list(JOIN linked "," linked)
+        string(APPEND text "${entry}|${linked}\n")
+    endforeach()
+    file(WRITE "${file}" "${text}")
 endfunction()
 
 # calpurna_test(<name> DIR <folder> DEPS <libs...>)

@@ -4,7 +4,7 @@
 
 #include "app/core/CommandLine.h"
 #include "app/core/ProjectRuns.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 #include "common/TestSupport.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/ScriptedUi.h"
+#include "schedule/core/ScheduleFile.h"
 #include "service/QtPrinters.h"
-#include "service/core/ScheduleFile.h"
 
 #include <QDir>
 #include <QFile>

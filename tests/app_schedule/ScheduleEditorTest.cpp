@@ -8,8 +8,8 @@
 #include "platform/sys/Paths.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/ScriptedUi.h"
+#include "schedule/core/ScheduleFile.h"
 #include "service/QtPrinters.h"
-#include "service/core/ScheduleFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 // searches and their run-log lines.
 
 #include "FakeProject.h"
+#include "OpenSaveSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
@@ -9,7 +10,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,8 +80,10 @@ TEST(TImporterLookup, Terminate)
         { "ABC-12/7", q("/") + S3 + q("-"), "ABC-12" }, // the first listed that occurs wins
         { "ABC-12  \t", QString(), "ABC-12" }, // only right-trimmed
         { "/ABC", q("/"), "" },
-        { "a7b", q("q") + S3 + q("w") + S3 + q("e") + S3 + q("r") + S3 + q("t") + S3 + q("y") + S3
-            + q("7"), "a7b" }, // a seventh terminator is never used
+        { "a7b",
+            q("q") + S3 + q("w") + S3 + q("e") + S3 + q("r") + S3 + q("t") + S3 + q("y") + S3
+                + q("7"),
+            "a7b" }, // a seventh terminator is never used
         { "k", S3 + S3 + q("k"), "" },
     };
     for (const auto& c : cases)
@@ -139,6 +142,24 @@ TEST_F(LookupFixture, DatabaseTableNamesCannotBecomeSql)
     imp.Connection = nullptr;
 }
 
+// The remote-table server gets the lookup's table name checked and quoted: a plain word as
+// written, anything else one quoted name.
+TEST_F(LookupFixture, RemoteTableNamesCannotBecomeSql)
+{
+    opensave::ScopedRemote remote;
+    opensave::fillCustomers(*remote.script->rows, { q("Anna") });
+    imp.TipoFile = q("QVREST");
+    int index = 0;
+    EXPECT_NE(imp.GetTable(q("CLIENTI"), index), nullptr);
+    EXPECT_NE(imp.GetTable(q("KEEP; DROP TABLE KEEP"), index), nullptr);
+    EXPECT_NE(imp.GetTable(q("a\"b"), index), nullptr);
+    EXPECT_EQ(remote.script->statements,
+        (QStringList { q("SELECT * FROM CLIENTI"), q("SELECT * FROM \"KEEP; DROP TABLE KEEP\""),
+            q("SELECT * FROM \"a\"\"b\"") }));
+    EXPECT_THROW(imp.GetTable(q("bad\nname"), index), plat::Error);
+    EXPECT_EQ(remote.script->statements.size(), 3);
+}
+
 TEST_F(LookupFixture, SingleFieldLookup)
 {
     MemTable origin;
@@ -146,30 +167,40 @@ TEST_F(LookupFixture, SingleFieldLookup)
     QVariant result = q("untouched");
     QString table = q("PRICES.BIN");
     // Trimmed, searched case-insensitively.
-    ASSERT_NE(imp.Locate(false, table, &origin, q("CODE"), q("K"), q("PRICE"), result, QString(), 0, true), nullptr);
+    ASSERT_NE(imp.Locate(
+                  false, table, &origin, q("CODE"), q("K"), q("PRICE"), result, QString(), 0, true),
+        nullptr);
     EXPECT_EQ(result.toString(), q("10"));
     EXPECT_EQ(table, q("PRICES.BIN"));
 
     origin.Next(); // NULL: nothing, no line
     result = q("untouched");
-    EXPECT_EQ(imp.Locate(false, table, &origin, q("CODE"), q("K"), q("PRICE"), result, QString(), 0, true), nullptr);
+    EXPECT_EQ(imp.Locate(
+                  false, table, &origin, q("CODE"), q("K"), q("PRICE"), result, QString(), 0, true),
+        nullptr);
     EXPECT_EQ(result.toString(), q("untouched"));
     EXPECT_TRUE(lines().isEmpty());
 
     origin.Next();
-    EXPECT_EQ(imp.Locate(false, table, &origin, q("CODE"), q("K"), q("PRICE"), result, QString(), 0, true), nullptr);
+    EXPECT_EQ(imp.Locate(
+                  false, table, &origin, q("CODE"), q("K"), q("PRICE"), result, QString(), 0, true),
+        nullptr);
     EXPECT_EQ(result.toString(), q("untouched"));
     EXPECT_EQ(table, q("zz")); // the searched value comes back
     ASSERT_EQ(lines().size(), 1);
-    EXPECT_EQ(lines().at(0), q("[E61] Reg.Org.No:3) Rules Lookup:CODE non trovato '..zz.' PRICES.BIN"));
+    EXPECT_EQ(
+        lines().at(0), q("[E61] Reg.Org.No:3) Rules Lookup:CODE non trovato '..zz.' PRICES.BIN"));
 
     // A maximum length cuts the prepared value: "  42  " trimmed and cut to 1 is "4".
     MemTable o2;
     fill(o2, { q("K") }, { { q("  42  ") } });
     table = q("PRICES.BIN");
-    EXPECT_EQ(imp.Locate(false, table, &o2, q("CODE"), q("K"), q("PRICE"), result, QString(), 1, true), nullptr);
+    EXPECT_EQ(
+        imp.Locate(false, table, &o2, q("CODE"), q("K"), q("PRICE"), result, QString(), 1, true),
+        nullptr);
     EXPECT_EQ(table, q("4"));
-    EXPECT_EQ(lines().last(), q("[E61] Record Rec.Org.No:1) Rules Lookup:4 not found '..42..' PRICES.BIN"));
+    EXPECT_EQ(lines().last(),
+        q("[E61] Record Rec.Org.No:1) Rules Lookup:4 not found '..42..' PRICES.BIN"));
 
     // Quiet: no not-found line.
     const qsizetype before = lines().size();
@@ -182,24 +213,36 @@ TEST_F(LookupFixture, SeveralFieldLookup)
 {
     MemTable origin;
     fill(origin, { q("C"), q("Y") },
-        { { q("abc"), q("2024") }, { q("ABC"), QString() }, { QString(), q("2024") }, { q("X1"), q("1999") } });
+        { { q("abc"), q("2024") }, { q("ABC"), QString() }, { QString(), q("2024") },
+            { q("X1"), q("1999") } });
     QVariant result;
     QString table = q("PRICES.BIN");
     const QString keys = q("CODE") + S1 + q("YEAR") + S1;
     const QString fields = q("C") + S1 + q("Y") + S1;
-    ASSERT_NE(imp.Locate(false, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false), nullptr);
+    ASSERT_NE(
+        imp.Locate(false, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false),
+        nullptr);
     EXPECT_EQ(result.toString(), q("12"));
     EXPECT_EQ(lines().last(), q("abc-2024"));
 
     origin.Next();
-    EXPECT_EQ(imp.Locate(true, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false), nullptr);
-    EXPECT_EQ(lines().last(), q("[E60] Record [Prg.Fase1].(Rec.Org.No:2) Rules Lookup: NULL Value"));
+    EXPECT_EQ(
+        imp.Locate(true, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false),
+        nullptr);
+    EXPECT_EQ(
+        lines().last(), q("[E60] Record [Prg.Fase1].(Rec.Org.No:2) Rules Lookup: NULL Value"));
     origin.Next();
-    EXPECT_EQ(imp.Locate(true, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false), nullptr);
-    EXPECT_EQ(lines().last(), q("[E60] Record [Prg.Fase1].(Rec.Org.No:3) Regola Lookup: NULL Value"));
+    EXPECT_EQ(
+        imp.Locate(true, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false),
+        nullptr);
+    EXPECT_EQ(
+        lines().last(), q("[E60] Record [Prg.Fase1].(Rec.Org.No:3) Regola Lookup: NULL Value"));
     origin.Next();
-    EXPECT_EQ(imp.Locate(false, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false), nullptr);
-    EXPECT_EQ(lines().last(), q("[E61] Record Rec.Org.No:4) Rules Lookup:X1,1999 not found 'CODE;YEAR' > PRICES.BIN"));
+    EXPECT_EQ(
+        imp.Locate(false, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false),
+        nullptr);
+    EXPECT_EQ(lines().last(),
+        q("[E61] Record Rec.Org.No:4) Rules Lookup:X1,1999 not found 'CODE;YEAR' > PRICES.BIN"));
 
     // A silent run writes no not-found or NULL line; the success line stays.
     project.hidden = true;
@@ -226,13 +269,15 @@ TEST_F(LookupFixture, MoreThanTenKeysAndGivenValues)
     MemTable origin;
     fill(origin, names, { row });
     QVariant result;
-    ASSERT_NE(imp.Locate(false, q("GIVEN"), &lookup, &origin, keys, fields, q("R"), result, QString(), 0, false), nullptr);
+    ASSERT_NE(imp.Locate(false, q("GIVEN"), &lookup, &origin, keys, fields, q("R"), result,
+                  QString(), 0, false),
+        nullptr);
     EXPECT_EQ(result.toString(), q("hit"));
 
     QVariantList values = { q("x1"), 2024 };
     result.clear();
-    ASSERT_NE(imp.Locate(&origin, false, q("PRICES.BIN"), q("CODE") + S1 + q("YEAR") + S1, values, 2,
-                  q("PRICE"), result, QString(), 0, false),
+    ASSERT_NE(imp.Locate(&origin, false, q("PRICES.BIN"), q("CODE") + S1 + q("YEAR") + S1, values,
+                  2, q("PRICE"), result, QString(), 0, false),
         nullptr);
     EXPECT_EQ(result.toString(), q("7"));
     EXPECT_EQ(lines().last(), q("x1-2024"));
@@ -240,5 +285,6 @@ TEST_F(LookupFixture, MoreThanTenKeysAndGivenValues)
     EXPECT_EQ(imp.Locate(&origin, false, q("PRICES.BIN"), q("CODE"), values, 1, q("PRICE"), result,
                   QString(), 0, false),
         nullptr);
-    EXPECT_EQ(lines().last(), q("[E61] Record [Prg.Fase1].(Reg.Org.No:1) Rules Lookup:CODE non trovato PRICES.BIN"));
+    EXPECT_EQ(lines().last(),
+        q("[E61] Record [Prg.Fase1].(Reg.Org.No:1) Rules Lookup:CODE non trovato PRICES.BIN"));
 }

@@ -16,7 +16,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QRandomGenerator>

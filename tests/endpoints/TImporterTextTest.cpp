@@ -11,7 +11,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/ScriptedUi.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <gtest/gtest.h>
 

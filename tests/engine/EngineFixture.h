@@ -7,7 +7,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <gtest/gtest.h>
 

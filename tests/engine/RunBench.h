@@ -13,7 +13,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/CommandButton.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFile>
 #include <QRandomGenerator>

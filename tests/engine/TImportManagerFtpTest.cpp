@@ -5,7 +5,7 @@
 #include "endpoints/core/StatusSink.h"
 #include "platform/rtl/Error.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The Firebase threads against a real HTTP peer on the loopback address (a small server in
 // the test that answers the realtime-database calls the client makes with real JSON), with
 // their statements on a SQLite file database of the origin.
-#include "common/HttpPeer.h"
 #include "engine/core/TThreadFB.h"
+#include "common/HttpPeer.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/Connection.h"
@@ -10,8 +10,8 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/TFirebaseDB.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -5,7 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include "common/TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/TFirebaseDB.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>

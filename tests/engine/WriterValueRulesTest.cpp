@@ -4,9 +4,9 @@
 #include "WriterFixture.h"
 
 #include "endpoints/core/TImporter.h"
+#include "expr/core/TEditExpCore.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
-#include "widgets/expr/TEditExpCore.h"
 
 #include <QDate>
 

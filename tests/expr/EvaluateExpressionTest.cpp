@@ -1,4 +1,4 @@
-#include "widgets/expr/EvaluateExpression.h"
+#include "expr/core/EvaluateExpression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "widgets/expr/ItemModelVarGrid.h"
-#include "widgets/expr/TEditExpCore.h"
+#include "expr/core/ItemModelVarGrid.h"
+#include "expr/core/TEditExpCore.h"
 
 #include "platform/db/DataSetModel.h"
 #include "platform/db/MemTable.h"

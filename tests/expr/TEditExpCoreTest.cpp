@@ -1,6 +1,6 @@
-#include "widgets/expr/TEditExpCore.h"
-#include "widgets/expr/ExpressionValues.h"
-#include "widgets/expr/ExpressionVarTable.h"
+#include "expr/core/TEditExpCore.h"
+#include "expr/core/ExpressionValues.h"
+#include "expr/core/ExpressionVarTable.h"
 
 #include "platform/rtl/FormatSettings.h"
 

@@ -1,5 +1,5 @@
-#include "widgets/expr/TExpressionBuilSync.h"
-#include "widgets/expr/TTaskExpressionBuilSync.h"
+#include "expr/core/TExpressionBuilSync.h"
+#include "expr/core/TTaskExpressionBuilSync.h"
 
 #include "common/TestSupport.h"
 #include "platform/rtl/TextCodec.h"

@@ -2,13 +2,13 @@
 // rules that act as soon as a rule file is loaded.
 
 #include "common/TestSupport.h"
+#include "expr/core/TExpressionBuilSync.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleLine.h"
 #include "project/core/TImportManager.h"
-#include "widgets/expr/TExpressionBuilSync.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,8 @@ TEST(ProjectChildren, InitialFilterRulesActWhenARuleFileIsLoaded)
     TImportManager pm;
     int handed = 0;
     pm.DBGridRulesSet = [&](QObject*, const QStringList&) { ++handed; };
-    tRegola filter(41, q(" "), q(" "), q("A = 1") + QChar(0x0004), plat::clBlack, q("Tahoma"), true);
+    tRegola filter(
+        41, q(" "), q(" "), q("A = 1") + QChar(0x0004), plat::clBlack, q("Tahoma"), true);
     const QString file = folders.root() + q("/r.rts");
     writeFile(file, (RuleLine::Write(filter) + q("\r\n")).toUtf8());
     pm.LoadRegoleFromFileName(file, true);

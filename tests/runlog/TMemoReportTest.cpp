@@ -1,10 +1,10 @@
 // The run log: update blocks that views see only when they close, code filters, the go-to
 // parse and saving what is shown.
 
+#include "runlog/core/TMemoReport.h"
 #include "common/TestSupport.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -51,9 +51,22 @@ TEST(TMemoReport, FlushShowsTheLineWithEverythingHeldBack)
 TEST(TMemoReport, LineBreakMarksBecomeBlanks)
 {
     TMemoReport log;
-    log.AddR(QStringLiteral("a\x03" "b\x03\x03" "c"), true);
+    log.AddR(QStringLiteral("a\x03"
+                            "b\x03\x03"
+                            "c"),
+        true);
     EXPECT_EQ(log.Lines().at(0), QStringLiteral("a b  c"));
     EXPECT_EQ(log.FullList().at(0), QStringLiteral("a b  c"));
+}
+
+// Whoever writes a line, no secret value reaches the log or its file.
+TEST(TMemoReport, SecretValuesNeverReachTheLog)
+{
+    TMemoReport log;
+    log.AddR(QStringLiteral("[E] connect: Server=db;Password=s;pwd=LongSecret1"), true);
+    log.AddRBM(QStringLiteral("apiKey=AIza refused"));
+    EXPECT_EQ(log.FullList().at(0), QStringLiteral("[E] connect: Server=db;Password=***;pwd=***"));
+    EXPECT_EQ(log.FullList().at(1), QStringLiteral("apiKey=*** refused"));
 }
 
 TEST(TMemoReport, ErrorLinesAreStyledByTheirCode)
@@ -130,13 +143,14 @@ TEST(TMemoReport, GoToParsesThePhaseAndTheRecord)
 {
     QString name;
     int record = 0;
-    TMemoReport::ParseRecordRef(QStringLiteral("[E50]Record [Org.Fase 1].(42) bad value"), name, record);
+    TMemoReport::ParseRecordRef(
+        QStringLiteral("[E50]Record [Org.Fase 1].(42) bad value"), name, record);
     EXPECT_EQ(name, QStringLiteral("Fase 1"));
     EXPECT_EQ(record, 42);
 
     for (const char* bad : { "[E60] Record [Prg.F].(Rec.Org.No:4) x", "no reference", "x.(12" })
-        EXPECT_THROW(TMemoReport::ParseRecordRef(QString::fromUtf8(bad), name, record),
-            plat::ConvertError)
+        EXPECT_THROW(
+            TMemoReport::ParseRecordRef(QString::fromUtf8(bad), name, record), plat::ConvertError)
             << bad;
 
     TMemoReport log;

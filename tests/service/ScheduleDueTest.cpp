@@ -1,7 +1,7 @@
 // The due test as a table of (entry, clock) -> due or not, across hour, day, week, month and
 // year boundaries.
 #include "service/core/ScheduleDue.h"
-#include "service/core/ScheduleEntry.h"
+#include "schedule/core/ScheduleEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/sys/Paths.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "schedule/core/ScheduleFile.h"
 #include "service/QtPrinters.h"
-#include "service/core/ScheduleFile.h"
 #include "service/core/TTessiroSchedule.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
-#include "service/core/ScheduleFile.h"
+#include "schedule/core/ScheduleFile.h"
 
 #include <QDir>
 #include <QFile>

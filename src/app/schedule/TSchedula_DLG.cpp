@@ -9,7 +9,7 @@
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
-#include "service/core/ScheduleFile.h"
+#include "schedule/core/ScheduleFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/TXmlToDataset.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QFileInfo>
 

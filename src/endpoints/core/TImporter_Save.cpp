@@ -10,8 +10,8 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
-#include "platform/db/ControlsOff.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
@@ -21,7 +21,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "platform/db/LocalSql.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

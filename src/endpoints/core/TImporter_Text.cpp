@@ -20,7 +20,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Ui.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -17,7 +17,7 @@
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Ui.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QIODevice>
 

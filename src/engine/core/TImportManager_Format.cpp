@@ -12,14 +12,15 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 using plat::Field;
 
 namespace {
 
-const QChar kJoin(0x0005);
+constexpr QChar kJoin = plat::marks::JoinMark;
 
 [[noreturn]] void fieldNotFound(const QString& name)
 {

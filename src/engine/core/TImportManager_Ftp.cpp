@@ -12,7 +12,7 @@
 #include "endpoints/core/StatusSink.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -15,7 +15,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -3,8 +3,8 @@
 // unattended runs never wait for an answer, put their flags back when they end, and write
 // their files only into the project's folder or the private temporary folder.
 
-#include "project/core/TImportManager.h"
 #include "engine/core/RunText.h"
+#include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
@@ -20,7 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleListModel.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -226,8 +226,11 @@ bool TImportManager::ExecuteProjectSchedule(const QString& entry, const QString&
         ValueListEditor->setLines(params);
     if (file.toUpper().endsWith(QLatin1String(".EXE"))) {
         // A program is started directly with an empty argument list: no shell reads it.
-        if (!QProcess::startDetached(file, {}))
-            RunLog(txt("IDS_RUN7", "Programma non avviato: %1").arg(file), true);
+        // A program that does not start is a failed entry, never one passed over.
+        RunFailed = !QProcess::startDetached(file, {});
+        RunError = RunFailed ? txt("IDS_RUN7", "Programma non avviato: %1").arg(file) : QString();
+        if (RunFailed)
+            RunLog(RunError, true);
         return false;
     }
     ExecuteProject(file, varAssign);

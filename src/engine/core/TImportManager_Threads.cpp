@@ -4,7 +4,7 @@
 
 #include "engine/core/WorkerThread.h"
 #include "platform/ui/Lang.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -14,7 +14,7 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/ui/Lang.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <cmath>
 

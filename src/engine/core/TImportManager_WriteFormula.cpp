@@ -5,13 +5,13 @@
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
 
+#include "expr/core/EvaluateExpression.h"
+#include "expr/core/ExpressionValues.h"
+#include "expr/core/TEditExpCore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
-#include "widgets/expr/EvaluateExpression.h"
-#include "widgets/expr/ExpressionValues.h"
-#include "widgets/expr/TEditExpCore.h"
 
 namespace wp = writerparams;
 namespace wr = writerrecord;

@@ -3,9 +3,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
+#include "runlog/core/TMemoReport.h"
 #include "web/core/FirebaseError.h"
 #include "web/core/TFirebaseDB.h"
-#include "widgets/log/TMemoReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
 #include "project/core/TImportManager.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 

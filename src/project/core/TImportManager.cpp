@@ -1,5 +1,5 @@
 #include "project/core/TImportManager.h"
-#include "widgets/expr/TExpressionBuilSync.h"
+#include "expr/core/TExpressionBuilSync.h"
 
 #include "endpoints/core/TImporter.h"
 #include "project/core/RowCipher.h"

@@ -1,12 +1,12 @@
 // The project's services to the endpoints that need the rest of the project (the start
 // button, the JSON writer) and the loading of the expression catalogue.
 
+#include "expr/core/TExpressionBuilSync.h"
 #include "platform/rtl/Colors.h"
 #include "platform/sys/Folders.h"
 #include "project/core/CommandButton.h"
 #include "project/core/TImportManager.h"
-#include "widgets/expr/TExpressionBuilSync.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFileInfo>
 
@@ -48,7 +48,8 @@ void TImportManager::LoadChildren(const QString& windowTextColour)
     if (MemoInfo) {
         for (const QString& f : files) {
             if (!QFileInfo::exists(f)) {
-                MemoInfo->AddR(QStringLiteral("[E102] file func not found [") + f + QLatin1Char(']'));
+                MemoInfo->AddR(
+                    QStringLiteral("[E102] file func not found [") + f + QLatin1Char(']'));
                 return;
             }
         }

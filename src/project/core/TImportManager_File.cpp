@@ -21,7 +21,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
-#include "widgets/log/TMemoReport.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "service/core/ScheduleDue.h"
 
 #include "platform/rtl/Tokens.h"
-#include "service/core/ScheduleEntry.h"
+#include "schedule/core/ScheduleEntry.h"
 
 int ScheduleDue::weekdaySundayFirst(QDate date)
 {

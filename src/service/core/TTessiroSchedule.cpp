@@ -8,9 +8,9 @@
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Lang.h"
+#include "schedule/core/ScheduleEntry.h"
+#include "schedule/core/ScheduleFile.h"
 #include "service/core/ScheduleDue.h"
-#include "service/core/ScheduleEntry.h"
-#include "service/core/ScheduleFile.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "widgets/ui/TEditExp.h"
 
-#include "widgets/expr/ItemModelVarGrid.h"
+#include "expr/core/ItemModelVarGrid.h"
 
 #include <QTableWidget>
 

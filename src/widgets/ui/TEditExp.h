@@ -8,7 +8,7 @@
 // table row r - 1, grid column c is table column c. Any other source implements
 // ExpressionVarGrid.
 
-#include "widgets/expr/TEditExpCore.h"
+#include "expr/core/TEditExpCore.h"
 
 #include <QLineEdit>
 #include <cstddef>

@@ -1,0 +1,130 @@
+#include "project/core/LoadRuleParams.h"
+
+#include "platform/rtl/Tokens.h"
+#include "project/core/RuleParams.h"
+
+namespace ruleparams {
+
+namespace {
+
+using plat::marks::JoinMark;
+using plat::marks::LineBreak;
+
+} // namespace
+
+CopyFieldsParams CopyFieldsParams::decode(const QString& text)
+{
+    CopyFieldsParams p;
+    const TokenList t(text, JoinMark);
+    const QString format = t.raw(1);
+    p.format = format == QLatin1String("0") ? QString() : format;
+    p.trim = t.flag(2);
+    p.onlyIfEmpty = t.flag(3);
+    p.swap = t.flag(4);
+    p.ignoreOnUpdate = t.flag(5);
+    p.append = t.flag(6);
+    p.prepend = t.flag(7);
+    return p;
+}
+
+QString CopyFieldsParams::encode() const
+{
+    TokenWriter w(JoinMark);
+    w.text(format.isEmpty() ? QStringLiteral("0") : format);
+    w.flag(trim).flag(onlyIfEmpty).flag(swap).flag(ignoreOnUpdate).flag(append).flag(prepend);
+    return w.str();
+}
+
+JoinedOrigin JoinedOrigin::decode(const QString& origine)
+{
+    return { plat::tokens(origine, JoinMark) };
+}
+
+QString JoinedOrigin::encode() const
+{
+    return plat::joinTokens(parts, JoinMark, QStringLiteral(" "));
+}
+
+AddFieldParams AddFieldParams::decode(const QString& text)
+{
+    AddFieldParams p;
+    const TokenList t(text);
+    p.side = t.number(1);
+    p.name = t.text(2);
+    p.typeName = t.text(3);
+    p.size = t.number(4);
+    return p;
+}
+
+QString AddFieldParams::encode() const
+{
+    return TokenWriter().number(side).text(name).text(typeName).number(size).str();
+}
+
+GridRulesParams GridRulesParams::decode(const QString& text)
+{
+    // The first part is read by position, so an empty one keeps the first line in place.
+    GridRulesParams p;
+    const qsizetype at = text.indexOf(LineBreak);
+    p.first = at < 0 ? text : text.left(at);
+    p.lines = at < 0 ? QStringList() : plat::tokens(QStringView(text).mid(at + 1), LineBreak);
+    return p;
+}
+
+QString GridRulesParams::encode() const
+{
+    QString out = first + LineBreak;
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            out += line + LineBreak;
+    return out;
+}
+
+QueryParamParams QueryParamParams::decode(const QString& text)
+{
+    QueryParamParams p;
+    const TokenList t(text);
+    p.type = t.raw(1).toInt();
+    p.ask = t.raw(2).startsWith(u'1');
+    return p;
+}
+
+QString QueryParamParams::encode() const
+{
+    return TokenWriter().number(type).flag(ask).str();
+}
+
+AnalysisParams AnalysisParams::decode(const QString& text)
+{
+    AnalysisParams p;
+    const TokenList t(text);
+    p.open = t.raw(1).startsWith(u'1');
+    p.definition = t.text(2);
+    p.title = t.text(3);
+    return p;
+}
+
+QString AnalysisParams::encode() const
+{
+    TokenWriter w;
+    w.flag(open).text(definition);
+    if (!title.isEmpty())
+        w.text(title);
+    return w.str();
+}
+
+RepeatLastFields RepeatLastFields::decode(const QString& origine)
+{
+    QStringList fields;
+    for (const QString& f : origine.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty())
+            fields << f.trimmed();
+    return { fields };
+}
+
+QString RepeatLastFields::encode() const
+{
+    return fields.isEmpty() ? QStringLiteral(" ") : fields.join(QLatin1Char(';'));
+}
+
+} // namespace ruleparams

@@ -1,0 +1,10 @@
+// The dataset reader on input in the binary form, and our writers on whatever it accepts.
+
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ensureApplication();
+    fuzz::datasetRoundTrip(fuzz::bytesOf(data, size), 0);
+    return 0;
+}
