@@ -1,6 +1,7 @@
 // The update panel, the proxy dialog and the about box, driven offscreen as a user would.
 #include "app/core/ProxySettings.h"
 #include "app/core/UpdateCheck.h"
+#include "app/lib/MainWindow.h"
 #include "app/lib/TInfoDLG.h"
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TdlgProxy.h"
@@ -8,6 +9,8 @@
 #include "common/TestSupport.h"
 #include "platform/ui/ScriptedUi.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +149,41 @@ TEST(TInfoDLG, ShowsTheVersionAndTheCommandLineHelp)
     EXPECT_EQ(dlg.Version->text(), "Version 4.0.0.200");
     EXPECT_TRUE(dlg.Memo3->toPlainText().startsWith("Riga di comando"));
     EXPECT_TRUE(dlg.Memo3->toPlainText().contains("calpurna PROJECT [-a]"));
+}
+
+// The about box and the proxy dialog open from the window's commands; the strip stays hidden
+// while the settings name no version file, and asks nothing then.
+TEST(TPanelUpdate, TheWindowCommandsOpenTheAboutBoxAndTheProxyDialog)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w;
+    w.show();
+    ASSERT_NE(w.PanelUpdate1, nullptr);
+    EXPECT_FALSE(w.PanelUpdate1->isVisible());
+    EXPECT_FALSE(w.PanelUpdate1->check().isRunning());
+    QString version;
+    QString help;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<TInfoDLG*>(QApplication::activeModalWidget())) {
+            version = dlg->Version->text();
+            help = dlg->Memo3->toPlainText();
+            dlg->Chiudi->click();
+        }
+    });
+    w.action(QStringLiteral("Informazioni1"))->trigger();
+    EXPECT_EQ(version, "Version 4.0.0.200");
+    EXPECT_TRUE(help.contains("calpurna"));
+    bool proxyShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<TdlgProxy*>(QApplication::activeModalWidget())) {
+            proxyShown = true;
+            dlg->Button2->click();
+        }
+    });
+    w.action(QStringLiteral("Opzioni2"))->trigger();
+    EXPECT_TRUE(proxyShown);
+    EXPECT_EQ(w.action(QStringLiteral("Opzioni2"))->shortcut(), QKeySequence("Ctrl+O"));
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 
 #include "app/core/CommandLineRun.h"
 #include "app/core/Commands.h"
+#include "app/core/ProgramStart.h"
 #include "app/core/ProjectRuns.h"
 #include "app/core/ServiceCommands.h"
 #include "app/core/SourceKinds.h"
 #include "app/core/StateRules.h"
 #include "app/core/StyleColours.h"
+#include "app/core/UpdateCheck.h"
+#include "app/lib/TInfoDLG.h"
+#include "app/lib/TPanelUpdate.h"
+#include "app/lib/TdlgProxy.h"
 #include "app/lib/WidgetBindings.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
@@ -396,7 +401,16 @@ void MainWindow::buildLayout()
     }
     m_pages->addWidget(m_pageControl);
     m_dockHost->addWidget(m_pages);
-    setCentralWidget(m_dockHost);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    PanelUpdate1 = new TPanelUpdate(central);
+    connect(PanelUpdate1, &TPanelUpdate::OnMessage, this,
+        [this](const QString& text) { Memo1->AddR(text, true); });
+    centralLayout->addWidget(PanelUpdate1);
+    centralLayout->addWidget(m_dockHost, 1);
+    setCentralWidget(central);
 
     m_info = new QLabel(this);
     m_info->setObjectName(QStringLiteral("LInfo"));
@@ -513,10 +527,16 @@ void MainWindow::execute(const CommandDef& command)
         case CommandDef::Group::Speed:
             clickSpeed(command.tag);
             break;
+        case CommandDef::Group::Tool:
+            if (command.name == QLatin1String("Opzioni2")) {
+                TdlgProxy(this).exec();
+                break;
+            }
+            notAvailable(command);
+            break;
         case CommandDef::Group::Action:
         case CommandDef::Group::Start:
         case CommandDef::Group::Convert:
-        case CommandDef::Group::Tool:
             notAvailable(command);
             break;
         case CommandDef::Group::Service:
@@ -617,6 +637,9 @@ void MainWindow::menuClick(int tag)
 {
     TImportManager& pm = *ImportManager1;
     switch (tag) {
+    case 1:
+        TInfoDLG(PanelUpdate1->CurVersion(), ProgramStart::helpText(), this).exec();
+        break;
     case 2:
         pm.MacroRegole(0, 0);
         break;
@@ -814,6 +837,12 @@ void MainWindow::showEvent(QShowEvent* event)
         const QColor t = palette().color(QPalette::WindowText);
         ImportManager1->LoadChildren(
             plat::ColorToString(t.red() | (t.green() << 8) | (t.blue() << 16)));
+    }
+    // The update check runs in the background for interactive starts, when the settings name
+    // the version file's address.
+    if (!cl.hasArguments()) {
+        PanelUpdate1->setFileVersionHttp(UpdateCheck::settingsAddress());
+        PanelUpdate1->CheckUpdate();
     }
     int delay = kDispatchDelay;
     if (cl.AutoRunAll || cl.AutoRunDB)

@@ -37,6 +37,7 @@ class QTabWidget;
 class QToolBar;
 class RuleListModel;
 class TImporter;
+class TPanelUpdate;
 class TImportManager;
 class TMemoReport;
 class ButtonBinding;
@@ -60,6 +61,8 @@ public:
     TImporter* ImporterDest = nullptr;
     TMemoReport* Memo1 = nullptr;
     RuleListModel* ListRegole = nullptr;
+    // The strip at the top that tells of a newer published version.
+    TPanelUpdate* PanelUpdate1 = nullptr;
     // Tool windows docked into the window, last docked last.
     QList<QPointer<QWidget>> DockedForms;
 

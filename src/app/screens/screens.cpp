@@ -1,7 +1,11 @@
 // calpurna-screens OUTDIR SAMPLEDIR: renders every registered window offscreen to
 // OUTDIR/<class>.png (the workbench with the sample project of SAMPLEDIR open) and prints
 // the files it wrote. scripts/screens builds the sample and runs it.
+#include "app/core/ProgramStart.h"
 #include "app/lib/MainWindow.h"
+#include "app/lib/TInfoDLG.h"
+#include "app/lib/TPanelUpdate.h"
+#include "app/lib/TdlgProxy.h"
 #include "app/schedule/TSchedulReport.h"
 #include "app/schedule/TSchedula_DLG.h"
 #include "endpoints/ui/TEditTrack.h"
@@ -74,6 +78,15 @@ int main(int argc, char** argv)
         {
             TSchedulReport dlg;
             render(dlg, folder, QStringLiteral("TSchedulReport"));
+        }
+        {
+            TdlgProxy dlg;
+            render(dlg, folder, QStringLiteral("TdlgProxy"));
+        }
+        {
+            TPanelUpdate panel;
+            TInfoDLG dlg(panel.CurVersion(), ProgramStart::helpText());
+            render(dlg, folder, QStringLiteral("TInfoDLG"));
         }
         try {
             // A record layout of the sample's folder; the editor reads it at once.
