@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
+
 namespace {
 const QString kSection = QStringLiteral("Main");
 }
@@ -27,10 +29,15 @@ ProxySettings ProxySettings::read(const QString& fileName)
     s.User = ini.ReadString(kSection, QStringLiteral("User"));
     const QString sealed = ini.ReadString(kSection, QStringLiteral("Password"));
     if (!sealed.isEmpty()) {
-        // decode gives back a text it cannot open as it is: that is not the password.
-        const QString plain = RowCipher::decode(sealed);
-        if (plain != sealed)
-            s.Password = plain;
+        // A sealed text of another key is refused; a text that is no sealed text at all comes
+        // back as it is: neither is the password.
+        try {
+            const QString plain = RowCipher::decode(sealed);
+            if (plain != sealed)
+                s.Password = plain;
+        } catch (const std::exception&) {
+            s.Password.clear();
+        }
     }
     return s;
 }

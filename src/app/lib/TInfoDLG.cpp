@@ -2,6 +2,7 @@
 
 #include "platform/ui/Lang.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,8 +51,14 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
             "(Apache 2.0), zlib (licenza zlib), libcurl (licenza curl), QScintilla "
             "(GPL 3), i client di PostgreSQL, MariaDB e Firebird e unixODBC (LGPL)."),
         tabs);
-    Memo3 = readOnlyText(
-        t("TInfoDLG_Memo3", "Riga di comando") + QStringLiteral("\n\n") + commandLineHelp, tabs);
+    // The help may carry its own heading; the memo shows it once.
+    const QString heading = t("TInfoDLG_Memo3", "Riga di comando");
+    Memo3 = readOnlyText(commandLineHelp.startsWith(heading)
+            ? commandLineHelp
+            : heading + QStringLiteral("\n\n") + commandLineHelp,
+        tabs);
+    // The help is a table of forms and meanings: it lines up only in a fixed-width font.
+    Memo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo3->setObjectName(QStringLiteral("Memo3"));
     Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
     tabs->addTab(Memo1, t("TInfoDLG_Tab1", "Licenza"));
@@ -66,5 +73,5 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     layout->addWidget(Version);
     layout->addWidget(tabs, 1);
     layout->addWidget(Chiudi, 0, Qt::AlignRight);
-    resize(620, 460);
+    resize(760, 480);
 }

@@ -51,6 +51,7 @@ TdlgProxy::TdlgProxy(QWidget* parent)
     layout->addWidget(CheckBox2);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    setMinimumWidth(380);
     connect(CheckBox2, &QCheckBox::toggled, this, &TdlgProxy::CheckBox2Click);
     connect(Button1, &QPushButton::clicked, this, &TdlgProxy::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
