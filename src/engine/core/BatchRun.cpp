@@ -574,6 +574,7 @@ void BatchRun::onWriteValue(
         if (items.front().get() == item) {
             m_stepsDone = 0;
             m_recordDropped = false;
+            pm.RecordValueRefused = false;
         }
         if (item->RuleKind != 0)
             runSteps(item->RulePosition);
@@ -621,13 +622,23 @@ void BatchRun::onWriteValue(
         // A lookup or an accept-by-lookup test dropped the record; the lookup counted it.
         if (m_recordDropped && m_writer)
             m_writer->SkipRecord = true;
+        // A value that did not convert drops its record, counted as discarded, once.
+        if (pm.RecordValueRefused && !m_recordDropped && items.back().get() == item) {
+            if (m_writer)
+                m_writer->SkipRecord = true;
+            ++m_rejected;
+        }
     } catch (const std::exception& e) {
         // A value the record loop could not write fails its run: the batch run fails too
         // (the block in hand is rolled back) instead of storing a value that is not the
         // rule's.
-        if (pm.MemoInfo)
+        if (pm.MemoInfo) {
+            const QString phase = m_run ? m_run->phase : pm.RunPhaseName;
             pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
-                + QString::fromUtf8(e.what()));
+                + QStringLiteral(" Record [Prg.") + phase + QStringLiteral("].(Rec.Org.No:")
+                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecNo() : 0)
+                + QStringLiteral(") ") + QString::fromUtf8(e.what()));
+        }
         throw;
     }
 }
@@ -990,8 +1001,12 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
         // A text longer than its field is cut as the field copy cuts it.
         if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
             const QString text = value.toString();
-            if (text.size() > target->Size())
+            if (text.size() > target->Size()) {
+                pm.LogValueLine(QStringLiteral("[E54]"),
+                    target->FieldName() + QStringLiteral(": ") + text, QStringLiteral("IDS_TXTCUT"),
+                    QStringLiteral("Testo troncato alla dimensione del campo"));
                 return TypeConversion::Cut(text, target->Size(), false);
+            }
         }
         return value;
     }

@@ -177,6 +177,7 @@ try {
         pm.MessageText.clear();
         recordwriters::RecordState state;
         pm.KeyUpdateOnlyEmpty = false;
+        pm.RecordValueRefused = false;
         bool discarded = false;
         // deleted: the row left the destination table; removed: the counterpart is gone
         // (the row, or the Firebase node).
@@ -275,6 +276,10 @@ try {
                 if (s.entry->call && (s.entry->always || state.write))
                     s.entry->call(pm, run, s.number, *s.rule, state);
         }
+        // A value that did not convert is not written as something else (a null key the
+        // database would fill): the record is discarded, and its log line says why.
+        if (RecordValueRefused)
+            state.write = false;
 
         ++run.counts.processed;
         if (state.write) {

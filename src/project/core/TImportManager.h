@@ -203,8 +203,10 @@ public:
     // The running number an item text starts with: the part up to the first U+0004, read
     // as an integer ("12@ " gives 12).
     static int GetIndexRegola(const QString& itemText);
-    // The next link number (the link counter is incremented).
-    int GetIndexRegolaL() { return ++IndexRegole; }
+    // The next link number (the link counter is incremented). Once the counter stands at the
+    // largest integer it stays there and the smallest link number no rule of the phase uses
+    // is given instead, so a link number never wraps to a negative one.
+    int GetIndexRegolaL();
     // The rule of the item at position; null when the map does not hold it.
     tRegola* RegolaAt(int position);
 
@@ -360,6 +362,42 @@ public:
     // Re-saves every phase of a file of version 0 under the current row protection.
     void UpdateVersion(int storedVersion);
 
+    // ---- Project lifecycle (TImportManager_Lifecycle.cpp) ----
+
+    // The save question asked before the project is replaced: only in state 1 (new) or 4
+    // (modified), never with command-line parameters nor (for an open) in a run by name.
+    // Yes saves (a project never saved asks its file name; a cancelled or refused save
+    // cancels the command); No goes on; Cancel returns false. longForm names the file.
+    bool AskSaveProject(bool longForm);
+    // Replaces the project by a new one with one phase, after the save question. With an
+    // empty name the name is asked ("IDS_IM1", default "Phase1"); an empty answer changes
+    // nothing. False when nothing changed.
+    bool NewProject(const QString& firstPhase);
+    // After the save question, asks for a project file ("*.tsp") and opens it; true when a
+    // file was opened. The dialog starts in the last project folder.
+    bool OpenProject();
+    // After the save question, opens the named file as the user's own (the password is
+    // asked when it has one); the recent lists use it.
+    bool OpenProjectFile(const QString& fileName);
+    // Saves to the project's file, or asks for one; false (nothing saved) when the program
+    // was started with command-line parameters.
+    bool SaveProject();
+    // The last project: "Ultimo.tsp" in the user's data folder (the file holds the whole
+    // project with its connections, so it stays in the folder only this user can read).
+    static QString UltimoFileName();
+    // Writes the last-project file when some field list shows fields; false otherwise.
+    // State, file name and events stay as they are. The previous file is kept as ".bak"
+    // (once) and the new one replaces it only when written whole.
+    bool SaveProjectAsUltimo();
+    // Opens the last-project file (after the save question); false when there is none.
+    bool OpenProjectUltimo();
+    // The project password: the current one is asked first when there is one; the new one
+    // is typed twice and must not be empty. On success state 4; the file gets it at the next
+    // save. False when cancelled or refused.
+    bool SetPassword();
+    // The folder the open and save dialogs start in.
+    QString LastProjectFolder;
+
     // The project password: kept only as a salted hash in the file; its key (PBKDF2 with a
     // salt of the project) seals the first settings lines. Empty removes the protection.
     void SetProjectPassword(const QString& password);
@@ -496,7 +534,10 @@ public:
     ValueListSink* ValueListEditor = nullptr;
     // The value of a query parameter: a run-parameter row, else the last kind-57 rule of that
     // name (exact); a text that does not convert by its type leaves value as it was.
-    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const;
+    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const override;
+    // The saved queries (tblQuery) and the kind-73 variables, for the endpoints.
+    plat::MemTable* GetSavedQueries() const override { return tblQuery; }
+    QList<QPair<QString, QString>> ScriptVariables() const override;
     // A kind-57 rule, unless one of that name (any case) exists.
     void AddRegolaQueryParam(const QString& name, const QString& value, int type,
         plat::TColor colour, const QString& ask);
@@ -1175,6 +1216,14 @@ public:
     // not silent.
     void LogValueLine(
         const QString& code, const QString& text, const QString& id, const QString& italian) const;
+    // A value of the record that does not convert into its field: the line of LogValueLine
+    // with the field's name after the reason, and the record is marked refused, so that the
+    // run discards it (counted) instead of writing the field as something else.
+    void RefuseValue(const QString& code, const QString& text, const QString& field,
+        const QString& id, const QString& italian) const;
+    // Set by RefuseValue; the engines clear it before each record and discard a record
+    // that has it.
+    mutable bool RecordValueRefused = false;
 
     // ---- end of the values of a run ----
 

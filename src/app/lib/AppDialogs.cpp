@@ -1,0 +1,88 @@
+#include "app/lib/AppDialogs.h"
+
+#include "app/schedule/ScheduleDialogs.h"
+#include "endpoints/ui/EndpointDialogs.h"
+#include "platform/ui/Lang.h"
+#include "platform/widgets/QtUi.h"
+
+namespace {
+
+// The windows of later areas that core code already asks for.
+const QStringList& missing()
+{
+    static const QStringList names = {
+        QStringLiteral("TAddColonneDlg"),
+        QStringLiteral("TAnalisiDataSet"),
+        QStringLiteral("TChangeDBNameDlg"),
+        QStringLiteral("TChangePathDlg"),
+        QStringLiteral("TCriptaDlg"),
+        QStringLiteral("TExploreTable_Dlg"),
+        QStringLiteral("TExportCDCDLG"),
+        QStringLiteral("TExpressin_dlg"),
+        QStringLiteral("TFitsParamQV"),
+        QStringLiteral("TMacroRegoleDlg"),
+        QStringLiteral("TMultiImportFile"),
+        QStringLiteral("TNewTable_dlg"),
+        QStringLiteral("TNewTable_dlgSK"),
+        QStringLiteral("TParamImp"),
+        QStringLiteral("TParamReplaceDLG"),
+        QStringLiteral("TProfili_Rest_dlg"),
+        QStringLiteral("TPrtSchema"),
+        QStringLiteral("TQueryEdiitor_dlg"),
+        QStringLiteral("TQueryParam_DLG"),
+        QStringLiteral("TREDIDEZE"),
+        QStringLiteral("TRegoleAvDlg"),
+        QStringLiteral("TReselecTable"),
+        QStringLiteral("TReSelectDB_DLG"),
+        QStringLiteral("TScriptDlg"),
+        QStringLiteral("TSelectDB_DLG"),
+        QStringLiteral("TSelectNewDBFile"),
+        QStringLiteral("TSeparator_DLG"),
+        QStringLiteral("TShowHide_dlg"),
+        QStringLiteral("TTableParamDLG"),
+        QStringLiteral("TTrovaDlg"),
+        QStringLiteral("TUtilityDlg"),
+        QStringLiteral("TVarPrg"),
+        QStringLiteral("TWebkeys"),
+    };
+    return names;
+}
+
+const QStringList& present()
+{
+    static const QStringList names = {
+        QStringLiteral("TEditTrack"),
+        QStringLiteral("TQueryLocale"),
+        QStringLiteral("TSchedula_DLG"),
+        QStringLiteral("TSchedulReport"),
+    };
+    return names;
+}
+
+} // namespace
+
+void registerAppDialogs(plat::QtUi& ui)
+{
+    registerEndpointDialogs(ui);
+    registerScheduleDialogs(ui);
+    for (const QString& name : missing()) {
+        ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
+            plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),
+                QStringLiteral("La finestra %1 non è disponibile in questa versione del programma"))
+                                            .arg(name));
+            return plat::Ui::DialogResult {};
+        });
+    }
+}
+
+QStringList registeredDialogNames()
+{
+    QStringList all = present() + missing();
+    all.sort();
+    return all;
+}
+
+QStringList missingDialogNames()
+{
+    return missing();
+}
