@@ -278,7 +278,7 @@ try {
         }
         // A value that did not convert is not written as something else (a null key the
         // database would fill): the record is discarded, and its log line says why.
-        if (RecordValueRefused)
+        if (pm.RecordValueRefused)
             state.write = false;
 
         ++run.counts.processed;
