@@ -185,6 +185,213 @@ const std::vector<Row>& rows()
         { 37, "A", "B", params({ "0", "1", "C1", "0", "\x01", "1", "C2", "5", "v" }), List,
             "Copia in ORG:A ORG:B Preleva il valore dalle righe dove:C1 è vuoto copia il valore "
             "solo nelle righe dove:C2 è diverso dal valore 'v'|" },
+        // Content condition.
+        { 4, "NOME", "OUT", params({ "~6", "SI", "NO", "0", "0", "0", "abc" }), List,
+            "Se il campo  [Org:T].NOME contiene 'abc' inserisci in  [Dest:D].OUT il valore: "
+            "'SI' altrimenti il valore: 'NO'|" },
+        { 4, "NOME", "OUT", params({ "~6", "SI", "NO", "0", "0", "0", "abc" }), Print,
+            "Se il campo  [Org:T].NOME contiene 'abc' inserisci in <font color = \"#FF8030\"> "
+            "[Dest:D].OUT</font> il valore: 'SI' altrimenti il valore: 'NO'" },
+        { 4, "NOME", "OUT",
+            params({ "~3", "~COGNOME",
+                "\x08"
+                "x",
+                "1", "1", "2", "z", "0" }),
+            List,
+            "Se il campo  [Org:T].NOME è vuoto  in qualsiasi posizione inserisci in  [Dest:D].OUT "
+            "il contenuto di [Org:T].COGNOME altrimenti ignora regola|" },
+        { 4, "QTA", "OUT", params({ "~7", "1", "~B", "0", "0", "4", "10", "1", "D1", "0", "1" }),
+            List,
+            "Se il campo   [Dest:D].D1 <= '>=10' inserisci in  [Dest:D].OUT il valore: '1' "
+            "altrimenti il contenuto di B Valuta solo se..|" },
+        { 4, "NOME", "OUT", params({ "x", "1", "2", "0", "0", "-9", "ALTRO" }), List,
+            "Se il campo  [Org:T].NOME  contiene 'x'  [Org:T].ALTRO inserisci in  "
+            "[Dest:D].OUT il valore: '1' altrimenti il valore: '2'|" },
+        { 4, "X", "OUT", "", List, "|" },
+        // Text extraction.
+        { 7, "F", "OUT", params({ "5", "\x01", "3" }), List,
+            "Estrai la prima serie di numeri composta da 3 caratteri da [Org:T].F e inserisci il "
+            "risultato in  [Dest:D].OUT|" },
+        { 7, "F", "OUT", params({ "7", "-", "0", "1", "0", "1", "SRC", "2" }), List,
+            "Estrai la N.2. serie composta da n... caratteri e numeri  Partendo dalla fine da  "
+            "[Dest:D].SRC e inserisci il risultato in  [Dest:D].OUT pulito da -|" },
+        { 7, "F", "OUT", params({ "6", "\x01", "4", "0", "0", "0", "x", "1", "0", "0", "0", "ab" }),
+            List,
+            "Estrai la prima serie composta da 4 caratteri solo se contiene ab da [Org:T].F e "
+            "inserisci il risultato in  [Dest:D].OUT|" },
+        { 7, "F", "OUT", params({ "12" }), Print,
+            "Estrai il nome del file da [Org:T].F e inserisci il risultato in <font color = "
+            "\"#FF8030\"> [Dest:D].OUT</font> " },
+        { 7, "F", "OUT", params({ "15", ";" }), List,
+            "Conta elementi nel campo [Org:T].F separati da: ; e inserisci il risultato in  "
+            "[Dest:D].OUT|" },
+        { 7, "F", "OUT", params({ "16", ";" }), Print,
+            "Somma i numeri nel campo [Org:T].F separati da: ; e inserisci il risultato in <font "
+            "color = \"#FF8030\"> [Dest:D].OUT</font>" },
+        // Case conversion.
+        { 12, " ", "F", params({ "0" }), List, "Converti in Minuscolo  [Dest:D].F|" },
+        { 12, " ", "F", "", Print,
+            "Converti in Minuscolo <font color = \"#FF8030\"> [Dest:D].F</font> " },
+        { 12, " ", "F", params({ "3" }), List, "|" },
+        { 56, "F", " ", params({ "1", "0" }), Print,
+            "<font color = \"#FF8030\"> [Dest:D].F</font>  Converti in Maiuscolo" },
+        { 56, "F", " ", params({ "0", "1" }), List, "[Org:T].F Converti in Minuscolo|" },
+        { 56, "F", " ", params({ "0", "2" }), Print, "[Org:T].F  Prime lettere in Maiuscolo" },
+        // First part of a text.
+        { 15, "A", "B", "", List,
+            "Estrae da [Org:T].A prima parte del testo  risultato in  [Dest:D].B|" },
+        { 15, "A", "B", params({ "2", "1", "C" }), Print,
+            "Copy from <font color = \"#FF8030\"> [Dest:D].C prima parte del testo  end paste in "
+            "<font color = \"#FF8030\"> [Dest:D].B</font></font>" },
+        { 15, "A", "B", params({ "3" }), List, "|" },
+        // New column, formula.
+        { 19, " ", " ", params({ "1", "NUOVO", "VARCHAR", "50" }), List,
+            "Aggiungi colonna in [DEST.] (NUOVO) Type:VARCHAR 50|" },
+        { 19, " ", " ", params({ "0", "NUOVO", "INT" }), Print,
+            "Aggiungi colonna in [ORG.] (NUOVO) Type:INT  " },
+        { 20, " ", "TOT", params({ "A*B", "1", "A>0" }), List,
+            "Formula:A*B| in  [Dest:D].TOT[ applica se A>0 ..]" },
+        { 20, " ", "TOT", params({ "A*B", "0" }), Print,
+            "Formula:A*B in <font color = \"#FF8030\"> [Dest:D].TOT</font> []" },
+        // Deleting and cutting.
+        { 24, "F", " ", "", List, "Elimina '' in [Org:T].F caratteri iniziali|" },
+        { 24, "F", " ", params({ "1", "x", "3" }), List,
+            "Elimina 'x' in  [Dest:D].F ed elimina tutti i caratteri prima|" },
+        { 24, "F", " ", params({ "0", "\x01", "9", "5", "3", "1", "2" }), List,
+            "Elimina '' in [Org:T].F Delete the 2 series consisting of n 3 number  Start to END|" },
+        { 24, "F", " ", params({ "1", "x", "1" }), Print,
+            "Elimina 'x' in <font color = \"#FF8030\"> [Dest:D].F</font>  caratteri finali" },
+        { 25, "F", " ", params({ "0", "#" }), List,
+            "Elimina in [Org:T].F tutti i caratteri a partire da '#'|" },
+        { 25, "F", " ", params({ "1", "\x01", "1" }), Print,
+            "Termina <font color = \"#FF8030\"> [Dest:D].F</font>  all'ultimo numero" },
+        { 27, "F", " ", params({ "2", "ART", "7", "0", "a", "\x01" }), List,
+            "Sostituisci a con  in [ART].F|" },
+        { 28, "F", " ", params({ "2", "ART", "7", "0", "x", "2" }), List,
+            "Elimina 'x' in [ART].F ogni posizione|" },
+        { 28, "F", " ", params({ "2", "ART", "7", "0", "x", "4" }), List,
+            "cerca 'x' in [ART].F ed elimina tutti i caratteri dopo|" },
+        { 29, "F", " ", params({ "2", "ART", "7", "0", "#" }), List,
+            "Elimina in [ART].F tutti i caratteri a partire da #|" },
+        // Text between markers: both quoted alike, whichever stands for the field's ends.
+        { 30, "F", "F", params({ "0", "0", "SRC", "\x01", "\x01", "0", "0", "0" }), List,
+            "Copia in [Org:T].F il testo estratto da SRC tra 'inizio campo' e 'fine campo' [se non "
+            "trova lascia vuoto il campo]|" },
+        { 30, "F", "F", params({ "1", "1", "SRC", "<", ">", "0", "1", "2" }), Print,
+            "Copia in <font color = \"#FF8030\"> [Dest:D].</font> F il testo estratto da SRC tra "
+            "'&lt;' e '>' solo se <font color = \"#FF8030\"> [Dest:D].</font> F è vuoto [se non "
+            "trova mette tutto il contenuto del campo]{Esegui se il campo contiene solo "
+            "caratteri}" },
+        { 45, "F", " ", params({ "1", "0.00" }), Print,
+            " Formatta <font color = \"#FF8030\"> [Dest:D].F</font>:0.00" },
+        { 45, "F", " ", params({ "0", "0.00" }), List, " Formatta [Org:T].F:0.00|" },
+        { 66, "F", "OUT", params({ "2", "1", "1" }), List,
+            "Estrae da [Org:T].F in [Dest:D].OUT il testo fino alla serie di:2 numeri [serie "
+            "compresa] in: |" },
+        { 66, "F", "OUT", params({ "2", "0", "0", "1", "SRC", "1", "3", "0" }), List,
+            "Estrae da  [Dest:D].SRC in [Dest:D].OUT il testo dalla posizione: 3 fino a fine "
+            "stringa|" },
+        { 66, "F", "OUT", params({ "2", "0", "0", "0", "x", "1", "3", "4" }), Print,
+            "Estrae da [Org:T].F in<font color = \"#FF8030\"> [Dest:D].OUT il testo dalla "
+            "posizione: 3 per 4 caratteri</font>" },
+        { 69, "2", "F", "A+B", List, " [Dest:D].F Expression: A+B Use Fields Dest.|" },
+        { 69, "1", "F", "A+B", Print,
+            "<font color = \"#FF8030\"> [Dest:D].</font>F Expression: A+B" },
+        // Record rules.
+        { 3, " ", " ", params({ "ID", "1" }), List,
+            "Rinumera a fine importazione [Dest:D].ID Parti da:1|" },
+        { 11, "A", "B", "", Print,
+            "Scarta il record se il contenuto di [Org:T].A è presente in <font color = "
+            "\"#FF8030\"> [Dest:D].B</font> " },
+        { 21, " ", "B", "", List,
+            "Elimina record doppi a fine importazione: controllo su  [Dest:D].B|" },
+        { 23, " ", " ", "", List, "Formato date origine Long Long: Short: Speraratore:|" },
+        { 23, " ", " ", params({ "dddd", "dd/mm", "/" }), List,
+            "Formato date origine Long Long:dddd Short:dd/mm Speraratore:/|" },
+        { 32, " ", " ", params({ "A>1" }), List, "Filtro su [Org:T]. = 'A>1'|" },
+        // Key updates.
+        { 33, " ", " ",
+            params({ "K1\x01K2",
+                "D1\x01"
+                "D2",
+                "0" }),
+            List,
+            "[APPEND/UPDATE/DELETE] [AGGIORNAMENTO] [Dest:D]. Campi Origine Chiave 'K1+K2' "
+            "destinazione:'D1+D2'  se record presente aggiorna dati[se non presente aggiungi "
+            "nuovo]|" },
+        { 33, "L1\x01L2\x01", " ", params({ "K", "D", "2", "0", "0", "0", "F1" }), Print,
+            "[APPEND/UPDATE/DELETE] <b><font color = \"red\">[AGGIORNAMENTO]</font></b><font "
+            "color = \"#FF8030\"> [Dest:D].</font>  Campi Origine Chiave 'K' destinazione:'<font "
+            "color = \"#FF8030\">D</font>'  se record presente ignora record[se non presente "
+            "continua senza aggiungere nuovo] UPDATE only change in:F1 Regole secondarie:L1  L2" },
+        { 33, " ", " ", params({ "K", "D", "3" }), List,
+            "[APPEND/UPDATE/DELETE] Cancella da  [Dest:D]. i record collegati Campi Origine "
+            "Chiave'K' destinazione:'D|" },
+        { 33, " ", " ", params({ "K", "D", "3" }), Print,
+            "[APPEND/UPDATE/DELETE] Cancella da <font color = \"#FF8030\"> [Dest:D].</font>  i "
+            "record collegati Campi Origine Chiave'K' destinazione:'<font color = "
+            "\"#FF8030\">D</font>" },
+        { 34, " ", " ", "", List, "formato array JSON UTF-8|" },
+        { 34, " ", " ", params({ "1", "1" }), List, "JSON identato formato dataset JSON UTF-8|" },
+        { 35, " ", " ", params({ "," }), List, "Formato separatore decimale:,|" },
+        { 38, " ", " ",
+            params({ "delete\x03"
+                     "from t",
+                "x" }),
+            List, "Query start: delete from t|" },
+        { 39, " ", " ", params({ "q" }), List, "Query End: q|" },
+        { 41, " ", " ",
+            "A=1\x03"
+            "red",
+            List, " Filtro OrigineA=1|" },
+        { 41, " ", " ", "", List, " Filtro Origine|" },
+        { 43, " ", " ", params({ "q\x03" }), List, "Query BeforePost: q |" },
+        { 44, " ", " ", params({ "q" }), List, "Query AfterPost: q|" },
+        { 46, " ", " ",
+            "0\x03"
+            "x",
+            List, "Color Alert [ORG]: |" },
+        { 46, " ", " ", "1", List, "Color Alert [DEST]: |" },
+        { 47, " ", "NT", "", List, "Nome Tabella Origine su| [Dest:D].NT" },
+        { 47, " ", "NT", "", Print,
+            "Nome Tabella Origine su<font color = \"#FF8030\"> [Dest:D].NT</font>" },
+        { 49, " ", " ", "", List, "Cancella file origine dopo importazione|" },
+        { 50, " ", " ", "", List, "Modifica estensione file origine dopo importazione|" },
+        { 51, " ", " ", "", List, "Sposta file origine dopo importazione|" },
+        { 52, "ID;COD", " ", "", List, "Campi Chiave aggiornamento: ID;COD|" },
+        { 53, "A;B", "C", "", List, "Mostra Campi [ORG]: A;BMostra Campi [DEST:]C|" },
+        { 53, " ", " ", "", List, "|" },
+        { 54, "P1", "P2", "", List, "Load Profile Rest ORG: P1 Load Profile Rest DEST: P2|" },
+        { 54, " ", " ", "", List, "|" },
+        { 57, "P", "5", params({ "0", "1" }), List,
+            ":P [Query/Stored Params] Value: 5 Richiedi conferma parametro prima "
+            "dell'importazione|" },
+        { 57, " ", " ", "", List, ":  [Query/Stored Params] |" },
+        { 61, " ", " ", "", List, "Richiedi file origine|" },
+        { 62, "C:\\out.csv", "1", "", List, "Salva in CSV con nome  e perscorso ORIGINE|" },
+        { 62, "C:\\out.csv", "0", "", List, "Salva risultato in:C:\\out.csv|" },
+        { 62, " ", "0", "", List, "|" },
+        { 63, "C1", "Q", params({ "1", "AG", "Tit" }), Print,
+            "Analisi dati su query:Q Campi Calcolati:C1 Campi Aggregazione:AG Titolo:Tit Apri "
+            "all'avvio:" },
+        { 64,
+            "1\x04"
+            "1",
+            "SP", "exec x", List,
+            "After execute stored procedure/function: SP  Exec: exec x open vertical grid|" },
+        { 64,
+            "0\x04"
+            "0",
+            "SP", "exec x", Print, "Before execute stored procedure/function: SP  Exec: exec x" },
+        { 65, " ", " ", "", Print, "Nomi campi" },
+        { 72, " ", " ",
+            params({ "a\x03"
+                     "b" }),
+            List, "Script on DEST: a b|" },
+        { 73, "V", " ",
+            params({ "1+\x03"
+                     "2" }),
+            Print, "VarName:V Value: 1+ 2" },
         // No drawer: no words.
         { 0, "X", "Y", "", List, "|" },
         { 2, "X", "Y", "", Print, "" },
@@ -257,6 +464,9 @@ TEST(RuleTexts, EveryKindPrintsWellFormedMarkupWhateverItsTexts)
                 if (kind == 17 || kind == 68)
                     printed.remove(QStringLiteral("LOOKUP"));
                 list.remove(u' ');
+                // Kinds that show their stored parameters whole keep the separators there;
+                // markup cannot hold control characters.
+                list.removeIf([](QChar c) { return c.unicode() < 0x20; });
                 printed.remove(u' ');
                 EXPECT_EQ(list, printed) << "kind " << kind;
             }

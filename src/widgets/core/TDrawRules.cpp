@@ -626,6 +626,529 @@ void drawMixedText(Draw& d)
     d.out.destinationMark = d.rule.Destinazione;
 }
 
+// ---- Field transformations ----
+
+QString caseCaption(int n)
+{
+    switch (n) {
+    case 0:
+        return tr("R110", "Converti in Minuscolo");
+    case 1:
+        return tr("R111", "Converti in Maiuscolo");
+    case 2:
+        return tr("R112", "Prime lettere in Maiuscolo");
+    default:
+        return QString();
+    }
+}
+
+void drawConvert(Draw& d)
+{
+    const QString caption = caseCaption(d.tok.number(1));
+    d.out.destinationMark = d.rule.Destinazione;
+    if (caption.isEmpty())
+        return;
+    FormattedText& m = d.out.main;
+    m.text(caption + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+}
+
+void drawShort(Draw& d)
+{
+    FormattedText source;
+    if (d.tok.flag(2)) {
+        d.destPrefix(source);
+        source.text(d.tok.text(3));
+    } else {
+        source.text(d.prefixes.origin + d.rule.Origine);
+    }
+    FormattedText& m = d.out.main;
+    const int mode = d.tok.number(1);
+    if (mode == 0 || mode == 1) {
+        m.text(tr("L22", "Estrae da") + u' ').append(source);
+        m.text(u' ' + tr("L23", "prima parte del testo") + QStringLiteral("  ")
+            + tr("L25", "risultato in") + u' ');
+    } else if (mode == 2) {
+        m.text(QStringLiteral("Copy from ")).append(source);
+        m.text(u' ' + tr("L23", "prima parte del testo") + u' ' + QStringLiteral(" end paste in "));
+    } else {
+        return;
+    }
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawNewField(Draw& d)
+{
+    const bool dest = d.tok.number(1) != 0;
+    FormattedText& m = d.out.main;
+    m.text(tr("L26", "Aggiungi colonna in") + u' '
+        + (dest ? QStringLiteral("[DEST.] (") : QStringLiteral("[ORG.] (")) + d.tok.text(2)
+        + QStringLiteral(") Type:") + d.tok.text(3) + u' ' + d.tok.text(4));
+    d.closing(m);
+    (dest ? d.out.destinationMark : d.out.originMark) = d.tok.text(2);
+}
+
+void drawFormula(Draw& d)
+{
+    d.out.main.text(QStringLiteral("Formula:") + d.tok.text(1));
+    FormattedText& s = d.out.second;
+    s.text(QStringLiteral(" in "));
+    d.destPrefix(s);
+    s.text(d.rule.Destinazione);
+    d.closing(s);
+    s.text(QStringLiteral("["));
+    if (d.tok.flag(2))
+        s.text(QStringLiteral(" applica se ") + d.tok.text(3) + QStringLiteral(" .."));
+    s.text(QStringLiteral("]"));
+    d.out.icon = 4;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// The side prefix of kinds 24, 25, 45 and 56: the destination prefix (its font closed later)
+// or the origin prefix.
+void sideOpen(const Draw& d, FormattedText& m, bool dest)
+{
+    if (dest)
+        d.destPrefix(m);
+    else
+        m.text(d.prefixes.origin);
+}
+
+void sideMarks(Draw& d)
+{
+    if (d.tok.number(1) != 0)
+        d.out.destinationMark = d.rule.Destinazione;
+    else
+        d.out.originMark = d.rule.Origine;
+}
+
+void drawDeleteString(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    m.text(tr("L29", "Elimina") + QStringLiteral(" '") + t.text(2) + QStringLiteral("' ")
+        + tr("L12", "in") + u' ');
+    // The prefix already holds its brackets: it is written as it is in every position.
+    sideOpen(d, m, t.number(1) == 1);
+    m.text(d.rule.Origine);
+    d.closing(m);
+    switch (t.number(3)) {
+    case 0:
+        m.text(u' ' + tr("L40", "caratteri iniziali"));
+        break;
+    case 1:
+        m.text(u' ' + tr("L41", "caratteri finali"));
+        break;
+    case 2:
+        m.text(u' ' + tr("L42", "in ogni posizione"));
+        break;
+    case 3:
+        m.text(u' ' + tr("L43", "ed elimina tutti i caratteri prima"));
+        break;
+    case 4:
+        m.text(u' ' + tr("L44", "ed elimina tutti i caratteri dopo"));
+        break;
+    default:
+        break;
+    }
+    const int series = t.number(4);
+    const QString nth = QStringLiteral(" Delete the ") + QString::number(t.number(7))
+        + QStringLiteral(" series consisting of n ") + QString::number(t.number(5));
+    switch (series) {
+    case 1:
+        m.text(QStringLiteral(" Delete 1 series of numbers"));
+        break;
+    case 2:
+        m.text(QStringLiteral(" Delete up to the last numeric character"));
+        break;
+    case 3:
+        m.text(QStringLiteral(" Delete after last numeric character"));
+        break;
+    case 4:
+        m.text(nth + QStringLiteral(" characters"));
+        break;
+    case 5:
+        m.text(nth + QStringLiteral(" number"));
+        break;
+    case 6:
+        m.text(nth + QStringLiteral(" characters and number"));
+        break;
+    default:
+        break;
+    }
+    if (series >= 4 && t.flag(6))
+        m.text(QStringLiteral("  Start to END"));
+    sideMarks(d);
+}
+
+void drawCutString(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    const bool lastNumber = d.tok.flag(3);
+    m.text((lastNumber ? tr("L45", "Termina") : tr("L47", "Elimina in")) + u' ');
+    sideOpen(d, m, d.tok.number(1) == 1);
+    m.text(d.rule.Origine);
+    d.closing(m);
+    if (lastNumber)
+        m.text(u' ' + tr("L46", "all'ultimo numero"));
+    else
+        m.text(u' ' + tr("L48", "tutti i caratteri a partire da") + QStringLiteral(" '")
+            + d.tok.text(2) + u'\'');
+    sideMarks(d);
+}
+
+void drawReplaceLookup(Draw& d)
+{
+    d.out.main.text(tr("L10", "Sostituisci") + u' ' + d.tok.text(5) + u' ' + tr("L11", "con") + u' '
+        + d.tok.text(6) + u' ' + tr("L12", "in") + QStringLiteral(" [") + d.tok.text(2)
+        + QStringLiteral("].") + d.rule.Origine);
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawDeleteStringLookup(Draw& d)
+{
+    const int pos = d.tok.number(6);
+    QString s = (pos > 2 ? QStringLiteral("cerca '") : QStringLiteral("Elimina '")) + d.tok.text(5)
+        + QStringLiteral("' in [") + d.tok.text(2) + QStringLiteral("].") + d.rule.Origine;
+    static const char* const where[]
+        = { " caratteri iniziali", " caratteri finali", " ogni posizione",
+              " ed elimina tutti i caratteri prima", " ed elimina tutti i caratteri dopo" };
+    if (pos >= 0 && pos < 5)
+        s += QString::fromLatin1(where[pos]);
+    d.out.main.text(s);
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawCutStringLookup(Draw& d)
+{
+    d.out.main.text(QStringLiteral("Elimina in [") + d.tok.text(2) + QStringLiteral("].")
+        + d.rule.Origine + QStringLiteral(" tutti i caratteri a partire da ") + d.tok.text(5));
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawExtractString(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    const bool dest = t.number(1) == 1;
+    auto field = [&] {
+        d.sidePrefix(m, dest);
+        m.text(d.rule.Origine);
+    };
+    m.text(tr("R225", "Copia in") + u' ');
+    field();
+    m.text(u' ' + tr("R226", "il testo estratto da") + u' ' + t.text(3) + u' ' + tr("R227", "tra")
+        + QStringLiteral(" '"));
+    // Both markers quoted alike, an empty mark standing for the field's start or end.
+    const QString from
+        = t.raw(4) == QString(marks::EmptyMark) ? tr("R228", "inizio campo") : t.text(4);
+    const QString to = t.raw(5) == QString(marks::EmptyMark) ? tr("R229", "fine campo") : t.text(5);
+    m.text(from + QStringLiteral("' e '") + to + u'\'');
+    if (t.number(2) != 0) {
+        m.text(u' ' + tr("L81", "solo se") + u' ');
+        field();
+        m.text(u' ' + tr("R200", "è vuoto"));
+    }
+    m.text(u' '
+        + (t.number(7) != 0 ? tr("R221", "[se non trova mette tutto il contenuto del campo]")
+                            : tr("R220", "[se non trova lascia vuoto il campo]")));
+    const int when = t.number(8);
+    if (when == 1)
+        m.text(tr("R223", "{Esegui se il campo contiene solo numeri}"));
+    else if (when == 2)
+        m.text(tr("R224", "{Esegui se il campo contiene solo caratteri}"));
+    d.out.originMark = d.rule.Origine;
+    if (when != 0)
+        d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawFormat(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(QStringLiteral(" Formatta "));
+    sideOpen(d, m, d.tok.number(1) == 1);
+    m.text(d.rule.Origine);
+    m.tag(QStringLiteral("</font>"));
+    m.text(u':' + d.tok.text(2));
+}
+
+void drawConvertMinMax(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    sideOpen(d, m, d.tok.number(1) == 1);
+    m.text(d.rule.Origine);
+    d.closing(m);
+    const QString c = d.tok.raw(2).left(1);
+    if (c == QStringLiteral("0"))
+        m.text(u' ' + tr("R111", "Converti in Maiuscolo"));
+    else if (c == QStringLiteral("1"))
+        m.text(u' ' + tr("R110", "Converti in Minuscolo"));
+    else if (c == QStringLiteral("2"))
+        m.text(u' ' + tr("R112", "Prime lettere in Maiuscolo"));
+}
+
+void drawSeries(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    m.text(QStringLiteral("Estrae da "));
+    if (t.flag(4)) {
+        d.destPrefix(m);
+        m.text(t.text(5));
+    } else {
+        m.text(d.prefixes.origin + d.rule.Origine);
+    }
+    m.text(QStringLiteral(" in"));
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    if (t.flag(6)) {
+        m.text(QStringLiteral(" il testo dalla posizione: ") + t.text(7));
+        const QString len = t.text(8);
+        if (len.isEmpty() || len == QStringLiteral("0"))
+            m.text(QStringLiteral(" fino a fine stringa"));
+        else
+            m.text(QStringLiteral(" per ") + len + QStringLiteral(" caratteri"));
+    } else {
+        m.text((t.flag(2) ? QStringLiteral(" il testo fino alla serie di:")
+                          : QStringLiteral(" il testo dopo la serie di:"))
+            + t.text(1) + QStringLiteral(" numeri"));
+        if (t.flag(3))
+            m.text(QStringLiteral(" [serie compresa] in: "));
+    }
+}
+
+void drawExpression(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    d.destPrefix(m);
+    m.tag(QStringLiteral("</font>"));
+    m.text(d.rule.Destinazione + QStringLiteral(" Expression: ") + d.rule.Parametri);
+    if (d.rule.Origine == QStringLiteral("2"))
+        m.text(QStringLiteral(" Use Fields Dest."));
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// ---- Record, macro and query rules ----
+
+void drawRenumber(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("L27", "Rinumera a fine importazione"));
+    d.destPrefix(m);
+    m.text(d.tok.text(1));
+    d.closing(m);
+    m.text(u' ' + tr("L28", "Parti da:") + d.tok.text(2));
+    d.out.destinationMark = d.tok.text(1);
+}
+
+void drawDiscardExisting(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("L18", "Scarta il record se il contenuto di") + u' ' + d.prefixes.origin
+        + d.rule.Origine + u' ' + tr("L19", "è presente in") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawDuplicates(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("L20", "Elimina record doppi a fine importazione: controllo su") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawKeyUpdate(Draw& d)
+{
+    const TokenList& t = d.tok;
+    const QString keysOrg = QString(t.text(1)).replace(marks::EmptyMark, u'+');
+    const QString keysDest = QString(t.text(2)).replace(marks::EmptyMark, u'+');
+    const int mode = t.number(3);
+    FormattedText m;
+    m.text(QStringLiteral("[APPEND/UPDATE/DELETE] "));
+    if (mode == 3) {
+        m.text(tr("L57", "Cancella da") + u' ');
+        d.destPrefix(m);
+        d.closing(m);
+        m.text(u' ' + tr("L58", "i record collegati Campi Origine Chiave") + u'\'' + keysOrg
+            + QStringLiteral("' ") + tr("L52", "destinazione:") + u'\'');
+        m.tag(kDestFont).text(keysDest);
+    } else {
+        // The opener is the bold red update heading in both modes, so that list mode does
+        // not show the origin keys' label twice.
+        m.tag(QStringLiteral("<b>")).tag(kRedFont).text(tr("L50", "[AGGIORNAMENTO]"));
+        m.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
+        d.destPrefix(m);
+        d.closing(m);
+        m.text(u' ' + tr("L51", "Campi Origine Chiave") + QStringLiteral(" '") + keysOrg
+            + QStringLiteral("' ") + tr("L52", "destinazione:") + u'\'');
+        m.tag(kDestFont).text(keysDest).tag(QStringLiteral("</font>"));
+        m.text(QStringLiteral("' ") + u' '
+            + (mode != 0 ? tr("L54", "se record presente ignora record")
+                         : tr("L53", "se record presente aggiorna dati")));
+        m.text(t.has(4) && t.number(4) == 0
+                ? tr("L55", "[se non presente continua senza aggiungere nuovo]")
+                : tr("L56", "[se non presente aggiungi nuovo]"));
+    }
+    if (t.has(7))
+        m.text(QStringLiteral(" UPDATE only change in:") + t.text(7));
+    // Alternative links: none when the origin text is blank.
+    const QStringList links = d.rule.Origine.split(marks::EmptyMark);
+    if (!links.isEmpty() && !links.first().trimmed().isEmpty()) {
+        m.text(QStringLiteral(" Regole secondarie:") + links.first());
+        for (int i = 1; i < links.size(); ++i)
+            if (!links[i].isEmpty())
+                m.text(QStringLiteral("  ") + links[i]);
+    }
+    d.out.main = m;
+}
+
+QString firstLinePiece(const QString& params)
+{
+    return params.section(marks::LineBreak, 0, 0);
+}
+
+bool blank(const QString& s)
+{
+    return s == QStringLiteral(" ");
+}
+
+void drawRecordRule(Draw& d)
+{
+    const TokenList& t = d.tok;
+    const tRegola& r = d.rule;
+    FormattedText& m = d.out.main;
+    switch (r.Tipo) {
+    case 23:
+        m.text(tr("L59", "Formato date origine Long") + QStringLiteral(" Long:") + t.text(1)
+            + QStringLiteral(" Short:") + t.text(2) + u' ' + tr("L60", "Speraratore:") + t.text(3));
+        break;
+    case 32:
+        m.text(tr("L49", "Filtro su") + u' ' + d.prefixes.origin + QStringLiteral(" = '")
+            + t.text(1) + u'\'');
+        break;
+    case 34:
+        if (t.number(1) == 1)
+            m.text(QStringLiteral("JSON identato "));
+        m.text(t.number(2) == 0 ? QStringLiteral("formato array JSON UTF-8")
+                                : QStringLiteral("formato dataset JSON UTF-8"));
+        break;
+    case 35:
+        m.text(tr("L80", "Formato separatore decimale:") + t.text(1));
+        break;
+    case 38:
+        m.text(QStringLiteral("Query start: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 39:
+        m.text(QStringLiteral("Query End: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 41:
+        m.text(u' ' + tr("L21", "Filtro Origine") + firstLinePiece(r.Parametri));
+        break;
+    case 43:
+        m.text(QStringLiteral("Query BeforePost: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 44:
+        m.text(QStringLiteral("Query AfterPost: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 46:
+        m.text(firstLinePiece(r.Parametri).startsWith(u'0')
+                ? QStringLiteral("Color Alert [ORG]: ")
+                : QStringLiteral("Color Alert [DEST]: "));
+        break;
+    case 47:
+        m.text(tr("L87", "Nome Tabella Origine su"));
+        d.destPrefix(d.out.second);
+        d.out.second.text(r.Destinazione);
+        d.out.icon = 1;
+        return;
+    case 49:
+        m.text(tr("L86", "Cancella file origine dopo importazione"));
+        break;
+    case 50:
+        m.text(tr("L85", "Modifica estensione file origine dopo importazione"));
+        break;
+    case 51:
+        m.text(tr("L84", "Sposta file origine dopo importazione"));
+        break;
+    case 52:
+        m.text(tr("L83", "Campi Chiave aggiornamento") + QStringLiteral(": ") + r.Origine);
+        break;
+    case 53:
+        if (!blank(r.Origine))
+            m.text(tr("L82", "Mostra Campi") + QStringLiteral(" [ORG]: ") + r.Origine);
+        if (!blank(r.Destinazione))
+            m.text(tr("L82", "Mostra Campi") + QStringLiteral(" [DEST:]") + r.Destinazione);
+        break;
+    case 54:
+        if (!blank(r.Origine))
+            m.text(QStringLiteral("Load Profile Rest ORG: ") + r.Origine);
+        if (!blank(r.Destinazione))
+            m.text(QStringLiteral(" Load Profile Rest DEST: ") + r.Destinazione);
+        break;
+    case 57:
+        m.text(u':' + r.Origine + QStringLiteral(" [Query/Stored Params]"));
+        if (!blank(r.Destinazione))
+            m.text(QStringLiteral(" Value: ") + r.Destinazione);
+        m.text(QStringLiteral(" "));
+        if (t.flag(2))
+            m.text(tr("L91", "Richiedi conferma parametro prima dell'importazione"));
+        break;
+    case 61:
+        m.text(QStringLiteral("Richiedi file origine"));
+        break;
+    case 62:
+        if (r.Destinazione == QStringLiteral("1"))
+            m.text(QStringLiteral("Salva in CSV con nome  e perscorso ORIGINE"));
+        else if (!blank(r.Origine))
+            m.text(QStringLiteral("Salva risultato in:") + r.Origine);
+        break;
+    case 63:
+        m.text(tr("L100", "Analisi dati su query:") + r.Destinazione + u' '
+            + tr("L101", "Campi Calcolati:") + r.Origine);
+        if (t.has(1))
+            m.text(u' ' + tr("L102", "Campi Aggregazione:") + t.text(2));
+        if (t.has(2) && t.has(3))
+            m.text(u' ' + tr("L103", "Titolo:") + t.text(3));
+        if (t.flag(1))
+            m.text(u' ' + tr("L104", "Apri all'avvio:"));
+        break;
+    case 64: {
+        const TokenList event(r.Origine);
+        m.text(event.raw(1) == QStringLiteral("1")
+                ? QStringLiteral("After execute stored procedure/function: ")
+                : QStringLiteral("Before execute stored procedure/function: "));
+        m.text(r.Destinazione + QStringLiteral("  Exec: ") + r.Parametri);
+        if (event.flag(2))
+            m.text(QStringLiteral(" open vertical grid"));
+        break;
+    }
+    case 65:
+        m.text(QStringLiteral("Nomi campi"));
+        break;
+    case 72:
+        m.text(QStringLiteral("Script on DEST: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 73:
+        m.text(QStringLiteral("VarName:") + r.Origine + QStringLiteral(" Value: ")
+            + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    default:
+        break;
+    }
+    d.out.icon = -1;
+}
+
 } // namespace
 
 QString TDrawRules::GetCondizione(int index, const QString& value)
@@ -732,6 +1255,104 @@ RuleText TDrawRules::draw(const tRegola& rule, const RulePrefixes& prefixes) con
         break;
     case 68:
         drawLookAccept(d);
+        break;
+    case 12:
+        drawConvert(d);
+        d.out.icon = -1;
+        break;
+    case 15:
+        drawShort(d);
+        d.out.icon = -1;
+        break;
+    case 19:
+        drawNewField(d);
+        d.out.icon = -1;
+        break;
+    case 20:
+        drawFormula(d);
+        break;
+    case 24:
+        drawDeleteString(d);
+        d.out.icon = -1;
+        break;
+    case 25:
+        drawCutString(d);
+        d.out.icon = -1;
+        break;
+    case 27:
+        drawReplaceLookup(d);
+        d.out.icon = -1;
+        break;
+    case 28:
+        drawDeleteStringLookup(d);
+        d.out.icon = -1;
+        break;
+    case 29:
+        drawCutStringLookup(d);
+        d.out.icon = -1;
+        break;
+    case 30:
+        drawExtractString(d);
+        d.out.icon = -1;
+        break;
+    case 45:
+        drawFormat(d);
+        d.out.icon = -1;
+        break;
+    case 56:
+        drawConvertMinMax(d);
+        d.out.icon = -1;
+        break;
+    case 66:
+        drawSeries(d);
+        d.out.icon = -1;
+        break;
+    case 69:
+        drawExpression(d);
+        d.out.icon = -1;
+        break;
+    case 3:
+        drawRenumber(d);
+        d.out.icon = -1;
+        break;
+    case 11:
+        drawDiscardExisting(d);
+        d.out.icon = -1;
+        break;
+    case 21:
+        drawDuplicates(d);
+        d.out.icon = -1;
+        break;
+    case 33:
+        drawKeyUpdate(d);
+        d.out.icon = -1;
+        break;
+    case 23:
+    case 32:
+    case 34:
+    case 35:
+    case 38:
+    case 39:
+    case 41:
+    case 43:
+    case 44:
+    case 46:
+    case 47:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 57:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 72:
+    case 73:
+        drawRecordRule(d);
         break;
     default:
         d.out.drawn = false;
