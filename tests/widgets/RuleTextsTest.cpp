@@ -392,6 +392,18 @@ const std::vector<Row>& rows()
             params({ "1+\x03"
                      "2" }),
             Print, "VarName:V Value: 1+ 2" },
+        { 1, "NOME", "NAME", k1({ "0" }), List, "[Org:T].NOME| [Dest:D].NAME" },
+        // An empty piece between two separators is no token.
+        { 22, "F", "F",
+            "1\x04\x04"
+            "a\x04"
+            "b\x04",
+            List, "Sostituisci a con b in  [Dest:D].F|" },
+        // No alternative links: no heading for them.
+        { 33, " ", " ", params({ "K", "D", "1", "0" }), List,
+            "[APPEND/UPDATE/DELETE] [AGGIORNAMENTO] [Dest:D]. Campi Origine Chiave 'K' "
+            "destinazione:'D'  se record presente ignora record[se non presente continua senza "
+            "aggiungere nuovo]|" },
         // No drawer: no words.
         { 0, "X", "Y", "", List, "|" },
         { 2, "X", "Y", "", Print, "" },
