@@ -2,6 +2,7 @@
 //                                     customers, an empty SQLite table, sample.tsp)
 // calpurna-sample run FOLDER          runs FOLDER/sample.tsp unattended, prints the run log
 //                                     and the rows of the destination table
+// calpurna-sample count FOLDER        prints the rows of the destination table
 #include "engine/core/SampleProject.h"
 #include "engine/core/UnattendedProject.h"
 #include "platform/db/SqliteFilterEvaluator.h"
@@ -19,8 +20,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.size() < 3 || (args[1] != QLatin1String("make") && args[1] != QLatin1String("run"))) {
-        err << "usage: calpurna-sample make FOLDER [ROWS] | run FOLDER\n";
+    if (args.size() < 3
+        || (args[1] != QLatin1String("make") && args[1] != QLatin1String("run")
+            && args[1] != QLatin1String("count"))) {
+        err << "usage: calpurna-sample make FOLDER [ROWS] | run FOLDER | count FOLDER\n";
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
@@ -28,6 +31,10 @@ int main(int argc, char** argv)
         if (args[1] == QLatin1String("make")) {
             const int rows = args.size() > 3 ? args[3].toInt() : 10;
             out << SampleProject::write(folder, rows > 0 ? rows : 10) << "\n";
+            return 0;
+        }
+        if (args[1] == QLatin1String("count")) {
+            out << "rows in CLIENTI: " << SampleProject::destinationRows(folder) << "\n";
             return 0;
         }
         QStringList log;

@@ -1,5 +1,6 @@
 // Entry point of the desktop workbench.
 #include "app/core/CommandLine.h"
+#include "app/core/ProgramStart.h"
 #include "app/lib/MainWindow.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
@@ -16,6 +17,24 @@ int main(int argc, char** argv)
     // converts, which makes date fields ten times slower to read.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // The help, a missing project and a start that needs a screen where there is none are
+    // decided before the application exists: making it without a display would abort.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    const ProgramStart start = ProgramStart::decide(given, ProgramStart::Environment::current());
+    switch (start.verdict) {
+    case ProgramStart::Verdict::Help:
+        std::fputs(start.message.toUtf8().constData(), stdout);
+        return start.exitCode;
+    case ProgramStart::Verdict::Refuse:
+        std::fprintf(stderr, "%s\n", start.message.toUtf8().constData());
+        return start.exitCode;
+    case ProgramStart::Verdict::Proceed:
+        break;
+    }
+    if (!start.platforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM", start.platforms);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessiroDataStudio"));
     QApplication::setOrganizationName(QStringLiteral("Brenvale"));
@@ -25,7 +44,12 @@ int main(int argc, char** argv)
     // answers come from real message boxes and dialogs; an unattended run, or one without a
     // display, must never wait for a click: it answers with the defaults and writes every
     // message to the standard error.
-    const bool attended = MainWindow::hasDisplay() && !CommandLine::parse(arguments).unattended();
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.action == CommandLine::Action::Interactive && !MainWindow::hasDisplay()) {
+        std::fprintf(stderr, "%s\n", ProgramStart::noScreenText().toUtf8().constData());
+        return 1;
+    }
+    const bool attended = MainWindow::hasDisplay() && !commandLine.unattended();
     if (attended) {
         plat::Ui::install(std::make_unique<plat::QtUi>());
     } else {

@@ -104,6 +104,8 @@ TEST(CommandLineRun, PhaseErrorMakesTheStatusAFailure)
     const auto outcome = r.run({ project });
     EXPECT_EQ(outcome.exitCode, CommandLineRun::ExitFailed);
     EXPECT_TRUE(outcome.reportFile.isEmpty());
+    // Told, not only logged: an unattended run's standard error says it.
+    EXPECT_EQ(r.errorMessages(), 1);
 }
 
 TEST(CommandLineRun, EndpointsFromTheCommandLineReachTheRun)

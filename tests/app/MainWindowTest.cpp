@@ -184,15 +184,19 @@ TEST(MainWindow, ChooserFormsEndTheProgramAfterTheChooser)
     EXPECT_EQ(w.exitCode(), CommandLineRun::ExitOk);
 }
 
-TEST(MainWindow, TemplateFormKeepsTheWindowOpen)
+// Without the template gallery the template form has nothing to show: it says which
+// feature is missing and ends with its status instead of leaving an empty window open.
+TEST(MainWindow, TemplateFormWithoutTheGalleryEndsSayingSo)
 {
     testsupport::ScopedFolders folders;
     plat::ScopedScriptedUi ui;
     MainWindow w({ "TEMPLATE" });
-    w.dispatchCommandLine();
-    EXPECT_EQ(w.exitCode(), 0);
+    w.show();
+    ASSERT_TRUE(waitForClose(w));
+    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitNotAvailable);
     ASSERT_EQ(ui->questions().size(), size_t(1));
     EXPECT_TRUE(ui->questions().front().text.contains(ManagerRuns::notAvailableText()));
+    EXPECT_TRUE(ui->questions().front().text.contains("TEMPLATE"));
 }
 
 TEST(MainWindow, FirstShowAppliesTheStyleColoursOnce)

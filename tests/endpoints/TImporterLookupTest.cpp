@@ -2,6 +2,7 @@
 // searches and their run-log lines.
 
 #include "FakeProject.h"
+#include "OpenSaveSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
@@ -139,6 +140,24 @@ TEST_F(LookupFixture, DatabaseTableNamesCannotBecomeSql)
     EXPECT_THROW(imp.GetTable(q("KEEP; DROP TABLE KEEP"), index), plat::Error);
     EXPECT_EQ(conn.ExecSQLScalar(q("SELECT COUNT(*) FROM KEEP")).toInt(), 0); // still there
     imp.Connection = nullptr;
+}
+
+// The remote-table server gets the lookup's table name checked and quoted: a plain word as
+// written, anything else one quoted name.
+TEST_F(LookupFixture, RemoteTableNamesCannotBecomeSql)
+{
+    opensave::ScopedRemote remote;
+    opensave::fillCustomers(*remote.script->rows, { q("Anna") });
+    imp.TipoFile = q("QVREST");
+    int index = 0;
+    EXPECT_NE(imp.GetTable(q("CLIENTI"), index), nullptr);
+    EXPECT_NE(imp.GetTable(q("KEEP; DROP TABLE KEEP"), index), nullptr);
+    EXPECT_NE(imp.GetTable(q("a\"b"), index), nullptr);
+    EXPECT_EQ(remote.script->statements,
+        (QStringList { q("SELECT * FROM CLIENTI"), q("SELECT * FROM \"KEEP; DROP TABLE KEEP\""),
+            q("SELECT * FROM \"a\"\"b\"") }));
+    EXPECT_THROW(imp.GetTable(q("bad\nname"), index), plat::Error);
+    EXPECT_EQ(remote.script->statements.size(), 3);
 }
 
 TEST_F(LookupFixture, SingleFieldLookup)

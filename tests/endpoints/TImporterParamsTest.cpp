@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ TEST(TImporterParams, SQLiteDatabaseConnects)
     EndpointFixture ep;
     ep.imp.SetActive(true);
     ep.chooseKind("SQLLite Native");
-    EXPECT_TRUE(ep.imp.SetParams(dir.filePath(q("a.db")), QString(), QString(), nullptr, q("SQLLite Native")));
+    EXPECT_TRUE(ep.imp.SetParams(
+        dir.filePath(q("a.db")), QString(), QString(), nullptr, q("SQLLite Native")));
     EXPECT_TRUE(ep.imp.Connection->Connected());
     EXPECT_TRUE(ui->questions().empty());
 }
@@ -107,7 +109,8 @@ TEST(TImporterParams, FailedConnectionAsksTheReconnectionDialog)
             ep.imp.SetActive(true);
             ep.chooseKind("PostgreSQL Native");
             QStringList extra = { q("Server=127.0.0.1"), q("Port=1") }; // nothing listens
-            EXPECT_EQ(ep.imp.SetParams(q("db"), q("u"), q("secret"), &extra, q("PostgreSQL Native")),
+            EXPECT_EQ(
+                ep.imp.SetParams(q("db"), q("u"), q("secret"), &extra, q("PostgreSQL Native")),
                 accepted);
             ASSERT_EQ(ui->questions().size(), 2u); // the connection's warning, then the dialog
             const auto& asked = ui->questions().back();
@@ -151,11 +154,33 @@ TEST(TImporterParams, UpdatePathDatabase)
     EXPECT_FALSE(files.imp.Connection->Connected());
 }
 
+// The path of an XML, Firebase or remote-table endpoint is a file or an address: changing it
+// takes the path and never opens a database connection on it.
+TEST(TImporterParams, UpdatePathDatabaseOfKindsWithoutConnectionConnectsNothing)
+{
+    QTemporaryDir dir;
+    for (const char* caption : { "XML Connector", "Firebase Cloud", "REST BRENVALE" }) {
+        SCOPED_TRACE(caption);
+        EndpointFixture ep;
+        ep.imp.SetActive(true);
+        ep.chooseKind(caption);
+        const QString path = dir.filePath(q("dati.xml"));
+        EXPECT_NO_THROW(ep.imp.UpdatePathDatabase(path, false, q("T1")));
+        EXPECT_EQ(ep.imp.PathDatabase, path);
+        EXPECT_EQ(ep.imp.TableName, q("T1"));
+        EXPECT_FALSE(ep.imp.Connection->Connected());
+        // Nothing was made on disk by a database driver taking the path for its file.
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
 TEST(TImporterParams, GetDataBaseNameNeverShowsTheKey)
 {
     TImporter imp;
     imp.TipoFile = q("QVREST");
-    imp.PathDatabase = q("https://srv.example\x04" "8080\x04" "KEY123\x04");
+    imp.PathDatabase = q("https://srv.example\x04"
+                         "8080\x04"
+                         "KEY123\x04");
     imp.ProfiloRest = q("P1");
     EXPECT_EQ(imp.GetDataBaseName(true), q("http*://**.**.**.**:8080 [P1]"));
     EXPECT_EQ(imp.GetDataBaseName(false), q("https://srv.example:8080 [P1]"));

@@ -91,6 +91,26 @@ TEST(TImporterSettings, WriterLinesOfAFolderEndpoint)
     EXPECT_EQ(out.mid(6), (QStringList { q("#Password=secret"), q("#Extra=abc"), q("#d") }));
 }
 
+// With no project there is no key to protect with: the secrets are left out of the block
+// instead of being written in clear.
+TEST(TImporterSettings, WithoutAProjectNoSecretIsWrittenInClear)
+{
+    EndpointFixture ep;
+    ep.imp.SetActive(true);
+    ep.chooseKind("SQLLite Native");
+    ep.imp.PathDatabase = q("/db/x.db");
+    ep.imp.ChiaveCriptaggio = q("filekey");
+    ep.imp.Connection->setParams(
+        { q("Database=/db/x.db"), q("PASSWORD=pw"), q("api_token=t0k3n"), q("User_Name=sa") });
+    QStringList out;
+    ep.imp.GetParamsSave(out);
+    ASSERT_GE(out.size(), 6);
+    const QString all = out.join(q("\n"));
+    for (const char* secret : { "pw", "t0k3n", "filekey" })
+        EXPECT_FALSE(all.contains(q(secret))) << secret << "\n" << all.toStdString();
+    EXPECT_EQ(out.mid(6), (QStringList { q("Database=/db/x.db"), q("User_Name=sa") }));
+}
+
 TEST(TImporterSettings, RoundTripRestoresEveryOption)
 {
     FakeProject project;

@@ -7,6 +7,7 @@
 #include "common/HttpPeer.h"
 
 #include "endpoints/core/ValueListSink.h"
+#include "engine/core/WorkerThread.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "web/core/TFirebaseDB.h"
@@ -131,6 +132,21 @@ TEST_F(Wiring, QueryRulesRunJustBeforeAndJustAfterEachPost)
         << text().toStdString();
 }
 
+// A query rule run in a thread of its own that fails is logged there and fails the run too.
+TEST_F(Wiring, ThreadedQueryRuleThatFailsFailsTheRun)
+{
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    copyAll();
+    pm.MaxThread = 2;
+    rule(44, " ", " ", qs("INSERT INTO nowhere VALUES (1)") + k4 + qs("0") + k4 + qs("1") + k4);
+    pm.Importa(false, false, nullptr);
+    EXPECT_TRUE(pm.RunFailed) << text().toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("error thread:[E51-"))) << pm.RunError.toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("nowhere"))) << pm.RunError.toStdString();
+    // The run took the failure: a later run does not find it again.
+    EXPECT_TRUE(WorkerThread::TakeFailure(&pm).isEmpty());
+}
+
 TEST_F(Wiring, DestinationScriptTakesThePlaceOfTheRecordLoop)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
@@ -167,23 +183,36 @@ TEST_F(Wiring, ResultIsSavedAsDelimitedTextAtTheEndOfThePhase)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(qs("Anna")));
 }
 
-// A Firebase destination whose peer refuses the sign-in: every node call is still made (and
-// refused), which shows where the run sends each record.
+// A Firebase destination on a peer that signs the user in and takes every node call, which
+// shows where the run sends each record; refuse names what the peer turns down instead
+// ("signin", "nodes").
 class FirebaseRun : public Wiring {
 protected:
     void SetUp() override
     {
-        peer.handler = [](const httppeer::Recorded& r) {
-            if (r.path().contains("identitytoolkit"))
-                return httppeer::Answer { 400,
-                    R"({"error":{"code":400,"message":"INVALID_PASSWORD","errors":[]}})" };
-            return httppeer::Answer { 401, R"({"error":"Permission denied"})" };
+        peer.handler = [this](const httppeer::Recorded& r) {
+            if (r.path().contains("identitytoolkit")) {
+                if (refuse == "signin")
+                    return httppeer::Answer { 400,
+                        R"({"error":{"code":400,"message":"INVALID_PASSWORD","errors":[]}})" };
+                return httppeer::Answer {
+                    200,
+                    R"({"idToken":"tok-1","refreshToken":"r-1","expiresIn":"3600","localId":"u1"})"
+                };
+            }
+            if (refuse == "nodes" || !r.query().contains("auth=tok-1"))
+                return httppeer::Answer { 401, R"({"error":"Permission denied"})" };
+            if (r.method == "DELETE")
+                return httppeer::Answer { 200, "null" };
+            return httppeer::Answer { 200, R"({"name":"-Nkey"})" };
         };
         pm.ThreadWaitMs = 30000;
         TFirebaseDB* fb = pm.GetFirebase();
         fb->IdentityURL = peer.base();
         fb->TimeoutMs = 5000;
     }
+    // Set before the run; read by the peer's thread only while the run waits for it.
+    std::string refuse;
     void configure()
     {
         dest.imp.ConfigFirebase = qs("KEY1") + k4 + peer.base() + k4 + qs("shops/org.(CITTA)") + k4
@@ -223,6 +252,35 @@ TEST_F(FirebaseRun, DeleteModeDeletesTheCounterpartsNodeNotTheRow)
     EXPECT_EQ(table.column("ID", "ID"), list({ "1" }));
     EXPECT_EQ(pm.LastRunCounts.deleted, 1);
     EXPECT_EQ(pm.LastRunCounts.discarded, 0);
+}
+
+// Neither a refused sign-in nor node writes refused in their threads pass for a run that
+// went well.
+TEST_F(FirebaseRun, RefusedSignInFailsTheRun)
+{
+    refuse = "signin";
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
+    configure();
+    copyAll();
+    pm.Importa(false, false, nullptr);
+    EXPECT_TRUE(pm.RunFailed) << text().toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("[E50]"))) << pm.RunError.toStdString();
+    EXPECT_TRUE(calls("POST").isEmpty());
+    EXPECT_TRUE(table.column("ID", "ID").isEmpty());
+}
+
+TEST_F(FirebaseRun, NodeWritesRefusedInTheirThreadsFailTheRun)
+{
+    refuse = "nodes";
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
+    configure();
+    copyAll();
+    pm.Importa(false, false, nullptr);
+    EXPECT_TRUE(pm.RunFailed) << text().toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("error thread:[E51-"))) << pm.RunError.toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("Permission denied"))) << pm.RunError.toStdString();
+    // The rows of a failed run are taken back with it.
+    EXPECT_TRUE(table.column("ID", "ID").isEmpty());
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(ScriptDest, StopFlagEndsTheLoop)
     EXPECT_TRUE(rows().isEmpty());
 }
 
-TEST_F(ScriptDest, NoDatabaseDestinationRunsNothing)
+TEST_F(ScriptDest, NoDatabaseDestinationRunsNothingAndSaysSo)
 {
     origin.AppendRecord({ QStringLiteral("a"), 1 });
     dest.SetMasterDriver(QStringLiteral("MEM"));
@@ -145,6 +145,8 @@ TEST_F(ScriptDest, NoDatabaseDestinationRunsNothing)
         pm.ExecuteScriptDest(&origin, { QStringLiteral("INSERT INTO t (name) VALUES (:NAME)") }),
         0);
     EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(linesWith(QStringLiteral("Script della destinazione non eseguiti")).size(), 1)
+        << lines().join('\n').toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/FieldType.h"
+#include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
@@ -80,11 +81,12 @@ TEST(TImportManager, RowsComeBackExactlyAndHoldNoControlCharacters)
     }
     EXPECT_EQ(pm.CriptaRiga(QString()), QString());
     EXPECT_EQ(pm.DeCriptaRiga(QString()), QString());
-    // A row that was never protected (or was, under another key) reads as it is.
+    // A row that was never protected reads as it is; one protected under another key is an
+    // error, never its cipher text passed on as the value.
     EXPECT_EQ(pm.DeCriptaRiga(q("User_Name=sa")), q("User_Name=sa"));
     const QString sealed = pm.CriptaRiga(q("Password=x"));
     RowCipher::setKey(QByteArray(32, 'z'));
-    EXPECT_EQ(pm.DeCriptaRiga(sealed), sealed);
+    EXPECT_THROW(pm.DeCriptaRiga(sealed), plat::Error);
 }
 
 TEST(TImportManager, RowHooksServeOnlyInVersion1)
@@ -99,19 +101,31 @@ TEST(TImportManager, RowHooksServeOnlyInVersion1)
     EXPECT_EQ(pm.DeCriptaRiga(q("enc:a")), q("a"));
 }
 
-TEST(RowCipher, PassPhraseIsCreatedOnceAndShared)
+TEST(RowCipher, BuiltInPassPhraseIsTheDefaultAndASettingReplacesIt)
 {
-    testsupport::ScopedFolders folders;
-    RowCipher::setKey({});
-    const QString sealed = RowCipher::encode(q("Password=x"));
-    const plat::SettingsStore store;
-    const QString phrase = store.readString(RowCipher::settingsKeyPath(), RowCipher::settingsValueName());
-    EXPECT_EQ(phrase.size(), 64);
-    for (QChar c : phrase)
-        EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << phrase.toStdString();
-    // Another program of the installation derives the same key from the stored phrase.
-    RowCipher::setKey(RowCipher::keyFromPassPhrase(phrase));
-    EXPECT_EQ(RowCipher::decode(sealed), q("Password=x"));
+    QString sealed;
+    {
+        testsupport::ScopedFolders installation;
+        RowCipher::setKey({});
+        sealed = RowCipher::encode(q("Password=x"));
+        // Nothing is made up and stored: the default is the same everywhere.
+        const plat::SettingsStore store;
+        EXPECT_TRUE(store.readString(RowCipher::settingsKeyPath(), RowCipher::settingsValueName())
+                        .isEmpty());
+    }
+    {
+        testsupport::ScopedFolders another;
+        RowCipher::setKey({});
+        EXPECT_EQ(RowCipher::decode(sealed), q("Password=x"));
+        // An installation with a phrase of its own keeps its rows to itself.
+        plat::SettingsStore store;
+        store.writeString(
+            RowCipher::settingsKeyPath(), RowCipher::settingsValueName(), QString(64, QChar(u'q')));
+        RowCipher::setKey({});
+        EXPECT_THROW(RowCipher::decode(sealed), plat::Error);
+        const QString own = RowCipher::encode(q("Password=y"));
+        EXPECT_EQ(RowCipher::decode(own), q("Password=y"));
+    }
     RowCipher::setKey({});
 }
 

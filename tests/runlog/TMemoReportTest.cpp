@@ -59,6 +59,16 @@ TEST(TMemoReport, LineBreakMarksBecomeBlanks)
     EXPECT_EQ(log.FullList().at(0), QStringLiteral("a b  c"));
 }
 
+// Whoever writes a line, no secret value reaches the log or its file.
+TEST(TMemoReport, SecretValuesNeverReachTheLog)
+{
+    TMemoReport log;
+    log.AddR(QStringLiteral("[E] connect: Server=db;Password=s;pwd=LongSecret1"), true);
+    log.AddRBM(QStringLiteral("apiKey=AIza refused"));
+    EXPECT_EQ(log.FullList().at(0), QStringLiteral("[E] connect: Server=db;Password=***;pwd=***"));
+    EXPECT_EQ(log.FullList().at(1), QStringLiteral("apiKey=*** refused"));
+}
+
 TEST(TMemoReport, ErrorLinesAreStyledByTheirCode)
 {
     const struct {

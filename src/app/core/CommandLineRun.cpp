@@ -63,11 +63,14 @@ CommandLineRun::Outcome CommandLineRun::run(
         try {
             if (!body()) {
                 ++outcome.failed;
-                log.AddR(QStringLiteral("[E] ")
-                        + plat::Lang::tr(
-                            QStringLiteral("IDS_SH3"), QStringLiteral("Esecuzione con errori: "))
-                        + what,
-                    true);
+                // Said where the user looks too (the standard error of an unattended run),
+                // with the reason: a failed run never ends in silence.
+                QString text = plat::Lang::tr(QStringLiteral("IDS_SH3"),
+                                   QStringLiteral("Esecuzione con errori: "))
+                    + what;
+                if (!manager.RunError.isEmpty())
+                    text += QStringLiteral(": ") + manager.RunError;
+                reportError(log, text);
             }
         } catch (const NotAvailable& e) {
             ++outcome.failed;

@@ -15,8 +15,7 @@ ProjectRuns::~ProjectRuns() = default;
 QString ManagerRuns::notAvailableText()
 {
     return plat::Lang::tr(QStringLiteral("IDS_SH1"),
-        QStringLiteral("L'apertura e l'esecuzione dei progetti non sono disponibili in questa "
-                       "versione del programma"));
+        QStringLiteral("Non disponibile in questa versione del programma"));
 }
 
 // The runs of the command line ask nothing and put the manager's flags back when they end;
@@ -54,22 +53,25 @@ bool ManagerRuns::runProjectWithEndpoints(const CommandLine& commandLine)
 
 bool ManagerRuns::runListEntry(const QString& line)
 {
-    // A program entry is started and counts as done; a project entry as its run went.
-    if (!m_manager.ExecuteProjectSchedule(line, QString()))
-        return true;
+    // A program entry counts as done when it started; a project entry as its run went.
+    m_manager.ExecuteProjectSchedule(line, QString());
     return !m_manager.RunFailed;
 }
 
 void ManagerRuns::newProjectTemplate()
 {
-    throw NotAvailable(QStringLiteral("TEMPLATE"));
+    throw NotAvailable(plat::Lang::tr(
+        QStringLiteral("IDS_SH4"), QStringLiteral("nuovo progetto da un modello (TEMPLATE)")));
 }
 
 void ManagerRuns::selectProject(const QString& params, const QString& folder, bool checkUpdate)
 {
     Q_UNUSED(params);
     Q_UNUSED(checkUpdate);
-    throw NotAvailable(folder == QLatin1String("0") ? QString() : folder);
+    const QString chooser
+        = plat::Lang::tr(QStringLiteral("IDS_SH5"), QStringLiteral("scelta del progetto"));
+    throw NotAvailable(
+        folder == QLatin1String("0") ? chooser : chooser + QStringLiteral(" (") + folder + ")");
 }
 
 bool ManagerRuns::saveProject()
@@ -80,5 +82,6 @@ bool ManagerRuns::saveProject()
 
 void ManagerRuns::saveProjectAsUltimo()
 {
-    throw NotAvailable(QStringLiteral("Ultimo.TSP"));
+    throw NotAvailable(plat::Lang::tr(QStringLiteral("IDS_SH6"),
+        QStringLiteral("salvataggio come ultimo progetto (Ultimo.TSP)")));
 }

@@ -5,6 +5,7 @@
 #include "app/core/SourceKinds.h"
 #include "app/core/StyleColours.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
@@ -42,18 +43,15 @@ MainWindow::MainWindow(
     setWindowTitle(QStringLiteral("TessiroDataStudio"));
     m_shell.startUp();
 
-    ImportManager1 = new TImportManager(this);
-    ImporterOrg = new TImporter(this);
-    ImporterDest = new TImporter(this);
-    Memo1 = new TMemoReport(this);
+    m_host = std::make_unique<ImportHost>();
+    ImportManager1 = &m_host->manager();
+    ImporterOrg = &m_host->origin();
+    ImporterDest = &m_host->destination();
+    Memo1 = &m_host->log();
     ListRegole = new RuleListModel(this);
 
     StyleColours::applyForm(*ImportManager1);
-    ImportManager1->MemoInfo = Memo1;
-    ImporterOrg->MemoInfo = Memo1;
-    ImporterDest->MemoInfo = Memo1;
     ImportManager1->SetListBoxRegole(ListRegole);
-    ImportManager1->SetImporter(ImporterOrg, ImporterDest, nullptr);
     m_shell.bindManager(*ImportManager1);
     m_runs = runs ? std::move(runs) : std::make_unique<ManagerRuns>(*ImportManager1);
 
@@ -153,6 +151,13 @@ void MainWindow::dispatchCommandLine()
     case CommandLine::Action::NewFromTemplate:
         try {
             m_runs->newProjectTemplate();
+        } catch (const NotAvailable& e) {
+            // Without the template gallery nothing is left to do: the program says so and
+            // ends instead of waiting with an empty window.
+            Memo1->AddR(QStringLiteral("[E] ") + e.message(), true);
+            plat::Ui::instance().error(e.message());
+            RunDone = true;
+            finishUnattended(CommandLineRun::ExitNotAvailable);
         } catch (const plat::Error& e) {
             Memo1->AddR(QStringLiteral("[E] ") + e.message(), true);
             plat::Ui::instance().error(e.message());

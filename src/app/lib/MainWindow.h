@@ -1,9 +1,9 @@
 #pragma once
 // The main window of the workbench. It owns the long-lived components (the project document
-// TImportManager, the origin and destination endpoints bound to it, the rule list and the
-// run log), runs the windowless start-up (AppShell) in its constructor, and on its first
-// show carries out what the command line asked for through dispatchCommandLine(). Closing it
-// goes through ShutDown.
+// TImportManager with the origin and destination endpoints bound to it and the run log, all
+// made by ImportHost; the rule list), runs the windowless start-up (AppShell) in its constructor,
+// and on its first show carries out what the command line asked for through dispatchCommandLine().
+// Closing it goes through ShutDown.
 //
 // The layout is plain for now: the source kinds of a new project beside the rule list and
 // the run log; an unattended run that re-points its endpoints shows only the log.
@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 
+class ImportHost;
 class QListView;
 class QListWidget;
 class QSystemTrayIcon;
@@ -83,6 +84,8 @@ private:
     void showTrayBalloon(bool on);
 
     AppShell m_shell;
+    // The project document and its endpoints and run log, built as every host builds them.
+    std::unique_ptr<ImportHost> m_host;
     std::unique_ptr<ProjectRuns> m_runs;
     CloseState m_closeState;
     QListWidget* m_sourceKinds = nullptr;

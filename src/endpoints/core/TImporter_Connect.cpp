@@ -9,6 +9,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/SecretMask.h"
 #include "platform/ui/Ui.h"
 
 #include <QVariant>
@@ -69,8 +70,7 @@ void resetFileKey(TImporter& imp)
 }
 
 // Copies one dialog output into a member when the dialog returned it.
-template <typename T>
-void readBack(const QVariantMap& out, const char* key, T& member)
+template <typename T> void readBack(const QVariantMap& out, const char* key, T& member)
 {
     const auto it = out.constFind(QString::fromUtf8(key));
     if (it == out.constEnd())
@@ -108,10 +108,9 @@ void TImporter::SetActive(bool value)
                 Connection = new plat::Connection;
                 m_ownConnection = Connection;
                 Connection->setLoginPrompt(false);
-                Connection->OnError
-                    = [this](plat::Connection& c, const plat::DatabaseError& e) {
-                          FDConnection1Error(c, e);
-                      };
+                Connection->OnError = [this](plat::Connection& c, const plat::DatabaseError& e) {
+                    FDConnection1Error(c, e);
+                };
                 // A kind chosen before activation already named its driver.
                 if (!DriverID.isEmpty())
                     Connection->setDriverName(DriverID);
@@ -261,10 +260,7 @@ void TImporter::FDConnection1Error(plat::Connection& ASender, const plat::Error&
 {
     // The connection masks its password already; masking here too keeps the message safe
     // when the error comes from elsewhere (a driver's own text).
-    QString text = AException.message();
-    const QString password = ASender.paramValue(QStringLiteral("Password"));
-    if (password.size() >= 3)
-        text.replace(password, QStringLiteral("***"));
+    const QString text = plat::maskSecrets(AException.message(), ASender.Params());
     ErroreConnessione = true;
     plat::Ui::instance().warn(text);
 }

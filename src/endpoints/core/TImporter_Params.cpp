@@ -53,9 +53,8 @@ QObject* asObject(TImporter* imp)
 
 bool TImporter::IsFileKind(const QString& tipoFile)
 {
-    // XML, Firebase and the remote table are not here: they are not folders of files
-    // whose path change needs no connection, yet they have no connection to renew either;
-    // UpdatePathDatabase asks NeedsConnection for that.
+    // XML, Firebase and the remote table are not here: they are not folders of files, yet
+    // they have no connection to renew either (UpdatePathDatabase knows them).
     return inList(tipoFile,
         { "BIN", "CDS", "CDC", "TXT", "TRC", "CJSON", "JSON", "CSV", "ALDER", "BRC", "CDQ", "DGX",
             "ELX" });
@@ -184,7 +183,10 @@ void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const Q
         TableName = FixTableNameVarSost(table);
     // A path that was not taken is not connected to either: the connection stays on the
     // database it had instead of opening one named by a stray character.
-    if (bNoConnect || !takesPath || IsFileKind(TipoFile))
+    // XML, Firebase and the remote table have no database connection to renew: their path
+    // is a file, a settings file or an address.
+    if (bNoConnect || !takesPath || IsFileKind(TipoFile)
+        || inList(TipoFile, { "XML", "FBC", "QVREST" }))
         return;
     if (!Connection)
         throw plat::Error(QStringLiteral("The endpoint is not active"));

@@ -19,6 +19,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/SecretMask.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/TokenReader.h"
 #include "platform/rtl/Tokens.h"
@@ -54,14 +55,35 @@ QString fixVar(const TImporter& imp, const QString& text)
     return imp.ImportManager ? imp.ImportManager->FixVarSost(text) : text;
 }
 
-QString protect(const TImporter& imp, const QString& value)
+// Without a project there is no key to protect a value with: a secret (a key, or a
+// parameter line of a secret name) is then left out, never written in clear.
+QString protect(const TImporter& imp, const QString& value, bool secret = true)
 {
-    return imp.ImportManager && !value.isEmpty() ? imp.ImportManager->CriptaRiga(value) : value;
+    if (value.isEmpty())
+        return value;
+    if (imp.ImportManager)
+        return imp.ImportManager->CriptaRiga(value);
+    return secret ? QString() : value;
 }
 
-QString unprotect(const TImporter& imp, const QString& value)
+bool isSecretLine(const QString& line)
 {
-    return imp.ImportManager && !value.isEmpty() ? imp.ImportManager->DeCriptaRiga(value) : value;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq > 0 && plat::isSecretName(line.left(eq));
+}
+
+// row: the line of the settings block the value comes from, named in the error of a
+// protected value that does not open.
+QString unprotect(const TImporter& imp, const QString& value, qsizetype row)
+{
+    if (!imp.ImportManager || value.isEmpty())
+        return value;
+    try {
+        return imp.ImportManager->DeCriptaRiga(value);
+    } catch (const plat::Error& e) {
+        throw plat::Error(QStringLiteral("%1: settings row %2: %3")
+                              .arg(imp.objectName(), QString::number(row + 1), e.message()));
+    }
 }
 
 // The parameter name of a "name=value" line: up to and including the first "=".
@@ -118,7 +140,8 @@ void TImporter::GetParamsSave(QStringList& list, bool flag2)
     // Line 3. The keys are blanks when unset; a set file key is protected.
     list << plat::joinTokens(
         { TipoDriver, MasterDriver, MappingName,
-            ChiaveCriptaggio == kBlank ? kBlank : protect(*this, ChiaveCriptaggio), FileCriptato },
+            ChiaveCriptaggio == kBlank ? kBlank : orMark(protect(*this, ChiaveCriptaggio), kBlank),
+            FileCriptato },
         kSep0, kBlank);
 
     // Line 4.
@@ -151,7 +174,9 @@ void TImporter::GetParamsSave(QStringList& list, bool flag2)
              ++cont)
             line += params.at(++i);
         // Every parameter line is protected, the first one too: it may be the password.
-        list << protect(*this, line);
+        const QString stored = protect(*this, line, isSecretLine(line));
+        if (!stored.isEmpty())
+            list << stored;
     }
 }
 
@@ -231,7 +256,7 @@ QStringList keptParams(const TImporter& imp, const QStringList& block, bool drop
     QStringList kept;
     QSet<QString> names;
     for (qsizetype i = 6; i < block.size(); ++i) {
-        const QString line = unprotect(imp, block.at(i));
+        const QString line = unprotect(imp, block.at(i), i);
         if (!line.contains(QLatin1Char('=')) || line.contains(QLatin1String("DriverID="))
             || line.contains(QLatin1String("Database="))
             || (dropPassword && line.contains(QLatin1String("Password="))))
@@ -282,7 +307,7 @@ bool TImporter::readLine0(const QString& line, const QString& line2)
         if (r.next(t))
             PathDatabase += t + kSep0;
         if (r.next(t))
-            PathDatabase += unprotect(*this, t);
+            PathDatabase += unprotect(*this, t, 0);
         ConnessioneRest = PathDatabase;
         if (r.next(t))
             UseLocalSQL(plat::tokenFlag(t));
@@ -342,7 +367,7 @@ void TImporter::readLine3(const QString& line)
     if (r.next(t))
         MappingName = t;
     if (r.next(t))
-        ChiaveCriptaggio = t == kBlank ? kBlank : unprotect(*this, t);
+        ChiaveCriptaggio = t == kBlank ? kBlank : unprotect(*this, t, 3);
     if (r.next(t))
         FileCriptato = t;
 }

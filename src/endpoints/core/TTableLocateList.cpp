@@ -39,8 +39,32 @@ QString tableFile(TImporter& imp, const QString& name)
     const QString file = onDisk.isEmpty() ? path : onDisk;
     if (!plat::isInsideFolder(folder, file))
         throw plat::FileError(file,
-            QStringLiteral("the lookup table \"%1\" leads outside the folder %2").arg(name, folder));
+            QStringLiteral("the lookup table \"%1\" leads outside the folder %2")
+                .arg(name, folder));
     return file;
+}
+
+// The remote server's dialect is not known here: every part of the name is checked and goes
+// bare only when it is a plain word, else between standard quotes, so that a rule's table
+// name can only ever name a table.
+QString remoteTableName(const QString& name)
+{
+    const plat::SqlSyntax standard;
+    const QStringList parts = plat::splitQualifiedName(standard, name.trimmed());
+    QStringList quoted;
+    for (const QString& part : parts) {
+        const QString bare = plat::unquoteIdentifier(standard, part);
+        bool control = false;
+        for (const QChar c : bare)
+            control = control || c.unicode() < 0x20;
+        if (bare.trimmed().isEmpty() || control)
+            throw plat::Error(
+                QStringLiteral("The lookup table name \"%1\" is not a table name").arg(name));
+        quoted << plat::quoteIdentifierIfNeeded(standard, bare);
+    }
+    if (quoted.isEmpty())
+        throw plat::Error(QStringLiteral("The lookup table has no name"));
+    return quoted.join(QLatin1Char('.'));
 }
 
 void loadRemote(TTableLocate& entry, const QString& sql)
@@ -87,7 +111,7 @@ void TTableLocate::Load()
         // The name comes from a rule: quoted part by part, it can only name a table.
         const plat::SqlSyntax syntax = plat::sqlSyntaxOf(Connection->DriverName());
         const QString sql = QStringLiteral("SELECT * FROM ")
-            + (remote ? TableName : plat::catalogTableName(syntax, TableName));
+            + (remote ? remoteTableName(TableName) : plat::catalogTableName(syntax, TableName));
         if (remote) {
             loadRemote(*this, sql);
             return;
@@ -101,7 +125,8 @@ void TTableLocate::Load()
     }
 
     const QString ext = QFileInfo(TableName).suffix().toUpper();
-    if (hasExtension(ext, { "CDS", "CDC", "ALDER", "BRC", "CDQ", "DGX", "ELX", "CJSON", "FBC", "BIN" })) {
+    if (hasExtension(
+            ext, { "CDS", "CDC", "ALDER", "BRC", "CDQ", "DGX", "ELX", "CJSON", "FBC", "BIN" })) {
         Table = std::make_unique<plat::MemTable>();
         Table->LoadFromFile(tableFile(imp, TableName));
     } else if (hasExtension(ext, { "CSV", "TXT" })) {
@@ -111,7 +136,7 @@ void TTableLocate::Load()
             imp.CaricaCSVTXT(file, Table.get());
         }
     } else if (remote) {
-        loadRemote(*this, QStringLiteral("SELECT * FROM ") + TableName);
+        loadRemote(*this, QStringLiteral("SELECT * FROM ") + remoteTableName(TableName));
     }
 }
 

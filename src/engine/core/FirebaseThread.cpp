@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +14,7 @@ const QString kParam = QStringLiteral(":FIRE_ID");
 QString withBlanks(const QString& statement)
 {
     QString text = statement;
-    text.replace(QChar(0x0003), QLatin1Char(' '));
+    text.replace(plat::marks::LineBreak, QLatin1Char(' '));
     return text;
 }
 

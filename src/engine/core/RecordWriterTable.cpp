@@ -6,13 +6,15 @@
 #include "engine/core/RunContext.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
+#include "project/core/RuleKind.h"
 #include "project/core/RuleKinds.h"
 
 namespace recordwriters {
 namespace {
 
-const QChar kSep(0x0004);
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 void writeSingle(TImportManager& pm, TImportManager::RunContext& run, int number,
     const tRegola& rule, RecordState& state)
@@ -110,42 +112,56 @@ void lookupAcceptWriter(TImportManager& pm, TImportManager::RunContext& run, int
 }
 
 const Entry kTable[] = {
-    { 1, "WriteRegolaSingle", false, writeSingle },
-    { 4, "WriteRegolaContenuto", false, textsWriter<&TImportManager::WriteRegolaContenuto> },
-    { 6, "new destination record", true, newRecord },
-    { 7, "WriteRegolaTestoMisto", false, previewWriter<&TImportManager::WriteRegolaTestoMisto> },
-    { 8, "WriteRegolaAutoInc", false, textsWriter<&TImportManager::WriteRegolaAutoInc> },
-    { 9, "WriteRegolaIncrementa", false, textsWriter<&TImportManager::WriteRegolaIncrementa> },
-    { 10, "WriteRegolaFisso", false, textsWriter<&TImportManager::WriteRegolaFisso> },
-    { 12, "WriteRegolaConverti", false, textsWriter<&TImportManager::WriteRegolaConverti> },
-    { 14, "CheckAccettaDest", true, acceptDest },
-    { 15, "WriteRegolaBreve", false, textsWriter<&TImportManager::WriteRegolaBreve> },
-    { 16, "WriteRegolaSottoStringa", false,
+    { kindNumber(RuleKind::CopyFields), "WriteRegolaSingle", false, writeSingle },
+    { kindNumber(RuleKind::ContentCondition), "WriteRegolaContenuto", false,
+        textsWriter<&TImportManager::WriteRegolaContenuto> },
+    { kindNumber(RuleKind::ExtraRecord), "new destination record", true, newRecord },
+    { kindNumber(RuleKind::MixedText), "WriteRegolaTestoMisto", false,
+        previewWriter<&TImportManager::WriteRegolaTestoMisto> },
+    { kindNumber(RuleKind::AutoIncrement), "WriteRegolaAutoInc", false,
+        textsWriter<&TImportManager::WriteRegolaAutoInc> },
+    { kindNumber(RuleKind::Increment), "WriteRegolaIncrementa", false,
+        textsWriter<&TImportManager::WriteRegolaIncrementa> },
+    { kindNumber(RuleKind::FixedValue), "WriteRegolaFisso", false,
+        textsWriter<&TImportManager::WriteRegolaFisso> },
+    { kindNumber(RuleKind::Conversion), "WriteRegolaConverti", false,
+        textsWriter<&TImportManager::WriteRegolaConverti> },
+    { kindNumber(RuleKind::AcceptDestination), "CheckAccettaDest", true, acceptDest },
+    { kindNumber(RuleKind::CopyPart), "WriteRegolaBreve", false,
+        textsWriter<&TImportManager::WriteRegolaBreve> },
+    { kindNumber(RuleKind::Substring), "WriteRegolaSottoStringa", false,
         previewWriter<&TImportManager::WriteRegolaSottoStringa> },
-    { 17, "WriteRegolaLookup", false, lookupWriter },
-    { 20, "WriteRegolaFormula", false, textsWriter<&TImportManager::WriteRegolaFormula> },
-    { 22, "WriteReplaceOrigine", false, textsWriter<&TImportManager::WriteReplaceOrigine> },
-    { 23, "origin date formats", true, dateFormats },
-    { 24, "WriteDeleteStringOrigine", false,
+    { kindNumber(RuleKind::Lookup), "WriteRegolaLookup", false, lookupWriter },
+    { kindNumber(RuleKind::Formula), "WriteRegolaFormula", false,
+        textsWriter<&TImportManager::WriteRegolaFormula> },
+    { kindNumber(RuleKind::Replace), "WriteReplaceOrigine", false,
+        textsWriter<&TImportManager::WriteReplaceOrigine> },
+    { kindNumber(RuleKind::Formats), "origin date formats", true, dateFormats },
+    { kindNumber(RuleKind::DeleteChars), "WriteDeleteStringOrigine", false,
         textsWriter<&TImportManager::WriteDeleteStringOrigine> },
-    { 25, "WriteTerminaStringOrigine", false,
+    { kindNumber(RuleKind::CutText), "WriteTerminaStringOrigine", false,
         textsWriter<&TImportManager::WriteTerminaStringOrigine> },
-    { 26, "WriteRegolaDemo", true, textsWriter<&TImportManager::WriteRegolaDemo> },
-    { 30, "WriteEstraiStringOrigine", false,
+    { kindNumber(RuleKind::Demo), "WriteRegolaDemo", true,
+        textsWriter<&TImportManager::WriteRegolaDemo> },
+    { kindNumber(RuleKind::ExtractBetween), "WriteEstraiStringOrigine", false,
         textsWriter<&TImportManager::WriteEstraiStringOrigine> },
     // Kind 31 works on the lookup record of its link number, which exists only while that
     // lookup runs: the lookup's sub-rule pass applies it there, so nothing is left to do here.
-    { 31, "WriteEstraiStringOrigineLookup", false,
+    { kindNumber(RuleKind::LookupExtractBetween), "WriteEstraiStringOrigineLookup", false,
         [](TImportManager&, TImportManager::RunContext&, int, const tRegola&, RecordState&) {} },
-    { 40, "WriteAppendStringOrigine", false,
+    { kindNumber(RuleKind::PadText), "WriteAppendStringOrigine", false,
         textsWriter<&TImportManager::WriteAppendStringOrigine> },
-    { 45, "WriteRegolaFormat", false, textsWriter<&TImportManager::WriteRegolaFormat> },
-    { 47, "WriteRegolaTableName", false, textsWriter<&TImportManager::WriteRegolaTableName> },
-    { 56, "WriteRegolaConvertMinMan", false,
+    { kindNumber(RuleKind::FormatValue), "WriteRegolaFormat", false,
+        textsWriter<&TImportManager::WriteRegolaFormat> },
+    { kindNumber(RuleKind::TableName), "WriteRegolaTableName", false,
+        textsWriter<&TImportManager::WriteRegolaTableName> },
+    { kindNumber(RuleKind::LetterCase), "WriteRegolaConvertMinMan", false,
         textsWriter<&TImportManager::WriteRegolaConvertMinMan> },
-    { 66, "WriteSerie", false, previewWriter<&TImportManager::WriteSerie> },
-    { 68, "CheckLookAccetta", true, lookupAcceptWriter },
-    { 69, "WriteRegolaExpression", false, textsWriter<&TImportManager::WriteRegolaExpression> },
+    { kindNumber(RuleKind::Series), "WriteSerie", false,
+        previewWriter<&TImportManager::WriteSerie> },
+    { kindNumber(RuleKind::LookupAccept), "CheckLookAccetta", true, lookupAcceptWriter },
+    { kindNumber(RuleKind::Expression), "WriteRegolaExpression", false,
+        textsWriter<&TImportManager::WriteRegolaExpression> },
 };
 
 // Kinds the run performs outside the writers: the start rules (5, 23, 32, 35, 36, 37, and
@@ -155,8 +171,21 @@ const Entry kTable[] = {
 // of the destination before a sequence of phases or files (48), and the sub-rules of a
 // lookup, which the lookup writer runs for its found record (18, 27, 28, 29). Every other
 // kind the run would use has no implementation here yet.
-constexpr TTipoRegola kOutsideTable[] = { 3, 5, 11, 13, 18, 21, 23, 27, 28, 29, 32, 33, 34, 35, 36,
-    37, 38, 39, 43, 44, 48, 49, 50, 51, 55, 62, 67, 72, 73 };
+constexpr TTipoRegola kOutsideTable[] = { kindNumber(RuleKind::Renumber),
+    kindNumber(RuleKind::EmptyDestination), kindNumber(RuleKind::DiscardExisting),
+    kindNumber(RuleKind::AcceptOrigin), kindNumber(RuleKind::LookupField),
+    kindNumber(RuleKind::DeleteDuplicatesAtEnd), kindNumber(RuleKind::Formats),
+    kindNumber(RuleKind::LookupReplace), kindNumber(RuleKind::LookupDeleteChars),
+    kindNumber(RuleKind::LookupCutText), kindNumber(RuleKind::OriginFilter),
+    kindNumber(RuleKind::KeyUpdate), kindNumber(RuleKind::JsonFile),
+    kindNumber(RuleKind::DecimalSeparator), kindNumber(RuleKind::CopyFromNext),
+    kindNumber(RuleKind::CopyIntoFollowing), kindNumber(RuleKind::StartQuery),
+    kindNumber(RuleKind::EndQuery), kindNumber(RuleKind::QueryBeforePost),
+    kindNumber(RuleKind::QueryAfterPost), kindNumber(RuleKind::EmptyDestinationMulti),
+    kindNumber(RuleKind::DeleteOriginFile), kindNumber(RuleKind::ChangeOriginExtension),
+    kindNumber(RuleKind::MoveOriginFile), kindNumber(RuleKind::ApplyRestUpdates),
+    kindNumber(RuleKind::SaveAsText), kindNumber(RuleKind::SaveOriginChanges),
+    kindNumber(RuleKind::DestinationScript), kindNumber(RuleKind::ScriptParam) };
 
 } // namespace
 

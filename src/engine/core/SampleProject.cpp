@@ -2,8 +2,10 @@
 
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "project/core/RuleListModel.h"
@@ -14,32 +16,10 @@
 
 namespace {
 
-const QChar k4(0x0004);
+constexpr QChar k4 = plat::marks::TokenEnd;
 
 const char* const kCities[] = { "Roma", "Pisa", "Bari", "Torino", "Lecce" };
 const char* const kNames[] = { "Anna", "Bruno", "Carla", "Dario", "Elena", "Fabio", "Gina" };
-
-struct Endpoint {
-    Endpoint(const char* name, TTipoLista side)
-        : imp(&owner)
-    {
-        imp.SetName(QString::fromLatin1(name));
-        imp.SetTipoLista(side);
-        imp.SetOrgDriver(&kinds);
-        imp.SetActive(true);
-    }
-    ~Endpoint() { imp.SetActive(false); }
-    void choose(const char* caption)
-    {
-        if (!kinds.choose(QString::fromLatin1(caption)))
-            throw plat::Error(
-                QStringLiteral("unknown endpoint kind ") + QString::fromLatin1(caption));
-        imp.TipoDriver = QString::fromLatin1(caption);
-    }
-    QObject owner;
-    ChoiceListModel kinds;
-    TImporter imp;
-};
 
 QString sqliteFile(const QString& folder)
 {
@@ -49,6 +29,28 @@ QString sqliteFile(const QString& folder)
 } // namespace
 
 QString SampleProject::write(const QString& folder, int rows)
+{
+    QDir().mkpath(folder);
+    const QString db = sqliteFile(folder);
+    QFile::remove(db);
+    {
+        plat::Connection c;
+        c.setDriverName(QStringLiteral("SQLite"));
+        c.setParamValue(QStringLiteral("Database"), db);
+        c.Open();
+        c.ExecSQL(QStringLiteral("CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME "
+                                 "VARCHAR(40), CITTA VARCHAR(40))"));
+        if (c.InTransaction())
+            c.Commit();
+        c.Close();
+    }
+    Destination dest;
+    dest.Params.insert(QStringLiteral("Database"), db);
+    dest.PathDatabase = db;
+    return write(folder, rows, dest);
+}
+
+QString SampleProject::write(const QString& folder, int rows, const Destination& destination)
 {
     QDir().mkpath(folder);
     const QString abs = QDir(folder).absolutePath();
@@ -63,41 +65,43 @@ QString SampleProject::write(const QString& folder, int rows)
         plat::joinPath(abs, QStringLiteral("clienti.csv")), [&](QIODevice& out) { out.write(csv); },
         QStringLiteral("clienti.csv"));
 
-    const QString db = sqliteFile(abs);
-    QFile::remove(db);
-    {
-        plat::Connection c;
-        c.setDriverName(QStringLiteral("SQLite"));
-        c.setParamValue(QStringLiteral("Database"), db);
-        c.Open();
-        c.ExecSQL(QStringLiteral("CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME "
-                                 "VARCHAR(40), CITTA VARCHAR(40))"));
-        if (c.InTransaction())
-            c.Commit();
-        c.Close();
-    }
-
-    Endpoint org("ImporterOrg", tlOrigine);
-    Endpoint dest("ImporterDest", tlDestinazione);
+    // The phase and rule lists outlive the project document, which lets go of them last.
     ChoiceListModel phases;
     RuleListModel list;
-    TImportManager pm;
-    pm.SetImporter(&org.imp, &dest.imp, nullptr);
+    ImportHost host;
+    TImporter& org = host.origin();
+    TImporter& dest = host.destination();
+    org.SetActive(true);
+    dest.SetActive(true);
+    struct Inactive {
+        TImporter& org;
+        TImporter& dest;
+        ~Inactive()
+        {
+            org.SetActive(false);
+            dest.SetActive(false);
+        }
+    } inactive { org, dest };
+    TImportManager& pm = host.manager();
     pm.SetComboImportazioni(&phases);
     pm.SetListBoxRegole(&list);
-    pm.CreateProjectTables();
     if (!pm.NewImport(QStringLiteral("Clienti")))
         throw plat::Error(QStringLiteral("the sample phase could not be made"));
 
-    org.choose("CSV,TXT");
-    org.imp.PathDatabase = abs;
-    org.imp.PathDatabaseOld.clear();
-    org.imp.TableName = QStringLiteral("CLIENTI.CSV");
-    dest.choose("SQLLite Native");
-    dest.imp.PathDatabase = db;
-    dest.imp.PathDatabaseOld.clear();
-    dest.imp.TableName = QStringLiteral("CLIENTI");
-    dest.imp.Connection->setParamValue(QStringLiteral("Database"), db);
+    auto choose = [&](TImporter& endpoint, const QString& caption) {
+        if (!host.chooseKind(endpoint, caption))
+            throw plat::Error(QStringLiteral("unknown endpoint kind ") + caption);
+    };
+    choose(org, QStringLiteral("CSV,TXT"));
+    org.PathDatabase = abs;
+    org.PathDatabaseOld.clear();
+    org.TableName = QStringLiteral("CLIENTI.CSV");
+    choose(dest, destination.Kind);
+    dest.PathDatabase = destination.PathDatabase;
+    dest.PathDatabaseOld.clear();
+    dest.TableName = destination.Table;
+    for (auto it = destination.Params.cbegin(); it != destination.Params.cend(); ++it)
+        dest.Connection->setParamValue(it.key(), it.value());
 
     pm.AddMacroRegola(5, QStringLiteral("Svuota tabella destinazione"), pm.ColorMacroRegole);
     // Accept the record when CITTA is not empty (text page, condition "non è vuoto").

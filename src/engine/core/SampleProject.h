@@ -3,15 +3,28 @@
 // it always matches the current file format: a delimited file of customers imported into a
 // SQLite table, with a few rules of the kinds the record loop runs.
 
+#include <QMap>
 #include <QString>
 
 class SampleProject {
 public:
+    // Where the sample's customers go: an endpoint kind (its caption), the connection
+    // parameters, the database location the settings block keeps and a table that exists
+    // with the columns ID, NOME and CITTA.
+    struct Destination {
+        QString Kind = QStringLiteral("SQLLite Native");
+        QMap<QString, QString> Params;
+        QString PathDatabase;
+        QString Table = QStringLiteral("CLIENTI");
+    };
+
     // Writes into folder "clienti.csv" (rows customers, one of them without a city),
     // "sample.sqlite" with the empty table CLIENTI and the project "sample.tsp" with one
     // phase "Clienti": empty the destination, accept only customers with a city, copy ID,
     // NOME and CITTA. Returns the project file's path; throws plat::Error on failure.
     static QString write(const QString& folder, int rows = 10);
+    // The same project and file, with the customers going into destination instead.
+    static QString write(const QString& folder, int rows, const Destination& destination);
     // The rows of CLIENTI in the sample database of folder.
     static int destinationRows(const QString& folder);
 };

@@ -4,6 +4,7 @@
 #include "engine/core/SerieText.h"
 
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 
 #include <vector>
 
@@ -162,7 +163,7 @@ QString GetSerieCharNum(const QString& text, int length, int ordinal, int compos
     if (ordinal < 1)
         return QString();
     QString copy = text;
-    if (!ignored.isEmpty() && ignored[0] != QChar(0x0001))
+    if (!ignored.isEmpty() && ignored[0] != plat::marks::EmptyMark)
         for (QChar& c : copy)
             if (ignored.contains(c))
                 c = Blank;

@@ -11,14 +11,15 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
 
-const QChar kSep(0x0004);
-const QChar kDupSep(0x0001);
+constexpr QChar kSep = plat::marks::TokenEnd;
+constexpr QChar kDupSep = plat::marks::EmptyMark;
 
 QString trimmed(const QString& s)
 {

@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -37,8 +38,8 @@
 
 namespace {
 
-const QChar kSep(0x0004);
-const QChar kKeySep(0x0001);
+constexpr QChar kSep = plat::marks::TokenEnd;
+constexpr QChar kKeySep = plat::marks::EmptyMark;
 
 using runtext::txt;
 
@@ -50,44 +51,44 @@ using runtext::elapsedText;
 // other kind keeps its phase on the record loop.
 bool carriedKind(TTipoRegola kind)
 {
-    switch (kind) {
-    case 1:
-    case 8:
-    case 9:
-    case 10:
-    case 69:
-    case 13:
-    case 33:
-    case 5:
-    case 32:
-    case 35:
-    case 36:
-    case 37:
-    case 49:
-    case 50:
-    case 51:
-    case 67:
+    switch (::RuleKind(kind)) {
+    case ::RuleKind::CopyFields:
+    case ::RuleKind::AutoIncrement:
+    case ::RuleKind::Increment:
+    case ::RuleKind::FixedValue:
+    case ::RuleKind::Expression:
+    case ::RuleKind::AcceptOrigin:
+    case ::RuleKind::KeyUpdate:
+    case ::RuleKind::EmptyDestination:
+    case ::RuleKind::OriginFilter:
+    case ::RuleKind::DecimalSeparator:
+    case ::RuleKind::CopyFromNext:
+    case ::RuleKind::CopyIntoFollowing:
+    case ::RuleKind::DeleteOriginFile:
+    case ::RuleKind::ChangeOriginExtension:
+    case ::RuleKind::MoveOriginFile:
+    case ::RuleKind::SaveOriginChanges:
     // Content, mixed text, substring, series, lookups with their further fields and edits,
     // the accept-by-lookup and discard tests, and the string edits.
-    case 4:
-    case 7:
-    case 16:
-    case 66:
-    case 17:
-    case 18:
-    case 27:
-    case 28:
-    case 29:
-    case 68:
-    case 11:
-    case 22:
-    case 24:
-    case 25:
-    case 30:
-    case 40:
-    case 56:
+    case ::RuleKind::ContentCondition:
+    case ::RuleKind::MixedText:
+    case ::RuleKind::Substring:
+    case ::RuleKind::Series:
+    case ::RuleKind::Lookup:
+    case ::RuleKind::LookupField:
+    case ::RuleKind::LookupReplace:
+    case ::RuleKind::LookupDeleteChars:
+    case ::RuleKind::LookupCutText:
+    case ::RuleKind::LookupAccept:
+    case ::RuleKind::DiscardExisting:
+    case ::RuleKind::Replace:
+    case ::RuleKind::DeleteChars:
+    case ::RuleKind::CutText:
+    case ::RuleKind::ExtractBetween:
+    case ::RuleKind::PadText:
+    case ::RuleKind::LetterCase:
     // The repeat of the previous value for empty origin values (read by the field copies).
-    case 71:
+    case ::RuleKind::RepeatLast:
         return true;
     default:
         break;
@@ -99,17 +100,17 @@ bool carriedKind(TTipoRegola kind)
 // Kinds that the batch move maps to a value item of the destination record.
 bool valueKind(TTipoRegola kind)
 {
-    switch (kind) {
-    case 1:
-    case 4:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 16:
-    case 17:
-    case 66:
-    case 69:
+    switch (::RuleKind(kind)) {
+    case ::RuleKind::CopyFields:
+    case ::RuleKind::ContentCondition:
+    case ::RuleKind::MixedText:
+    case ::RuleKind::AutoIncrement:
+    case ::RuleKind::Increment:
+    case ::RuleKind::FixedValue:
+    case ::RuleKind::Substring:
+    case ::RuleKind::Lookup:
+    case ::RuleKind::Series:
+    case ::RuleKind::Expression:
         return true;
     default:
         return false;
@@ -144,7 +145,7 @@ const tRegola* keyUpdateRule(const std::map<int, tRegola>& rules)
     const tRegola* found = nullptr;
     for (const auto& [number, rule] : rules) {
         Q_UNUSED(number);
-        if (rule.Attiva && rule.Tipo == 33)
+        if (rule.Attiva && rule.Tipo == ::RuleKind::KeyUpdate)
             found = &rule;
     }
     return found;
@@ -216,7 +217,8 @@ bool TImportManager::BatchPathCarries(QString* why) const
         // the counterpart before any rule runs.
         for (const auto& [number, rule] : MapRegole) {
             Q_UNUSED(number);
-            if (rule.Attiva && (rule.Tipo == 24 || rule.Tipo == 25))
+            if (rule.Attiva
+                && (rule.Tipo == ::RuleKind::DeleteChars || rule.Tipo == ::RuleKind::CutText))
                 return no(QStringLiteral("key update with string edits of kind %1").arg(rule.Tipo));
         }
     }
@@ -539,34 +541,34 @@ void TImportManager::FDBatchMove1WriteValue(
             // record loop.
             value = item->Target ? item->Target->Value() : QVariant();
             break;
-        case 1:
+        case kindNumber(::RuleKind::CopyFields):
             value = WriteBatchMoveSingleRules(item, value);
             break;
-        case 8:
+        case kindNumber(::RuleKind::AutoIncrement):
             value = WriteBatchMoveAutoIncRules(item, value);
             break;
-        case 9:
+        case kindNumber(::RuleKind::Increment):
             value = WriteBatchIncrementaRules(item, value);
             break;
-        case 10:
+        case kindNumber(::RuleKind::FixedValue):
             value = WriteBatchMoveFissoRules(item, value);
             break;
-        case 69:
+        case kindNumber(::RuleKind::Expression):
             value = WriteBatchMoveExpressionRules(item, value);
             break;
-        case 4:
+        case kindNumber(::RuleKind::ContentCondition):
             value = WriteBatchMoveContenutoRules(item, value);
             break;
-        case 7:
+        case kindNumber(::RuleKind::MixedText):
             value = WriteBatchTestoMistoStringaRules(item, value);
             break;
-        case 16:
+        case kindNumber(::RuleKind::Substring):
             value = WriteBatchMoveSottoStringaRules(item, value);
             break;
-        case 66:
+        case kindNumber(::RuleKind::Series):
             value = WriteBatchMoveSerieRules(item, value);
             break;
-        case 17:
+        case kindNumber(::RuleKind::Lookup):
             value = WriteBatchMoveLookup(item, QVariant());
             break;
         default:
@@ -595,7 +597,7 @@ void TImportManager::FDBatchMove1WriteRecord(plat::BatchMove&, bool& skip)
     MessageText.clear();
     for (const auto& [number, rule] : RecordRules) {
         Q_UNUSED(number);
-        if (rule.Tipo == 11 && RunOrgDataSet && BatchWriter) {
+        if (rule.Tipo == ::RuleKind::DiscardExisting && RunOrgDataSet && BatchWriter) {
             if (!CheckScartaBatch(RunOrgDataSet, &BatchWriter->Destination(), rule.Origine,
                     rule.Destinazione, rule.Parametri))
                 continue;
@@ -621,7 +623,7 @@ void TImportManager::FDBatchMove1WriteRecord(plat::BatchMove&, bool& skip)
                 ++m_batch->rejected;
             return;
         }
-        if (rule.Tipo != 13)
+        if (rule.Tipo != ::RuleKind::AcceptOrigin)
             continue;
         if (CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
             continue;

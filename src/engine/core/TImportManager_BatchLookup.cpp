@@ -29,14 +29,14 @@ QVariant current(const plat::Field* f)
 
 bool recordStepKind(TTipoRegola kind)
 {
-    switch (kind) {
-    case 22:
-    case 24:
-    case 25:
-    case 30:
-    case 40:
-    case 56:
-    case 68:
+    switch (::RuleKind(kind)) {
+    case ::RuleKind::Replace:
+    case ::RuleKind::DeleteChars:
+    case ::RuleKind::CutText:
+    case ::RuleKind::ExtractBetween:
+    case ::RuleKind::PadText:
+    case ::RuleKind::LetterCase:
+    case ::RuleKind::LookupAccept:
         return true;
     default:
         return false;
@@ -48,7 +48,7 @@ bool recordStepKind(TTipoRegola kind)
 QVariant TImportManager::WriteBatchMoveLookup(TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 17
+    if (it != MapRegole.end() && it->second.Tipo == ::RuleKind::Lookup
         && !WriteRegolaLookup(it->second.Origine, it->second.Destinazione, it->second.Parametri,
             false, nullptr, true))
         BatchRecordDropped = true;
@@ -115,26 +115,26 @@ void TImportManager::CheckSubRegole(int beforePosition)
         if (it == MapRegole.end())
             continue;
         const tRegola& r = it->second;
-        switch (r.Tipo) {
-        case 22:
+        switch (::RuleKind(r.Tipo)) {
+        case ::RuleKind::Replace:
             WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 24:
+        case ::RuleKind::DeleteChars:
             WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 25:
+        case ::RuleKind::CutText:
             WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 30:
+        case ::RuleKind::ExtractBetween:
             WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 40:
+        case ::RuleKind::PadText:
             WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 56:
+        case ::RuleKind::LetterCase:
             WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 68:
+        case ::RuleKind::LookupAccept:
             if (!CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
                 BatchRecordDropped = true;
             break;

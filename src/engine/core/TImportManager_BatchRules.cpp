@@ -16,6 +16,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Ui.h"
 #include "project/core/FieldList.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-const QChar kSep(0x0004);
-const QChar kJoin(0x0005);
+constexpr QChar kSep = plat::marks::TokenEnd;
+constexpr QChar kJoin = plat::marks::JoinMark;
 
 QVariant current(const plat::Field* f)
 {
@@ -81,41 +82,41 @@ int TImportManager::BatchMoveSetRules(plat::BatchMove* bm, bool update)
             continue;
         const tRegola& r = it->second;
         const int position = int(i) + 1;
-        switch (r.Tipo) {
-        case 1:
+        switch (::RuleKind(r.Tipo)) {
+        case ::RuleKind::CopyFields:
             WriteRegolaSingleBatchMove(
                 position, number, bm, r.Origine, r.Destinazione, r.Parametri, update);
             ++counted;
             break;
-        case 4:
-        case 7:
-        case 8:
-        case 9:
-        case 16:
-        case 17:
-        case 66:
-        case 69:
+        case ::RuleKind::ContentCondition:
+        case ::RuleKind::MixedText:
+        case ::RuleKind::AutoIncrement:
+        case ::RuleKind::Increment:
+        case ::RuleKind::Substring:
+        case ::RuleKind::Lookup:
+        case ::RuleKind::Series:
+        case ::RuleKind::Expression:
             WriteRegolaBatchMove(
                 position, r.Tipo, number, bm, r.Origine, r.Destinazione, r.Parametri);
             ++counted;
             break;
-        case 10:
+        case ::RuleKind::FixedValue:
             WriteRegolaFissoBatchMove(position, number, bm, r.Origine, r.Destinazione, r.Parametri);
             ++counted;
             break;
-        case 11:
-        case 13:
-        case 68:
+        case ::RuleKind::DiscardExisting:
+        case ::RuleKind::AcceptOrigin:
+        case ::RuleKind::LookupAccept:
             RecordRules[number] = tRegola(r.Tipo, r.Origine, r.Destinazione, r.Parametri, r.Colore,
                 QStringLiteral("Tahoma"), true);
             recordEvents = true;
             break;
-        case 22:
-        case 24:
-        case 25:
-        case 30:
-        case 40:
-        case 56: {
+        case ::RuleKind::Replace:
+        case ::RuleKind::DeleteChars:
+        case ::RuleKind::CutText:
+        case ::RuleKind::ExtractBetween:
+        case ::RuleKind::PadText:
+        case ::RuleKind::LetterCase: {
             const int side = plat::tokenAt(r.Parametri, kSep, 1).trimmed().toInt();
             tOtherRules& entry = (side == 1 ? DestSubRules : OrgSubRules)[r.Origine];
             if (entry.Numbers.empty())
@@ -124,7 +125,7 @@ int TImportManager::BatchMoveSetRules(plat::BatchMove* bm, bool update)
             entry.Positions.push_back(position);
             break;
         }
-        case 71:
+        case ::RuleKind::RepeatLast:
             // Several rules add up: each one's fields repeat their previous value.
             for (const QString& f : r.Origine.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (!plat::Trim(f).isEmpty())
@@ -269,7 +270,7 @@ QVariant TImportManager::WriteBatchMoveSingleRules(
 QVariant TImportManager::WriteBatchMoveFissoRules(TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 10)
+    if (it != MapRegole.end() && it->second.Tipo == ::RuleKind::FixedValue)
         WriteRegolaFisso(it->second.Origine, it->second.Destinazione, it->second.Parametri);
     return current(item->Target);
 }
@@ -278,7 +279,7 @@ QVariant TImportManager::WriteBatchMoveAutoIncRules(
     TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 8)
+    if (it != MapRegole.end() && it->second.Tipo == ::RuleKind::AutoIncrement)
         WriteRegolaAutoInc(it->second.Origine, it->second.Destinazione, it->second.Parametri);
     return current(item->Target);
 }
@@ -286,7 +287,7 @@ QVariant TImportManager::WriteBatchMoveAutoIncRules(
 QVariant TImportManager::WriteBatchIncrementaRules(TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 9)
+    if (it != MapRegole.end() && it->second.Tipo == ::RuleKind::Increment)
         WriteRegolaIncrementa(it->second.Origine, it->second.Destinazione, it->second.Parametri);
     return current(item->Target);
 }
@@ -295,7 +296,7 @@ QVariant TImportManager::WriteBatchMoveExpressionRules(
     TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 69)
+    if (it != MapRegole.end() && it->second.Tipo == ::RuleKind::Expression)
         WriteRegolaExpression(it->second.Origine, it->second.Destinazione, it->second.Parametri);
     return current(item->Target);
 }
@@ -321,7 +322,7 @@ QString TImportManager::ExpressionDlg(bool returnText, const QString& text)
     bool found = false;
     for (auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Tipo == 69 && rule.Destinazione == field) {
+        if (rule.Tipo == ::RuleKind::Expression && rule.Destinazione == field) {
             rule.Origine = origine;
             rule.Parametri = expression;
             found = true;

@@ -14,11 +14,12 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 
 namespace {
 
-const QChar kDupSep(0x0001);
+constexpr QChar kDupSep = plat::marks::EmptyMark;
 
 QVariant current(const plat::Field* f)
 {
@@ -53,7 +54,7 @@ QVariant TImportManager::WriteBatchMoveContenutoRules(
     TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 4)
+    if (it != MapRegole.end() && it->second.Tipo == RuleKind::ContentCondition)
         WriteRegolaContenuto(it->second.Origine, it->second.Destinazione, it->second.Parametri);
     return current(item->Target);
 }
@@ -62,7 +63,7 @@ QVariant TImportManager::WriteBatchTestoMistoStringaRules(
     TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 7)
+    if (it != MapRegole.end() && it->second.Tipo == RuleKind::MixedText)
         WriteRegolaTestoMisto(
             it->second.Origine, it->second.Destinazione, it->second.Parametri, false);
     return current(item->Target);
@@ -72,7 +73,7 @@ QVariant TImportManager::WriteBatchMoveSottoStringaRules(
     TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 16)
+    if (it != MapRegole.end() && it->second.Tipo == RuleKind::Substring)
         WriteRegolaSottoStringa(
             it->second.Origine, it->second.Destinazione, it->second.Parametri, false);
     return current(item->Target);
@@ -81,7 +82,7 @@ QVariant TImportManager::WriteBatchMoveSottoStringaRules(
 QVariant TImportManager::WriteBatchMoveSerieRules(TFDBatchMoveMappingItemQV* item, const QVariant&)
 {
     auto it = MapRegole.find(item->RuleNumber);
-    if (it != MapRegole.end() && it->second.Tipo == 66)
+    if (it != MapRegole.end() && it->second.Tipo == RuleKind::Series)
         WriteSerie(it->second.Origine, it->second.Destinazione, it->second.Parametri, false);
     return current(item->Target);
 }
@@ -124,7 +125,7 @@ bool TImportManager::BatchReadsDestinationRows() const
 {
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Attiva && rule.Tipo == 11)
+        if (rule.Attiva && rule.Tipo == RuleKind::DiscardExisting)
             return true;
     }
     return false;

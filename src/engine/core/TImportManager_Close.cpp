@@ -13,6 +13,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QChar kSep(0x0004);
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 using runtext::txt;
 
@@ -51,9 +52,9 @@ void TImportManager::RunClosing(RunContext& run)
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
-        if (rule.Tipo == 21)
+        if (rule.Tipo == RuleKind::DeleteDuplicatesAtEnd)
             WriteRegolaCheckDupFine(rule.Origine, rule.Destinazione, rule.Parametri);
-        else if (rule.Tipo == 3)
+        else if (rule.Tipo == RuleKind::Renumber)
             WriteRegolaRinumera(rule.Parametri);
     }
 
@@ -74,18 +75,19 @@ void TImportManager::RunClosing(RunContext& run)
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
-        if (rule.Tipo != 49 && rule.Tipo != 50 && rule.Tipo != 51 && rule.Tipo != 67)
+        if (rule.Tipo != RuleKind::DeleteOriginFile && rule.Tipo != RuleKind::ChangeOriginExtension
+            && rule.Tipo != RuleKind::MoveOriginFile && rule.Tipo != RuleKind::SaveOriginChanges)
             continue;
-        if (rule.Tipo == 67) {
+        if (rule.Tipo == RuleKind::SaveOriginChanges) {
             run.org->SaveChange(ProgressBar, false);
             continue;
         }
         const QString file = run.org->FileTableName();
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
-        if (rule.Tipo == 49) {
+        if (rule.Tipo == RuleKind::DeleteOriginFile) {
             QFile::remove(file);
-        } else if (rule.Tipo == 50) {
+        } else if (rule.Tipo == RuleKind::ChangeOriginExtension) {
             const QFileInfo info(file);
             const QString target = plat::joinPath(info.absolutePath(), info.completeBaseName())
                 + QStringLiteral(".III");
@@ -139,7 +141,7 @@ void TImportManager::RunClosing(RunContext& run)
         QString host, user, folder, password;
         for (const auto& [number, rule] : MapRegole) {
             Q_UNUSED(number);
-            if (!rule.Attiva || rule.Tipo != 34)
+            if (!rule.Attiva || rule.Tipo != RuleKind::JsonFile)
                 continue;
             const QStringList tok = plat::tokens(rule.Parametri, kSep);
             indented = tok.size() >= 1 && plat::tokenFlag(tok[0]);
@@ -173,7 +175,7 @@ void TImportManager::RunEndQueries(RunContext& run)
     const bool silent = Importazione_hide();
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (!rule.Attiva || rule.Tipo != 39)
+        if (!rule.Attiva || rule.Tipo != RuleKind::EndQuery)
             continue;
         if (!silent && LabelInfo)
             LabelInfo->setText(QStringLiteral("Execute query end.."));
@@ -205,7 +207,7 @@ void TImportManager::CheckApplyUpdatesChange(bool show)
         return;
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (!rule.Attiva || rule.Tipo != 55)
+        if (!rule.Attiva || rule.Tipo != RuleKind::ApplyRestUpdates)
             continue;
         // Without a client nothing reaches the server: that is a failed run, not a finished
         // one (SaveChange throws for a remote table that is not open).

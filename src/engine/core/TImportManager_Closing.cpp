@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QChar kSep4 = QChar(0x0004);
+constexpr QChar kSep4 = plat::marks::TokenEnd;
 
 // The first maximal run of digits that is exactly n long: its 0-based start, or -1.
 qsizetype seriesAt(const QString& v, int n, qsizetype& length)

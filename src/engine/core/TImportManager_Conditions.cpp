@@ -10,6 +10,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ using TC = TypeConversion;
 
 namespace {
 
-const QString kNone(QChar(0x0001));
+const QString kNone = QString(plat::marks::EmptyMark);
 
 bool isDigit(QChar c)
 {
@@ -295,7 +296,8 @@ bool TImportManager::VerificaBool(const Field& field, const QString& operand, QS
 bool TImportManager::VerificaContenutoCampoOrigine(
     const QString& field, QString& cond, bool& anywhere)
 {
-    return VerificaContenuto(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), cond, anywhere);
+    return VerificaContenuto(
+        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), cond, anywhere);
 }
 
 bool TImportManager::VerificaStringaCampoOrigine(
@@ -315,7 +317,8 @@ bool TImportManager::VerificaStringaCampoDest(
 bool TImportManager::VerificaNumeriCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaNumeri(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
+    return VerificaNumeri(
+        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
 }
 
 bool TImportManager::VerificaNumeriCampoDest(
@@ -328,7 +331,8 @@ bool TImportManager::VerificaNumeriCampoDest(
 bool TImportManager::VerificaDataCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaData(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
+    return VerificaData(
+        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
 }
 
 bool TImportManager::VerificaDataCampoDest(
@@ -341,7 +345,8 @@ bool TImportManager::VerificaDataCampoDest(
 bool TImportManager::VerificaBoolCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaBool(*requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
+    return VerificaBool(
+        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
 }
 
 bool TImportManager::VerificaBoolCampoDest(

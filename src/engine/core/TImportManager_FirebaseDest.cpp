@@ -7,6 +7,7 @@
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QChar kSep(0x0004);
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 QString settingValue(const QStringList& fields, int index)
 {
@@ -151,12 +152,4 @@ bool TImportManager::DeleteFirebase(int index, const FirebaseNodePath& node, QSt
         return false;
     WaitThreadSlot();
     return true;
-}
-
-void TImportManager::CheckKeyUpdateFields(TImporter* imp)
-{
-    if (!imp)
-        return;
-    if (const tRegola* rule = FirstRuleOfKind(52))
-        imp->SetKeyUpdate(rule->Origine);
 }

@@ -12,6 +12,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -19,7 +20,7 @@ using plat::Field;
 
 namespace {
 
-const QChar kJoin(0x0005);
+constexpr QChar kJoin = plat::marks::JoinMark;
 
 [[noreturn]] void fieldNotFound(const QString& name)
 {

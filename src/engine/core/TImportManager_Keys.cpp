@@ -6,12 +6,13 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 
 namespace {
 
-const QChar kSep4 = QChar(0x0004);
-const QChar kSep1 = QChar(0x0001);
+constexpr QChar kSep4 = plat::marks::TokenEnd;
+constexpr QChar kSep1 = plat::marks::EmptyMark;
 
 // The values of the named fields of the current record, in order, up to the first absent one
 // (null or empty text). complete tells whether every name gave a value.

@@ -12,13 +12,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
 
-const QChar kSep4 = QChar(0x0004);
+constexpr QChar kSep4 = plat::marks::TokenEnd;
 
 // The twelve tokens of a lookup rule. From token 5 on, reading stops at the first missing
 // one among 5, 6, 8, 9, 10 and 12; tokens 7 and 11 follow the token before them.
@@ -72,7 +73,8 @@ struct LookupParams {
 
 bool isStringSubRule(int kind)
 {
-    return kind == 27 || kind == 28 || kind == 29 || kind == 31;
+    return kind == RuleKind::LookupReplace || kind == RuleKind::LookupDeleteChars
+        || kind == RuleKind::LookupCutText || kind == RuleKind::LookupExtractBetween;
 }
 
 } // namespace
@@ -214,15 +216,16 @@ void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
     const int link = edits ? -collegamento - 1 : collegamento;
     auto visit = [&](const tRegola& r) {
         const int kind = int(r.Tipo);
-        if (kind != 18 && !isStringSubRule(kind))
+        if (kind != RuleKind::LookupField && !isStringSubRule(kind))
             return;
         if (plat::tokenAt(r.Parametri, kSep4, 3).toInt() != link)
             return;
-        if (kind == 18 && !edits) {
+        if (kind == RuleKind::LookupField && !edits) {
             WriteRegolaLookupLinkField(r.Origine, r.Destinazione, r.Parametri);
-        } else if (kind == 31 && edits) {
+        } else if (kind == RuleKind::LookupExtractBetween && edits) {
             WriteEstraiStringOrigineLookup(r.Origine, r.Destinazione, r.Parametri, CurTableLocate);
-        } else if (kind != 18 && kind != 31 && edits && LookupTextEdit && CurTableLocate) {
+        } else if (kind != RuleKind::LookupField && kind != RuleKind::LookupExtractBetween && edits
+            && LookupTextEdit && CurTableLocate) {
             const QString field = r.Origine.trimmed().toUpper();
             const auto prior = m_lookupEdits.find(field);
             const QString current = prior != m_lookupEdits.end()

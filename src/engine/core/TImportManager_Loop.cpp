@@ -16,8 +16,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
+#include "project/core/RunRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/FirebaseNodePath.h"
 #include "web/core/TFirebaseDB.h"
@@ -47,7 +49,8 @@ try {
     std::vector<const tRegola*> tests;
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Attiva && (rule.Tipo == 11 || rule.Tipo == 13))
+        if (rule.Attiva
+            && (rule.Tipo == RuleKind::DiscardExisting || rule.Tipo == RuleKind::AcceptOrigin))
             tests.push_back(&rule);
     }
     struct Step {
@@ -69,16 +72,17 @@ try {
     const tRegola* keyRule = nullptr;
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Attiva && rule.Tipo == 33)
+        if (rule.Attiva && rule.Tipo == RuleKind::KeyUpdate)
             keyRule = &rule;
     }
-    const QStringList keyTokens
-        = keyRule ? plat::tokens(keyRule->Parametri, QChar(0x0004)) : QStringList();
-    const bool deleteMode = keyRule && keyTokens.value(2).toInt() == 3;
-    const bool walkDest = keyRule && !(keyTokens.size() > 4 && plat::tokenFlag(keyTokens[4]));
+    const ruleparams::KeyUpdateParams keyParams = keyRule
+        ? ruleparams::KeyUpdateParams::decode(keyRule->Parametri)
+        : ruleparams::KeyUpdateParams {};
+    const bool deleteMode = keyRule && keyParams.mode == 3;
+    const bool walkDest = keyRule && !keyParams.originLoop;
     std::vector<Step> keyEdits;
     for (const Step& s : steps)
-        if (s.rule->Tipo == 24 || s.rule->Tipo == 25)
+        if (s.rule->Tipo == RuleKind::DeleteChars || s.rule->Tipo == RuleKind::CutText)
             keyEdits.push_back(s);
     int logCounter = 0;
 
@@ -87,9 +91,9 @@ try {
     std::vector<const tRegola*> queriesAfter;
     for (const auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Attiva && rule.Tipo == 43)
+        if (rule.Attiva && rule.Tipo == RuleKind::QueryBeforePost)
             queriesBefore.push_back(&rule);
-        else if (rule.Attiva && rule.Tipo == 44)
+        else if (rule.Attiva && rule.Tipo == RuleKind::QueryAfterPost)
             queriesAfter.push_back(&rule);
     }
     const bool firebase = !run.dest->ConfigFirebase.isEmpty();
@@ -102,8 +106,8 @@ try {
     auto firebaseStatements = [&]() {
         QStringList sql;
         for (const tRegola* r : queriesAfter) {
-            QString statement = plat::tokens(r->Parametri, QChar(0x0004)).value(0);
-            statement.replace(QChar(0x0003), QLatin1Char('\n'));
+            QString statement = ruleparams::QueryRuleParams::decode(r->Parametri).statement;
+            statement.replace(plat::marks::LineBreak, QLatin1Char('\n'));
             sql << statement;
         }
         return sql;
@@ -175,7 +179,7 @@ try {
         const int saved = loop->RecNo();
 
         for (const tRegola* rule : tests) {
-            if (rule->Tipo == 11) {
+            if (rule->Tipo == RuleKind::DiscardExisting) {
                 if (!CheckScarta(dest, rule->Origine, rule->Destinazione, rule->Parametri))
                     continue;
                 discarded = true;
@@ -218,9 +222,7 @@ try {
                 // destination's table is only the run's view of the nodes.
                 FirebaseNodePath node = FirebaseNode(run.orgDs, dest);
                 if (!(Firebase && Firebase->Root.contains(QStringLiteral("{FIRE_ID}"))))
-                    node.append(
-                        run.orgDs->FieldByName(keyTokens.value(0).section(QChar(0x0001), 0, 0))
-                            ->AsString());
+                    node.append(run.orgDs->FieldByName(keyParams.originKeys.value(0))->AsString());
                 QString result;
                 DeleteFirebase(run.position, node, result, firebaseStatements(), dest, run.orgDs);
                 ++run.counts.deleted;

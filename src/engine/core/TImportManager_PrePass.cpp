@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QChar kSep4 = QChar(0x0004);
+constexpr QChar kSep4 = plat::marks::TokenEnd;
 
 // The origin as the pass may change it: a dataset that would post into its database keeps
 // the changes in its change log instead, which the origin never applies.

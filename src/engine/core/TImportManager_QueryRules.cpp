@@ -11,14 +11,15 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
 
-const QChar kSep(0x0004);
-const QChar kLineMark(0x0003);
+constexpr QChar kSep = plat::marks::TokenEnd;
+constexpr QChar kLineMark = plat::marks::LineBreak;
 
 struct FieldRef {
     qsizetype start = 0; // where the marker begins

@@ -6,6 +6,7 @@
 #include "engine/core/RunContext.h"
 #include "engine/core/RunTables.h"
 #include "engine/core/RunText.h"
+#include "engine/core/WorkerThread.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -16,23 +17,25 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
+#include "project/core/RunRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
 
-const QChar kSep(0x0004);
+constexpr QChar kSep = plat::marks::TokenEnd;
 
 using runtext::txt;
 
 QChar separatorToken(const QStringList& tok, int n)
 {
-    if (tok.size() < n || tok[n - 1].isEmpty() || tok[n - 1].at(0) == QChar(0x0005))
+    if (tok.size() < n || tok[n - 1].isEmpty() || tok[n - 1].at(0) == plat::marks::JoinMark)
         return QLatin1Char(' ');
     return tok[n - 1].at(0);
 }
@@ -163,6 +166,8 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
     ImportFinished = false;
     ResetThreads();
     ListaContatori.clear();
+    // A failure its threads left from an earlier run is not this run's.
+    WorkerThread::TakeFailure(this);
     try {
         run.orgDs = openedRunTable(*run.org, -1);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
@@ -191,11 +196,12 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
             Q_UNUSED(number);
             if (!rule.Attiva)
                 continue;
-            searches = searches || rule.Tipo == 11;
-            if (rule.Tipo == 33
-                || (rule.Tipo == 8 && plat::tokenFlag(plat::tokenAt(rule.Parametri, kSep, 2))))
+            searches = searches || rule.Tipo == RuleKind::DiscardExisting;
+            if (rule.Tipo == RuleKind::KeyUpdate
+                || (rule.Tipo == RuleKind::AutoIncrement
+                    && plat::tokenFlag(plat::tokenAt(rule.Parametri, kSep, 2))))
                 readAll = true;
-            if (rule.Tipo == 33)
+            if (rule.Tipo == RuleKind::KeyUpdate)
                 keyRule = &rule;
         }
         if (!run.destDs) {
@@ -234,7 +240,7 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
             const QStringList kt = plat::tokens(keyRule->Parametri, kSep);
             const bool originLoop = kt.size() > 4 && plat::tokenFlag(kt[4]);
             const QString destKeys = kt.value(1) == QStringLiteral("~") ? QString() : kt.value(1);
-            run.dest->SetKeyUpdate(destKeys.split(QChar(0x0001)).join(QLatin1Char(';')));
+            run.dest->SetKeyUpdate(destKeys.split(plat::marks::EmptyMark).join(QLatin1Char(';')));
             run.dest->KeyUpdate = true;
             if (!originLoop)
                 run.loopDs = run.destDs;
@@ -247,7 +253,7 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         // The counters of kind 8 start from the destination as it is before the first record.
         for (const auto& [number, rule] : MapRegole) {
             Q_UNUSED(number);
-            if (rule.Attiva && rule.Tipo == 8)
+            if (rule.Attiva && rule.Tipo == RuleKind::AutoIncrement)
                 PrepareRegolaAutoInc(rule.Origine, rule.Destinazione, rule.Parametri);
         }
         // Lookups start each run with no current lookup table and no discards, and their
@@ -259,8 +265,10 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
                 return EditLookupValue(kind, params, value);
             };
 
-        if (!run.dest->ConfigFirebase.isEmpty())
-            ReadConfigFirebase(run.dest->ConfigFirebase);
+        // Without the sign-in every node call would be refused record by record while the
+        // run reported success.
+        if (!run.dest->ConfigFirebase.isEmpty() && !ReadConfigFirebase(run.dest->ConfigFirebase))
+            throw plat::Error(txt("IDS_FB1", "[E50] Accesso a Firebase non riuscito: ").trimmed());
 
         // Destination scripts take the place of the record loop.
         const QStringList scripts = ScriptRules();
@@ -273,6 +281,10 @@ void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runL
         else
             RunRecordLoop(run);
         WaitAllThreads();
+        // A query rule or a Firebase write that failed in its thread fails the run.
+        const QString workerFailure = WorkerThread::TakeFailure(this);
+        if (!workerFailure.isEmpty())
+            throw plat::Error(workerFailure);
         RunClosing(run);
     } catch (const plat::Error& e) {
         RunFailure(run, e.message());
@@ -304,8 +316,8 @@ void TImportManager::RunPrePass(RunContext& run)
         if (!rule.Attiva)
             continue;
         const QStringList tok = plat::tokens(rule.Parametri, kSep);
-        switch (rule.Tipo) {
-        case 5: {
+        switch (RuleKind(rule.Tipo)) {
+        case RuleKind::EmptyDestination: {
             if (!silent)
                 RunLog(txt("IDS_IM16", "Svuota tabella destinazione.."));
             const int deleted = run.dest->EmpyDB();
@@ -313,7 +325,7 @@ void TImportManager::RunPrePass(RunContext& run)
                 RunLog(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
             break;
         }
-        case 23:
+        case RuleKind::Formats:
             FormatSettingOrigine.longDateFormat = tok.value(0);
             FormatSettingOrigine.shortDateFormat = tok.value(1);
             FormatSettingOrigine.dateSeparator = separatorToken(tok, 3);
@@ -325,37 +337,40 @@ void TImportManager::RunPrePass(RunContext& run)
             FormatSettingOrigine.decimalSeparator = separatorToken(tok, 7);
             FormatSettingOrigine.thousandSeparator = separatorToken(tok, 8);
             break;
-        case 35:
-            if (!tok.isEmpty() && !tok[0].isEmpty())
-                FormatSettingOrigine.decimalSeparator = tok[0].at(0);
+        case RuleKind::DecimalSeparator: {
+            const QString separator
+                = ruleparams::DecimalSeparatorParams::decode(rule.Parametri).separator;
+            if (!separator.isEmpty())
+                FormatSettingOrigine.decimalSeparator = separator.at(0);
             break;
-        case 36:
+        }
+        case RuleKind::CopyFromNext:
             FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
-        case 37:
+        case RuleKind::CopyIntoFollowing:
             CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
-        case 32:
+        case RuleKind::OriginFilter:
             if (!silent)
                 RunLog(txt("IDS_IM17", "Filtra Record.."));
             run.orgDs->setFiltered(false);
-            run.orgDs->setFilter(tok.value(0));
+            run.orgDs->setFilter(ruleparams::OriginFilterParams::decode(rule.Parametri).filter);
             run.orgDs->setFiltered(true);
             run.filtered = true;
             run.orgDs->First();
             if (!silent)
                 RunLog(txt("F17", "Record filtrati"));
             break;
-        case 38: {
-            const QString sql = ProjectLink::FixQueryText(tok.value(0), false);
+        case RuleKind::StartQuery: {
+            const auto query = ruleparams::QueryRuleParams::decode(rule.Parametri);
+            const QString sql = ProjectLink::FixQueryText(query.statement, false);
             if (!silent) {
                 RunLog(QStringLiteral("Start Query"));
                 RunLog(sql);
             }
-            const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('1');
-            RunStatement(run, onOrigin ? *run.org : *run.dest, sql);
+            RunStatement(run, query.sideFlag ? *run.org : *run.dest, sql);
             break;
         }
         default:

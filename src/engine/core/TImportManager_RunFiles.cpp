@@ -6,6 +6,7 @@
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-const QChar kSep(0x0004);
-const QChar kLineMark(0x0003);
+constexpr QChar kSep = plat::marks::TokenEnd;
+constexpr QChar kLineMark = plat::marks::LineBreak;
 
 // The same file on disk (links and "." steps resolved); false when either does not exist.
 bool sameFile(const QString& a, const QString& b)
@@ -33,73 +34,9 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-const tRegola* TImportManager::FirstRuleOfKind(TTipoRegola kind) const
-{
-    for (const auto& [number, rule] : MapRegole)
-        if (rule.Tipo == kind)
-            return &rule;
-    return nullptr;
-}
-
-QString TImportManager::RunParam(const QString& name, bool* found) const
-{
-    if (found)
-        *found = false;
-    if (!ValueListEditor)
-        return {};
-    for (const QString& line : ValueListEditor->lines()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (found)
-            *found = true;
-        return line.mid(eq + 1);
-    }
-    return {};
-}
-
-void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
-{
-    bool hasFile = false;
-    RunParam(QStringLiteral("FILE"), &hasFile);
-    if (!FirstRuleOfKind(61) || hasFile) {
-        GetNewFILEDB(block);
-        return;
-    }
-    const plat::Ui::DialogResult answer
-        = plat::Ui::instance().runDialog(QStringLiteral("TSelectNewDBFile"),
-            { { QStringLiteral("block"), block },
-                { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) } });
-    if (answer.accepted && answer.outputs.contains(QStringLiteral("block")))
-        block = answer.outputs.value(QStringLiteral("block")).toStringList();
-}
-
-void TImportManager::GetNewFILEDB(QStringList& block)
-{
-    bool found = false;
-    const QString file = RunParam(QStringLiteral("FILE"), &found);
-    if (!found || block.isEmpty())
-        return;
-    QString& line = block[0];
-    if (!line.contains(kSep)) {
-        line = file;
-    } else {
-        // Only the path is the run's: the other fields of the location line stay as stored.
-        QStringList fields = line.split(kSep);
-        const qsizetype first = fields.indexOf(QRegularExpression(QStringLiteral(".+")));
-        if (first < 0)
-            fields.prepend(file);
-        else
-            fields[first] = file;
-        line = fields.join(kSep);
-    }
-    if (MemoInfo && !Importazione_hide())
-        MemoInfo->AddR(QStringLiteral("FILE=") + file);
-}
-
 void TImportManager::CheckSaveFileAfterImport()
 {
-    const tRegola* rule = FirstRuleOfKind(62);
+    const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::SaveAsText));
     TImporter* dest = GetImporterDest();
     if (!rule || !dest)
         return;
@@ -145,7 +82,7 @@ QStringList TImportManager::ScriptRules() const
 {
     QStringList scripts;
     for (const auto& [number, rule] : MapRegole) {
-        if (rule.Tipo != 72 || !rule.Attiva)
+        if (rule.Tipo != RuleKind::DestinationScript || !rule.Attiva)
             continue;
         QString script = plat::tokenAt(rule.Parametri, kSep, 1);
         script.replace(kLineMark, QLatin1Char('\n'));

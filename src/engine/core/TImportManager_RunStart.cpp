@@ -226,8 +226,11 @@ bool TImportManager::ExecuteProjectSchedule(const QString& entry, const QString&
         ValueListEditor->setLines(params);
     if (file.toUpper().endsWith(QLatin1String(".EXE"))) {
         // A program is started directly with an empty argument list: no shell reads it.
-        if (!QProcess::startDetached(file, {}))
-            RunLog(txt("IDS_RUN7", "Programma non avviato: %1").arg(file), true);
+        // A program that does not start is a failed entry, never one passed over.
+        RunFailed = !QProcess::startDetached(file, {});
+        RunError = RunFailed ? txt("IDS_RUN7", "Programma non avviato: %1").arg(file) : QString();
+        if (RunFailed)
+            RunLog(RunError, true);
         return false;
     }
     ExecuteProject(file, varAssign);

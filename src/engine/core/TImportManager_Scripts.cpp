@@ -111,11 +111,21 @@ int TImportManager::ExecuteScriptDest(plat::DataSet* dataSet, const QStringList&
     if (!dataSet || !dataSet->Active())
         return 0;
     TImporter* dest = GetImporterDest();
+    if (!db) {
+        // The scripts take the place of the record loop, so the run writes nothing: it says
+        // so instead of ending as if they had run.
+        RunLog(plat::Lang::tr(QStringLiteral("IDS_SCR1"),
+                   QStringLiteral("[W] Script della destinazione non eseguiti: la destinazione "
+                                  "non è un database (%1 script)"))
+                   .arg(scripts.size()),
+            true);
+        return 0;
+    }
 
     // The kind-73 values by parameter name (the first rule of a name counts).
     QList<QPair<QString, QString>> named;
     for (const auto& [number, rule] : MapRegole)
-        if (rule.Tipo == 73)
+        if (rule.Tipo == RuleKind::ScriptParam)
             named.append({ rule.Origine.trimmed(), rule.Parametri });
 
     int ran = 0;

@@ -9,13 +9,14 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 
 using plat::Field;
 
 namespace {
 
-const QChar kJoin(0x0005);
+constexpr QChar kJoin = plat::marks::JoinMark;
 
 [[noreturn]] void fieldNotFound(const QString& name)
 {

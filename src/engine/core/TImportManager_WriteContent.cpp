@@ -9,6 +9,7 @@
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextMarks.h"
 
 #include <QDateTime>
 
@@ -134,7 +135,7 @@ void TImportManager::WriteRegolaContenuto(
         return true;
     };
     auto apply = [&](QString value) {
-        if (value.startsWith(QChar(0x0008))) {
+        if (value.startsWith(plat::marks::ExprMark)) {
             // References in a formula become the origin's own fields and the destination's
             // values as literals: a field's text never becomes part of the expression.
             QString expr = value.mid(1);

@@ -330,14 +330,14 @@ QString TImportManager::EditLookupValue(int kind, const QString& parametri, cons
 {
     const QStringList t = wp::tokens(parametri);
     QString v = value;
-    switch (kind) {
-    case 27:
+    switch (RuleKind(kind)) {
+    case RuleKind::LookupReplace:
         return v.isEmpty() ? v : replaceAll(v, wp::text(t, 5), wp::text(t, 6));
-    case 28:
+    case RuleKind::LookupDeleteChars:
         if (!v.isEmpty())
             deleteByMode(v, wp::text(t, 5), wp::number(t, 6));
         return v;
-    case 29:
+    case RuleKind::LookupCutText:
         cutAt(v, wp::text(t, 5));
         return v;
     default:
@@ -354,7 +354,7 @@ void editLookupRecord(const TImportManager& pm, int kind, const QString& field,
     if (!lookup)
         return;
     plat::Field* f = lookup->FieldByName(field);
-    if (kind != 29 && (f->IsNull() || f->AsString().isEmpty()))
+    if (kind != RuleKind::LookupCutText && (f->IsNull() || f->AsString().isEmpty()))
         return;
     const QString value = f->IsNull() ? QString() : f->AsString();
     const QString edited = TImportManager::EditLookupValue(kind, parametri, value);
@@ -367,19 +367,19 @@ void editLookupRecord(const TImportManager& pm, int kind, const QString& field,
 void TImportManager::WriteReplaceOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
-    editLookupRecord(*this, 27, origine, parametri, lookup);
+    editLookupRecord(*this, kindNumber(RuleKind::LookupReplace), origine, parametri, lookup);
 }
 
 void TImportManager::WriteDeleteStringOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
-    editLookupRecord(*this, 28, origine, parametri, lookup);
+    editLookupRecord(*this, kindNumber(RuleKind::LookupDeleteChars), origine, parametri, lookup);
 }
 
 void TImportManager::WriteTerminaStringOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
-    editLookupRecord(*this, 29, origine, parametri, lookup);
+    editLookupRecord(*this, kindNumber(RuleKind::LookupCutText), origine, parametri, lookup);
 }
 
 void TImportManager::WriteEstraiStringOrigineLookup(

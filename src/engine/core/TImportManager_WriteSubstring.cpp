@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 
 namespace wp = writerparams;
 namespace wr = writerrecord;
@@ -20,7 +21,7 @@ constexpr int MaxAlternatives = 7;
 // The alternatives of a delimiter token (each followed by U+0003), at most seven.
 QStringList alternatives(const QString& token)
 {
-    QStringList list = token.split(QChar(0x0003));
+    QStringList list = token.split(plat::marks::LineBreak);
     while (list.size() > MaxAlternatives)
         list.removeLast();
     return list;

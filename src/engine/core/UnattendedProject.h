@@ -1,6 +1,6 @@
 #pragma once
-// A project run with no window at all, as the scheduler service runs one: a manager of its
-// own with both endpoints (each with its kind list) and a run log, made for one run.
+// A project run with no window at all, as the scheduler service runs one: a project document
+// of its own (ImportHost), made for one run.
 
 #include <QString>
 #include <QStringList>

@@ -8,6 +8,7 @@
 #include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
 
 namespace {
@@ -20,10 +21,25 @@ QString recordRefOf(const TImportManager* manager)
         + QString::number(manager->RunOrgDataSet->RecNo()) + QLatin1Char(')');
 }
 
+// The first failure of each manager's threads, kept on the main thread until its run takes
+// it. A manager that is gone leaves an entry nobody asks for, which the next manager at the
+// same address takes over at its first run start (it takes the failure once before it runs).
+QHash<const TImportManager*, QString>& failures()
+{
+    static QHash<const TImportManager*, QString> map;
+    return map;
+}
+
 } // namespace
 
+QString WorkerThread::TakeFailure(const TImportManager* manager)
+{
+    return failures().take(manager);
+}
+
 WorkerThread::WorkerThread(TImportManager* manager, TMemoReport* log, TImporter* dbSide, int index)
-    : m_log(log)
+    : m_manager(manager)
+    , m_log(log)
     , m_index(index)
     , m_recordRef(recordRefOf(manager))
 {
@@ -70,8 +86,16 @@ void WorkerThread::Log(const QString& line) const
 
 void WorkerThread::LogError(const QString& code, const QString& what, const QString& reason) const
 {
-    Log(QStringLiteral("error thread:[") + code + QLatin1Char('-') + QString::number(m_index)
-        + QStringLiteral("] ") + what + QStringLiteral(": ") + reason + m_recordRef);
+    const QString line = QStringLiteral("error thread:[") + code + QLatin1Char('-')
+        + QString::number(m_index) + QStringLiteral("] ") + what + QStringLiteral(": ") + reason
+        + m_recordRef;
+    Log(line);
+    if (m_manager)
+        OnMainThread([manager = m_manager, line] {
+            QString& first = failures()[manager];
+            if (first.isEmpty())
+                first = line;
+        });
 }
 
 std::unique_ptr<plat::Connection> WorkerThread::OpenPrivateConnection() const

@@ -9,7 +9,9 @@
 // connection (Qt Sql connections belong to the thread that opened them), so the record loop
 // keeps its connection to itself. Log lines are handed to the main thread as queued calls;
 // the worker never touches the log. A failure ends the work with an error line that names
-// the record; it is never thrown out of the thread.
+// the record; it is never thrown out of the thread. The first failure of a manager's threads
+// is also kept, on the main thread, until the run takes it (TakeFailure): a run whose
+// workers failed ends as failed.
 
 #include <QPointer>
 #include <QString>
@@ -44,6 +46,10 @@ public:
     // made.
     bool HasDatabase() const { return m_hasDatabase; }
 
+    // The error line of the first failure of manager's threads since the last call, and
+    // forgets it; empty when none failed. Main thread only.
+    static QString TakeFailure(const TImportManager* manager);
+
 protected:
     // log may be null (no line is then written). dbSide, when it is a database connection
     // (driver class "CON" with a connection), lends its driver and parameters; null or any
@@ -67,6 +73,7 @@ protected:
 private:
     void run() final;
 
+    const TImportManager* m_manager = nullptr; // compared only, never read from the worker
     QPointer<TMemoReport> m_log;
     int m_index = 0;
     QString m_recordRef;

@@ -3,6 +3,7 @@
 // tokens with empty ones skipped, U+0001 as the empty mark, flags true when they begin with
 // "1", numbers read from the start of the token (0 when it does not begin with one).
 
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 
 #include <QString>
@@ -10,8 +11,8 @@
 
 namespace writerparams {
 
-inline constexpr QChar Sep = QChar(0x0004);
-inline constexpr QChar Empty = QChar(0x0001);
+inline constexpr QChar Sep = plat::marks::TokenEnd;
+inline constexpr QChar Empty = plat::marks::EmptyMark;
 
 inline QStringList tokens(const QString& parametri)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/SecretMask.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -170,12 +171,7 @@ const DriverInfo& Connection::driver() const
 
 QString Connection::scrub(const QString& text) const
 {
-    const QString password = paramValue(QStringLiteral("Password"));
-    if (password.size() < 3)
-        return text;
-    QString out = text;
-    out.replace(password, QStringLiteral("***"));
-    return out;
+    return maskSecrets(text, Params());
 }
 
 QString Connection::describeTarget() const

@@ -1,6 +1,6 @@
 #include "project/core/RowCipher.h"
 
-#include "platform/crypto/SecureRandom.h"
+#include "platform/crypto/Base64.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
@@ -30,24 +30,22 @@ QByteArray& keyCache()
     return k;
 }
 
-QString newPassPhrase()
+// The pass phrase every installation starts with, so that a project written on one
+// machine opens on another. An installation that wants rows of its own sets another one.
+const char kDefaultPassPhrase[]
+    = "Tq7Lw2Vn9Rc4Hx8Kd3Mz6Pb1Gs5Jf0YaUe2Nh7Wk4Xr9Ct3Bm8Lq6Dv1Zs5Fg0Jp";
+
+// A sealed row is the strict Base64 text of at least a nonce and a tag; anything else was
+// stored unprotected.
+constexpr int kSealedMinimum = 12 + 16;
+
+bool looksSealed(const QString& line)
 {
-    static const char kAlphabet[]
-        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr int alphabetSize = int(sizeof(kAlphabet)) - 1;
-    QString phrase;
-    while (phrase.size() < 64) {
-        for (const char b : plat::SecureRandom::bytes(64)) {
-            const int v = static_cast<unsigned char>(b);
-            // Rejecting the top of the range keeps every character equally likely.
-            if (v >= 256 - 256 % alphabetSize)
-                continue;
-            phrase += QLatin1Char(kAlphabet[v % alphabetSize]);
-            if (phrase.size() == 64)
-                break;
-        }
+    try {
+        return plat::Base64::decode(line).size() >= kSealedMinimum;
+    } catch (const plat::Error&) {
+        return false;
     }
-    return phrase;
 }
 
 } // namespace
@@ -72,13 +70,9 @@ QByteArray RowCipher::key()
     QMutexLocker lock(&keyMutex());
     QByteArray& k = keyCache();
     if (k.isEmpty()) {
-        plat::SettingsStore store;
-        QString phrase = store.readString(settingsKeyPath(), settingsValueName());
-        if (phrase.isEmpty()) {
-            phrase = newPassPhrase();
-            store.writeString(settingsKeyPath(), settingsValueName(), phrase);
-        }
-        k = keyFromPassPhrase(phrase);
+        const plat::SettingsStore store;
+        const QString phrase = store.readString(settingsKeyPath(), settingsValueName());
+        k = keyFromPassPhrase(phrase.isEmpty() ? defaultPassPhrase() : phrase);
     }
     return k;
 }
@@ -100,11 +94,17 @@ QString RowCipher::encode(const QString& line)
 
 QString RowCipher::decode(const QString& line)
 {
-    if (line.isEmpty())
+    if (line.isEmpty() || !looksSealed(line))
         return line;
     try {
         return plat::Secrets::openText(line, key(), kRowPurpose);
     } catch (const plat::Error&) {
-        return line;
+        throw plat::Error(QStringLiteral("a protected row does not open with this "
+                                         "installation's row key (RowPassPhrase)"));
     }
+}
+
+QString RowCipher::defaultPassPhrase()
+{
+    return QString::fromLatin1(kDefaultPassPhrase);
 }

@@ -7,8 +7,8 @@
 // A protected row is the Base64 text of its AES-256-GCM sealing (plat::Secrets), so it never
 // holds a separator or control character of the stored formats. The key is derived from the
 // installation's row pass phrase, a setting ("RowPassPhrase" under the maker's key of the
-// settings store) that the first program to need it creates with 64 random letters and
-// digits; both programs read the same store, so they share it.
+// settings store) whose default is the pass phrase built into the program, so projects move
+// between installations; one that sets its own phrase keeps its rows to itself.
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +17,12 @@ class RowCipher {
 public:
     // An empty line stays empty; any other becomes a sealed text (different at each call).
     static QString encode(const QString& line);
-    // The inverse of encode. A line that is not a sealed text of this key (a line stored
-    // unprotected, or protected under another installation's pass phrase) comes back as it
-    // is: reading a project never fails on a row.
+    // The inverse of encode. A line that is not a sealed text (stored unprotected) comes back
+    // as it is; a sealed text that does not open with this key (protected under another
+    // pass phrase, or damaged) throws plat::Error: it is never passed on as cipher text.
     static QString decode(const QString& line);
+    // The row pass phrase when the settings store holds none.
+    static QString defaultPassPhrase();
 
     // The 32-byte key in use: the one given to setKey, else the one derived (once per
     // process) from the row pass phrase.

@@ -6,12 +6,9 @@
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
-#include "platform/rtl/TextMarks.h"
-#include "platform/rtl/Tokens.h"
+#include "project/core/LoadRuleParams.h"
 
 namespace {
-
-constexpr QChar kSep = plat::marks::LineBreak;
 
 const tRegola* firstOfKind(const std::map<int, tRegola>& rules, RuleKind kind)
 {
@@ -21,14 +18,13 @@ const tRegola* firstOfKind(const std::map<int, tRegola>& rules, RuleKind kind)
     return nullptr;
 }
 
-// The first token is read by position (the text before the first separator), so an empty
-// filter or selector does not pull the first condition line into its place; the lines
-// after it are the non-empty runs between separators.
+// The first part is read by position (GridRulesParams), so an empty filter or selector
+// does not pull the first condition line into its place.
 void splitRule(const QString& params, QString& first, QStringList& rest)
 {
-    const qsizetype at = params.indexOf(kSep);
-    first = at < 0 ? params : params.left(at);
-    rest = at < 0 ? QStringList() : plat::tokens(QStringView(params).mid(at + 1), kSep);
+    auto rules = ruleparams::GridRulesParams::decode(params);
+    first = std::move(rules.first);
+    rest = std::move(rules.lines);
 }
 
 } // namespace

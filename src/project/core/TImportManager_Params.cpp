@@ -1,5 +1,6 @@
 // Query parameters (run parameters and kind-57 rules) and analysis projects (kind 63).
 
+#include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -24,8 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr QChar kSep = plat::marks::TokenEnd;
 
 // The value of a parameter text by its type token; false when the text does not convert.
 bool convertParam(const QString& text, int type, const plat::FormatSettings& fs, QVariant& out)
@@ -104,10 +103,10 @@ bool TImportManager::GetParamQuery(const QString& name, QVariant& value, bool& a
     for (const auto& [number, rule] : MapRegole) {
         if (rule.Tipo != RuleKind::QueryParam || rule.Origine != name)
             continue;
-        const QStringList tokens = plat::tokens(rule.Parametri, kSep);
-        ask = tokens.value(1).startsWith(QLatin1Char('1'));
+        const auto params = ruleparams::QueryParamParams::decode(rule.Parametri);
+        ask = params.ask;
         QVariant converted;
-        if (convertParam(rule.Destinazione, tokens.value(0).toInt(), DateSettingStorage, converted))
+        if (convertParam(rule.Destinazione, params.type, DateSettingStorage, converted))
             value = converted;
         found = true;
     }
@@ -123,7 +122,8 @@ void TImportManager::AddRegolaQueryParam(
             return;
     const int number = GetIDRegola();
     MapRegole.emplace(number,
-        tRegola(RuleKind::QueryParam, name, value, QString::number(type) + kSep + ask + kSep,
+        tRegola(RuleKind::QueryParam, name, value,
+            ruleparams::QueryParamParams { type, ask.startsWith(QLatin1Char('1')) }.encode(),
             colour, QStringLiteral("Tahoma"), true));
     if (m_listBoxRegole)
         m_listBoxRegole->Add(
@@ -162,11 +162,11 @@ bool TImportManager::CheckAnalisi(bool show)
         }
     if (!analysis)
         return false;
-    const QStringList tokens = plat::tokens(analysis->Parametri, kSep);
-    if (tokens.isEmpty())
+    if (plat::tokenCount(analysis->Parametri, plat::marks::TokenEnd) == 0)
         return true;
-    const bool open = tokens.value(0).startsWith(QLatin1Char('1')) || show;
-    if (!open || tokens.size() < 2)
+    const auto params = ruleparams::AnalysisParams::decode(analysis->Parametri);
+    const bool open = params.open || show;
+    if (!open || params.definition.isEmpty())
         return true;
     if (!tblQuery || !tblQuery->Active()
         || !tblQuery->Locate(
@@ -181,8 +181,8 @@ bool TImportManager::CheckAnalisi(bool show)
             { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
                 { QStringLiteral("query"), analysis->Destinazione },
                 { QStringLiteral("origine"), analysis->Origine },
-                { QStringLiteral("definition"), tokens.value(1) },
-                { QStringLiteral("title"), tokens.value(2) } });
+                { QStringLiteral("definition"), params.definition },
+                { QStringLiteral("title"), params.title } });
     return true;
 }
 

@@ -2,6 +2,7 @@
 // storing, switching (which configures both endpoints from the phase's settings blocks and
 // rebuilds the rules), selecting by name, deleting, renaming, reordering and reloading.
 
+#include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ChoiceList.h"
@@ -117,6 +118,9 @@ void TImportManager::LoadRegoleFromStream(QStringList& list, bool unused)
     AddReadRules(std::move(rules), false, false);
     CheckRegolaFiltroIniziale();
     CheckRegolaColorAlertIniziale();
+    // The key fields are those a remote-table destination posts its changed rows with.
+    if (m_importerDest && m_importerDest->TipoFile == QLatin1String("QVREST"))
+        CheckKeyUpdateFields(m_importerDest);
 }
 
 void TImportManager::SaveRegoleToPhaseRow(QStringList& list)
@@ -202,6 +206,9 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
     if (analysis && ProgressBar && !Importazione_hide())
         ProgressBar->setPosition(8);
 
+    // The run's own origin file (run parameter "FILE", or asked for by a kind-61 rule)
+    // takes the place of the stored one before the origin is set up.
+    CheckRegolaCheckPathDBOrg(block);
     const bool orgReady
         = m_importerOrg && m_importerOrg->SetParamsSave(block, false, analysis, true);
     // A path repair inside the endpoint may have moved the phase table.
@@ -237,9 +244,7 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
     if (analysis && OnUpdateAnalisiVar && !Importazione_hide())
         for (const auto& [number, rule] : MapRegole)
             if (rule.Tipo == RuleKind::Analysis) {
-                if (plat::tokens(rule.Parametri, plat::marks::TokenEnd)
-                        .value(0)
-                        .startsWith(QLatin1Char('1')))
+                if (ruleparams::AnalysisParams::decode(rule.Parametri).open)
                     OnUpdateAnalisiVar(this);
                 break;
             }

@@ -4,6 +4,7 @@
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/TImporter.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/AtomicSave.h"
@@ -185,12 +186,15 @@ void TImportManager::LoadRegoleFromFile(bool replace)
         LoadRegoleFromFileName(fileName, replace);
 }
 
-// The rules that take effect as soon as they are loaded (the initial filter and the colour
-// alerts of the grids) take effect for rules read from a file or the clipboard too.
+// The rules that take effect as soon as they are loaded (the initial filter, the colour
+// alerts of the grids, the destination's key fields) take effect for rules read from a file
+// or the clipboard too.
 void TImportManager::applyRulesOnLoad()
 {
     CheckRegolaFiltroIniziale();
     CheckRegolaColorAlertIniziale();
+    if (m_importerDest && m_importerDest->TipoFile == QLatin1String("QVREST"))
+        CheckKeyUpdateFields(m_importerDest);
 }
 
 void TImportManager::LoadRegoleFromFileName(const QString& fileName, bool replace)

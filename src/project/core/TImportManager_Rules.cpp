@@ -1,6 +1,7 @@
 // The rule model of the current phase: adding, changing, moving and deleting rules, lookup
 // groups, and the queries that tell the field lists whether a rule uses a field.
 
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ChoiceList.h"
@@ -477,11 +478,10 @@ void TImportManager::UpdateCaptionAvvio()
         if (rule.Tipo != RuleKind::KeyUpdate)
             continue;
         m_anteprima = false;
-        bool ok = false;
-        const int mode = plat::tokenAt(rule.Parametri, RuleLine::TokenEnd, 3).toInt(&ok);
+        const int mode = ruleparams::KeyUpdateParams::decode(rule.Parametri).mode;
         if (Avvio)
-            Avvio->setCaption(ok && mode == 3 ? QStringLiteral("Avvio cancellazione")
-                                              : QStringLiteral("Avvio aggiornamento"));
+            Avvio->setCaption(mode == 3 ? QStringLiteral("Avvio cancellazione")
+                                        : QStringLiteral("Avvio aggiornamento"));
         return;
     }
     if (Avvio)

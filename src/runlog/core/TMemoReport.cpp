@@ -1,6 +1,7 @@
 #include "runlog/core/TMemoReport.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/rtl/SecretMask.h"
 #include "platform/sys/AtomicSave.h"
 #include "platform/ui/Ui.h"
 
@@ -22,7 +23,8 @@ TMemoReport::~TMemoReport() = default;
 
 QString TMemoReport::FixText(const QString& text)
 {
-    QString out = text;
+    // No line of the log shows a secret, whoever wrote it.
+    QString out = plat::maskSecretAssignments(text);
     out.replace(QChar(0x0003), QLatin1Char(' '));
     return out;
 }

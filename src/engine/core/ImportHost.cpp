@@ -1,0 +1,168 @@
+#include "engine/core/ImportHost.h"
+
+#include "endpoints/core/ChoiceListModel.h"
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ValueListSink.h"
+#include "engine/core/RunText.h"
+#include "platform/rtl/Error.h"
+#include "project/core/RowCipher.h"
+#include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
+
+#include <QFileInfo>
+#include <QObject>
+
+namespace {
+
+// A data source with no grid behind it: it only keeps the dataset the endpoint shows, which
+// the run reads back (the destination's duplicates, the origin's filtered rows).
+class HeldDataSource : public DataSourceLink {
+public:
+    void setDataSet(plat::DataSet* dataSet) override { m_dataSet = dataSet; }
+    plat::DataSet* dataSet() const override { return m_dataSet; }
+
+private:
+    plat::DataSet* m_dataSet = nullptr;
+};
+
+// The name=value list of a window without the window: the run parameters of a run-list
+// entry ("FILE=..." among them) and the type-mapping file of a kind land here.
+class HeldValueList : public ValueListSink {
+public:
+    QStringList lines() const override { return m_lines; }
+    void setLines(const QStringList& lines) override { m_lines = lines; }
+
+private:
+    QStringList m_lines;
+};
+
+void setUp(TImporter& endpoint, const char* name, TTipoLista side, ChoiceListModel& kinds,
+    DataSourceLink& source, ValueListSink& values, TMemoReport& log)
+{
+    endpoint.SetName(QString::fromLatin1(name));
+    endpoint.SetTipoLista(side);
+    endpoint.SetOrgDriver(&kinds);
+    endpoint.CSVSeparator = QStringLiteral(";");
+    endpoint.CSVTextDelimitaror = QStringLiteral("\"");
+    endpoint.CSVWithFieldNames = true;
+    endpoint.CVSFieldSize = 255;
+    endpoint.DataSource = &source;
+    endpoint.ValueListEditor = &values;
+    endpoint.MemoInfo = &log;
+}
+
+} // namespace
+
+// The members are destroyed in reverse order: the manager first (it lets go of the
+// endpoints), then the endpoints (they close what they opened), then what they pointed to.
+struct ImportHost::Parts {
+    QObject owner;
+    TMemoReport log;
+    ChoiceListModel orgKinds;
+    ChoiceListModel destKinds;
+    HeldDataSource orgSource;
+    HeldDataSource destSource;
+    HeldDataSource destDuplicates;
+    HeldValueList values;
+    TImporter org { &owner };
+    TImporter dest { &owner };
+    TImportManager manager;
+
+    Parts()
+    {
+        setUp(org, "ImporterOrg", tlOrigine, orgKinds, orgSource, values, log);
+        setUp(dest, "ImporterDest", tlDestinazione, destKinds, destSource, values, log);
+        dest.DataSourceDup = &destDuplicates;
+        manager.SetImporter(&org, &dest, nullptr);
+        manager.MemoInfo = &log;
+        manager.ValueListEditor = &values;
+        // Every host reads and writes protected rows alike, so a project saved by one host
+        // opens in another as it is, without being brought up to another version first.
+        manager.Version = 1;
+        manager.OnCriptaRiga
+            = [](QObject*, const QString& line, QString& out) { out = RowCipher::encode(line); };
+        manager.OnDeCriptaRiga
+            = [](QObject*, const QString& line, QString& out) { out = RowCipher::decode(line); };
+        manager.CreateProjectTables();
+    }
+    ~Parts()
+    {
+        manager.MemoInfo = nullptr;
+        manager.ValueListEditor = nullptr;
+        org.SetActive(false);
+        dest.SetActive(false);
+        org.DataSource = nullptr;
+        dest.DataSource = nullptr;
+        dest.DataSourceDup = nullptr;
+        org.MemoInfo = nullptr;
+        dest.MemoInfo = nullptr;
+        org.ValueListEditor = nullptr;
+        dest.ValueListEditor = nullptr;
+    }
+};
+
+ImportHost::ImportHost()
+    : m_parts(std::make_unique<Parts>())
+{
+}
+
+ImportHost::~ImportHost() = default;
+
+TImportManager& ImportHost::manager()
+{
+    return m_parts->manager;
+}
+
+TImporter& ImportHost::origin()
+{
+    return m_parts->org;
+}
+
+TImporter& ImportHost::destination()
+{
+    return m_parts->dest;
+}
+
+TMemoReport& ImportHost::log()
+{
+    return m_parts->log;
+}
+
+bool ImportHost::chooseKind(TImporter& endpoint, const QString& caption)
+{
+    ChoiceListModel* kinds = &endpoint == &m_parts->org ? &m_parts->orgKinds
+        : &endpoint == &m_parts->dest                   ? &m_parts->destKinds
+                                                        : nullptr;
+    if (!kinds || !kinds->choose(caption))
+        return false;
+    endpoint.TipoDriver = caption;
+    return true;
+}
+
+namespace {
+
+void requireFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw plat::FileError(
+            path, runtext::txt("IDS_RUN11", "File del progetto non trovato: %1").arg(path));
+    if (!info.isFile())
+        throw plat::FileError(
+            path, runtext::txt("IDS_RUN12", "Il progetto non è un file: %1").arg(path));
+}
+
+} // namespace
+
+void ImportHost::openProject(const QString& path, const QString& varAssign)
+{
+    requireFile(path);
+    m_parts->manager.OpenProjectName(path, varAssign);
+}
+
+bool ImportHost::runProject(const QString& path, const QString& varAssign, QStringList* runLog)
+{
+    requireFile(path);
+    return m_parts->manager.RunProjectUnattended(path, varAssign, runLog);
+}

@@ -1,0 +1,92 @@
+// The rules that act on an endpoint as a phase or a rule file loads, before any run: the
+// origin file of the run (the "FILE" run parameter, or the user's choice for a kind-61 rule)
+// put into the origin's settings block, and the key fields of a kind-52 rule given to the
+// destination. Also the small look-ups they and the engine share.
+
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ValueListSink.h"
+#include "platform/rtl/TextMarks.h"
+#include "platform/ui/Ui.h"
+#include "project/core/RuleKind.h"
+#include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QChar kSep = plat::marks::TokenEnd;
+
+} // namespace
+
+const tRegola* TImportManager::FirstRuleOfKind(TTipoRegola kind) const
+{
+    for (const auto& [number, rule] : MapRegole)
+        if (rule.Tipo == kind)
+            return &rule;
+    return nullptr;
+}
+
+QString TImportManager::RunParam(const QString& name, bool* found) const
+{
+    if (found)
+        *found = false;
+    if (!ValueListEditor)
+        return {};
+    for (const QString& line : ValueListEditor->lines()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            *found = true;
+        return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
+{
+    bool hasFile = false;
+    RunParam(QStringLiteral("FILE"), &hasFile);
+    if (!FirstRuleOfKind(kindNumber(RuleKind::AskOriginDatabase)) || hasFile) {
+        GetNewFILEDB(block);
+        return;
+    }
+    const plat::Ui::DialogResult answer
+        = plat::Ui::instance().runDialog(QStringLiteral("TSelectNewDBFile"),
+            { { QStringLiteral("block"), block },
+                { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) } });
+    if (answer.accepted && answer.outputs.contains(QStringLiteral("block")))
+        block = answer.outputs.value(QStringLiteral("block")).toStringList();
+}
+
+void TImportManager::GetNewFILEDB(QStringList& block)
+{
+    bool found = false;
+    const QString file = RunParam(QStringLiteral("FILE"), &found);
+    if (!found || block.isEmpty())
+        return;
+    QString& line = block[0];
+    if (!line.contains(kSep)) {
+        line = file;
+    } else {
+        // Only the path is the run's: the other fields of the location line stay as stored.
+        QStringList fields = line.split(kSep);
+        const qsizetype first = fields.indexOf(QRegularExpression(QStringLiteral(".+")));
+        if (first < 0)
+            fields.prepend(file);
+        else
+            fields[first] = file;
+        line = fields.join(kSep);
+    }
+    if (MemoInfo && !Importazione_hide())
+        MemoInfo->AddR(QStringLiteral("FILE=") + file);
+}
+
+void TImportManager::CheckKeyUpdateFields(TImporter* imp)
+{
+    if (!imp)
+        return;
+    if (const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::RestKeyFields)))
+        imp->SetKeyUpdate(rule->Origine);
+}

@@ -1,0 +1,105 @@
+// The project document as every host builds it: the sample project run through it writes
+// its rows, a missing project names its path, and a protected row that does not open stops
+// the run with the row named.
+
+#include "engine/core/ImportHost.h"
+#include "common/TestSupport.h"
+#include "endpoints/core/TImporter.h"
+#include "engine/core/SampleProject.h"
+#include "platform/rtl/Error.h"
+#include "project/core/RowCipher.h"
+#include "project/core/TImportManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString qs(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct DefaultRowKey {
+    DefaultRowKey() { RowCipher::setKey({}); }
+    ~DefaultRowKey() { RowCipher::setKey({}); }
+};
+
+TEST(ImportHost, EndpointsPlayTheirSidesWithTheDelimitedTextDefaults)
+{
+    ImportHost host;
+    EXPECT_EQ(host.origin().GetTipoLista(), tlOrigine);
+    EXPECT_EQ(host.destination().GetTipoLista(), tlDestinazione);
+    for (TImporter* e : { &host.origin(), &host.destination() }) {
+        EXPECT_EQ(e->CSVSeparator, qs(";"));
+        EXPECT_EQ(e->CSVTextDelimitaror, qs("\""));
+        EXPECT_TRUE(e->CSVWithFieldNames);
+        EXPECT_NE(e->GetOrgDriver(), nullptr);
+        EXPECT_NE(e->DataSource, nullptr);
+        EXPECT_EQ(e->ImportManager, &host.manager());
+    }
+    EXPECT_NE(host.destination().DataSourceDup, nullptr);
+    EXPECT_EQ(host.manager().GetImporterOrg(), &host.origin());
+    EXPECT_EQ(host.manager().GetImporterDest(), &host.destination());
+    EXPECT_TRUE(host.chooseKind(host.destination(), qs("SQLLite Native")));
+    EXPECT_FALSE(host.chooseKind(host.destination(), qs("no such kind")));
+}
+
+TEST(ImportHost, SampleProjectRunWritesItsRows)
+{
+    testsupport::ScopedFolders folders;
+    DefaultRowKey key;
+    const QString folder = folders.root() + qs("/sample");
+    const QString project = SampleProject::write(folder, 20);
+    ImportHost host;
+    QStringList log;
+    ASSERT_TRUE(host.runProject(project, {}, &log)) << log.join(qs("\n")).toStdString();
+    EXPECT_EQ(SampleProject::destinationRows(folder), 15);
+    EXPECT_TRUE(log.join(qs("\n")).contains(qs("Importare n.15")))
+        << log.join(qs("\n")).toStdString();
+}
+
+TEST(ImportHost, MissingProjectIsNamedWithItsPath)
+{
+    testsupport::ScopedFolders folders;
+    ImportHost host;
+    const QString missing = folders.root() + qs("/nessuno.tsp");
+    for (const QString& path : { missing, folders.root() }) {
+        try {
+            host.runProject(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const plat::FileError& e) {
+            EXPECT_EQ(e.file(), path);
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+    }
+}
+
+// A project moves between installations that keep the default pass phrase; under another
+// key its protected rows are an error naming the row, never cipher text handed to the
+// connection.
+TEST(ImportHost, ProtectedRowsOpenElsewhereOrStopTheRunNamingTheRow)
+{
+    DefaultRowKey key;
+    QString folder;
+    QString project;
+    testsupport::ScopedFolders first;
+    folder = first.root() + qs("/sample");
+    project = SampleProject::write(folder, 8);
+    {
+        testsupport::ScopedFolders second;
+        RowCipher::setKey({});
+        ImportHost host;
+        EXPECT_TRUE(host.runProject(project)) << host.manager().RunError.toStdString();
+        EXPECT_EQ(SampleProject::destinationRows(folder), 6);
+    }
+    RowCipher::setKey(QByteArray(32, 'w'));
+    ImportHost host;
+    try {
+        host.runProject(project);
+        ADD_FAILURE() << "the project opened under another key";
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().contains(qs(": settings row "))) << e.message().toStdString();
+    }
+}
+
+} // namespace
