@@ -404,6 +404,11 @@ const std::vector<Row>& rows()
             "[APPEND/UPDATE/DELETE] [AGGIORNAMENTO] [Dest:D]. Campi Origine Chiave 'K' "
             "destinazione:'D'  se record presente ignora record[se non presente continua senza "
             "aggiungere nuovo]|" },
+        { 68, "ID" + E, "X", params({ "0", "1", "CLI", "ID\x01", "N", "0", "0", "\x01", "0", "1" }),
+            Print,
+            "Accetta record se <B>LOOKUP</B> DEST.CLI->Ricerca(\"ID\",\"[Org:T].'ID'\")  "
+            "Altrimenti "
+            "se non trovato scarta il record" },
         // No drawer: no words.
         { 0, "X", "Y", "", List, "|" },
         { 2, "X", "Y", "", Print, "" },
