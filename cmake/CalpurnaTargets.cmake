@@ -1,11 +1,68 @@
 # Helpers that keep every area's target alike.
 
-# calpurna_library(<target> [DIR <folder>] [DEPS <libs...>] [PCH <headers...>])
+# Build time is a budget. With CALPURNA_UNITY_BUILD each target compiles its sources in
+# batches (a unity build), so that the headers the files of a batch share are read once, and
+# one precompiled header per area serves every target of the area that can use it. Without
+# it every file compiles on its own against its target's precompiled header (a quicker
+# rebuild of one file while working on it). A target whose files still share file-local names
+# says NO_UNITY until they are made unique.
+option(CALPURNA_UNITY_BUILD "Compile the sources of each target in batches, one PCH per area" OFF)
+set(CALPURNA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# The Qt and standard headers that nearly every file of the code base reads.
+set(CALPURNA_PCH_HEADERS
+    <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash>
+    <vector> <string> <memory> <functional> <algorithm>)
+
+# _calpurna_unity(<target> <no-unity>)
+function(_calpurna_unity target no_unity)
+    if(CALPURNA_UNITY_BUILD AND NOT no_unity)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CALPURNA_UNITY_BATCH_SIZE})
+        # In a batch each file is an included one, and GCC takes a test fixture in its
+        # anonymous namespace for a header's type: a warning with no meaning here.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+endfunction()
+
+# _calpurna_area_pch(<target> <area>)
+# The first library of an area builds the area's precompiled header; a later library of the
+# area reuses it when it links at least the Qt modules of the first one (a precompiled header
+# is refused by the compiler when a macro it was made with, such as QT_SQL_LIB, is missing),
+# and builds one of its own otherwise. The first library of an area carries no compile
+# definitions of its own.
+function(_calpurna_area_pch target area)
+    _calpurna_link_closure(${target} mine)
+    list(FILTER mine INCLUDE REGEX "^Qt[0-9]*::")
+    get_property(owner GLOBAL PROPERTY CALPURNA_PCH_OWNER_${area})
+    if(owner)
+        get_property(needed GLOBAL PROPERTY CALPURNA_PCH_QT_${area})
+        set(fits TRUE)
+        foreach(qt IN LISTS needed)
+            if(NOT qt IN_LIST mine)
+                set(fits FALSE)
+            endif()
+        endforeach()
+        if(fits)
+            target_precompile_headers(${target} REUSE_FROM ${owner})
+            return()
+        endif()
+    endif()
+    target_precompile_headers(${target} PRIVATE ${CALPURNA_PCH_HEADERS})
+    if(NOT owner)
+        set_property(GLOBAL PROPERTY CALPURNA_PCH_OWNER_${area} ${target})
+        set_property(GLOBAL PROPERTY CALPURNA_PCH_QT_${area} "${mine}")
+    endif()
+endfunction()
+
+# calpurna_library(<target> [DIR <folder>] [DEPS <libs...>] [PCH <headers...>] [NO_UNITY])
 # One static library of all sources under <folder> (by default the folder of the calling
 # CMakeLists.txt); each subfolder of an area may be its own library so that parts of a layer
 # build and test apart. The library takes its place in the layer order (calpurna_layer).
 function(calpurna_library target)
-    cmake_parse_arguments(ARG "" "DIR" "DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "DIR" "DEPS;PCH" ${ARGN})
     if(NOT ARG_DIR)
         set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
@@ -20,14 +77,17 @@ function(calpurna_library target)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    calpurna_layer(${target} "${dir}")
     if(ARG_PCH)
         target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    elseif(CALPURNA_UNITY_BUILD)
+        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/src" "${dir}")
+        string(REGEX REPLACE "/.*" "" area "${rel}")
+        _calpurna_area_pch(${target} "${area}")
     else()
-        target_precompile_headers(${target} PRIVATE
-            <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash>
-            <vector> <string> <memory> <functional> <algorithm>)
+        target_precompile_headers(${target} PRIVATE ${CALPURNA_PCH_HEADERS})
     endif()
-    calpurna_layer(${target} "${dir}")
+    _calpurna_unity(${target} "${ARG_NO_UNITY}")
 endfunction()
 
 # calpurna_program(<target> SOURCES <files...> DEPS <libs...>)
@@ -116,10 +176,10 @@ function(calpurna_write_layers file)
     file(WRITE "${file}" "${text}")
 endfunction()
 
-# calpurna_test(<name> DIR <folder> DEPS <libs...>)
+# calpurna_test(<name> DIR <folder> DEPS <libs...> [NO_UNITY])
 # One GoogleTest executable for the tests of one area; each TEST is its own CTest entry.
 function(calpurna_test name)
-    cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "DIR" "DEPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
     if(NOT srcs)
         return()
@@ -127,6 +187,7 @@ function(calpurna_test name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} calpurna_testsupport GTest::gtest GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM calpurna_testsupport)
+    _calpurna_unity(${name} "${ARG_NO_UNITY}")
     # Fixtures are found through the source path compiled into the test support library.
     set(env "QT_QPA_PLATFORM=offscreen")
     gtest_discover_tests(${name}

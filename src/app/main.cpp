@@ -1,6 +1,7 @@
 // Entry point of the desktop workbench.
 #include "app/core/CommandLine.h"
 #include "app/core/ProgramStart.h"
+#include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
@@ -51,7 +52,9 @@ int main(int argc, char** argv)
     }
     const bool attended = MainWindow::hasDisplay() && !commandLine.unattended();
     if (attended) {
-        plat::Ui::install(std::make_unique<plat::QtUi>());
+        auto ui = std::make_unique<plat::QtUi>();
+        registerAppDialogs(*ui);
+        plat::Ui::install(std::move(ui));
     } else {
         plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString& line) {
             std::fprintf(stderr, "%s\n", line.toUtf8().constData());

@@ -100,6 +100,27 @@ TEST_F(Layout, MissingDataFileKeepsTheTable)
     EXPECT_EQ(data.RecordCount(), 1);
 }
 
+// A record layout in the XML form nested far too deep (a crafted or broken file) is a clear
+// error naming the layout, not a crash.
+TEST_F(Layout, ALayoutNestedTooDeepIsAnErrorNamingIt)
+{
+    const QByteArray open = "<dataset format=\"calpurna-dataset\" version=\"1\"><fields><field "
+                            "name=\"N\" type=\"ftDataSet\"/></fields><rows><row><v>";
+    const QByteArray close = "</v></row></rows></dataset>";
+    layout = dir.filePath(QStringLiteral("deep.trc"));
+    writeText(layout, open.repeated(50000) + close.repeated(50000));
+    imp.FileTracciato = layout;
+    writeText(dir.filePath(QStringLiteral("D.TXT")), "abcdefghi\r\n");
+    try {
+        imp.OpenTableTracciato(QStringLiteral("D.TXT"), &data, false, false);
+        ADD_FAILURE() << "the layout was read";
+    } catch (const plat::FileError& e) {
+        EXPECT_EQ(e.file(), layout);
+        EXPECT_TRUE(e.message().contains(layout)) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nested"))) << e.what();
+    }
+}
+
 TEST_F(Layout, NameLeadingOutsideTheFolderIsRefused)
 {
     EXPECT_THROW(

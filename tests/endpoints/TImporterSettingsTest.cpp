@@ -55,7 +55,8 @@ TEST(TImporterSettings, InactiveEndpointWritesNothingAndShortBlocksDeactivate)
     EndpointFixture ep;
     ep.imp.SetActive(true);
     ep.imp.TableName = q("T");
-    EXPECT_FALSE(ep.imp.SetParamsSave(block({ q("a"), q("b"), q("c"), q("d"), q("e") }), true, false, true));
+    EXPECT_FALSE(
+        ep.imp.SetParamsSave(block({ q("a"), q("b"), q("c"), q("d"), q("e") }), true, false, true));
     EXPECT_FALSE(ep.imp.Active);
     EXPECT_TRUE(ep.imp.TableName.isEmpty());
 }
@@ -71,7 +72,8 @@ TEST(TImporterSettings, WriterLinesOfAFolderEndpoint)
     ep.imp.ChiaveCriptaggio = q("filekey");
     ep.imp.CSVTextFilter.clear();
     ep.imp.TextFilter.clear();
-    ep.imp.Connection->setParams({ q("Password=secret"), q("Extra=a"), q("b"), q("c"), q("d"), QString(), q("After=x") });
+    ep.imp.Connection->setParams(
+        { q("Password=secret"), q("Extra=a"), q("b"), q("c"), q("d"), QString(), q("After=x") });
 
     QStringList out;
     ep.imp.GetParamsSave(out);
@@ -136,7 +138,8 @@ TEST(TImporterSettings, RoundTripRestoresEveryOption)
     src.imp.ChiaveCriptaggio = q("k;ey");
     src.imp.LinkODBC = new DriverLink(&src.owner, q("ODBC"), src.imp.Name());
     src.imp.LinkODBC->ODBCDriver = q("PostgreSQL Unicode");
-    src.imp.Connection->setParams({ q("Database=/db/x.db"), q("User_Name=sa"), q("Password=pw"), q("Busy=5") });
+    src.imp.Connection->setParams(
+        { q("Database=/db/x.db"), q("User_Name=sa"), q("Password=pw"), q("Busy=5") });
     QStringList saved;
     src.imp.GetParamsSave(saved);
 
@@ -169,7 +172,8 @@ TEST(TImporterSettings, RoundTripRestoresEveryOption)
     EXPECT_EQ(d.CVSFieldSize, 80);
     EXPECT_TRUE(d.CorreggiFileCSV);
     // Driver and database come from lines 0 and 1; the other parameters are restored.
-    EXPECT_EQ(d.Connection->Params(), (QStringList { q("User_Name=sa"), q("Password=pw"), q("Busy=5") }));
+    EXPECT_EQ(
+        d.Connection->Params(), (QStringList { q("User_Name=sa"), q("Password=pw"), q("Busy=5") }));
     EXPECT_EQ(d.Connection->DriverName(), src.imp.DriverID);
     EXPECT_FALSE(d.Connection->Connected());
     EXPECT_EQ(project.clearRulesCalls, 0); // parameters only
@@ -183,8 +187,8 @@ TEST(TImporterSettings, ReaderCasesOfOlderAndSpecialBlocks)
 
     // Line 0 as a plain path: no catalog or schema.
     ep.imp.Catalogo = q("old");
-    ASSERT_TRUE(ep.imp.SetParamsSave(
-        block({ q("/plain/path"), q("FBx"), q("FDB"), q("Firebird Native"), QString(), line5({ q("T") }) }),
+    ASSERT_TRUE(ep.imp.SetParamsSave(block({ q("/plain/path"), q("FBx"), q("FDB"),
+                                         q("Firebird Native"), QString(), line5({ q("T") }) }),
         true, false, true));
     EXPECT_EQ(ep.imp.PathDatabase, q("/plain/path"));
     EXPECT_TRUE(ep.imp.Catalogo.isEmpty());
@@ -193,8 +197,8 @@ TEST(TImporterSettings, ReaderCasesOfOlderAndSpecialBlocks)
     ep.imp.CSVSeparator = q("#");
     ep.imp.CVSFieldSize = 9;
     ep.imp.CSVFiltroInizio = false;
-    ASSERT_TRUE(ep.imp.SetParamsSave(
-        block({ q("/p") + S4, QString(), q("CSV"), q("CSV,TXT"), QString(), line5({ q("T"), q("Q") }) }),
+    ASSERT_TRUE(ep.imp.SetParamsSave(block({ q("/p") + S4, QString(), q("CSV"), q("CSV,TXT"),
+                                         QString(), line5({ q("T"), q("Q") }) }),
         true, false, true));
     EXPECT_EQ(ep.imp.CSVSeparator, q("#"));
     EXPECT_EQ(ep.imp.CVSFieldSize, 255);
@@ -202,11 +206,10 @@ TEST(TImporterSettings, ReaderCasesOfOlderAndSpecialBlocks)
     EXPECT_EQ(ep.imp.QueryName, q("Q"));
 
     // The remote form: no driver whatever line 1 says; the key comes back unprotected.
-    ASSERT_TRUE(ep.imp.SetParamsSave(block({ q("https://h") + S4 + q("8080") + S4 + q("#KEY") + S4
-                                                + q("1") + S4 + q("P1") + S4 + q(" ") + S4 + q("S")
-                                                + S4 + q("0") + S4 + q("100") + S4 + q("3") + S4,
-                                         q("PGImporterOrg"), q("QVREST"), q("REST BRENVALE"),
-                                         QString(), line5({ TAB }) }),
+    ASSERT_TRUE(ep.imp.SetParamsSave(
+        block({ q("https://h") + S4 + q("8080") + S4 + q("#KEY") + S4 + q("1") + S4 + q("P1") + S4
+                + q(" ") + S4 + q("S") + S4 + q("0") + S4 + q("100") + S4 + q("3") + S4,
+            q("PGImporterOrg"), q("QVREST"), q("REST BRENVALE"), QString(), line5({ TAB }) }),
         true, false, true));
     EXPECT_TRUE(ep.imp.DriverID.isEmpty());
     EXPECT_EQ(ep.imp.ConnessioneRest, q("https://h") + S4 + q("8080") + S4 + q("KEY"));
@@ -220,23 +223,25 @@ TEST(TImporterSettings, ReaderCasesOfOlderAndSpecialBlocks)
 
     // Line 2 forms: the project's layout template wins; "~" means no layout.
     project.layoutTemplate = q("/tmpl/t.trc");
-    ASSERT_TRUE(ep.imp.SetParamsSave(block({ q("/p"), QString(), q("TRC;/l/mine.trc;"), q("x"),
-                                         QString(), line5({ q("T") }) }),
+    ASSERT_TRUE(ep.imp.SetParamsSave(
+        block({ q("/p"), QString(), q("TRC;/l/mine.trc;"), q("x"), QString(), line5({ q("T") }) }),
         true, false, true));
     EXPECT_EQ(ep.imp.TipoFile, q("TRC"));
     EXPECT_EQ(ep.imp.FileTracciato, q("/tmpl/t.trc"));
     EXPECT_TRUE(ep.imp.ConfigFirebase.isEmpty());
-    ASSERT_TRUE(ep.imp.SetParamsSave(block({ q("/p"), QString(), q("FBC;~;KEY") + S4 + q("URL") + S4,
-                                         q("x"), QString(), line5({ q("T") }) }),
-        true, false, true));
+    ASSERT_TRUE(
+        ep.imp.SetParamsSave(block({ q("/p"), QString(), q("FBC;~;KEY") + S4 + q("URL") + S4,
+                                 q("x"), QString(), line5({ q("T") }) }),
+            true, false, true));
     EXPECT_TRUE(ep.imp.FileTracciato.isEmpty());
     EXPECT_EQ(ep.imp.ConfigFirebase, q("KEY") + S4 + q("URL") + S4);
 
     // Parameters: the first of each name (any case), never the driver or the database.
-    ASSERT_TRUE(ep.imp.SetParamsSave(block({ q("/p"), q("SQLLiteImporterOrg"), q("*"), q("x"), QString(),
-                                         line5({ q("T") }), q("Busy=1"), q("#busy=2"), q("#noequals"),
-                                         q("#DriverID=PG"), q("#Database=/z"), q("#Other=3") }),
-        true, false, true));
+    ASSERT_TRUE(
+        ep.imp.SetParamsSave(block({ q("/p"), q("SQLLiteImporterOrg"), q("*"), q("x"), QString(),
+                                 line5({ q("T") }), q("Busy=1"), q("#busy=2"), q("#noequals"),
+                                 q("#DriverID=PG"), q("#Database=/z"), q("#Other=3") }),
+            true, false, true));
     EXPECT_EQ(ep.imp.Connection->Params(), (QStringList { q("Busy=1"), q("Other=3") }));
 }
 
@@ -293,13 +298,13 @@ TEST(TImporterSettings, FullRestoreConnectsListsAndChecksTheTable)
     EXPECT_EQ(project.clearRulesCalls, 1);
 
     // The same block again keeps the open connection; a vanished table, with the choice
-    // cancelled, falls back to the first table.
+    // cancelled, keeps its name: no other table is taken in its place.
     saved[5] = line5({ q("GAMMA") });
     plat::Ui::DialogResult cancel;
     ui->answerDialog(q("TReselecTable"), cancel);
     ASSERT_TRUE(dst.imp.SetParamsSave(saved, false, false, true));
     EXPECT_TRUE(dst.imp.Connection->Connected());
-    EXPECT_EQ(dst.imp.TableName, q("ALFA"));
+    EXPECT_EQ(dst.imp.TableName, q("GAMMA"));
 }
 
 TEST(TImporterSettings, MissingFolderAsksForARepair)
@@ -331,9 +336,10 @@ TEST(TImporterSettings, LightReaders)
 {
     FakeProject project;
     project.layoutTemplate = q("/tmpl/t.trc");
-    const QStringList b = { q("https://h") + S4 + q("8080") + S4 + q("K") + S4, q("SQLLiteImporterOrg"),
-        q("TRC;/l/mine.trc;"), q("Cap") + S4 + q("MEM") + S4 + q("MEM") + S4 + q(" ") + S4 + q(" ") + S4,
-        q("drv"), line5({ q("T"), BS, q(";") }), q("User_Name=u"), q("#Password=pw") };
+    const QStringList b = { q("https://h") + S4 + q("8080") + S4 + q("K") + S4,
+        q("SQLLiteImporterOrg"), q("TRC;/l/mine.trc;"),
+        q("Cap") + S4 + q("MEM") + S4 + q("MEM") + S4 + q(" ") + S4 + q(" ") + S4, q("drv"),
+        line5({ q("T"), BS, q(";") }), q("User_Name=u"), q("#Password=pw") };
 
     EndpointFixture editor;
     editor.imp.ImportManager = &project;
@@ -343,7 +349,8 @@ TEST(TImporterSettings, LightReaders)
     EXPECT_EQ(editor.imp.FileTracciato, q("/tmpl/t.trc"));
     EXPECT_FALSE(editor.imp.Connection->Connected());
     // The password stays, so that the editor writes the block back whole.
-    EXPECT_EQ(editor.imp.Connection->Params(), (QStringList { q("User_Name=u"), q("Password=pw") }));
+    EXPECT_EQ(
+        editor.imp.Connection->Params(), (QStringList { q("User_Name=u"), q("Password=pw") }));
     EXPECT_EQ(project.clearRulesCalls, 1);
 
     TImporter printing;

@@ -3,6 +3,7 @@
 // bytes, encodings, empty and unreadable files) and the line helpers.
 
 #include "FakeProject.h"
+#include "common/DelimitedTextSnippets.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Abort.h"
 #include "platform/db/BatchMove.h"
@@ -85,6 +86,23 @@ private:
     plat::FormatSettings m_saved;
 };
 
+// The snippets both readers share: the endpoint's rows, names and counts.
+TEST_F(TextReader, SharedSnippetsGiveTheirRows)
+{
+    for (const testdata::DelimitedSnippet& s : testdata::delimitedSnippets()) {
+        SCOPED_TRACE(s.name);
+        imp.CSVSeparator = QString(QLatin1Char(s.separator));
+        imp.CSVWithFieldNames = s.names;
+        EXPECT_EQ(load(s.bytes), s.endpointRows);
+        if (s.names)
+            EXPECT_EQ(table->GetFieldNames(), s.fields);
+        // The opening paths compare the record count with NumRiga: every kept line is a
+        // record but the header.
+        EXPECT_EQ(imp.NumRiga, s.endpointRows.size() + (s.names ? 1 : 0));
+        EXPECT_EQ(table->RecordCount(), s.endpointRows.size());
+    }
+}
+
 struct Snippet {
     const char* name;
     QByteArray bytes;
@@ -101,8 +119,6 @@ TEST_P(TextSnippets, GiveTheirRows)
     EXPECT_EQ(load(s.bytes), s.rows);
     EXPECT_EQ(table->GetFieldNames(), s.fields);
     EXPECT_EQ(imp.NumRiga, s.numRiga);
-    // The opening paths compare the record count with NumRiga: every kept line is a record
-    // but the header.
     EXPECT_EQ(table->RecordCount(), imp.NumRiga - 1);
 }
 
@@ -120,34 +136,9 @@ TEST_F(TextReader, MultiByteSeparator)
         (QStringList { QString::fromUtf8("1|x\xC2\xA6y") }));
 }
 
+// The endpoint's own: the names of its string mode.
 INSTANTIATE_TEST_SUITE_P(Csv, TextSnippets,
-    ::testing::Values(Snippet { "plain", "A;B\n1;x\n2;y\n", { "A", "B" }, { "1|x", "2|y" }, 3 },
-        Snippet { "no_final_line_end", "A;B\n1;x", { "A", "B" }, { "1|x" }, 2 },
-        Snippet { "bom",
-            "\xEF\xBB\xBF"
-            "A;B\n1;2\n",
-            { "A", "B" }, { "1|2" }, 2 },
-        Snippet { "mixed_line_ends", "A;B\r\n1;2\r3;4\n5;6\r\n", { "A", "B" },
-            { "1|2", "3|4", "5|6" }, 4 },
-        Snippet { "quoted_separator_and_doubled_quote", "A;B\n\"x;y\";\"he said \"\"hi\"\"\"\n",
-            { "A", "B" }, { "x;y|he said \"hi\"" }, 2 },
-        Snippet { "quoted_line_break", "A;B\n\"one\ntwo\";z\n3;4\n", { "A", "B" },
-            { "one\ntwo|z", "3|4" }, 3 },
-        Snippet { "empty_values_are_null", "A;B;C\n;\"\";c\n", { "A", "B", "C" }, { "~|~|c" }, 2 },
-        Snippet {
-            "blanks_trimmed_outside_quotes", "A;B\n  x  ;\" y \"\n", { "A", "B" }, { "x| y " }, 2 },
-        Snippet { "empty_lines_and_lines_without_separator_dropped", "A;B\n\nnothing\n1;2\n",
-            { "A", "B" }, { "1|2" }, 2 },
-        Snippet { "short_line_gets_nulls", "A;B;C\n1;2\n", { "A", "B", "C" }, { "1|2|~" }, 2 },
-        Snippet { "legacy_code_page", "A;B\n\xE8;1\n", { "A", "B" },
-            { QString::fromUtf8("\xC3\xA8") + "|1" }, 2 },
-        Snippet { "utf16_with_bom",
-            QByteArray("\xFF\xFE"
-                       "A\0;\0B\0\n\0"
-                       "1\0;\0"
-                       "2\0\n\0",
-                18),
-            { "A", "B" }, { "1|2" }, 2 },
+    ::testing::Values(
         // The header's names go through the name cleaning of the string mode; an empty name
         // becomes "_" and a missing last one Field_<n>.
         Snippet { "header_names_cleaned", "a b;;c.d;\n1;2;3;4\n", { "a_b", "_", "c_d", "Field_3" },
@@ -172,6 +163,103 @@ TEST_F(TextReader, NulBytesAreRemovedAndLogged)
 {
     EXPECT_EQ(load(QByteArray("A;B\n1\0;2\n", 9)), (QStringList { "1|2" }));
     EXPECT_TRUE(logged(QStringLiteral("1 NUL characters removed")));
+}
+
+// What the reader repairs or leaves out is told in the run log with its line.
+TEST_F(TextReader, RepairsAndLeftOutLinesAreLoggedWithTheirLine)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList rows;
+        const char* logged;
+    } cases[] = {
+        { "quoted value merging lines", "A;B\n\"one\ntwo\";z\n3;4\n", { "one\ntwo|z", "3|4" },
+            "line 2: a quoted value holds line ends; lines 2 to 3 are one record" },
+        { "text after a closing quote", "A;B\n\"ab\"cd;2\n", { "abcd|2" },
+            "line 2: the text after the closing quote of field 1 is kept in the value" },
+        { "line without separator", "A;B\n1;2\nlost line\n3;4\n", { "1|2", "3|4" },
+            "line 3: the line holds no separator and is not loaded: \u00ABlost line\u00BB" },
+        { "NUL after a UTF-8 BOM",
+            QByteArray("\xEF\xBB\xBF"
+                       "A;B\n1\0"
+                       "2;3\n",
+                13),
+            { "12|3" }, "1 NUL characters removed (the first: line 2)" },
+        { "UTF-8 and Windows-1252 lines mixed", "A;B\n\xC3\xA4;1\n\xE4;2\n",
+            { QStringLiteral("\u00E4|1"), QStringLiteral("\u00E4|2") },
+            "not valid UTF-8 from line 3: 1 lines are read as Windows-1252" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.memo.ClearR();
+        EXPECT_EQ(load(c.bytes), c.rows);
+        EXPECT_TRUE(logged(QString::fromUtf8(c.logged)))
+            << project.memo.FullList().join('\n').toStdString();
+    }
+}
+
+// A real package list quotes freely: every quote pair that spans lines is one record, and
+// each such record is in the log, so no line goes missing in silence.
+TEST_F(TextReader, EveryLineIsARecordOrInTheLog)
+{
+    QByteArray file = "NAME;DESCRIPTION\n";
+    int expectedRows = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 10 == 3) {
+            file += "pkg" + QByteArray::number(i) + ";\"opens a quote\n";
+            file += "pkg" + QByteArray::number(i) + "b;closes it\" here\n";
+        } else {
+            file += "pkg" + QByteArray::number(i) + ";plain\n";
+        }
+        ++expectedRows;
+    }
+    const QStringList rows = load(file);
+    EXPECT_EQ(rows.size(), expectedRows);
+    EXPECT_EQ(imp.NumRiga, expectedRows + 1);
+    int merged = 0;
+    for (const QString& l : project.memo.FullList())
+        if (l.contains(QStringLiteral("are one record")))
+            ++merged;
+    EXPECT_EQ(merged, 20);
+    EXPECT_TRUE(logged(QStringLiteral("30 lines in all begin a quoted value that holds line ends "
+                                      "(the first: line 5)")));
+}
+
+// A blank as the separator with two blanks in a row in the header once made the header's
+// clean-up run forever.
+TEST_F(TextReader, BlankSeparatorWithDoubleBlankInTheHeaderEnds)
+{
+    imp.CSVSeparator = QStringLiteral(" ");
+    EXPECT_EQ(load("A  B\n1 2 3\n"), (QStringList { "1|2|3" }));
+    EXPECT_EQ(table->FieldCount(), 3);
+    QStringList names;
+    imp.FitListaCampi(names, QStringLiteral("x   y"), 4);
+    EXPECT_EQ(names, (QStringList { "x", "y" }));
+}
+
+// Many header columns: the names and the structure grow linearly (this took a minute).
+TEST_F(TextReader, ManyColumnsLoad)
+{
+    const int n = 40000;
+    QByteArray header, row;
+    for (int i = 0; i < n; ++i) {
+        header += (i ? ";" : "") + QByteArray(i % 2 ? "c" : "C") + QByteArray::number(i / 2);
+        row += (i ? ";" : "") + QByteArray::number(i);
+    }
+    load(header + "\n" + row + "\n");
+    ASSERT_EQ(table->FieldCount(), n);
+    EXPECT_EQ(table->Fields(1)->FieldName(), QStringLiteral("c0_1"));
+    EXPECT_EQ(table->RecordCount(), 1);
+    EXPECT_EQ(table->Fields(n - 1)->AsString(), QString::number(n - 1));
+}
+
+// A long line of short fields under a short header is one record, its extra fields told.
+TEST_F(TextReader, LongLineOfShortFieldsIsOneRecord)
+{
+    const QByteArray line = QByteArray("a;").repeated(2000000);
+    EXPECT_EQ(load("A;B\n" + line + "\n"), (QStringList { "a|a" }));
+    EXPECT_TRUE(logged(QStringLiteral("1 lines have more than 2 fields")));
 }
 
 TEST_F(TextReader, EmptyFileSaysSoAndLeavesTheTable)

@@ -38,12 +38,13 @@ std::vector<ConvCase> cases()
     using enum FieldType;
     return {
         // Same type, text.
+        // A cut is said: the log names the field and the whole text.
         { "text cut to the size", ftString, "abcdefgh", ftString, 5, kNull, false, false, false, "",
-            "abcde", "" },
+            "abcde", "[E54]Record [Org.P1].(0) T: abcdefgh " },
         { "a cut text loses its trailing blank", ftString, "abcd efgh", ftString, 5, kNull, false,
-            false, false, "", "abcd", "" },
+            false, false, "", "abcd", "[E54]Record [Org.P1].(0) T: abcd efgh " },
         { "trim removes leading blanks of a cut text", ftString, "  abcdefg", ftString, 5, kNull,
-            true, false, false, "", "abc", "" },
+            true, false, false, "", "abc", "[E54]Record [Org.P1].(0) T:   abcdefg " },
         { "a short text is carried as it is", ftString, " ab  ", ftString, 10, kNull, false, false,
             false, "", " ab  ", "" },
         { "a short text trimmed", ftString, " ab  ", ftString, 10, kNull, true, false, false, "",
@@ -109,7 +110,7 @@ std::vector<ConvCase> cases()
         { "text from a date, before", ftDate, QDate(2024, 3, 5), ftString, 30, "X", false, true,
             false, "", "05/03/2024 X", "" },
         { "text from a longer text type", ftWideString, "abcdefgh", ftString, 5, kNull, false,
-            false, false, "", "abcde", "" },
+            false, false, "", "abcde", "[E54]Record [Org.P1].(0) T: abcdefgh " },
         { "a memo target of another type is not cut", ftString, "abcdefgh", ftWideMemo, 5, kNull,
             false, false, false, "", "abcdefgh", "" },
         { "text from an integer", ftInteger, 42, ftString, 10, kNull, false, false, false, "", "42",
@@ -255,14 +256,14 @@ TEST_F(CheckTypeCampi, InvalidDateLineNamesPhaseRecordAndText)
     t->FieldByName("S")->setAsString("abc");
     pm.CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
     ASSERT_EQ(lines().size(), 1);
-    EXPECT_EQ(lines()[0], QStringLiteral("[E50]Record [Org.P1].(3) abc Data non valida"));
+    EXPECT_EQ(lines()[0], QStringLiteral("[E50]Record [Org.P1].(3) abc Data non valida: D"));
 
     t->FieldByName("S")->setAsString("n/a");
     t->FieldByName("D")->setAsString("");
     auto n = table({ { "N", FieldType::ftFloat } });
     pm.CheckTypeCampi(false, false, false, *n->FieldByName("N"), *t->FieldByName("S"), "");
     ASSERT_EQ(lines().size(), 2);
-    EXPECT_EQ(lines()[1], QStringLiteral("[E51]Record [Org.P1].(3) n/a Numero non valido"));
+    EXPECT_EQ(lines()[1], QStringLiteral("[E51]Record [Org.P1].(3) n/a Numero non valido: N"));
 }
 
 TEST_F(CheckTypeCampi, SilentOrWithoutLogNothingIsWrittenNorLogged)

@@ -57,6 +57,33 @@ TEST_F(Unattended, SampleProjectRunsByNameIntoSqlite)
     EXPECT_TRUE(again.contains(qs("Cancellati: 6"))) << again.join(qs("\n")).toStdString();
 }
 
+// The origin file is gone and its folder holds another table: the run fails naming the
+// missing file, and the other file is not imported in its place.
+TEST_F(Unattended, AMissingOriginFileFailsTheRunAndNoOtherFileIsTaken)
+{
+    const QString origin = dir.filePath(qs("clienti.csv"));
+    ASSERT_TRUE(QFile::remove(origin));
+    {
+        QFile f(dir.filePath(qs("altri.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
+    }
+    // As a run without a user answers the re-selection: nothing chosen.
+    ui->answerDialog(qs("TReselecTable"), plat::Ui::DialogResult {});
+    QStringList log;
+    UnattendedProject run;
+    try {
+        run.run(project, QString(), log);
+        ADD_FAILURE() << "the run succeeded: " << log.join(qs("\n")).toStdString();
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().contains(qs("clienti"), Qt::CaseInsensitive)
+            || log.join(qs("\n")).contains(qs("clienti"), Qt::CaseInsensitive))
+            << e.message().toStdString() << "\n"
+            << log.join(qs("\n")).toStdString();
+    }
+    EXPECT_LE(SampleProject::destinationRows(dir.path()), 0) << log.join(qs("\n")).toStdString();
+}
+
 TEST_F(Unattended, ProjectThatCannotOpenIsReportedAsNotRun)
 {
     QStringList log;

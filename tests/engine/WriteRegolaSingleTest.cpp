@@ -155,7 +155,9 @@ TEST_F(WriteRegolaSingle, MissingFields)
         write("NAME", destText("NOPE"), "0");
         FAIL() << "a missing destination field fails the write";
     } catch (const plat::Error& e) {
-        EXPECT_EQ(e.message(), "NAME");
+        // The rule's origin text, then why.
+        EXPECT_TRUE(e.message().startsWith("NAME: ")) << e.what();
+        EXPECT_TRUE(e.message().contains("NOPE")) << e.what();
     }
     EXPECT_THROW(write("NAME", destText("NOPE"), params(" ", false, true)), plat::DataSetError);
 }
@@ -167,7 +169,7 @@ TEST_F(WriteRegolaSingle, AFormatThatDoesNotFitFailsWithTheOriginText)
         write(origine, destText("FULL"), params("%d%d"));
         FAIL();
     } catch (const plat::Error& e) {
-        EXPECT_EQ(e.message(), origine);
+        EXPECT_TRUE(e.message().startsWith(origine + ": ")) << e.what();
     }
     ASSERT_EQ(lines().size(), 1);
     EXPECT_TRUE(lines()[0].startsWith("[E52] %d%d "));
@@ -179,7 +181,8 @@ TEST_F(WriteRegolaSingle, ATextThatIsNoNumberIsLoggedAndNotWritten)
     write("NAME", destText("N"), "0");
     EXPECT_DOUBLE_EQ(d("N").AsFloat(), 3.0);
     ASSERT_EQ(lines().size(), 1);
-    EXPECT_EQ(lines()[0], "[E51]Record [Org.P1].(1) Anna Numero non valido");
+    EXPECT_EQ(lines()[0], "[E51]Record [Org.P1].(1) Anna Numero non valido: N");
+    EXPECT_TRUE(pm.RecordValueRefused) << "the run discards the record";
 }
 
 TEST_F(WriteRegolaSingle, SwapWritesTheDestinationValueIntoTheOriginAndPostsIt)
@@ -211,7 +214,7 @@ TEST_F(WriteRegolaSingle, AFailedSwapLeavesTheOriginRecordAsItWas)
         write("NUM", destText("I", true), params(" ", false, false, true));
         FAIL() << "the write fails";
     } catch (const plat::Error& e) {
-        EXPECT_EQ(e.message(), "NUM");
+        EXPECT_TRUE(e.message().startsWith("NUM: ")) << e.what();
     }
     EXPECT_EQ(numbers->State(), plat::dsBrowse);
     EXPECT_EQ(numbers->FieldByName("NUM")->AsInteger(), 5);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <climits>
 
 namespace {
 
@@ -314,4 +315,51 @@ TEST(RuleClipboard, HeadlessRunsCopyAndPasteWithoutADisplay)
     b.PasteRules();
     EXPECT_EQ(b.RuleLines(false), a.RuleLines(false));
     plat::Ui::install(std::move(previous));
+}
+
+TEST_F(RuleFiles, TheLargestLinkNumberPastedAgainGetsAFreeNumberNotANegativeOne)
+{
+    const QString maxLink = QString::number(INT_MAX);
+    const QString group = u8("ID\x07"
+                             "DESCR\x07"
+                             "17\x07"
+                             "clBlack\x07"
+                             "0\x04TAB\x04\x07"
+                             "Tahoma\x07")
+        + maxLink
+        + u8("\x07"
+             "1\x07\r\n"
+             "NOME\x07"
+             "NOMINATIVO\x07"
+             "18\x07"
+             "clBlack\x07"
+             "0\x04TAB\x04\x07"
+             "Tahoma\x07")
+        + maxLink
+        + u8("\x07"
+             "1\x07\r\n");
+    for (int i = 0; i < 3; ++i) {
+        ui->setClipboardText(group);
+        pm.PasteRules();
+    }
+    ASSERT_EQ(pm.MapRegole.size(), 6u);
+    std::set<int> links;
+    for (int head = 1; head <= 5; head += 2) {
+        const int link = pm.MapRegole.at(head).Collegamento;
+        EXPECT_GT(link, 0);
+        EXPECT_EQ(pm.MapRegole.at(head + 1).Collegamento, link); // the sub-rule follows
+        links.insert(link);
+    }
+    EXPECT_EQ(links.size(), 3u);
+    EXPECT_EQ(pm.IndexRegole, INT_MAX);
+    EXPECT_GT(pm.GetIndexRegolaL(), 0);
+
+    // The lines a save writes for the phase keep every group's link.
+    std::set<int> saved;
+    for (const QString& line : pm.RuleLines(false)) {
+        tRegola rule;
+        ASSERT_TRUE(RuleLine::Read(line, rule));
+        saved.insert(rule.Collegamento);
+    }
+    EXPECT_EQ(saved, links);
 }

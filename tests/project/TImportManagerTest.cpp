@@ -1,13 +1,13 @@
 // The project document's binding, state, row obscuring, variables and the text helpers the
 // endpoints share with it.
 
+#include "project/core/TImportManager.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
-#include "project/core/TImportManager.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +144,13 @@ TEST(TImportManager, FixVarSostReplacesTheFirstOccurrenceInNameOrder)
 
 TEST(ProjectLink, FixQueryTextKeepsLoneLineEnds)
 {
-    EXPECT_EQ(ProjectLink::FixQueryText(q("a\r\nb\rc\nd"), true), q("a\x03" "b\rc\nd"));
-    EXPECT_EQ(ProjectLink::FixQueryText(q("a\x03" "b\x03"), false), q("a\r\nb\r\n"));
+    EXPECT_EQ(ProjectLink::FixQueryText(q("a\r\nb\rc\nd"), true),
+        q("a\x03"
+          "b\rc\nd"));
+    EXPECT_EQ(ProjectLink::FixQueryText(q("a\x03"
+                                          "b\x03"),
+                  false),
+        q("a\r\nb\r\n"));
 }
 
 TEST(ProjectLink, ChangeQueryToOpenOnlyField)
@@ -185,14 +190,29 @@ TEST(ProjectLink, LimitRecordPutsTheClauseByPosition)
 TEST(ProjectLink, GetTipoCampoFollowsTheCategoryTable)
 {
     const std::pair<FieldType, int> cases[] = {
-        { FieldType::ftString, 0 }, { FieldType::ftWideMemo, 0 }, { FieldType::ftFixedWideChar, 0 },
-        { FieldType::ftInteger, 1 }, { FieldType::ftLargeint, 1 }, { FieldType::ftSingle, 1 },
-        { FieldType::ftAutoInc, 1 }, { FieldType::ftDate, 2 }, { FieldType::ftTimeStampOffset, 2 },
-        { FieldType::ftBoolean, 3 }, { FieldType::ftFloat, 5 }, { FieldType::ftBCD, 5 },
-        { FieldType::ftVarBytes, 5 }, { FieldType::ftFMTBcd, 5 }, { FieldType::ftBlob, 6 },
-        { FieldType::ftOraClob, 6 }, { FieldType::ftObject, 6 }, { FieldType::ftByte, 7 },
-        { FieldType::ftExtended, 7 }, { FieldType::ftGuid, 7 }, { FieldType::ftUnknown, 7 },
+        { FieldType::ftString, 0 },
+        { FieldType::ftWideMemo, 0 },
+        { FieldType::ftFixedWideChar, 0 },
+        { FieldType::ftInteger, 1 },
+        { FieldType::ftLargeint, 1 },
+        { FieldType::ftSingle, 1 },
+        { FieldType::ftAutoInc, 1 },
+        { FieldType::ftDate, 2 },
+        { FieldType::ftTimeStampOffset, 2 },
+        { FieldType::ftBoolean, 3 },
+        { FieldType::ftFloat, 5 },
+        { FieldType::ftBCD, 5 },
+        { FieldType::ftVarBytes, 5 },
+        { FieldType::ftFMTBcd, 5 },
+        { FieldType::ftBlob, 6 },
+        { FieldType::ftOraClob, 6 },
+        { FieldType::ftObject, 6 },
+        { FieldType::ftByte, 7 },
+        { FieldType::ftExtended, 7 },
+        { FieldType::ftGuid, 7 },
+        { FieldType::ftUnknown, 7 },
     };
     for (const auto& [type, category] : cases)
-        EXPECT_EQ(ProjectLink::GetTipoCampo(type), category) << plat::fieldTypeName(type).toStdString();
+        EXPECT_EQ(ProjectLink::GetTipoCampo(type), category)
+            << plat::fieldTypeName(type).toStdString();
 }

@@ -191,6 +191,11 @@ TEST(TMemoReport, SaveWritesTheShownLinesOnly)
     QFile again(file);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QString::fromUtf8("[E50] uno\r\ngià due\r\n").toUtf8());
+    // A report quotes values of the data: only its owner reads it.
+    EXPECT_EQ(QFile::permissions(file)
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 
     ui->answerFile(QString()); // cancelled
     EXPECT_FALSE(log.SaveReport());

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ServiceTick : public ::testing::Test {
@@ -118,6 +120,20 @@ TEST_F(ServiceTick, ADueEntryRunsOnceInItsHour)
     EXPECT_EQ(logFiles(),
         (QStringList { QStringLiteral("16122026_100000_ScheduleService.dTXT"),
             QStringLiteral("17122026_100500_ScheduleService.dTXT") }));
+}
+
+// A log quotes the runs' messages, which may hold values: only its owner reads it.
+TEST_F(ServiceTick, LogsArePrivateFilesInAPrivateFolder)
+{
+    writeSchedule({ { project(QStringLiteral("bad.tsp")), 10 } });
+    tickAt(10, 0);
+    ASSERT_EQ(logFiles().size(), 1);
+    struct stat st { };
+    const QString log = plat::joinPath(m_service.logFolder(), logFiles().front());
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(m_service.logFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(ServiceTick, EveryHourEntryRunsOncePerHour)

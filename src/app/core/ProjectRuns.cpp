@@ -76,12 +76,11 @@ void ManagerRuns::selectProject(const QString& params, const QString& folder, bo
 
 bool ManagerRuns::saveProject()
 {
-    // Save asks for a file name when the project has none.
-    return m_manager.Save();
+    // A project never saved asks for its file name.
+    return m_manager.SaveProject();
 }
 
 void ManagerRuns::saveProjectAsUltimo()
 {
-    throw NotAvailable(plat::Lang::tr(QStringLiteral("IDS_SH6"),
-        QStringLiteral("salvataggio come ultimo progetto (Ultimo.TSP)")));
+    m_manager.SaveProjectAsUltimo();
 }

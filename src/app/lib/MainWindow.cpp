@@ -1,28 +1,52 @@
 #include "MainWindow.h"
 
 #include "app/core/CommandLineRun.h"
+#include "app/core/Commands.h"
 #include "app/core/ProjectRuns.h"
+#include "app/core/ServiceCommands.h"
 #include "app/core/SourceKinds.h"
+#include "app/core/StateRules.h"
 #include "app/core/StyleColours.h"
+#include "app/lib/WidgetBindings.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
@@ -33,6 +57,50 @@ constexpr int kDispatchDelayFile = 1;
 constexpr int kRunDelay = 500;
 constexpr int kCloseRetry = 200;
 constexpr int kCloseAfterRun = 100;
+
+QString txt(const char* id, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
+}
+
+// The labelled, empty frame of an area whose controls come later; its label is kept so
+// that a language switch reaches it.
+QLabel* placeholder(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setWordWrap(true);
+    label->setMinimumSize(120, 60);
+    label->setEnabled(false);
+    return label;
+}
+
+struct AreaText {
+    const char* name;
+    const char* italian;
+};
+
+// The captions of the labelled areas (translated by "ARE_" + name).
+constexpr AreaText kAreas[] = {
+    { "TreeViewImp1", "Tabelle (origine, destinazione, query)" },
+    { "ListFieldOrg", "Campi origine" },
+    { "ListFieldDest", "Campi destinazione" },
+    { "GridOrg", "Dati origine" },
+    { "DBGridDest", "Dati destinazione" },
+    { "ListRecent1", "Progetti recenti" },
+    { "ListRecent3", "Progetti preferiti" },
+};
+
+QString areaText(const QString& name)
+{
+    for (const AreaText& a : kAreas)
+        if (name == QLatin1String(a.name))
+            return plat::Lang::tr(QStringLiteral("ARE_") + name, QString::fromUtf8(a.italian));
+    return name;
+}
+
 } // namespace
 
 MainWindow::MainWindow(
@@ -40,6 +108,7 @@ MainWindow::MainWindow(
     : QMainWindow(parent)
     , m_shell(arguments)
 {
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TessiroDataStudio"));
     m_shell.startUp();
 
@@ -53,6 +122,7 @@ MainWindow::MainWindow(
     StyleColours::applyForm(*ImportManager1);
     ImportManager1->SetListBoxRegole(ListRegole);
     m_shell.bindManager(*ImportManager1);
+    ImportManager1->LastProjectFolder = m_shell.settings().CurrentDir;
     m_runs = runs ? std::move(runs) : std::make_unique<ManagerRuns>(*ImportManager1);
 
     const CommandLine& cl = m_shell.commandLine();
@@ -60,16 +130,36 @@ MainWindow::MainWindow(
     m_closeState.AutoRunDB = cl.AutoRunDB;
     m_closeState.StartedWithoutArguments = !cl.hasArguments();
 
+    buildCommands();
+    buildMenus();
     buildLayout();
+    bindComponents();
+    plat::Lang::setLanguage(plat::Lang::languageCode(m_shell.settings().IndexLanguage()));
+    retranslate();
+    connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this, &MainWindow::retranslate);
     for (const QString& warning : m_shell.startUpWarnings())
         Memo1->AddR(QStringLiteral("[W] ") + warning, true);
 
     m_timerClose.setSingleShot(true);
     connect(&m_timerClose, &QTimer::timeout, this, &QWidget::close);
-    resize(1024, 700);
+    resize(1280, 760);
+    StateChange();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_destroying = true;
+    // The project outlives nothing of the window: its hooks into the window go first.
+    ImportManager1->OnStateChange = {};
+    ImportManager1->OnTitleChange = {};
+    ImportManager1->OnEndImport = {};
+    ImportManager1->OnAfterOpenProject = {};
+    ImportManager1->SetAvvio(nullptr);
+    ImportManager1->SetFerma(nullptr);
+    ImportManager1->SetComboImportazioni(nullptr);
+    ImportManager1->LabelInfo = nullptr;
+    ImportManager1->ProgressBar = nullptr;
+}
 
 bool MainWindow::hasDisplay()
 {
@@ -77,21 +167,204 @@ bool MainWindow::hasDisplay()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void MainWindow::buildLayout()
+void MainWindow::buildCommands()
 {
-    auto* outer = new QSplitter(Qt::Horizontal, this);
-    m_sourceKinds = new QListWidget(outer);
+    QActionGroup* languages = nullptr;
+    for (const CommandDef& c : Commands::all()) {
+        auto* a = new QAction(this);
+        a->setObjectName(c.name);
+        if (!c.shortcut.isEmpty())
+            a->setShortcut(QKeySequence(c.shortcut));
+        a->setCheckable(c.checkable);
+        if (c.group == CommandDef::Group::Convert)
+            a->setEnabled(false);
+        if (c.group == CommandDef::Group::Language) {
+            if (!languages) {
+                languages = new QActionGroup(this);
+                languages->setExclusive(true);
+            }
+            languages->addAction(a);
+        }
+        const CommandDef* def = &c;
+        connect(a, &QAction::triggered, this, [this, def] { execute(*def); });
+        m_actions.insert(c.name, a);
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    for (const Commands::MenuDef& m : Commands::menus()) {
+        QMenu* menu = menuBar()->addMenu(m.caption);
+        menu->setObjectName(m.name);
+        m_menus.insert(m.name, menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, name = m.name] {
+            StateChange();
+            if (name == QLatin1String("Azioni1")) {
+                m_actions.value(QStringLiteral("Disabilitaottimizzazioni1"))
+                    ->setChecked(ImportManager1->DisableOptimize);
+            }
+        });
+    }
+    for (const CommandDef& c : Commands::all())
+        if (QMenu* menu = m_menus.value(c.menu))
+            menu->addAction(m_actions.value(c.name));
+    // "Converti DB" offers its dialects only for an origin on a database connection, which it
+    // opens when closed; "In MSAccess" stays off.
+    connect(m_menus.value(QStringLiteral("raslatate1")), &QMenu::aboutToShow, this, [this] {
+        bool on = false;
+        if (plat::Connection* c = ImporterOrg->GetConnection();
+            c && ImporterOrg->GetMasterDriver() == QLatin1String("CON")) {
+            try {
+                if (!c->Connected())
+                    c->Open();
+                on = true;
+            } catch (const plat::Error& e) {
+                plat::Ui::instance().error(e.message());
+            }
+        }
+        for (const CommandDef& c : Commands::all())
+            if (c.group == CommandDef::Group::Convert)
+                m_actions.value(c.name)->setEnabled(on && c.tag != 8);
+    });
+    // The language menu ticks the active language when it opens.
+    connect(m_menus.value(QStringLiteral("Linguage1")), &QMenu::aboutToShow, this, [this] {
+        const int active = plat::Lang::languageNumber(plat::Lang::language());
+        for (const CommandDef& c : Commands::all())
+            if (c.group == CommandDef::Group::Language)
+                m_actions.value(c.name)->setChecked(c.tag == active);
+    });
+
+    m_toolBar = addToolBar(QString());
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const CommandDef& c : Commands::all())
+        if (c.toolBar)
+            m_toolBar->addAction(m_actions.value(c.name));
+}
+
+QWidget* MainWindow::buildHomePage()
+{
+    auto* home = new QWidget;
+    home->setObjectName(QStringLiteral("PHome"));
+    auto* layout = new QHBoxLayout(home);
+
+    auto* left = new QVBoxLayout;
+    auto* title = new QLabel(home);
+    title->setObjectName(QStringLiteral("LHomeNew"));
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    title->setFont(f);
+    left->addWidget(title);
+    m_areaLabels.insert(QStringLiteral("LHomeNew"), title);
+    auto* buttons = new QHBoxLayout;
+    for (const CommandDef& c : Commands::all()) {
+        if (!c.homePage)
+            continue;
+        auto* b = new QToolButton(home);
+        b->setObjectName(QStringLiteral("Home_") + c.name);
+        b->setDefaultAction(m_actions.value(c.name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumHeight(36);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    left->addLayout(buttons);
+    m_sourceKinds = new QListWidget(home);
     m_sourceKinds->setObjectName(QStringLiteral("ListBox1"));
     for (const SourceKind& kind : SourceKinds::rows()) {
         auto* item = new QListWidgetItem(kind.Title, m_sourceKinds);
         item->setToolTip(kind.Driver);
         item->setData(Qt::UserRole, kind.Index);
     }
-    auto* splitter = new QSplitter(Qt::Vertical, outer);
-    m_ruleView = new QListView(splitter);
+    left->addWidget(m_sourceKinds, 1);
+    layout->addLayout(left, 3);
+
+    auto* right = new QVBoxLayout;
+    for (const char* name : { "ListRecent1", "ListRecent3" }) {
+        QLabel* area = placeholder(QString::fromLatin1(name), home);
+        m_areaLabels.insert(area->objectName(), area);
+        right->addWidget(area, 1);
+    }
+    layout->addLayout(right, 2);
+    return home;
+}
+
+QWidget* MainWindow::buildRulesPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet1"));
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    outer->addWidget(split);
+
+    QLabel* tree = placeholder(QStringLiteral("TreeViewImp1"), split);
+    m_areaLabels.insert(tree->objectName(), tree);
+
+    auto* work = new QWidget(split);
+    auto* col = new QVBoxLayout(work);
+    col->setContentsMargins(0, 0, 0, 0);
+
+    // Phase selector, start and stop.
+    auto* runRow = new QHBoxLayout;
+    auto* phaseLabel = new QLabel(work);
+    phaseLabel->setObjectName(QStringLiteral("LFase"));
+    m_areaLabels.insert(phaseLabel->objectName(), phaseLabel);
+    m_phases = new QComboBox(work);
+    m_phases->setObjectName(QStringLiteral("ComboBox1"));
+    m_phases->setMinimumWidth(180);
+    phaseLabel->setBuddy(m_phases);
+    m_start = new QPushButton(work);
+    m_start->setObjectName(QStringLiteral("Button1"));
+    m_start->setMinimumHeight(30);
+    m_stop = new QPushButton(work);
+    m_stop->setObjectName(QStringLiteral("BEND"));
+    m_stop->setMinimumHeight(30);
+    m_stop->hide();
+    runRow->addWidget(phaseLabel);
+    runRow->addWidget(m_phases);
+    runRow->addStretch();
+    runRow->addWidget(m_start);
+    runRow->addWidget(m_stop);
+    col->addLayout(runRow);
+
+    auto* vsplit = new QSplitter(Qt::Vertical, work);
+    col->addWidget(vsplit, 1);
+    auto* lists = new QSplitter(Qt::Horizontal, vsplit);
+    QLabel* org = placeholder(QStringLiteral("ListFieldOrg"), lists);
+    m_areaLabels.insert(org->objectName(), org);
+
+    auto* rulesBox = new QWidget(lists);
+    rulesBox->setObjectName(QStringLiteral("Panel4"));
+    auto* rulesRow = new QHBoxLayout(rulesBox);
+    rulesRow->setContentsMargins(0, 0, 0, 0);
+    m_ruleView = new QListView(rulesBox);
     m_ruleView->setObjectName(QStringLiteral("ListRegole"));
     m_ruleView->setModel(ListRegole);
-    m_logView = new QListView(splitter);
+    m_ruleView->setSelectionMode(QAbstractItemView::SingleSelection);
+    rulesRow->addWidget(m_ruleView, 1);
+    auto* speed = new QVBoxLayout;
+    for (const char* name : { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola", "sdDeleteAll",
+             "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13" }) {
+        auto* b = new QToolButton(rulesBox);
+        b->setObjectName(QStringLiteral("Btn_") + QString::fromLatin1(name));
+        b->setDefaultAction(m_actions.value(QString::fromLatin1(name)));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        speed->addWidget(b);
+    }
+    speed->addStretch();
+    rulesRow->addLayout(speed);
+
+    QLabel* dest = placeholder(QStringLiteral("ListFieldDest"), lists);
+    m_areaLabels.insert(dest->objectName(), dest);
+    lists->setStretchFactor(0, 1);
+    lists->setStretchFactor(1, 2);
+    lists->setStretchFactor(2, 1);
+
+    m_logView = new QListView(vsplit);
     m_logView->setObjectName(QStringLiteral("Memo1"));
     m_logView->setModel(Memo1);
     m_logView->setUniformItemSizes(true);
@@ -99,17 +372,428 @@ void MainWindow::buildLayout()
         if (row >= 0 && row < Memo1->rowCount())
             m_logView->scrollTo(Memo1->index(row));
     });
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    outer->setStretchFactor(0, 1);
-    outer->setStretchFactor(1, 3);
-    setCentralWidget(outer);
+    vsplit->setStretchFactor(0, 3);
+    vsplit->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 4);
+    return page;
+}
+
+void MainWindow::buildLayout()
+{
+    m_dockHost = new QStackedWidget(this);
+    m_dockHost->setObjectName(QStringLiteral("DockHost"));
+    m_pages = new QStackedWidget(m_dockHost);
+    m_home = buildHomePage();
+    m_pages->addWidget(m_home);
+    m_pageControl = new QTabWidget(m_pages);
+    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl->addTab(buildRulesPage(), QString());
+    for (const char* name : { "GridOrg", "DBGridDest" }) {
+        QLabel* grid = placeholder(QString::fromLatin1(name), m_pageControl);
+        m_areaLabels.insert(grid->objectName(), grid);
+        m_pageControl->addTab(grid, QString());
+    }
+    m_pages->addWidget(m_pageControl);
+    m_dockHost->addWidget(m_pages);
+    setCentralWidget(m_dockHost);
+
+    m_info = new QLabel(this);
+    m_info->setObjectName(QStringLiteral("LInfo"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMaximumWidth(240);
+    m_progress->hide();
+    statusBar()->addWidget(m_info, 1);
+    statusBar()->addPermanentWidget(m_progress);
+
     const CommandLine& cl = m_shell.commandLine();
-    if (cl.LogOnly)
-        m_ruleView->hide();
-    // The source kinds belong to the home page, which a start with a folder or a file hides.
-    if (cl.LogOnly || cl.StartHidden)
-        m_sourceKinds->hide();
+    // A start with a folder, a file or a run shows the project pages; an unattended run
+    // that re-points its endpoints shows only the log.
+    showHome(!(cl.LogOnly || cl.StartHidden || cl.hasArguments()));
+    if (cl.LogOnly) {
+        m_ruleView->parentWidget()->hide();
+        m_toolBar->hide();
+    }
+}
+
+void MainWindow::bindComponents()
+{
+    m_startBinding = std::make_unique<ButtonBinding>(m_start);
+    m_stopBinding = std::make_unique<ButtonBinding>(m_stop);
+    m_phasesBinding = std::make_unique<ComboBinding>(m_phases);
+    m_infoBinding = std::make_unique<LabelBinding>(m_info);
+    m_progressBinding = std::make_unique<ProgressBinding>(m_progress);
+    ImportManager1->SetAvvio(m_startBinding.get());
+    ImportManager1->SetFerma(m_stopBinding.get());
+    ImportManager1->SetComboImportazioni(m_phasesBinding.get());
+    ImportManager1->LabelInfo = m_infoBinding.get();
+    ImportManager1->ProgressBar = m_progressBinding.get();
+    ImportManager1->OnStateChange = [this](QObject*) { StateChange(); };
+    ImportManager1->OnEndImport = [this](QObject*) { StateChange(); };
+    ImportManager1->OnTitleChange = [this](QObject*) {
+        if (!ImportManager1->ApplicationTitle.isEmpty())
+            setWindowTitle(ImportManager1->ApplicationTitle);
+    };
+    connect(m_ruleView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) {
+            ListRegole->SetItemIndex(current.isValid() ? current.row() : -1);
+            StateChange();
+        });
+    connect(ListRegole, &QAbstractItemModel::rowsInserted, this, &MainWindow::StateChange);
+    connect(ListRegole, &QAbstractItemModel::rowsRemoved, this, &MainWindow::StateChange);
+    connect(ListRegole, &QAbstractItemModel::modelReset, this, &MainWindow::StateChange);
+}
+
+void MainWindow::retranslate()
+{
+    for (const CommandDef& c : Commands::all()) {
+        QAction* a = m_actions.value(c.name);
+        a->setText(c.text());
+        a->setToolTip(c.text());
+    }
+    for (const Commands::MenuDef& m : Commands::menus())
+        m_menus.value(m.name)->setTitle(m.text());
+    for (auto it = m_areaLabels.begin(); it != m_areaLabels.end(); ++it) {
+        if (it.key() == QLatin1String("LHomeNew"))
+            it.value()->setText(txt("ARE_LHomeNew", "Nuovo progetto"));
+        else if (it.key() == QLatin1String("LFase"))
+            it.value()->setText(txt("ARE_LFase", "Fase"));
+        else
+            it.value()->setText(areaText(it.key()));
+    }
+    m_toolBar->setWindowTitle(txt("ARE_ToolBar1", "Comandi"));
+    m_pageControl->setTabText(0, txt("ARE_TabSheet1", "Regole"));
+    m_pageControl->setTabText(1, txt("ARE_TabOrg", "Origine"));
+    m_pageControl->setTabText(2, txt("ARE_TabDest", "Destinazione"));
+    m_start->setText(Commands::find(QStringLiteral("Button1"))->text());
+    m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
+    ListRegole->Invalidate();
+}
+
+void MainWindow::StateChange()
+{
+    if (m_destroying)
+        return;
+    const ProjectStateView view = ProjectStateView::read(*ImportManager1, m_stop->isVisible());
+    if (StateRules::clearsPreview(view))
+        ImportManager1->ResetAnteprima();
+    const QHash<QString, bool> enables = StateRules::enables(view);
+    for (auto it = enables.begin(); it != enables.end(); ++it) {
+        if (it.key() == QLatin1String("Button1")) {
+            m_start->setEnabled(it.value());
+            continue;
+        }
+        if (QAction* a = m_actions.value(it.key()))
+            a->setEnabled(it.value());
+    }
+}
+
+void MainWindow::showHome(bool on)
+{
+    m_pages->setCurrentWidget(on ? m_home : static_cast<QWidget*>(m_pageControl));
+}
+
+void MainWindow::notAvailable(const CommandDef& command)
+{
+    plat::Ui::instance().inform(
+        ManagerRuns::notAvailableText() + QStringLiteral(": ") + command.text());
+}
+
+void MainWindow::execute(const CommandDef& command)
+{
+    try {
+        switch (command.group) {
+        case CommandDef::Group::File:
+            fileClick(command.tag);
+            break;
+        case CommandDef::Group::Menu:
+            menuClick(command.tag);
+            break;
+        case CommandDef::Group::Speed:
+            clickSpeed(command.tag);
+            break;
+        case CommandDef::Group::Action:
+        case CommandDef::Group::Start:
+        case CommandDef::Group::Convert:
+        case CommandDef::Group::Tool:
+            notAvailable(command);
+            break;
+        case CommandDef::Group::Service:
+            serviceClick(command.tag);
+            break;
+        case CommandDef::Group::Language:
+            ChangeLinguage(command.tag);
+            break;
+        case CommandDef::Group::Windows:
+            windowsClick(command.tag);
+            break;
+        }
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    } catch (const std::exception& e) {
+        plat::Ui::instance().error(QString::fromUtf8(e.what()));
+    }
+    StateChange();
+}
+
+void MainWindow::fileClick(int tag)
+{
+    TImportManager& pm = *ImportManager1;
+    const auto command = [tag]() -> const CommandDef* {
+        for (const CommandDef& c : Commands::all())
+            if (c.group == CommandDef::Group::File && c.tag == tag)
+                return &c;
+        return nullptr;
+    };
+    showHome(false);
+    switch (tag) {
+    case 0:
+        m_pageControl->setCurrentIndex(0);
+        pm.NewProject(QString());
+        break;
+    case 1:
+        pm.SaveProject();
+        break;
+    case 2:
+        if (!pm.HasCommandLineParams)
+            pm.SaveProjectAs();
+        break;
+    case 3:
+        m_pageControl->setCurrentIndex(0);
+        pm.OpenProject();
+        break;
+    case 10:
+        m_pageControl->setCurrentIndex(0);
+        pm.NewImport(QString());
+        break;
+    case 11:
+    case 12: {
+        if (pm.PhaseNames().size() < 2)
+            break;
+        const QString text = tag == 11 ? QStringLiteral("delete the active import phase?")
+                                       : QStringLiteral("delete all import stages?");
+        if (plat::Ui::instance().confirmCancel(
+                text, plat::Ui::Answer::Cancel, QStringLiteral("Conferma"))
+            != plat::Ui::Answer::Yes)
+            break;
+        m_pageControl->setCurrentIndex(0);
+        if (tag == 11) {
+            pm.DeleteImport(m_phases->currentText());
+            break;
+        }
+        while (pm.tblSubProject && !pm.tblSubProject->IsEmpty()
+            && !m_phases->currentText().isEmpty()) {
+            const int before = pm.tblSubProject->RecordCount();
+            pm.DeleteImport(m_phases->currentText());
+            QCoreApplication::processEvents();
+            if (pm.tblSubProject->RecordCount() >= before)
+                break;
+        }
+        ListRegole->Clear(false);
+        break;
+    }
+    case 200:
+        pm.SaveRegoleToFile(false);
+        break;
+    case 201:
+        pm.LoadRegoleFromFile(true);
+        break;
+    case 202:
+        pm.LoadRegoleFromFile(false);
+        break;
+    case 400: {
+        Memo1->SaveReport();
+        break;
+    }
+    default:
+        if (const CommandDef* c = command())
+            notAvailable(*c);
+        break;
+    }
+}
+
+void MainWindow::menuClick(int tag)
+{
+    TImportManager& pm = *ImportManager1;
+    switch (tag) {
+    case 2:
+        pm.MacroRegole(0, 0);
+        break;
+    case 3:
+        pm.ExpressionDlg(false, QString());
+        break;
+    case 20:
+        pm.DisableOptimize = !pm.DisableOptimize;
+        break;
+    case 201:
+        ImporterDest->EmpyDB();
+        break;
+    case 499:
+        if (ListRegole->Count() > 0) {
+            const bool checked = !ListRegole->GetChecked(0);
+            for (int i = 0; i < ListRegole->Count(); ++i)
+                ListRegole->SetChecked(i, checked);
+        }
+        break;
+    case 501:
+        pm.EditPath(0, txt("IDS_FO1", "Modifica database origine"), QStringLiteral("0"));
+        break;
+    case 502:
+        pm.EditPath(1, txt("IDS_FO2", "Modifica database destinazione"), QStringLiteral("0"));
+        break;
+    case 520:
+        ImporterOrg->EditParams();
+        break;
+    case 521:
+        ImporterDest->EditParams();
+        break;
+    case 800:
+        pm.AddMacroRegola(TTipoRegola(5), QStringLiteral("Empy table dest"), 255);
+        break;
+    case 901:
+        pm.SetPassword();
+        break;
+    case 1000:
+        if (pm.GetStato() == spNew && !pm.SaveProjectAs())
+            break;
+        plat::Ui::instance().runDialog(QStringLiteral("TSchedula_DLG"),
+            { { QStringLiteral("ProgettoAttivo"), pm.GetProjectFileName() } });
+        break;
+    case 1001:
+        plat::Ui::instance().runDialog(QStringLiteral("TSchedulReport"));
+        break;
+    default:
+        for (const CommandDef& c : Commands::all())
+            if (c.group == CommandDef::Group::Menu && c.tag == tag) {
+                notAvailable(c);
+                break;
+            }
+        break;
+    }
+}
+
+void MainWindow::clickSpeed(int tag)
+{
+    TImportManager& pm = *ImportManager1;
+    switch (tag) {
+    case 0:
+        pm.AddRegola(QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+        break;
+    case 1:
+        pm.AddRegolaAvanz(-1, QPoint(0, 0));
+        break;
+    case 2:
+    case 3: {
+        // A deletion the user confirmed is a change of the project, to be offered for saving.
+        const int before = ListRegole->Count();
+        if (tag == 3)
+            pm.DeleteAllRegole();
+        else if (before > 0 && ListRegole->GetItemIndex() >= 0)
+            pm.DeleteRegola(ListRegole->GetItemIndex());
+        if (ListRegole->Count() != before)
+            pm.ChangeInEditMode();
+        break;
+    }
+    case 4:
+    case 5: {
+        const int i = ListRegole->GetItemIndex();
+        const int to = tag == 4 ? i - 1 : i + 1;
+        if (i >= 0 && to >= 0 && to < ListRegole->Count() && ListRegole->DragMove(i, to))
+            m_ruleView->setCurrentIndex(ListRegole->index(to));
+        break;
+    }
+    default:
+        notAvailable(*Commands::find(QStringLiteral("FormattazioneRegola1")));
+        break;
+    }
+}
+
+void MainWindow::serviceClick(int tag)
+{
+    const auto outcome
+        = ServiceCommands::run(ServiceCommands::Item(tag), QCoreApplication::applicationDirPath());
+    if (outcome.message.isEmpty())
+        return;
+    if (outcome.ok)
+        plat::Ui::instance().inform(outcome.message);
+    else
+        plat::Ui::instance().error(outcome.message);
+}
+
+void MainWindow::windowsClick(int tag)
+{
+    switch (tag) {
+    case 0:
+        ImportManager1->DeleteChildForm();
+        break;
+    case 1:
+        ImportManager1->Tile();
+        break;
+    case 2:
+        ImportManager1->Cascate();
+        break;
+    default:
+        ImportManager1->TileCascate();
+        break;
+    }
+}
+
+void MainWindow::ChangeLinguage(int number)
+{
+    const QStringList items = m_phasesBinding->items();
+    const int index = m_phases->currentIndex();
+    m_phases->blockSignals(true);
+    const QString code = plat::Lang::languageCode(number);
+    plat::Lang::setLanguage(code);
+    m_shell.settings().Language = code;
+    QString failure;
+    try {
+        AppSettings::writeLanguage(m_shell.settingsFile(), code);
+    } catch (const plat::Error& e) {
+        failure = e.message();
+    }
+    if (m_phasesBinding->items() != items) {
+        m_phases->clear();
+        m_phases->addItems(items);
+    }
+    m_phases->setCurrentIndex(index);
+    m_phases->blockSignals(false);
+    if (!failure.isEmpty())
+        plat::Ui::instance().error(failure);
+}
+
+void MainWindow::DockForm(QWidget* form)
+{
+    for (const QString& name : Commands::menusOffWhileDocked())
+        m_menus.value(name)->setEnabled(false);
+    DockedForms.append(form);
+    m_dockHost->addWidget(form);
+    m_dockHost->setCurrentWidget(form);
+    m_toolBar->hide();
+}
+
+void MainWindow::TimerDockTimer()
+{
+    DockedForms.removeAll(QPointer<QWidget>());
+    if (!DockedForms.isEmpty()) {
+        QPointer<QWidget> last = DockedForms.takeLast();
+        if (last) {
+            m_dockHost->removeWidget(last);
+            last->close();
+            last->deleteLater();
+        }
+    }
+    DockedForms.removeAll(QPointer<QWidget>());
+    if (!DockedForms.isEmpty()) {
+        m_dockHost->setCurrentWidget(DockedForms.last());
+        return;
+    }
+    m_dockHost->setCurrentWidget(m_pages);
+    if (!m_shell.commandLine().LogOnly)
+        m_toolBar->show();
+    for (const QString& name : Commands::menusOffWhileDocked())
+        m_menus.value(name)->setEnabled(true);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -245,18 +929,6 @@ void MainWindow::finishUnattended(int exitCode)
     m_timerClose.start(kCloseAfterRun);
 }
 
-void MainWindow::undockLast()
-{
-    while (!DockedForms.isEmpty()) {
-        QPointer<QWidget> last = DockedForms.takeLast();
-        if (last) {
-            last->close();
-            last->deleteLater();
-            return;
-        }
-    }
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     DockedForms.removeAll(QPointer<QWidget>());
@@ -264,6 +936,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_closeState.RunDone = RunDone;
     const ShutDown::Parts parts { *ImportManager1, *m_runs, &m_shell.favourites(),
         m_shell.favouritesFile(), &m_shell.settings(), m_shell.settingsFile() };
+    m_shell.settings().CurrentDir = ImportManager1->LastProjectFolder;
     switch (ShutDown::close(m_closeState, parts)) {
     case CloseDecision::Close:
         event->accept();
@@ -271,7 +944,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     case CloseDecision::RefuseDocked:
         event->ignore();
-        QMetaObject::invokeMethod(this, &MainWindow::undockLast, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::TimerDockTimer, Qt::QueuedConnection);
         return;
     case CloseDecision::RefuseCancelled:
         event->ignore();

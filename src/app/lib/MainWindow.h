@@ -5,26 +5,45 @@
 // and on its first show carries out what the command line asked for through dispatchCommandLine().
 // Closing it goes through ShutDown.
 //
-// The layout is plain for now: the source kinds of a new project beside the rule list and
-// the run log; an unattended run that re-points its endpoints shows only the log.
+// Layout: the menu bar and the tool bar carry the commands of the one registry (Commands);
+// the client area is the dock host: its first page holds the home page (PHome) and the
+// project pages (PageControl1: the rules page with the table tree, the two field lists, the
+// rule list with its buttons, the phase selector, the start and stop buttons and the run
+// log; the origin and destination grid pages); a docked tool window lies on top of it.
+// Areas whose controls come with later work are shown as labelled, empty frames.
 
 #include "app/core/AppShell.h"
 #include "app/core/ProjectRuns.h"
 #include "app/core/ShutDown.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
 
 class ImportHost;
+class QAction;
+class QComboBox;
+class QLabel;
 class QListView;
 class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
 class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
 class RuleListModel;
 class TImporter;
 class TImportManager;
 class TMemoReport;
+class ButtonBinding;
+class ComboBinding;
+class LabelBinding;
+class ProgressBinding;
+struct CommandDef;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -53,6 +72,30 @@ public:
     QListView* logView() const { return m_logView; }
     QListView* ruleView() const { return m_ruleView; }
     QListWidget* sourceKindList() const { return m_sourceKinds; }
+    QPushButton* startButton() const { return m_start; }
+    QPushButton* stopButton() const { return m_stop; }
+    QComboBox* phaseSelector() const { return m_phases; }
+    QWidget* homePage() const { return m_home; }
+    QTabWidget* projectPages() const { return m_pageControl; }
+    // The project pages in place of the home page, as every project command leaves them.
+    void showProjectPages() { showHome(false); }
+
+    // The action of a command of the registry (Commands); null for an unknown name.
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    // The menu of a main-menu name ("File1", "Linguage1", ...).
+    QMenu* menu(const QString& name) const { return m_menus.value(name); }
+
+    // Recomputes which commands are enabled from the project's state (after every change of
+    // state, selection or run, and when a menu opens).
+    void StateChange();
+    // Switches the interface language to number 1..7, keeps the phase selector as it was
+    // and writes the choice to the settings.
+    void ChangeLinguage(int number);
+    // Docks a tool window over the client area: the menus (but "?") are switched off and the
+    // tool bar hidden until the last docked window is gone.
+    void DockForm(QWidget* form);
+    // Takes the topmost docked window away; with none left, menus and tool bar come back.
+    void TimerDockTimer();
 
     // Does what the command line asks, once (the first show arms it): nothing for an
     // interactive start; the template dialog; the project chooser, after which the program
@@ -77,9 +120,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildCommands();
+    void buildMenus();
     void buildLayout();
+    QWidget* buildHomePage();
+    QWidget* buildRulesPage();
+    void bindComponents();
+    void retranslate();
+    void execute(const CommandDef& command);
+    void fileClick(int tag);
+    void menuClick(int tag);
+    void clickSpeed(int tag);
+    void serviceClick(int tag);
+    void windowsClick(int tag);
+    void showHome(bool on);
+    void notAvailable(const CommandDef& command);
     void finishUnattended(int exitCode);
-    void undockLast();
     // The balloon of an unattended run, where the desktop has a tray.
     void showTrayBalloon(bool on);
 
@@ -88,12 +144,31 @@ private:
     std::unique_ptr<ImportHost> m_host;
     std::unique_ptr<ProjectRuns> m_runs;
     CloseState m_closeState;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QLabel*> m_areaLabels;
+    QToolBar* m_toolBar = nullptr;
+    QStackedWidget* m_dockHost = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_home = nullptr;
+    QTabWidget* m_pageControl = nullptr;
     QListWidget* m_sourceKinds = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QListView* m_ruleView = nullptr;
     QListView* m_logView = nullptr;
+    QComboBox* m_phases = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QLabel* m_info = nullptr;
+    QProgressBar* m_progress = nullptr;
+    std::unique_ptr<ButtonBinding> m_startBinding;
+    std::unique_ptr<ButtonBinding> m_stopBinding;
+    std::unique_ptr<ComboBinding> m_phasesBinding;
+    std::unique_ptr<LabelBinding> m_infoBinding;
+    std::unique_ptr<ProgressBinding> m_progressBinding;
     QTimer m_timerClose;
     bool m_dispatched = false;
+    bool m_destroying = false;
     int m_exitCode = 0;
     QString m_reportFile;
 };

@@ -7,6 +7,8 @@
 // The pure text and type helpers of the project are static here, so that endpoints and the
 // project share one implementation (TImportManager::LimitRecord is this LimitRecord).
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <map>
@@ -14,6 +16,7 @@
 namespace plat {
 class DataSet;
 class Field;
+class MemTable;
 enum class FieldType : unsigned char;
 } // namespace plat
 
@@ -70,7 +73,7 @@ public:
     virtual bool CheckAnalisi(bool show);
     // Opens an update of the rule list and empties it without marking the project
     // modified; the caller that loads the phase's rules next closes the update.
-    virtual void BeginClearRules() {}
+    virtual void BeginClearRules() { }
     // The name of the running phase (the current phase record's NAME), for log lines.
     virtual QString CurrentPhaseName() const { return {}; }
     // The value of an origin field after the value-changing sub-rules linked to the rule of
@@ -81,12 +84,32 @@ public:
     // The caption of the project's start button (Avvio), set when a destination is opened.
     virtual void SetAvvioCaption(const QString& caption) { Q_UNUSED(caption); }
     // The project's hidden-field rule applied to both endpoints (after a remote open).
-    virtual void CheckHideShowFields() {}
+    virtual void CheckHideShowFields() { }
     // Writes every field of dataSet as a JSON array (ExportTableToJSONArray with formatting
     // and no field selection) to fileName, without opening it for the user; throws on
     // failure. The endpoint gives a scratch file and moves it over the destination itself.
     // Until the project provides it, a JSON destination cannot be saved.
     virtual void WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName);
+
+    // The project's variable-assignment rules (kind 73) in rule order: the rule's origin
+    // text and its first parameter token (multi-line text kept as one line, U+0003 between
+    // lines). A later rule of the same name overrides an earlier one where both are used.
+    virtual QList<QPair<QString, QString>> ScriptVariables() const { return {}; }
+
+    // The project's saved queries (the query table, one record per query, field "NAME");
+    // null when the project has none.
+    virtual plat::MemTable* GetSavedQueries() const { return nullptr; }
+
+    // The value the project holds for a query parameter (its parameter values and its
+    // query-parameter rules); confirm is set when the rule asks for a confirmation before the
+    // run. False when the project has no value for the name.
+    virtual bool GetParamQuery(const QString& name, QVariant& value, bool& confirm) const
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(value);
+        Q_UNUSED(confirm);
+        return false;
+    }
 
     // True when path, with the project variables substituted, names an existing folder or
     // file.

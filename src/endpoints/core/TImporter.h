@@ -40,6 +40,7 @@ class MemTable;
 class Query;
 class Transaction;
 class Aes;
+enum class FieldType : unsigned char;
 } // namespace plat
 
 class ChoiceList;
@@ -64,6 +65,7 @@ class TTreeViewImp;
 class TWebMemTable;
 class TXmlToDataset;
 class RemoteTableClient;
+struct TableViewer;
 
 // The side an endpoint plays.
 enum TTipoLista { tlOrigine = 0, tlDestinazione = 1, tlLookup = 2 };
@@ -562,8 +564,8 @@ public:
     // and dates enclosed when they hold the separator, the delimiter or a line break,
     // booleans "T"/"F", numbers and dates in the process-wide format settings. The file is
     // replaced atomically (never appended to).
-    static void WriteCSVFile(const QString& FileName, plat::DataSet& dataSet,
-        bool withFieldNames, QChar separator, QChar delimiter);
+    static void WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bool withFieldNames,
+        QChar separator, QChar delimiter);
 
     // ==== Table copies and structure files (TImporter_Copy.cpp) ====
 
@@ -592,8 +594,8 @@ public:
 
     // Reads a fixed-layout text file (an existing path, else PathDatabase/name) into table,
     // cut by the record layout FileTracciato. A missing data file changes nothing.
-    void OpenTableTracciato(const QString& sFileName, plat::MemTable* table,
-        bool bindDataSources, bool prepareScartati);
+    void OpenTableTracciato(const QString& sFileName, plat::MemTable* table, bool bindDataSources,
+        bool prepareScartati);
     // table re-created empty with one ftString field (Nome, Size) per layout row.
     void CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table);
     // Fills the current record of table from line by the layout's widths; cutting stops at
@@ -752,20 +754,177 @@ public:
 
     // Runs sql, its parameters bound by name, on the endpoint: as a command on the database
     // connection of a "CON" endpoint (on a destination inside the run's transaction, so that
-    // a failed run takes it back), otherwise as local SQL over the endpoint's current table,
-    // which the statement names as SqlTableName() gives it. Returns the rows changed. Throws
-    // DatabaseError when the endpoint has no open connection or no open table.
-    int ExecuteQuery(const QString& sql, const QVariantMap& params = {});
-    // ExecuteQuery, with a failure also written to the run log before it passes on.
+    // a failed run takes it back), otherwise as local SQL over the endpoint's current table
+    // on an engine made for this call. The current table is known by its registered name
+    // (SqlName) or by its table name in upper case, which is rewritten to it; every other
+    // table of ListTable that the statement names as a word is read from the folder for this
+    // statement only. With reloadDataSet, a database statement that names TableName rebuilds
+    // DataSet (when there is one) from the table and refreshes an open Query. Returns the
+    // rows changed. Throws DatabaseError when the endpoint has no open connection or no
+    // open table; a local failure is also written to the run log.
+    int ExecuteQuery(
+        const QString& sql, const QVariantMap& params = {}, bool reloadDataSet = false);
+    // A start or end statement of the run: the project variables it names become bound
+    // parameters of their values (escaped text inside a string literal), then it runs on the
+    // database ("CON", reloading DataSet as above) or on the engine InitLocalSQL prepared
+    // (without one, on an engine made for the call). A failure is written to the run log and
+    // passes on.
     int ExecuteLocalSQL(const QString& sql, const QVariantMap& params = {});
+    // Prepares the endpoint's own local-SQL engine (LocalSQL) over its current table; a
+    // database or remote endpoint has none. A failure is shown ("FileName error:" and the
+    // message) and passes on; RelaseLocalSQL frees what was made.
+    void InitLocalSQL();
+    // Frees the engine; harmless without one.
+    void RelaseLocalSQL();
+    // The "Query" window ("TQueryLocale" through the Ui port, inputs "importer", "tables",
+    // "Memo1" = "UPDATE " + TableName; output "Memo1"); on OK its statement runs through
+    // ExecuteQuery with the reload.
+    void LocalQuery();
+    // Whether the endpoint's kind runs its statements on a local-SQL engine.
+    bool HasLocalEngine() const;
+    // The project variables of sql as parameters ":calpurna_varN" added to params (first
+    // occurrence of each, as the project substitutes); inside a string literal the escaped
+    // value.
+    QString BindVariables(const QString& sql, QVariantMap& params) const;
+    // sql with the upper-cased TableName (outside literals) as the registered name.
+    QString LocalStatement(const QString& sql) const;
     // The name the endpoint's statements know its current table by: the table name, or for
-    // the tables local SQL holds the name it registers them under (FixName).
+    // the tables local SQL holds the name it registers them under (FixName of the name in
+    // upper case).
     QString SqlName() const;
     // A table name as the statements of this endpoint write it, quoted by their rules: the
     // listed name (else each part of the name) by the connection driver's for a "CON"
     // endpoint, the remote server's form for a remote table, SQLite's for local SQL.
     QString SqlTableName(const QString& table) const;
     QString SqlTableName() const { return SqlTableName(SqlName()); }
+
+    // ==== Table definitions and DDL (TImporter_Ddl.cpp) ====
+
+    // The name of a field type as the mapping files key it: one of 36 names, else "ftunkow".
+    static QString GetDataType(plat::FieldType type);
+    // The field's type name; with withPrecision a BCD or FMT-BCD field as "ftBCD(18,4)"
+    // (precision, size).
+    static QString GetDataType(const plat::Field* field, bool withPrecision);
+    // The type an exact name of the 36 gives; ftUnknown for any other text.
+    static plat::FieldType GetDataType(const QString& name);
+    // The column type of the kind's type map (MappingName + ".txt" of the mapping folder,
+    // else "generic.txt"), loaded anew into ValueListEditor; "" without ValueListEditor or
+    // when the map has no value for the type. A missing generic map throws FileError.
+    QString GetTypeMapping(plat::FieldType type);
+    // The ALTER TABLE text that adds a column to TableName, names quoted by the driver's
+    // rules; an unmapped type is written "Unknown". The default value is a quoted literal,
+    // or bare when size <= 0 and it is a number or an SQL value keyword.
+    QString GetAlterSQLTable(const QString& column, plat::FieldType type, int size, bool notNull,
+        const QString& defaultValue);
+    // Runs a DDL text on the endpoint's connection (opened when closed) after closing Query,
+    // which the caller reopens. The connection is not closed, so pending work stays. True;
+    // errors pass to the caller.
+    bool AlterSQLTableText(const QString& sql);
+    // Whether the named table of the same folder or database has the open table's structure
+    // (CompareTable against DataSet). CSV is always true; a database name that is not listed
+    // is false without a query.
+    bool CheckValidTable(const QString& table);
+    // A database endpoint's script with parameters: a kind-73 variable of the parameter's
+    // name ("<FIELD>" filled from the record), else the record's field of that name. An
+    // error is shown and ends the run (plat::Abort). Nothing on other kinds.
+    void ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const QString& script);
+    // A database endpoint's plain statement; an error is shown and the call returns.
+    void ExecuteScript(const QString& statement, plat::Query* query);
+    // The new-table dialog ("TNewTable_dlg" through the Ui port, inputs "importer", "mode",
+    // "name"; output "name"); "" unless confirmed.
+    QString NewTable(const QString& name, int mode);
+    QString NewTable();
+    // The record-layout dialog ("TNewTable_dlgSK"); FileTracciato when confirmed, else "".
+    QString NewTableSchema();
+    // The query editor ("TQueryEdiitor_dlg" through the Ui port) on this endpoint.
+    void NewQuery(const QString& filter);
+    void CreateQueryTable(
+        const QString& filter, const QString& table, bool textOnly, const QString& sql);
+
+    // ==== Saved queries as sources (TImporter_Query.cpp) ====
+
+    // Makes the saved query at the current record of queries ("REGOLE", "QUERY") the
+    // current source: OnTableChange, QueryName; an empty "REGOLE" ends there. Otherwise the
+    // project is marked modified, TableName becomes the name with the project variables,
+    // and a database query (line 0 "0") runs with its macros filled in; parameters left
+    // without a value are asked of "TFitsParamQV" (input "params"; outputs by name). Its
+    // rows replace DataSet, which DataSource then shows; Query ends closed. A local-SQL
+    // query needs the query model and opens nothing here. Raises OnAfterTableChange.
+    // Database errors pass to the caller.
+    void OpenQuery(plat::DataSet* queries, const QString& name, bool refresh);
+    // Opens the name (project variables substituted) as the project's saved query of that
+    // name (ignoring case), else as a table with its structure only.
+    void ForceOpenTableR(const QString& name, bool refresh);
+    // Reopens the current saved query after its parameters changed; nothing when it is gone.
+    void UpdateQueryAttiva();
+    // Every "&" as "%26".
+    static QString sFixSQLText(const QString& text);
+
+    // ==== Query parameters (TImporter_Query.cpp) ====
+
+    // The variables of the saved query at the current record of queries ("EDITOR": line 0
+    // the first rule line; rule lines "9" U+0004 subject [U+0004 "1" for a table]) asked
+    // of "TTableParamDLG" (inputs "importer", "table", "tables"; output "table") or
+    // "TParamReplaceDLG" (input "Edit1"; output "Edit2"); a changed answer goes into
+    // MapParamQuery unless its key is there already. Nothing is asked in a run without a
+    // user. A line 0 that is not a number throws ConvertError. External origins
+    // ("NumEsterne") switch the endpoint to local SQL when it has a query model.
+    void CaricaParams(plat::DataSet* queries);
+    // Fills the query's parameters from the project (ProjectLink::GetParamQuery); on the
+    // remote kind they become request parameters of remote instead. True when every
+    // parameter got a value and none asks for a confirmation.
+    bool CheckParamQuery(plat::Query* query, RemoteTableClient* remote = nullptr);
+    // Filters the dataset DataSource shows by filter, unless it is already filtered so.
+    void SetFiltroIniziale(const QString& filter);
+
+    // ==== Browsing opens (TImporter_Browse.cpp) ====
+
+    // Reads name into the viewer (the endpoint's datasets untouched) and returns whether it
+    // was read; without a viewer makes it the current source (OpenTableR), refills the field
+    // list and returns false. When TableName is empty it is set first (OnTableChange raised,
+    // the project marked modified).
+    bool OpenTable(const QString& name, TableViewer* viewer, int limit, bool bAutoLink);
+    // Opens name (equal to TableName) as the current source for its structure: at most one
+    // row from a database (which must list it among the user's tables), file kinds whole,
+    // without OnTableChange; delimited files then get the row-count check.
+    void OpenTableCheck(const QString& name);
+    // More than two rows between the table and the lines the reader kept (NumRiga): raises
+    // OnFixCSVErrorNRecord (FileTable, the record count) or warns "F8".
+    void CheckRowCount(plat::DataSet& table);
+
+    // ==== Tool commands (TImporter_Tools.cpp) ====
+    // Each dialog is asked for by name through the Ui port with input "importer" (this
+    // endpoint) unless said otherwise.
+
+    // "TTrovaDlg" (input "dataSet") on the shown dataset: 1 confirmed, 2 cancelled, 0 when
+    // nothing is shown.
+    int Trova();
+    void ShowHideFields(); // "TShowHide_dlg"
+    void EseguiScript(); // "TScriptDlg"
+    void StampaSchema(); // "TPrtSchema"
+    // "TExportCDCDLG" with "Tag": 100 from the origin menu, 101 from the destination, 0 from
+    // the start dialog.
+    void ExportDB(int tag);
+    // "TREDIDEZE" (inputs "mode", "category": the item category minus 1).
+    void Tutor(int mode, int category);
+    // "TChangeDBNameDlg" (input "names": ListTable, then the saved queries; output "name"):
+    // the chosen entry becomes the current source (ForceOpenTableR). False when cancelled.
+    bool ChangeDBName();
+    // The tax-file utility ("TUtilityDlg", input "dataSet"); DataSet is then written to its
+    // file. Nothing for other kinds or without a shown dataset.
+    void Utility();
+    // Every field of the shown dataset visible exactly when its name (ignoring case) is in
+    // the ";"-separated list; the field list refits.
+    void SetHideShow(const QString& fields);
+    // Loads the list file into ListaFiltro (empty when missing) and filters the shown dataset
+    // by field with MyFilterRecord; nothing when the dataset lacks the field.
+    void FiltroLista(const QString& fileName, const QString& field, bool unused, bool include);
+    // Rejects a null value; accepts a value found in ListaFiltro exactly when FiltroIncludi.
+    void MyFilterRecord(plat::DataSet* dataSet, bool& accept);
+    // The setter of ImportInfo: the inspector is pointed at this endpoint.
+    void SetImportInfo(TImportInfo* info);
+    // TImportInfo's endpoint setter; bound by the inspector's library.
+    static inline std::function<void(TImportInfo&, TImporter&)> SetImportInfoHook;
 
 private:
     ChoiceList* OrgineDriver = nullptr;
@@ -791,6 +950,8 @@ private:
     // Forgets Connection (and its transaction), closing and freeing it when it is the
     // endpoint's own.
     void dropConnection();
+    void LogStatementError(const QString& message) const;
+    bool readIntoViewer(const QString& name, TableViewer& viewer, int limit);
     void raise(const TOnAfterClientLogin& event)
     {
         if (event)

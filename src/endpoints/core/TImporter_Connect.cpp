@@ -6,6 +6,7 @@
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
@@ -141,6 +142,12 @@ void TImporter::Delete(bool FreeConnection)
 {
     TableLocateList->ClearTables();
     freeAndNull(Query);
+    // The engine reads DataSet, so it goes first.
+    delete LocalSQL;
+    LocalSQL = nullptr;
+    for (plat::DataSet* t : LocalTables)
+        delete t;
+    LocalTables.clear();
 
     if (LinkODBC) {
         try {

@@ -477,12 +477,12 @@ bool TImporter::SetParamsSave(
             return false;
         if (TableName.startsWith(kTab))
             return false;
-        if (!bAnalisi && TipoFile != QLatin1String("FBC")
-            && !CheckTableValid(QueryName, TableName)) {
-            if (ListTable->Count() == 0)
-                return false;
-            TableName = FixTableNameVarSost(ListTable->Strings().at(0));
-        }
+        // A table that is gone and that nobody replaced keeps its name: opening it then
+        // fails naming it. Another table of the folder or database is never taken in its
+        // place, so an unattended run cannot import the wrong file and report success.
+        if (!bAnalisi && TipoFile != QLatin1String("FBC") && !CheckTableValid(QueryName, TableName)
+            && ListTable->Count() == 0)
+            return false;
     }
 
     if (bAnalisi && ImportManager)

@@ -1,25 +1,128 @@
-// Statements that rules run on an endpoint: on its database connection when it has one,
-// otherwise as local SQL over the table it holds in memory. Values reach them as bound
-// parameters; table names only as SqlTableName quotes them.
+// Statements that rules and the run send to an endpoint: on its database connection when it
+// has one, otherwise as local SQL over the table it holds in memory, together with the
+// other tables of its folder that a statement names.
+//
+// Values reach the statements only as bound parameters: a project variable written in a
+// statement becomes a parameter of its value (inside a string literal, the escaped value),
+// never SQL text. Table names reach them only quoted as names.
 
 #include "endpoints/core/DestinationQuery.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/LocalSql.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
 const QString kDatabaseClass = QStringLiteral("CON");
 
-// The name local SQL registers the endpoint's current table under.
+// The name local SQL registers a table under: cleaned from the upper-cased table name.
 QString localName(const QString& table)
 {
-    return TImporter::FixName(table.isEmpty() ? QStringLiteral("TAB") : table);
+    return TImporter::FixName(plat::AnsiUpperCase(table.isEmpty() ? QStringLiteral("TAB") : table));
+}
+
+plat::SqlSyntax sqliteSyntax()
+{
+    return plat::sqlSyntaxOf(plat::DriverKind::SQLite);
+}
+
+// The lexical rules of the statements of an endpoint.
+plat::SqlSyntax statementSyntax(const TImporter& imp)
+{
+    if (imp.MasterDriver == kDatabaseClass)
+        return plat::sqlSyntaxOf(imp.Connection ? imp.Connection->DriverName() : imp.DriverID);
+    return sqliteSyntax();
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Calls visit(pos) for each occurrence of search in the code of sql (outside literals,
+// quoted names and comments), left to right; visit returns where to search on.
+template <typename Visit>
+void eachInCode(const QString& sql, const QString& search, const plat::SqlSyntax& syntax,
+    Qt::CaseSensitivity cs, Visit visit)
+{
+    if (search.isEmpty())
+        return;
+    qsizetype pos = 0;
+    while (pos < sql.size()) {
+        const qsizetype skipped = plat::skipSqlNonCode(sql, pos, syntax);
+        if (skipped > pos) {
+            pos = skipped;
+            continue;
+        }
+        if (QStringView(sql).mid(pos).startsWith(search, cs)) {
+            pos = visit(pos);
+            continue;
+        }
+        ++pos;
+    }
+}
+
+// Every occurrence of from in the code of sql replaced by to; inserted text is not searched.
+QString replaceInCode(
+    const QString& sql, const QString& from, const QString& to, const plat::SqlSyntax& syntax)
+{
+    QString out;
+    qsizetype copied = 0;
+    eachInCode(sql, from, syntax, Qt::CaseSensitive, [&](qsizetype pos) {
+        out += QStringView(sql).mid(copied, pos - copied);
+        out += to;
+        copied = pos + from.size();
+        return copied;
+    });
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
+// Whether name stands in the code of sql as a whole word (ignoring case).
+bool namesTable(const QString& sql, const QString& name, const plat::SqlSyntax& syntax)
+{
+    bool found = false;
+    eachInCode(sql, name, syntax, Qt::CaseInsensitive, [&](qsizetype pos) {
+        const qsizetype end = pos + name.size();
+        if ((pos == 0 || !isWordChar(sql.at(pos - 1)))
+            && (end >= sql.size() || !isWordChar(sql.at(end))))
+            found = true;
+        return found ? sql.size() : pos + 1;
+    });
+    return found;
+}
+
+// The string-literal ranges of sql.
+std::vector<std::pair<qsizetype, qsizetype>> literalRanges(
+    const QString& sql, const plat::SqlSyntax& syntax)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    qsizetype pos = 0;
+    while (pos < sql.size()) {
+        const qsizetype end = plat::skipSqlNonCode(sql, pos, syntax);
+        if (end > pos) {
+            if (sql.at(pos) == u'\'')
+                out.emplace_back(pos, end);
+            pos = end;
+        } else {
+            ++pos;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -36,7 +139,7 @@ QString TImporter::SqlTableName(const QString& table) const
     if (TipoFile == QLatin1String("QVREST"))
         return FixTableName(table);
     if (MasterDriver != kDatabaseClass)
-        return plat::quoteIdentifier(plat::sqlSyntaxOf(plat::DriverKind::SQLite), table);
+        return plat::quoteIdentifier(sqliteSyntax(), table);
     const QString listed = QuotedTableName(table, true);
     if (!listed.isEmpty())
         return listed;
@@ -50,7 +153,90 @@ QString TImporter::SqlTableName(const QString& table) const
     return parts.join(QLatin1Char('.'));
 }
 
-int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params)
+bool TImporter::HasLocalEngine() const
+{
+    return MasterDriver != kDatabaseClass && MasterDriver != QLatin1String("QVREST");
+}
+
+QString TImporter::BindVariables(const QString& sql, QVariantMap& params) const
+{
+    if (!ImportManager || sql.isEmpty())
+        return sql;
+    const plat::SqlSyntax syntax = statementSyntax(*this);
+    QString out = sql;
+    int n = 0;
+    for (const auto& [name, stored] : ImportManager->GetMapVarSost()) {
+        const QString value = ProjectLink::VarValue(stored);
+        if (name.isEmpty() || name == value)
+            continue;
+        // The first occurrence of each variable, as the project's substitution does.
+        const qsizetype hit = out.indexOf(name, 0, Qt::CaseSensitive);
+        if (hit < 0)
+            continue;
+        bool inLiteral = false;
+        for (const auto& [begin, end] : literalRanges(out, syntax))
+            inLiteral = inLiteral || (hit > begin && hit < end);
+        QString with;
+        if (inLiteral) {
+            with = value;
+            if (syntax.backslashEscapes)
+                with.replace(u'\\', QStringLiteral("\\\\"));
+            with.replace(u'\'', QStringLiteral("''"));
+        } else {
+            QString param;
+            do
+                param = QStringLiteral("calpurna_var%1").arg(++n);
+            while (params.contains(param));
+            params.insert(param, value);
+            with = u':' + param;
+        }
+        out.replace(hit, name.size(), with);
+    }
+    return out;
+}
+
+QString TImporter::LocalStatement(const QString& sql) const
+{
+    // A statement may name the table by its registered name or by its name in upper case.
+    const QString registered = SqlName();
+    const QString upper = plat::AnsiUpperCase(TableName);
+    if (upper.isEmpty() || registered == upper)
+        return sql;
+    return replaceInCode(
+        sql, upper, plat::quoteIdentifierIfNeeded(sqliteSyntax(), registered), sqliteSyntax());
+}
+
+void TImporter::InitLocalSQL()
+{
+    if (!HasLocalEngine())
+        return;
+    RelaseLocalSQL();
+    try {
+        LocalSQL = new plat::LocalSql;
+        bool isMemory = true;
+        plat::DataSet* ds = GetDB(isMemory);
+        if (!ds)
+            throw plat::DataSetError(QStringLiteral("No table is open"));
+        ds->First();
+        LocalSQL->registerDataSet(SqlName(), *ds);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(QStringLiteral("FileName error:") + e.message());
+        throw;
+    }
+}
+
+void TImporter::RelaseLocalSQL()
+{
+    if (!HasLocalEngine() || !LocalSQL)
+        return;
+    delete LocalSQL;
+    LocalSQL = nullptr;
+    for (auto it = LocalTables.rbegin(); it != LocalTables.rend(); ++it)
+        delete *it;
+    LocalTables.clear();
+}
+
+int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params, bool reloadDataSet)
 {
     if (MasterDriver == kDatabaseClass) {
         if (!Connection || !Connection->Connected())
@@ -58,29 +244,107 @@ int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params)
                 QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
         if (TipoLista == tlDestinazione)
             DestinationQuery::BeginWrites(Connection);
-        return Connection->ExecSQL(sql, params);
+        const int rows = Connection->ExecSQL(sql, params);
+        if (reloadDataSet && DataSet && !TableName.isEmpty() && sql.contains(TableName)) {
+            plat::Query q(Connection);
+            q.Open(QStringLiteral("SELECT * FROM ") + SqlTableName(TableName));
+            DataSet->Close();
+            DataSet->CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+            DataSet->First();
+            FixMemoDisplay(DataSet);
+            q.Close();
+            if (Query && Query->Active()) {
+                Query->Close();
+                Query->Open();
+            }
+        }
+        return rows;
     }
+
     bool isMemory = true;
     plat::DataSet* ds = GetDB(isMemory);
     if (!ds || !ds->Active())
         throw plat::DatabaseError(
             QStringLiteral("The table %1 of %2 is not open").arg(TableName, Name()), sql);
-    plat::LocalSql local;
-    local.registerDataSet(SqlName(), *ds);
-    return local.execSQL(sql, params);
+    try {
+        plat::LocalSql local;
+        local.registerDataSet(SqlName(), *ds);
+        const QString statement = LocalStatement(sql);
+        // The other tables of the folder that the statement names, read for this statement
+        // only: what it changes in them is not kept.
+        std::vector<std::unique_ptr<plat::MemTable>> sources;
+        const QString registered = SqlName();
+        for (const QString& listed : ListTable ? ListTable->Strings() : QStringList()) {
+            const QString name = localName(listed);
+            if (name.compare(registered, Qt::CaseInsensitive) == 0 || local.isRegistered(name)
+                || !namesTable(statement, name, sqliteSyntax()))
+                continue;
+            const QString path = plat::findFileCaseInsensitive(PathDatabase, listed);
+            if (path.isEmpty() || !plat::isInsideFolder(PathDatabase, path))
+                continue;
+            auto table = std::make_unique<plat::MemTable>();
+            if (TipoFile == QLatin1String("CSV")) {
+                // The reader reports the file it read in these members; the endpoint's own
+                // table keeps its figures.
+                const int rows = NumRiga, separators = NumSeparatori;
+                CaricaCSVTXT(path, table.get());
+                NumRiga = rows;
+                NumSeparatori = separators;
+            } else {
+                table->LoadFromFile(path);
+            }
+            local.registerDataSet(name, *table, true);
+            sources.push_back(std::move(table));
+        }
+        return local.execSQL(statement, params);
+    } catch (const plat::Error& e) {
+        LogStatementError(e.message());
+        throw;
+    }
+}
+
+void TImporter::LogStatementError(const QString& message) const
+{
+    TMemoReport* log = ImportManager ? ImportManager->GetMemoInfo() : nullptr;
+    if (!log)
+        log = MemoInfo;
+    if (log)
+        log->AddR(QStringLiteral("SQL ") + TableName + QStringLiteral(": ") + message, true);
 }
 
 int TImporter::ExecuteLocalSQL(const QString& sql, const QVariantMap& params)
 {
+    QVariantMap bound = params;
+    const QString statement = BindVariables(sql, bound);
+    if (MasterDriver == kDatabaseClass) {
+        try {
+            return ExecuteQuery(statement, bound, true);
+        } catch (const plat::Error& e) {
+            LogStatementError(e.message());
+            throw;
+        }
+    }
+    if (!LocalSQL)
+        return ExecuteQuery(statement, bound);
     try {
-        return ExecuteQuery(sql, params);
+        return LocalSQL->execSQL(LocalStatement(statement), bound);
     } catch (const plat::Error& e) {
-        TMemoReport* log = ImportManager ? ImportManager->GetMemoInfo() : nullptr;
-        if (!log)
-            log = MemoInfo;
-        if (log)
-            log->AddR(
-                QStringLiteral("SQL ") + TableName + QStringLiteral(": ") + e.message(), true);
+        LogStatementError(e.message());
         throw;
     }
+}
+
+void TImporter::LocalQuery()
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("tables"), ListTable ? ListTable->Strings() : QStringList());
+    inputs.insert(QStringLiteral("Memo1"), QStringLiteral("UPDATE ") + TableName);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TQueryLocale"), inputs);
+    if (!r.accepted)
+        return;
+    const QString sql = r.outputs.value(QStringLiteral("Memo1")).toString();
+    if (!sql.trimmed().isEmpty())
+        ExecuteQuery(sql, {}, true);
 }

@@ -1,15 +1,17 @@
-// The delimited text reader: one pass over the mapped file that applies the line options
-// (skipped lines, the line filter, the separator repair, the header) and splits every kept
-// line into its values, which are staged per column as UTF-8; the destination table is built
-// from the staged columns only once the whole file was read, with the types the values allow
-// (analysed mode) or as wide strings of CVSFieldSize (string mode). No intermediate file is
-// written.
+// The delimited text reader: one pass of the delimited-text scanner over the mapped file
+// (platform/db/DelimitedText.h: quotes, line ends, encodings) that applies the line options
+// (skipped lines, the line filter, the separator repair, the header) and stages the values of
+// every kept line per column as UTF-8; the destination table is built from the staged columns
+// only once the whole file was read, with the types the values allow (analysed mode) or as
+// wide strings of CVSFieldSize (string mode). No intermediate file is written. What the
+// reading repaired or left out is told in the run log with its line.
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/UiPulse.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DateCell.h"
+#include "platform/db/DelimitedText.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/RecordStore.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <charconv>
@@ -56,213 +59,6 @@ bool filterActive(const QString& f)
 {
     return !f.isEmpty() && f.at(0) != kBel;
 }
-
-// ---- The file as UTF-8 bytes ----
-
-struct SourceText {
-    QFile file;
-    QByteArray owned; // the converted text when the file was not UTF-8 as it stands
-    const char* data = nullptr;
-    qsizetype size = 0;
-    qsizetype nulsRemoved = 0;
-};
-
-// Opens, maps and decodes the file by the text-file rule. A file mostly made of NUL bytes
-// without a BOM is UTF-16 written without its mark; other NUL bytes are dropped (and
-// counted) so that they never reach a value.
-void openSource(SourceText& src, const QString& fileName)
-{
-    src.file.setFileName(fileName);
-    if (!src.file.open(QIODevice::ReadOnly))
-        throw plat::FileError(fileName,
-            QStringLiteral("Cannot open file %1: %2").arg(fileName, src.file.errorString()));
-    qint64 size = src.file.size();
-    const char* data = nullptr;
-    if (size > 0)
-        data = reinterpret_cast<const char*>(src.file.map(0, size));
-    if (!data) {
-        src.owned = src.file.readAll();
-        if (src.file.error() != QFileDevice::NoError)
-            throw plat::FileError(fileName,
-                QStringLiteral("Cannot read file %1: %2").arg(fileName, src.file.errorString()));
-        data = src.owned.constData();
-        size = src.owned.size();
-    }
-    const QByteArray raw = QByteArray::fromRawData(data, qsizetype(size));
-    QByteArray converted;
-    bool isConverted = false;
-    if (raw.startsWith("\xEF\xBB\xBF")) {
-        data += 3;
-        size -= 3;
-    } else if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
-        converted = plat::decodeText(raw).toUtf8();
-        isConverted = true;
-    } else {
-        qsizetype nulEven = 0, nulOdd = 0;
-        for (const char* p = static_cast<const char*>(std::memchr(data, 0, size_t(size))); p;
-             p = static_cast<const char*>(std::memchr(p + 1, 0, size_t(data + size - p - 1)))) {
-            ((p - data) & 1 ? nulOdd : nulEven)++;
-            if (p + 1 >= data + size)
-                break;
-        }
-        const qsizetype nuls = nulEven + nulOdd;
-        if (nuls > 0 && nuls * 3 >= size && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
-            QStringDecoder dec(
-                nulOdd > nulEven ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-            converted = QString(dec(raw)).toUtf8();
-            isConverted = true;
-        } else {
-            if (nuls > 0) {
-                converted.reserve(qsizetype(size) - nuls);
-                for (qsizetype i = 0; i < qsizetype(size); ++i)
-                    if (data[i] != 0)
-                        converted.append(data[i]);
-                src.nulsRemoved = nuls;
-                isConverted = true;
-            }
-            const QByteArray& check = isConverted ? converted : raw;
-            if (!plat::isValidUtf8(check.constData(), check.size())) {
-                converted = plat::decodeLegacy(check).toUtf8();
-                isConverted = true;
-            }
-        }
-    }
-    if (isConverted) {
-        src.owned = converted;
-        data = src.owned.constData();
-        size = src.owned.size();
-    }
-    src.data = data;
-    src.size = qsizetype(size);
-}
-
-// ---- Splitting lines and values ----
-
-struct Cell {
-    const char* data;
-    qsizetype size;
-    bool quoted;
-    bool doubled; // holds doubled quotes that stand for one
-};
-
-struct Scanner {
-    QByteArray sep; // first character of CSVSeparator, UTF-8
-    QByteArray quote; // first character of the active delimiter, UTF-8; empty when none
-    unsigned char cls[256] {}; // 1 separator lead, 2 quote lead, 3 CR, 4 LF
-
-    void init(const QByteArray& s, const QByteArray& q)
-    {
-        sep = s;
-        quote = q;
-        std::memset(cls, 0, sizeof cls);
-        cls[static_cast<unsigned char>('\r')] = 3;
-        cls[static_cast<unsigned char>('\n')] = 4;
-        if (!sep.isEmpty())
-            cls[static_cast<unsigned char>(sep[0])] = 1;
-        if (!quote.isEmpty())
-            cls[static_cast<unsigned char>(quote[0])] = 2;
-    }
-
-    static bool at(const char* p, const char* end, const QByteArray& seq)
-    {
-        const qsizetype n = seq.size();
-        return n > 0 && end - p >= n
-            && (n == 1 ? *p == seq[0] : std::memcmp(p, seq.constData(), size_t(n)) == 0);
-    }
-
-    // Splits the record that starts at p into cells and returns where the next record
-    // starts. lineEnd receives the end of the record's text (before its line end). With
-    // quoteAware a quoted value may hold line ends; without it every value ends with the
-    // physical line. unterminated is set when a quoted value ran to the end of the text;
-    // lineBreaks counts the line ends inside quoted values.
-    const char* record(const char* p, const char* fileEnd, std::vector<Cell>& cells,
-        const char*& lineEnd, bool quoteAware, bool& unterminated, int& lineBreaks) const
-    {
-        cells.clear();
-        unterminated = false;
-        const char* end = fileEnd;
-        if (!quoteAware) {
-            const char* e = p;
-            while (e < end && *e != '\n' && *e != '\r')
-                ++e;
-            end = e;
-        }
-        auto afterLineEnd = [fileEnd](const char* q) {
-            if (q < fileEnd && *q == '\r')
-                ++q;
-            if (q < fileEnd && *q == '\n')
-                ++q;
-            return q;
-        };
-        const qsizetype sepLen = sep.size();
-        const qsizetype qLen = quote.size();
-        for (;;) {
-            // Blanks before an opening quote belong to no value.
-            const char* s = p;
-            while (s < end && (*s == ' ' || *s == '\t') && cls[static_cast<unsigned char>(*s)] != 1)
-                ++s;
-            if (qLen && at(s, end, quote)) {
-                const char* v = s + qLen;
-                const char* q = v;
-                bool doubled = false;
-                const char* close = nullptr;
-                while (q < end) {
-                    const char* hit
-                        = static_cast<const char*>(std::memchr(q, quote[0], size_t(end - q)));
-                    if (!hit)
-                        break;
-                    if (!at(hit, end, quote)) {
-                        q = hit + 1;
-                        continue;
-                    }
-                    if (at(hit + qLen, end, quote)) {
-                        doubled = true;
-                        q = hit + 2 * qLen;
-                        continue;
-                    }
-                    close = hit;
-                    break;
-                }
-                if (!close) {
-                    unterminated = true;
-                    const char* e = end;
-                    if (e > v && e[-1] == '\r')
-                        --e;
-                    cells.push_back({ v, e - v, true, doubled });
-                    lineEnd = end;
-                    return afterLineEnd(end);
-                }
-                for (const char* c = v; c < close; ++c)
-                    if (*c == '\n')
-                        ++lineBreaks;
-                cells.push_back({ v, close - v, true, doubled });
-                p = close + qLen;
-                // Text between the closing quote and the separator is not part of the value.
-                while (p < end && cls[static_cast<unsigned char>(*p)] < 3 && !at(p, end, sep))
-                    ++p;
-            } else {
-                const char* v = p;
-                while (p < end) {
-                    const unsigned char c = cls[static_cast<unsigned char>(*p)];
-                    if (c == 0 || c == 2) {
-                        ++p;
-                        continue;
-                    }
-                    if (c >= 3 || sepLen == 1 || at(p, end, sep))
-                        break;
-                    ++p;
-                }
-                cells.push_back({ v, p - v, false, false });
-            }
-            if (p < end && at(p, end, sep)) {
-                p += sepLen;
-                continue;
-            }
-            lineEnd = p;
-            return afterLineEnd(p);
-        }
-    }
-};
 
 bool containsBytes(const char* p, qsizetype n, const QByteArray& what)
 {
@@ -570,24 +366,25 @@ bool writeText(plat::RecordStore& store, int col, plat::RowId row, const char* p
 namespace {
 
 // Every line of the file as one record of the field SCRIPT.
-void loadScript(TImporter& imp, SourceText& src, plat::MemTable& dest)
+void loadScript(TImporter& imp, const plat::TextFileBytes& src, plat::MemTable& dest)
 {
     constexpr int kWidth = 2000;
     std::vector<std::pair<qsizetype, qsizetype>> lines;
-    const char* p = src.data;
-    const char* const end = p + src.size;
+    const char* const begin = src.data();
+    const char* p = begin;
+    const char* const end = p + src.size();
     UiPulse pulse(imp.ProgressBar);
     while (p < end) {
         const char* e = p;
         while (e < end && *e != '\n' && *e != '\r')
             ++e;
-        lines.emplace_back(p - src.data, e - p);
+        lines.emplace_back(p - begin, e - p);
         if (e < end && *e == '\r')
             ++e;
         if (e < end && *e == '\n')
             ++e;
         p = e;
-        pulse.tick(int((p - src.data) * 100 / std::max<qsizetype>(src.size, 1)));
+        pulse.tick(int((p - begin) * 100 / std::max<qsizetype>(src.size(), 1)));
     }
     dest.Close();
     dest.FieldDefs().Clear();
@@ -599,8 +396,7 @@ void loadScript(TImporter& imp, SourceText& src, plat::MemTable& dest)
     QStringDecoder dec(QStringDecoder::Utf8);
     qsizetype cut = 0, firstCut = 0;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (writeText(
-                store, 0, rows[i], src.data + lines[i].first, lines[i].second, kWidth, buf, dec)
+        if (writeText(store, 0, rows[i], begin + lines[i].first, lines[i].second, kWidth, buf, dec)
             && cut++ == 0)
             firstCut = qsizetype(i) + 1;
     dest.EndBulkAppend();
@@ -613,6 +409,402 @@ void loadScript(TImporter& imp, SourceText& src, plat::MemTable& dest)
                     .arg(firstCut)));
 }
 
+bool blankLine(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) > ' ')
+            return false;
+    return true;
+}
+
+QString quotedLine(const QByteArray& text)
+{
+    return QStringLiteral("\u00AB") + QString::fromUtf8(text) + QStringLiteral("\u00BB");
+}
+
+// The reading problems in the run log, each kind in its words: the first ones with their
+// line, then the count of all of them.
+void logProblems(
+    const TImporter& imp, const QString& fileName, const plat::TextProblems& problems, int nColumns)
+{
+    using plat::TextProblem;
+    using plat::TextProblems;
+    for (const TextProblem& p : problems.kept()) {
+        const QString line = QString::number(p.line);
+        switch (p.kind) {
+        case TextProblem::UnclosedQuote:
+            logLine(imp,
+                e74(QStringLiteral(
+                    "%1 line %2: a quoted value is not closed; it ends with its line")
+                        .arg(fileName, line)));
+            break;
+        case TextProblem::TextAfterQuote:
+            logLine(imp,
+                e74(QStringLiteral("%1 line %2: the text after the closing quote of field %3 is "
+                                   "kept in the value: %4")
+                        .arg(fileName, line, QString::number(p.column + 1), quotedLine(p.text))));
+            break;
+        case TextProblem::QuotedLineBreak:
+            logLine(imp,
+                e74(QStringLiteral("%1 line %2: a quoted value holds line ends; lines %2 to %3 "
+                                   "are one record: %4")
+                        .arg(fileName, line, QString::number(p.line + p.lineCount - 1),
+                            quotedLine(p.text))));
+            break;
+        case TextProblem::NoSeparator:
+            logLine(imp,
+                e74(QStringLiteral("%1 line %2: the line holds no separator and is not loaded: %3")
+                        .arg(fileName, line, quotedLine(p.text))));
+            break;
+        default: // told once for the whole file below
+            break;
+        }
+    }
+    auto more = [&](TextProblem::Kind kind, const char* what) {
+        const qint64 n = problems.count(kind);
+        if (n > TextProblems::kKeptPerKind)
+            logLine(imp,
+                e74(QStringLiteral("%1: %2 lines in all %3 (the first: line %4)")
+                        .arg(fileName, QString::number(n), QLatin1String(what),
+                            QString::number(problems.firstLine(kind)))));
+    };
+    more(TextProblem::UnclosedQuote, "hold a quoted value that is not closed");
+    more(TextProblem::TextAfterQuote, "hold text after a closing quote");
+    more(TextProblem::QuotedLineBreak, "begin a quoted value that holds line ends");
+    more(TextProblem::NoSeparator, "hold no separator and are not loaded");
+    if (const qint64 n = problems.count(TextProblem::NulRemoved))
+        logLine(imp,
+            e74(QStringLiteral("%1: %2 NUL characters removed (the first: line %3)")
+                    .arg(fileName, QString::number(n),
+                        QString::number(problems.firstLine(TextProblem::NulRemoved)))));
+    if (const qint64 n = problems.count(TextProblem::LegacyLine))
+        logLine(imp,
+            e74(QStringLiteral(
+                "%1: not valid UTF-8 from line %2: %3 lines are read as Windows-1252")
+                    .arg(fileName, QString::number(problems.firstLine(TextProblem::LegacyLine)),
+                        QString::number(n))));
+    if (const qint64 n = problems.count(TextProblem::ExtraFields))
+        logLine(imp,
+            e74(QStringLiteral("%1: %2 lines have more than %3 fields; the extra fields are "
+                               "not loaded (the first: line %4)")
+                    .arg(fileName, QString::number(n), QString::number(nColumns),
+                        QString::number(problems.firstLine(TextProblem::ExtraFields)))));
+    if (const qint64 n = problems.count(TextProblem::RepairCut))
+        logLine(imp,
+            e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
+                    .arg(fileName, QString::number(n),
+                        QString::number(problems.firstLine(TextProblem::RepairCut)))));
+}
+
+// One delimited load, in its steps: the line pass (skipped lines, the keep test, the repair,
+// the header, the values staged per column), then the table's structure, then its rows.
+class DelimitedLoad {
+public:
+    DelimitedLoad(TImporter& imp, QString fileName, plat::TextFileBytes& src)
+        : m_imp(imp)
+        , m_fileName(std::move(fileName))
+        , m_src(src)
+        , m_delimited(delimiterActive(imp.CSVTextDelimitaror))
+        , m_sep(imp.CSVSeparator.isEmpty() ? QByteArray(1, '\0')
+                                           : QString(imp.CSVSeparator.at(0)).toUtf8())
+        , m_quote(m_delimited ? QString(imp.CSVTextDelimitaror.at(0)).toUtf8() : QByteArray())
+        , m_scan(m_sep, m_quote)
+        , m_lineScan(m_sep, m_quote)
+        , m_sepText(imp.CSVSeparator.toUtf8())
+        , m_filtering(filterActive(imp.CSVTextFilter))
+        , m_filterText(imp.CSVTextFilter.toUtf8())
+        , m_delimFilter((imp.CSVTextDelimitaror + imp.CSVTextFilter).toUtf8())
+        , m_pulse(imp.ProgressBar)
+    {
+        const plat::FormatSettings& fs = plat::formatSettings();
+        if (fs.decimalSeparator.unicode() < 0x80 && fs.decimalSeparator != QLatin1Char('.'))
+            m_settings.decimal = char(fs.decimalSeparator.unicode());
+        if (fs.dateSeparator.unicode() < 0x80)
+            m_settings.dateSep = char(fs.dateSeparator.unicode());
+    }
+
+    plat::TextProblems& problems() { return m_problems; }
+    int columnCount() const { return m_nColumns; }
+
+    // The line pass; false when no line was kept.
+    bool readLines();
+    // The table's structure and rows from the staged columns.
+    void writeTable(plat::MemTable& dest);
+
+private:
+    bool keep(const char* p, qsizetype n, int kept) const;
+    void stageRecord(const plat::DelimitedTextScanner& scan, qint64 line);
+    QStringList fieldNames() const;
+
+    TImporter& m_imp;
+    const QString m_fileName;
+    plat::TextFileBytes& m_src;
+    const bool m_delimited;
+    const QByteArray m_sep; // first character of CSVSeparator, UTF-8
+    const QByteArray m_quote; // first character of the active delimiter; empty when none
+    plat::DelimitedTextScanner m_scan;
+    plat::DelimitedTextScanner m_lineScan; // the repaired lines
+    const QByteArray m_sepText;
+    const bool m_filtering;
+    const QByteArray m_filterText;
+    const QByteArray m_delimFilter;
+    Settings m_settings;
+    plat::TextProblems m_problems;
+    UiPulse m_pulse;
+
+    std::vector<Column> m_columns;
+    QStringList m_names; // the names list of the header (string mode)
+    QStringList m_headerValues; // the header's values as parsed (analysed mode)
+    int m_nColumns = 0;
+    qint64 m_records = 0;
+    std::string m_repaired;
+    std::string m_value;
+};
+
+bool DelimitedLoad::keep(const char* p, qsizetype n, int kept) const
+{
+    const bool hasSep = containsBytes(p, n, m_sepText);
+    if (hasSep && m_imp.CSVWithFieldNames && kept == 0)
+        return true;
+    if (!hasSep)
+        return false;
+    if (!m_filtering)
+        return true;
+    if (m_imp.CSVFiltroInizio)
+        return startsWithBytes(p, n, m_filterText) || startsWithBytes(p, n, m_delimFilter);
+    return containsBytes(p, n, m_filterText);
+}
+
+bool DelimitedLoad::readLines()
+{
+    TImporter& imp = m_imp;
+    int skip = imp.IgnoreTextRowNum;
+    imp.NumRiga = 0;
+    m_scan.setText(m_src.data(), m_src.size());
+    while (m_scan.next()) {
+        m_scan.reportProblems(m_problems);
+        const qint64 recordLine = m_scan.line();
+        const char* const lineStart = m_scan.recordData();
+        const qsizetype lineLen = m_scan.recordSize();
+        m_pulse.tick(int(m_scan.position() * 100 / std::max<qsizetype>(m_src.size(), 1)));
+
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        // A line without the separator is no record (the repair makes one of any later line);
+        // unless it is blank, the log names it.
+        if ((imp.NumRiga == 0 || !imp.CorreggiFileCSV)
+            && !containsBytes(lineStart, lineLen, m_sepText)) {
+            if (!blankLine(lineStart, lineLen))
+                m_problems.add(plat::TextProblem::NoSeparator, recordLine, m_scan.offset(), -1,
+                    lineStart, lineLen);
+            continue;
+        }
+        if (imp.NumRiga == 0) {
+            if (!keep(lineStart, lineLen, 0))
+                continue;
+            imp.NumSeparatori = imp.ContaSeparatori(QString::fromUtf8(lineStart, lineLen));
+            m_nColumns = imp.NumSeparatori + 1;
+            m_columns.assign(size_t(m_nColumns), Column());
+            m_scan.setMaxCells(size_t(m_nColumns));
+            m_lineScan.setMaxCells(size_t(m_nColumns));
+        }
+        const plat::DelimitedTextScanner* scan = &m_scan;
+        const char* text = lineStart;
+        qsizetype textLen = lineLen;
+        if (imp.CorreggiFileCSV) {
+            QString line = imp.formatCSV(QString::fromUtf8(lineStart, lineLen));
+            const int cut = imp.CoreggiRigaSepCSV(line, imp.NumSeparatori);
+            if (cut > 0)
+                m_problems.add(plat::TextProblem::RepairCut, recordLine, m_scan.offset(), -1,
+                    lineStart, lineLen);
+            const QByteArray utf8 = line.toUtf8();
+            m_repaired.assign(utf8.constData(), size_t(utf8.size()));
+            text = m_repaired.data();
+            textLen = qsizetype(m_repaired.size());
+            m_lineScan.setText(text, textLen, recordLine);
+            m_lineScan.next();
+            scan = &m_lineScan;
+        }
+        if (imp.NumRiga == 0)
+            imp.FitListaCampi(m_names, QString::fromUtf8(text, textLen), m_nColumns);
+        if (!keep(text, textLen, imp.NumRiga))
+            continue;
+        ++imp.NumRiga;
+
+        if (imp.NumRiga == 1 && imp.CSVWithFieldNames) {
+            for (const plat::DelimitedCell& c : scan->cells())
+                m_headerValues << QString::fromUtf8(scan->value(c, m_value)).trimmed();
+            continue;
+        }
+        stageRecord(*scan, recordLine);
+    }
+    m_src.close();
+    return imp.NumRiga > 0 && m_nColumns > 0;
+}
+
+// One record: a value per column; values past the last column are reported.
+void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 line)
+{
+    const std::vector<plat::DelimitedCell>& cells = scan.cells();
+    bool extra = scan.extraValues();
+    for (size_t i = size_t(m_nColumns); i < cells.size() && !extra; ++i)
+        extra = cells[i].size > 0 || cells[i].tailSize > 0;
+    if (extra)
+        m_problems.add(plat::TextProblem::ExtraFields, line, m_scan.offset(), m_nColumns,
+            m_scan.recordData(), m_scan.recordSize());
+    for (int i = 0; i < m_nColumns; ++i) {
+        Column& col = m_columns[size_t(i)];
+        const char* v = nullptr;
+        qsizetype n = 0;
+        if (size_t(i) < cells.size()) {
+            const plat::DelimitedCell& c = cells[size_t(i)];
+            const QByteArrayView value = scan.value(c, m_value);
+            v = value.data();
+            n = value.size();
+            if (!c.quoted) {
+                while (n > 0 && static_cast<unsigned char>(*v) <= ' ') {
+                    ++v;
+                    --n;
+                }
+                while (n > 0 && static_cast<unsigned char>(v[n - 1]) <= ' ')
+                    --n;
+            }
+        }
+        if (n == 0) {
+            col.ends.push_back(quint32(col.bytes.size()) | Column::kNull);
+            continue;
+        }
+        col.bytes.append(v, size_t(n));
+        if (col.bytes.size() >= Column::kNull)
+            throw plat::FileError(m_fileName,
+                QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
+        col.ends.push_back(quint32(col.bytes.size()));
+        if (!m_imp.DisableCSVOptimize)
+            observe(col, v, n, m_settings);
+    }
+    ++m_records;
+}
+
+// The names of the columns; two of one name would make the table fail, so the later one is
+// renamed (looked up in a set, so that a header of many thousand columns stays linear).
+QStringList DelimitedLoad::fieldNames() const
+{
+    QStringList fieldNames;
+    QSet<QString> taken;
+    for (int i = 0; i < m_nColumns; ++i) {
+        QString name;
+        if (m_imp.CSVWithFieldNames)
+            name = m_imp.DisableCSVOptimize ? m_names.value(i) : m_headerValues.value(i);
+        if (name.trimmed().isEmpty())
+            name = QStringLiteral("Field_") + QString::number(i);
+        const QString base = name;
+        for (int k = 1; taken.contains(name.toCaseFolded()); ++k)
+            name = base + QLatin1Char('_') + QString::number(k);
+        taken.insert(name.toCaseFolded());
+        fieldNames << name;
+    }
+    return fieldNames;
+}
+
+void DelimitedLoad::writeTable(plat::MemTable& destTable)
+{
+    TImporter& imp = m_imp;
+    plat::MemTable* const dest = &destTable;
+    const QStringList names = fieldNames();
+    std::vector<plat::FieldType> types;
+    dest->Close();
+    dest->FieldDefs().Clear();
+    for (int i = 0; i < m_nColumns; ++i) {
+        const Column& c = m_columns[size_t(i)];
+        plat::FieldType t = imp.DisableCSVOptimize ? plat::FieldType::ftWideString : typeOf(c);
+        int size = 0;
+        if (t == plat::FieldType::ftWideString)
+            size = imp.DisableCSVOptimize ? imp.CVSFieldSize
+                                          : int(std::max<qsizetype>(c.maxChars, imp.CVSFieldSize));
+        dest->FieldDefs().Add(names[i], t, size);
+        types.push_back(t);
+    }
+
+    dest->CreateDataSet();
+    dest->DisableControls();
+    struct Enable {
+        plat::MemTable* t;
+        ~Enable() { t->EnableControls(); }
+    } enable { dest };
+    const std::vector<plat::RowId> rows = dest->BulkAppend(size_t(m_records));
+    plat::RecordStore& store = *dest->store();
+    std::vector<char16_t> buf;
+    QStringDecoder dec(QStringDecoder::Utf8);
+    qint64 cutValues = 0;
+    char numBuf[64];
+    for (int ci = 0; ci < m_nColumns; ++ci) {
+        Column& col = m_columns[size_t(ci)];
+        const plat::FieldType t = types[size_t(ci)];
+        quint32 start = 0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const quint32 endRaw = col.ends[r];
+            const quint32 e = endRaw & ~Column::kNull;
+            const char* v = col.bytes.data() + start;
+            const qsizetype n = qsizetype(e - start);
+            start = e;
+            if (endRaw & Column::kNull)
+                continue;
+            switch (t) {
+            case plat::FieldType::ftInteger:
+            case plat::FieldType::ftLargeint: {
+                long long x = 0;
+                std::from_chars(v, v + n, x);
+                store.setInt64(ci, rows[r], x);
+                break;
+            }
+            case plat::FieldType::ftFloat: {
+                const qsizetype m = std::min<qsizetype>(n, qsizetype(sizeof numBuf));
+                std::memcpy(numBuf, v, size_t(m));
+                for (qsizetype k = 0; k < m; ++k)
+                    if (numBuf[k] == col.decimal)
+                        numBuf[k] = '.';
+                double x = 0;
+                std::from_chars(numBuf, numBuf + m, x);
+                store.setDouble(ci, rows[r], x);
+                break;
+            }
+            case plat::FieldType::ftDate: {
+                const QDate d
+                    = col.dateForm == 1 ? isoDate(v, n) : shortDate(v, n, m_settings.dateSep);
+                store.setInt64(ci, rows[r], plat::detail::dateTimeToCell(d, QTime(0, 0)));
+                break;
+            }
+            case plat::FieldType::ftTime:
+                store.setInt64(ci, rows[r], plat::detail::dateTimeToCell(QDate(), clockTime(v, n)));
+                break;
+            case plat::FieldType::ftDateTime: {
+                int form = 0;
+                const QDateTime dt = dateTimeText(v, n, form, m_settings.dateSep);
+                store.setInt64(ci, rows[r], plat::detail::dateTimeToCell(dt.date(), dt.time()));
+                break;
+            }
+            default:
+                if (writeText(store, ci, rows[r], v, n,
+                        imp.DisableCSVOptimize ? imp.CVSFieldSize : 0, buf, dec))
+                    ++cutValues;
+                break;
+            }
+        }
+        std::string().swap(col.bytes);
+        std::vector<quint32>().swap(col.ends);
+    }
+    dest->EndBulkAppend();
+    m_pulse.finish(100);
+    if (cutValues)
+        logLine(imp,
+            e74(QStringLiteral("%1: %2 values longer than %3 characters were cut")
+                    .arg(m_fileName)
+                    .arg(cutValues)
+                    .arg(imp.CVSFieldSize)));
+}
+
 } // namespace
 
 void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
@@ -622,16 +814,12 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         return;
     NumSeparatori = 0;
 
-    SourceText src;
-    openSource(src, fileName);
-    if (src.nulsRemoved)
-        logLine(*this,
-            e74(QStringLiteral("%1: %2 NUL characters removed")
-                    .arg(fileName)
-                    .arg(src.nulsRemoved)));
-
+    plat::TextFileBytes src;
     if (FileTextScript) {
+        plat::TextProblems problems;
+        src.open(fileName, plat::LegacyCodec::Windows1252, &problems);
         try {
+            logProblems(*this, fileName, problems, 0);
             loadScript(*this, src, *dest);
         } catch (const plat::Abort&) {
             throw;
@@ -642,295 +830,16 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         return;
     }
 
-    const bool delimited = delimiterActive(CSVTextDelimitaror);
-    Scanner scan;
-    scan.init(CSVSeparator.isEmpty() ? QByteArray(1, '\0') : QString(CSVSeparator.at(0)).toUtf8(),
-        delimited ? QString(CSVTextDelimitaror.at(0)).toUtf8() : QByteArray());
-    const QByteArray sepText = CSVSeparator.toUtf8();
-    const bool filtering = filterActive(CSVTextFilter);
-    const QByteArray filterText = CSVTextFilter.toUtf8();
-    const QByteArray delimFilter = (CSVTextDelimitaror + CSVTextFilter).toUtf8();
-
-    Settings st;
-    const plat::FormatSettings& fs = plat::formatSettings();
-    if (fs.decimalSeparator.unicode() < 0x80 && fs.decimalSeparator != QLatin1Char('.'))
-        st.decimal = char(fs.decimalSeparator.unicode());
-    if (fs.dateSeparator.unicode() < 0x80)
-        st.dateSep = char(fs.dateSeparator.unicode());
-
-    auto keep = [&](const char* p, qsizetype n, int kept) {
-        const bool hasSep = containsBytes(p, n, sepText);
-        if (hasSep && CSVWithFieldNames && kept == 0)
-            return true;
-        if (!hasSep)
-            return false;
-        if (!filtering)
-            return true;
-        if (CSVFiltroInizio)
-            return startsWithBytes(p, n, filterText) || startsWithBytes(p, n, delimFilter);
-        return containsBytes(p, n, filterText);
-    };
-
-    std::vector<Column> columns;
-    QStringList names; // the names list of the header (string mode)
-    QStringList headerValues; // the header's values as parsed (analysed mode)
-    int nColumns = 0;
-    qint64 records = 0;
-    qint64 extraLines = 0, firstExtraLine = 0, repairCuts = 0, firstRepairLine = 0;
-    std::vector<Cell> cells;
-    std::string scratch; // a repaired line, or a value with doubled quotes
-    std::string unescaped;
-
-    const char* p = src.data;
-    const char* const end = p + src.size;
-    int skip = IgnoreTextRowNum;
-    NumRiga = 0;
-    qint64 lineNo = 1;
-    UiPulse pulse(ProgressBar);
-
+    DelimitedLoad load(*this, fileName, src);
+    src.open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
     try {
-        while (p < end) {
-            const qint64 recordLine = lineNo;
-            const char* lineEnd = nullptr;
-            bool unterminated = false;
-            int breaks = 0;
-            const char* next = scan.record(p, end, cells, lineEnd, true, unterminated, breaks);
-            if (unterminated) {
-                // A quote left open would swallow the rest of the file: the record is read
-                // up to the end of its physical line instead, and the log says so.
-                next = scan.record(p, end, cells, lineEnd, false, unterminated, breaks = 0);
-                logLine(*this,
-                    e74(QStringLiteral(
-                        "%1 line %2: a quoted value is not closed; it ends with its line")
-                            .arg(fileName)
-                            .arg(recordLine)));
-            }
-            const char* lineStart = p;
-            lineNo += 1 + breaks;
-            p = next;
-            pulse.tick(int((p - src.data) * 100 / std::max<qsizetype>(src.size, 1)));
-            qsizetype lineLen = lineEnd - lineStart;
-            if (lineLen > 0 && lineStart[lineLen - 1] == '\r')
-                --lineLen;
-
-            if (skip > 0) {
-                --skip;
-                continue;
-            }
-            if (NumRiga == 0) {
-                if (!keep(lineStart, lineLen, 0))
-                    continue;
-                NumSeparatori = ContaSeparatori(QString::fromUtf8(lineStart, lineLen));
-                nColumns = NumSeparatori + 1;
-                columns.assign(size_t(nColumns), Column());
-            }
-            const char* text = lineStart;
-            qsizetype textLen = lineLen;
-            if (CorreggiFileCSV) {
-                QString line = formatCSV(QString::fromUtf8(lineStart, lineLen));
-                const int cut = CoreggiRigaSepCSV(line, NumSeparatori);
-                if (cut > 0 && repairCuts++ == 0)
-                    firstRepairLine = recordLine;
-                const QByteArray utf8 = line.toUtf8();
-                scratch.assign(utf8.constData(), size_t(utf8.size()));
-                text = scratch.data();
-                textLen = qsizetype(scratch.size());
-                const char* le = nullptr;
-                bool u = false;
-                int b = 0;
-                scan.record(text, text + textLen, cells, le, true, u, b);
-            }
-            if (NumRiga == 0)
-                FitListaCampi(names, QString::fromUtf8(text, textLen), nColumns);
-            if (!keep(text, textLen, NumRiga))
-                continue;
-            ++NumRiga;
-
-            if (NumRiga == 1 && CSVWithFieldNames) {
-                for (const Cell& c : cells)
-                    headerValues << QString::fromUtf8(c.data, c.size).trimmed();
-                continue;
-            }
-            // One record: a value per column; values past the last column are reported.
-            bool extra = false;
-            for (size_t i = nColumns; i < cells.size(); ++i)
-                if (cells[i].size > 0)
-                    extra = true;
-            if (extra && extraLines++ == 0)
-                firstExtraLine = recordLine;
-            for (int i = 0; i < nColumns; ++i) {
-                Column& col = columns[size_t(i)];
-                const char* v = nullptr;
-                qsizetype n = 0;
-                if (size_t(i) < cells.size()) {
-                    const Cell& c = cells[size_t(i)];
-                    v = c.data;
-                    n = c.size;
-                    if (!c.quoted) {
-                        while (n > 0 && static_cast<unsigned char>(*v) <= ' ') {
-                            ++v;
-                            --n;
-                        }
-                        while (n > 0 && static_cast<unsigned char>(v[n - 1]) <= ' ')
-                            --n;
-                    } else if (c.doubled) {
-                        unescaped.clear();
-                        const QByteArray& q = scan.quote;
-                        for (qsizetype k = 0; k < n; ++k) {
-                            unescaped.push_back(v[k]);
-                            if (k + 2 * q.size() <= n && Scanner::at(v + k, v + n, q)
-                                && Scanner::at(v + k + q.size(), v + n, q)) {
-                                unescaped.append(v + k + 1, size_t(q.size() - 1));
-                                k += 2 * q.size() - 1;
-                            }
-                        }
-                        v = unescaped.data();
-                        n = qsizetype(unescaped.size());
-                    }
-                }
-                if (n == 0) {
-                    col.ends.push_back(quint32(col.bytes.size()) | Column::kNull);
-                    continue;
-                }
-                col.bytes.append(v, size_t(n));
-                if (col.bytes.size() >= Column::kNull)
-                    throw plat::FileError(fileName,
-                        QStringLiteral("%1: a column holds more than 2 GB of text").arg(fileName));
-                col.ends.push_back(quint32(col.bytes.size()));
-                if (!DisableCSVOptimize)
-                    observe(col, v, n, st);
-            }
-            ++records;
-        }
-        src.file.close();
-
-        if (NumRiga == 0 || nColumns == 0) {
+        const bool kept = load.readLines();
+        logProblems(*this, fileName, load.problems(), load.columnCount());
+        if (!kept) {
             plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
             return;
         }
-        if (extraLines)
-            logLine(*this,
-                e74(QStringLiteral("%1: %2 lines have more than %3 fields; the extra fields are "
-                                   "not loaded (the first: line %4)")
-                        .arg(fileName)
-                        .arg(extraLines)
-                        .arg(nColumns)
-                        .arg(firstExtraLine)));
-        if (repairCuts)
-            logLine(*this,
-                e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
-                        .arg(fileName)
-                        .arg(repairCuts)
-                        .arg(firstRepairLine)));
-
-        // The structure.
-        QStringList fieldNames;
-        for (int i = 0; i < nColumns; ++i) {
-            QString name;
-            if (CSVWithFieldNames)
-                name = DisableCSVOptimize ? names.value(i) : headerValues.value(i);
-            if (name.trimmed().isEmpty())
-                name = QStringLiteral("Field_") + QString::number(i);
-            // Two columns of one name would make the table fail: the later one is renamed.
-            const QString base = name;
-            for (int k = 1; fieldNames.contains(name, Qt::CaseInsensitive); ++k)
-                name = base + QLatin1Char('_') + QString::number(k);
-            fieldNames << name;
-        }
-        plat::FieldDefs defs;
-        std::vector<plat::FieldType> types;
-        for (int i = 0; i < nColumns; ++i) {
-            const Column& c = columns[size_t(i)];
-            plat::FieldType t = DisableCSVOptimize ? plat::FieldType::ftWideString : typeOf(c);
-            int size = 0;
-            if (t == plat::FieldType::ftWideString)
-                size = DisableCSVOptimize ? CVSFieldSize
-                                          : int(std::max<qsizetype>(c.maxChars, CVSFieldSize));
-            defs.Add(fieldNames[i], t, size);
-            types.push_back(t);
-        }
-
-        // The rows.
-        dest->Close();
-        dest->FieldDefs().Clear();
-        for (const plat::FieldDef& d : defs)
-            dest->FieldDefs().Add(d);
-        dest->CreateDataSet();
-        dest->DisableControls();
-        struct Enable {
-            plat::MemTable* t;
-            ~Enable() { t->EnableControls(); }
-        } enable { dest };
-        const std::vector<plat::RowId> rows = dest->BulkAppend(size_t(records));
-        plat::RecordStore& store = *dest->store();
-        std::vector<char16_t> buf;
-        QStringDecoder dec(QStringDecoder::Utf8);
-        qint64 cutValues = 0;
-        char numBuf[64];
-        for (int ci = 0; ci < nColumns; ++ci) {
-            Column& col = columns[size_t(ci)];
-            const plat::FieldType t = types[size_t(ci)];
-            quint32 start = 0;
-            for (size_t r = 0; r < rows.size(); ++r) {
-                const quint32 endRaw = col.ends[r];
-                const quint32 e = endRaw & ~Column::kNull;
-                const char* v = col.bytes.data() + start;
-                const qsizetype n = qsizetype(e - start);
-                start = e;
-                if (endRaw & Column::kNull)
-                    continue;
-                switch (t) {
-                case plat::FieldType::ftInteger:
-                case plat::FieldType::ftLargeint: {
-                    long long x = 0;
-                    std::from_chars(v, v + n, x);
-                    store.setInt64(ci, rows[r], x);
-                    break;
-                }
-                case plat::FieldType::ftFloat: {
-                    const qsizetype m = std::min<qsizetype>(n, qsizetype(sizeof numBuf));
-                    std::memcpy(numBuf, v, size_t(m));
-                    for (qsizetype k = 0; k < m; ++k)
-                        if (numBuf[k] == col.decimal)
-                            numBuf[k] = '.';
-                    double x = 0;
-                    std::from_chars(numBuf, numBuf + m, x);
-                    store.setDouble(ci, rows[r], x);
-                    break;
-                }
-                case plat::FieldType::ftDate: {
-                    const QDate d = col.dateForm == 1 ? isoDate(v, n) : shortDate(v, n, st.dateSep);
-                    store.setInt64(ci, rows[r], plat::detail::dateTimeToCell(d, QTime(0, 0)));
-                    break;
-                }
-                case plat::FieldType::ftTime:
-                    store.setInt64(
-                        ci, rows[r], plat::detail::dateTimeToCell(QDate(), clockTime(v, n)));
-                    break;
-                case plat::FieldType::ftDateTime: {
-                    int form = 0;
-                    const QDateTime dt = dateTimeText(v, n, form, st.dateSep);
-                    store.setInt64(ci, rows[r], plat::detail::dateTimeToCell(dt.date(), dt.time()));
-                    break;
-                }
-                default:
-                    if (writeText(store, ci, rows[r], v, n, DisableCSVOptimize ? CVSFieldSize : 0,
-                            buf, dec))
-                        ++cutValues;
-                    break;
-                }
-            }
-            std::string().swap(col.bytes);
-            std::vector<quint32>().swap(col.ends);
-        }
-        dest->EndBulkAppend();
-        pulse.finish(100);
-        if (cutValues)
-            logLine(*this,
-                e74(QStringLiteral("%1: %2 values longer than %3 characters were cut")
-                        .arg(fileName)
-                        .arg(cutValues)
-                        .arg(CVSFieldSize)));
+        load.writeTable(*dest);
     } catch (const plat::Abort&) {
         throw;
     } catch (const plat::Error& e) {

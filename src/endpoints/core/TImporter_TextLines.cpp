@@ -175,10 +175,26 @@ QString TImporter::FitListaCampi(QStringList& names, const QString& line, int nF
     } else {
         text = line;
         if (!CSVSeparator.isEmpty()) {
-            const QString twice = CSVSeparator + CSVSeparator;
-            const QString spaced = CSVSeparator + QLatin1Char(' ') + CSVSeparator;
-            while (text.contains(twice))
-                text.replace(twice, spaced);
+            // A blank between every two separators in a row, in one pass (replacing a double
+            // separator until none is left never ends when the separator is a blank).
+            const QStringView view(line);
+            const qsizetype n = CSVSeparator.size();
+            text.clear();
+            text.reserve(line.size() + line.size() / 2);
+            bool afterSeparator = false;
+            for (qsizetype i = 0; i < view.size();) {
+                if (view.mid(i).startsWith(CSVSeparator)) {
+                    if (afterSeparator)
+                        text += QLatin1Char(' ');
+                    text += CSVSeparator;
+                    i += n;
+                    afterSeparator = true;
+                } else {
+                    text += view.at(i);
+                    ++i;
+                    afterSeparator = false;
+                }
+            }
         }
     }
     QString token;

@@ -2,7 +2,10 @@
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/ui/TEditTrack.h"
+#include "endpoints/ui/TQueryLocale.h"
 #include "platform/widgets/QtUi.h"
+
+#include <QPlainTextEdit>
 
 void registerEndpointDialogs(plat::QtUi& ui)
 {
@@ -14,4 +17,14 @@ void registerEndpointDialogs(plat::QtUi& ui)
         result.accepted = dlg.exec() == QDialog::Accepted;
         return result;
     });
+    ui.registerDialog(
+        QStringLiteral("TQueryLocale"), [](const QVariantMap& inputs, QWidget* parent) {
+            TQueryLocale dlg(parent);
+            dlg.Memo()->setPlainText(inputs.value(QStringLiteral("Memo1")).toString());
+            plat::Ui::DialogResult result;
+            result.accepted = dlg.exec() == QDialog::Accepted;
+            if (result.accepted)
+                result.outputs.insert(QStringLiteral("Memo1"), dlg.Memo()->toPlainText());
+            return result;
+        });
 }

@@ -5,5 +5,6 @@ namespace plat {
 class QtUi;
 }
 
-// Registers "TEditTrack" (the record-layout editor) with the Qt Ui.
+// Registers "TEditTrack" (the record-layout editor) and "TQueryLocale" (the local-SQL
+// "Query" window) with the Qt Ui.
 void registerEndpointDialogs(plat::QtUi& ui);

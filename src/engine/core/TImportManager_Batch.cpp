@@ -532,6 +532,7 @@ void TImportManager::FDBatchMove1WriteValue(
         if (items.front().get() == item) {
             BatchStepsDone = 0;
             BatchRecordDropped = false;
+            RecordValueRefused = false;
         }
         if (item->RuleKind != 0)
             CheckSubRegole(item->RulePosition);
@@ -579,13 +580,24 @@ void TImportManager::FDBatchMove1WriteValue(
         // A lookup or an accept-by-lookup test dropped the record; the lookup counted it.
         if (BatchRecordDropped && BatchWriter)
             BatchWriter->SkipRecord = true;
+        // A value that did not convert drops its record, counted as discarded, once.
+        if (RecordValueRefused && !BatchRecordDropped && items.back().get() == item) {
+            if (BatchWriter)
+                BatchWriter->SkipRecord = true;
+            if (m_batch)
+                ++m_batch->rejected;
+        }
     } catch (const std::exception& e) {
         // A value the record loop could not write fails its run: the batch run fails too
         // (the block in hand is rolled back) instead of storing a value that is not the
         // rule's.
-        if (MemoInfo)
+        if (MemoInfo) {
+            const QString phase = m_batch && m_batch->run ? m_batch->run->phase : RunPhaseName;
             MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
+                + QStringLiteral(" Record [Prg.") + phase + QStringLiteral("].(Rec.Org.No:")
+                + QString::number(RunOrgDataSet ? RunOrgDataSet->RecNo() : 0) + QStringLiteral(") ")
                 + QString::fromUtf8(e.what()));
+        }
         throw;
     }
 }

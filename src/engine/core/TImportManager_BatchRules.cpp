@@ -237,8 +237,12 @@ QVariant TImportManager::WriteBatchMoveSingleRules(
         // A text longer than its field is cut as the field copy cuts it.
         if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
             const QString text = value.toString();
-            if (text.size() > target->Size())
+            if (text.size() > target->Size()) {
+                LogValueLine(QStringLiteral("[E54]"),
+                    target->FieldName() + QStringLiteral(": ") + text, QStringLiteral("IDS_TXTCUT"),
+                    QStringLiteral("Testo troncato alla dimensione del campo"));
                 return TypeConversion::Cut(text, target->Size(), false);
+            }
         }
         return value;
     }

@@ -11,14 +11,18 @@ using TC = TypeConversion;
 
 namespace {
 
-void report(const TImportManager& pm, const TC::Result& r)
+void report(const TImportManager& pm, const TC::Result& r, const Field& target)
 {
     if (r.outcome == TC::Outcome::InvalidDate)
-        pm.LogValueLine(QStringLiteral("[E50]"), r.sourceText, QStringLiteral("IDS_IM23"),
-            QStringLiteral("Data non valida"));
+        pm.RefuseValue(QStringLiteral("[E50]"), r.sourceText, target.FieldName(),
+            QStringLiteral("IDS_IM23"), QStringLiteral("Data non valida"));
     else if (r.outcome == TC::Outcome::InvalidNumber)
-        pm.LogValueLine(QStringLiteral("[E51]"), r.sourceText, QStringLiteral("IDS_IM23N"),
-            QStringLiteral("Numero non valido"));
+        pm.RefuseValue(QStringLiteral("[E51]"), r.sourceText, target.FieldName(),
+            QStringLiteral("IDS_IM23N"), QStringLiteral("Numero non valido"));
+    else if (r.cut)
+        pm.LogValueLine(QStringLiteral("[E54]"),
+            target.FieldName() + QStringLiteral(": ") + r.sourceText, QStringLiteral("IDS_TXTCUT"),
+            QStringLiteral("Testo troncato alla dimensione del campo"));
 }
 
 } // namespace
@@ -28,10 +32,9 @@ void TImportManager::CheckTypeCampi(QVariant& result, bool trim, bool before, bo
 {
     const TC::Result r = TC::Convert(target, source, TC::Options { trim, before, after, pattern },
         FormatSettingOrigine, plat::formatSettings());
+    report(*this, r, target);
     if (r.outcome == TC::Outcome::Assign)
         result = TC::AsVariant(r);
-    else
-        report(*this, r);
 }
 
 void TImportManager::CheckTypeCampi(
@@ -39,10 +42,9 @@ void TImportManager::CheckTypeCampi(
 {
     const TC::Result r = TC::Convert(target, source, TC::Options { trim, before, after, pattern },
         FormatSettingOrigine, plat::formatSettings());
-    if (r.outcome != TC::Outcome::Assign) {
-        report(*this, r);
+    report(*this, r, target);
+    if (r.outcome != TC::Outcome::Assign)
         return;
-    }
     // Only a value that is really assigned opens the target record for editing.
     plat::DataSet* ds = target.DataSet();
     if (ds && ds->State() != plat::dsEdit && ds->State() != plat::dsInsert)

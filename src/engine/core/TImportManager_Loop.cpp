@@ -171,6 +171,7 @@ try {
         MessageText.clear();
         recordwriters::RecordState state;
         KeyUpdateOnlyEmpty = false;
+        RecordValueRefused = false;
         bool discarded = false;
         // deleted: the row left the destination table; removed: the counterpart is gone
         // (the row, or the Firebase node).
@@ -267,6 +268,10 @@ try {
                 if (s.entry->call && (s.entry->always || state.write))
                     s.entry->call(*this, run, s.number, *s.rule, state);
         }
+        // A value that did not convert is not written as something else (a null key the
+        // database would fill): the record is discarded, and its log line says why.
+        if (RecordValueRefused)
+            state.write = false;
 
         ++run.counts.processed;
         if (state.write) {

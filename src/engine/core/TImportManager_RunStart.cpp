@@ -274,7 +274,7 @@ void TImportManager::ExecuteProject(const QString& path, const QString& varAssig
         [&](QIODevice& out) {
             out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         },
-        QStringLiteral("process.txt"));
+        QStringLiteral("process.txt"), plat::FileAccess::Private);
 }
 
 bool TImportManager::ImportAll()
@@ -319,7 +319,7 @@ bool TImportManager::ImportAll()
             [&](QIODevice& out) {
                 out.write((all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
             },
-            name);
+            name, plat::FileAccess::Private);
     }
     return ok;
 }

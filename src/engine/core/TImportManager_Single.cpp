@@ -134,8 +134,12 @@ QString joinedText(TImportManager& pm, const TImportManager::SingleFieldRule& r)
         }
     }
     const int size = target.Size();
-    if (ProjectLink::GetTipoCampo(target) == 0 && size > 0 && size < text.size())
+    if (ProjectLink::GetTipoCampo(target) == 0 && size > 0 && size < text.size()) {
+        pm.LogValueLine(QStringLiteral("[E54]"), target.FieldName() + QStringLiteral(": ") + text,
+            QStringLiteral("IDS_TXTCUT"),
+            QStringLiteral("Testo troncato alla dimensione del campo"));
         text = plat::TrimRight(text.left(size));
+    }
     if (r.after && !target.IsNull())
         return target.AsString() + QLatin1Char(' ') + text;
     if (r.before && !target.IsNull())
@@ -176,8 +180,8 @@ void TImportManager::WriteRegolaSingle(const SingleFieldRule& r)
             r.org->Cancel();
             throw;
         }
-    } catch (const plat::Error&) {
-        throw plat::Error(r.origine);
+    } catch (const plat::Error& e) {
+        throw plat::Error(r.origine + QStringLiteral(": ") + e.message());
     }
 }
 
@@ -204,8 +208,8 @@ QVariant TImportManager::WriteRegolaSingleValue(const SingleFieldRule& r)
         CheckTypeCampi(result, r.trim, r.before, r.after, need(r.swapTarget, r.source->FieldName()),
             need(r.target, r.destName), r.format);
         return result;
-    } catch (const plat::Error&) {
-        throw plat::Error(r.origine);
+    } catch (const plat::Error& e) {
+        throw plat::Error(r.origine + QStringLiteral(": ") + e.message());
     }
 }
 

@@ -31,15 +31,15 @@ int writeCategory(const Field& f)
     return c == 1 && f.Kind() == plat::ValueKind::Float ? 5 : c;
 }
 
-void logInvalidNumber(const TImportManager& pm, const QString& text)
+void logInvalidNumber(const TImportManager& pm, const Field& f, const QString& text)
 {
-    pm.LogValueLine(QStringLiteral("[E51]"), text, QStringLiteral("IDS_IM23N"),
+    pm.RefuseValue(QStringLiteral("[E51]"), text, f.FieldName(), QStringLiteral("IDS_IM23N"),
         QStringLiteral("Numero non valido"));
 }
 
-void logInvalidDate(const TImportManager& pm, const QString& text)
+void logInvalidDate(const TImportManager& pm, const Field& f, const QString& text)
 {
-    pm.LogValueLine(QStringLiteral("[E50]"), text, QStringLiteral("IDS_IM23"),
+    pm.RefuseValue(QStringLiteral("[E50]"), text, f.FieldName(), QStringLiteral("IDS_IM23"),
         QStringLiteral("Data non valida"));
 }
 
@@ -50,14 +50,14 @@ void writeIntegerText(const TImportManager& pm, Field& f, const QString& text)
         return;
     qint64 v = 0;
     if (!plat::TryStrToInt64(text, v)) {
-        logInvalidNumber(pm, text);
+        logInvalidNumber(pm, f, text);
         return;
     }
     try {
         f.setAsLargeInt(v);
     } catch (const plat::ConvertError&) {
         // Outside the field's range: reported like any other number that does not fit.
-        logInvalidNumber(pm, text);
+        logInvalidNumber(pm, f, text);
     }
 }
 
@@ -67,7 +67,7 @@ void writeDecimalText(const TImportManager& pm, Field& f, const QString& text)
 {
     double v = 0;
     if (TC::ReadNumber(text, pm.FormatSettingOrigine, v) == TC::NumberText::NotANumber) {
-        logInvalidNumber(pm, text);
+        logInvalidNumber(pm, f, text);
         return;
     }
     f.setAsFloat(v);
@@ -82,7 +82,7 @@ void writeDateText(
     const bool ok = text.size() > 19 ? TC::TryStrToDateTFormat(text, when, pm.FormatSettingOrigine)
                                      : TC::ReadDateTime(text, when, fs);
     if (!ok) {
-        logInvalidDate(pm, text);
+        logInvalidDate(pm, f, text);
         return;
     }
     f.setAsFloat(when);
@@ -104,6 +104,19 @@ void TImportManager::LogValueLine(
     MemoInfo->AddR(code + QStringLiteral("Record [Org.") + RunPhaseName + QStringLiteral("].(")
             + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
             + plat::Lang::tr(id, italian),
+        false);
+}
+
+void TImportManager::RefuseValue(const QString& code, const QString& text, const QString& field,
+    const QString& id, const QString& italian) const
+{
+    RecordValueRefused = true;
+    if (!MemoInfo || Importazione_hide())
+        return;
+    const int recNo = RunOrgDataSet ? RunOrgDataSet->RecNo() : 0;
+    MemoInfo->AddR(code + QStringLiteral("Record [Org.") + RunPhaseName + QStringLiteral("].(")
+            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
+            + plat::Lang::tr(id, italian) + QStringLiteral(": ") + field,
         false);
 }
 

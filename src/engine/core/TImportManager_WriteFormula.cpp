@@ -139,7 +139,7 @@ void TImportManager::WriteRegolaFormula(
     try {
         f->setAsVariant(QVariant(value));
     } catch (const plat::ConvertError&) {
-        LogValueLine(QStringLiteral("[E51]"), QString::number(value, 'g', 15),
+        RefuseValue(QStringLiteral("[E51]"), QString::number(value, 'g', 15), f->FieldName(),
             QStringLiteral("IDS_IM23N"), QStringLiteral("Numero non valido"));
     }
 }

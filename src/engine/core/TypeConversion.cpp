@@ -286,6 +286,12 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         r.value = std::move(value);
         return r;
     };
+    auto cutTo = [&](QString text, const QString& whole) {
+        Result r = assign(Setter::AsText, std::move(text));
+        r.cut = true;
+        r.sourceText = whole;
+        return r;
+    };
     auto failed = [](Outcome outcome, QString text) {
         Result r;
         r.outcome = outcome;
@@ -300,7 +306,7 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
             const QString s = source.AsString();
             const bool blobTarget = plat::isMemoType(tt) || plat::isBlobType(tt);
             if (!blobTarget && size > 0 && s.size() > size)
-                return assign(Setter::AsText, joined(Cut(s, size, o.trim)));
+                return cutTo(joined(Cut(s, size, o.trim)), s);
             return assign(Setter::AsVariant, joined(Trimmed(s, o.trim)));
         }
         const bool usePattern
@@ -333,7 +339,7 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
             const bool memo = tt == FieldType::ftMemo || tt == FieldType::ftWideMemo
                 || tt == FieldType::ftFmtMemo;
             if (!memo && size > 0 && s.size() > size)
-                return assign(Setter::AsText, joined(Cut(s, size, o.trim)));
+                return cutTo(joined(Cut(s, size, o.trim)), s);
             return assign(Setter::AsText, joined(Trimmed(s, o.trim)));
         }
         if (isNumber && PatternPresent(o.pattern))

@@ -91,8 +91,11 @@ public:
         // The value: a text, a number (double), a boolean, a numeric date-time, or the
         // source's own variant.
         QVariant value;
-        // The source text, for the run-log line of an invalid date or number.
+        // The source text, for the run-log line of an invalid date or number, or of a text cut
+        // to the target's size.
         QString sourceText;
+        // The text was cut to the target's size.
+        bool cut = false;
     };
 
     // The value of source as it goes into target under the options: origin reads dates and

@@ -7,7 +7,7 @@
 
 namespace {
 
-const plat::FormatSettings& pointSettings()
+const plat::FormatSettings& valuePointSettings()
 {
     static const plat::FormatSettings fs = plat::FormatSettings::invariant();
     return fs;
@@ -36,7 +36,7 @@ QChar nearestAfter(const QString& text, int index)
 bool ExpressionNumber(const QString& text, double& value)
 {
     double v = 0;
-    if (!plat::TryStrToFloat(text, v, pointSettings())
+    if (!plat::TryStrToFloat(text, v, valuePointSettings())
         && !plat::TryStrToFloat(text, v, plat::formatSettings()))
         return false;
     if (!std::isfinite(v))
@@ -49,7 +49,7 @@ QString ExpressionNumberText(double value)
 {
     if (value == 0)
         value = 0; // no "-0"
-    return plat::FloatToStr(value, pointSettings());
+    return plat::FloatToStr(value, valuePointSettings());
 }
 
 int SubstituteExpressionValue(QString& formula, int from, int length, double value)

@@ -17,12 +17,12 @@ namespace {
 const QString CbcLabel = QStringLiteral("AES-256-CBC");
 const QString GcmLabel = QStringLiteral("AES-256-GCM");
 
-struct CtxFree {
+struct AesCtxFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
-using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, AesCtxFree>;
 
-constexpr qsizetype Chunk = qsizetype(1) << 30;
+constexpr qsizetype kAesChunk = qsizetype(1) << 30;
 
 void checkKey(const QByteArray& key)
 {
@@ -49,7 +49,7 @@ bool gcmFeed(
     EVP_CIPHER_CTX* ctx, bool encrypt, const unsigned char* in, qsizetype size, unsigned char* out)
 {
     for (qsizetype done = 0; done < size;) {
-        const int n = static_cast<int>(std::min(size - done, Chunk));
+        const int n = static_cast<int>(std::min(size - done, kAesChunk));
         int produced = 0;
         const int ok = encrypt
             ? EVP_EncryptUpdate(ctx, out ? out + done : nullptr, &produced, in + done, n)

@@ -2,8 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/RecordStore.h"
 #include "platform/db/Field.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 
 #include <QSqlError>
@@ -15,61 +15,37 @@ namespace plat {
 
 // ---------------------------------------------------------------- text
 
-BatchMoveTextReader::BatchMoveTextReader(QString fileName) : m_fileName(std::move(fileName)) {}
+BatchMoveTextReader::BatchMoveTextReader(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
 
 BatchMoveTextReader::~BatchMoveTextReader() = default;
 
 void BatchMoveTextReader::open()
 {
     close();
-    m_file.setFileName(m_fileName);
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw FileError(m_fileName, QStringLiteral("Cannot open file %1: %2")
-                                        .arg(m_fileName, m_file.errorString()));
-    qint64 size = m_file.size();
-    const char* data = nullptr;
-    if (size > 0)
-        data = reinterpret_cast<const char*>(m_file.map(0, size));
-    if (!data) { // not mappable (a pipe, a special file): read it whole instead
-        m_converted = m_file.readAll();
-        data = m_converted.constData();
-        size = m_converted.size();
-    }
-    auto startsWith = [&](const char* bom, qsizetype n) {
-        return size >= n && std::memcmp(data, bom, size_t(n)) == 0;
-    };
-    QByteArray decoded;
-    if (startsWith("\xEF\xBB\xBF", 3)) {
-        data += 3;
-        size -= 3;
-    } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
-        decoded = decodeText(QByteArray::fromRawData(data, qsizetype(size))).toUtf8();
-    } else if (!isValidUtf8(data, qsizetype(size))) {
-        decoded = decodeLegacy(QByteArray::fromRawData(data, qsizetype(size)), Legacy).toUtf8();
-    }
-    if (!decoded.isNull()) {
-        m_converted = decoded;
-        data = m_converted.constData();
-        size = m_converted.size();
-    }
-    m_pos = data;
-    m_end = data + size;
+    m_problems.clear();
+    m_bytes.open(m_fileName, Legacy, &m_problems);
+    m_scan = std::make_unique<DelimitedTextScanner>(
+        QByteArray(1, Separator), Quote ? QByteArray(1, Quote) : QByteArray());
+    m_scan->setText(m_bytes.data(), m_bytes.size());
 
     m_names.clear();
     m_pending = false;
-    if (!parseLine())
+    if (!nextRecord())
         return;
+    const std::vector<DelimitedCell>& cells = m_scan->cells();
     if (FirstRowNames) {
-        for (size_t i = 0; i < m_cells.size(); ++i) {
-            const RawCell& c = m_cells[i];
-            const char* p = c.inScratch ? m_scratch.data() + c.offset : c.data;
-            QString name = QString::fromUtf8(p, c.size).trimmed();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const QByteArrayView v = m_scan->value(cells[i], m_value);
+            QString name = QString::fromUtf8(v).trimmed();
             if (name.isEmpty())
                 name = QStringLiteral("Field%1").arg(i + 1);
             m_names << name;
         }
     } else {
-        for (size_t i = 0; i < m_cells.size(); ++i)
+        for (size_t i = 0; i < cells.size(); ++i)
             m_names << QStringLiteral("Field%1").arg(i + 1);
         m_pending = true;
     }
@@ -77,118 +53,50 @@ void BatchMoveTextReader::open()
 
 void BatchMoveTextReader::close()
 {
-    if (m_file.isOpen())
-        m_file.close(); // also unmaps
-    m_converted.clear();
-    m_pos = m_end = nullptr;
+    m_scan.reset();
+    m_bytes.close();
 }
 
-bool BatchMoveTextReader::parseLine()
+bool BatchMoveTextReader::nextRecord()
 {
-    const char sep = Separator;
-    const char quote = Quote;
-    const char* p = m_pos;
-    const char* const end = m_end;
-    // Empty lines carry no row.
-    while (p < end && (*p == '\n' || *p == '\r'))
-        ++p;
-    if (p >= end) {
-        m_pos = p;
-        return false;
+    while (m_scan && m_scan->next()) {
+        m_scan->reportProblems(m_problems);
+        if (m_scan->recordSize() > 0) // empty lines carry no row
+            return true;
     }
-    m_cells.clear();
-    m_scratch.clear();
-    for (;;) {
-        RawCell cell{BatchCell::Null, false, p, 0, 0};
-        if (quote && p < end && *p == quote) {
-            ++p;
-            const char* start = p;
-            bool copied = false;
-            for (;;) {
-                const char* q = static_cast<const char*>(std::memchr(p, quote, size_t(end - p)));
-                if (!q) { // unterminated: the value runs to the end of the file
-                    if (copied)
-                        m_scratch.append(p, size_t(end - p));
-                    p = end;
-                    break;
-                }
-                if (q + 1 < end && q[1] == quote) { // a doubled quote stands for one
-                    if (!copied) {
-                        cell.inScratch = true;
-                        cell.offset = qsizetype(m_scratch.size());
-                        copied = true;
-                    }
-                    m_scratch.append(p, size_t(q + 1 - p));
-                    p = q + 2;
-                    continue;
-                }
-                if (copied)
-                    m_scratch.append(p, size_t(q - p));
-                else
-                    cell.size = q - start;
-                p = q + 1;
-                break;
-            }
-            cell.kind = BatchCell::Text;
-            cell.data = start;
-            // Characters between the closing quote and the separator belong to the value.
-            const char* tail = p;
-            while (p < end && *p != sep && *p != '\n' && *p != '\r')
-                ++p;
-            if (p > tail) {
-                if (!copied) {
-                    cell.inScratch = true;
-                    cell.offset = qsizetype(m_scratch.size());
-                    m_scratch.append(start, size_t(cell.size));
-                    copied = true;
-                }
-                m_scratch.append(tail, size_t(p - tail));
-            }
-            if (copied)
-                cell.size = qsizetype(m_scratch.size()) - cell.offset;
-        } else {
-            const char* start = p;
-            while (p < end && *p != sep && *p != '\n' && *p != '\r')
-                ++p;
-            cell.data = start;
-            cell.size = p - start;
-            cell.kind = cell.size ? BatchCell::Text : BatchCell::Null;
-        }
-        m_cells.push_back(cell);
-        if (p < end && *p == sep) {
-            ++p;
-            continue;
-        }
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
-        break;
-    }
-    m_pos = p;
-    return true;
+    return false;
 }
 
 bool BatchMoveTextReader::readRow(BatchRow& row)
 {
     if (m_pending)
         m_pending = false;
-    else if (!parseLine())
+    else if (!nextRecord())
         return false;
-    const size_t n = std::max(m_cells.size(), size_t(m_names.size()));
+    const std::vector<DelimitedCell>& cells = m_scan->cells();
+    const size_t n = std::max(cells.size(), size_t(m_names.size()));
     if (row.size() != n)
         row.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    // A value built apart is never longer than the record's text: with that much room the
+    // scratch text does not move while the row is built.
+    m_scratch.clear();
+    m_scratch.reserve(size_t(m_scan->recordSize()));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const DelimitedCell& c = cells[i];
         BatchCell& out = row[i];
-        if (i >= m_cells.size()) {
-            out.kind = BatchCell::Null;
+        out.kind = c.quoted || c.size > 0 ? BatchCell::Text : BatchCell::Null;
+        if (c.plain()) {
+            out.text = c.data;
+            out.size = c.size;
             continue;
         }
-        const RawCell& c = m_cells[i];
-        out.kind = c.kind;
-        out.text = c.inScratch ? m_scratch.data() + c.offset : c.data;
-        out.size = c.size;
+        const QByteArrayView v = m_scan->value(c, m_value);
+        out.text = m_scratch.data() + m_scratch.size();
+        out.size = v.size();
+        m_scratch.append(v.data(), size_t(v.size()));
     }
+    for (size_t i = cells.size(); i < n; ++i)
+        row[i].kind = BatchCell::Null;
     return true;
 }
 
@@ -204,7 +112,10 @@ void BatchMoveDataSetReader::open()
     m_started = false;
 }
 
-QStringList BatchMoveDataSetReader::fieldNames() const { return m_dataSet.GetFieldNames(); }
+QStringList BatchMoveDataSetReader::fieldNames() const
+{
+    return m_dataSet.GetFieldNames();
+}
 
 bool BatchMoveDataSetReader::readRow(BatchRow& row)
 {
@@ -267,7 +178,9 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
 // ---------------------------------------------------------------- query
 
 BatchMoveSQLReader::BatchMoveSQLReader(Connection& connection, QString sql, QVariantList params)
-    : m_connection(connection), m_sql(std::move(sql)), m_params(std::move(params))
+    : m_connection(connection)
+    , m_sql(std::move(sql))
+    , m_params(std::move(params))
 {
 }
 
@@ -310,6 +223,9 @@ bool BatchMoveSQLReader::readRow(BatchRow& row)
     return true;
 }
 
-void BatchMoveSQLReader::close() { m_query.reset(); }
+void BatchMoveSQLReader::close()
+{
+    m_query.reset();
+}
 
 } // namespace plat

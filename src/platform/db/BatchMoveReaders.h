@@ -2,9 +2,8 @@
 // The readers of the batch move: a delimited text file, a dataset, a query on a connection.
 
 #include "platform/db/BatchMove.h"
-#include "platform/rtl/TextCodec.h"
+#include "platform/db/DelimitedText.h"
 
-#include <QFile>
 #include <memory>
 #include <string>
 
@@ -16,12 +15,11 @@ class Connection;
 class DataSet;
 class Field;
 
-// A delimited text file, read in one pass over the mapped file. The encoding: a BOM decides;
-// without one, valid UTF-8 is UTF-8 and anything else is the legacy code page (the file is
-// then converted once). Lines end in CR LF, LF or CR; a quoted value may hold separators,
-// doubled quotes and line ends. An empty unquoted value is null, a quoted empty value ("")
-// is an empty text, so the two stay apart. Empty lines are skipped. Values are text cells;
-// the writer converts them to the destination's types.
+// A delimited text file, read in one pass over the mapped file by the delimited-text
+// scanner (platform/db/DelimitedText.h gives the rules of quotes, line ends and encodings).
+// An empty unquoted value is null, a quoted empty value ("") is an empty text, so the two
+// stay apart. Empty lines are skipped. Values are text cells; the writer converts them to the
+// destination's types. What the reading had to repair is in problems().
 class BatchMoveTextReader : public BatchMoveReader {
 public:
     explicit BatchMoveTextReader(QString fileName);
@@ -39,33 +37,29 @@ public:
     QStringList fieldNames() const override { return m_names; }
     bool readRow(BatchRow& row) override;
     void close() override;
+    const TextProblems& problems() const { return m_problems; }
 
 private:
-    // Parses the next non-empty line into m_cells; false at the end of the file.
-    bool parseLine();
+    // Reads the next non-empty record into the scanner; false at the end of the file.
+    bool nextRecord();
 
     QString m_fileName;
-    QFile m_file;
-    QByteArray m_converted; // the file as UTF-8 when it was not UTF-8 already
-    const char* m_pos = nullptr;
-    const char* m_end = nullptr;
+    TextFileBytes m_bytes;
+    TextProblems m_problems;
+    std::unique_ptr<DelimitedTextScanner> m_scan;
     QStringList m_names;
-    struct RawCell {
-        BatchCell::Kind kind;
-        bool inScratch;
-        const char* data;
-        qsizetype offset;
-        qsizetype size;
-    };
-    std::vector<RawCell> m_cells;
-    std::string m_scratch;
-    bool m_pending = false; // m_cells hold a data line read while finding the field count
+    std::string m_value;
+    std::string m_scratch; // the values that are not plain, one after the other
+    bool m_pending = false; // the scanner holds a data line read while finding the field count
 };
 
 // A dataset from its first record (or from the current one with Rewind false) to its end.
 class BatchMoveDataSetReader : public BatchMoveReader {
 public:
-    explicit BatchMoveDataSetReader(DataSet& dataSet) : m_dataSet(dataSet) {}
+    explicit BatchMoveDataSetReader(DataSet& dataSet)
+        : m_dataSet(dataSet)
+    {
+    }
     bool Rewind = true;
     // The dataset stays on the row just read until the next read (which moves on), so that
     // the move's events see the row in hand as the dataset's current record.

@@ -21,7 +21,7 @@ namespace plat {
 
 namespace {
 
-std::atomic<int> g_connectionSerial{0};
+std::atomic<int> g_connectionSerial { 0 };
 
 // The text with the named placeholders whose names the map holds replaced by "?", and
 // those names in the order they occur (a name used twice is bound twice).
@@ -101,7 +101,7 @@ FieldDef ColumnInfo::fieldDef() const
         def.size = scale.value_or(0);
         def.precision = precision;
     } else if (isSizedTextType(dataType) || dataType == FieldType::ftBytes
-               || dataType == FieldType::ftVarBytes) {
+        || dataType == FieldType::ftVarBytes) {
         def.size = length;
     }
     return def;
@@ -152,8 +152,8 @@ void Connection::setParamValue(const QString& name, const QString& value)
 
 const DriverInfo& Connection::driver() const
 {
-    const QString name = m_driverName.isEmpty() ? paramValue(QStringLiteral("DriverID"))
-                                                : m_driverName;
+    const QString name
+        = m_driverName.isEmpty() ? paramValue(QStringLiteral("DriverID")) : m_driverName;
     // Asked for every statement and every written row: the lookup is kept for the name.
     if (m_driverCache && name == m_driverCacheName)
         return *m_driverCache;
@@ -164,8 +164,8 @@ const DriverInfo& Connection::driver() const
     }
     if (!d)
         throw DatabaseError(name.isEmpty()
-                                ? QStringLiteral("No database driver is set for the connection")
-                                : QStringLiteral("Unknown database driver \"%1\"").arg(name));
+                ? QStringLiteral("No database driver is set for the connection")
+                : QStringLiteral("Unknown database driver \"%1\"").arg(name));
     return *d;
 }
 
@@ -246,7 +246,7 @@ QString Connection::odbcConnectionString(const DriverInfo& d)
                 fail(QStringLiteral("Cannot connect with driver \"%1\" (%2): %3 is not installed "
                                     "on this system")
                          .arg(m_driverName.isEmpty() ? d.id : m_driverName, d.caption,
-                              d.missingClient));
+                             d.missingClient));
         }
         if (odbcDriver.isEmpty())
             fail(QStringLiteral("Cannot connect with driver \"%1\": neither an ODBC driver "
@@ -255,8 +255,9 @@ QString Connection::odbcConnectionString(const DriverInfo& d)
         if (!installed.contains(odbcDriver, Qt::CaseInsensitive))
             fail(QStringLiteral("The ODBC driver \"%1\" is not installed on this system "
                                 "(installed: %2)")
-                     .arg(odbcDriver, installed.isEmpty() ? QStringLiteral("none")
-                                                          : installed.join(QStringLiteral(", "))));
+                     .arg(odbcDriver,
+                         installed.isEmpty() ? QStringLiteral("none")
+                                             : installed.join(QStringLiteral(", "))));
     }
     QStringList attrs;
     if (!dsn.isEmpty())
@@ -269,7 +270,8 @@ QString Connection::odbcConnectionString(const DriverInfo& d)
     };
     add("SERVER", paramValue(QStringLiteral("Server")));
     add("PORT", paramValue(QStringLiteral("Port")));
-    add(d.kind == DriverKind::MSAccess ? "DBQ" : "DATABASE", paramValue(QStringLiteral("Database")));
+    add(d.kind == DriverKind::MSAccess ? "DBQ" : "DATABASE",
+        paramValue(QStringLiteral("Database")));
     add("UID", paramValue(QStringLiteral("User_Name")));
     add("PWD", paramValue(QStringLiteral("Password")));
     const QString advanced = paramValue(QStringLiteral("ODBCAdvanced"));
@@ -317,9 +319,10 @@ void Connection::Open()
             db.setDatabaseName(database);
             const QString busy = paramValue(QStringLiteral("BusyTimeout"));
             options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
-                           + (busy.isEmpty() ? QStringLiteral("10000") : busy);
-            if (paramValue(QStringLiteral("OpenMode")).compare(QStringLiteral("ReadOnly"),
-                                                               Qt::CaseInsensitive) == 0)
+                    + (busy.isEmpty() ? QStringLiteral("10000") : busy);
+            if (paramValue(QStringLiteral("OpenMode"))
+                    .compare(QStringLiteral("ReadOnly"), Qt::CaseInsensitive)
+                == 0)
                 options << QStringLiteral("QSQLITE_OPEN_READONLY");
             break;
         }
@@ -355,7 +358,7 @@ void Connection::Open()
                 db.setPort(portText.toInt());
             const QString charset = paramValue(QStringLiteral("CharacterSet"));
             options << QStringLiteral("ISC_DPB_LC_CTYPE=")
-                           + (charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+                    + (charset.isEmpty() ? QStringLiteral("UTF8") : charset);
             const QString role = paramValue(QStringLiteral("RoleName"));
             if (!role.isEmpty())
                 options << QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role;
@@ -374,16 +377,17 @@ void Connection::Open()
             const QString target = describeTarget();
             fail(QStringLiteral("Cannot connect to %1%2: %3")
                      .arg(d.caption,
-                          target.isEmpty() ? QString() : QStringLiteral(" (") + target + u')',
-                          message));
+                         target.isEmpty() ? QString() : QStringLiteral(" (") + target + u')',
+                         message));
         }
     }
     m_open = true;
     m_openDriver = &d;
     m_inTransaction = false;
     if (d.kind == DriverKind::SQLite
-        && paramValue(QStringLiteral("ForeignKeys")).compare(QStringLiteral("Off"),
-                                                             Qt::CaseInsensitive) != 0)
+        && paramValue(QStringLiteral("ForeignKeys"))
+                .compare(QStringLiteral("Off"), Qt::CaseInsensitive)
+            != 0)
         ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
@@ -435,8 +439,8 @@ QVariant Connection::nativeHandle() const
 void Connection::ensureOpen()
 {
     if (!m_open)
-        fail(QStringLiteral("The connection to %1 is not open").arg(
-            findDriver(m_driverName) ? findDriver(m_driverName)->caption : m_driverName));
+        fail(QStringLiteral("The connection to %1 is not open")
+                 .arg(findDriver(m_driverName) ? findDriver(m_driverName)->caption : m_driverName));
 }
 
 void Connection::StartTransaction()
@@ -449,7 +453,7 @@ void Connection::StartTransaction()
     QSqlDatabase db = database();
     if (!db.transaction())
         fail(m_openDriver->caption + QStringLiteral(": cannot start a transaction: ")
-             + sqlErrorText(db.lastError()));
+            + sqlErrorText(db.lastError()));
     m_inTransaction = true;
     ++m_transactionSerial;
     m_incomplete.clear();
@@ -472,7 +476,7 @@ void Connection::Commit()
     ++m_transactionSerial;
     if (!db.commit())
         fail(m_openDriver->caption + QStringLiteral(": commit failed: ")
-             + sqlErrorText(db.lastError()));
+            + sqlErrorText(db.lastError()));
 }
 
 void Connection::Rollback()
@@ -490,7 +494,7 @@ void Connection::Rollback()
     ++m_transactionSerial;
     if (!db.rollback())
         fail(m_openDriver->caption + QStringLiteral(": rollback failed: ")
-             + sqlErrorText(db.lastError()));
+            + sqlErrorText(db.lastError()));
 }
 
 void Connection::setPendingWrites(PendingWrites* writer)
@@ -516,8 +520,7 @@ void Connection::addStatementOwner(StatementOwner* owner)
 
 void Connection::removeStatementOwner(const StatementOwner* owner)
 {
-    m_statementOwners.erase(
-        std::remove(m_statementOwners.begin(), m_statementOwners.end(), owner),
+    m_statementOwners.erase(std::remove(m_statementOwners.begin(), m_statementOwners.end(), owner),
         m_statementOwners.end());
 }
 
@@ -579,14 +582,14 @@ struct Prepared {
 Prepared prepareNamed(const Connection& c, const QString& sql, const QVariantMap& params)
 {
     if (params.isEmpty())
-        return {sql, {}, false};
+        return { sql, {}, false };
     QHash<QString, QVariant> byLower;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         byLower.insert(it.key().toLower(), it.value());
     const BoundText bound = bindNamed(sql, sqlSyntaxOf(c.driver().kind), params);
     if (bound.names.isEmpty())
-        return {sql, {}, false};
-    Prepared p{bound.sql, {}, true};
+        return { sql, {}, false };
+    Prepared p { bound.sql, {}, true };
     for (const QString& name : bound.names)
         p.values << byLower.value(name.toLower());
     return p;
@@ -598,8 +601,7 @@ int rowsAffected(const Connection& c, QSqlQuery& q, const QString& sql)
 {
     const DriverKind kind = c.driver().kind;
     if (kind == DriverKind::Firebird || kind == DriverKind::InterBase) {
-        static const QRegularExpression dml(
-            QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
+        static const QRegularExpression dml(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         if (!dml.match(sql).hasMatch())
             return -1;

@@ -24,9 +24,13 @@ namespace {
 // as doubles.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 
-class Writer {
+class JsonWriter {
 public:
-    explicit Writer(QIODevice& device) : m_device(device) { m_out.reserve(1 << 20); }
+    explicit JsonWriter(QIODevice& device)
+        : m_device(device)
+    {
+        m_out.reserve(1 << 20);
+    }
 
     void document(const StoredRows& t)
     {
@@ -44,10 +48,11 @@ private:
             if (w <= 0) {
                 const auto* file = qobject_cast<const QFileDevice*>(&m_device);
                 const QString name = file ? file->fileName() : QString();
-                throw FileError(name, QStringLiteral("Cannot write %1: %2")
-                                          .arg(name.isEmpty() ? QStringLiteral("the stream")
-                                                              : QStringLiteral("file \"%1\"").arg(name),
-                                               m_device.errorString()));
+                throw FileError(name,
+                    QStringLiteral("Cannot write %1: %2")
+                        .arg(name.isEmpty() ? QStringLiteral("the stream")
+                                            : QStringLiteral("file \"%1\"").arg(name),
+                            m_device.errorString()));
             }
             done += w;
         }
@@ -68,13 +73,27 @@ private:
                 continue;
             }
             switch (c) {
-            case '"': m_out += "\\\""; break;
-            case '\\': m_out += "\\\\"; break;
-            case '\n': m_out += "\\n"; break;
-            case '\r': m_out += "\\r"; break;
-            case '\t': m_out += "\\t"; break;
-            case '\b': m_out += "\\b"; break;
-            case '\f': m_out += "\\f"; break;
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
             default:
                 if (c < 0x20) {
                     static const char hex[] = "0123456789abcdef";
@@ -178,7 +197,9 @@ private:
                 string(QString::number(v));
             return;
         }
-        case ValueKind::Boolean: m_out += store.int64At(col, row) != 0 ? "true" : "false"; return;
+        case ValueKind::Boolean:
+            m_out += store.int64At(col, row) != 0 ? "true" : "false";
+            return;
         case ValueKind::Float: {
             const double d = store.doubleAt(col, row);
             // A number -0 would read back as the integer 0.
@@ -207,15 +228,22 @@ private:
             m_out += '}';
             return;
         }
-        case ValueKind::Text: string(store.textAt(col, row)); return;
-        default: string(DataSetCellText::cellText(store, col, row, type)); return;
+        case ValueKind::Text:
+            string(store.textAt(col, row));
+            return;
+        default:
+            string(DataSetCellText::cellText(store, col, row, type));
+            return;
         }
     }
 
     // A nested dataset as a nested object; false (nothing written) when the bytes are not a
-    // dataset stream, which then go as Base64 like any blob.
+    // dataset stream or lie deeper than readers follow, which then go as Base64 like any
+    // blob.
     bool nested(const QByteArray& bytes)
     {
+        if (m_level >= DataSetStream::kMaxNesting)
+            return false;
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -225,17 +253,23 @@ private:
         } catch (const FileError&) {
             return false;
         }
+        ++m_level;
         table(StoredRows::of(*store), false);
+        --m_level;
         return true;
     }
 
     QIODevice& m_device;
     QByteArray m_out;
+    int m_level = 0; // how deep the table being written is nested
 };
 
-class Reader {
+class JsonReader {
 public:
-    explicit Reader(const QString& name) : m_name(name) {}
+    explicit JsonReader(const QString& name)
+        : m_name(name)
+    {
+    }
 
     std::shared_ptr<RecordStore> table(const QJsonObject& o)
     {
@@ -290,14 +324,17 @@ public:
     }
 
 private:
-    FileError damaged(const QString& detail) const { return DataSetStream::damaged(m_name, detail); }
+    FileError damaged(const QString& detail) const
+    {
+        return DataSetStream::damaged(m_name, detail);
+    }
 
     FileError badValue(const RecordStore& store, int col, const QJsonValue& v) const
     {
         const FieldDef& d = store.defs()[col];
-        QString text = v.isString() ? v.toString()
-                                    : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
-                                          QJsonDocument::Compact));
+        QString text = v.isString()
+            ? v.toString()
+            : QString::fromUtf8(QJsonDocument(QJsonArray { v }).toJson(QJsonDocument::Compact));
         return damaged(QStringLiteral("%1 is not a value of field \"%2\" (%3)")
                            .arg(text.left(40), d.name, fieldTypeName(d.dataType)));
     }
@@ -351,14 +388,16 @@ private:
             DataSetCellText::VariantTag tag;
             QVariant value;
             if (!v.isObject()
-                || !DataSetCellText::variantTagFromName(o.value(QLatin1String("type")).toString(), tag)
-                || !DataSetCellText::variantFromText(tag, o.value(QLatin1String("value")).toString(),
-                                                     value))
+                || !DataSetCellText::variantTagFromName(
+                    o.value(QLatin1String("type")).toString(), tag)
+                || !DataSetCellText::variantFromText(
+                    tag, o.value(QLatin1String("value")).toString(), value))
                 throw badValue(store, col, v);
             store.setVariant(col, row, value);
             return;
         }
-        default: break;
+        default:
+            break;
         }
         if (!v.isString() || !DataSetCellText::setCellText(store, col, row, type, v.toString()))
             throw badValue(store, col, v);
@@ -368,10 +407,18 @@ private:
     {
         if (o.value(QLatin1String("format")).toString() != DataSetJson::formatName())
             throw damaged(QStringLiteral("a nested dataset is not in this program's form"));
+        if (m_level >= DataSetStream::kMaxNesting)
+            throw DataSetStream::nestedTooDeep(m_name);
+        ++m_level;
+        struct Leave {
+            int& level;
+            ~Leave() { --level; }
+        } leave { m_level };
         return table(o);
     }
 
     QString m_name;
+    int m_level = 0; // nested datasets open
 };
 
 } // namespace
@@ -385,7 +432,7 @@ const QString& DataSetJson::formatName()
 void DataSetJson::write(const DataSet& dataSet, QIODevice& device)
 {
     const StoredRows rows = StoredRows::of(dataSet);
-    Writer(device).document(rows);
+    JsonWriter(device).document(rows);
 }
 
 std::shared_ptr<RecordStore> DataSetJson::parse(QIODevice& device, const QString& sourceName)
@@ -393,20 +440,21 @@ std::shared_ptr<RecordStore> DataSetJson::parse(QIODevice& device, const QString
     const QByteArray data = device.readAll();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error == QJsonParseError::DeepNesting)
+        throw DataSetStream::nestedTooDeep(sourceName);
     if (error.error != QJsonParseError::NoError) {
         // Ours when the start says so: then the rest is damaged or missing.
         const QByteArray head = data.left(256);
         if (head.contains("\"format\"") && head.contains(formatName().toLatin1()))
-            throw DataSetStream::damaged(sourceName, QStringLiteral("%1 at offset %2")
-                                                         .arg(error.errorString())
-                                                         .arg(error.offset));
+            throw DataSetStream::damaged(sourceName,
+                QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
         throw DataSetStream::notADataSet(sourceName);
     }
     const QJsonObject top = doc.object();
     if (!doc.isObject() || top.value(QLatin1String("format")).toString() != formatName())
         throw DataSetStream::notADataSet(sourceName);
     try {
-        return Reader(sourceName).table(top);
+        return JsonReader(sourceName).table(top);
     } catch (const FileError&) {
         throw;
     } catch (const Error& e) {

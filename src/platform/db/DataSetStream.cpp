@@ -43,13 +43,25 @@ QString subject(const QString& sourceName)
                                 : QStringLiteral("File \"%1\"").arg(sourceName);
 }
 
-quint64 zigzagEncode(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
-qint64 zigzagDecode(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
+quint64 zigzagEncode(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+qint64 zigzagDecode(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
 
 // ---- UTF-8 from the store's texts (Latin-1 or UTF-16); lone surrogates become U+FFFD ----
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+bool isHigh(char16_t c)
+{
+    return c >= 0xD800 && c < 0xDC00;
+}
+bool isLow(char16_t c)
+{
+    return c >= 0xDC00 && c < 0xE000;
+}
 
 size_t utf8Length(const TextRef& t)
 {
@@ -123,7 +135,9 @@ size_t encodeUtf8(const TextRef& t, char* out)
 
 class Sink {
 public:
-    Sink(QIODevice& device) : m_device(device), m_crc(crc32_z(0, nullptr, 0))
+    Sink(QIODevice& device)
+        : m_device(device)
+        , m_crc(crc32_z(0, nullptr, 0))
     {
         m_buf.resize(kBufferSize);
     }
@@ -229,10 +243,11 @@ private:
             const qint64 w = m_device.write(p + done, qint64(n - done));
             if (w <= 0) {
                 const QString name = deviceName(m_device);
-                throw FileError(name, QStringLiteral("Cannot write %1: %2")
-                                          .arg(name.isEmpty() ? QStringLiteral("the stream")
-                                                              : QStringLiteral("file \"%1\"").arg(name),
-                                               m_device.errorString()));
+                throw FileError(name,
+                    QStringLiteral("Cannot write %1: %2")
+                        .arg(name.isEmpty() ? QStringLiteral("the stream")
+                                            : QStringLiteral("file \"%1\"").arg(name),
+                            m_device.errorString()));
             }
             done += size_t(w);
         }
@@ -250,15 +265,32 @@ void writeVariant(Sink& out, const QVariant& v)
     const T::VariantTag tag = T::variantTagOf(v);
     out.byte(tag);
     switch (tag) {
-    case T::vtNull: break;
-    case T::vtBool: out.byte(v.toBool() ? 1 : 0); break;
-    case T::vtInt: out.zigzag(v.toLongLong()); break;
-    case T::vtUInt: out.varint(v.toULongLong()); break;
-    case T::vtDouble: out.dbl(v.toDouble()); break;
-    case T::vtString: out.utf8(v.toString()); break;
-    case T::vtBytes: out.bytes(v.toByteArray()); break;
-    case T::vtDate: out.zigzag(detail::dateTimeToCell(v.toDate(), QTime(0, 0))); break;
-    case T::vtTime: out.zigzag(detail::dateTimeToCell(QDate(), v.toTime())); break;
+    case T::vtNull:
+        break;
+    case T::vtBool:
+        out.byte(v.toBool() ? 1 : 0);
+        break;
+    case T::vtInt:
+        out.zigzag(v.toLongLong());
+        break;
+    case T::vtUInt:
+        out.varint(v.toULongLong());
+        break;
+    case T::vtDouble:
+        out.dbl(v.toDouble());
+        break;
+    case T::vtString:
+        out.utf8(v.toString());
+        break;
+    case T::vtBytes:
+        out.bytes(v.toByteArray());
+        break;
+    case T::vtDate:
+        out.zigzag(detail::dateTimeToCell(v.toDate(), QTime(0, 0)));
+        break;
+    case T::vtTime:
+        out.zigzag(detail::dateTimeToCell(QDate(), v.toTime()));
+        break;
     case T::vtDateTime: {
         const QDateTime dt = v.toDateTime();
         out.zigzag(detail::dateTimeToCell(dt.date(), dt.time()));
@@ -271,7 +303,9 @@ void writeVariant(Sink& out, const QVariant& v)
 
 class Source {
 public:
-    Source(QIODevice& device, const QString& name) : m_device(device), m_name(name)
+    Source(QIODevice& device, const QString& name)
+        : m_device(device)
+        , m_name(name)
     {
         m_crc = crc32_z(0, nullptr, 0);
         if (!device.isSequential()) {
@@ -279,6 +313,9 @@ public:
             m_size = device.size(); // once: a file's size() asks the file system each time
         }
     }
+
+    // The bytes taken so far.
+    quint64 consumed() const { return quint64(m_dropped) + m_pos; }
 
     // The unread bytes the device is known to hold, -1 when it cannot tell.
     qint64 knownRemaining() const
@@ -352,8 +389,8 @@ public:
         }
         if (acc < 0x80)
             return QStringView(out, qsizetype(n));
-        QChar* end = m_decoder.appendToBuffer(reinterpret_cast<QChar*>(out),
-                                              QByteArrayView(p, qsizetype(n)));
+        QChar* end = m_decoder.appendToBuffer(
+            reinterpret_cast<QChar*>(out), QByteArrayView(p, qsizetype(n)));
         m_decoder.resetState();
         return QStringView(out, end - reinterpret_cast<QChar*>(out));
     }
@@ -413,7 +450,7 @@ private:
     qint64 m_dropped = 0;
     uLong m_crc;
     std::vector<char16_t> m_u16;
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_decoder { QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom };
 };
 
 QVariant readVariant(Source& in, const QString& name)
@@ -421,19 +458,31 @@ QVariant readVariant(Source& in, const QString& name)
     using T = DataSetCellText;
     const quint8 tag = in.byte();
     switch (tag) {
-    case T::vtNull: return QVariant();
-    case T::vtBool: return QVariant(in.byte() != 0);
-    case T::vtInt: return QVariant(qlonglong(in.zigzag()));
-    case T::vtUInt: return QVariant(qulonglong(in.varint()));
-    case T::vtDouble: return QVariant(in.dbl());
-    case T::vtString: return QVariant(in.string(kMaxCellBytes));
-    case T::vtBytes: return QVariant(in.bytes());
-    case T::vtDate: return QVariant(detail::cellDate(in.zigzag()));
-    case T::vtTime: return QVariant(detail::cellTime(in.zigzag()));
-    case T::vtDateTime: return QVariant(detail::cellToDateTime(in.zigzag()));
-    default: break;
+    case T::vtNull:
+        return QVariant();
+    case T::vtBool:
+        return QVariant(in.byte() != 0);
+    case T::vtInt:
+        return QVariant(qlonglong(in.zigzag()));
+    case T::vtUInt:
+        return QVariant(qulonglong(in.varint()));
+    case T::vtDouble:
+        return QVariant(in.dbl());
+    case T::vtString:
+        return QVariant(in.string(kMaxCellBytes));
+    case T::vtBytes:
+        return QVariant(in.bytes());
+    case T::vtDate:
+        return QVariant(detail::cellDate(in.zigzag()));
+    case T::vtTime:
+        return QVariant(detail::cellTime(in.zigzag()));
+    case T::vtDateTime:
+        return QVariant(detail::cellToDateTime(in.zigzag()));
+    default:
+        break;
     }
-    throw DataSetStream::damaged(name, QStringLiteral("a value has the unknown type tag %1").arg(tag));
+    throw DataSetStream::damaged(
+        name, QStringLiteral("a value has the unknown type tag %1").arg(tag));
 }
 
 std::shared_ptr<RecordStore> parseStream(Source& in, const QString& name)
@@ -467,13 +516,15 @@ std::shared_ptr<RecordStore> parseStream(Source& in, const QString& name)
         bool ok = false;
         def.dataType = fieldTypeFromOrdinal(type, &ok);
         if (!ok)
-            throw DataSetStream::damaged(name, QStringLiteral("field type %1 is unknown").arg(type));
+            throw DataSetStream::damaged(
+                name, QStringLiteral("field type %1 is unknown").arg(type));
         const qint64 size = in.zigzag();
         const qint64 precision = in.zigzag();
         const quint8 attrs = in.byte();
         if (size < INT_MIN || size > INT_MAX || precision < INT_MIN || precision > INT_MAX
             || (attrs & ~kKnownAttrs))
-            throw DataSetStream::damaged(name, QStringLiteral("field \"%1\" is malformed").arg(def.name));
+            throw DataSetStream::damaged(
+                name, QStringLiteral("field \"%1\" is malformed").arg(def.name));
         def.size = int(size);
         def.precision = int(precision);
         def.required = attrs & kAttrRequired;
@@ -513,10 +564,18 @@ std::shared_ptr<RecordStore> parseStream(Source& in, const QString& name)
                     store->noteAutoInc(c, v);
                 break;
             }
-            case StorageKind::Double: store->setDouble(c, row, in.dbl()); break;
-            case StorageKind::Text: store->setText(c, row, in.utf8(in.length(kMaxCellBytes))); break;
-            case StorageKind::Bytes: store->setBytes(c, row, in.bytes()); break;
-            case StorageKind::Variant: store->setVariant(c, row, readVariant(in, name)); break;
+            case StorageKind::Double:
+                store->setDouble(c, row, in.dbl());
+                break;
+            case StorageKind::Text:
+                store->setText(c, row, in.utf8(in.length(kMaxCellBytes)));
+                break;
+            case StorageKind::Bytes:
+                store->setBytes(c, row, in.bytes());
+                break;
+            case StorageKind::Variant:
+                store->setVariant(c, row, readVariant(in, name));
+                break;
             }
         }
         store->setRowState(row, RecordStore::rsLive);
@@ -569,11 +628,21 @@ void writeRows(const StoredRows& t, QIODevice& device)
             if (store.isNull(col, row))
                 continue;
             switch (kinds[size_t(i)]) {
-            case StorageKind::Int64: out.zigzag(store.int64At(col, row)); break;
-            case StorageKind::Double: out.dbl(store.doubleAt(col, row)); break;
-            case StorageKind::Text: out.text(store.textRef(col, row)); break;
-            case StorageKind::Bytes: out.bytes(store.bytesAt(col, row)); break;
-            case StorageKind::Variant: writeVariant(out, store.variantAt(col, row)); break;
+            case StorageKind::Int64:
+                out.zigzag(store.int64At(col, row));
+                break;
+            case StorageKind::Double:
+                out.dbl(store.doubleAt(col, row));
+                break;
+            case StorageKind::Text:
+                out.text(store.textRef(col, row));
+                break;
+            case StorageKind::Bytes:
+                out.bytes(store.bytesAt(col, row));
+                break;
+            case StorageKind::Variant:
+                writeVariant(out, store.variantAt(col, row));
+                break;
             }
         }
     }
@@ -597,28 +666,31 @@ const QByteArray& DataSetStream::magic()
     return m;
 }
 
-bool DataSetStream::looksLikeStream(const QByteArray& head) { return head.startsWith(magic()); }
+bool DataSetStream::looksLikeStream(const QByteArray& head)
+{
+    return head.startsWith(magic());
+}
 
 FileError DataSetStream::notADataSet(const QString& sourceName)
 {
     return FileError(sourceName,
-                     QStringLiteral("%1 is not a dataset file of this program.").arg(subject(sourceName)));
+        QStringLiteral("%1 is not a dataset file of this program.").arg(subject(sourceName)));
 }
 
 FileError DataSetStream::newerVersion(const QString& sourceName, qint64 version)
 {
     return FileError(sourceName,
-                     QStringLiteral("%1 was written by a newer version of this program (dataset "
-                                    "format version %2; this version reads up to %3).")
-                         .arg(subject(sourceName))
-                         .arg(version)
-                         .arg(kVersion));
+        QStringLiteral("%1 was written by a newer version of this program (dataset "
+                       "format version %2; this version reads up to %3).")
+            .arg(subject(sourceName))
+            .arg(version)
+            .arg(kVersion));
 }
 
 FileError DataSetStream::damaged(const QString& sourceName, const QString& detail)
 {
-    return FileError(sourceName, QStringLiteral("%1 is damaged or incomplete: %2.")
-                                     .arg(subject(sourceName), detail));
+    return FileError(sourceName,
+        QStringLiteral("%1 is damaged or incomplete: %2.").arg(subject(sourceName), detail));
 }
 
 void DataSetStream::write(const DataSet& dataSet, QIODevice& device)
@@ -636,9 +708,28 @@ QByteArray DataSetStream::storeToBytes(const RecordStore& store)
     return rowsToBytes(StoredRows::of(store));
 }
 
+namespace {
+thread_local quint64 t_bytesParsed = 0;
+}
+
+quint64 DataSetStream::bytesParsed()
+{
+    return t_bytesParsed;
+}
+
+FileError DataSetStream::nestedTooDeep(const QString& sourceName)
+{
+    return damaged(sourceName,
+        QStringLiteral("its datasets are nested more than %1 levels deep").arg(kMaxNesting));
+}
+
 std::shared_ptr<RecordStore> DataSetStream::parse(QIODevice& device, const QString& sourceName)
 {
     Source in(device, sourceName);
+    struct Count {
+        Source& in;
+        ~Count() { t_bytesParsed += in.consumed(); }
+    } count { in };
     try {
         return parseStream(in, sourceName);
     } catch (const FileError&) {

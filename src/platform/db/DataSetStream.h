@@ -29,6 +29,11 @@ public:
     static const QByteArray& magic();
     // The highest format version this program reads; the one it writes.
     static constexpr quint16 kVersion = 1;
+    // How deep the XML and JSON forms nest datasets in one another. Their readers refuse a
+    // deeper document (FileError naming the file) instead of running out of stack; their
+    // writers write a dataset nested deeper as the Base64 of its stream, which reads back
+    // as the same bytes.
+    static constexpr int kMaxNesting = 64;
 
     // Writes the active dataset's structure and rows (cursor order) to device at its
     // position. The stream ends with a CRC-32 of everything before it. DataSetError when the
@@ -53,10 +58,15 @@ public:
     // been read). sourceName names the file in errors (empty: a stream).
     static std::shared_ptr<RecordStore> parse(QIODevice& device, const QString& sourceName);
 
+    // The bytes the parser has consumed in this thread so far, nested streams that the XML
+    // and JSON writers open included: a measure of the readers' and writers' work.
+    static quint64 bytesParsed();
+
     // The errors every dataset reader gives, naming sourceName.
     static FileError notADataSet(const QString& sourceName);
     static FileError newerVersion(const QString& sourceName, qint64 version);
     static FileError damaged(const QString& sourceName, const QString& detail);
+    static FileError nestedTooDeep(const QString& sourceName);
 
     // True when data starts with magic() (enough to choose this format when sniffing).
     static bool looksLikeStream(const QByteArray& head);

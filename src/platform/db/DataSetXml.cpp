@@ -11,6 +11,7 @@
 #include <QFileDevice>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace plat {
 
@@ -41,7 +42,10 @@ bool xmlSafe(QStringView s)
 
 class Writer {
 public:
-    explicit Writer(QIODevice& device) : m_w(&device) {}
+    explicit Writer(QIODevice& device)
+        : m_w(&device)
+    {
+    }
 
     void document(const StoredRows& t)
     {
@@ -53,9 +57,14 @@ public:
     bool failed() const { return m_w.hasError(); }
 
 private:
+    // Deep documents are indented no further than this, so that the indentation stays a
+    // bounded part of every line and the document grows with its content only.
+    static constexpr int kMaxIndent = 32;
+
     void newline(int depth)
     {
-        m_w.writeCharacters(QLatin1Char('\n') + QString(depth * 2, QLatin1Char(' ')));
+        m_w.writeCharacters(
+            QLatin1Char('\n') + QString(std::min(depth, kMaxIndent) * 2, QLatin1Char(' ')));
     }
 
     void table(const StoredRows& t, int depth)
@@ -67,9 +76,9 @@ private:
         m_w.writeStartElement(QStringLiteral("fields"));
         for (const FieldDef& d : t.defs()) {
             if (!xmlSafe(d.name))
-                throw DataSetError(QStringLiteral("The field name \"%1\" cannot be written as XML")
-                                       .arg(d.name),
-                                   d.name);
+                throw DataSetError(
+                    QStringLiteral("The field name \"%1\" cannot be written as XML").arg(d.name),
+                    d.name);
             newline(depth + 2);
             m_w.writeEmptyElement(QStringLiteral("field"));
             m_w.writeAttribute(QStringLiteral("name"), d.name);
@@ -107,7 +116,8 @@ private:
         }
         // A carriage return written as itself would read back as a line feed.
         qsizetype from = 0;
-        for (qsizetype i = s.indexOf(QLatin1Char('\r')); i >= 0; i = s.indexOf(QLatin1Char('\r'), from)) {
+        for (qsizetype i = s.indexOf(QLatin1Char('\r')); i >= 0;
+             i = s.indexOf(QLatin1Char('\r'), from)) {
             if (i > from)
                 m_w.writeCharacters(s.mid(from, i - from));
             m_w.writeEntityReference(QStringLiteral("#13"));
@@ -143,16 +153,23 @@ private:
             text(DataSetCellText::variantText(v, tag));
             break;
         }
-        case ValueKind::Text: text(store.textAt(col, row)); break;
-        default: m_w.writeCharacters(DataSetCellText::cellText(store, col, row, type)); break;
+        case ValueKind::Text:
+            text(store.textAt(col, row));
+            break;
+        default:
+            m_w.writeCharacters(DataSetCellText::cellText(store, col, row, type));
+            break;
         }
         m_w.writeEndElement();
     }
 
     // A nested dataset as a nested document; false (nothing written) when the bytes are
-    // not a dataset stream, which then go as Base64 like any blob.
+    // not a dataset stream or lie deeper than readers follow, which then go as Base64 like
+    // any blob.
     bool nested(const QByteArray& bytes, int depth)
     {
+        if (m_level >= DataSetStream::kMaxNesting)
+            return false;
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -163,17 +180,24 @@ private:
             return false;
         }
         newline(depth);
+        ++m_level;
         table(StoredRows::of(*store), depth);
+        --m_level;
         newline(depth - 1);
         return true;
     }
 
     QXmlStreamWriter m_w;
+    int m_level = 0; // how deep the table being written is nested
 };
 
 class Reader {
 public:
-    Reader(QIODevice& device, const QString& name) : m_r(&device), m_name(name) {}
+    Reader(QIODevice& device, const QString& name)
+        : m_r(&device)
+        , m_name(name)
+    {
+    }
 
     std::shared_ptr<RecordStore> document()
     {
@@ -223,6 +247,13 @@ private:
     // At the start element of a <dataset>; ends at its end element.
     std::shared_ptr<RecordStore> table()
     {
+        // Each nested dataset takes a few frames of this reader's stack.
+        if (++m_level > DataSetStream::kMaxNesting + 1)
+            throw DataSetStream::nestedTooDeep(m_name);
+        struct Leave {
+            int& level;
+            ~Leave() { --level; }
+        } leave { m_level };
         bool ok = false;
         const int version = m_r.attributes().value(QLatin1String("version")).toInt(&ok);
         if (!ok || version < 1)
@@ -317,8 +348,8 @@ private:
             checkError();
             if (nestedSeen)
                 return;
-            const auto r = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+            const auto r = QByteArray::fromBase64Encoding(
+                text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!r)
                 throw damaged(QStringLiteral("a value of field \"%1\" is not Base64")
                                   .arg(store.defs()[col].name));
@@ -329,8 +360,8 @@ private:
         QString text = m_r.readElementText();
         checkError();
         if (base64) {
-            const auto r = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+            const auto r = QByteArray::fromBase64Encoding(
+                text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!r)
                 throw damaged(QStringLiteral("a value of field \"%1\" is not Base64")
                                   .arg(store.defs()[col].name));
@@ -358,6 +389,7 @@ private:
 
     QXmlStreamReader m_r;
     QString m_name;
+    int m_level = 0; // <dataset> elements open
 };
 
 } // namespace
@@ -376,10 +408,11 @@ void DataSetXml::write(const DataSet& dataSet, QIODevice& device)
     if (w.failed()) {
         const auto* file = qobject_cast<const QFileDevice*>(&device);
         const QString name = file ? file->fileName() : QString();
-        throw FileError(name, QStringLiteral("Cannot write %1: %2")
-                                  .arg(name.isEmpty() ? QStringLiteral("the stream")
-                                                      : QStringLiteral("file \"%1\"").arg(name),
-                                       device.errorString()));
+        throw FileError(name,
+            QStringLiteral("Cannot write %1: %2")
+                .arg(name.isEmpty() ? QStringLiteral("the stream")
+                                    : QStringLiteral("file \"%1\"").arg(name),
+                    device.errorString()));
     }
 }
 

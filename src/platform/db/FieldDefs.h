@@ -4,6 +4,8 @@
 
 #include "platform/db/FieldDef.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace plat {
@@ -14,13 +16,22 @@ public:
     // (names compare case-insensitively).
     FieldDef& Add(const QString& name, FieldType dataType, int size = 0, bool required = false);
     FieldDef& Add(const FieldDef& def);
-    void Clear() { m_defs.clear(); }
+    void Clear()
+    {
+        m_defs.clear();
+        m_index.clear();
+    }
     int Count() const { return int(m_defs.size()); }
     bool isEmpty() const { return m_defs.empty(); }
     // Index of the definition named name (case-insensitive), -1 when there is none.
     int IndexOf(const QString& name) const;
     FieldDef* Find(const QString& name);
-    FieldDef& operator[](int i) { return m_defs.at(size_t(i)); }
+    // A definition given out for change may be renamed: the name index is then rebuilt.
+    FieldDef& operator[](int i)
+    {
+        m_indexStale = true;
+        return m_defs.at(size_t(i));
+    }
     const FieldDef& operator[](int i) const { return m_defs.at(size_t(i)); }
     const std::vector<FieldDef>& items() const { return m_defs; }
     auto begin() const { return m_defs.begin(); }
@@ -28,6 +39,10 @@ public:
 
 private:
     std::vector<FieldDef> m_defs;
+    // Case-folded name -> the first definition of that name, so that adding many fields
+    // stays linear.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexStale = false;
 };
 
 } // namespace plat

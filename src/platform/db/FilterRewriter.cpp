@@ -17,7 +17,7 @@ namespace {
 
 enum class Tok { Field, String, Number, Keyword, Bool, Null, Function, Op, LParen, RParen, Comma };
 
-struct Token {
+struct FilterToken {
     Tok kind;
     QString text; // the source text (literals unquoted, names unbracketed)
     QString out; // what goes into the SQL
@@ -85,7 +85,7 @@ QString quoteLiteral(const QString& s)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
-bool isIdentStart(QChar c)
+bool isFilterIdentStart(QChar c)
 {
     return c.isLetter() || c == u'_';
 }
@@ -112,7 +112,7 @@ public:
         convertLiterals();
         convertConcatenation();
         QString sql;
-        for (const Token& t : m_tokens) {
+        for (const FilterToken& t : m_tokens) {
             if (!sql.isEmpty())
                 sql += QLatin1Char(' ');
             sql += t.out;
@@ -126,7 +126,7 @@ private:
         throw DataSetError(QStringLiteral("%1 in '%2'").arg(what, m_text), field);
     }
 
-    void push(Token t)
+    void push(FilterToken t)
     {
         t.fnFrame = currentFunctionFrame();
         t.segment = m_segment;
@@ -146,7 +146,7 @@ private:
         const Field* f = m_ds.FindField(name);
         if (!f)
             throw DataSetError(QStringLiteral("Field '%1' not found").arg(name), name);
-        Token t { Tok::Field, name, DataSetVirtualTable::quoteIdentifier(f->FieldName()) };
+        FilterToken t { Tok::Field, name, DataSetVirtualTable::quoteIdentifier(f->FieldName()) };
         t.field = f;
         push(std::move(t));
     }
@@ -198,7 +198,7 @@ private:
             if (c == u'\'') {
                 QString v;
                 i = readDelimited(i, u'\'', true, v, QStringLiteral("string"));
-                push(Token { Tok::String, v, quoteLiteral(v) });
+                push(FilterToken { Tok::String, v, quoteLiteral(v) });
                 continue;
             }
             if (c == u'[') {
@@ -240,12 +240,12 @@ private:
                 if (i < s.size() && isIdentPart(s[i]))
                     fail(QStringLiteral("Invalid number at position %1").arg(start + 1));
                 const QString num = s.mid(start, i - start);
-                Token t { Tok::Number, num, num };
+                FilterToken t { Tok::Number, num, num };
                 t.integer = integer;
                 push(std::move(t));
                 continue;
             }
-            if (isIdentStart(c)) {
+            if (isFilterIdentStart(c)) {
                 const qsizetype start = i;
                 while (i < s.size() && isIdentPart(s[i]))
                     ++i;
@@ -261,19 +261,19 @@ private:
                         --betweenPending;
                     if (splits)
                         ++m_segment;
-                    push(Token { Tok::Keyword, word, upper });
+                    push(FilterToken { Tok::Keyword, word, upper });
                     if (splits)
                         ++m_segment;
                 } else if (upper == u"TRUE" || upper == u"FALSE") {
-                    push(Token { Tok::Bool, word,
+                    push(FilterToken { Tok::Bool, word,
                         upper == u"TRUE" ? QStringLiteral("1") : QStringLiteral("0") });
                 } else if (upper == u"NULL") {
-                    push(Token { Tok::Null, word, upper });
+                    push(FilterToken { Tok::Null, word, upper });
                 } else if (nextNonBlank(i) == u'(') {
                     const auto it = functionNames().constFind(upper);
                     if (it == functionNames().constEnd())
                         fail(QStringLiteral("Unknown function '%1'").arg(word));
-                    push(Token { Tok::Function, word, it.value() });
+                    push(FilterToken { Tok::Function, word, it.value() });
                     functionPending = true;
                 } else {
                     fieldToken(word);
@@ -281,7 +281,7 @@ private:
                 continue;
             }
             if (c == u'(') {
-                push(Token { Tok::LParen, QStringLiteral("("), QStringLiteral("(") });
+                push(FilterToken { Tok::LParen, QStringLiteral("("), QStringLiteral("(") });
                 m_frames.push_back({ m_nextFrame++, functionPending });
                 functionPending = false;
                 ++i;
@@ -291,7 +291,7 @@ private:
                 if (m_frames.empty())
                     fail(QStringLiteral("Unbalanced ')' at position %1").arg(i + 1));
                 m_frames.pop_back();
-                push(Token { Tok::RParen, QStringLiteral(")"), QStringLiteral(")") });
+                push(FilterToken { Tok::RParen, QStringLiteral(")"), QStringLiteral(")") });
                 ++i;
                 continue;
             }
@@ -301,7 +301,7 @@ private:
                 const bool argument = !m_frames.empty() && m_frames.back().function;
                 if (argument)
                     ++m_segment;
-                push(Token { Tok::Comma, QStringLiteral(","), QStringLiteral(",") });
+                push(FilterToken { Tok::Comma, QStringLiteral(","), QStringLiteral(",") });
                 if (argument)
                     ++m_segment;
                 ++i;
@@ -311,7 +311,7 @@ private:
             if (op.isEmpty())
                 fail(QStringLiteral("Invalid character '%1' at position %2").arg(c).arg(i + 1));
             i += op.size();
-            push(Token { Tok::Op, op, op == u"==" ? QStringLiteral("=") : op });
+            push(FilterToken { Tok::Op, op, op == u"==" ? QStringLiteral("=") : op });
         }
         if (!m_frames.empty())
             fail(QStringLiteral("Missing ')'"));
@@ -334,16 +334,16 @@ private:
     // The field a literal spanning tokens [first, last] is compared with, or null.
     const Field* contextField(size_t first, size_t last) const
     {
-        const Token& lit = m_tokens[first];
+        const FilterToken& lit = m_tokens[first];
         for (size_t j = first; j-- > 0;) {
-            const Token& t = m_tokens[j];
+            const FilterToken& t = m_tokens[j];
             if (t.segment != lit.segment)
                 break;
             if (t.kind == Tok::Field && t.fnFrame == lit.fnFrame)
                 return t.field;
         }
         for (size_t j = last + 1; j < m_tokens.size(); ++j) {
-            const Token& t = m_tokens[j];
+            const FilterToken& t = m_tokens[j];
             if (t.segment != lit.segment)
                 break;
             if (t.kind == Tok::Field && t.fnFrame == lit.fnFrame)
@@ -366,14 +366,15 @@ private:
             return;
         const QString sepText(sep);
         for (size_t i = 0; i + 4 < m_tokens.size(); ++i) {
-            const Token* t = &m_tokens[i];
-            auto isInt = [](const Token& x) { return x.kind == Tok::Number && x.integer; };
-            auto isSep = [&](const Token& x) { return x.kind == Tok::Op && x.text == sepText; };
+            const FilterToken* t = &m_tokens[i];
+            auto isInt = [](const FilterToken& x) { return x.kind == Tok::Number && x.integer; };
+            auto isSep
+                = [&](const FilterToken& x) { return x.kind == Tok::Op && x.text == sepText; };
             if (!(isInt(t[0]) && isSep(t[1]) && isInt(t[2]) && isSep(t[3]) && isInt(t[4])))
                 continue;
             if (!isDateKind(contextField(i, i + 4)))
                 continue;
-            Token merged = m_tokens[i];
+            FilterToken merged = m_tokens[i];
             merged.kind = Tok::String;
             merged.text = t[0].text + sepText + t[2].text + sepText + t[4].text;
             merged.out = quoteLiteral(merged.text);
@@ -431,10 +432,10 @@ private:
     void convertLiterals()
     {
         for (size_t i = 0; i < m_tokens.size(); ++i) {
-            Token& lit = m_tokens[i];
+            FilterToken& lit = m_tokens[i];
             if (lit.kind != Tok::String)
                 continue;
-            Token* prev = i > 0 ? &m_tokens[i - 1] : nullptr;
+            FilterToken* prev = i > 0 ? &m_tokens[i - 1] : nullptr;
             if (prev && prev->kind == Tok::Keyword
                 && (prev->out == u"LIKE" || prev->out == u"GLOB" || prev->out == u"ESCAPE"))
                 continue;
@@ -455,7 +456,7 @@ private:
         }
     }
 
-    static bool isTextOperand(const Token& t)
+    static bool isTextOperand(const FilterToken& t)
     {
         return t.kind == Tok::String
             || (t.kind == Tok::Field && t.field->Kind() == ValueKind::Text);
@@ -464,7 +465,7 @@ private:
     void convertConcatenation()
     {
         for (size_t i = 1; i + 1 < m_tokens.size(); ++i) {
-            Token& t = m_tokens[i];
+            FilterToken& t = m_tokens[i];
             if (t.kind == Tok::Op && t.out == u"+"
                 && (isTextOperand(m_tokens[i - 1]) || isTextOperand(m_tokens[i + 1])))
                 t.out = QStringLiteral("||");
@@ -479,7 +480,7 @@ private:
     const QString& m_text;
     const DataSet& m_ds;
     const FormatSettings& m_fs;
-    std::vector<Token> m_tokens;
+    std::vector<FilterToken> m_tokens;
     std::vector<Frame> m_frames;
     int m_nextFrame = 0;
     int m_segment = 0;

@@ -22,7 +22,7 @@ namespace {
 
 using Format = MemTable::StorageFormat;
 
-QString deviceName(const QIODevice& device)
+QString fileDeviceName(const QIODevice& device)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
     return file ? file->fileName() : QString();
@@ -47,7 +47,8 @@ Format sniff(QIODevice& device, const QString& name)
     if (DataSetStream::looksLikeStream(head) || (head.size() >= 4 && magic.startsWith(head)))
         return Format::sfBinary;
     qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+    while (i < head.size()
+        && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
         ++i;
     if (i < head.size() && head[i] == '<')
         return Format::sfXML;
@@ -59,10 +60,15 @@ Format sniff(QIODevice& device, const QString& name)
 void writeAs(const DataSet& table, QIODevice& device, Format format)
 {
     switch (format) {
-    case Format::sfXML: DataSetXml::write(table, device); return;
-    case Format::sfJSON: DataSetJson::write(table, device); return;
+    case Format::sfXML:
+        DataSetXml::write(table, device);
+        return;
+    case Format::sfJSON:
+        DataSetJson::write(table, device);
+        return;
     case Format::sfAuto:
-    case Format::sfBinary: break;
+    case Format::sfBinary:
+        break;
     }
     DataSetStream::write(table, device);
 }
@@ -70,10 +76,13 @@ void writeAs(const DataSet& table, QIODevice& device, Format format)
 std::shared_ptr<RecordStore> parseAs(QIODevice& device, Format format, const QString& name)
 {
     switch (format) {
-    case Format::sfXML: return DataSetXml::parse(device, name);
-    case Format::sfJSON: return DataSetJson::parse(device, name);
+    case Format::sfXML:
+        return DataSetXml::parse(device, name);
+    case Format::sfJSON:
+        return DataSetJson::parse(device, name);
     case Format::sfAuto:
-    case Format::sfBinary: break;
+    case Format::sfBinary:
+        break;
     }
     return DataSetStream::parse(device, name);
 }
@@ -95,8 +104,8 @@ void MemTable::LoadFromFile(const QString& fileName, StorageFormat format)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(fileName, QStringLiteral("Cannot open file \"%1\": %2")
-                                      .arg(fileName, file.errorString()));
+        throw FileError(fileName,
+            QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
     LoadFromStream(file, format);
 }
 
@@ -109,7 +118,7 @@ void MemTable::SaveToStream(QIODevice& stream, StorageFormat format)
 
 void MemTable::LoadFromStream(QIODevice& stream, StorageFormat format)
 {
-    const QString name = deviceName(stream);
+    const QString name = fileDeviceName(stream);
     if (format == StorageFormat::sfAuto)
         format = sniff(stream, name);
     // Parsed whole into a storage of its own; the table changes only once that succeeded.

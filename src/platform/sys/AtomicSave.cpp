@@ -7,15 +7,22 @@
 namespace plat {
 
 void saveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write,
-                        const QString& what)
+    const QString& what, FileAccess access)
 {
     const auto fail = [&](const QString& reason) {
-        throw FileError(fileName,
-                        QStringLiteral("cannot write the %1 \"%2\": %3").arg(what, fileName, reason));
+        throw FileError(
+            fileName, QStringLiteral("cannot write the %1 \"%2\": %3").arg(what, fileName, reason));
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
+    // Set on the temporary before any byte reaches it; the rename keeps the mode.
+    if (access == FileAccess::Private
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(reason);
+    }
     try {
         write(file);
     } catch (...) {

@@ -11,9 +11,13 @@ class QIODevice;
 
 namespace plat {
 
+// Who may read the file written: Shared keeps the usual mode (the old file's, or the
+// default); Private gives mode 0600, for files that hold a key, a secret or values of a run.
+enum class FileAccess { Shared, Private };
+
 // write fills the device; it may throw, which cancels the save. what names the file's kind
 // in the message ("ini file", "dataset file").
 void saveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write,
-                        const QString& what);
+    const QString& what, FileAccess access = FileAccess::Shared);
 
 } // namespace plat

@@ -4,6 +4,7 @@
 #include "platform/rtl/Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -139,6 +140,15 @@ QString Folders::ensureFolder(const QString& path)
         throw FileError(path, QStringLiteral("no folder given"));
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
         throw FileError(path, QStringLiteral("cannot create the folder"));
+    return path;
+}
+
+QString Folders::ensurePrivateFolder(const QString& path)
+{
+    ensureFolder(path);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFile::setPermissions(path, owner))
+        throw FileError(path, QStringLiteral("cannot make the folder private"));
     return path;
 }
 

@@ -46,6 +46,9 @@ public:
     static QString ensureUserDir();
     static QString ensureSharedDir();
     static QString ensureFolder(const QString& path);
+    // As ensureFolder, and the folder (not its parents) gets mode 0700: for folders of
+    // files that hold a key, a secret or the values of a run.
+    static QString ensurePrivateFolder(const QString& path);
 
 private:
     static QString programSubdir(const QString& name);

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "Folders.h"
+
 #include "AtomicSave.h"
 
 #include "platform/rtl/Error.h"
@@ -338,14 +340,17 @@ void IniFile::UpdateFile()
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw FileError(m_fileName, QStringLiteral("cannot create the folder of the ini file"));
+    if (m_private)
+        Folders::ensurePrivateFolder(folder);
     const QByteArray data = serialize();
     saveFileAtomically(
-        m_fileName, [&](QIODevice& out) {
+        m_fileName,
+        [&](QIODevice& out) {
             if (out.write(data) != data.size())
-                throw FileError(m_fileName, QStringLiteral("cannot write the ini file: ")
-                                                + out.errorString());
+                throw FileError(
+                    m_fileName, QStringLiteral("cannot write the ini file: ") + out.errorString());
         },
-        QStringLiteral("ini file"));
+        QStringLiteral("ini file"), m_private ? FileAccess::Private : FileAccess::Shared);
     m_modified = false;
 }
 

@@ -44,6 +44,9 @@ public:
     IniFile& operator=(const IniFile&) = delete;
 
     const QString& fileName() const { return m_fileName; }
+    // A private file (one holding keys or secrets) is written with mode 0600 and its
+    // folder gets mode 0700. Off by default.
+    void setPrivate(bool on) { m_private = on; }
     bool isModified() const { return m_modified; }
 
     QString ReadString(const QString& section, const QString& key, const QString& def = {}) const;
@@ -96,6 +99,7 @@ private:
     WriteMode m_mode;
     std::vector<Section> m_sections;
     QString m_lineEnd = QStringLiteral("\n");
+    bool m_private = false;
     bool m_modified = false;
 };
 

@@ -62,6 +62,7 @@ QString SettingsStore::readString(
 void SettingsStore::writeString(const QString& keyPath, const QString& name, const QString& value)
 {
     IniFile ini(m_fileName);
+    ini.setPrivate(true);
     ini.WriteString(sectionOf(keyPath), encodeName(name), value);
     ini.UpdateFile();
 }
@@ -75,6 +76,7 @@ int SettingsStore::readInteger(const QString& keyPath, const QString& name, int 
 void SettingsStore::writeInteger(const QString& keyPath, const QString& name, int value)
 {
     IniFile ini(m_fileName);
+    ini.setPrivate(true);
     ini.WriteInteger(sectionOf(keyPath), encodeName(name), value);
     ini.UpdateFile();
 }
@@ -88,6 +90,7 @@ bool SettingsStore::valueExists(const QString& keyPath, const QString& name) con
 void SettingsStore::deleteValue(const QString& keyPath, const QString& name)
 {
     IniFile ini(m_fileName);
+    ini.setPrivate(true);
     ini.DeleteKey(sectionOf(keyPath), encodeName(name));
     ini.UpdateFile();
 }

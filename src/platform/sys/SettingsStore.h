@@ -9,7 +9,8 @@
 // case-insensitively, as the registry does. Value names may hold any character: the ones the
 // ini format reserves ("=", "%", a leading ";" or "[", spaces at the ends) are
 // percent-encoded in the file. Every call reads the file afresh and every change is written
-// at once, since another process may change it in between.
+// at once, since another process may change it in between. The store holds keys: the file
+// has mode 0600 and its folder mode 0700.
 
 #include <QString>
 

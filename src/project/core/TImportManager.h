@@ -207,8 +207,10 @@ public:
     // The running number an item text starts with: the part up to the first U+0004, read
     // as an integer ("12@ " gives 12).
     static int GetIndexRegola(const QString& itemText);
-    // The next link number (the link counter is incremented).
-    int GetIndexRegolaL() { return ++IndexRegole; }
+    // The next link number (the link counter is incremented). Once the counter stands at the
+    // largest integer it stays there and the smallest link number no rule of the phase uses
+    // is given instead, so a link number never wraps to a negative one.
+    int GetIndexRegolaL();
     // The rule of the item at position; null when the map does not hold it.
     tRegola* RegolaAt(int position);
 
@@ -364,6 +366,42 @@ public:
     // Re-saves every phase of a file of version 0 under the current row protection.
     void UpdateVersion(int storedVersion);
 
+    // ---- Project lifecycle (TImportManager_Lifecycle.cpp) ----
+
+    // The save question asked before the project is replaced: only in state 1 (new) or 4
+    // (modified), never with command-line parameters nor (for an open) in a run by name.
+    // Yes saves (a project never saved asks its file name; a cancelled or refused save
+    // cancels the command); No goes on; Cancel returns false. longForm names the file.
+    bool AskSaveProject(bool longForm);
+    // Replaces the project by a new one with one phase, after the save question. With an
+    // empty name the name is asked ("IDS_IM1", default "Phase1"); an empty answer changes
+    // nothing. False when nothing changed.
+    bool NewProject(const QString& firstPhase);
+    // After the save question, asks for a project file ("*.tsp") and opens it; true when a
+    // file was opened. The dialog starts in the last project folder.
+    bool OpenProject();
+    // After the save question, opens the named file as the user's own (the password is
+    // asked when it has one); the recent lists use it.
+    bool OpenProjectFile(const QString& fileName);
+    // Saves to the project's file, or asks for one; false (nothing saved) when the program
+    // was started with command-line parameters.
+    bool SaveProject();
+    // The last project: "Ultimo.tsp" in the user's data folder (the file holds the whole
+    // project with its connections, so it stays in the folder only this user can read).
+    static QString UltimoFileName();
+    // Writes the last-project file when some field list shows fields; false otherwise.
+    // State, file name and events stay as they are. The previous file is kept as ".bak"
+    // (once) and the new one replaces it only when written whole.
+    bool SaveProjectAsUltimo();
+    // Opens the last-project file (after the save question); false when there is none.
+    bool OpenProjectUltimo();
+    // The project password: the current one is asked first when there is one; the new one
+    // is typed twice and must not be empty. On success state 4; the file gets it at the next
+    // save. False when cancelled or refused.
+    bool SetPassword();
+    // The folder the open and save dialogs start in.
+    QString LastProjectFolder;
+
     // The project password: kept only as a salted hash in the file; its key (PBKDF2 with a
     // salt of the project) seals the first settings lines. Empty removes the protection.
     void SetProjectPassword(const QString& password);
@@ -500,7 +538,10 @@ public:
     ValueListSink* ValueListEditor = nullptr;
     // The value of a query parameter: a run-parameter row, else the last kind-57 rule of that
     // name (exact); a text that does not convert by its type leaves value as it was.
-    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const;
+    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const override;
+    // The saved queries (tblQuery) and the kind-73 variables, for the endpoints.
+    plat::MemTable* GetSavedQueries() const override { return tblQuery; }
+    QList<QPair<QString, QString>> ScriptVariables() const override;
     // A kind-57 rule, unless one of that name (any case) exists.
     void AddRegolaQueryParam(const QString& name, const QString& value, int type,
         plat::TColor colour, const QString& ask);
@@ -560,7 +601,8 @@ public:
 
     // ---- end of the expression catalogue ----
 
-    // ---- The import run: preparation, record loop, closing, start and stop (implemented by the record engine, src/engine) ----
+    // ---- The import run: preparation, record loop, closing, start and stop (implemented by the
+    // record engine, src/engine) ----
     //
     // Importa runs the current phase record by record: the start rules, the discard and
     // accept tests, the writers of RecordWriterTable in rule-list order, the closing rules and
@@ -661,7 +703,8 @@ public:
     // An unknown page or condition rejects.
     bool CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other, const QString& field,
         const QString& otherField, const QString& params, bool destSide);
-    bool GetCondScatto(plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
+    bool GetCondScatto(
+        plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
     QString GetVar(const QString& name) const;
 
     // The state of the phase run under way, shared with the writers of the dispatch table.
@@ -680,7 +723,6 @@ private:
     void RunLog(const QString& line, bool flush = false) const;
 
 public:
-
     // ---- end of: The import run: preparation, record loop, closing, start and stop ----
 
     // ---- The batch import engine (implemented by the record engine library, src/engine) ----
@@ -729,14 +771,13 @@ public:
     // kinds, the key update's form, the destination); why not, when not.
     bool BatchPathCarries(QString* why = nullptr) const;
     // The batch run of the phase; exceptions of the move reach the caller.
-    void ImportaBatchMove(bool update, plat::DataSet* org, plat::DataSet* dest, int updateType,
-        bool append);
+    void ImportaBatchMove(
+        bool update, plat::DataSet* org, plat::DataSet* dest, int updateType, bool append);
     // The rules as mapping items of bm; returns the number of counted items.
     int BatchMoveSetRules(plat::BatchMove* bm, bool update);
     // Item builders.
     void WriteRegolaSingleBatchMove(int position, int number, plat::BatchMove* bm,
-        const QString& origine, const QString& destinazione, const QString& parametri,
-        bool update);
+        const QString& origine, const QString& destinazione, const QString& parametri, bool update);
     void WriteRegolaSingleBatchMove(
         plat::BatchMove* bm, int unused, const QString& source, const QString& destination);
     void WriteRegolaFissoBatchMove(int position, int number, plat::BatchMove* bm,
@@ -748,8 +789,7 @@ public:
     QVariant WriteBatchMoveFissoRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     QVariant WriteBatchMoveAutoIncRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     QVariant WriteBatchIncrementaRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
-    QVariant WriteBatchMoveExpressionRules(
-        TFDBatchMoveMappingItemQV* item, const QVariant& value);
+    QVariant WriteBatchMoveExpressionRules(TFDBatchMoveMappingItemQV* item, const QVariant& value);
     // The expression editor of the selected destination field ("TExpressin_dlg" through the
     // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
     // "useDestination", true for "Usa campi destinazione in expressione"). returnText: the
@@ -807,7 +847,6 @@ private:
     void RunBatch(RunContext& run);
 
 public:
-
     // ---- end of: The batch import engine ----
 
     // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
@@ -909,7 +948,8 @@ public:
 
     // ---- end of: Value and text rule writers ----
 
-    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates (implemented by the record engine, src/engine) ----
+    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
+    // renumbering, duplicates (implemented by the record engine, src/engine) ----
 
     // Key update (kind 33), called once per walked record before any field writer. Finds the
     // counterpart record by key fields (origin loop: in the destination; destination loop:
@@ -938,8 +978,7 @@ public:
     // The text edit of a kind 27, 28 or 29 sub-rule on a value of the found lookup record
     // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
     // returns the edited value. Unbound: those sub-rules change nothing.
-    std::function<QString(int kind, const QString& parametri, const QString& value)>
-        LookupTextEdit;
+    std::function<QString(int kind, const QString& parametri, const QString& value)> LookupTextEdit;
     // True: the record stays accepted. The record loop passes silent false and
     // keepIfNotFound true.
     bool WriteRegolaLookup(const QString& origine, const QString& destinazione,
@@ -978,9 +1017,9 @@ public:
     void WriteRegolaRinumera(const QString& parametri);
     void WriteRegolaCheckDupFine(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) {}
-    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) {}
-    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) {}
+    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) { }
+    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
+    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
     // Set by the record loop from the key update's onlyEmpty result for the current record:
     // the expression rule then writes only a destination field that is null.
     bool KeyUpdateOnlyEmpty = false;
@@ -992,10 +1031,11 @@ private:
         QVariant& value, bool& searched, bool& failedCounts);
 
 public:
+    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
+    // renumbering, duplicates ----
 
-    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series, renumbering, duplicates ----
-
-    // ---- Run-time files, destination scripts and query rules (implemented by the record engine, src/engine) ----
+    // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
+    // src/engine) ----
 
     // A run without a user to answer: named and scheduled runs. Errors of scripts then go
     // to the run log instead of a message box.
@@ -1078,7 +1118,6 @@ private:
     const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
 
 public:
-
     // ---- end of: Run-time files, destination scripts and query rules ----
 
     // ---- Result file upload (implemented by the record engine, src/engine) ----
@@ -1237,8 +1276,8 @@ public:
     // The same on the run's datasets, from the rule's texts.
     void WriteRegolaSingle(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    QVariant WriteRegolaSingle(int index, const QString& origine, const QString& parametri,
-        const QString& destinazione);
+    QVariant WriteRegolaSingle(
+        int index, const QString& origine, const QString& parametri, const QString& destinazione);
 
     // ---- Typed writes and reads of destination values ----
 
@@ -1298,8 +1337,16 @@ public:
     // A value that does not fit its field: "[code]Record [Org." + phase + "].(" + origin
     // record number + ") " + text + " " + the translated reason; only with a log and when
     // not silent.
-    void LogValueLine(const QString& code, const QString& text, const QString& id,
-        const QString& italian) const;
+    void LogValueLine(
+        const QString& code, const QString& text, const QString& id, const QString& italian) const;
+    // A value of the record that does not convert into its field: the line of LogValueLine
+    // with the field's name after the reason, and the record is marked refused, so that the
+    // run discards it (counted) instead of writing the field as something else.
+    void RefuseValue(const QString& code, const QString& text, const QString& field,
+        const QString& id, const QString& italian) const;
+    // Set by RefuseValue; the engines clear it before each record and discard a record
+    // that has it.
+    mutable bool RecordValueRefused = false;
 
     // ---- end of the values of a run ----
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QVariant>
+#include <climits>
 #include <set>
 
 namespace {
@@ -109,6 +110,30 @@ void TImportManager::SaveRegoleToFile(bool history)
         SaveRegoleIntoFile(fileName);
 }
 
+namespace {
+
+// The smallest positive link number in neither set.
+int smallestFreeLink(const std::set<int>& a, const std::set<int>& b)
+{
+    int candidate = 1;
+    while (a.count(candidate) || b.count(candidate))
+        ++candidate;
+    return candidate;
+}
+
+} // namespace
+
+int TImportManager::GetIndexRegolaL()
+{
+    if (IndexRegole < INT_MAX)
+        return ++IndexRegole;
+    std::set<int> used;
+    for (const auto& [number, rule] : MapRegole)
+        if (rule.Collegamento > 0)
+            used.insert(rule.Collegamento);
+    return smallestFreeLink(used, {});
+}
+
 std::vector<tRegola> TImportManager::ReadRuleLines(const QStringList& lines, int* badLine)
 {
     std::vector<tRegola> rules;
@@ -145,7 +170,7 @@ void TImportManager::AddReadRules(std::vector<tRegola> rules, bool select, bool 
         int to = link;
         if (inUse.count(link)) {
             do
-                to = GetIndexRegolaL();
+                to = IndexRegole < INT_MAX ? ++IndexRegole : smallestFreeLink(inUse, added);
             while (inUse.count(to) || added.count(to));
         }
         inUse.insert(to);

@@ -199,7 +199,7 @@ void TMemoReport::SaveToFile(const QString& fileName) const
                 out.write("\r\n", 2);
             }
         },
-        QStringLiteral("report file"));
+        QStringLiteral("report file"), plat::FileAccess::Private);
 }
 
 int TMemoReport::rowCount(const QModelIndex& parent) const

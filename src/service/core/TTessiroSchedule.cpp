@@ -191,9 +191,11 @@ void TTessiroSchedule::saveLog()
         text += '\n';
     }
     try {
-        plat::Folders::ensureFolder(m_logFolder);
+        // The log holds the runs' messages, which may quote values of the data.
+        plat::Folders::ensurePrivateFolder(m_logFolder);
         plat::saveFileAtomically(
-            m_logFile, [&](QIODevice& out) { out.write(text); }, QStringLiteral("log file"));
+            m_logFile, [&](QIODevice& out) { out.write(text); }, QStringLiteral("log file"),
+            plat::FileAccess::Private);
     } catch (const plat::Error& e) {
         // A log that cannot be written must not stop the runs; the journal keeps the reason.
         qWarning().noquote() << e.message();

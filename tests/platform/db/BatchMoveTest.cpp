@@ -555,47 +555,4 @@ TEST(BatchMoveDataSetTest, AbortJobStopsAfterTheRowInHandAndKeepsWhatMoved)
     EXPECT_EQ(seen.back(), read); // the final report tells the end state
 }
 
-TEST(BatchMoveTextReaderTest, DecodesAndSplitsLinesAsTheFileHasThem)
-{
-    struct Case {
-        const char* label;
-        QByteArray bytes;
-        char separator;
-        bool firstRowNames;
-        QStringList names;
-        QStringList rows;
-    };
-    const Case cases[] = {
-        {"UTF-8 with BOM, LF", "\xEF\xBB\xBFk;v\n1;\xC3\xA4\n", ';', true, {"k", "v"},
-         {QStringLiteral("1|\u00E4")}},
-        {"Windows-1252 without BOM, CR", "k,v\r1,\xE4\x80\r", ',', true, {"k", "v"},
-         {QStringLiteral("1|\u00E4\u20AC")}},
-        {"UTF-16 LE with BOM", QByteArray("\xFF\xFEk\0,\0v\0\n\0" "1\0,\0" "2\0", 16), ',', true,
-         {"k", "v"}, {"1|2"}},
-        {"no names, short row, blank lines, no final line end", "a\tb\n\n\nc\n\"d\"\"\"\te", '\t',
-         false, {"Field1", "Field2"}, {"a|b", "c|<null>", "d\"|e"}},
-    };
-    QTemporaryDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const QString path = dir.filePath("r.txt");
-        writeFile(path, c.bytes);
-        BatchMoveTextReader r(path);
-        r.Separator = c.separator;
-        r.FirstRowNames = c.firstRowNames;
-        r.open();
-        EXPECT_EQ(r.fieldNames(), c.names);
-        QStringList rows;
-        BatchRow row;
-        while (r.readRow(row)) {
-            QStringList cells;
-            for (const BatchCell& cell : row)
-                cells << (cell.isNull() ? QStringLiteral("<null>") : cell.toString());
-            rows << cells.join(u'|');
-        }
-        EXPECT_EQ(rows, c.rows);
-        r.close();
-    }
-}
-
 } // namespace

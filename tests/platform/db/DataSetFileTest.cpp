@@ -14,26 +14,30 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
-#include <sys/resource.h>
+#include <csignal>
 #include <cstring>
 #include <limits>
+#include <sys/resource.h>
 
 using namespace plat;
 using Format = MemTable::StorageFormat;
 
 namespace {
 
-const Format kFormats[] = {Format::sfBinary, Format::sfXML, Format::sfJSON};
+const Format kFormats[] = { Format::sfBinary, Format::sfXML, Format::sfJSON };
 
 const char* formatName(Format f)
 {
     switch (f) {
-    case Format::sfBinary: return "binary";
-    case Format::sfXML: return "XML";
-    case Format::sfJSON: return "JSON";
-    case Format::sfAuto: break;
+    case Format::sfBinary:
+        return "binary";
+    case Format::sfXML:
+        return "XML";
+    case Format::sfJSON:
+        return "JSON";
+    case Format::sfAuto:
+        break;
     }
     return "auto";
 }
@@ -96,19 +100,25 @@ void expectSameTable(const MemTable& a, const MemTable& b)
             const Field* fa = a.Fields()[size_t(i)];
             const Field* fb = b.Fields()[size_t(i)];
             const int ca = fa->column(), cb = fb->column();
-            const std::string where =
-                fa->FieldName().toStdString() + " in record " + std::to_string(pos + 1);
+            const std::string where
+                = fa->FieldName().toStdString() + " in record " + std::to_string(pos + 1);
             ASSERT_EQ(sa.isNull(ca, ra), sb.isNull(cb, rb)) << where;
             if (sa.isNull(ca, ra))
                 continue;
             switch (sa.storageKind(ca)) {
-            case StorageKind::Int64: EXPECT_EQ(sa.int64At(ca, ra), sb.int64At(cb, rb)) << where; break;
+            case StorageKind::Int64:
+                EXPECT_EQ(sa.int64At(ca, ra), sb.int64At(cb, rb)) << where;
+                break;
             case StorageKind::Double:
                 EXPECT_TRUE(sameDouble(sa.doubleAt(ca, ra), sb.doubleAt(cb, rb)))
                     << where << ": " << sa.doubleAt(ca, ra) << " vs " << sb.doubleAt(cb, rb);
                 break;
-            case StorageKind::Text: EXPECT_EQ(sa.textAt(ca, ra), sb.textAt(cb, rb)) << where; break;
-            case StorageKind::Bytes: EXPECT_EQ(sa.bytesAt(ca, ra), sb.bytesAt(cb, rb)) << where; break;
+            case StorageKind::Text:
+                EXPECT_EQ(sa.textAt(ca, ra), sb.textAt(cb, rb)) << where;
+                break;
+            case StorageKind::Bytes:
+                EXPECT_EQ(sa.bytesAt(ca, ra), sb.bytesAt(cb, rb)) << where;
+                break;
             case StorageKind::Variant:
                 EXPECT_EQ(sa.variantAt(ca, ra), sb.variantAt(cb, rb))
                     << where << ": " << sa.variantAt(ca, ra).toString().toStdString() << " vs "
@@ -125,64 +135,115 @@ QVariant sampleFor(FieldType t)
 {
     using enum FieldType;
     switch (t) {
-    case ftString: return QStringLiteral("plain text");
-    case ftSmallint: return -12345;
-    case ftInteger: return -2000000000;
-    case ftWord: return 65535;
-    case ftBoolean: return true;
-    case ftFloat: return 0.1;
-    case ftCurrency: return -1234.5678;
-    case ftBCD: return 98765.4321;
-    case ftDate: return QDate(2024, 2, 29);
-    case ftTime: return QTime(13, 5, 9, 250);
-    case ftDateTime: return QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
-    case ftBytes: return QByteArray("\x00\x01\xfe\xff", 4);
-    case ftVarBytes: return QByteArray("var\0bytes", 9);
-    case ftAutoInc: return 41;
-    case ftBlob: return QByteArray(300, '\x7f');
-    case ftMemo: return QStringLiteral("memo line 1\r\nline 2");
-    case ftGraphic: return QByteArray("\x89PNG\r\n\x1a\n", 8);
-    case ftFmtMemo: return QStringLiteral("{\\rtf1 formatted}");
+    case ftString:
+        return QStringLiteral("plain text");
+    case ftSmallint:
+        return -12345;
+    case ftInteger:
+        return -2000000000;
+    case ftWord:
+        return 65535;
+    case ftBoolean:
+        return true;
+    case ftFloat:
+        return 0.1;
+    case ftCurrency:
+        return -1234.5678;
+    case ftBCD:
+        return 98765.4321;
+    case ftDate:
+        return QDate(2024, 2, 29);
+    case ftTime:
+        return QTime(13, 5, 9, 250);
+    case ftDateTime:
+        return QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+    case ftBytes:
+        return QByteArray("\x00\x01\xfe\xff", 4);
+    case ftVarBytes:
+        return QByteArray("var\0bytes", 9);
+    case ftAutoInc:
+        return 41;
+    case ftBlob:
+        return QByteArray(300, '\x7f');
+    case ftMemo:
+        return QStringLiteral("memo line 1\r\nline 2");
+    case ftGraphic:
+        return QByteArray("\x89PNG\r\n\x1a\n", 8);
+    case ftFmtMemo:
+        return QStringLiteral("{\\rtf1 formatted}");
     case ftParadoxOle:
     case ftDBaseOle:
     case ftTypedBinary:
     case ftOraBlob:
-    case ftStream: return QByteArray("blob of ") + fieldTypeName(t).toLatin1();
-    case ftFixedChar: return QStringLiteral("FIX");
-    case ftWideString: return QStringLiteral("Ελληνικά 日本語 😀");
-    case ftLargeint: return qlonglong(9007199254740993LL); // beyond a double's integers
-    case ftOraClob: return QStringLiteral("clob ü");
-    case ftGuid: return QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
-    case ftTimeStamp: return QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 1));
-    case ftFMTBcd: return 3.14159;
-    case ftFixedWideChar: return QStringLiteral("Ж");
-    case ftWideMemo: return QStringLiteral("wide memo\t✓");
-    case ftOraTimeStamp: return QDateTime(QDate(1899, 12, 29), QTime(6, 0));
-    case ftLongWord: return qlonglong(4000000000LL);
-    case ftShortint: return -100;
-    case ftByte: return 200;
-    case ftExtended: return 1e-300;
-    case ftTimeStampOffset: return QDateTime(QDate(1, 1, 1), QTime(0, 0));
-    case ftSingle: return 1.5;
-    case ftDataSet: return QVariant(); // set by the test: a nested stream
+    case ftStream:
+        return QByteArray("blob of ") + fieldTypeName(t).toLatin1();
+    case ftFixedChar:
+        return QStringLiteral("FIX");
+    case ftWideString:
+        return QStringLiteral("Ελληνικά 日本語 😀");
+    case ftLargeint:
+        return qlonglong(9007199254740993LL); // beyond a double's integers
+    case ftOraClob:
+        return QStringLiteral("clob ü");
+    case ftGuid:
+        return QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    case ftTimeStamp:
+        return QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 1));
+    case ftFMTBcd:
+        return 3.14159;
+    case ftFixedWideChar:
+        return QStringLiteral("Ж");
+    case ftWideMemo:
+        return QStringLiteral("wide memo\t✓");
+    case ftOraTimeStamp:
+        return QDateTime(QDate(1899, 12, 29), QTime(6, 0));
+    case ftLongWord:
+        return qlonglong(4000000000LL);
+    case ftShortint:
+        return -100;
+    case ftByte:
+        return 200;
+    case ftExtended:
+        return 1e-300;
+    case ftTimeStampOffset:
+        return QDateTime(QDate(1, 1, 1), QTime(0, 0));
+    case ftSingle:
+        return 1.5;
+    case ftDataSet:
+        return QVariant(); // set by the test: a nested stream
     // Variant-valued types.
-    case ftUnknown: return qlonglong(-7);
-    case ftADT: return qulonglong(18446744073709551615ULL);
-    case ftArray: return 2.5;
-    case ftReference: return QStringLiteral("reference ☃");
-    case ftCursor: return QByteArray("\x00\x10", 2);
-    case ftVariant: return QDate(1970, 1, 1);
-    case ftInterface: return QTime(1, 2, 3);
-    case ftIDispatch: return QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9, 10));
-    case ftOraInterval: return false;
-    case ftConnection: return QStringLiteral("a\rb\x01 c"); // not writable as plain XML
-    case ftParams: return qlonglong(std::numeric_limits<qint64>::min());
-    case ftObject: return std::numeric_limits<double>::infinity();
+    case ftUnknown:
+        return qlonglong(-7);
+    case ftADT:
+        return qulonglong(18446744073709551615ULL);
+    case ftArray:
+        return 2.5;
+    case ftReference:
+        return QStringLiteral("reference ☃");
+    case ftCursor:
+        return QByteArray("\x00\x10", 2);
+    case ftVariant:
+        return QDate(1970, 1, 1);
+    case ftInterface:
+        return QTime(1, 2, 3);
+    case ftIDispatch:
+        return QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9, 10));
+    case ftOraInterval:
+        return false;
+    case ftConnection:
+        return QStringLiteral("a\rb\x01 c"); // not writable as plain XML
+    case ftParams:
+        return qlonglong(std::numeric_limits<qint64>::min());
+    case ftObject:
+        return std::numeric_limits<double>::infinity();
     }
     return QVariant();
 }
 
-QString nameOf(FieldType t) { return QStringLiteral("F_") + fieldTypeName(t).mid(2); }
+QString nameOf(FieldType t)
+{
+    return QStringLiteral("F_") + fieldTypeName(t).mid(2);
+}
 
 // A small table for nesting and the damaged-file cases.
 void makePeople(MemTable& t, int rows = 3)
@@ -193,7 +254,7 @@ void makePeople(MemTable& t, int rows = 3)
     t.FieldDefs().Add("BORN", FieldType::ftDate);
     t.CreateDataSet();
     for (int i = 1; i <= rows; ++i)
-        t.AppendRecord({i, QStringLiteral("Person %1 ö").arg(i), QDate(1980, 1, i % 28 + 1)});
+        t.AppendRecord({ i, QStringLiteral("Person %1 ö").arg(i), QDate(1980, 1, i % 28 + 1) });
 }
 
 // Every field type, one record of samples, one of nulls, one of extreme values.
@@ -241,33 +302,42 @@ void makeEveryType(MemTable& t)
         const int c = f->column();
         switch (s.storageKind(c)) {
         case StorageKind::Int64:
-            s.setInt64(c, row, f->Kind() == ValueKind::Boolean ? 0 : std::numeric_limits<qint64>::min());
+            s.setInt64(
+                c, row, f->Kind() == ValueKind::Boolean ? 0 : std::numeric_limits<qint64>::min());
             break;
-        case StorageKind::Double: s.setDouble(c, row, -0.0); break;
-        case StorageKind::Text: s.setText(c, row, QString()); break;
-        case StorageKind::Bytes: s.setBytes(c, row, QByteArray("")); break;
-        case StorageKind::Variant: s.setVariant(c, row, QVariant(QString())); break;
+        case StorageKind::Double:
+            s.setDouble(c, row, -0.0);
+            break;
+        case StorageKind::Text:
+            s.setText(c, row, QString());
+            break;
+        case StorageKind::Bytes:
+            s.setBytes(c, row, QByteArray(""));
+            break;
+        case StorageKind::Variant:
+            s.setVariant(c, row, QVariant(QString()));
+            break;
         }
     }
     s.setDouble(t.FieldByName(nameOf(FieldType::ftFloat))->column(), row,
-                std::numeric_limits<double>::quiet_NaN());
+        std::numeric_limits<double>::quiet_NaN());
     s.setDouble(t.FieldByName(nameOf(FieldType::ftExtended))->column(), row,
-                -std::numeric_limits<double>::infinity());
+        -std::numeric_limits<double>::infinity());
     s.setDouble(t.FieldByName(nameOf(FieldType::ftSingle))->column(), row,
-                std::numeric_limits<double>::max());
+        std::numeric_limits<double>::max());
     s.setDouble(t.FieldByName(nameOf(FieldType::ftCurrency))->column(), row,
-                std::numeric_limits<double>::denorm_min());
-    s.setInt64(t.FieldByName(nameOf(FieldType::ftBCD))->column(), row,
-               std::numeric_limits<qint64>::max());
+        std::numeric_limits<double>::denorm_min());
+    s.setInt64(
+        t.FieldByName(nameOf(FieldType::ftBCD))->column(), row, std::numeric_limits<qint64>::max());
     s.setInt64(t.FieldByName(nameOf(FieldType::ftDate))->column(), row,
-               (QDate(1, 1, 1).toJulianDay() - 2415019) * 86400000LL);
+        (QDate(1, 1, 1).toJulianDay() - 2415019) * 86400000LL);
     s.setInt64(t.FieldByName(nameOf(FieldType::ftDateTime))->column(), row,
-               (QDate(9999, 12, 31).toJulianDay() - 2415019) * 86400000LL + 86399999);
+        (QDate(9999, 12, 31).toJulianDay() - 2415019) * 86400000LL + 86399999);
     s.setInt64(t.FieldByName(nameOf(FieldType::ftTime))->column(), row, 0);
     t.Post();
 }
 
-class DataSetFileFormat : public ::testing::TestWithParam<Format> {};
+class DataSetFileFormat : public ::testing::TestWithParam<Format> { };
 
 } // namespace
 
@@ -285,7 +355,7 @@ TEST_P(DataSetFileFormat, EveryFieldTypeWithNullsRoundTrips)
     EXPECT_EQ(b.FieldByName("F_Largeint")->AsLargeInt(), 9007199254740993LL);
     EXPECT_DOUBLE_EQ(b.FieldByName("F_BCD")->AsCurrency(), 98765.4321);
     EXPECT_EQ(b.FieldByName("F_DateTime")->AsDateTime(),
-              QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)));
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)));
     b.Next();
     for (const Field* f : b.Fields()) {
         if (f->DataType() != FieldType::ftAutoInc) { // numbered on append
@@ -299,21 +369,20 @@ TEST_P(DataSetFileFormat, UnicodeShortAndLongTextsRoundTripExactly)
     QString longMixed;
     for (int i = 0; i < 20000; ++i)
         longMixed += QStringLiteral("ab ü Ж 日 😀 ");
-    const QString texts[] = {
-        QString(""), QStringLiteral("a"),
-        QStringLiteral("14 latin1 chrs"), QStringLiteral("15 latin1 chars"), // inline limit
-        QStringLiteral("Ж7chars"), QStringLiteral("Ж8 chars"),
-        QStringLiteral("Zürich façade ÿ"), QStringLiteral("Ελληνικά"), QStringLiteral("日本語テキスト"),
-        QStringLiteral("😀👍🏽👨‍👩‍👧"), QStringLiteral("\uFEFFbyte-order mark first"),
-        QStringLiteral("  leading and trailing  "), QStringLiteral("tab\tcr\rcrlf\r\nlf\nend"),
-        QStringLiteral("controls \x01\x1f and <&>\"'"), QString(300, QChar(0xE9)),
-        longMixed};
+    const QString texts[] = { QString(""), QStringLiteral("a"), QStringLiteral("14 latin1 chrs"),
+        QStringLiteral("15 latin1 chars"), // inline limit
+        QStringLiteral("Ж7chars"), QStringLiteral("Ж8 chars"), QStringLiteral("Zürich façade ÿ"),
+        QStringLiteral("Ελληνικά"), QStringLiteral("日本語テキスト"),
+        QStringLiteral("😀👍🏽👨‍👩‍👧"),
+        QStringLiteral("\uFEFFbyte-order mark first"), QStringLiteral("  leading and trailing  "),
+        QStringLiteral("tab\tcr\rcrlf\r\nlf\nend"), QStringLiteral("controls \x01\x1f and <&>\"'"),
+        QString(300, QChar(0xE9)), longMixed };
     MemTable a, b;
     a.FieldDefs().Add("SHORT", FieldType::ftWideString, 0);
     a.FieldDefs().Add("MEMO", FieldType::ftWideMemo);
     a.CreateDataSet();
     for (const QString& t : texts)
-        a.AppendRecord({t.left(20), t});
+        a.AppendRecord({ t.left(20), t });
     loadFromBytes(b, saveToBytes(a, GetParam()), GetParam());
     ASSERT_EQ(b.RecordCount(), int(std::size(texts)));
     int i = 0;
@@ -335,7 +404,8 @@ TEST_P(DataSetFileFormat, BlobsKeepEveryByteAndTellEmptyFromNull)
     MemTable a, b;
     a.FieldDefs().Add("B", FieldType::ftBlob);
     a.CreateDataSet();
-    for (const QVariant& v : {QVariant(all), QVariant(QByteArray("")), QVariant(), QVariant(big)}) {
+    for (const QVariant& v :
+        { QVariant(all), QVariant(QByteArray("")), QVariant(), QVariant(big) }) {
         a.Append();
         a.Fields()[0]->setAsVariant(v);
         if (v.isValid() && v.toByteArray().isEmpty())
@@ -355,13 +425,13 @@ TEST_P(DataSetFileFormat, NestedDatasetsTwoLevelsDeep)
     middle.FieldDefs().Add("TITLE", FieldType::ftString, 20);
     middle.FieldDefs().Add("PEOPLE", FieldType::ftDataSet);
     middle.CreateDataSet();
-    middle.AppendRecord({"with people", DataSetStream::toBytes(inner)});
-    middle.AppendRecord({"none", QVariant()});
+    middle.AppendRecord({ "with people", DataSetStream::toBytes(inner) });
+    middle.AppendRecord({ "none", QVariant() });
     outer.FieldDefs().Add("K", FieldType::ftInteger);
     outer.FieldDefs().Add("GROUP", FieldType::ftDataSet);
     outer.FieldDefs().Add("RAW", FieldType::ftDataSet); // bytes that are no dataset
     outer.CreateDataSet();
-    outer.AppendRecord({1, DataSetStream::toBytes(middle), QByteArray("not a stream")});
+    outer.AppendRecord({ 1, DataSetStream::toBytes(middle), QByteArray("not a stream") });
 
     const QByteArray saved = saveToBytes(outer, GetParam());
     if (GetParam() == Format::sfXML) {
@@ -381,6 +451,102 @@ TEST_P(DataSetFileFormat, NestedDatasetsTwoLevelsDeep)
     expectSameTable(inner, inner2);
 }
 
+// A chain of datasets nested depth levels deep, outermost first; the innermost holds people.
+QByteArray nestedChain(int depth)
+{
+    MemTable inner;
+    makePeople(inner, 1);
+    QByteArray bytes = DataSetStream::toBytes(inner);
+    for (int level = depth; level >= 1; --level) {
+        MemTable t;
+        t.FieldDefs().Add("LEVEL", FieldType::ftInteger);
+        t.FieldDefs().Add("NEST", FieldType::ftDataSet);
+        t.CreateDataSet();
+        t.AppendRecord({ level, bytes });
+        bytes = DataSetStream::toBytes(t);
+    }
+    return bytes;
+}
+
+TEST_P(DataSetFileFormat, DeepNestingIsWrittenInWorkThatGrowsWithTheSize)
+{
+    struct Work {
+        quint64 parsed;
+        qsizetype written;
+    };
+    const auto write = [&](int depth, QByteArray* out = nullptr) {
+        MemTable t;
+        DataSetStream::fromBytes(t, nestedChain(depth));
+        const quint64 before = DataSetStream::bytesParsed();
+        const QByteArray saved = saveToBytes(t, GetParam());
+        if (out)
+            *out = saved;
+        return Work { DataSetStream::bytesParsed() - before, saved.size() };
+    };
+    QByteArray saved;
+    const Work one = write(400);
+    const Work two = write(800, &saved);
+    // Twice the depth is about twice the work (a quadratic writer does four times as much).
+    EXPECT_LE(double(two.parsed), 2.5 * double(one.parsed));
+    EXPECT_LE(double(two.written), 2.5 * double(one.written));
+
+    // The whole chain reads back, level by level, down to the innermost table.
+    MemTable t;
+    loadFromBytes(t, saved, GetParam());
+    int levels = 0;
+    while (t.FindField("NEST")) {
+        ++levels;
+        EXPECT_EQ(t.FieldByName("LEVEL")->AsInteger(), levels);
+        const QByteArray next = t.FieldByName("NEST")->AsBytes();
+        DataSetStream::fromBytes(t, next);
+    }
+    EXPECT_EQ(levels, 800);
+    MemTable people;
+    makePeople(people, 1);
+    expectSameTable(people, t);
+}
+
+// A document of our XML or JSON form nested depth levels deep.
+QByteArray deepDocument(Format f, int depth)
+{
+    QByteArray open, close;
+    if (f == Format::sfXML) {
+        open = "<dataset format=\"calpurna-dataset\" version=\"1\"><fields><field name=\"N\" "
+               "type=\"ftDataSet\"/></fields><rows><row><v>";
+        close = "</v></row></rows></dataset>";
+    } else {
+        open = "{\"format\":\"calpurna-dataset\",\"version\":1,\"fields\":[{\"name\":\"N\","
+               "\"type\":\"ftDataSet\"}],\"rows\":[[";
+        close = "]]}";
+    }
+    return open.repeated(depth) + (f == Format::sfXML ? "" : "null") + close.repeated(depth);
+}
+
+TEST(DataSetFile, DocumentsNestedTooDeepAreRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    for (Format f : { Format::sfXML, Format::sfJSON }) {
+        for (int depth : { DataSetStream::kMaxNesting + 2, 50000 }) {
+            const QString path = dir.filePath(f == Format::sfXML ? "deep.xml" : "deep.json");
+            writeFile(path, deepDocument(f, depth));
+            MemTable t;
+            try {
+                t.LoadFromFile(path, Format::sfAuto);
+                ADD_FAILURE() << formatName(f) << " nested " << depth << " deep was read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.file(), path);
+                EXPECT_TRUE(e.message().contains(path)) << e.what();
+                EXPECT_TRUE(e.message().contains("nested more than 64 levels deep")) << e.what();
+            }
+        }
+        // As deep as the limit still reads.
+        const QString path = dir.filePath(f == Format::sfXML ? "ok.xml" : "ok.json");
+        writeFile(path, deepDocument(f, DataSetStream::kMaxNesting + 1));
+        MemTable t;
+        EXPECT_NO_THROW(t.LoadFromFile(path, Format::sfAuto)) << formatName(f);
+    }
+}
+
 TEST_P(DataSetFileFormat, SavesTheRowsTheCursorShows)
 {
     MemTable a, b;
@@ -395,7 +561,7 @@ TEST_P(DataSetFileFormat, SavesTheRowsTheCursorShows)
     std::vector<int> ids;
     for (b.First(); !b.Eof(); b.Next())
         ids.push_back(b.FieldByName("ID")->AsInteger());
-    EXPECT_EQ(ids, (std::vector<int>{4, 2}));
+    EXPECT_EQ(ids, (std::vector<int> { 4, 2 }));
     EXPECT_EQ(b.ChangeCount(), 0);
 }
 
@@ -412,11 +578,11 @@ TEST_P(DataSetFileFormat, TruncatedFileGivesFileErrorAndKeepsTheTable)
     target.setRecNo(2);
     // The text forms end with a line feed, which is no loss.
     const qsizetype last = whole.endsWith('\n') ? whole.size() - 2 : whole.size() - 1;
-    const qsizetype cuts[] = {1, 5, 9, 12, 20, whole.size() / 3, whole.size() / 2,
-                              whole.size() - 8, whole.size() - 4, last};
+    const qsizetype cuts[] = { 1, 5, 9, 12, 20, whole.size() / 3, whole.size() / 2,
+        whole.size() - 8, whole.size() - 4, last };
     for (qsizetype cut : cuts) {
         writeFile(path, whole.left(cut));
-        for (Format f : {GetParam(), Format::sfAuto}) {
+        for (Format f : { GetParam(), Format::sfAuto }) {
             try {
                 target.LoadFromFile(path, f);
                 ADD_FAILURE() << "no error for a file cut at " << cut << " of " << whole.size();
@@ -437,7 +603,7 @@ TEST_P(DataSetFileFormat, TruncatedFileGivesFileErrorAndKeepsTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DataSetFileFormat, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(formatName(info.param)); });
+    [](const auto& info) { return std::string(formatName(info.param)); });
 
 TEST(DataSetFile, DamagedByteIsCaughtByTheChecksum)
 {
@@ -466,16 +632,17 @@ TEST(DataSetFile, ForeignFilesAreNotDatasetFiles)
         QByteArray content;
         Format format;
     } cases[] = {
-        {"text.bin", "hello, world\nsecond line\n", Format::sfAuto},
-        {"text2.bin", "hello, world\nsecond line\n", Format::sfBinary},
-        {"empty.bin", "", Format::sfAuto},
-        {"image.bin", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Format::sfAuto},
-        {"other.fds", QByteArray("FDSB\x0f\0\0\0\x01\x02\x03\x04", 12), Format::sfBinary},
-        {"other.xml", "<?xml version=\"1.0\"?><FDBS Version=\"15\"><Manager/></FDBS>", Format::sfAuto},
-        {"broken.xml", "<not xml at all", Format::sfXML},
-        {"other.json", "{\"FDBS\": {\"Version\": 15}}", Format::sfAuto},
-        {"array.json", "[1, 2, 3]", Format::sfJSON},
-        {"text.json", "plain words", Format::sfJSON},
+        { "text.bin", "hello, world\nsecond line\n", Format::sfAuto },
+        { "text2.bin", "hello, world\nsecond line\n", Format::sfBinary },
+        { "empty.bin", "", Format::sfAuto },
+        { "image.bin", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Format::sfAuto },
+        { "other.fds", QByteArray("FDSB\x0f\0\0\0\x01\x02\x03\x04", 12), Format::sfBinary },
+        { "other.xml", "<?xml version=\"1.0\"?><FDBS Version=\"15\"><Manager/></FDBS>",
+            Format::sfAuto },
+        { "broken.xml", "<not xml at all", Format::sfXML },
+        { "other.json", "{\"FDBS\": {\"Version\": 15}}", Format::sfAuto },
+        { "array.json", "[1, 2, 3]", Format::sfJSON },
+        { "text.json", "plain words", Format::sfJSON },
     };
     MemTable t;
     makePeople(t, 2);
@@ -505,7 +672,7 @@ TEST(DataSetFile, NewerVersionIsRefusedClearly)
     xml.replace("version=\"1\"", "version=\"2\"");
     QByteArray json = saveToBytes(a, Format::sfJSON);
     json.replace("\"version\": 1", "\"version\": 2");
-    for (const QByteArray& bytes : {bin, xml, json}) {
+    for (const QByteArray& bytes : { bin, xml, json }) {
         try {
             loadFromBytes(b, bytes, Format::sfAuto);
             ADD_FAILURE() << "a newer file loaded";
@@ -524,8 +691,8 @@ TEST(DataSetFile, AutoFormatByExtensionOnSaveAndByContentOnLoad)
     const struct {
         const char* name;
         QByteArray start;
-    } cases[] = {{"t.bin", DataSetStream::magic()}, {"t.cds", DataSetStream::magic()},
-                 {"t.xml", "<?xml"}, {"t.XML", "<?xml"}, {"t.json", "{"}, {"t.Json", "{"}};
+    } cases[] = { { "t.bin", DataSetStream::magic() }, { "t.cds", DataSetStream::magic() },
+        { "t.xml", "<?xml" }, { "t.XML", "<?xml" }, { "t.json", "{" }, { "t.Json", "{" } };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
         a.SaveToFile(path);
@@ -549,7 +716,7 @@ TEST(DataSetFile, LoadReplacesStructureKeepsSettingsThatStillFit)
     MemTable other;
     other.FieldDefs().Add("CODE", FieldType::ftString, 5);
     other.CreateDataSet();
-    other.AppendRecord({"X"});
+    other.AppendRecord({ "X" });
     const QByteArray people = saveToBytes(a, Format::sfBinary);
 
     other.setIndexFieldNames("CODE"); // the loaded rows have no CODE: the index goes
@@ -574,11 +741,11 @@ TEST(DataSetFile, AutoIncrementContinuesAfterTheLoadedValues)
     a.FieldDefs().Add("ID", FieldType::ftAutoInc);
     a.FieldDefs().Add("N", FieldType::ftString, 5);
     a.CreateDataSet();
-    for (const char* n : {"a", "b", "c"})
-        a.AppendRecord({QVariant(), n});
+    for (const char* n : { "a", "b", "c" })
+        a.AppendRecord({ QVariant(), n });
     for (Format f : kFormats) {
         loadFromBytes(b, saveToBytes(a, f), f);
-        b.AppendRecord({QVariant(), "d"});
+        b.AppendRecord({ QVariant(), "d" });
         b.Last();
         EXPECT_EQ(b.FieldByName("ID")->AsInteger(), a.RecordCount() + 1) << formatName(f);
     }
@@ -636,7 +803,7 @@ TEST(DataSetFile, ShortWriteKeepsTheOldFile)
 
     EXPECT_TRUE(threw);
     EXPECT_EQ(readFile(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"full.bin"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "full.bin" });
 }
 
 TEST(DataSetFile, FailedSaveKeepsTheOldFile)
@@ -652,10 +819,10 @@ TEST(DataSetFile, FailedSaveKeepsTheOldFile)
     MemTable bad;
     bad.FieldDefs().Add(QStringLiteral("bad\x01name"), FieldType::ftInteger);
     bad.CreateDataSet();
-    bad.AppendRecord({1});
+    bad.AppendRecord({ 1 });
     EXPECT_THROW(bad.SaveToFile(path), DataSetError);
     EXPECT_EQ(readFile(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.xml"})
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "keep.xml" })
         << "no temporary file left behind";
 
     // A folder that is a file: the error names the file.

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using plat::SettingsStore;
 
@@ -63,6 +67,38 @@ TEST(SettingsStoreTest, DeleteValue)
     store.deleteValue(kMaker, "NeverWritten");
     EXPECT_FALSE(SettingsStore().valueExists(kMaker, "UserDir"));
     EXPECT_EQ(SettingsStore().readString(kMaker, "Other"), "y");
+}
+
+} // namespace
+
+namespace {
+
+// The store holds keys: only its owner reads it, in a folder only its owner enters, also
+// when the file and the folder were there before with wider modes.
+TEST(SettingsStoreTest, TheFileIsPrivateInAPrivateFolder)
+{
+    testsupport::ScopedFolders folders;
+    const QString file = folders.shared() + "/registry.ini";
+    QDir().mkpath(folders.shared());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Software\\Brenvale\\Tessiro]\nOld=1\n");
+    }
+    const auto wide = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file, wide));
+    ASSERT_TRUE(QFile::setPermissions(folders.shared(),
+        wide | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+
+    SettingsStore store;
+    store.writeString(kMaker, "Key", "secret");
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folders.shared()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(store.readString(kMaker, "Old"), "1");
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// calpurna-screens OUTDIR SAMPLEDIR: renders every registered window offscreen to
+// OUTDIR/<class>.png (the workbench with the sample project of SAMPLEDIR open) and prints
+// the files it wrote. scripts/screens builds the sample and runs it.
+#include "app/lib/MainWindow.h"
+#include "app/schedule/TSchedulReport.h"
+#include "app/schedule/TSchedula_DLG.h"
+#include "endpoints/ui/TEditTrack.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Ui.h"
+#include "project/core/TImportManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+void render(QWidget& w, const QString& folder, const QString& name)
+{
+    w.show();
+    QCoreApplication::processEvents();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (w.grab().save(file))
+        out << file << "\n";
+    else
+        QTextStream(stderr) << "not written: " << file << "\n";
+    w.hide();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        QTextStream(stderr) << "usage: calpurna-screens OUTDIR SAMPLEDIR\n";
+        return 2;
+    }
+    const QString folder = args[1];
+    const QString project = QDir(args[2]).filePath(QStringLiteral("sample.tsp"));
+    QDir().mkpath(folder);
+    plat::installSqliteFilterEvaluator();
+    // Nobody answers: every question takes its default and is printed.
+    plat::Ui::install(std::make_unique<plat::HeadlessUi>(
+        [](const QString& line) { QTextStream(stderr) << line << "\n"; }));
+    try {
+        {
+            MainWindow home;
+            render(home, folder, QStringLiteral("TForm1_PHome"));
+        }
+        {
+            MainWindow w;
+            w.ImportManager1->OpenProjectFile(project);
+            w.projectPages()->setCurrentIndex(0);
+            // The rules page, as opening a project from the menu leaves it.
+            w.showProjectPages();
+            render(w, folder, QStringLiteral("TForm1"));
+        }
+        {
+            TSchedula_DLG dlg;
+            dlg.ProgettoAttivo = project;
+            render(dlg, folder, QStringLiteral("TSchedula_DLG"));
+        }
+        {
+            TSchedulReport dlg;
+            render(dlg, folder, QStringLiteral("TSchedulReport"));
+        }
+        try {
+            // A record layout of the sample's folder; the editor reads it at once.
+            const QString layout = QDir(args[2]).filePath(QStringLiteral("tracciato.ttd"));
+            TEditTrack dlg(nullptr, layout);
+            render(dlg, folder, QStringLiteral("TEditTrack"));
+        } catch (const plat::Error& e) {
+            QTextStream(stderr) << "skipped TEditTrack: " << e.message() << "\n";
+        }
+    } catch (const plat::Error& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,194 @@
+// The browsing opens of an endpoint: a table read into a viewer window (the endpoint's own
+// datasets untouched) or made the current source with the field list refilled, and the
+// structure open of the comparison tools, with the row-count check of delimited files.
+
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/StatusSink.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/TableViewer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool isTaxKind(const QString& k)
+{
+    static const QStringList kinds = { QStringLiteral("ALDER"), QStringLiteral("BRC"),
+        QStringLiteral("CDQ"), QStringLiteral("DGX"), QStringLiteral("ELX") };
+    return kinds.contains(k);
+}
+
+} // namespace
+
+void TImporter::CheckRowCount(plat::DataSet& table)
+{
+    const int d = table.RecordCount() - NumRiga;
+    // One or two rows of difference (a header line, a last line without its end) pass.
+    if (d >= -2 && d <= 2)
+        return;
+    if (OnFixCSVErrorNRecord)
+        OnFixCSVErrorNRecord(this, FileTable, table.RecordCount());
+    else
+        plat::Ui::instance().warn(
+            plat::Lang::tr(QStringLiteral("F8"), QStringLiteral("Errori nel file CSV")));
+}
+
+bool TImporter::OpenTable(const QString& name, TableViewer* viewer, int limit, bool bAutoLink)
+{
+    if (!viewer)
+        KeyRest.clear();
+    if (ListFieldDB && SetKeyFieldsHook)
+        SetKeyFieldsHook(*ListFieldDB, {});
+    if (TableName.isEmpty()) {
+        raise(OnTableChange);
+        TableName = FixTableNameVarSost(name);
+        if (ImportManager)
+            ImportManager->SetStato(spModified);
+    }
+    bool result = false;
+    if (viewer && viewer->table) {
+        result = readIntoViewer(name, *viewer, limit);
+    } else {
+        SalvaFile = false;
+        TabellaFile = false;
+        TableName = FixTableNameVarSost(name);
+        OpenTableR(TableName, limit);
+        if (ListFieldDB && ImportManager && !ImportManager->Importazione_hide() && ReFitFieldHook)
+            ReFitFieldHook(*ListFieldDB);
+        Q_UNUSED(bAutoLink);
+    }
+    if (ProgressBar)
+        ProgressBar->setPosition(0);
+    return result;
+}
+
+bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int limit)
+{
+    plat::MemTable& into = *viewer.table;
+    const QString& k = TipoFile;
+    auto label = [&] {
+        if (viewer.label)
+            viewer.label->setText(name + u'[' + PathDatabase + u']');
+        if (viewer.source)
+            viewer.source->setDataSet(&into);
+    };
+    // The viewer file: a name from a project stays inside its folder.
+    auto viewerFile = [&](bool addExtension) {
+        QString file = name;
+        if (addExtension && !file.contains(u'.'))
+            file += u'.' + k;
+        const QString path = plat::joinPath(PathDatabase, file);
+        if (!plat::isInsideFolder(PathDatabase, path))
+            throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
+        const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, file);
+        FileTable = onDisk.isEmpty() ? path : onDisk;
+        return QFileInfo::exists(FileTable);
+    };
+    auto startCaption = [&](const char* id, const char* text) {
+        if (ImportManager)
+            ImportManager->SetAvvioCaption(
+                plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text)));
+    };
+
+    if (isTaxKind(k) || k == QLatin1String("CDC") || k == QLatin1String("CDS")) {
+        const bool exists = viewerFile(isTaxKind(k));
+        if (exists) {
+            plat::MemTable client;
+            client.LoadFromFile(FileTable);
+            into.CopyDataSet(client, plat::coStructure | plat::coRestart | plat::coAppend);
+        }
+        if (isTaxKind(k) && TipoLista != tlOrigine) {
+            if (exists && viewer.source)
+                viewer.source->setDataSet(&into);
+            if (exists)
+                startCaption("IDS_IM7", "Avvio Importazione");
+        } else {
+            label();
+        }
+        return exists;
+    }
+    if (k == QLatin1String("TRC")) {
+        if (TipoLista != tlOrigine) {
+            plat::Ui::instance().warn(plat::Lang::tr(
+                QStringLiteral("F7"), QStringLiteral("Tracciato valido solo su ORIGINE")));
+            return false;
+        }
+        OpenTableTracciato(name, &into, true, true);
+        label();
+        return true;
+    }
+    if (k == QLatin1String("FBC")) {
+        TableName = FirebaseField(3);
+        if (OnOpenFBC) {
+            QString user = FirebaseField(4), pass = FirebaseField(5), apy = FirebaseField(1),
+                    db = FirebaseField(2), root = FirebaseField(3);
+            OnOpenFBC(this, &into, user, pass, apy, db, root, FirebaseField(6).toInt());
+        }
+        label();
+        return false;
+    }
+    if (k == QLatin1String("JSON"))
+        return false;
+    if (k == QLatin1String("CJSON") || k == QLatin1String("BIN")) {
+        if (k == QLatin1String("CJSON") && TipoLista != tlDestinazione)
+            return false;
+        if (!viewerFile(false))
+            return false;
+        into.LoadFromFile(FileTable);
+        label();
+        return true;
+    }
+    if (k == QLatin1String("CSV") || k == QLatin1String(".TXT") || k == QLatin1String("TXT")) {
+        if (!viewerFile(false))
+            return false;
+        CaricaCSVTXT(FileTable, &into);
+        CheckRowCount(into);
+        label();
+        return true;
+    }
+    if (k == QLatin1String("XML") || k == QLatin1String("QVREST"))
+        return false;
+
+    // Database kinds: the name as given, when either listing holds it.
+    if (!Connection || ListedTableName(name, true).isEmpty())
+        return false;
+    plat::Query q(Connection);
+    q.Open(OpenStatement(QuotedTableName(name, true), limit));
+    into.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+    into.First();
+    FixMemoDisplay(&into);
+    q.Close();
+    label();
+    startCaption("IDS_IM7", "Avvio Importazione");
+    return true;
+}
+
+void TImporter::OpenTableCheck(const QString& name)
+{
+    // The structure open: no table-change notice first, and a database table must be one of
+    // the user's tables.
+    if (MasterDriver == QLatin1String("CON") && ListedTableName(name, false).isEmpty())
+        return;
+    const TOnAfterClientLogin before = std::move(OnTableChange);
+    OnTableChange = nullptr;
+    struct Restore {
+        TImporter& t;
+        TOnAfterClientLogin ev;
+        ~Restore() { t.OnTableChange = std::move(ev); }
+    } restore { *this, before };
+    const bool delimited = TipoFile == QLatin1String("CSV") || TipoFile == QLatin1String(".TXT");
+    if (OpenTableR(name, 1) && delimited && DataSet && DataSet->Active()
+        && !FileTable.endsWith(QStringLiteral(".BIN"), Qt::CaseInsensitive))
+        CheckRowCount(*DataSet);
+}

@@ -1,0 +1,291 @@
+// Table definitions and the SQL that changes a database: field-type names, their column types
+// through the mapping folder, the ALTER TABLE text that adds a column, the structure check
+// before a table change, scripts run with a record's values, and the entry points of the
+// new-table dialogs and the query editor.
+//
+// Every name in a generated text is quoted by the connection driver's rules, so a column
+// or table name is never read as SQL. A default value is the one piece of a DDL text that
+// cannot be a bound parameter: it is written as a literal of the driver (quotes doubled) or,
+// for a number or one of the SQL value keywords, bare.
+
+#include "endpoints/core/MappingSet.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ValueListSink.h"
+
+#include "platform/db/Abort.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryParams.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Ui.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDatabaseClass = QStringLiteral("CON");
+
+// The lexical rules of the database the endpoint's DDL goes to.
+plat::SqlSyntax ddlSyntax(const TImporter& imp)
+{
+    if (imp.Connection && !imp.Connection->DriverName().isEmpty())
+        return plat::sqlSyntaxOf(imp.Connection->DriverName());
+    if (!imp.DriverID.isEmpty())
+        return plat::sqlSyntaxOf(imp.DriverID);
+    return plat::sqlSyntaxOf(imp.MappingName);
+}
+
+// A default value as the DDL writes it: bare for a number or an SQL value keyword when the
+// column has no size, else a string literal.
+QString defaultLiteral(const QString& value, int size, const plat::SqlSyntax& syntax)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QStringList keywords = { QStringLiteral("NULL"), QStringLiteral("TRUE"),
+        QStringLiteral("FALSE"), QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"),
+        QStringLiteral("CURRENT_TIMESTAMP") };
+    if (size <= 0
+        && (number.match(value).hasMatch() || keywords.contains(value, Qt::CaseInsensitive)))
+        return value;
+    QString body = value;
+    if (syntax.backslashEscapes)
+        body.replace(u'\\', QStringLiteral("\\\\"));
+    body.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + body + u'\'';
+}
+
+} // namespace
+
+QString TImporter::GetDataType(plat::FieldType type)
+{
+    return MappingSet::typeName(type);
+}
+
+QString TImporter::GetDataType(const plat::Field* field, bool withPrecision)
+{
+    if (!field)
+        return MappingSet::typeName(plat::FieldType::ftUnknown);
+    const plat::FieldType type = field->DataType();
+    QString name = MappingSet::typeName(type);
+    if (withPrecision && (type == plat::FieldType::ftBCD || type == plat::FieldType::ftFMTBcd))
+        name += u'(' + QString::number(field->Precision()) + u',' + QString::number(field->Size())
+            + u')';
+    return name;
+}
+
+plat::FieldType TImporter::GetDataType(const QString& name)
+{
+    return MappingSet::typeFromName(name);
+}
+
+QString TImporter::GetTypeMapping(plat::FieldType type)
+{
+    if (!ValueListEditor)
+        return {};
+    QString file = MappingSet::filePath(MappingName + QStringLiteral(".txt"));
+    if (MappingName.isEmpty() || !QFileInfo::exists(file))
+        file = MappingSet::filePath(QStringLiteral("generic.txt"));
+    // Read anew on every call: the mapping editor may have changed the file meanwhile. A
+    // missing generic map raises the read error to the caller.
+    ValueListEditor->setLines(MappingSet::readLines(file));
+    return MappingSet::mapValue(ValueListEditor->lines(), GetDataType(type));
+}
+
+QString TImporter::GetAlterSQLTable(const QString& column, plat::FieldType type, int size,
+    bool notNull, const QString& defaultValue)
+{
+    QString columnType = GetTypeMapping(type);
+    if (columnType.isEmpty())
+        columnType = QStringLiteral("Unknown");
+    const qsizetype at = columnType.indexOf(QStringLiteral("<SIZE>"));
+    if (at >= 0)
+        columnType.replace(at, 6, QString::number(size));
+
+    const plat::SqlSyntax syntax = ddlSyntax(*this);
+    // The listed spelling of the table when the listing knows it; only the ODBC listing
+    // gives qualified names, whose parts are quoted one by one.
+    const QString listed = ListedTableName(TableName, true);
+    const QString tableName = listed.isEmpty() ? TableName : listed;
+    QString table;
+    if (MappingName == QLatin1String("ODBC")) {
+        QStringList parts = plat::splitQualifiedName(syntax, tableName);
+        for (QString& part : parts)
+            if (!plat::isQuotedIdentifier(syntax, part))
+                part = plat::quoteIdentifier(syntax, part);
+        table = parts.join(u'.');
+    } else {
+        table = plat::quoteIdentifier(syntax, tableName);
+    }
+    const QString name = plat::quoteIdentifier(syntax, column);
+    QString tail;
+    if (!defaultValue.isEmpty())
+        tail += QStringLiteral(" DEFAULT ") + defaultLiteral(defaultValue, size, syntax);
+    if (notNull)
+        tail += QStringLiteral(" NOT NULL");
+
+    const QString head = QStringLiteral("ALTER TABLE ") + table;
+    if (MappingName == QLatin1String("MDB"))
+        return head + QStringLiteral(" ADD COLUMN ") + name + u' ' + columnType + tail;
+    if (MappingName == QLatin1String("Ora"))
+        return head + QStringLiteral(" ADD (") + name + u' ' + columnType + tail + u')';
+    return head + QStringLiteral(" ADD ") + name + u' ' + columnType + tail;
+}
+
+bool TImporter::AlterSQLTableText(const QString& sql)
+{
+    delete QueryAlter;
+    QueryAlter = nullptr;
+    if (!Connection)
+        throw plat::DatabaseError(
+            QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
+    // The open table holds no cursor on the table being changed. The connection stays open:
+    // closing it would drop what the current transaction has not committed yet.
+    if (Query)
+        Query->Close();
+    if (!Connection->Connected())
+        Connection->Open();
+    struct Drop {
+        plat::Query*& q;
+        ~Drop()
+        {
+            delete q;
+            q = nullptr;
+        }
+    } drop { QueryAlter };
+    QueryAlter = new plat::Query(Connection);
+    QueryAlter->ExecSQL(sql);
+    return true;
+}
+
+bool TImporter::CheckValidTable(const QString& table)
+{
+    const QString kind = TipoFile;
+    if (kind == QLatin1String("CSV") || kind == QLatin1String("TXT"))
+        return true;
+    const bool fileKind = IsFileKind(kind) || kind == QLatin1String("CJSON");
+    if (fileKind) {
+        static const QStringList needOpenFile = { QStringLiteral("ALDER"), QStringLiteral("BRC"),
+            QStringLiteral("CDQ"), QStringLiteral("DGX"), QStringLiteral("ELX"),
+            QStringLiteral("CJSON"), QStringLiteral("BIN") };
+        const bool dataSetFile = kind == QLatin1String("CDC") || kind == QLatin1String("CDS");
+        if (!dataSetFile && !needOpenFile.contains(kind))
+            return false;
+        if (!dataSetFile && !QFileInfo::exists(FileTable))
+            return false;
+        const QString path = plat::joinPath(PathDatabase, table);
+        if (!plat::isInsideFolder(PathDatabase, path))
+            throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
+        const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
+        plat::MemTable other;
+        other.LoadFromFile(onDisk.isEmpty() ? path : onDisk);
+        return CompareTable(&other, DataSet);
+    }
+    if (ListedTableName(table, false).isEmpty())
+        return false;
+    plat::Query q(Connection);
+    q.Open(QStringLiteral("SELECT * FROM ") + QuotedTableName(table, false)
+        + QStringLiteral(" WHERE 1 = 0"));
+    return CompareTable(&q, DataSet);
+}
+
+void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const QString& script)
+{
+    if (MasterDriver != kDatabaseClass || !query)
+        return;
+    try {
+        query->setConnection(Connection);
+        query->setSQL(script);
+        for (int i = 0; i < query->Params().Count(); ++i) {
+            plat::QueryParam& p = query->Params().Items(i);
+            bool set = false;
+            if (ImportManager) {
+                const QString upper = plat::AnsiUpperCase(p.Name());
+                for (const auto& [name, value] : ImportManager->ScriptVariables()) {
+                    if (plat::AnsiUpperCase(name) == upper) {
+                        p.setValue(MergeFields(dataSet, ProjectLink::FixQueryText(value, false)));
+                        set = true;
+                    }
+                }
+            }
+            if (!set && dataSet) {
+                if (const plat::Field* f = dataSet->FindField(p.Name()))
+                    p.setValue(f->IsNull() ? QVariant() : f->Value());
+            }
+        }
+        query->ExecSQL();
+    } catch (const plat::Abort&) {
+        throw;
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+        throw plat::Abort();
+    }
+}
+
+void TImporter::ExecuteScript(const QString& statement, plat::Query* query)
+{
+    if (MasterDriver != kDatabaseClass || !query)
+        return;
+    try {
+        query->setConnection(Connection);
+        query->ExecSQL(statement);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+}
+
+QString TImporter::NewTable(const QString& name, int mode)
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("mode"), mode);
+    inputs.insert(QStringLiteral("name"), name);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TNewTable_dlg"), inputs);
+    return r.accepted ? r.outputs.value(QStringLiteral("name")).toString() : QString();
+}
+
+QString TImporter::NewTable()
+{
+    return NewTable(QString(), 0);
+}
+
+QString TImporter::NewTableSchema()
+{
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TNewTable_dlgSK"), inputs);
+    return r.accepted ? FileTracciato : QString();
+}
+
+void TImporter::NewQuery(const QString& filter)
+{
+    CreateQueryTable(filter, QString(), false, QString());
+}
+
+void TImporter::CreateQueryTable(
+    const QString& filter, const QString& table, bool textOnly, const QString& sql)
+{
+    if (MasterDriver == kDatabaseClass && Connection && !Connection->Connected())
+        Connection->Open();
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("MasterDriver"), MasterDriver);
+    inputs.insert(QStringLiteral("TipoFile"), TipoFile);
+    inputs.insert(QStringLiteral("UseLocalSQL"), textOnly ? false : bUseLocalSQL);
+    inputs.insert(QStringLiteral("Tracciato"), FileTracciato);
+    inputs.insert(QStringLiteral("SearchOrg"), filter);
+    inputs.insert(QStringLiteral("table"), table);
+    inputs.insert(QStringLiteral("textOnly"), textOnly);
+    inputs.insert(QStringLiteral("Memo1"), sql);
+    inputs.insert(QStringLiteral("SaveToProject"), TipoLista == tlOrigine);
+    plat::Ui::instance().runDialog(QStringLiteral("TQueryEdiitor_dlg"), inputs);
+}

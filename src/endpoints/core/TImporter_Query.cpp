@@ -1,0 +1,216 @@
+// Saved queries of the project as the endpoint's source: the query runs on the endpoint's
+// database and its rows are copied into DataSet, which then serves like any opened table.
+// Queries that run through local SQL over the query model's table sources need the query
+// model; without one they open nothing.
+
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryParams.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/TextCodec.h"
+#include "platform/ui/Ui.h"
+
+#include <algorithm>
+
+namespace {
+
+// The lines of a text field, or of a blob holding text as the project stores it.
+QStringList textLines(const plat::Field* field)
+{
+    if (!field || field->IsNull())
+        return {};
+    QString t = plat::isTextType(field->DataType()) ? field->AsString()
+                                                    : plat::decodeText(field->AsBytes());
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(u'\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+QString TImporter::sFixSQLText(const QString& text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("%26"));
+    return out;
+}
+
+void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refresh)
+{
+    raise(OnTableChange);
+    QueryName = name;
+    const plat::Field* rules = queries ? queries->FindField(QStringLiteral("REGOLE")) : nullptr;
+    const QStringList list = ImportManager && rules ? textLines(rules) : QStringList();
+    if (list.isEmpty())
+        return;
+    if (ImportManager)
+        ImportManager->SetStato(spModified);
+    if (DataSet) {
+        DataSet->Close();
+        DataSet->setIndexFieldNames(QString());
+    }
+    if (DataSource)
+        DataSource->setDataSet(nullptr);
+    TableName = FixTableNameVarSost(name);
+    MapParamQuery.clear();
+
+    const bool database = list.value(0) == QLatin1String("0");
+    if (database)
+        CaricaParams(queries);
+    const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
+    const QString sql = FixMacro(&list, text ? text->AsString() : QString());
+    if (database && Query && DataSet) {
+        Query->Close();
+        Query->setSQL(sql);
+        Query->Prepare();
+        // Parameters the project does not supply are asked for; a headless run answers
+        // with what the project gave.
+        if (Query->Params().Count() > 0 && !CheckParamQuery(Query)) {
+            QVariantMap inputs;
+            inputs.insert(
+                QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+            inputs.insert(QStringLiteral("params"), Query->Params().names());
+            const plat::Ui::DialogResult r
+                = plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
+            if (r.accepted)
+                for (auto it = r.outputs.cbegin(); it != r.outputs.cend(); ++it)
+                    if (plat::QueryParam* p = Query->Params().FindParam(it.key()))
+                        p->setValue(it.value());
+        }
+        Query->Open();
+        DataSet->CopyDataSet(*Query, plat::coStructure | plat::coRestart | plat::coAppend);
+        DataSet->First();
+        FixMemoDisplay(DataSet);
+        if (DataSource)
+            DataSource->setDataSet(DataSet);
+        // Closed and unprepared: a prepared statement would keep the tables it reads in use
+        // (Firebird refuses to change or drop them meanwhile).
+        Query->Close();
+        Query->Unprepare();
+        if (refresh && ListFieldDB && ImportManager && !ImportManager->Importazione_hide()
+            && ReFitFieldHook)
+            ReFitFieldHook(*ListFieldDB);
+    }
+    raise(OnAfterTableChange);
+    if (ProgressBar)
+        ProgressBar->setPosition(0);
+}
+
+void TImporter::ForceOpenTableR(const QString& name, bool refresh)
+{
+    TableName = FixTableNameVarSost(name);
+    if (TableName.isEmpty())
+        return;
+    plat::MemTable* queries = ImportManager ? ImportManager->GetSavedQueries() : nullptr;
+    if (queries && queries->Active()
+        && queries->Locate(QStringLiteral("NAME"), TableName, plat::loCaseInsensitive)) {
+        OpenQuery(queries, TableName, refresh);
+        return;
+    }
+    OpenTableR(TableName, 0);
+}
+
+void TImporter::UpdateQueryAttiva()
+{
+    if (QueryName.isEmpty() || !ImportManager)
+        return;
+    plat::MemTable* queries = ImportManager->GetSavedQueries();
+    if (queries && queries->Active()
+        && queries->Locate(QStringLiteral("NAME"), QueryName, plat::loCaseInsensitive))
+        OpenQuery(queries, QueryName, true);
+}
+
+void TImporter::CaricaParams(plat::DataSet* queries)
+{
+    if (!queries)
+        return;
+    // External origins need the query model, which reads them through local SQL.
+    if (const plat::Field* n = queries->FindField(QStringLiteral("NumEsterne"));
+        n && n->AsInteger() > 0 && QueryManager && !bUseLocalSQL)
+        bUseLocalSQL = true;
+    const plat::Field* editor = queries->FindField(QStringLiteral("EDITOR"));
+    const QStringList lines = editor ? textLines(editor) : QStringList();
+    if (lines.isEmpty())
+        return;
+    bool ok = false;
+    const int first = lines.at(0).trimmed().toInt(&ok);
+    if (!ok)
+        throw plat::ConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(lines.at(0)));
+    // A run without a user keeps the variables as the query names them.
+    const bool ask = !(ImportManager && ImportManager->Importazione_hide());
+    for (int i = std::max(first, 0); i < lines.size() && ask; ++i) {
+        const QStringList f = lines.at(i).split(QChar(0x0004), Qt::SkipEmptyParts);
+        bool isInt = false;
+        if (f.size() < 2 || f.at(0).trimmed().toInt(&isInt) != 9 || !isInt)
+            continue;
+        const QString subject = f.at(1);
+        if (f.size() > 2 && f.at(2).trimmed() == QLatin1String("1")) {
+            const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(
+                QStringLiteral("TTableParamDLG"),
+                { { QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)) },
+                    { QStringLiteral("table"), subject },
+                    { QStringLiteral("tables"),
+                        ListTable ? ListTable->Strings() : QStringList() } });
+            const QString chosen = r.outputs.value(QStringLiteral("table")).toString();
+            if (r.accepted && !chosen.isEmpty() && chosen != subject)
+                MapParamQuery.try_emplace(chosen, tRuleParam { subject, chosen, 1 });
+        } else {
+            const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(
+                QStringLiteral("TParamReplaceDLG"), { { QStringLiteral("Edit1"), subject } });
+            const QString typed = r.outputs.value(QStringLiteral("Edit2")).toString();
+            if (r.accepted && typed != subject)
+                MapParamQuery.try_emplace(subject, tRuleParam { subject, typed, 2 });
+        }
+    }
+}
+
+bool TImporter::CheckParamQuery(plat::Query* query, RemoteTableClient* remote)
+{
+    if (!query)
+        return true;
+    int supplied = 0;
+    bool confirm = false;
+    for (int i = 0; i < query->Params().Count(); ++i) {
+        plat::QueryParam& p = query->Params().Items(i);
+        QVariant value;
+        bool mustConfirm = false;
+        if (!ImportManager || !ImportManager->GetParamQuery(p.Name(), value, mustConfirm))
+            continue;
+        confirm = confirm || mustConfirm;
+        if (TipoFile == QLatin1String("QVREST") && remote)
+            remote->AddParams(p.Name(), value.toString());
+        else
+            p.setValue(value);
+        ++supplied;
+    }
+    return supplied == query->Params().Count() && !confirm;
+}
+
+void TImporter::SetFiltroIniziale(const QString& filter)
+{
+    plat::DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    if (!ds)
+        return;
+    ds->DisableControls();
+    struct On {
+        plat::DataSet* d;
+        ~On() { d->EnableControls(); }
+    } on { ds };
+    if (!ds->Filtered() || ds->Filter() != filter) {
+        ds->setFiltered(false);
+        ds->setFilter(filter);
+        ds->setFiltered(true);
+    }
+}

@@ -1,0 +1,237 @@
+// The project commands of the window: new, open, save, the last project and the password.
+#include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/FieldList.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString txt(const char* id, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
+}
+
+const QString kProjectFilter = QStringLiteral("File progetto tessiro|*.tsp;*.TSP");
+
+bool hasFields(const FieldList* list)
+{
+    return list && !list->items().isEmpty();
+}
+
+} // namespace
+
+bool TImportManager::AskSaveProject(bool longForm)
+{
+    if (HasCommandLineParams || !AskUser)
+        return true;
+    if (longForm && RunByName)
+        return true;
+    if (m_stato != spNew && m_stato != spModified)
+        return true;
+    QString text = txt("IDS_IM12", "Salvare progetto");
+    if (longForm)
+        text += QLatin1Char(' ') + m_projectFileName + QLatin1Char('?');
+    const plat::Ui::Answer answer = plat::Ui::instance().confirmCancel(
+        text, plat::Ui::Answer::Cancel, txt("IDS_IM3", "Conferma"));
+    if (answer == plat::Ui::Answer::Cancel)
+        return false;
+    if (answer == plat::Ui::Answer::No)
+        return true;
+    // A save that did not happen (cancelled file dialog, locked project) must not let the
+    // command throw the work away.
+    return m_projectFileName.isEmpty() ? SaveProjectAs() : Save(false, false);
+}
+
+bool TImportManager::NewProject(const QString& firstPhase)
+{
+    if (!AskSaveProject(false))
+        return false;
+    CreateProjectTables();
+    QString name = firstPhase;
+    if (name.isEmpty()) {
+        const std::optional<QString> answer = plat::Ui::instance().inputText(txt("IDS_IM2", "Nome"),
+            QStringLiteral("Phase1"), txt("IDS_IM1", "Nome fase importazione"));
+        if (!answer || answer->trimmed().isEmpty())
+            return false;
+        name = *answer;
+    }
+
+    for (plat::MemTable* t : { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+        t->EmptyDataSet();
+    m_projectFileName.clear();
+    m_mapVarSost.clear();
+    DeleteListaAux();
+    tblProject->Append();
+    tblProject->Post();
+    tblSubProject->Append();
+    tblSubProject->FieldByName(QStringLiteral("NAME"))->setAsString(name);
+    tblSubProject->FieldByName(QStringLiteral("ORDINE"))->setAsInteger(1);
+    tblSubProject->Post();
+
+    m_currentPhase = name;
+    if (ComboImportazioni) {
+        ComboImportazioni->setOnChange({});
+        ComboImportazioni->clear();
+        ComboImportazioni->addItem(name);
+        ComboImportazioni->setCurrentIndex(0);
+        EnableComboChange(true);
+    }
+    ClearRegole();
+    // The password of the project that was open does not carry over to a new one.
+    m_passwordFile.clear();
+    m_passwordHash.clear();
+    m_passwordKeySpec.clear();
+    for (TImporter* imp : { m_importerOrg, m_importerDest }) {
+        if (!imp)
+            continue;
+        if (imp->DataSet && imp->DataSet->Active())
+            imp->DataSet->Close();
+        imp->SetActive(false);
+    }
+    RefreshFieldLists();
+    m_isProjectAnalisi = false;
+    IndexRegole = 0;
+    ApplicationTitle = txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    if (OnTitleChange)
+        OnTitleChange(this);
+    SetStato(spNew);
+    return true;
+}
+
+bool TImportManager::OpenProject()
+{
+    if (!AskSaveProject(true))
+        return false;
+    if (m_listBoxRegole)
+        m_listBoxRegole->EndUpdate(true);
+    plat::Ui::FileRequest request;
+    request.mode = plat::Ui::FileMode::Open;
+    request.filter = kProjectFilter;
+    request.defaultExt = QStringLiteral("tsp");
+    if (!LastProjectFolder.isEmpty() && QFileInfo(LastProjectFolder).isDir())
+        request.folder = LastProjectFolder;
+    const QString fileName = plat::Ui::instance().chooseFile(request);
+    if (fileName.isEmpty())
+        return false;
+    Open(fileName);
+    if (GetProjectFileName().isEmpty())
+        return false;
+    LastProjectFolder = QFileInfo(fileName).absolutePath();
+    return true;
+}
+
+bool TImportManager::OpenProjectFile(const QString& fileName)
+{
+    if (!AskSaveProject(true))
+        return false;
+    if (m_listBoxRegole)
+        m_listBoxRegole->EndUpdate(true);
+    Open(fileName);
+    if (GetProjectFileName().isEmpty())
+        return false;
+    LastProjectFolder = QFileInfo(fileName).absolutePath();
+    return true;
+}
+
+bool TImportManager::SaveProject()
+{
+    if (HasCommandLineParams)
+        return false;
+    if (m_projectFileName.isEmpty())
+        return SaveProjectAs();
+    return Save(false, false);
+}
+
+QString TImportManager::UltimoFileName()
+{
+    return plat::joinPath(plat::Folders::userDir(), QStringLiteral("Ultimo.tsp"));
+}
+
+bool TImportManager::SaveProjectAsUltimo()
+{
+    if (!hasFields(ListBoxFieldOrg) && !hasFields(ListBoxFieldDest))
+        return false;
+    CreateProjectTables();
+    const QString path = UltimoFileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    if (tblProject->IsEmpty())
+        tblProject->Append();
+    else
+        tblProject->Edit();
+    tblProject->FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Ultimo.tsp"));
+    tblProject->FieldByName(QStringLiteral("SubAttivo"))->setAsInteger(CurrentPhaseIndex());
+    tblProject->FieldByName(QStringLiteral("IndexRegole"))->setAsInteger(IndexRegole);
+    tblProject->FieldByName(QStringLiteral("Version"))->setAsInteger(Version);
+    tblProject->Post();
+    StoreCurrentPhase();
+    StoreNestedTables();
+    WriteVar(*tblProject);
+
+    // The previous file goes to ".bak" once; the new one takes its place only when written
+    // whole, so a failed write leaves the last project as it was.
+    const QString bak = plat::ChangeFileExt(path, QStringLiteral(".bak"));
+    if (QFileInfo::exists(path) && !QFileInfo::exists(bak))
+        QFile::copy(path, bak);
+    tblProject->SaveToFile(path, plat::MemTable::StorageFormat::sfBinary);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool TImportManager::OpenProjectUltimo()
+{
+    const QString path = UltimoFileName();
+    if (!QFileInfo::exists(path))
+        return false;
+    if (m_listBoxRegole)
+        m_listBoxRegole->EndUpdate(true);
+    if (!AskSaveProject(true))
+        return false;
+    Open(path, QString(), false, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        QStringLiteral("0"), false, true);
+    return true;
+}
+
+bool TImportManager::SetPassword()
+{
+    plat::Ui& ui = plat::Ui::instance();
+    const QString title = txt("IDS_PW1", "Password progetto");
+    if (HasProjectPassword()) {
+        const std::optional<QString> current
+            = ui.inputPassword(txt("IDS_PW2", "Password attuale"), QString(), title);
+        if (!current)
+            return false;
+        if (!CheckProjectPassword(*current)) {
+            ui.warn(txt("IDS_PW3", "Password errata"), title);
+            return false;
+        }
+    }
+    const std::optional<QString> first
+        = ui.inputPassword(txt("IDS_PW4", "Nuova password"), QString(), title);
+    if (!first || first->isEmpty())
+        return false;
+    const std::optional<QString> second
+        = ui.inputPassword(txt("IDS_PW5", "Ripeti la nuova password"), QString(), title);
+    if (!second)
+        return false;
+    if (*second != *first) {
+        ui.warn(txt("IDS_PW6", "Le due password sono diverse"), title);
+        return false;
+    }
+    SetProjectPassword(*first);
+    SetStato(spModified);
+    return true;
+}

@@ -1,0 +1,86 @@
+// The "Query" window through the Qt Ui on a real delimited-file endpoint: it opens with the
+// UPDATE of the current table, the user completes it and "Esegui" runs it on the table;
+// "Annulla" runs nothing.
+
+#include "endpoints/ui/TQueryLocale.h"
+#include "endpoints/core/ChoiceListModel.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/ui/EndpointDialogs.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/widgets/QtUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Acts on the window once it shows.
+void whenShown(std::function<void(TQueryLocale&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<TQueryLocale*>(w); dlg && dlg->isVisible())
+                act(*dlg);
+    });
+}
+
+TEST(TQueryLocaleWindow, RunsTheCompletedUpdateOnlyOnEsegui)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(q("clienti.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ID;NOME\r\n1;Rossi\r\n2;Bianchi\r\n");
+    }
+    QObject owner;
+    ChoiceListModel kinds;
+    TImporter imp(&owner);
+    imp.SetName(q("ImporterOrg"));
+    imp.SetOrgDriver(&kinds);
+    imp.SetActive(true);
+    ASSERT_TRUE(kinds.choose(q("CSV,TXT")));
+    imp.PathDatabase = dir.path();
+    imp.GetTableNames();
+    imp.TableName = q("CLIENTI.CSV");
+    ASSERT_TRUE(imp.OpenTableR(imp.TableName, -1));
+
+    auto owned = std::make_unique<plat::QtUi>();
+    registerEndpointDialogs(*owned);
+    std::unique_ptr<plat::Ui> previous = plat::Ui::install(std::move(owned));
+
+    QString shown;
+    whenShown([&](TQueryLocale& w) {
+        shown = w.Memo()->toPlainText();
+        w.AnnullaButton()->click();
+    });
+    imp.LocalQuery();
+    EXPECT_EQ(shown, q("UPDATE CLIENTI.CSV"));
+    EXPECT_EQ(imp.DataSet->FieldByName(q("NOME"))->AsString(), q("Rossi"));
+
+    whenShown([&](TQueryLocale& w) {
+        w.Memo()->moveCursor(QTextCursor::End);
+        w.Memo()->insertPlainText(q(" SET NOME = 'Verdi' WHERE ID = 2"));
+        w.EseguiButton()->click();
+    });
+    imp.LocalQuery();
+    plat::Ui::install(std::move(previous));
+    QStringList names;
+    for (imp.DataSet->First(); !imp.DataSet->Eof(); imp.DataSet->Next())
+        names << imp.DataSet->FieldByName(q("NOME"))->AsString();
+    EXPECT_EQ(names, (QStringList { q("Rossi"), q("Verdi") }));
+    imp.SetActive(false);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// Values that do not fit their destination, on both paths: a text that does not convert into
+// a number discards its record (counted, with a line naming the record, the field, the value
+// and the reason) instead of leaving the field to the database, a text longer than its
+// column is cut with a line that says so, and a value too large for its type fails the batch
+// run with a line that names the record, the field, the value and why.
+
+#include "BothPaths.h"
+
+using namespace runtest;
+
+namespace {
+
+class BadValues : public BatchFixture, public ::testing::WithParamInterface<DbKind> {
+protected:
+    // Runs the phase into t on the record loop (batch false) or the batch path.
+    void run(ScratchTable& t, bool batch)
+    {
+        log.ClearR();
+        openDest(t);
+        pm.DisableOptimize = !batch;
+        pm.Importa(false, false, nullptr);
+        ASSERT_EQ(tookBatch(), batch) << text().toStdString();
+    }
+    // The log lines that start with prefix, letter case aside (PostgreSQL folds names).
+    int count(const char* prefix) const
+    {
+        int n = 0;
+        for (const QString& l : lines())
+            n += l.startsWith(qs(prefix), Qt::CaseInsensitive);
+        return n;
+    }
+};
+
+TEST_P(BadValues, ATextInAnIntegerKeyDiscardsItsRecordAndTheCountsAddUp)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    writeFile("chiavi.csv", "ID;NOME\r\n1;Anna\r\nabc;Bruno\r\n3;Carlotta\r\n");
+    org.csv(dir.path(), qs("CHIAVI.CSV"));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    // SQLite makes up a row id for a key left null.
+    auto viaLoop = table("ID INTEGER PRIMARY KEY, NOME VARCHAR(4)");
+    auto viaBatch = table("ID INTEGER PRIMARY KEY, NOME VARCHAR(4)");
+    for (const bool batch : { false, true }) {
+        ScratchTable* t = batch ? viaBatch.get() : viaLoop.get();
+        run(*t, batch);
+        const std::string why = (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+        EXPECT_EQ(rowsOf(*t, "ID, NOME"), (QStringList { qs("1|Anna"), qs("3|Carl") })) << why;
+        EXPECT_EQ(pm.LastRunCounts.processed, 3) << why;
+        EXPECT_EQ(pm.LastRunCounts.inserted, 2) << why;
+        EXPECT_EQ(pm.LastRunCounts.discarded, 1) << why;
+        EXPECT_EQ(count("[E51]Record [Org.P1].(2) abc Numero non valido: ID"), 1) << why;
+        // The cut value is said, with its record and field.
+        EXPECT_EQ(count("[E54]Record [Org.P1].(3) NOME: Carlotta "), 1) << why;
+    }
+}
+
+TEST_P(BadValues, AValueTooLargeForItsTypeNamesRecordFieldValueAndReason)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    writeFile("numeri.csv", "ID;N\r\n1;7\r\n2;99999\r\n");
+    org.csv(dir.path(), qs("NUMERI.CSV"));
+    copy("ID", "ID");
+    copy("N", "N");
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, N SMALLINT");
+    run(*t, true);
+    EXPECT_TRUE(pm.RunFailed);
+    const QStringList failed = linesStarting(qs("[E411]1 Record [Prg.P1].(Rec.Org.No:2) "));
+    ASSERT_EQ(failed.size(), 1) << text().toStdString();
+    EXPECT_TRUE(failed[0].contains(qs("99999"))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(qs("range"))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(qs("'N'"), Qt::CaseInsensitive)) << failed[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BadValues, ::testing::Values(kSqlite, kPostgres),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,216 @@
+// The delimited-text scanner: the shared snippet table through the batch move's text reader,
+// the scanner's records, line numbers and problems for the rules, and work that stays linear
+// in the input whatever the quotes do.
+
+#include "platform/db/DelimitedText.h"
+#include "common/DelimitedTextSnippets.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/BatchMoveReaders.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(DelimitedTextSnippets, GiveTheirRowsThroughTheBatchMoveTextReader)
+{
+    QTemporaryDir dir;
+    for (const testdata::DelimitedSnippet& s : testdata::delimitedSnippets()) {
+        SCOPED_TRACE(s.name);
+        const QString path = dir.filePath("r.txt");
+        writeFile(path, s.bytes);
+        BatchMoveTextReader r(path);
+        r.Separator = s.separator;
+        r.FirstRowNames = s.names;
+        r.open();
+        if (s.names) {
+            EXPECT_EQ(r.fieldNames(), s.fields);
+        } else {
+            QStringList generated;
+            for (qsizetype i = 0; i < r.fieldNames().size(); ++i)
+                generated << QStringLiteral("Field%1").arg(i + 1);
+            EXPECT_EQ(r.fieldNames(), generated);
+        }
+        QStringList rows;
+        BatchRow row;
+        while (r.readRow(row)) {
+            QStringList cells;
+            for (const BatchCell& cell : row)
+                cells << (cell.isNull() ? QStringLiteral("~") : cell.toString());
+            rows << cells.join(u'|');
+        }
+        EXPECT_EQ(rows, s.batchRows);
+        r.close();
+    }
+}
+
+// Every record of a text as "line:cells", each cell in brackets when it was quoted.
+QStringList records(const QByteArray& text, const char* sep = ";", const char* quote = "\"",
+    TextProblems* problems = nullptr)
+{
+    DelimitedTextScanner scan(sep, quote);
+    scan.setText(text.constData(), text.size());
+    QStringList out;
+    std::string scratch;
+    while (scan.next()) {
+        QStringList cells;
+        for (const DelimitedCell& c : scan.cells()) {
+            const QString v = QString::fromUtf8(scan.value(c, scratch));
+            cells << (c.quoted ? QLatin1Char('[') + v + QLatin1Char(']') : v);
+        }
+        out << QString::number(scan.line()) + QLatin1Char(':') + cells.join(u'|');
+        if (problems)
+            scan.reportProblems(*problems);
+    }
+    return out;
+}
+
+struct ScanCase {
+    const char* name;
+    QByteArray text;
+    QStringList records;
+    std::vector<TextProblem::Kind> problems;
+};
+
+TEST(DelimitedTextScanner, SplitsRecordsAndTellsWhatItRepaired)
+{
+    using K = TextProblem::Kind;
+    const ScanCase cases[] = {
+        { "line ends of every kind", "a;b\r\nc\rd\n\ne", { "1:a|b", "2:c", "3:d", "4:", "5:e" },
+            {} },
+        { "quoted line break counts its lines", "\"x\r\ny\";1\n2;3\n", { "1:[x\r\ny]|1", "3:2|3" },
+            { TextProblem::QuotedLineBreak } },
+        { "a quote inside an unquoted value is a character", "a\"b;c\n", { "1:a\"b|c" }, {} },
+        { "an unclosed quote ends with its line", "1;\"x;y\n2;3\n", { "1:1|[x;y]", "2:2|3" },
+            { TextProblem::UnclosedQuote } },
+        { "text after the closing quote is kept", "\"ab\"cd;\"e\"  ;f\n", { "1:[abcd]|[e]|f" },
+            { TextProblem::TextAfterQuote } },
+        { "doubled quotes and an empty quoted value", "\"a\"\"b\";\"\";\n", { "1:[a\"b]|[]|" },
+            {} },
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextProblems problems;
+        EXPECT_EQ(records(c.text, ";", "\"", &problems), c.records);
+        std::vector<K> kinds;
+        for (const TextProblem& p : problems.kept())
+            kinds.push_back(p.kind);
+        EXPECT_EQ(kinds, c.problems);
+    }
+}
+
+TEST(DelimitedTextScanner, ProblemsNameTheLineTheOffsetTheColumnAndTheText)
+{
+    TextProblems problems;
+    records("h;h\n1;\"a\"b\n\"p\nq\";2\n", ";", "\"", &problems);
+    ASSERT_EQ(problems.kept().size(), size_t(2));
+    const TextProblem& tail = problems.kept()[0];
+    EXPECT_EQ(tail.kind, TextProblem::TextAfterQuote);
+    EXPECT_EQ(tail.line, 2);
+    EXPECT_EQ(tail.offset, 4);
+    EXPECT_EQ(tail.column, 1);
+    EXPECT_EQ(tail.text, QByteArray("1;\"a\"b"));
+    const TextProblem& merged = problems.kept()[1];
+    EXPECT_EQ(merged.kind, TextProblem::QuotedLineBreak);
+    EXPECT_EQ(merged.line, 3);
+    EXPECT_EQ(merged.lineCount, 2);
+    EXPECT_EQ(merged.text, QByteArray("\"p"));
+}
+
+TEST(DelimitedTextScanner, KeepsTheFirstProblemsAndCountsAll)
+{
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "\"a\"b;x\n";
+    TextProblems problems;
+    EXPECT_EQ(records(text, ";", "\"", &problems).size(), 100);
+    EXPECT_EQ(problems.count(TextProblem::TextAfterQuote), 100);
+    EXPECT_EQ(problems.kept().size(), size_t(TextProblems::kKeptPerKind));
+    EXPECT_EQ(problems.firstLine(TextProblem::TextAfterQuote), 1);
+}
+
+TEST(DelimitedTextScanner, MultiByteSeparatorAndQuote)
+{
+    EXPECT_EQ(records("a\xC2\xA6\xC2\xAB"
+                      "b\xC2\xA6"
+                      "c\xC2\xAB\n",
+                  "\xC2\xA6", "\xC2\xAB"),
+        QStringList { QString::fromUtf8("1:a|[b\xC2\xA6"
+                                        "c]") });
+}
+
+TEST(DelimitedTextScanner, ValuesPastTheColumnsAreOnlyTold)
+{
+    DelimitedTextScanner scan(";", "\"");
+    const QByteArray text = "1;2;3;4\n1;2;;\n";
+    scan.setText(text.constData(), text.size());
+    scan.setMaxCells(2);
+    ASSERT_TRUE(scan.next());
+    EXPECT_EQ(scan.cells().size(), size_t(2));
+    EXPECT_TRUE(scan.extraValues());
+    ASSERT_TRUE(scan.next());
+    EXPECT_FALSE(scan.extraValues());
+}
+
+// The scanner's work for a text made of `copies` copies of a piece.
+qint64 workFor(const QByteArray& piece, int copies)
+{
+    const QByteArray text = piece.repeated(copies);
+    DelimitedTextScanner scan(";", "\"");
+    scan.setText(text.constData(), text.size());
+    while (scan.next()) { }
+    return scan.work();
+}
+
+TEST(DelimitedTextScanner, WorkGrowsLinearlyWithTheInput)
+{
+    const struct {
+        const char* name;
+        QByteArray piece;
+    } inputs[] = {
+        { "short lines", "1;ab;\"c;d\";\n" },
+        { "one long line of short fields", "a;" },
+        { "a quote left open on every line", "\"open;x;y\n" },
+        { "quoted values holding line ends", "\"a\nb\";c\n" },
+    };
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.name);
+        const int n = 20000;
+        const qint64 small = workFor(in.piece, n);
+        const qint64 large = workFor(in.piece, 8 * n);
+        EXPECT_GT(small, 0);
+        EXPECT_LE(large, 9 * small);
+        EXPECT_LE(large, 4 * in.piece.size() * 8 * n);
+    }
+}
+
+TEST(TextFileBytes, DecodingRepairsAreProblemsWithTheirLines)
+{
+    QByteArray owned;
+    TextProblems problems;
+    TextEncoding enc = TextEncoding::Utf8;
+    const QByteArray mixed("\xEF\xBB\xBF"
+                           "a;b\n\xC3\xA4;1\n\xE4;\0"
+                           "2\n",
+        17);
+    const QByteArrayView text = TextFileBytes::decode(
+        mixed.constData(), mixed.size(), LegacyCodec::Windows1252, owned, &problems, &enc);
+    EXPECT_EQ(QString::fromUtf8(text), QStringLiteral("a;b\n\u00E4;1\n\u00E4;2\n"));
+    EXPECT_EQ(enc, TextEncoding::Utf8Bom);
+    EXPECT_EQ(problems.count(TextProblem::NulRemoved), 1);
+    EXPECT_EQ(problems.firstLine(TextProblem::NulRemoved), 3);
+    EXPECT_EQ(problems.count(TextProblem::LegacyLine), 1);
+    EXPECT_EQ(problems.firstLine(TextProblem::LegacyLine), 3);
+}
+
+} // namespace
