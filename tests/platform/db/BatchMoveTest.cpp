@@ -1,8 +1,8 @@
 // The batch move: text, dataset and query readers into text, dataset and table writers, the
 // table writer against each real database (embedded SQLite and the test servers).
 
-#include "common/TestSupport.h"
 #include "DbTestUtil.h"
+#include "common/TestSupport.h"
 
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
@@ -28,13 +28,16 @@ struct DriverCase {
     const char* textType; // a text column of 200 characters
 };
 
-void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const DriverCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 const DriverCase kDrivers[] = {
-    {"SQLite", "SQLite", nullptr, "VARCHAR(200)"},
-    {"PG", "PG", "PG", "varchar(200)"},
-    {"MariaDB", "MySQL", "MARIADB", "varchar(200)"},
-    {"Firebird", "FB", "FB", "VARCHAR(200)"},
+    { "SQLite", "SQLite", nullptr, "VARCHAR(200)" },
+    { "PG", "PG", "PG", "varchar(200)" },
+    { "MariaDB", "MySQL", "MARIADB", "varchar(200)" },
+    { "Firebird", "FB", "FB", "VARCHAR(200)" },
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -44,14 +47,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QString cellText(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+QString cellText(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
 
 // Rows as "id|name|note" with <null> for nulls.
 QStringList rowsOf(Connection& c, const QString& table)
 {
     QStringList out;
-    for (const QVariantList& r :
-         c.queryRows(QStringLiteral("SELECT id, name, note FROM ") + table + QStringLiteral(" ORDER BY id")))
+    for (const QVariantList& r : c.queryRows(QStringLiteral("SELECT id, name, note FROM ") + table
+             + QStringLiteral(" ORDER BY id")))
         out << cellText(r[0]) + u'|' + cellText(r[1]) + u'|' + cellText(r[2]);
     return out;
 }
@@ -67,7 +73,8 @@ protected:
         }
         m_conn.setDriverName(QString::fromLatin1(c.driverName));
         if (!c.server) {
-            m_conn.setParamValue(QStringLiteral("Database"), m_dir.filePath(QStringLiteral("t.db")));
+            m_conn.setParamValue(
+                QStringLiteral("Database"), m_dir.filePath(QStringLiteral("t.db")));
         } else {
             dbtest::applyServer(m_conn, *m_settings);
         }
@@ -95,7 +102,8 @@ protected:
         }
         const QString type = QString::fromLatin1(GetParam().textType);
         m_conn.ExecSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, "
-                                      "name %2, note %2)").arg(name, type));
+                                      "name %2, note %2)")
+                           .arg(name, type));
         m_drops << name;
         return name;
     }
@@ -124,7 +132,7 @@ TEST_P(BatchMoveTableTest, ABadRowIsSkippedAndReportedOrAbortsLeavingOnlyCommitt
 {
     // Row 3 repeats the key of row 1.
     const QString path = file(QStringLiteral("bad.csv"),
-                              "id,name,note\r\n1,a,x\r\n2,b,x\r\n1,dup,x\r\n4,d,x\r\n5,e,x\r\n");
+        "id,name,note\r\n1,a,x\r\n2,b,x\r\n1,dup,x\r\n4,d,x\r\n5,e,x\r\n");
     struct Case {
         const char* label;
         bool skip;
@@ -132,12 +140,12 @@ TEST_P(BatchMoveTableTest, ABadRowIsSkippedAndReportedOrAbortsLeavingOnlyCommitt
         QStringList expectedRows;
     };
     const Case cases[] = {
-        {"skip", true, true, {"1|a|x", "2|b|x", "4|d|x", "5|e|x"}},
-        {"abort by handler", false, true, {"1|a|x", "2|b|x"}},
-        {"abort without handler", false, false, {"1|a|x", "2|b|x"}},
+        { "skip", true, true, { "1|a|x", "2|b|x", "4|d|x", "5|e|x" } },
+        { "abort by handler", false, true, { "1|a|x", "2|b|x" } },
+        { "abort without handler", false, false, { "1|a|x", "2|b|x" } },
     };
     for (const Case& c : cases) {
-        for (bool fast : {true, false}) {
+        for (bool fast : { true, false }) {
             SCOPED_TRACE(std::string(c.label) + (fast ? " fast" : " prepared"));
             const QString table = createTable(QStringLiteral("bm_t_bad"));
             BatchMove bm;
@@ -161,7 +169,7 @@ TEST_P(BatchMoveTableTest, ABadRowIsSkippedAndReportedOrAbortsLeavingOnlyCommitt
             }
             EXPECT_EQ(bm.ErrorCount(), 1);
             if (c.handler) {
-                EXPECT_EQ(reported, std::vector<qint64>{3}) << message.toStdString();
+                EXPECT_EQ(reported, std::vector<qint64> { 3 }) << message.toStdString();
                 EXPECT_FALSE(message.isEmpty());
             }
             EXPECT_EQ(rowsOf(m_conn, table), c.expectedRows);
@@ -175,7 +183,8 @@ TEST_P(BatchMoveTableTest, AppendUpdateAndDeleteWorkByTheTableKey)
     const QString table = createTable(QStringLiteral("bm_t_keys"));
     {
         BatchMove bm;
-        textToTable(bm, file(QStringLiteral("a.csv"), "id,name,note\n1,a,x\n2,b,x\n3,c,x\n"), table);
+        textToTable(
+            bm, file(QStringLiteral("a.csv"), "id,name,note\n1,a,x\n2,b,x\n3,c,x\n"), table);
         bm.Execute();
     }
     {
@@ -187,8 +196,7 @@ TEST_P(BatchMoveTableTest, AppendUpdateAndDeleteWorkByTheTableKey)
         EXPECT_EQ(bm.UpdateCount(), 1);
         EXPECT_EQ(bm.InsertCount(), 1);
     }
-    EXPECT_EQ(rowsOf(m_conn, table),
-              (QStringList{"1|a|x", "2|B2|x", "3|c|x", "4|d|<null>"}));
+    EXPECT_EQ(rowsOf(m_conn, table), (QStringList { "1|a|x", "2|B2|x", "3|c|x", "4|d|<null>" }));
     {
         BatchMove bm;
         textToTable(bm, file(QStringLiteral("upd.csv"), "id,note\n3,y\n9,z\n"), table);
@@ -205,7 +213,7 @@ TEST_P(BatchMoveTableTest, AppendUpdateAndDeleteWorkByTheTableKey)
         EXPECT_EQ(bm.DeleteCount(), 2);
         EXPECT_EQ(bm.ReadCount(), 3);
     }
-    EXPECT_EQ(rowsOf(m_conn, table), (QStringList{"2|B2|x", "3|c|y"}));
+    EXPECT_EQ(rowsOf(m_conn, table), (QStringList { "2|B2|x", "3|c|y" }));
 }
 
 // A key with a nullable part: "= ?" never matches a NULL, so the NULL-keyed row must be found
@@ -219,10 +227,10 @@ TEST_P(BatchMoveTableTest, ANullKeyPartFindsItsRowOnAppendUpdateAndDelete)
         // Nothing left over from an earlier run.
     }
     const QString type = QString::fromLatin1(GetParam().textType);
-    m_conn.ExecSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL, name %2, note %2)")
-                       .arg(table, type));
+    m_conn.ExecSQL(
+        QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL, name %2, note %2)").arg(table, type));
     m_drops << table;
-    for (const char* values : {"1, 'a', 'x'", "1, NULL, 'y'", "2, NULL, 'z'"})
+    for (const char* values : { "1, 'a', 'x'", "1, NULL, 'y'", "2, NULL, 'z'" })
         m_conn.ExecSQL(QStringLiteral("INSERT INTO %1 (id, name, note) VALUES (%2)")
                            .arg(table, QLatin1String(values)));
     const auto sortedRows = [&] {
@@ -239,7 +247,7 @@ TEST_P(BatchMoveTableTest, ANullKeyPartFindsItsRowOnAppendUpdateAndDelete)
         EXPECT_EQ(bm.UpdateCount(), 1);
         EXPECT_EQ(bm.InsertCount(), 1);
     }
-    EXPECT_EQ(sortedRows(), (QStringList{"1|<null>|Y2", "1|a|x", "2|<null>|z", "3|<null>|w"}));
+    EXPECT_EQ(sortedRows(), (QStringList { "1|<null>|Y2", "1|a|x", "2|<null>|z", "3|<null>|w" }));
     {
         BatchMove bm;
         textToTable(bm, file(QStringLiteral("nd.csv"), "id,name\n2,\n1,a\n"), table);
@@ -248,27 +256,29 @@ TEST_P(BatchMoveTableTest, ANullKeyPartFindsItsRowOnAppendUpdateAndDelete)
         bm.Execute();
         EXPECT_EQ(bm.DeleteCount(), 2);
     }
-    EXPECT_EQ(sortedRows(), (QStringList{"1|<null>|Y2", "3|<null>|w"}));
+    EXPECT_EQ(sortedRows(), (QStringList { "1|<null>|Y2", "3|<null>|w" }));
 }
 
 // Values that every escaping layer can get wrong: quotes, separators, tabs, line ends inside
 // quotes, backslashes and COPY's own NULL mark as text; NULL and '' side by side.
-const QByteArray kTrickyCsv =
-    "id,name,note\r\n"
-    "1,,\"\"\r\n"
-    "2,\"\",\r\n"
-    "3,\"a \"\"q\"\", b\",\"line1\r\nline2\nline3\"\r\n"
-    "4,\"tab\there\",\"back\\slash \\N \\t\"\r\n"
-    "5,\xC3\xA9t\xC3\xA9 \xE2\x82\xAC,\" lead and trail \"\r\n";
+const QByteArray kTrickyCsv = "id,name,note\r\n"
+                              "1,,\"\"\r\n"
+                              "2,\"\",\r\n"
+                              "3,\"a \"\"q\"\", b\",\"line1\r\nline2\nline3\"\r\n"
+                              "4,\"tab\there\",\"back\\slash \\N \\t\"\r\n"
+                              "5,\xC3\xA9t\xC3\xA9 \xE2\x82\xAC,\" lead and trail \"\r\n";
 const QStringList kTrickyRows = {
-    "1|<null>|", "2||<null>", "3|a \"q\", b|line1\r\nline2\nline3",
-    "4|tab\there|back\\slash \\N \\t", QStringLiteral("5|\u00E9t\u00E9 \u20AC| lead and trail "),
+    "1|<null>|",
+    "2||<null>",
+    "3|a \"q\", b|line1\r\nline2\nline3",
+    "4|tab\there|back\\slash \\N \\t",
+    QStringLiteral("5|\u00E9t\u00E9 \u20AC| lead and trail "),
 };
 
 TEST_P(BatchMoveTableTest, NullsEmptyTextsAndSpecialCharactersArriveIntact)
 {
     const QString path = file(QStringLiteral("tricky.csv"), kTrickyCsv);
-    for (bool fast : {true, false}) {
+    for (bool fast : { true, false }) {
         SCOPED_TRACE(fast ? "fast" : "prepared");
         const QString table = createTable(QStringLiteral("bm_t_tricky"));
         BatchMove bm;
@@ -291,8 +301,9 @@ TEST_P(BatchMoveTableTest, TableToTextAndBackKeepsEveryValue)
     const QString out = m_dir.filePath(QStringLiteral("out.csv"));
     {
         BatchMove bm;
-        bm.setReader(std::make_unique<BatchMoveSQLReader>(
-            m_conn, QStringLiteral("SELECT id, name, note FROM ") + table + QStringLiteral(" ORDER BY id")));
+        bm.setReader(std::make_unique<BatchMoveSQLReader>(m_conn,
+            QStringLiteral("SELECT id, name, note FROM ") + table
+                + QStringLiteral(" ORDER BY id")));
         bm.setWriter(std::make_unique<BatchMoveTextWriter>(out));
         EXPECT_EQ(bm.Execute(), 5);
     }
@@ -328,13 +339,13 @@ TEST_P(BatchMoveTableTest, InsideTheCallersTransactionTheMoveNeitherCommitsNorSp
     EXPECT_THROW(bm.Execute(), DatabaseError);
     ASSERT_TRUE(m_conn.InTransaction());
     // The failed block went back to its savepoint; the transaction still works.
-    EXPECT_EQ(rowsOf(m_conn, table), (QStringList{"1|a|<null>", "2|b|<null>"}));
+    EXPECT_EQ(rowsOf(m_conn, table), (QStringList { "1|a|<null>", "2|b|<null>" }));
     m_conn.Rollback();
     EXPECT_TRUE(rowsOf(m_conn, table).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BatchMoveTableTest, ::testing::ValuesIn(kDrivers),
-                         [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- without a database
 
@@ -345,8 +356,8 @@ TEST(BatchMoveDataSetTest, MapsByNameCaseInsensitivelyAndSkipsUnmatchedFields)
     src.FieldDefs().Add("Name", FieldType::ftString, 20);
     src.FieldDefs().Add("EXTRA", FieldType::ftString, 20);
     src.CreateDataSet();
-    src.AppendRecord({1, "one", "e1"});
-    src.AppendRecord({2, QVariant(), "e2"});
+    src.AppendRecord({ 1, "one", "e1" });
+    src.AppendRecord({ 2, QVariant(), "e2" });
     src.Last(); // the reader starts from the first record all the same
 
     struct Case {
@@ -355,8 +366,8 @@ TEST(BatchMoveDataSetTest, MapsByNameCaseInsensitivelyAndSkipsUnmatchedFields)
         QStringList expected; // id|name|other
     };
     const Case cases[] = {
-        {"by name", {}, {"1|one|<null>", "2|<null>|<null>"}},
-        {"explicit", {{"id", "ID"}, {"EXTRA", "other"}}, {"1|<null>|e1", "2|<null>|e2"}},
+        { "by name", {}, { "1|one|<null>", "2|<null>|<null>" } },
+        { "explicit", { { "id", "ID" }, { "EXTRA", "other" } }, { "1|<null>|e1", "2|<null>|e2" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -393,7 +404,7 @@ TEST(BatchMoveDataSetTest, AMappingToAMissingFieldIsRefused)
     BatchMove bm;
     bm.setReader(std::make_unique<BatchMoveDataSetReader>(src));
     bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
-    bm.Mappings() = {{"A", "C"}};
+    bm.Mappings() = { { "A", "C" } };
     EXPECT_THROW(bm.Execute(), DataSetError);
 }
 
@@ -414,7 +425,7 @@ TEST(BatchMoveDataSetTest, AValueTheFieldRefusesGoesToTheErrorHandler)
         return true;
     };
     bm.Execute();
-    EXPECT_EQ(reported, std::vector<qint64>{2});
+    EXPECT_EQ(reported, std::vector<qint64> { 2 });
     EXPECT_EQ(bm.InsertCount(), 2);
     EXPECT_EQ(dst.RecordCount(), 2);
 }
@@ -428,7 +439,7 @@ TEST(BatchMoveDataSetTest, RowEventsSkipRowsAndComputeEachItemsValue)
     src.FieldDefs().Add("N", FieldType::ftInteger);
     src.CreateDataSet();
     for (int i = 1; i <= 6; ++i)
-        src.AppendRecord({i});
+        src.AppendRecord({ i });
     dst.FieldDefs().Add("A", FieldType::ftInteger);
     dst.FieldDefs().Add("B", FieldType::ftString, 10);
     dst.CreateDataSet();
@@ -461,12 +472,12 @@ TEST(BatchMoveDataSetTest, RowEventsSkipRowsAndComputeEachItemsValue)
     bm.OnProgress = [&](BatchMove&, const BatchMoveCounts& c) { progress.push_back(c.read); };
     EXPECT_EQ(bm.Execute(), 6);
     EXPECT_EQ(bm.InsertCount(), 4);
-    EXPECT_EQ(seen.mid(0, 4), (QStringList{"A=1@1", "B=it's@1", "A=2@2", "B=it's@2"}));
+    EXPECT_EQ(seen.mid(0, 4), (QStringList { "A=1@1", "B=it's@1", "A=2@2", "B=it's@2" }));
     QStringList rows;
     for (dst.First(); !dst.Eof(); dst.Next())
         rows << dst.FieldByName("A")->AsString() + u'|' + dst.FieldByName("B")->AsString();
-    EXPECT_EQ(rows, (QStringList{"10|it's", "20|it's", "40|it's", "50|it's"}));
-    EXPECT_EQ(progress, (std::vector<qint64>{2, 4, 6, 6}));
+    EXPECT_EQ(rows, (QStringList { "10|it's", "20|it's", "40|it's", "50|it's" }));
+    EXPECT_EQ(progress, (std::vector<qint64> { 2, 4, 6, 6 }));
 }
 
 // Texts read as UTF-8 cells and passed over by the value event arrive as they were, in
@@ -477,11 +488,11 @@ TEST(BatchMoveDataSetTest, TextCellsPassedAsReadArriveIntact)
     src.FieldDefs().Add("T", FieldType::ftWideString, 40);
     src.FieldDefs().Add("N", FieldType::ftInteger);
     src.CreateDataSet();
-    const QStringList texts{"plain", QString::fromUtf8("città"), QString::fromUtf8("日本語テキスト"),
-                            QString(), QStringLiteral(""),
-                            QString::fromUtf8("una città molto più lunga di quattordici")};
+    const QStringList texts { "plain", QString::fromUtf8("città"),
+        QString::fromUtf8("日本語テキスト"), QString(), QStringLiteral(""),
+        QString::fromUtf8("una città molto più lunga di quattordici") };
     for (int i = 0; i < texts.size(); ++i)
-        src.AppendRecord({texts[i].isNull() ? QVariant() : QVariant(texts[i]), i});
+        src.AppendRecord({ texts[i].isNull() ? QVariant() : QVariant(texts[i]), i });
     dst.FieldDefs().Add("T", FieldType::ftWideString, 40);
     dst.FieldDefs().Add("N", FieldType::ftInteger);
     dst.CreateDataSet();
@@ -490,7 +501,7 @@ TEST(BatchMoveDataSetTest, TextCellsPassedAsReadArriveIntact)
     reader->TextCells = true;
     bm.setReader(std::move(reader));
     bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
-    for (const char* name : {"T", "N"}) {
+    for (const char* name : { "T", "N" }) {
         auto* item = new BatchMoveMappingItem;
         item->SourceFieldName = name;
         item->ValueEvent = false;
@@ -504,7 +515,7 @@ TEST(BatchMoveDataSetTest, TextCellsPassedAsReadArriveIntact)
     for (dst.First(); !dst.Eof(); dst.Next())
         got << (dst.FieldByName("T")->IsNull() ? QStringLiteral("<null>")
                                                : dst.FieldByName("T")->AsString());
-    EXPECT_EQ(got, (QStringList{texts[0], texts[1], texts[2], "<null>", "", texts[5]}));
+    EXPECT_EQ(got, (QStringList { texts[0], texts[1], texts[2], "<null>", "", texts[5] }));
 }
 
 TEST(BatchMoveDataSetTest, AFailedMoveTellsTheFirstRowOfItsBlock)
@@ -533,7 +544,7 @@ TEST(BatchMoveDataSetTest, AbortJobStopsAfterTheRowInHandAndKeepsWhatMoved)
     src.FieldDefs().Add("N", FieldType::ftInteger);
     src.CreateDataSet();
     for (int i = 1; i <= 600; ++i)
-        src.AppendRecord({i});
+        src.AppendRecord({ i });
     dst.FieldDefs().Add("N", FieldType::ftInteger);
     dst.CreateDataSet();
     BatchMove bm;

@@ -1,0 +1,1402 @@
+#include "widgets/core/TDrawRules.h"
+
+#include "platform/rtl/TextMarks.h"
+#include "platform/ui/Lang.h"
+#include "project/core/RuleParams.h"
+#include "project/core/tRegola.h"
+
+namespace rules {
+
+namespace {
+
+using ruleparams::TokenList;
+namespace marks = plat::marks;
+
+QString tr(const char* key, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+const QString kDestFont = QStringLiteral("<font color = \"#FF8030\">");
+const QString kRedFont = QStringLiteral("<font color = \"red\">");
+
+// One drawing: the rule, its tokens and the prefixes, with the pieces most kinds share.
+struct Draw {
+    const tRegola& rule;
+    const RulePrefixes& prefixes;
+    TokenList tok;
+    RuleText out;
+
+    // The destination prefix; in print mode it opens the destination's orange font.
+    void destPrefix(FormattedText& t) const { t.tag(kDestFont).text(prefixes.destination); }
+    // After a destination field: closes the orange font (print mode "</font> "), with
+    // `listText` in list mode.
+    static void closing(FormattedText& t, const QString& listText = QString())
+    {
+        t.tag(QStringLiteral("</font>")).printOnly(QStringLiteral(" ")).listOnly(listText);
+    }
+    // The prefix of a field that is the destination one when `dest`, else the origin one.
+    void sidePrefix(FormattedText& t, bool dest) const
+    {
+        if (dest) {
+            destPrefix(t);
+            closing(t);
+        } else {
+            t.text(prefixes.origin);
+        }
+    }
+};
+
+QString listItems(const QString& s)
+{
+    // Every item is followed by U+0001: shown with "," between them.
+    QStringList items = s.split(marks::EmptyMark);
+    if (!items.isEmpty() && items.last().isEmpty())
+        items.removeLast();
+    return items.join(u',');
+}
+
+int wholeNumber(const TokenList& t, int n)
+{
+    return t.raw(n).trimmed().toInt();
+}
+
+// Kind 1: field to field, or a joined list of origin fields and separator texts.
+void drawSingle(Draw& d, const RuleFieldInfo* info)
+{
+    const QString& org = d.rule.Origine;
+    const QString& dst = d.rule.Destinazione;
+    const int join = int(dst.indexOf(marks::JoinMark));
+    const QString destField = join < 0 ? dst : dst.left(join);
+    const bool append = d.tok.flag(6) || (join >= 0 && dst.mid(join + 1).startsWith(u'1'));
+    const int firstJoin = int(org.indexOf(marks::JoinMark));
+    const bool joined = firstJoin >= 0 && firstJoin < org.size() - 1;
+    d.out.originMark = org;
+    d.out.destinationMark = destField;
+    if (!info || !info->hasOriginDataset())
+        return;
+    const bool trim = d.tok.flag(2);
+    auto field = [&](const QString& name) {
+        const int cat = info->originFieldCategory(name);
+        if (cat < 0)
+            return false;
+        d.out.main.text(d.prefixes.origin);
+        if (trim && cat == 0)
+            d.out.main.text(QStringLiteral("TRIM(") + name + u')');
+        else
+            d.out.main.text(name);
+        return true;
+    };
+    if (joined) {
+        for (const QString& piece : org.split(marks::JoinMark, Qt::SkipEmptyParts))
+            if (!field(piece))
+                d.out.main.text(piece);
+        d.out.icon = 1;
+        d.out.joinedOrigin = true;
+    } else {
+        // A single name may carry the joiner the field drag writes after it: the name is
+        // shown without the control character.
+        QString name = org;
+        if (name.endsWith(marks::JoinMark))
+            name.chop(1);
+        const bool trimmed = trim && info->originFieldCategory(name) == 0;
+        d.out.main.text(d.prefixes.origin);
+        d.out.main.text(trimmed ? QStringLiteral("TRIM(") + name + u')' : name);
+    }
+    FormattedText& s = d.out.second;
+    d.destPrefix(s);
+    s.text(destField);
+    if (append)
+        s.text(tr("R10", " aggiunge al contenuto già presente"));
+    const QString format = d.tok.text(1);
+    if (!format.isEmpty() && format != QStringLiteral(" ") && format != QStringLiteral("0"))
+        s.text(QStringLiteral(" {") + format + QStringLiteral(" }"));
+    if (d.tok.flag(3) && !joined)
+        s.text(QStringLiteral(" [DEST. ") + tr("R73", "solo se vuoto") + u']');
+    if (d.tok.flag(5))
+        s.text(QStringLiteral(" Ignora regola per progetto di aggiornamento destinazione"));
+    if (d.tok.flag(4))
+        d.out.secondIcon = 11;
+}
+
+QString acceptCaption(int category, int index)
+{
+    QStringList t;
+    switch (category) {
+    case 0:
+        t = { tr("R200", "è vuoto"), tr("R201", "non è vuoto"), tr("R202", "è uguale al valore"),
+            tr("R203", "contiene il valore"), tr("R204", "inizia con il valore"),
+            tr("R205", "è diverso dal valore"), tr("R07", " non contiene il valore "),
+            tr("R08", " contiene solo numeri"), tr("R206", "contiene solo caratteri") };
+        break;
+    case 1:
+        t = { tr("R207", "Maggiore"), tr("R208", "Minore"), tr("R209", "Uguale"),
+            tr("R200", "è vuoto"), tr("R201", "non è vuoto") };
+        break;
+    case 2:
+        t = { tr("R200", "è vuoto"), tr("R201", "non è vuoto"), tr("R202", "è uguale al valore"),
+            tr("R210", "è maggiore di"), tr("R211", "è minore di"),
+            tr("R212", "è diverso dal valore") };
+        break;
+    case 3:
+        t = { QStringLiteral("True"), QStringLiteral("False"), tr("R200", "è vuoto"),
+            tr("R201", "non è vuoto"), tr("R213", "Vuoto o Falso"), tr("R214", "Vuoto o Vero") };
+        break;
+    default:
+        break;
+    }
+    return index >= 0 && index < t.size() ? t[index] : QString();
+}
+
+// Kinds 13 and 14: accept the origin record, or save the destination record, under a
+// condition on one field.
+void drawAccept(Draw& d, bool destination)
+{
+    FormattedText& m = d.out.main;
+    const QString heading
+        = destination ? tr("R216", "Salva record se") : tr("R215", "Accetta record se");
+    m.tag(QStringLiteral("<b>")).tag(kRedFont).text(heading).text(QStringLiteral(" "));
+    m.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
+    const int category = d.tok.number(1);
+    if (category < 0 || category > 3)
+        return;
+    if (destination) {
+        d.destPrefix(m);
+        m.text(d.rule.Destinazione);
+        d.closing(m, QStringLiteral(" "));
+        d.out.destinationMark = d.rule.Destinazione;
+    } else {
+        m.text(d.prefixes.origin).text(d.rule.Origine).text(QStringLiteral(" "));
+        d.out.originMark = d.rule.Origine;
+    }
+    const int index = d.tok.number(2);
+    m.text(acceptCaption(category, index));
+    const bool value = d.tok.has(3);
+    const QString v = d.tok.text(3);
+    if (value && (category == 0 || category == 2) && index > 1)
+        m.text(QStringLiteral(" ") + v);
+    else if (value && category == 1 && index >= 0 && index <= 2)
+        m.text(QStringLiteral(" del ") + v);
+}
+
+// Kind 16: the text between two markers of the origin field.
+void drawSubstring(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("R225", "Copia in") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m, QStringLiteral(" "));
+    m.text(tr("R226", "il testo estratto da") + u' ' + d.prefixes.origin + d.rule.Origine + u' ');
+    const QString from
+        = d.tok.raw(1) == QString(marks::EmptyMark) ? tr("R228", "inizio campo") : d.tok.raw(1);
+    const QString to
+        = d.tok.raw(2) == QString(marks::EmptyMark) ? tr("R229", "fine campo") : d.tok.raw(2);
+    m.text(tr("R227", "tra") + u'\'' + from + QStringLiteral("' ") + tr("R230", "e")
+        + QStringLiteral(" '") + to + u'\'');
+    if (d.tok.flag(3))
+        m.text(u' ' + tr("R231", "[Controllo case sensitive]"));
+    const int notFound = d.tok.number(4);
+    m.text(QStringLiteral(" "));
+    if (notFound == 0)
+        m.text(tr("R220", "[se non trova lascia vuoto il campo]"));
+    else if (notFound == 1)
+        m.text(tr("R221", "[se non trova mette tutto il contenuto del campo]"));
+    const int when = d.tok.number(5);
+    if (when == 1)
+        m.text(u' ' + tr("R223", "{Esegui se il campo contiene solo numeri}"));
+    else if (when == 2)
+        m.text(u' ' + tr("R224", "{Esegui se il campo contiene solo caratteri}"));
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// Kinds 17 and 68: the lookup call; `first` is the token of the table side.
+FormattedText lookupCall(const Draw& d, int first)
+{
+    const TokenList& t = d.tok;
+    FormattedText c;
+    switch (t.number(first)) {
+    case 0:
+        c.text(QStringLiteral("ORG."));
+        break;
+    case 1:
+        c.text(QStringLiteral("DEST."));
+        break;
+    case 2:
+        c.text(QStringLiteral("AUX."));
+        break;
+    default:
+        break;
+    }
+    QString searched;
+    if (t.flag(first + 5))
+        searched = QString(t.text(first + 6)).replace(marks::EmptyMark, u',');
+    else
+        searched
+            = u'"' + d.prefixes.origin + u'\'' + listItems(d.rule.Origine) + QStringLiteral("'\"");
+    c.text(t.text(first + 1) + QStringLiteral("->") + tr("L04", "Ricerca") + QStringLiteral("(\"")
+        + listItems(t.text(first + 2)) + QStringLiteral("\",") + searched + QStringLiteral(") "));
+    if (t.has(first + 3) && t.has(first + 4)) {
+        const int chars = wholeNumber(t, first + 7);
+        if (t.has(first + 7) && t.raw(first + 7) != QStringLiteral("0"))
+            c.text(tr("L01", "Confronta") + u' ' + QString::number(chars) + u' '
+                + tr("R58", "caratteri"));
+        if (t.flag(first + 8))
+            c.text(u' ' + tr("L02", "Altrimenti se non trovato scarta il record"));
+        if (t.flag(first + 9))
+            c.text(QStringLiteral(" [") + tr("L90", "Elimina spazi inizio/fine campi testo ricerca")
+                + u']');
+    }
+    return c;
+}
+
+void lookupMarker(FormattedText& m)
+{
+    m.tag(QStringLiteral("<B>")).printOnly(QStringLiteral("LOOKUP")).tag(QStringLiteral("</B>"));
+    m.printOnly(QStringLiteral(" "));
+}
+
+void drawLookup(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    lookupMarker(m);
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    m.text(QStringLiteral(" = [") + d.tok.text(4) + QStringLiteral("] = "));
+    m.append(lookupCall(d, 1));
+    d.out.icon = -1;
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawLookAccept(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(d.tok.number(1) != 0 ? QStringLiteral("Scarta record se ")
+                                : QStringLiteral("Accetta record se "));
+    lookupMarker(m);
+    m.append(lookupCall(d, 2));
+    d.out.icon = -1;
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawLookupField(Draw& d)
+{
+    d.out.main.text(u'[' + d.tok.text(2) + QStringLiteral("].") + d.rule.Origine);
+    d.destPrefix(d.out.second);
+    d.out.second.text(d.rule.Destinazione);
+    d.closing(d.out.second);
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawAutoInc(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(u' ' + tr("R70", "AutoIncrementa"));
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    if (d.tok.flag(2))
+        m.text(u' ' + tr("R71", "partendo da ultimo numero inserito"));
+    else
+        m.text(u' ' + tr("R72", "partendo da") + u' ' + d.tok.text(1));
+    if (d.tok.flag(3))
+        m.text(u' ' + tr("R73", "solo se vuoto"));
+    const QString& var = d.rule.Origine;
+    if (!var.isEmpty() && var != QStringLiteral(" "))
+        m.text(QStringLiteral(" VarName#") + var + u'#');
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawIncrement(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("R32", "inserisci in") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    m.text(u' ' + tr("R33", "il contenuto di") + u' ' + d.prefixes.origin + d.rule.Origine + u' '
+        + tr("R100", "incrementato del valore") + u' ' + d.tok.text(1));
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawFixed(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("R102", "Imposta il campo") + u' ');
+    d.destPrefix(m);
+    m.tag(QStringLiteral("</font>"));
+    m.text(d.rule.Destinazione);
+    switch (d.tok.number(3)) {
+    case 1:
+        m.text(QStringLiteral(" a TODAY"));
+        break;
+    case 2:
+        m.text(QStringLiteral(" al primo giorno anno corrente"));
+        break;
+    case 3:
+        m.text(QStringLiteral(" all'ultimo giorno anno corrente"));
+        break;
+    default:
+        m.text(u' ' + tr("R103", "al valore fisso") + u' ' + d.tok.text(1));
+        if (d.tok.flag(2))
+            m.text(u' ' + tr("R73", "solo se vuoto") + QStringLiteral("!!!"));
+    }
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawReplace(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    const bool dest = d.tok.number(1) == 1;
+    m.text(tr("L10", "Sostituisci") + u' ' + d.tok.text(2) + u' ' + tr("L11", "con") + u' '
+        + d.tok.text(3) + u' ' + tr("L12", "in") + u' ');
+    d.sidePrefix(m, dest);
+    m.text(d.rule.Origine);
+    d.out.originMark = d.rule.Origine;
+    if (dest)
+        d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawAppend(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    const bool dest = d.tok.number(1) == 1;
+    if (d.tok.flag(4)) {
+        m.text(QStringLiteral("Completa con '") + d.tok.text(5) + QStringLiteral("' "));
+        m.text(d.tok.raw(6).startsWith(u'0') ? QStringLiteral(" All Field")
+                                             : d.tok.text(6) + QStringLiteral(" caratteri"));
+        m.text(d.tok.raw(7).startsWith(u'0') ? QStringLiteral(" LEFT") : QStringLiteral(" RIGHT"));
+        m.text(QStringLiteral(" in "));
+    } else {
+        if (!d.tok.text(2).isEmpty())
+            m.text(tr("L13", "Aggiungi davanti") + QStringLiteral("  ") + d.tok.text(2));
+        if (!d.tok.text(3).isEmpty())
+            m.text(u' ' + tr("L14", "Aggiungi dietro") + u' ' + d.tok.text(3));
+        m.text(u' ' + tr("L12", "in") + QStringLiteral("  "));
+    }
+    d.sidePrefix(m, dest);
+    m.text(d.rule.Origine);
+    d.out.originMark = d.rule.Origine;
+    if (dest)
+        d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawCopyNext(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
+        + QStringLiteral(" ORG:") + d.rule.Destinazione + QStringLiteral(" del record next:")
+        + QString::number(d.tok.number(1)) + u' ' + tr("L15", "esegui solo se") + u' ');
+    if (d.tok.number(2) == 1)
+        m.text(d.tok.text(3) + TDrawRules::GetCondizione(d.tok.number(4), d.tok.text(5)));
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawCopyRows(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
+        + QStringLiteral(" ORG:") + d.rule.Destinazione + u' '
+        + tr("L16", "Preleva il valore dalle righe dove:"));
+    if (d.tok.number(2) == 1)
+        m.text(d.tok.text(3) + TDrawRules::GetCondizione(d.tok.number(4), d.tok.text(5)));
+    if (d.tok.number(6) == 1)
+        m.text(u' ' + tr("L17", "copia il valore solo nelle righe dove:") + d.tok.text(7)
+            + TDrawRules::GetCondizione(d.tok.number(8), d.tok.text(9)));
+    d.out.originMark = d.rule.Origine;
+}
+
+// Kind 4: a value, or another field's content, when a field meets a content condition.
+void drawContent(Draw& d, const RuleFieldInfo* info)
+{
+    const TokenList& t = d.tok;
+    if (!t.has(1) || !info || !info->hasOriginDataset())
+        return;
+    const QString cond = t.raw(1);
+    const bool emptyTest = cond == QStringLiteral("~3") || cond == QStringLiteral("~4");
+    const int type = wholeNumber(t, 6);
+    QString value;
+    bool destSide = false;
+    QString destField;
+    bool evaluateOnly = false;
+    if (type <= -9) {
+        value = u' ' + d.prefixes.origin + t.text(7) + u' ';
+    } else if (type >= -8 && type <= -2) {
+        destSide = t.raw(8) == QStringLiteral("1");
+        destField = t.text(9);
+    } else if (type >= 0 && type <= 5) {
+        const QString v = t.text(7);
+        if (type == 0 || type == 1)
+            value = u'\'' + v;
+        else if (type == 2)
+            value = emptyTest ? QString() : u'\'' + v;
+        else if (type == 3)
+            value = t.raw(7) == QStringLiteral("1") ? QStringLiteral("'True")
+                                                    : QStringLiteral("'False");
+        else
+            value = QStringLiteral("'>=") + v;
+        value += emptyTest ? QStringLiteral(" ") : QStringLiteral("' ");
+        destSide = t.raw(8) == QStringLiteral("1");
+        destField = t.text(9);
+        evaluateOnly = t.raw(11) == QStringLiteral("1");
+    }
+    const int category = info->originFieldCategory(d.rule.Origine);
+    QString caption;
+    if (cond.startsWith(u'~')) {
+        const int n = cond.mid(1).trimmed().toInt();
+        QStringList table;
+        if (category <= 0)
+            table = { QStringLiteral(" "), tr("R20", "Solo numeri"), tr("R21", "Solo caratteri"),
+                tr("R22", "è vuoto"), tr("R23", "non è vuoto"), QStringLiteral("=="),
+                tr("R24", "contiene"), tr("R25", "non contiene"), tr("R26", "Inizia con"),
+                tr("R27", "Finisce con "), tr("R28", "!= diverso"),
+                tr("R29", "contiene sia caratteri che numeri"), tr("R12", "> n.caratteri"),
+                tr("R13", "< n.caratteri") };
+        else
+            table = { QStringLiteral(" "), tr("R20", "Solo numeri"), tr("R21", "Solo caratteri"),
+                tr("R22", "è vuoto"), tr("R23", "non è vuoto"), QStringLiteral("=="),
+                QStringLiteral(">="), QStringLiteral("<="), tr("R28", "!= diverso") };
+        const QString entry = n >= 0 && n < table.size() ? table[n] : QString();
+        caption = n >= 0 && n <= 2 ? u' ' + tr("R24", "contiene") + u' ' + entry : entry;
+    } else {
+        caption = u' ' + tr("R24", "contiene") + QStringLiteral(" '") + cond + u'\'';
+    }
+    FormattedText& m = d.out.main;
+    m.text(tr("R30", "Se il campo ") + u' ');
+    if (destSide) {
+        d.destPrefix(m);
+        m.text(destField);
+        d.closing(m, QStringLiteral(" "));
+    } else {
+        m.text(d.prefixes.origin + d.rule.Origine + u' ');
+    }
+    m.text(caption + u' ' + value);
+    if (t.flag(4))
+        m.text(tr("R31", "in qualsiasi posizione") + u' ');
+    m.text(tr("R32", "inserisci in") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    m.tag(QStringLiteral("</font>"));
+    const QString then = t.raw(2);
+    if (then.startsWith(marks::ExprMark))
+        m.text(u' ' + tr("R34", "il valore:") + QStringLiteral(" '") + then.mid(1) + u'\'');
+    else if (then.startsWith(u'~'))
+        m.text(u' ' + tr("R33", "il contenuto di") + u' ' + d.prefixes.origin + then.mid(1));
+    else
+        m.text(u' ' + tr("R34", "il valore:") + QStringLiteral(" '") + t.text(2) + u'\'');
+    const QString otherwise = t.raw(3);
+    if (t.flag(5))
+        m.text(u' ' + tr("R35", "altrimenti ignora regola"));
+    else if (otherwise.startsWith(marks::ExprMark))
+        m.text(u' ' + tr("R37", "altrimenti il valore:") + QStringLiteral(" '") + otherwise.mid(1)
+            + u'\'');
+    else if (otherwise.startsWith(u'~'))
+        m.text(u' ' + tr("R36", "altrimenti il contenuto di") + u' ' + otherwise.mid(1));
+    else
+        m.text(
+            u' ' + tr("R37", "altrimenti il valore:") + QStringLiteral(" '") + t.text(3) + u'\'');
+    if (evaluateOnly)
+        m.text(QStringLiteral(" Valuta solo se.."));
+    if (!destSide || category >= 0)
+        d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// Kind 7: a part of the origin text (numbers, characters, a series, the file name or path,
+// a count or a sum of list items).
+void drawMixedText(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    const int mode = wholeNumber(t, 1);
+    if (mode >= 15) {
+        const QString field
+            = d.prefixes.origin + d.rule.Origine + QStringLiteral(" separati da: ") + t.text(2);
+        if (mode == 15)
+            m.text(QStringLiteral("Conta elementi nel campo ") + field);
+        else if (mode == 16)
+            m.text(QStringLiteral("Somma i numeri nel campo ") + field);
+        m.text(u' ' + tr("R60", "e inserisci il risultato in") + u' ');
+        d.destPrefix(m);
+        m.text(d.rule.Destinazione);
+        return;
+    }
+    const QString n = t.raw(3) == QStringLiteral("0") ? QStringLiteral("..") : t.text(3);
+    QString series = t.has(8) ? t.text(8) : QStringLiteral("1");
+    QString restriction;
+    const auto qualifies
+        = [&](int k) { return t.has(k) && !t.raw(k).startsWith(marks::EmptyMark); };
+    if (qualifies(12)) {
+        restriction = QStringLiteral(" solo se contiene ") + t.text(12);
+        if (qualifies(13)) {
+            restriction = QStringLiteral(" solo se non contiene ") + t.text(13);
+            const int cmp = t.number(14);
+            if (cmp == 1)
+                series = QStringLiteral(" > ") + series;
+            else if (cmp == 2)
+                series = QStringLiteral(" < ") + series;
+        }
+    }
+    const QString chars = tr("R58", "caratteri");
+    auto numbered = [&](QString caption) {
+        caption.replace(caption.indexOf(QStringLiteral("XXX")), 3, series);
+        const int www = int(caption.indexOf(QStringLiteral("www")));
+        if (www >= 0)
+            caption.replace(www, 3, n);
+        return caption;
+    };
+    switch (mode) {
+    case 0:
+        m.text(tr("R50", "Estrai solo i numeri partendo da inizio"));
+        break;
+    case 1:
+        m.text(tr("R51", "Estrai solo i caratteri partendo da inizio"));
+        break;
+    case 2:
+        m.text(tr("R52", "Estrai la prima serie di numeri"));
+        break;
+    case 3:
+        m.text(tr("R53", "Estrai la 2 serie di numeri"));
+        break;
+    case 4:
+        m.text(tr("R54", "Estrai la 3 serie di numeri"));
+        break;
+    case 5:
+        m.text(tr("R55", "Estrai la prima serie di numeri composta da") + u' ' + n + u' ' + chars);
+        break;
+    case 6:
+        m.text(
+            tr("R56", "Estrai la prima serie composta da") + u' ' + n + u' ' + chars + restriction);
+        break;
+    case 7:
+        m.text(numbered(tr("R63", "Estrai la N.XXX. serie composta da n.www caratteri e numeri"))
+            + u' ' + restriction);
+        break;
+    case 8:
+        m.text(numbered(tr("R64", "Estrai la N.XXX. serie composta da n.www caratteri")) + u' '
+            + restriction);
+        break;
+    case 9:
+        m.text(numbered(tr("R64", "Estrai la N.XXX. serie composta da n.www caratteri")));
+        break;
+    case 10:
+        m.text(numbered(tr("R65", "Estrai la N.XXX. serie composta da n.www numeri")));
+        break;
+    case 11:
+        m.text(tr("R57", "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi") + u' '
+            + n + u' ' + chars);
+        break;
+    case 12:
+        m.text(QStringLiteral("Estrai il nome del file"));
+        break;
+    case 13:
+        m.text(QStringLiteral("Estrai il percorso del file"));
+        break;
+    case 14:
+        m.text(QStringLiteral("Estrae la prima serie di caratteri dopo la ") + series
+            + QStringLiteral(" serie di numeri"));
+        if (t.has(11))
+            m.text(QStringLiteral(",Ignora i caratteri:") + t.text(11));
+        break;
+    default:
+        break;
+    }
+    if (t.flag(4))
+        m.text(u' ' + tr("R59", "Partendo dalla fine"));
+    m.text(u' ' + tr("R62", "da") + u' ');
+    if (t.flag(6)) {
+        d.destPrefix(m);
+        m.text(t.text(7));
+    } else {
+        m.text(d.prefixes.origin + d.rule.Origine);
+    }
+    m.text(u' ' + tr("R60", "e inserisci il risultato in") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    if (t.has(2) && t.raw(2) != QString(marks::EmptyMark))
+        m.text(u' ' + tr("R61", "pulito da") + u' ' + t.text(2));
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// ---- Field transformations ----
+
+QString caseCaption(int n)
+{
+    switch (n) {
+    case 0:
+        return tr("R110", "Converti in Minuscolo");
+    case 1:
+        return tr("R111", "Converti in Maiuscolo");
+    case 2:
+        return tr("R112", "Prime lettere in Maiuscolo");
+    default:
+        return QString();
+    }
+}
+
+void drawConvert(Draw& d)
+{
+    const QString caption = caseCaption(d.tok.number(1));
+    d.out.destinationMark = d.rule.Destinazione;
+    if (caption.isEmpty())
+        return;
+    FormattedText& m = d.out.main;
+    m.text(caption + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+}
+
+void drawShort(Draw& d)
+{
+    FormattedText source;
+    if (d.tok.flag(2)) {
+        d.destPrefix(source);
+        source.text(d.tok.text(3));
+    } else {
+        source.text(d.prefixes.origin + d.rule.Origine);
+    }
+    FormattedText& m = d.out.main;
+    const int mode = d.tok.number(1);
+    if (mode == 0 || mode == 1) {
+        m.text(tr("L22", "Estrae da") + u' ').append(source);
+        m.text(u' ' + tr("L23", "prima parte del testo") + QStringLiteral("  ")
+            + tr("L25", "risultato in") + u' ');
+    } else if (mode == 2) {
+        m.text(QStringLiteral("Copy from ")).append(source);
+        m.text(u' ' + tr("L23", "prima parte del testo") + u' ' + QStringLiteral(" end paste in "));
+    } else {
+        return;
+    }
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawNewField(Draw& d)
+{
+    const bool dest = d.tok.number(1) != 0;
+    FormattedText& m = d.out.main;
+    m.text(tr("L26", "Aggiungi colonna in") + u' '
+        + (dest ? QStringLiteral("[DEST.] (") : QStringLiteral("[ORG.] (")) + d.tok.text(2)
+        + QStringLiteral(") Type:") + d.tok.text(3) + u' ' + d.tok.text(4));
+    d.closing(m);
+    (dest ? d.out.destinationMark : d.out.originMark) = d.tok.text(2);
+}
+
+void drawFormula(Draw& d)
+{
+    d.out.main.text(QStringLiteral("Formula:") + d.tok.text(1));
+    FormattedText& s = d.out.second;
+    s.text(QStringLiteral(" in "));
+    d.destPrefix(s);
+    s.text(d.rule.Destinazione);
+    d.closing(s);
+    s.text(QStringLiteral("["));
+    if (d.tok.flag(2))
+        s.text(QStringLiteral(" applica se ") + d.tok.text(3) + QStringLiteral(" .."));
+    s.text(QStringLiteral("]"));
+    d.out.icon = 4;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// The side prefix of kinds 24, 25, 45 and 56: the destination prefix (its font closed later)
+// or the origin prefix.
+void sideOpen(const Draw& d, FormattedText& m, bool dest)
+{
+    if (dest)
+        d.destPrefix(m);
+    else
+        m.text(d.prefixes.origin);
+}
+
+void sideMarks(Draw& d)
+{
+    if (d.tok.number(1) != 0)
+        d.out.destinationMark = d.rule.Destinazione;
+    else
+        d.out.originMark = d.rule.Origine;
+}
+
+void drawDeleteString(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    m.text(tr("L29", "Elimina") + QStringLiteral(" '") + t.text(2) + QStringLiteral("' ")
+        + tr("L12", "in") + u' ');
+    // The prefix already holds its brackets: it is written as it is in every position.
+    sideOpen(d, m, t.number(1) == 1);
+    m.text(d.rule.Origine);
+    d.closing(m);
+    switch (t.number(3)) {
+    case 0:
+        m.text(u' ' + tr("L40", "caratteri iniziali"));
+        break;
+    case 1:
+        m.text(u' ' + tr("L41", "caratteri finali"));
+        break;
+    case 2:
+        m.text(u' ' + tr("L42", "in ogni posizione"));
+        break;
+    case 3:
+        m.text(u' ' + tr("L43", "ed elimina tutti i caratteri prima"));
+        break;
+    case 4:
+        m.text(u' ' + tr("L44", "ed elimina tutti i caratteri dopo"));
+        break;
+    default:
+        break;
+    }
+    const int series = t.number(4);
+    const QString nth = QStringLiteral(" Delete the ") + QString::number(t.number(7))
+        + QStringLiteral(" series consisting of n ") + QString::number(t.number(5));
+    switch (series) {
+    case 1:
+        m.text(QStringLiteral(" Delete 1 series of numbers"));
+        break;
+    case 2:
+        m.text(QStringLiteral(" Delete up to the last numeric character"));
+        break;
+    case 3:
+        m.text(QStringLiteral(" Delete after last numeric character"));
+        break;
+    case 4:
+        m.text(nth + QStringLiteral(" characters"));
+        break;
+    case 5:
+        m.text(nth + QStringLiteral(" number"));
+        break;
+    case 6:
+        m.text(nth + QStringLiteral(" characters and number"));
+        break;
+    default:
+        break;
+    }
+    if (series >= 4 && t.flag(6))
+        m.text(QStringLiteral("  Start to END"));
+    sideMarks(d);
+}
+
+void drawCutString(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    const bool lastNumber = d.tok.flag(3);
+    m.text((lastNumber ? tr("L45", "Termina") : tr("L47", "Elimina in")) + u' ');
+    sideOpen(d, m, d.tok.number(1) == 1);
+    m.text(d.rule.Origine);
+    d.closing(m);
+    if (lastNumber)
+        m.text(u' ' + tr("L46", "all'ultimo numero"));
+    else
+        m.text(u' ' + tr("L48", "tutti i caratteri a partire da") + QStringLiteral(" '")
+            + d.tok.text(2) + u'\'');
+    sideMarks(d);
+}
+
+void drawReplaceLookup(Draw& d)
+{
+    d.out.main.text(tr("L10", "Sostituisci") + u' ' + d.tok.text(5) + u' ' + tr("L11", "con") + u' '
+        + d.tok.text(6) + u' ' + tr("L12", "in") + QStringLiteral(" [") + d.tok.text(2)
+        + QStringLiteral("].") + d.rule.Origine);
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawDeleteStringLookup(Draw& d)
+{
+    const int pos = d.tok.number(6);
+    QString s = (pos > 2 ? QStringLiteral("cerca '") : QStringLiteral("Elimina '")) + d.tok.text(5)
+        + QStringLiteral("' in [") + d.tok.text(2) + QStringLiteral("].") + d.rule.Origine;
+    static const char* const where[]
+        = { " caratteri iniziali", " caratteri finali", " ogni posizione",
+              " ed elimina tutti i caratteri prima", " ed elimina tutti i caratteri dopo" };
+    if (pos >= 0 && pos < 5)
+        s += QString::fromLatin1(where[pos]);
+    d.out.main.text(s);
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawCutStringLookup(Draw& d)
+{
+    d.out.main.text(QStringLiteral("Elimina in [") + d.tok.text(2) + QStringLiteral("].")
+        + d.rule.Origine + QStringLiteral(" tutti i caratteri a partire da ") + d.tok.text(5));
+    d.out.originMark = d.rule.Origine;
+}
+
+void drawExtractString(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    const bool dest = t.number(1) == 1;
+    auto field = [&] {
+        d.sidePrefix(m, dest);
+        m.text(d.rule.Origine);
+    };
+    m.text(tr("R225", "Copia in") + u' ');
+    field();
+    m.text(u' ' + tr("R226", "il testo estratto da") + u' ' + t.text(3) + u' ' + tr("R227", "tra")
+        + QStringLiteral(" '"));
+    // Both markers quoted alike, an empty mark standing for the field's start or end.
+    const QString from
+        = t.raw(4) == QString(marks::EmptyMark) ? tr("R228", "inizio campo") : t.text(4);
+    const QString to = t.raw(5) == QString(marks::EmptyMark) ? tr("R229", "fine campo") : t.text(5);
+    m.text(from + QStringLiteral("' e '") + to + u'\'');
+    if (t.number(2) != 0) {
+        m.text(u' ' + tr("L81", "solo se") + u' ');
+        field();
+        m.text(u' ' + tr("R200", "è vuoto"));
+    }
+    m.text(u' '
+        + (t.number(7) != 0 ? tr("R221", "[se non trova mette tutto il contenuto del campo]")
+                            : tr("R220", "[se non trova lascia vuoto il campo]")));
+    const int when = t.number(8);
+    if (when == 1)
+        m.text(tr("R223", "{Esegui se il campo contiene solo numeri}"));
+    else if (when == 2)
+        m.text(tr("R224", "{Esegui se il campo contiene solo caratteri}"));
+    d.out.originMark = d.rule.Origine;
+    if (when != 0)
+        d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawFormat(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(QStringLiteral(" Formatta "));
+    sideOpen(d, m, d.tok.number(1) == 1);
+    m.text(d.rule.Origine);
+    m.tag(QStringLiteral("</font>"));
+    m.text(u':' + d.tok.text(2));
+}
+
+void drawConvertMinMax(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    sideOpen(d, m, d.tok.number(1) == 1);
+    m.text(d.rule.Origine);
+    d.closing(m);
+    const QString c = d.tok.raw(2).left(1);
+    if (c == QStringLiteral("0"))
+        m.text(u' ' + tr("R111", "Converti in Maiuscolo"));
+    else if (c == QStringLiteral("1"))
+        m.text(u' ' + tr("R110", "Converti in Minuscolo"));
+    else if (c == QStringLiteral("2"))
+        m.text(u' ' + tr("R112", "Prime lettere in Maiuscolo"));
+}
+
+void drawSeries(Draw& d)
+{
+    const TokenList& t = d.tok;
+    FormattedText& m = d.out.main;
+    m.text(QStringLiteral("Estrae da "));
+    if (t.flag(4)) {
+        d.destPrefix(m);
+        m.text(t.text(5));
+    } else {
+        m.text(d.prefixes.origin + d.rule.Origine);
+    }
+    m.text(QStringLiteral(" in"));
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    if (t.flag(6)) {
+        m.text(QStringLiteral(" il testo dalla posizione: ") + t.text(7));
+        const QString len = t.text(8);
+        if (len.isEmpty() || len == QStringLiteral("0"))
+            m.text(QStringLiteral(" fino a fine stringa"));
+        else
+            m.text(QStringLiteral(" per ") + len + QStringLiteral(" caratteri"));
+    } else {
+        m.text((t.flag(2) ? QStringLiteral(" il testo fino alla serie di:")
+                          : QStringLiteral(" il testo dopo la serie di:"))
+            + t.text(1) + QStringLiteral(" numeri"));
+        if (t.flag(3))
+            m.text(QStringLiteral(" [serie compresa] in: "));
+    }
+}
+
+void drawExpression(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    d.destPrefix(m);
+    m.tag(QStringLiteral("</font>"));
+    m.text(d.rule.Destinazione + QStringLiteral(" Expression: ") + d.rule.Parametri);
+    if (d.rule.Origine == QStringLiteral("2"))
+        m.text(QStringLiteral(" Use Fields Dest."));
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+// ---- Record, macro and query rules ----
+
+void drawRenumber(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("L27", "Rinumera a fine importazione"));
+    d.destPrefix(m);
+    m.text(d.tok.text(1));
+    d.closing(m);
+    m.text(u' ' + tr("L28", "Parti da:") + d.tok.text(2));
+    d.out.destinationMark = d.tok.text(1);
+}
+
+void drawDiscardExisting(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("L18", "Scarta il record se il contenuto di") + u' ' + d.prefixes.origin
+        + d.rule.Origine + u' ' + tr("L19", "è presente in") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    d.out.originMark = d.rule.Origine;
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawDuplicates(Draw& d)
+{
+    FormattedText& m = d.out.main;
+    m.text(tr("L20", "Elimina record doppi a fine importazione: controllo su") + u' ');
+    d.destPrefix(m);
+    m.text(d.rule.Destinazione);
+    d.closing(m);
+    d.out.destinationMark = d.rule.Destinazione;
+}
+
+void drawKeyUpdate(Draw& d)
+{
+    const TokenList& t = d.tok;
+    const QString keysOrg = QString(t.text(1)).replace(marks::EmptyMark, u'+');
+    const QString keysDest = QString(t.text(2)).replace(marks::EmptyMark, u'+');
+    const int mode = t.number(3);
+    FormattedText m;
+    m.text(QStringLiteral("[APPEND/UPDATE/DELETE] "));
+    if (mode == 3) {
+        m.text(tr("L57", "Cancella da") + u' ');
+        d.destPrefix(m);
+        d.closing(m);
+        m.text(u' ' + tr("L58", "i record collegati Campi Origine Chiave") + u'\'' + keysOrg
+            + QStringLiteral("' ") + tr("L52", "destinazione:") + u'\'');
+        m.tag(kDestFont).text(keysDest);
+    } else {
+        // The opener is the bold red update heading in both modes, so that list mode does
+        // not show the origin keys' label twice.
+        m.tag(QStringLiteral("<b>")).tag(kRedFont).text(tr("L50", "[AGGIORNAMENTO]"));
+        m.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
+        d.destPrefix(m);
+        d.closing(m);
+        m.text(u' ' + tr("L51", "Campi Origine Chiave") + QStringLiteral(" '") + keysOrg
+            + QStringLiteral("' ") + tr("L52", "destinazione:") + u'\'');
+        m.tag(kDestFont).text(keysDest).tag(QStringLiteral("</font>"));
+        m.text(QStringLiteral("' ") + u' '
+            + (mode != 0 ? tr("L54", "se record presente ignora record")
+                         : tr("L53", "se record presente aggiorna dati")));
+        m.text(t.has(4) && t.number(4) == 0
+                ? tr("L55", "[se non presente continua senza aggiungere nuovo]")
+                : tr("L56", "[se non presente aggiungi nuovo]"));
+    }
+    if (t.has(7))
+        m.text(QStringLiteral(" UPDATE only change in:") + t.text(7));
+    // Alternative links: none when the origin text is blank.
+    const QStringList links = d.rule.Origine.split(marks::EmptyMark);
+    if (!links.isEmpty() && !links.first().trimmed().isEmpty()) {
+        m.text(QStringLiteral(" Regole secondarie:") + links.first());
+        for (int i = 1; i < links.size(); ++i)
+            if (!links[i].isEmpty())
+                m.text(QStringLiteral("  ") + links[i]);
+    }
+    d.out.main = m;
+}
+
+QString firstLinePiece(const QString& params)
+{
+    return params.section(marks::LineBreak, 0, 0);
+}
+
+bool blank(const QString& s)
+{
+    return s == QStringLiteral(" ");
+}
+
+void drawRecordRule(Draw& d)
+{
+    const TokenList& t = d.tok;
+    const tRegola& r = d.rule;
+    FormattedText& m = d.out.main;
+    switch (r.Tipo) {
+    case 23:
+        m.text(tr("L59", "Formato date origine Long") + QStringLiteral(" Long:") + t.text(1)
+            + QStringLiteral(" Short:") + t.text(2) + u' ' + tr("L60", "Speraratore:") + t.text(3));
+        break;
+    case 32:
+        m.text(tr("L49", "Filtro su") + u' ' + d.prefixes.origin + QStringLiteral(" = '")
+            + t.text(1) + u'\'');
+        break;
+    case 34:
+        if (t.number(1) == 1)
+            m.text(QStringLiteral("JSON identato "));
+        m.text(t.number(2) == 0 ? QStringLiteral("formato array JSON UTF-8")
+                                : QStringLiteral("formato dataset JSON UTF-8"));
+        break;
+    case 35:
+        m.text(tr("L80", "Formato separatore decimale:") + t.text(1));
+        break;
+    case 38:
+        m.text(QStringLiteral("Query start: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 39:
+        m.text(QStringLiteral("Query End: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 41:
+        m.text(u' ' + tr("L21", "Filtro Origine") + firstLinePiece(r.Parametri));
+        break;
+    case 43:
+        m.text(QStringLiteral("Query BeforePost: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 44:
+        m.text(QStringLiteral("Query AfterPost: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 46:
+        m.text(firstLinePiece(r.Parametri).startsWith(u'0')
+                ? QStringLiteral("Color Alert [ORG]: ")
+                : QStringLiteral("Color Alert [DEST]: "));
+        break;
+    case 47:
+        m.text(tr("L87", "Nome Tabella Origine su"));
+        d.destPrefix(d.out.second);
+        d.out.second.text(r.Destinazione);
+        d.out.icon = 1;
+        return;
+    case 49:
+        m.text(tr("L86", "Cancella file origine dopo importazione"));
+        break;
+    case 50:
+        m.text(tr("L85", "Modifica estensione file origine dopo importazione"));
+        break;
+    case 51:
+        m.text(tr("L84", "Sposta file origine dopo importazione"));
+        break;
+    case 52:
+        m.text(tr("L83", "Campi Chiave aggiornamento") + QStringLiteral(": ") + r.Origine);
+        break;
+    case 53:
+        if (!blank(r.Origine))
+            m.text(tr("L82", "Mostra Campi") + QStringLiteral(" [ORG]: ") + r.Origine);
+        if (!blank(r.Destinazione))
+            m.text(tr("L82", "Mostra Campi") + QStringLiteral(" [DEST:]") + r.Destinazione);
+        break;
+    case 54:
+        if (!blank(r.Origine))
+            m.text(QStringLiteral("Load Profile Rest ORG: ") + r.Origine);
+        if (!blank(r.Destinazione))
+            m.text(QStringLiteral(" Load Profile Rest DEST: ") + r.Destinazione);
+        break;
+    case 57:
+        m.text(u':' + r.Origine + QStringLiteral(" [Query/Stored Params]"));
+        if (!blank(r.Destinazione))
+            m.text(QStringLiteral(" Value: ") + r.Destinazione);
+        m.text(QStringLiteral(" "));
+        if (t.flag(2))
+            m.text(tr("L91", "Richiedi conferma parametro prima dell'importazione"));
+        break;
+    case 61:
+        m.text(QStringLiteral("Richiedi file origine"));
+        break;
+    case 62:
+        if (r.Destinazione == QStringLiteral("1"))
+            m.text(QStringLiteral("Salva in CSV con nome  e perscorso ORIGINE"));
+        else if (!blank(r.Origine))
+            m.text(QStringLiteral("Salva risultato in:") + r.Origine);
+        break;
+    case 63:
+        m.text(tr("L100", "Analisi dati su query:") + r.Destinazione + u' '
+            + tr("L101", "Campi Calcolati:") + r.Origine);
+        if (t.has(1))
+            m.text(u' ' + tr("L102", "Campi Aggregazione:") + t.text(2));
+        if (t.has(2) && t.has(3))
+            m.text(u' ' + tr("L103", "Titolo:") + t.text(3));
+        if (t.flag(1))
+            m.text(u' ' + tr("L104", "Apri all'avvio:"));
+        break;
+    case 64: {
+        const TokenList event(r.Origine);
+        m.text(event.raw(1) == QStringLiteral("1")
+                ? QStringLiteral("After execute stored procedure/function: ")
+                : QStringLiteral("Before execute stored procedure/function: "));
+        m.text(r.Destinazione + QStringLiteral("  Exec: ") + r.Parametri);
+        if (event.flag(2))
+            m.text(QStringLiteral(" open vertical grid"));
+        break;
+    }
+    case 65:
+        m.text(QStringLiteral("Nomi campi"));
+        break;
+    case 72:
+        m.text(QStringLiteral("Script on DEST: ") + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    case 73:
+        m.text(QStringLiteral("VarName:") + r.Origine + QStringLiteral(" Value: ")
+            + TDrawRules::FixSeparator(t.text(1)));
+        break;
+    default:
+        break;
+    }
+    d.out.icon = -1;
+}
+
+} // namespace
+
+QString TDrawRules::GetCondizione(int index, const QString& value)
+{
+    const QString quoted = QStringLiteral(" '") + value + u'\'';
+    switch (index) {
+    case 0:
+        return tr("R01", " è vuoto");
+    case 1:
+        return tr("R02", " non è vuoto");
+    case 2:
+        return tr("R03", " è uguale al valore") + quoted;
+    case 3:
+        return tr("R04", " contiene il valore ") + quoted;
+    case 4:
+        return tr("R05", " inizia con il valore") + quoted;
+    case 5:
+        return tr("R06", " è diverso dal valore") + quoted;
+    case 6:
+        return tr("R07", " non contiene il valore ") + quoted;
+    case 7:
+        return tr("R08", " contiene solo numeri");
+    case 8:
+        return tr("R09", " non contiene numeri");
+    default:
+        return QString();
+    }
+}
+
+QString TDrawRules::FixSeparator(QString text)
+{
+    return text.replace(marks::LineBreak, u' ');
+}
+
+RuleText TDrawRules::draw(const tRegola& rule, const RulePrefixes& prefixes) const
+{
+    const QChar sep = rule.Tipo == 1 ? marks::JoinMark : marks::TokenEnd;
+    Draw d { rule, prefixes, TokenList(rule.Parametri, sep), {} };
+    d.out.drawn = true;
+    switch (rule.Tipo) {
+    case 1:
+        drawSingle(d, m_info);
+        break;
+    case 4:
+        drawContent(d, m_info);
+        d.out.icon = -1;
+        break;
+    case 7:
+        drawMixedText(d);
+        d.out.icon = -1;
+        break;
+    case 5:
+    case 48:
+        d.out.main.text(tr("R101", "Cancella contenuto TABELLA DESTINAZIONE"));
+        d.out.icon = -1;
+        break;
+    case 6:
+        d.out.main.text(rule.Origine);
+        d.out.originMark = rule.Origine;
+        d.out.icon = -1;
+        break;
+    case 8:
+        drawAutoInc(d);
+        d.out.icon = -1;
+        break;
+    case 9:
+        drawIncrement(d);
+        d.out.icon = -1;
+        break;
+    case 10:
+        drawFixed(d);
+        d.out.icon = -1;
+        break;
+    case 13:
+    case 14:
+        drawAccept(d, rule.Tipo == 14);
+        d.out.icon = -1;
+        break;
+    case 16:
+        drawSubstring(d);
+        d.out.icon = -1;
+        break;
+    case 17:
+        drawLookup(d);
+        break;
+    case 18:
+        drawLookupField(d);
+        break;
+    case 22:
+        drawReplace(d);
+        d.out.icon = -1;
+        break;
+    case 36:
+        drawCopyNext(d);
+        d.out.icon = -1;
+        break;
+    case 37:
+        drawCopyRows(d);
+        d.out.icon = -1;
+        break;
+    case 40:
+        drawAppend(d);
+        d.out.icon = -1;
+        break;
+    case 68:
+        drawLookAccept(d);
+        break;
+    case 12:
+        drawConvert(d);
+        d.out.icon = -1;
+        break;
+    case 15:
+        drawShort(d);
+        d.out.icon = -1;
+        break;
+    case 19:
+        drawNewField(d);
+        d.out.icon = -1;
+        break;
+    case 20:
+        drawFormula(d);
+        break;
+    case 24:
+        drawDeleteString(d);
+        d.out.icon = -1;
+        break;
+    case 25:
+        drawCutString(d);
+        d.out.icon = -1;
+        break;
+    case 27:
+        drawReplaceLookup(d);
+        d.out.icon = -1;
+        break;
+    case 28:
+        drawDeleteStringLookup(d);
+        d.out.icon = -1;
+        break;
+    case 29:
+        drawCutStringLookup(d);
+        d.out.icon = -1;
+        break;
+    case 30:
+        drawExtractString(d);
+        d.out.icon = -1;
+        break;
+    case 45:
+        drawFormat(d);
+        d.out.icon = -1;
+        break;
+    case 56:
+        drawConvertMinMax(d);
+        d.out.icon = -1;
+        break;
+    case 66:
+        drawSeries(d);
+        d.out.icon = -1;
+        break;
+    case 69:
+        drawExpression(d);
+        d.out.icon = -1;
+        break;
+    case 3:
+        drawRenumber(d);
+        d.out.icon = -1;
+        break;
+    case 11:
+        drawDiscardExisting(d);
+        d.out.icon = -1;
+        break;
+    case 21:
+        drawDuplicates(d);
+        d.out.icon = -1;
+        break;
+    case 33:
+        drawKeyUpdate(d);
+        d.out.icon = -1;
+        break;
+    case 23:
+    case 32:
+    case 34:
+    case 35:
+    case 38:
+    case 39:
+    case 41:
+    case 43:
+    case 44:
+    case 46:
+    case 47:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 57:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 72:
+    case 73:
+        drawRecordRule(d);
+        break;
+    default:
+        d.out.drawn = false;
+        break;
+    }
+    return d.out;
+}
+
+QString TDrawRules::printLine(const tRegola& rule, const RulePrefixes& prefixes) const
+{
+    FormattedText line;
+    switch (rule.Tipo) {
+    case 26:
+        line.text(QStringLiteral("Imposta per demo ") + prefixes.origin + rule.Origine);
+        return line.markup();
+    case 55:
+        line.tag(QStringLiteral("<b>")).tag(kRedFont);
+        line.text(QStringLiteral("ApplyUpdates after import/updates"));
+        line.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
+        return line.markup();
+    default:
+        break;
+    }
+    tRegola drawn = rule;
+    if (rule.Tipo == 18)
+        drawn.Tipo = 17; // printed with its lookup's words
+    const RuleText t = draw(drawn, prefixes);
+    const bool wrapped = rule.Tipo == 5 || rule.Tipo == 48;
+    if (wrapped)
+        line.tag(QStringLiteral("<b>")).tag(kRedFont);
+    line.append(t.main);
+    if (wrapped)
+        line.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
+    if (rule.Tipo == 7)
+        line.tag(QStringLiteral("</font>"));
+    if (rule.Tipo == 1) {
+        line.tag(QStringLiteral("<B>"));
+        line.text(t.joinedOrigin ? QStringLiteral(" -->> ") : QStringLiteral(" --> "));
+        line.tag(QStringLiteral("</B>"));
+    }
+    line.append(t.second);
+    if (rule.Tipo == 1 || rule.Tipo == 4)
+        line.tag(QStringLiteral("</font>"));
+    return line.markup();
+}
+
+} // namespace rules
