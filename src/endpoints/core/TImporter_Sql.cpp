@@ -46,25 +46,6 @@ plat::SqlSyntax syntaxOf(const TImporter& imp)
 
 using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
 
-// The [begin, end) ranges of the string literals of sql, found with the driver's lexer so
-// that a quote inside a comment or a quoted name does not count.
-Ranges literalRanges(const QString& sql, const plat::SqlSyntax& syntax)
-{
-    Ranges out;
-    qsizetype pos = 0;
-    while (pos < sql.size()) {
-        const qsizetype end = plat::skipSqlNonCode(sql, pos, syntax);
-        if (end > pos) {
-            if (sql.at(pos) == u'\'')
-                out.emplace_back(pos, end);
-            pos = end;
-        } else {
-            ++pos;
-        }
-    }
-    return out;
-}
-
 bool inside(const Ranges& ranges, qsizetype pos)
 {
     for (const auto& [begin, end] : ranges)
@@ -94,7 +75,7 @@ QString substitute(const QString& text, const QString& search, const QString& va
     qsizetype hit = text.indexOf(search, 0, Qt::CaseSensitive);
     if (hit < 0)
         return text;
-    const Ranges literals = literalRanges(text, syntax);
+    const Ranges literals = plat::sqlLiteralRanges(text, syntax);
     const QString escaped = asLiteralBody(value, syntax);
     QString out;
     qsizetype from = 0;

@@ -106,25 +106,6 @@ bool namesTable(const QString& sql, const QString& name, const plat::SqlSyntax& 
     return found;
 }
 
-// The string-literal ranges of sql.
-std::vector<std::pair<qsizetype, qsizetype>> literalRanges(
-    const QString& sql, const plat::SqlSyntax& syntax)
-{
-    std::vector<std::pair<qsizetype, qsizetype>> out;
-    qsizetype pos = 0;
-    while (pos < sql.size()) {
-        const qsizetype end = plat::skipSqlNonCode(sql, pos, syntax);
-        if (end > pos) {
-            if (sql.at(pos) == u'\'')
-                out.emplace_back(pos, end);
-            pos = end;
-        } else {
-            ++pos;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 QString TImporter::SqlName() const
@@ -174,7 +155,7 @@ QString TImporter::BindVariables(const QString& sql, QVariantMap& params) const
         if (hit < 0)
             continue;
         bool inLiteral = false;
-        for (const auto& [begin, end] : literalRanges(out, syntax))
+        for (const auto& [begin, end] : plat::sqlLiteralRanges(out, syntax))
             inLiteral = inLiteral || (hit > begin && hit < end);
         QString with;
         if (inLiteral) {

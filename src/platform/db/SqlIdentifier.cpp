@@ -4,8 +4,14 @@ namespace plat {
 
 namespace {
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 
 // The end of a literal opened by `quote` at pos, with the quote doubled inside.
 qsizetype skipQuoted(const QString& s, qsizetype pos, QChar close, bool backslash)
@@ -69,7 +75,7 @@ SqlSyntax sqlSyntaxOf(DriverKind kind)
 SqlSyntax sqlSyntaxOf(const QString& driverName)
 {
     const DriverInfo* d = findDriver(driverName);
-    return d ? sqlSyntaxOf(d->kind) : SqlSyntax{};
+    return d ? sqlSyntaxOf(d->kind) : SqlSyntax {};
 }
 
 QString quoteIdentifier(const QString& driverName, const QString& name)
@@ -102,9 +108,12 @@ QString quoteIdentifierIfNeeded(const SqlSyntax& syntax, const QString& name)
 QString foldIdentifierCase(const SqlSyntax& syntax, const QString& name)
 {
     switch (syntax.foldCase) {
-    case SqlSyntax::IdentifierCase::Upper: return name.toUpper();
-    case SqlSyntax::IdentifierCase::Lower: return name.toLower();
-    case SqlSyntax::IdentifierCase::AsIs: break;
+    case SqlSyntax::IdentifierCase::Upper:
+        return name.toUpper();
+    case SqlSyntax::IdentifierCase::Lower:
+        return name.toLower();
+    case SqlSyntax::IdentifierCase::AsIs:
+        break;
     }
     return name;
 }
@@ -122,8 +131,7 @@ QString catalogTableName(const SqlSyntax& syntax, const QString& name)
 
 bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name)
 {
-    return name.size() >= 2 && name.front() == syntax.quoteOpen
-           && name.back() == syntax.quoteClose;
+    return name.size() >= 2 && name.front() == syntax.quoteOpen && name.back() == syntax.quoteClose;
 }
 
 QString unquoteIdentifier(const SqlSyntax& syntax, const QString& name)
@@ -193,6 +201,24 @@ qsizetype skipSqlNonCode(const QString& s, qsizetype pos, const SqlSyntax& synta
     return pos;
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> sqlLiteralRanges(
+    const QString& sql, const SqlSyntax& syntax)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    qsizetype pos = 0;
+    while (pos < sql.size()) {
+        const qsizetype end = skipSqlNonCode(sql, pos, syntax);
+        if (end > pos) {
+            if (sql.at(pos) == u'\'')
+                out.emplace_back(pos, end);
+            pos = end;
+        } else {
+            ++pos;
+        }
+    }
+    return out;
+}
+
 qsizetype sqlParameterEnd(const QString& sql, qsizetype pos)
 {
     const qsizetype n = sql.size();
@@ -209,7 +235,7 @@ qsizetype sqlParameterEnd(const QString& sql, qsizetype pos)
 }
 
 QString positionalSql(const QString& sql, const SqlSyntax& syntax,
-                      const std::function<QString(const QString&)>& take, QStringList& names)
+    const std::function<QString(const QString&)>& take, QStringList& names)
 {
     QString out;
     out.reserve(sql.size());

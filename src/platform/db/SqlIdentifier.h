@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -21,8 +23,8 @@ struct SqlSyntax {
     QChar quoteClose = u'"';
     IdentifierCase foldCase = IdentifierCase::AsIs;
     bool backslashEscapes = false; // MySQL/MariaDB string literals: '\'' is a quote inside
-    bool dollarQuotes = false;     // PostgreSQL $tag$ ... $tag$ bodies
-    bool hashComments = false;     // MySQL/MariaDB "# ..." line comments
+    bool dollarQuotes = false; // PostgreSQL $tag$ ... $tag$ bodies
+    bool hashComments = false; // MySQL/MariaDB "# ..." line comments
     bool delimiterCommand = false; // MySQL/MariaDB client "DELIMITER x" lines in scripts
     // SQLite: a ";" ends a statement only where SQLite itself finds the text complete, so
     // that the statements of a CREATE TRIGGER ... BEGIN ... END body stay inside it.
@@ -61,6 +63,10 @@ QStringList splitQualifiedName(const SqlSyntax& syntax, const QString& name);
 // starts at pos, the position just behind its end (the end of the text when it is not
 // closed; for a line comment, the position of its line end); otherwise pos itself.
 qsizetype skipSqlNonCode(const QString& sql, qsizetype pos, const SqlSyntax& syntax);
+// The [begin, end) ranges of the string literals of sql, found with the same lexer, so that a
+// quote inside a comment or a quoted name does not count.
+std::vector<std::pair<qsizetype, qsizetype>> sqlLiteralRanges(
+    const QString& sql, const SqlSyntax& syntax);
 // When a named parameter ":name" starts at pos (a colon before a letter or "_", not part of
 // a "::" cast nor behind a word), the position just behind its name; otherwise pos itself.
 // Call it on code only (behind skipSqlNonCode), so that ":x" in a literal stays text.
@@ -69,6 +75,6 @@ qsizetype sqlParameterEnd(const QString& sql, qsizetype pos);
 // order. take(name) gives the name to record for that "?" in names, or a null QString to
 // leave that ":name" as text (a PSQL variable, a name the caller does not bind).
 QString positionalSql(const QString& sql, const SqlSyntax& syntax,
-                      const std::function<QString(const QString&)>& take, QStringList& names);
+    const std::function<QString(const QString&)>& take, QStringList& names);
 
 } // namespace plat
