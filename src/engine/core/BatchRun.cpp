@@ -12,6 +12,7 @@
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "engine/core/TypeConversion.h"
+#include "project/core/RuleKind.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/DataSourceLink.h"
@@ -584,34 +585,21 @@ void BatchRun::onWriteValue(
             // record loop.
             value = item->Target ? item->Target->Value() : QVariant();
             break;
-        case 1:
+        case kindNumber(::RuleKind::CopyFields):
             value = writeSingle(item, value);
             break;
-        case 8:
+        // The value kinds: the record loop's writer of the kind on the composed record.
+        case kindNumber(::RuleKind::AutoIncrement):
+        case kindNumber(::RuleKind::Increment):
+        case kindNumber(::RuleKind::FixedValue):
+        case kindNumber(::RuleKind::Expression):
+        case kindNumber(::RuleKind::ContentCondition):
+        case kindNumber(::RuleKind::MixedText):
+        case kindNumber(::RuleKind::Substring):
+        case kindNumber(::RuleKind::Series):
             value = writeByRule(item);
             break;
-        case 9:
-            value = writeByRule(item);
-            break;
-        case 10:
-            value = writeByRule(item);
-            break;
-        case 69:
-            value = writeByRule(item);
-            break;
-        case 4:
-            value = writeByRule(item);
-            break;
-        case 7:
-            value = writeByRule(item);
-            break;
-        case 16:
-            value = writeByRule(item);
-            break;
-        case 66:
-            value = writeByRule(item);
-            break;
-        case 17:
+        case kindNumber(::RuleKind::Lookup):
             value = writeLookup(item);
             break;
         default:
