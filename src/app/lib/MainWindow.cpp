@@ -2,6 +2,7 @@
 
 #include "app/core/CommandLineRun.h"
 #include "app/core/Commands.h"
+#include "app/core/EndpointSetup.h"
 #include "app/core/ProgramStart.h"
 #include "app/core/ProjectRuns.h"
 #include "app/core/ServiceCommands.h"
@@ -284,6 +285,8 @@ QWidget* MainWindow::buildHomePage()
         item->setData(Qt::UserRole, kind.Index);
     }
     left->addWidget(m_sourceKinds, 1);
+    connect(m_sourceKinds, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { ListBox1NewPrg(item->data(Qt::UserRole).toInt()); });
     layout->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
@@ -508,6 +511,21 @@ void MainWindow::showHome(bool on)
     m_pages->setCurrentWidget(on ? m_home : static_cast<QWidget*>(m_pageControl));
 }
 
+void MainWindow::ListBox1NewPrg(int index)
+{
+    try {
+        if (!ImportManager1->NewProject(QStringLiteral("Phase1")))
+            return;
+        if (EndpointSetup::impostaOrigine(*ImportManager1, index)) {
+            showHome(false);
+            EndpointSetup::impostaDest(*ImportManager1);
+        }
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+    StateChange();
+}
+
 void MainWindow::notAvailable(const CommandDef& command)
 {
     plat::Ui::instance().inform(
@@ -648,6 +666,12 @@ void MainWindow::menuClick(int tag)
         break;
     case 20:
         pm.DisableOptimize = !pm.DisableOptimize;
+        break;
+    case 100:
+        EndpointSetup::impostaOrigine(pm, -1);
+        break;
+    case 200:
+        EndpointSetup::impostaDest(pm);
         break;
     case 201:
         ImporterDest->EmpyDB();

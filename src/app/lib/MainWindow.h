@@ -75,6 +75,9 @@ public:
     QListView* logView() const { return m_logView; }
     QListView* ruleView() const { return m_ruleView; }
     QListWidget* sourceKindList() const { return m_sourceKinds; }
+    // A new project from the home page's source kind (its Index): origin of that kind, then
+    // the destination.
+    void ListBox1NewPrg(int index);
     QPushButton* startButton() const { return m_start; }
     QPushButton* stopButton() const { return m_stop; }
     QComboBox* phaseSelector() const { return m_phases; }
