@@ -15,7 +15,6 @@ const QStringList& missing()
         QStringLiteral("TAddColonneDlg"),
         QStringLiteral("TAnalisiDataSet"),
         QStringLiteral("TChangeDBNameDlg"),
-        QStringLiteral("TChangePathDlg"),
         QStringLiteral("TCriptaDlg"),
         QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),

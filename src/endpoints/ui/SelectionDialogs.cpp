@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/ui/TChangePathDlg.h"
 #include "endpoints/ui/TFirebaseP_Dlg.h"
 #include "endpoints/ui/TReSelectDB_DLG.h"
 #include "endpoints/ui/TReselecTable.h"
@@ -28,9 +29,10 @@ TImporter* importerOf(const QVariantMap& inputs)
 
 QStringList selectionDialogNames()
 {
-    return { QStringLiteral("TFirebaseDLG"), QStringLiteral("TFirebaseP_Dlg"),
-        QStringLiteral("TReSelectDB_DLG"), QStringLiteral("TReselecTable"),
-        QStringLiteral("TSelectDB_DLG"), QStringLiteral("TSelectNewDBFile") };
+    return { QStringLiteral("TChangePathDlg"), QStringLiteral("TFirebaseDLG"),
+        QStringLiteral("TFirebaseP_Dlg"), QStringLiteral("TReSelectDB_DLG"),
+        QStringLiteral("TReselecTable"), QStringLiteral("TSelectDB_DLG"),
+        QStringLiteral("TSelectNewDBFile") };
 }
 
 void registerSelectionDialogs(plat::QtUi& ui)
@@ -90,6 +92,23 @@ void registerSelectionDialogs(plat::QtUi& ui)
                 r.outputs.insert(QStringLiteral("block"), dlg.SettingsBlock);
             return r;
         });
+    ui.registerDialog(QStringLiteral("TChangePathDlg"), [](const QVariantMap& in, QWidget* parent) {
+        auto* manager
+            = dynamic_cast<ProjectLink*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        TChangePathDlg dlg(manager, in.value(QStringLiteral("side")).toInt(),
+            in.value(QStringLiteral("caption")).toString(),
+            in.value(QStringLiteral("path")).toString(),
+            in.value(QStringLiteral("phases")).toStringList(),
+            in.value(QStringLiteral("current")).toString(),
+            in.value(QStringLiteral("table")).toString(), parent);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        if (r.accepted) {
+            r.outputs.insert(QStringLiteral("path"), dlg.EDBase->text());
+            r.outputs.insert(QStringLiteral("all"), dlg.ChangeAll);
+        }
+        return r;
+    });
     ui.registerDialog(QStringLiteral("TFirebaseP_Dlg"), [](const QVariantMap& in, QWidget* parent) {
         TFirebaseP_Dlg dlg(importerOf(in), parent);
         plat::Ui::DialogResult r;

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the database selection windows under the names the core asks for:
 // "TSelectDB_DLG", "TReSelectDB_DLG", "TReselecTable", "TSelectNewDBFile",
-// "TFirebaseP_Dlg" and "TFirebaseDLG".
+// "TFirebaseP_Dlg", "TFirebaseDLG" and the path repair "TChangePathDlg".
 
 #include <QStringList>
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-QString tr(const char* id, const char* text)
+QString txt(const char* id, const char* text)
 {
     return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text));
 }
@@ -217,7 +217,7 @@ QStringList TReSelectDB_DLG::fillConnectionParams() const
 bool TReSelectDB_DLG::Button3Click()
 {
     if (m_EDBase->text().isEmpty()) {
-        plat::Ui::instance().warn(tr("IDS_SDB5", "Selezionare il database"));
+        plat::Ui::instance().warn(txt("IDS_SDB5", "Selezionare il database"));
         m_EDBase->setFocus();
         return false;
     }
@@ -228,7 +228,7 @@ bool TReSelectDB_DLG::Button3Click()
         selection::Choice none;
         m_ListBox1->addItems(selection::tryConnection(Importer->GetDriverID(), params, true, none));
         QGuiApplication::restoreOverrideCursor();
-        plat::Ui::instance().inform(tr("IDS_SDB3", "Connesso con successo"));
+        plat::Ui::instance().inform(txt("IDS_SDB3", "Connesso con successo"));
         return true;
     } catch (const plat::Error& err) {
         QGuiApplication::restoreOverrideCursor();
@@ -240,7 +240,7 @@ bool TReSelectDB_DLG::Button3Click()
 bool TReSelectDB_DLG::Button1Click()
 {
     if (m_EDBase->text().isEmpty()) {
-        plat::Ui::instance().warn(tr("IDS_SDB5", "Selezionare il database"));
+        plat::Ui::instance().warn(txt("IDS_SDB5", "Selezionare il database"));
         m_EDBase->setFocus();
         return false;
     }
@@ -292,7 +292,7 @@ void TReSelectDB_DLG::BSelectClick()
         return;
     }
     plat::Ui::FileRequest r;
-    r.title = tr("IDS_SDB1", "Apri file dati");
+    r.title = txt("IDS_SDB1", "Apri file dati");
     r.folder = start;
     r.filter = Importer->FiltroFile;
     r.defaultExt = Importer->TipoFile;
@@ -311,7 +311,7 @@ void TReSelectDB_DLG::Button4Click()
     if (!m_EPass->text().isEmpty())
         lines << QStringLiteral("Password=") + m_EPass->text();
     lines << memoLines(m_Params);
-    if (!selection::editParameterLines(this, tr("IDS_SDB2", "Imposta parametri"), lines))
+    if (!selection::editParameterLines(this, txt("IDS_SDB2", "Imposta parametri"), lines))
         return;
     const selection::SplitParams s = selection::splitParams(lines);
     m_Params->clear();

@@ -14,6 +14,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -40,7 +41,7 @@ namespace {
 constexpr QChar kSep = plat::marks::TokenEnd;
 const QString kMakerSite = QStringLiteral("https://www.brenvale.com");
 
-QString tr(const char* id, const char* text)
+QString txt(const char* id, const char* text)
 {
     return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text));
 }
@@ -149,7 +150,9 @@ void TSelectDB_DLG::build()
         b->setProperty("tag", k.button);
         const int tag = k.button;
         connect(b, &QToolButton::clicked, this, [this, tag] { SpeedButton1Click(tag); });
-        m_toolBar->addWidget(b);
+        // A widget in a tool bar is shown and hidden through its action.
+        b->setProperty(
+            "action", QVariant::fromValue(static_cast<QObject*>(m_toolBar->addWidget(b))));
         m_kindButtons << b;
     }
     root->addWidget(m_toolBar);
@@ -160,8 +163,8 @@ void TSelectDB_DLG::build()
     m_cboOrg = new QComboBox(this);
     m_cboOrg->setObjectName(QStringLiteral("cboOrg"));
     m_cboOrg->setMinimumContentsLength(24);
-    top->addRow(tr("SDB_L1", "Seleziona Driver DB"), m_cboOrg);
-    m_odbcLabel = new QLabel(tr("SDB_L2", "Tipo Driver ODBC"), this);
+    top->addRow(txt("SDB_L1", "Seleziona Driver DB"), m_cboOrg);
+    m_odbcLabel = new QLabel(txt("SDB_L2", "Tipo Driver ODBC"), this);
     m_cboODBC = new QComboBox(this);
     m_cboODBC->setObjectName(QStringLiteral("cboODBC"));
     top->addRow(m_odbcLabel, m_cboODBC);
@@ -328,7 +331,7 @@ void TSelectDB_DLG::build()
         const auto noClient = [this] {
             // The remote-table client is not part of this build: the test and the profile
             // list say so instead of pretending to reach the server.
-            plat::Ui::instance().warn(tr("SDB_NOREST",
+            plat::Ui::instance().warn(txt("SDB_NOREST",
                 "Il client delle tabelle remote non è disponibile in questa versione"));
         };
         connect(test, &QPushButton::clicked, this, noClient);
@@ -514,7 +517,7 @@ void TSelectDB_DLG::FormShow()
         m_cboOrg->setCurrentIndex(selection::indexForCode(e.TipoFile));
     for (QToolButton* b : m_kindButtons)
         if (b->property("tag").toInt() == 16)
-            b->setVisible(!IsDest);
+            qobject_cast<QAction*>(b->property("action").value<QObject*>())->setVisible(!IsDest);
 
     const selection::SelectionSettings settings;
     if (m_cboOrg->currentIndex() < 0) {
@@ -556,6 +559,14 @@ void TSelectDB_DLG::FormShow()
             TExcelClick(e.CDataIndex);
         AllowOAuth = true;
     }
+}
+
+bool TSelectDB_DLG::kindButtonVisible(int tag) const
+{
+    for (QToolButton* b : m_kindButtons)
+        if (b->property("tag").toInt() == tag)
+            return qobject_cast<QAction*>(b->property("action").value<QObject*>())->isVisible();
+    return false;
 }
 
 void TSelectDB_DLG::showPage(Page page)
@@ -667,7 +678,7 @@ void TSelectDB_DLG::ChangeDriver()
     if (!e.GetDriverID().isEmpty()) {
         const plat::DriverInfo* d = plat::findDriver(e.GetDriverID());
         if (d && d->qtDriver.isEmpty())
-            m_driverNote->setText(tr("SDB_NODRV", "%1: %2 non è installato su questo sistema")
+            m_driverNote->setText(txt("SDB_NODRV", "%1: %2 non è installato su questo sistema")
                                       .arg(d->caption, d->missingClient));
     }
 
@@ -733,7 +744,7 @@ void TSelectDB_DLG::TExcelClick(int tag)
     e.CDataIndex = tag;
     m_cdataTest->setVisible(true);
     if (IsDest && tag != 7)
-        plat::Ui::instance().inform(tr("F35",
+        plat::Ui::instance().inform(txt("F35",
             "Per progetti di inserimento con questo driver usare la macro regola \"SCRIPT SU "
             "DESTINAZIONE\" con INSERT INTO [Tabella destinazione] (Campo, (Campo,) VALUES "
             "(:CampoOrigine, :CampoOrigine )"));
@@ -759,7 +770,7 @@ void TSelectDB_DLG::TExcelClick(int tag)
     else if (!s.field && QByteArray(s.text).size() > 0)
         // The OAuth2 window of the cloud sources is not part of this build.
         plat::Ui::instance().warn(
-            tr("SDB_NOOAUTH", "La finestra OAuth2 non è disponibile in questa versione"));
+            txt("SDB_NOOAUTH", "La finestra OAuth2 non è disponibile in questa versione"));
 }
 
 selection::Choice TSelectDB_DLG::choice() const
@@ -892,7 +903,7 @@ bool TSelectDB_DLG::Button3Click()
 {
     const selection::Choice c = choice();
     if (c.database.trimmed().isEmpty()) {
-        plat::Ui::instance().warn(tr("IDS_SDB5", "Selezionare il database"));
+        plat::Ui::instance().warn(txt("IDS_SDB5", "Selezionare il database"));
         m_EDBase->setFocus();
         return false;
     }
@@ -904,7 +915,7 @@ bool TSelectDB_DLG::Button3Click()
             = selection::tryConnection(Importer->GetDriverID(), params, true, c);
         QGuiApplication::restoreOverrideCursor();
         m_ListBox1->addItems(tables);
-        plat::Ui::instance().inform(tr("IDS_SDB3", "Connesso con successo"));
+        plat::Ui::instance().inform(txt("IDS_SDB3", "Connesso con successo"));
         return true;
     } catch (const plat::Error& err) {
         QGuiApplication::restoreOverrideCursor();
@@ -942,7 +953,7 @@ void TSelectDB_DLG::Button4Click()
         lines << QStringLiteral("SharepointURL=") + m_EDBase->text()
               << QStringLiteral("InitiateOAuth=GETANDREFRESH");
     lines << memoLines(m_Params);
-    if (selection::editParameterLines(this, tr("IDS_SDB2", "Imposta parametri"), lines))
+    if (selection::editParameterLines(this, txt("IDS_SDB2", "Imposta parametri"), lines))
         ReadConnectionParams(lines);
 }
 
@@ -967,7 +978,7 @@ void TSelectDB_DLG::Button14Click()
     default:
         break;
     }
-    if (selection::editParameterLines(this, tr("IDS_SDB2", "Imposta parametri"), lines))
+    if (selection::editParameterLines(this, txt("IDS_SDB2", "Imposta parametri"), lines))
         ConnParams = lines;
 }
 
@@ -1005,7 +1016,7 @@ void TSelectDB_DLG::BSelectClick()
         return;
     }
     plat::Ui::FileRequest r;
-    r.title = tr("IDS_SDB1", "Apri file dati");
+    r.title = txt("IDS_SDB1", "Apri file dati");
     r.folder = start;
     r.filter = e.FiltroFile;
     r.defaultExt = e.TipoFile;

@@ -64,6 +64,7 @@ public:
 
     selection::Page activePage() const { return m_page; }
     QComboBox* kindList() const { return m_cboOrg; }
+    bool kindButtonVisible(int tag) const;
 
 protected:
     void done(int result) override;
