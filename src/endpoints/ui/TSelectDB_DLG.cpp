@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,9 +138,13 @@ TSelectDB_DLG::~TSelectDB_DLG()
 void TSelectDB_DLG::build()
 {
     auto* root = new QVBoxLayout(this);
-    m_toolBar = new QToolBar(this);
+    // The kind buttons in rows of eight: one long bar would hide most of them.
+    m_toolBar = new QWidget(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* grid = new QGridLayout(m_toolBar);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    int n = 0;
     for (const selection::Kind& k : selection::kinds()) {
         if (k.button < 0)
             continue;
@@ -148,11 +153,11 @@ void TSelectDB_DLG::build()
         b->setText(k.buttonText.trimmed());
         b->setToolTip(k.buttonText);
         b->setProperty("tag", k.button);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const int tag = k.button;
         connect(b, &QToolButton::clicked, this, [this, tag] { SpeedButton1Click(tag); });
-        // A widget in a tool bar is shown and hidden through its action.
-        b->setProperty(
-            "action", QVariant::fromValue(static_cast<QObject*>(m_toolBar->addWidget(b))));
+        grid->addWidget(b, n / 8, n % 8);
+        ++n;
         m_kindButtons << b;
     }
     root->addWidget(m_toolBar);
@@ -477,11 +482,11 @@ void TSelectDB_DLG::build()
     m_link->setObjectName(QStringLiteral("W1"));
     m_link->setOpenExternalLinks(true);
     right->addWidget(m_help, 1);
-    right->addWidget(m_link);
     body->addLayout(right, 2);
     root->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_link);
     auto* ok = button(this, "Button1", QStringLiteral("Conferma"));
     auto* cancel = button(this, "Button2", QStringLiteral("Annulla"));
     ok->setDefault(true);
@@ -517,7 +522,7 @@ void TSelectDB_DLG::FormShow()
         m_cboOrg->setCurrentIndex(selection::indexForCode(e.TipoFile));
     for (QToolButton* b : m_kindButtons)
         if (b->property("tag").toInt() == 16)
-            qobject_cast<QAction*>(b->property("action").value<QObject*>())->setVisible(!IsDest);
+            b->setVisible(!IsDest);
 
     const selection::SelectionSettings settings;
     if (m_cboOrg->currentIndex() < 0) {
@@ -565,7 +570,7 @@ bool TSelectDB_DLG::kindButtonVisible(int tag) const
 {
     for (QToolButton* b : m_kindButtons)
         if (b->property("tag").toInt() == tag)
-            return qobject_cast<QAction*>(b->property("action").value<QObject*>())->isVisible();
+            return !b->isHidden();
     return false;
 }
 

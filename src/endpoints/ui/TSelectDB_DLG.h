@@ -24,7 +24,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
-class QToolBar;
 class QToolButton;
 class TImporter;
 
@@ -102,7 +101,7 @@ private:
     QPlainTextEdit* m_help = nullptr;
     QLabel* m_link = nullptr;
     QLabel* m_driverNote = nullptr;
-    QToolBar* m_toolBar = nullptr;
+    QWidget* m_toolBar = nullptr;
     QList<QToolButton*> m_kindButtons;
     QStackedWidget* m_pages = nullptr;
 
