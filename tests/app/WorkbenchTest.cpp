@@ -248,18 +248,30 @@ TEST(Workbench, OpeningAnotherProjectAsksToSaveAndCancelKeepsTheOpenOne)
     EXPECT_TRUE(ui->allAnswered());
 }
 
-TEST(Workbench, TheLastProjectIsWrittenOnlyWhenAListShowsFields)
+TEST(Workbench, TheLastProjectIsWrittenOnCloseForTheOwnerOnly)
 {
     testsupport::ScopedFolders folders;
     plat::ScopedScriptedUi ui;
+    {
+        // Nothing open, nothing to keep.
+        MainWindow w;
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_FALSE(QFileInfo::exists(TImportManager::UltimoFileName()));
     Sample sample;
     {
         MainWindow w;
         openSample(w, *ui, sample);
         EXPECT_TRUE(w.close());
     }
-    // No field list is bound yet: nothing to keep.
-    EXPECT_FALSE(QFileInfo::exists(TImportManager::UltimoFileName()));
+    const QFileInfo last(TImportManager::UltimoFileName());
+    ASSERT_TRUE(last.exists());
+    EXPECT_EQ(last.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // It opens as the project it was, with its phase and rules.
+    MainWindow again;
+    ASSERT_TRUE(again.ImportManager1->OpenProjectUltimo());
+    EXPECT_EQ(again.phaseSelector()->currentText(), "Clienti");
+    EXPECT_GT(again.ListRegole->Count(), 0);
 }
 
 TEST(Workbench, LanguageSwitchChangesTheMenusAndBack)

@@ -162,8 +162,15 @@ QString TImportManager::UltimoFileName()
 
 bool TImportManager::SaveProjectAsUltimo()
 {
-    if (!hasFields(ListBoxFieldOrg) && !hasFields(ListBoxFieldDest))
+    // With field lists bound, the last project is kept when one of them shows fields. A
+    // window without them (their lists come later) keeps any project it has, so the work of
+    // the session is not lost at exit.
+    if (ListBoxFieldOrg || ListBoxFieldDest) {
+        if (!hasFields(ListBoxFieldOrg) && !hasFields(ListBoxFieldDest))
+            return false;
+    } else if (GetStato() == spNone) {
         return false;
+    }
     CreateProjectTables();
     const QString path = UltimoFileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
