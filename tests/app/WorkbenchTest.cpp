@@ -2,10 +2,12 @@
 // answers of the dialogs scripted; projects are real files and the runs write a real SQLite
 // destination, read back here.
 #include "app/core/AppSettings.h"
+#include "app/core/Favourites.h"
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/sys/IniFile.h"
@@ -347,5 +349,33 @@ TEST(Workbench, EveryMainMenuButViewHasItsCommandsAndConvertWaitsForAConnection)
     emit w.menu("raslatate1")->aboutToShow();
     for (const char* name : { "oFirebird30orLater1", "In1", "InMariaDB1", "InMSAccess1" })
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
+TEST(Workbench, FavouritesAddTheOpenProjectAndAreSaved)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    trigger(w, "Aggiungiapreferiti2");
+    Favourites stored;
+    stored.load(Favourites::fileName());
+    ASSERT_EQ(stored.table().RecordCount(), 1);
+    stored.table().First();
+    EXPECT_EQ(stored.table().FieldByName("Path")->AsString(), sample.project);
+    EXPECT_EQ(stored.table().FieldByName("Name")->AsString(), "sample.tsp");
+    EXPECT_EQ(stored.table().FieldByName("DriverDest")->AsString(), "SQLLite");
+    EXPECT_EQ(stored.table().FieldByName("DBOrg")->AsString(), w.ImporterOrg->PathDatabase);
+
+    // The favourites window's OK saves them; its Cancel leaves the file alone.
+    QFile::remove(Favourites::fileName());
+    ui->answerDialog(QStringLiteral("TFavoritesManager"), { false, {} });
+    trigger(w, "GestionePreferiti");
+    EXPECT_FALSE(QFileInfo::exists(Favourites::fileName()));
+    ui->answerDialog(QStringLiteral("TFavoritesManager"), { true, {} });
+    trigger(w, "GestionePreferiti");
+    EXPECT_TRUE(QFileInfo::exists(Favourites::fileName()));
     EXPECT_TRUE(ui->failures().isEmpty());
 }

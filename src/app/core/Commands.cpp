@@ -54,6 +54,8 @@ QList<CommandDef> makeCommands()
             "File1"),
         cmd("Salvareportimportazione1", G::File, 400, QStringLiteral("Salva report importazione"),
             "File1"),
+        cmd("Aggiungiapreferiti2", G::File, 410, QStringLiteral("Aggiungi a preferiti.."), "File1"),
+        cmd("GestionePreferiti", G::File, 411, QStringLiteral("Gestione Preferiti.."), "File1"),
 
         cmd("SetOrigine", G::Menu, 100, QStringLiteral("Imposta origine.."), "Origine1"),
         cmd("Modificapercordodatabaseorigine1", G::Menu, 501,

@@ -19,6 +19,7 @@ const QStringList& missing()
         QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TExpressin_dlg"),
+        QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
         QStringLiteral("TMacroRegoleDlg"),
         QStringLiteral("TMultiImportFile"),

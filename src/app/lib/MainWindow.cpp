@@ -128,6 +128,8 @@ MainWindow::MainWindow(
     StyleColours::applyForm(*ImportManager1);
     ImportManager1->SetListBoxRegole(ListRegole);
     m_shell.bindManager(*ImportManager1);
+    ImportManager1->tblPreferiti = &m_shell.favourites().table();
+    ImportManager1->FavouritesFile = m_shell.favouritesFile();
     ImportManager1->LastProjectFolder = m_shell.settings().CurrentDir;
     m_runs = runs ? std::move(runs) : std::make_unique<ManagerRuns>(*ImportManager1);
 
@@ -644,6 +646,15 @@ void MainWindow::fileClick(int tag)
         Memo1->SaveReport();
         break;
     }
+    case 410:
+        // A project never saved has no file to remember: it is saved first.
+        if (pm.GetStato() == spNew && !pm.SaveProject())
+            break;
+        pm.AddToFavorite();
+        break;
+    case 411:
+        pm.EditFavorite();
+        break;
     default:
         if (const CommandDef* c = command())
             notAvailable(*c);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVariant>
 
 namespace {
 
@@ -241,4 +242,51 @@ bool TImportManager::SetPassword()
     SetProjectPassword(*first);
     SetStato(spModified);
     return true;
+}
+
+void TImportManager::AddToFavorite()
+{
+    if (!tblPreferiti || !tblPreferiti->Active())
+        return;
+    auto set = [this](const char* field, const QString& value) {
+        if (plat::Field* f = tblPreferiti->FindField(QString::fromLatin1(field)))
+            f->setAsString(value);
+    };
+    tblPreferiti->Append();
+    set("Name", plat::ExtractFileName(plat::toPortablePath(m_projectFileName)));
+    set("Path", m_projectFileName);
+    // The database as windows show it: a remote table's address, never its key.
+    if (m_importerOrg) {
+        set("DBOrg", m_importerOrg->GetDataBaseName(false));
+        set("DriverOrg", m_importerOrg->GetMappingName());
+    }
+    if (m_importerDest) {
+        set("DBDest", m_importerDest->GetDataBaseName(false));
+        set("DriverDest", m_importerDest->GetMappingName());
+    }
+    tblPreferiti->Post();
+    saveFavourites();
+}
+
+bool TImportManager::EditFavorite()
+{
+    if (!tblPreferiti || !tblPreferiti->Active())
+        return false;
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TFavoritesManager"),
+            { { QStringLiteral("table"), QVariant::fromValue(static_cast<void*>(tblPreferiti)) } });
+    if (!r.accepted)
+        return false;
+    if (tblPreferiti->State() != plat::DataSetState::dsBrowse)
+        tblPreferiti->Post();
+    saveFavourites();
+    return true;
+}
+
+void TImportManager::saveFavourites()
+{
+    if (FavouritesFile.isEmpty())
+        return;
+    plat::Folders::ensureFolder(plat::ExtractFileDir(FavouritesFile));
+    tblPreferiti->SaveToFile(FavouritesFile, plat::MemTable::StorageFormat::sfBinary);
 }
