@@ -379,3 +379,53 @@ TEST(Workbench, FavouritesAddTheOpenProjectAndAreSaved)
     EXPECT_TRUE(QFileInfo::exists(Favourites::fileName()));
     EXPECT_TRUE(ui->failures().isEmpty());
 }
+
+TEST(Workbench, ExploringStartsABlankProjectOnTheSameDatabases)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    const QString destPath = w.ImporterDest->PathDatabase;
+    ui->answerDialog(QStringLiteral("TSelectDB_DLG"), { false, {} });
+    trigger(w, "ExploraE");
+    EXPECT_EQ(w.phaseSelector()->currentText(), "Blank");
+    EXPECT_EQ(w.ListRegole->Count(), 0);
+    EXPECT_EQ(w.ImportManager1->GetStato(), spNew);
+    EXPECT_TRUE(w.ImportManager1->GetProjectFileName().isEmpty());
+    EXPECT_EQ(w.ImporterDest->PathDatabase, destPath) << "the databases stay chosen";
+    ASSERT_FALSE(ui->questions().empty());
+    const auto& asked = ui->questions().back();
+    EXPECT_EQ(asked.text, "TSelectDB_DLG");
+    EXPECT_EQ(asked.inputs.value("mode").toString(), "destination");
+
+    // The read-only exploration sets up the origin; a new project is asked to be saved first.
+    ui->answerConfirm(plat::Ui::Answer::No);
+    ui->answerDialog(QStringLiteral("TSelectDB_DLG"), { false, {} });
+    trigger(w, "Explora");
+    EXPECT_EQ(ui->questions().back().inputs.value("mode").toString(), "origin");
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
+TEST(Workbench, TheDestinationMenuFollowsTheDestination)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    emit w.menu("Destinazione1")->aboutToShow();
+    EXPECT_TRUE(w.action("Modificanometabledest1")->isEnabled());
+    EXPECT_TRUE(w.action("SpeedqueryDEst1")->isEnabled());
+    EXPECT_TRUE(w.action("EseguiScriptDESTINAZIONE1")->isEnabled());
+    EXPECT_FALSE(w.action("CaricaprofiloREST1")->isEnabled());
+    EXPECT_FALSE(w.action("CreastrutturaJSON1")->isEnabled());
+    EXPECT_TRUE(w.action("SetDest")->isEnabled());
+    // Each item reaches its operation: the table chooser of the destination.
+    ui->answerDialog(QStringLiteral("TChangeDBNameDlg"), { false, {} });
+    trigger(w, "Modificanometabledest1");
+    EXPECT_EQ(ui->questions().back().text, "TChangeDBNameDlg");
+    EXPECT_TRUE(ui->failures().isEmpty());
+}

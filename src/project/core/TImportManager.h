@@ -391,6 +391,10 @@ public:
     bool SaveProjectAsUltimo();
     // Opens the last-project file (after the save question); false when there is none.
     bool OpenProjectUltimo();
+    // An empty project of one phase "Blank" on the endpoints as they are (connections and
+    // password kept), after the save question; false when cancelled. The caller then sets
+    // up the destination (editable) or the origin to explore.
+    bool Explora(bool editable);
     // The favourites (fields "Name", "Path", "DriverOrg", "DriverDest", "DBOrg", "DBDest")
     // and their file, set by the host; not owned. Without them the two operations below do
     // nothing.

@@ -112,6 +112,42 @@ bool TImportManager::NewProject(const QString& firstPhase)
     return true;
 }
 
+bool TImportManager::Explora(bool editable)
+{
+    Q_UNUSED(editable);
+    if (!AskSaveProject(false))
+        return false;
+    CreateProjectTables();
+    for (plat::MemTable* t : { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+        t->EmptyDataSet();
+    m_projectFileName.clear();
+    const QString name = QStringLiteral("Blank");
+    tblProject->Append();
+    tblProject->Post();
+    tblSubProject->Append();
+    tblSubProject->FieldByName(QStringLiteral("NAME"))->setAsString(name);
+    tblSubProject->FieldByName(QStringLiteral("ORDINE"))->setAsInteger(1);
+    tblSubProject->Post();
+    m_currentPhase = name;
+    if (ComboImportazioni) {
+        ComboImportazioni->setOnChange({});
+        ComboImportazioni->clear();
+        ComboImportazioni->addItem(name);
+        ComboImportazioni->setCurrentIndex(0);
+        EnableComboChange(true);
+    }
+    // The endpoints keep their connections and the password stays as it was: the
+    // exploration looks at the databases already chosen.
+    ClearRegole();
+    RefreshFieldLists();
+    IndexRegole = 0;
+    ApplicationTitle = txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    if (OnTitleChange)
+        OnTitleChange(this);
+    SetStato(spNew);
+    return true;
+}
+
 bool TImportManager::OpenProject()
 {
     if (!AskSaveProject(true))
