@@ -283,13 +283,19 @@ void TSynMemoSQL::keyPressEvent(QKeyEvent* e)
 
     QsciScintilla::keyPressEvent(e);
 
+    // A trigger character starts its list's timer; any other character typed before the
+    // timer fires stops it, so the list only opens when the user pauses after the trigger.
     const QString typed = e->text();
-    if (typed.size() == 1) {
+    if (typed.size() == 1 && typed[0].isPrint()) {
         const QChar c = typed[0];
         if (c == QLatin1Char(' '))
             m_tableTimer->start();
+        else
+            m_tableTimer->stop();
         if (QStringView(u",([.{ ").contains(c))
             m_fieldTimer->start();
+        else
+            m_fieldTimer->stop();
     }
 }
 
