@@ -61,12 +61,17 @@ CompletionPopup::CompletionPopup(QWidget* host)
     setObjectName(QStringLiteral("CompletionPopup"));
     setFrameShape(QFrame::Box);
     setFocusPolicy(Qt::NoFocus);
+    // A child of the host window drawn over the editor: it paints its own background.
+    setAutoFillBackground(true);
     m_title = new QLabel(this);
+    m_title->setAutoFillBackground(true);
+    m_title->setContentsMargins(3, 1, 3, 1);
     m_title->setObjectName(QStringLiteral("CompletionTitle"));
     m_view = new QListView(this);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setUniformItemSizes(true);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_model = new QStringListModel(this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new PrettyTextDelegate(m_view));
