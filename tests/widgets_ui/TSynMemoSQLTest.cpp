@@ -363,3 +363,20 @@ TEST(TDBSynMemoSQL, ShowsTheFieldAndAKeyStartsAnEdit)
     t.Next();
     EXPECT_EQ(editor.text(), "SELECT 2");
 }
+
+TEST_F(EditorWindow, TheHighlightingFollowsTheEndpointsDialect)
+{
+    m_editor->setText("SELECT \"a\" # note");
+    EXPECT_EQ(m_editor->Lexer()->Rules().dialect(), SqlHighlightRules::Dialect::Standard);
+    m_imp.DriverID = "MySQL";
+    m_editor->FitTable(&m_imp);
+    EXPECT_EQ(m_editor->Lexer()->Rules().dialect(), SqlHighlightRules::Dialect::MySQL);
+    // The editor's styles: a string and a comment in MySQL.
+    QCoreApplication::processEvents();
+    const auto styleAt = [&](int offset) {
+        return int(m_editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(offset)));
+    };
+    EXPECT_EQ(styleAt(0), SqlLexer::Keyword);
+    EXPECT_EQ(styleAt(8), SqlLexer::String);
+    EXPECT_EQ(styleAt(12), SqlLexer::Comment);
+}

@@ -24,3 +24,16 @@ TColorManager* TColorManager::Find()
         return nullptr;
     return app->findChild<TColorManager*>(QStringLiteral("ColorManager1"));
 }
+
+TColorManager* TColorManager::Install(QObject* owner, bool dark, plat::TColor windowText)
+{
+    const QString name = QStringLiteral("ColorManager1");
+    TColorManager* cm
+        = owner ? owner->findChild<TColorManager*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!cm) {
+        cm = new TColorManager(owner);
+        cm->setObjectName(name);
+    }
+    cm->ApplyStyle(dark, windowText);
+    return cm;
+}

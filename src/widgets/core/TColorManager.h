@@ -26,6 +26,10 @@ public:
     // symbols red, strings in the style's window-text colour.
     void ApplyStyle(bool dark, plat::TColor windowText);
 
+    // The owner's "ColorManager1" (made when it has none), set to the dark or the light
+    // style: what the main window does whenever it applies a style.
+    static TColorManager* Install(QObject* owner, bool dark, plat::TColor windowText);
+
     // An instance named "ColorManager1" among the application object's children; nullptr
     // when there is none.
     static TColorManager* Find();

@@ -1,5 +1,6 @@
 #include "widgets/ui/TSynMemoSQL.h"
 
+#include "endpoints/core/TImporter.h"
 #include "expr/core/TExpressionBuilSync.h"
 #include "widgets/core/TColorManager.h"
 #include "widgets/ui/CompletionPopup.h"
@@ -123,6 +124,13 @@ void TSynMemoSQL::SetDialect(const QString& driverId)
 {
     m_lexer->SetDialect(SqlHighlightRules::dialectOf(driverId));
     recolor();
+}
+
+void TSynMemoSQL::FitTable(TImporter* importer)
+{
+    m_core.FitTable(importer);
+    if (importer && !importer->GetDriverID().isEmpty())
+        SetDialect(importer->GetDriverID());
 }
 
 void TSynMemoSQL::UseCatalogue(TExpressionBuilSync* catalogue)

@@ -49,7 +49,8 @@ public:
     std::function<void(TSynMemoSQL* sender, const QDate& date, QString& sql)> OnChooseDate;
 
     // ---- The core's operations, with the lists refreshed on screen ----
-    void FitTable(TImporter* importer) { m_core.FitTable(importer); }
+    // The endpoint's tables; the highlighting follows the endpoint's dialect.
+    void FitTable(TImporter* importer);
     void FitTable(const QStringList& names) { m_core.FitTable(names); }
     void FitFields() { m_core.FitFields(); }
     void UpdateFiels() { m_core.UpdateFiels(); }
