@@ -297,6 +297,12 @@ TEST_F(EditorWindow, BracketsAndTheCommandMenu)
     EXPECT_TRUE(items[9]->isVisible()); // an endpoint is linked
     items[7]->trigger();
     EXPECT_NE(m_bar->FindPanel(), nullptr);
+    items[8]->trigger();
+    EXPECT_EQ(m_editor->whitespaceVisibility(), QsciScintilla::WsVisible);
+    EXPECT_TRUE(m_bar->Button(8)->isChecked());
+    m_bar->Button(8)->click();
+    EXPECT_EQ(m_editor->whitespaceVisibility(), QsciScintilla::WsInvisible);
+    EXPECT_FALSE(m_bar->Button(8)->isChecked());
     items[10]->trigger();
     EXPECT_TRUE(m_editor->IsFieldListOpen());
     m_editor->CloseList();
@@ -379,4 +385,68 @@ TEST_F(EditorWindow, TheHighlightingFollowsTheEndpointsDialect)
     EXPECT_EQ(styleAt(0), SqlLexer::Keyword);
     EXPECT_EQ(styleAt(8), SqlLexer::String);
     EXPECT_EQ(styleAt(12), SqlLexer::Comment);
+}
+
+TEST_F(EditorWindow, StylingAfterAnEditMatchesTheWholeText)
+{
+    // Many lines, a comment over two of them, accented text: after each edit the styles of
+    // the editor equal the tokens of the whole text.
+    QString sql;
+    for (int i = 0; i < 300; ++i)
+        sql += QStringLiteral("SELECT 'città %1', x FROM T -- nota\n").arg(i);
+    sql.insert(sql.indexOf("SELECT", 2000), "/* a\nb */ ");
+    m_editor->setText(sql);
+    const auto check = [&](const char* what) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+        const QString text = m_editor->text();
+        const QByteArray utf8 = text.toUtf8();
+        int byte = 0;
+        int wrong = 0;
+        for (const auto& t : m_editor->Lexer()->Rules().tokens(text)) {
+            const int style
+                = int(m_editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(byte)));
+            if (t.length > 0 && style != SqlLexer::StyleOf(t.kind))
+                ++wrong;
+            byte += int(text.mid(t.start, t.length).toUtf8().size());
+        }
+        EXPECT_EQ(wrong, 0) << what;
+        EXPECT_EQ(byte, utf8.size());
+    };
+    check("loaded");
+    // An opened string runs to the end; closing it again restores the rest.
+    const int at = int(sql.indexOf("FROM T", 5000));
+    m_editor->SetCaretOffset(at);
+    QTest::keyClicks(m_editor, "'");
+    check("quote opened");
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    check("quote removed");
+    m_editor->SetCaretOffset(3);
+    QTest::keyClicks(m_editor, "/*");
+    check("comment opened at the top");
+}
+
+TEST_F(EditorWindow, TheFirstEntryFillsTheListsUnlessDeferred)
+{
+    auto* other = new TSynMemoSQL(&m_window);
+    m_window.layout()->addWidget(other);
+    other->SetImporter(&m_imp);
+    other->SetCurrentTable("CUSTOMERS");
+    other->SetDisableAutoFit(true);
+    other->show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(other->Core().TableList.Count(), 0);
+    m_editor->setFocus();
+    other->SetDisableAutoFit(false);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other->Core().TableList.Contains("ORDERS"));
+    EXPECT_EQ(other->Core().FieldProposal.InsertList, (QStringList { "ID", "NOME", "Citta", " " }));
+
+    // A pause after a blank behind a known table offers the tables.
+    QTest::keyClicks(other, "SELECT * FROM CUSTOMERS ");
+    EXPECT_TRUE(waitFor([&] { return other->IsTableListOpen(); }));
+    EXPECT_EQ(other->Popup()->VisibleInserts(), (QStringList { "CUSTOMERS", "ORDERS" }));
+    other->CloseList();
 }

@@ -89,15 +89,39 @@ int SqlLexer::StyleOf(SqlHighlightRules::TokenKind kind)
     return Default;
 }
 
-void SqlLexer::styleText(int, int)
+void SqlLexer::styleText(int start, int end)
 {
     QsciScintilla* ed = editor();
     if (!ed)
         return;
-    const QString text = ed->text();
-    startStyling(0);
+    // Styling starts at the beginning of a line that no string, comment or quoted name runs
+    // into from the line before (the break ending that line has another style), so the text
+    // from there cuts into the same tokens as the whole text would; it goes on to the end of
+    // a line a little past what the editor asked for.
+    auto spansLines = [ed](long pos) {
+        const int style = int(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+        return style == Comment || style == String || style == QuotedIdentifier;
+    };
+    long line = ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(start));
+    while (line > 0) {
+        const long lineStart = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        if (!spansLines(lineStart - 1))
+            break;
+        --line;
+    }
+    const long from = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long length = ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    long to = std::min(length, long(std::max(end, int(from))) + 4096);
+    to = ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+        ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, to));
+    if (to < length) // the line break goes with its line
+        to = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+            ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, to) + 1);
+    QByteArray bytes = ed->bytes(int(from), int(to));
+    bytes.truncate(int(to - from)); // the range ends with a NUL
+    const QString text = QString::fromUtf8(bytes);
+    startStyling(int(from));
     for (const SqlHighlightRules::Token& t : m_rules.tokens(text)) {
-        const int bytes = int(text.mid(t.start, t.length).toUtf8().size());
-        setStyling(bytes, StyleOf(t.kind));
+        setStyling(int(text.mid(t.start, t.length).toUtf8().size()), StyleOf(t.kind));
     }
 }

@@ -504,7 +504,11 @@ void TSynMemoSQL::MenuProcess(int tag)
             BarraSQL->Find();
         break;
     case 8:
-        TBarraSQL::ToggleSpecialChars(this);
+        // Through the bar when there is one, so its button shows the state.
+        if (BarraSQL && BarraSQL->SynMemo() == this)
+            BarraSQL->ToolClick(8);
+        else
+            TBarraSQL::ToggleSpecialChars(this);
         break;
     case 9: {
         QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
