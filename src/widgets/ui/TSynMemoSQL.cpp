@@ -324,6 +324,11 @@ void TSynMemoSQL::showEvent(QShowEvent* e)
 
 // ---- Lists ----
 
+CompletionPopup* TSynMemoSQL::Popup() const
+{
+    return m_popup;
+}
+
 bool TSynMemoSQL::IsListOpen() const
 {
     return m_popup && m_popup->isVisible() && m_openList != ListKind::None;

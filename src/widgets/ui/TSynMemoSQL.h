@@ -11,6 +11,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
+
 #include <functional>
 
 class CompletionPopup;
@@ -74,7 +76,7 @@ public:
     bool IsListOpen() const;
     bool IsFieldListOpen() const { return IsListOpen() && m_openList == ListKind::Field; }
     bool IsTableListOpen() const { return IsListOpen() && m_openList == ListKind::Table; }
-    CompletionPopup* Popup() const { return m_popup; }
+    CompletionPopup* Popup() const;
     // Closes the list (ForceProposal is cleared).
     void CloseList();
 
@@ -115,7 +117,8 @@ private:
 
     TSynMemoSQLCore m_core;
     SqlLexer* m_lexer = nullptr;
-    CompletionPopup* m_popup = nullptr;
+    // Lives in the host window, which may delete it first.
+    QPointer<CompletionPopup> m_popup;
     QTimer* m_tableTimer = nullptr;
     QTimer* m_fieldTimer = nullptr;
     QMenu* m_menu = nullptr;
