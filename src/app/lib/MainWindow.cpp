@@ -25,6 +25,7 @@
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
+#include "widgets/core/TColorManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -960,6 +961,8 @@ void MainWindow::showEvent(QShowEvent* event)
         const QColor h = palette().color(QPalette::Highlight);
         const plat::TColor highlight = h.red() | (h.green() << 8) | (h.blue() << 16);
         StyleColours::apply(*ImportManager1, m_shell.settings().StyleDark, highlight);
+        TColorManager::Install(this, m_shell.settings().StyleDark,
+            plat::RgbToColor(palette().color(QPalette::WindowText).rgb()));
     }
     if (StartDone)
         return;

@@ -21,6 +21,9 @@
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
+#include "widgets/ui/TBarraSQL.h"
+#include "widgets/ui/TSynMemoSQL.h"
+#include "widgets/ui/Tchoosedate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -144,6 +148,37 @@ int main(int argc, char** argv)
             TPanelUpdate panel;
             TInfoDLG dlg(panel.CurVersion(), ProgramStart::helpText());
             render(dlg, folder, QStringLiteral("TInfoDLG"));
+        }
+        {
+            // The SQL editor with its bar, sample SQL highlighted and the field list open.
+            QWidget host;
+            host.resize(760, 420);
+            auto* layout = new QVBoxLayout(&host);
+            auto* bar = new TBarraSQL(&host);
+            auto* memo = new TSynMemoSQL(&host);
+            layout->addWidget(bar);
+            layout->addWidget(memo);
+            bar->SetSynMemo(memo);
+            memo->setText(QStringLiteral(
+                "-- customers with their orders\nSELECT c.ID, c.NOME, COUNT(o.N) AS \"Ordini\"\n"
+                "FROM CUSTOMERS c\nLEFT JOIN ORDERS o ON (o.CUSTOMER = c.ID)\n"
+                "WHERE c.CITTA = 'Roma' AND o.DATA > '2024-03-07'\nGROUP BY c.ID, c.NOME\n"));
+            memo->FitTable(QStringList { QStringLiteral("CUSTOMERS"), QStringLiteral("ORDERS") });
+            memo->SetCurrentTable(QStringLiteral("CUSTOMERS"));
+            const QStringList fields { QStringLiteral("ID"), QStringLiteral("NOME"),
+                QStringLiteral("CITTA"), QStringLiteral("DATA") };
+            memo->Core().FitFieldTable(nullptr, memo->Core().FieldProposal, &fields);
+            memo->AddFunction(
+                QStringLiteral("Maiuscolo"), QStringLiteral("UPPER(x)"), QStringLiteral("testo"));
+            host.show();
+            QCoreApplication::processEvents();
+            memo->setCursorPosition(2, 5);
+            memo->ShowFieldList();
+            render(host, folder, QStringLiteral("TSynMemoSQL"));
+        }
+        {
+            Tchoosedate dlg;
+            render(dlg, folder, QStringLiteral("Tchoosedate"));
         }
         try {
             // A record layout of the sample's folder; the editor reads it at once.
