@@ -2,10 +2,12 @@
 // answers of the dialogs scripted; projects are real files and the runs write a real SQLite
 // destination, read back here.
 #include "app/core/AppSettings.h"
+#include "app/core/Favourites.h"
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/sys/IniFile.h"
@@ -248,18 +250,30 @@ TEST(Workbench, OpeningAnotherProjectAsksToSaveAndCancelKeepsTheOpenOne)
     EXPECT_TRUE(ui->allAnswered());
 }
 
-TEST(Workbench, TheLastProjectIsWrittenOnlyWhenAListShowsFields)
+TEST(Workbench, TheLastProjectIsWrittenOnCloseForTheOwnerOnly)
 {
     testsupport::ScopedFolders folders;
     plat::ScopedScriptedUi ui;
+    {
+        // Nothing open, nothing to keep.
+        MainWindow w;
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_FALSE(QFileInfo::exists(TImportManager::UltimoFileName()));
     Sample sample;
     {
         MainWindow w;
         openSample(w, *ui, sample);
         EXPECT_TRUE(w.close());
     }
-    // No field list is bound yet: nothing to keep.
-    EXPECT_FALSE(QFileInfo::exists(TImportManager::UltimoFileName()));
+    const QFileInfo last(TImportManager::UltimoFileName());
+    ASSERT_TRUE(last.exists());
+    EXPECT_EQ(last.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // It opens as the project it was, with its phase and rules.
+    MainWindow again;
+    ASSERT_TRUE(again.ImportManager1->OpenProjectUltimo());
+    EXPECT_EQ(again.phaseSelector()->currentText(), "Clienti");
+    EXPECT_GT(again.ListRegole->Count(), 0);
 }
 
 TEST(Workbench, LanguageSwitchChangesTheMenusAndBack)
@@ -335,5 +349,83 @@ TEST(Workbench, EveryMainMenuButViewHasItsCommandsAndConvertWaitsForAConnection)
     emit w.menu("raslatate1")->aboutToShow();
     for (const char* name : { "oFirebird30orLater1", "In1", "InMariaDB1", "InMSAccess1" })
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
+TEST(Workbench, FavouritesAddTheOpenProjectAndAreSaved)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    trigger(w, "Aggiungiapreferiti2");
+    Favourites stored;
+    stored.load(Favourites::fileName());
+    ASSERT_EQ(stored.table().RecordCount(), 1);
+    stored.table().First();
+    EXPECT_EQ(stored.table().FieldByName("Path")->AsString(), sample.project);
+    EXPECT_EQ(stored.table().FieldByName("Name")->AsString(), "sample.tsp");
+    EXPECT_EQ(stored.table().FieldByName("DriverDest")->AsString(), "SQLLite");
+    EXPECT_EQ(stored.table().FieldByName("DBOrg")->AsString(), w.ImporterOrg->PathDatabase);
+
+    // The favourites window's OK saves them; its Cancel leaves the file alone.
+    QFile::remove(Favourites::fileName());
+    ui->answerDialog(QStringLiteral("TFavoritesManager"), { false, {} });
+    trigger(w, "GestionePreferiti");
+    EXPECT_FALSE(QFileInfo::exists(Favourites::fileName()));
+    ui->answerDialog(QStringLiteral("TFavoritesManager"), { true, {} });
+    trigger(w, "GestionePreferiti");
+    EXPECT_TRUE(QFileInfo::exists(Favourites::fileName()));
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
+TEST(Workbench, ExploringStartsABlankProjectOnTheSameDatabases)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    const QString destPath = w.ImporterDest->PathDatabase;
+    ui->answerDialog(QStringLiteral("TSelectDB_DLG"), { false, {} });
+    trigger(w, "ExploraE");
+    EXPECT_EQ(w.phaseSelector()->currentText(), "Blank");
+    EXPECT_EQ(w.ListRegole->Count(), 0);
+    EXPECT_EQ(w.ImportManager1->GetStato(), spNew);
+    EXPECT_TRUE(w.ImportManager1->GetProjectFileName().isEmpty());
+    EXPECT_EQ(w.ImporterDest->PathDatabase, destPath) << "the databases stay chosen";
+    ASSERT_FALSE(ui->questions().empty());
+    const auto& asked = ui->questions().back();
+    EXPECT_EQ(asked.text, "TSelectDB_DLG");
+    EXPECT_EQ(asked.inputs.value("mode").toString(), "destination");
+
+    // The read-only exploration sets up the origin; a new project is asked to be saved first.
+    ui->answerConfirm(plat::Ui::Answer::No);
+    ui->answerDialog(QStringLiteral("TSelectDB_DLG"), { false, {} });
+    trigger(w, "Explora");
+    EXPECT_EQ(ui->questions().back().inputs.value("mode").toString(), "origin");
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
+TEST(Workbench, TheDestinationMenuFollowsTheDestination)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    openSample(w, *ui, sample);
+    emit w.menu("Destinazione1")->aboutToShow();
+    EXPECT_TRUE(w.action("Modificanometabledest1")->isEnabled());
+    EXPECT_TRUE(w.action("SpeedqueryDEst1")->isEnabled());
+    EXPECT_TRUE(w.action("EseguiScriptDESTINAZIONE1")->isEnabled());
+    EXPECT_FALSE(w.action("CaricaprofiloREST1")->isEnabled());
+    EXPECT_FALSE(w.action("CreastrutturaJSON1")->isEnabled());
+    EXPECT_TRUE(w.action("SetDest")->isEnabled());
+    // Each item reaches its operation: the table chooser of the destination.
+    ui->answerDialog(QStringLiteral("TChangeDBNameDlg"), { false, {} });
+    trigger(w, "Modificanometabledest1");
+    EXPECT_EQ(ui->questions().back().text, "TChangeDBNameDlg");
     EXPECT_TRUE(ui->failures().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "app/schedule/ScheduleDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
+#include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 
@@ -14,11 +15,11 @@ const QStringList& missing()
         QStringLiteral("TAddColonneDlg"),
         QStringLiteral("TAnalisiDataSet"),
         QStringLiteral("TChangeDBNameDlg"),
-        QStringLiteral("TChangePathDlg"),
         QStringLiteral("TCriptaDlg"),
         QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TExpressin_dlg"),
+        QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
         QStringLiteral("TMacroRegoleDlg"),
         QStringLiteral("TMultiImportFile"),
@@ -32,11 +33,7 @@ const QStringList& missing()
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TRegoleAvDlg"),
-        QStringLiteral("TReselecTable"),
-        QStringLiteral("TReSelectDB_DLG"),
         QStringLiteral("TScriptDlg"),
-        QStringLiteral("TSelectDB_DLG"),
-        QStringLiteral("TSelectNewDBFile"),
         QStringLiteral("TSeparator_DLG"),
         QStringLiteral("TShowHide_dlg"),
         QStringLiteral("TTableParamDLG"),
@@ -65,6 +62,7 @@ void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
     registerScheduleDialogs(ui);
+    registerSelectionDialogs(ui);
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
             plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),
@@ -77,7 +75,7 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing();
+    QStringList all = present() + missing() + selectionDialogNames();
     all.sort();
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/CommandLineRun.h"
 #include "app/core/Commands.h"
+#include "app/core/EndpointSetup.h"
 #include "app/core/ProgramStart.h"
 #include "app/core/ProjectRuns.h"
 #include "app/core/ServiceCommands.h"
@@ -16,6 +17,7 @@
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
@@ -128,6 +130,8 @@ MainWindow::MainWindow(
     StyleColours::applyForm(*ImportManager1);
     ImportManager1->SetListBoxRegole(ListRegole);
     m_shell.bindManager(*ImportManager1);
+    ImportManager1->tblPreferiti = &m_shell.favourites().table();
+    ImportManager1->FavouritesFile = m_shell.favouritesFile();
     ImportManager1->LastProjectFolder = m_shell.settings().CurrentDir;
     m_runs = runs ? std::move(runs) : std::make_unique<ManagerRuns>(*ImportManager1);
 
@@ -209,6 +213,8 @@ void MainWindow::buildMenus()
                 m_actions.value(QStringLiteral("Disabilitaottimizzazioni1"))
                     ->setChecked(ImportManager1->DisableOptimize);
             }
+            if (name == QLatin1String("Destinazione1"))
+                destinationMenuOpens();
         });
     }
     for (const CommandDef& c : Commands::all())
@@ -285,6 +291,8 @@ QWidget* MainWindow::buildHomePage()
         item->setData(Qt::UserRole, kind.Index);
     }
     left->addWidget(m_sourceKinds, 1);
+    connect(m_sourceKinds, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { ListBox1NewPrg(item->data(Qt::UserRole).toInt()); });
     layout->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
@@ -509,6 +517,43 @@ void MainWindow::showHome(bool on)
     m_pages->setCurrentWidget(on ? m_home : static_cast<QWidget*>(m_pageControl));
 }
 
+void MainWindow::destinationMenuOpens()
+{
+    // What the destination menu offers depends on the destination as it is when it opens.
+    const TImporter& d = *ImporterDest;
+    const bool located = !d.PathDatabase.isEmpty();
+    const bool open = d.DataSet && d.DataSet->Active();
+    const auto on = [this](const char* name, bool enabled) {
+        if (QAction* a = m_actions.value(QString::fromLatin1(name)))
+            a->setEnabled(enabled);
+    };
+    on("CreastrutturaJSON1", d.TipoFile == QLatin1String("CJSON") && open);
+    for (const char* name :
+        { "Modificapercordodatabasedestinazione1", "Modificanometabledest1", "SpeedqueryDEst1",
+            "Params2", "Impostacampivisibili2", "A2", "StampastrutturaDBDESTINAZIONE1" })
+        on(name, located);
+    on("CreamemoryTableconstrutturaorigine2", open);
+    on("CaricaprofiloREST1", d.TipoFile == QLatin1String("QVREST"));
+    on("EseguiScriptDESTINAZIONE1", d.MasterDriver == QLatin1String("CON"));
+    const TStateProject state = ImportManager1->GetStato();
+    on("SetDest", state == spOpened || state == spNew);
+}
+
+void MainWindow::ListBox1NewPrg(int index)
+{
+    try {
+        if (!ImportManager1->NewProject(QStringLiteral("Phase1")))
+            return;
+        if (EndpointSetup::impostaOrigine(*ImportManager1, index)) {
+            showHome(false);
+            EndpointSetup::impostaDest(*ImportManager1);
+        }
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+    StateChange();
+}
+
 void MainWindow::notAvailable(const CommandDef& command)
 {
     plat::Ui::instance().inform(
@@ -584,6 +629,16 @@ void MainWindow::fileClick(int tag)
         m_pageControl->setCurrentIndex(0);
         pm.OpenProject();
         break;
+    case 5:
+    case 6:
+        m_pageControl->setCurrentIndex(0);
+        if (!pm.Explora(tag == 6))
+            break;
+        if (tag == 6)
+            EndpointSetup::impostaDest(pm);
+        else
+            EndpointSetup::impostaOrigine(pm, -1);
+        break;
     case 10:
         m_pageControl->setCurrentIndex(0);
         pm.NewImport(QString());
@@ -614,6 +669,12 @@ void MainWindow::fileClick(int tag)
         ListRegole->Clear(false);
         break;
     }
+    case 100:
+        ImporterOrg->ExportDB(100);
+        break;
+    case 101:
+        ImporterDest->ExportDB(101);
+        break;
     case 200:
         pm.SaveRegoleToFile(false);
         break;
@@ -627,6 +688,15 @@ void MainWindow::fileClick(int tag)
         Memo1->SaveReport();
         break;
     }
+    case 410:
+        // A project never saved has no file to remember: it is saved first.
+        if (pm.GetStato() == spNew && !pm.SaveProject())
+            break;
+        pm.AddToFavorite();
+        break;
+    case 411:
+        pm.EditFavorite();
+        break;
     default:
         if (const CommandDef* c = command())
             notAvailable(*c);
@@ -649,6 +719,69 @@ void MainWindow::menuClick(int tag)
         break;
     case 20:
         pm.DisableOptimize = !pm.DisableOptimize;
+        break;
+    case 30:
+        ImporterDest->NewTable();
+        break;
+    case 31:
+        ImporterOrg->NewTableSchema();
+        break;
+    case 35:
+        ImporterOrg->NewTable();
+        break;
+    case 36:
+        ImporterDest->NewTable();
+        break;
+    case 503:
+        ImporterOrg->ChangeDBName();
+        break;
+    case 504:
+        ImporterDest->ChangeDBName();
+        break;
+    case 530:
+        ImporterOrg->ShowHideFields();
+        break;
+    case 531:
+        ImporterDest->ShowHideFields();
+        break;
+    case 540:
+        ImporterOrg->LoadProfiloRest(false);
+        break;
+    case 541:
+        ImporterDest->LoadProfiloRest(false);
+        break;
+    case 550:
+        ImporterOrg->Trova();
+        break;
+    case 551:
+        ImporterDest->Trova();
+        break;
+    case 560:
+        ImporterOrg->EseguiScript();
+        break;
+    case 561:
+        ImporterDest->EseguiScript();
+        break;
+    case 570:
+        ImporterOrg->StampaSchema();
+        break;
+    case 571:
+        ImporterDest->StampaSchema();
+        break;
+    case 601:
+        ImporterOrg->CreaTabellaJSON(ImporterDest->PathDatabase);
+        break;
+    case 701:
+        ImporterOrg->LocalQuery();
+        break;
+    case 702:
+        ImporterDest->LocalQuery();
+        break;
+    case 100:
+        EndpointSetup::impostaOrigine(pm, -1);
+        break;
+    case 200:
+        EndpointSetup::impostaDest(pm);
         break;
     case 201:
         ImporterDest->EmpyDB();

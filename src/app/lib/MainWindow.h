@@ -75,6 +75,11 @@ public:
     QListView* logView() const { return m_logView; }
     QListView* ruleView() const { return m_ruleView; }
     QListWidget* sourceKindList() const { return m_sourceKinds; }
+    // A new project from the home page's source kind (its Index): origin of that kind, then
+    // the destination.
+    void ListBox1NewPrg(int index);
+    // The destination menu's own enable rules, applied when it opens.
+    void destinationMenuOpens();
     QPushButton* startButton() const { return m_start; }
     QPushButton* stopButton() const { return m_stop; }
     QComboBox* phaseSelector() const { return m_phases; }

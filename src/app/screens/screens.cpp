@@ -8,7 +8,14 @@
 #include "app/lib/TdlgProxy.h"
 #include "app/schedule/TSchedulReport.h"
 #include "app/schedule/TSchedula_DLG.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/ui/TChangePathDlg.h"
 #include "endpoints/ui/TEditTrack.h"
+#include "endpoints/ui/TFirebaseP_Dlg.h"
+#include "endpoints/ui/TReSelectDB_DLG.h"
+#include "endpoints/ui/TReselecTable.h"
+#include "endpoints/ui/TSelectDB_DLG.h"
+#include "endpoints/ui/TSelectNewDBFile.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
@@ -73,6 +80,56 @@ int main(int argc, char** argv)
             // The rules page, as opening a project from the menu leaves it.
             w.showProjectPages();
             render(w, folder, QStringLiteral("TForm1"));
+
+            // The selection windows on the sample's endpoints: the origin is its folder of
+            // delimited files, the destination its SQLite file.
+            {
+                TSelectDB_DLG dlg(w.ImporterOrg, false);
+                dlg.SpeedButton1Click(10);
+                render(dlg, folder, QStringLiteral("TSelectDB_DLG"));
+            }
+            {
+                TSelectDB_DLG dlg(w.ImporterDest, true);
+                dlg.SpeedButton1Click(1);
+                render(dlg, folder, QStringLiteral("TSelectDB_DLG_Destination"));
+            }
+            {
+                TSelectDB_DLG dlg(w.ImporterDest, true);
+                dlg.SpeedButton1Click(14);
+                render(dlg, folder, QStringLiteral("TSelectDB_DLG_Firebase"));
+            }
+            {
+                TReSelectDB_DLG dlg(w.ImporterDest, true);
+                dlg.setWindowTitle(QStringLiteral("Connessione al server DESTINAZIONE fallita"));
+                dlg.SelectDriver(w.ImporterDest->TipoFile, w.ImporterDest->MappingName,
+                    { QStringLiteral("Database=") + w.ImporterDest->PathDatabase }, {}, {});
+                render(dlg, folder, QStringLiteral("TReSelectDB_DLG"));
+            }
+            {
+                TReselecTable dlg(w.ImporterOrg,
+                    { QStringLiteral("CLIENTI.CSV"), QStringLiteral("ORDINI.CSV") },
+                    QStringLiteral("CLIENTI_2023.CSV"));
+                render(dlg, folder, QStringLiteral("TReselecTable"));
+            }
+            {
+                TSelectNewDBFile dlg(w.ImportManager1, { w.ImporterOrg->PathDatabase });
+                render(dlg, folder, QStringLiteral("TSelectNewDBFile"));
+            }
+            {
+                TChangePathDlg dlg(w.ImportManager1, 1,
+                    QStringLiteral("Cartella/File database destinazione non trovato!Fix Path"),
+                    w.ImporterDest->PathDatabase, w.ImportManager1->PhaseNames(),
+                    w.ImportManager1->CurrentPhaseName(), w.ImporterDest->TableName);
+                render(dlg, folder, QStringLiteral("TChangePathDlg"));
+            }
+            {
+                TFirebaseP_Dlg dlg(w.ImporterDest);
+                render(dlg, folder, QStringLiteral("TFirebaseP_Dlg"));
+            }
+        }
+        {
+            TFirebaseDLG dlg;
+            render(dlg, folder, QStringLiteral("TFirebaseDLG"));
         }
         {
             TSchedula_DLG dlg;

@@ -391,6 +391,26 @@ public:
     bool SaveProjectAsUltimo();
     // Opens the last-project file (after the save question); false when there is none.
     bool OpenProjectUltimo();
+    // An empty project of one phase "Blank" on the endpoints as they are (connections and
+    // password kept), after the save question; false when cancelled. The caller then sets
+    // up the destination (editable) or the origin to explore.
+    bool Explora(bool editable);
+    // The favourites (fields "Name", "Path", "DriverOrg", "DriverDest", "DBOrg", "DBDest")
+    // and their file, set by the host; not owned. Without them the two operations below do
+    // nothing.
+    plat::MemTable* tblPreferiti = nullptr;
+    QString FavouritesFile;
+    // Appends the current project (its file, each endpoint's database and type-mapping
+    // name) and saves the favourites. Exceptions propagate.
+    void AddToFavorite();
+    // The favourites window ("TFavoritesManager", input "table") and, on OK, the saved
+    // favourites: true then.
+    bool EditFavorite();
+
+private:
+    void saveFavourites();
+
+public:
     // The project password: the current one is asked first when there is one; the new one
     // is typed twice and must not be empty. On success state 4; the file gets it at the next
     // save. False when cancelled or refused.

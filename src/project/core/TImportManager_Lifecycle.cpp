@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVariant>
 
 namespace {
 
@@ -111,6 +112,42 @@ bool TImportManager::NewProject(const QString& firstPhase)
     return true;
 }
 
+bool TImportManager::Explora(bool editable)
+{
+    Q_UNUSED(editable);
+    if (!AskSaveProject(false))
+        return false;
+    CreateProjectTables();
+    for (plat::MemTable* t : { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+        t->EmptyDataSet();
+    m_projectFileName.clear();
+    const QString name = QStringLiteral("Blank");
+    tblProject->Append();
+    tblProject->Post();
+    tblSubProject->Append();
+    tblSubProject->FieldByName(QStringLiteral("NAME"))->setAsString(name);
+    tblSubProject->FieldByName(QStringLiteral("ORDINE"))->setAsInteger(1);
+    tblSubProject->Post();
+    m_currentPhase = name;
+    if (ComboImportazioni) {
+        ComboImportazioni->setOnChange({});
+        ComboImportazioni->clear();
+        ComboImportazioni->addItem(name);
+        ComboImportazioni->setCurrentIndex(0);
+        EnableComboChange(true);
+    }
+    // The endpoints keep their connections and the password stays as it was: the
+    // exploration looks at the databases already chosen.
+    ClearRegole();
+    RefreshFieldLists();
+    IndexRegole = 0;
+    ApplicationTitle = txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    if (OnTitleChange)
+        OnTitleChange(this);
+    SetStato(spNew);
+    return true;
+}
+
 bool TImportManager::OpenProject()
 {
     if (!AskSaveProject(true))
@@ -162,8 +199,15 @@ QString TImportManager::UltimoFileName()
 
 bool TImportManager::SaveProjectAsUltimo()
 {
-    if (!hasFields(ListBoxFieldOrg) && !hasFields(ListBoxFieldDest))
+    // With field lists bound, the last project is kept when one of them shows fields. A
+    // window without them (their lists come later) keeps any project it has, so the work of
+    // the session is not lost at exit.
+    if (ListBoxFieldOrg || ListBoxFieldDest) {
+        if (!hasFields(ListBoxFieldOrg) && !hasFields(ListBoxFieldDest))
+            return false;
+    } else if (GetStato() == spNone) {
         return false;
+    }
     CreateProjectTables();
     const QString path = UltimoFileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -234,4 +278,51 @@ bool TImportManager::SetPassword()
     SetProjectPassword(*first);
     SetStato(spModified);
     return true;
+}
+
+void TImportManager::AddToFavorite()
+{
+    if (!tblPreferiti || !tblPreferiti->Active())
+        return;
+    auto set = [this](const char* field, const QString& value) {
+        if (plat::Field* f = tblPreferiti->FindField(QString::fromLatin1(field)))
+            f->setAsString(value);
+    };
+    tblPreferiti->Append();
+    set("Name", plat::ExtractFileName(plat::toPortablePath(m_projectFileName)));
+    set("Path", m_projectFileName);
+    // The database as windows show it: a remote table's address, never its key.
+    if (m_importerOrg) {
+        set("DBOrg", m_importerOrg->GetDataBaseName(false));
+        set("DriverOrg", m_importerOrg->GetMappingName());
+    }
+    if (m_importerDest) {
+        set("DBDest", m_importerDest->GetDataBaseName(false));
+        set("DriverDest", m_importerDest->GetMappingName());
+    }
+    tblPreferiti->Post();
+    saveFavourites();
+}
+
+bool TImportManager::EditFavorite()
+{
+    if (!tblPreferiti || !tblPreferiti->Active())
+        return false;
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TFavoritesManager"),
+            { { QStringLiteral("table"), QVariant::fromValue(static_cast<void*>(tblPreferiti)) } });
+    if (!r.accepted)
+        return false;
+    if (tblPreferiti->State() != plat::DataSetState::dsBrowse)
+        tblPreferiti->Post();
+    saveFavourites();
+    return true;
+}
+
+void TImportManager::saveFavourites()
+{
+    if (FavouritesFile.isEmpty())
+        return;
+    plat::Folders::ensureFolder(plat::ExtractFileDir(FavouritesFile));
+    tblPreferiti->SaveToFile(FavouritesFile, plat::MemTable::StorageFormat::sfBinary);
 }

@@ -1,0 +1,86 @@
+#include "app/core/EndpointSetup.h"
+
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+
+#include <QVariant>
+
+namespace {
+
+QString rulesText()
+{
+    return plat::Lang::tr(QStringLiteral("IDS_TW2"),
+        QStringLiteral("Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
+}
+
+bool hasRules(TImportManager& pm)
+{
+    return pm.ListBoxRegole() && pm.ListBoxRegole()->Count() > 0;
+}
+
+bool connectSide(TImportManager& pm, TImporter& e, int kind)
+{
+    if (!e.Connect(true, kind))
+        return false;
+    e.GetTableNames();
+    const bool chosen = EndpointSetup::chooseTable(e);
+    pm.ChangeInEditMode();
+    return chosen;
+}
+
+} // namespace
+
+namespace EndpointSetup {
+
+bool chooseTable(TImporter& e)
+{
+    const QStringList names = e.GetListTable() ? e.GetListTable()->Strings() : QStringList();
+    if (names.isEmpty())
+        return false;
+    QVariantMap in;
+    in.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(&e)));
+    in.insert(QStringLiteral("ListBox1"), names);
+    in.insert(QStringLiteral("Ltable"), QString());
+    in.insert(QStringLiteral("Caption"),
+        plat::Lang::tr(QStringLiteral("ID_F1"), QStringLiteral("Selezionare una tabella")));
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TReselecTable"), in);
+    if (!r.accepted)
+        return false;
+    const int i = r.outputs.value(QStringLiteral("ItemIndex"), -1).toInt();
+    if (i < 0 || i >= names.size())
+        return false;
+    e.TableName = e.FixTableNameVarSost(names.at(i));
+    return true;
+}
+
+bool impostaOrigine(TImportManager& pm, int kind)
+{
+    TImporter* org = pm.GetImporterOrg();
+    if (!org)
+        return false;
+    if (hasRules(pm)) {
+        plat::Ui::instance().inform(rulesText());
+        return false;
+    }
+    return connectSide(pm, *org, kind);
+}
+
+bool impostaDest(TImportManager& pm)
+{
+    TImporter* dest = pm.GetImporterDest();
+    if (!dest)
+        return false;
+    if (hasRules(pm)
+        && plat::Ui::instance().confirmCancel(rulesText(), plat::Ui::Answer::Cancel,
+               QStringLiteral("Continuare con le regole attive?"))
+            != plat::Ui::Answer::Yes)
+        return false;
+    return connectSide(pm, *dest, -1);
+}
+
+} // namespace EndpointSetup

@@ -1,0 +1,130 @@
+#include "endpoints/ui/SelectionDialogs.h"
+
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/ui/TChangePathDlg.h"
+#include "endpoints/ui/TFirebaseP_Dlg.h"
+#include "endpoints/ui/TReSelectDB_DLG.h"
+#include "endpoints/ui/TReselecTable.h"
+#include "endpoints/ui/TSelectDB_DLG.h"
+#include "endpoints/ui/TSelectNewDBFile.h"
+#include "platform/rtl/Error.h"
+#include "platform/widgets/QtUi.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+TImporter* importerOf(const QVariantMap& inputs)
+{
+    auto* imp
+        = dynamic_cast<TImporter*>(inputs.value(QStringLiteral("importer")).value<QObject*>());
+    if (!imp)
+        throw plat::Error(QStringLiteral("the dialog needs its endpoint"));
+    return imp;
+}
+
+} // namespace
+
+QStringList selectionDialogNames()
+{
+    return { QStringLiteral("TChangePathDlg"), QStringLiteral("TFirebaseDLG"),
+        QStringLiteral("TFirebaseP_Dlg"), QStringLiteral("TReSelectDB_DLG"),
+        QStringLiteral("TReselecTable"), QStringLiteral("TSelectDB_DLG"),
+        QStringLiteral("TSelectNewDBFile") };
+}
+
+void registerSelectionDialogs(plat::QtUi& ui)
+{
+    ui.registerDialog(QStringLiteral("TSelectDB_DLG"), [](const QVariantMap& in, QWidget* parent) {
+        TImporter* imp = importerOf(in);
+        const bool dest
+            = in.value(QStringLiteral("mode")).toString() == QLatin1String("destination");
+        TSelectDB_DLG dlg(imp, dest, in.value(QStringLiteral("entry"), -1).toInt(), parent);
+        plat::Ui::DialogResult r;
+        if (in.value(QStringLiteral("SelectDriver")).toBool()) {
+            r.accepted = dlg.SelectDriver(in.value(QStringLiteral("driver")).toString(),
+                in.value(QStringLiteral("connectionParams")).toStringList());
+        } else {
+            r.accepted = dlg.exec() == QDialog::Accepted;
+        }
+        if (r.accepted)
+            r.outputs = dlg.textOutputs();
+        return r;
+    });
+    ui.registerDialog(
+        QStringLiteral("TReSelectDB_DLG"), [](const QVariantMap& in, QWidget* parent) {
+            TImporter* imp = importerOf(in);
+            TReSelectDB_DLG dlg(
+                imp, in.value(QStringLiteral("TipoLista")).toInt() != tlOrigine, parent);
+            dlg.setWindowTitle(in.value(QStringLiteral("Caption")).toString());
+            dlg.SelectDriver(in.value(QStringLiteral("TipoFile")).toString(),
+                in.value(QStringLiteral("MappingName")).toString(),
+                in.value(QStringLiteral("connectionParams")).toStringList(),
+                in.value(QStringLiteral("params")).toStringList(),
+                in.value(QStringLiteral("ODBCDriver")).toString());
+            plat::Ui::DialogResult r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+    ui.registerDialog(QStringLiteral("TReselecTable"), [](const QVariantMap& in, QWidget* parent) {
+        auto* imp
+            = dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>());
+        TReselecTable dlg(imp, in.value(QStringLiteral("ListBox1")).toStringList(),
+            in.value(QStringLiteral("Ltable")).toString(), parent);
+        if (in.contains(QStringLiteral("Caption")))
+            dlg.setWindowTitle(in.value(QStringLiteral("Caption")).toString());
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        if (r.accepted)
+            r.outputs.insert(QStringLiteral("ItemIndex"), dlg.ListBox1->currentRow());
+        return r;
+    });
+    ui.registerDialog(
+        QStringLiteral("TSelectNewDBFile"), [](const QVariantMap& in, QWidget* parent) {
+            auto* manager
+                = dynamic_cast<ProjectLink*>(in.value(QStringLiteral("manager")).value<QObject*>());
+            TSelectNewDBFile dlg(manager, in.value(QStringLiteral("block")).toStringList(), parent);
+            plat::Ui::DialogResult r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            if (r.accepted)
+                r.outputs.insert(QStringLiteral("block"), dlg.SettingsBlock);
+            return r;
+        });
+    ui.registerDialog(QStringLiteral("TChangePathDlg"), [](const QVariantMap& in, QWidget* parent) {
+        auto* manager
+            = dynamic_cast<ProjectLink*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        TChangePathDlg dlg(manager, in.value(QStringLiteral("side")).toInt(),
+            in.value(QStringLiteral("caption")).toString(),
+            in.value(QStringLiteral("path")).toString(),
+            in.value(QStringLiteral("phases")).toStringList(),
+            in.value(QStringLiteral("current")).toString(),
+            in.value(QStringLiteral("table")).toString(), parent);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        if (r.accepted) {
+            r.outputs.insert(QStringLiteral("path"), dlg.EDBase->text());
+            r.outputs.insert(QStringLiteral("all"), dlg.ChangeAll);
+        }
+        return r;
+    });
+    ui.registerDialog(QStringLiteral("TFirebaseP_Dlg"), [](const QVariantMap& in, QWidget* parent) {
+        TFirebaseP_Dlg dlg(importerOf(in), parent);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+    ui.registerDialog(QStringLiteral("TFirebaseDLG"), [](const QVariantMap& in, QWidget* parent) {
+        TFirebaseDLG dlg(parent);
+        dlg.Email->setText(in.value(QStringLiteral("Email")).toString());
+        dlg.Edit7->setText(in.value(QStringLiteral("Edit7")).toString());
+        dlg.eApiKey->setText(in.value(QStringLiteral("eApiKey")).toString());
+        dlg.eDatabaseURL->setText(in.value(QStringLiteral("eDatabaseURL")).toString());
+        if (in.contains(QStringLiteral("eRoot")))
+            dlg.eRoot->setText(in.value(QStringLiteral("eRoot")).toString());
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+}

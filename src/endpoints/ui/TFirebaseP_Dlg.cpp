@@ -1,0 +1,219 @@
+#include "endpoints/ui/TFirebaseP_Dlg.h"
+
+#include "endpoints/core/FirebaseSettings.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/Ui.h"
+#include "web/core/TFirebaseDB.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* field(QWidget* parent, const char* name, bool masked = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(300);
+    if (masked)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text)
+{
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+TFirebaseP_Dlg::TFirebaseP_Dlg(TImporter* importer, QWidget* parent)
+    : QDialog(parent)
+    , Importer(importer)
+{
+    setObjectName(QStringLiteral("TFirebaseP_Dlg"));
+    setWindowTitle(QStringLiteral("Firebase"));
+    auto* root = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    eEmail = field(this, "eEmail");
+    ePassword = field(this, "ePassword", true);
+    eApiKey = field(this, "eApiKey");
+    eDatabaseURL = field(this, "eDatabaseURL");
+    eRoot = field(this, "eRoot");
+    eRoot->setText(QStringLiteral("users"));
+    f->addRow(QStringLiteral("Email"), eEmail);
+    f->addRow(QStringLiteral("Password"), ePassword);
+    f->addRow(QStringLiteral("ApiKey"), eApiKey);
+    f->addRow(QStringLiteral("Database URL"), eDatabaseURL);
+    f->addRow(QStringLiteral("Root Node"), eRoot);
+    root->addLayout(f);
+    auto* help = new QLabel(QStringLiteral("Root Node: sintassi per usare i valori del record "
+                                           "corrente : org.(CAMPO)  oppure dest.(CAMPO)"),
+        this);
+    help->setWordWrap(true);
+    root->addWidget(help);
+    auto* buttons = new QHBoxLayout;
+    auto* test = button(this, "Button9", "Test");
+    auto* save = button(this, "Button1", "Salva");
+    auto* cancel = button(this, "Button2", "Annulla");
+    buttons->addWidget(test);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+    connect(test, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(save, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+void TFirebaseP_Dlg::FormShow()
+{
+    if (!Importer || Importer->ConfigFirebase.isEmpty())
+        return;
+    const FirebaseSettings s = FirebaseSettings::parse(Importer->ConfigFirebase, nullptr);
+    QLineEdit* const edits[] = { eApiKey, eDatabaseURL, eRoot, eEmail };
+    const QString values[] = { s.apiKey, s.databaseUrl, s.root, s.email };
+    for (int i = 0; i < 4 && i < s.fieldsRead; ++i)
+        edits[i]->setText(values[i]);
+    ePassword->setPlaceholderText(
+        s.sealedPassword.isEmpty() ? QString() : QStringLiteral("********"));
+}
+
+void TFirebaseP_Dlg::Button1Click()
+{
+    if (Importer) {
+        FirebaseSettings s = FirebaseSettings::parse(Importer->ConfigFirebase, nullptr);
+        s.apiKey = eApiKey->text();
+        s.databaseUrl = eDatabaseURL->text();
+        s.root = eRoot->text();
+        s.email = eEmail->text();
+        s.password = ePassword->text();
+        Importer->ConfigFirebase = s.text(Importer->ImportManager);
+    }
+    accept();
+}
+
+void TFirebaseP_Dlg::Button9Click()
+{
+    QVariantMap in;
+    in.insert(QStringLiteral("eApiKey"), eApiKey->text());
+    in.insert(QStringLiteral("eDatabaseURL"), eDatabaseURL->text());
+    plat::Ui::instance().runDialog(QStringLiteral("TFirebaseDLG"), in);
+}
+
+TFirebaseDLG::TFirebaseDLG(QWidget* parent)
+    : QDialog(parent)
+    , FirebaseDB1(new TFirebaseDB(this))
+{
+    setObjectName(QStringLiteral("TFirebaseDLG"));
+    setWindowTitle(QStringLiteral("Firebase test connection"));
+    FirebaseDB1->EnterMessage = QStringLiteral("Benvenuto ");
+    auto* root = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    Email = field(this, "Email");
+    Email->setPlaceholderText(QStringLiteral("name@example.com"));
+    Edit7 = field(this, "Edit7", true);
+    eApiKey = field(this, "eApiKey");
+    eDatabaseURL = field(this, "eDatabaseURL");
+    eRoot = field(this, "eRoot");
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(1, 10);
+    f->addRow(QStringLiteral("Email"), Email);
+    f->addRow(QStringLiteral("Pass"), Edit7);
+    f->addRow(QStringLiteral("ApiKey"), eApiKey);
+    f->addRow(QStringLiteral("Database URL"), eDatabaseURL);
+    f->addRow(QStringLiteral("Root"), eRoot);
+    f->addRow(QStringLiteral("ElementsDepth"), SpinEdit1);
+    root->addLayout(f);
+    auto* buttons = new QHBoxLayout;
+    auto* login = button(this, "Login", "Test Login");
+    auto* read = button(this, "Button2", "Test Read");
+    auto* save = button(this, "Button3", "Test Save");
+    auto* close = button(this, "Button1", "Chiudi");
+    buttons->addWidget(login);
+    buttons->addWidget(read);
+    buttons->addWidget(save);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    root->addLayout(buttons);
+    root->addWidget(new QLabel(QStringLiteral("Key result"), this));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    root->addWidget(Memo1, 1);
+    connect(login, &QPushButton::clicked, this, [this] { LoginClick(); });
+    connect(read, &QPushButton::clicked, this, [this] { AddNode(); });
+    connect(save, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    resize(520, 420);
+}
+
+TFirebaseDLG::~TFirebaseDLG() = default;
+
+void TFirebaseDLG::LoginClick()
+{
+    FirebaseDB1->ApiKey = eApiKey->text();
+    FirebaseDB1->DatabaseURL = eDatabaseURL->text();
+    try {
+        bool ok = false;
+        const QString result
+            = FirebaseDB1->SignInWithEmailAndPassword(Email->text(), Edit7->text(), {}, &ok);
+        // The identity token is a credential: the window says whether the sign-in worked.
+        Memo1->appendPlainText(ok ? QStringLiteral("Login OK") : result);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+}
+
+void TFirebaseDLG::AddNode()
+{
+    FirebaseDB1->ApiKey = eApiKey->text();
+    FirebaseDB1->DatabaseURL = eDatabaseURL->text();
+    try {
+        bool ok = false;
+        QString error;
+        const auto node = FirebaseDB1->GetNode(eRoot->text(), {}, &ok, &error);
+        if (!ok)
+            Memo1->appendPlainText(error);
+        else if (node)
+            Memo1->appendPlainText(
+                QString::fromUtf8(QJsonDocument(*node).toJson(QJsonDocument::Indented)));
+        else
+            Memo1->appendPlainText(QStringLiteral("null"));
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+}
+
+void TFirebaseDLG::Button3Click()
+{
+    // The test object goes into the user's real database: it is written only when asked.
+    if (plat::Ui::instance().confirm(
+            QStringLiteral("Scrivere un record di prova sotto \"users/\"?"), plat::Ui::Answer::No,
+            QStringLiteral("Test Save"))
+        != plat::Ui::Answer::Yes)
+        return;
+    FirebaseDB1->ApiKey = eApiKey->text();
+    FirebaseDB1->DatabaseURL = eDatabaseURL->text();
+    try {
+        bool ok = false;
+        const QString answer = FirebaseDB1->SetNode(QStringLiteral("users/TST"),
+            QStringLiteral("{\"Anno\":\"2020\",\"DATA\":\"31/12/2021\"}"), &ok);
+        if (!ok)
+            Memo1->appendPlainText(answer);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+}
