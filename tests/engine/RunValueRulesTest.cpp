@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "project/core/ValueRuleParams.h"
 
 #include <ostream>
 #include <vector>
@@ -350,6 +351,29 @@ TEST_F(RuleLoop, NewFieldRuleAddsItsColumnWithTheRulesTypeAndSize)
     run();
     EXPECT_EQ(ds->FieldCount(), 6);
     EXPECT_EQ(column("A"), (QStringList { qs("<x>"), qs("<y>") }));
+}
+
+// Rules as their editors store them through the kinds' codecs, with an empty value in the
+// text: the value is the empty text, never the mark that stands for it there.
+TEST_F(RuleLoop, FixedEmptyValueStoredByItsCodecWritesTheEmptyText)
+{
+    ruleparams::FixedValueParams fixed; // the empty value, always written
+    runCase(LoopCase { "fixed empty value", "1;Anna;;\r\n2;;;\r\n",
+        { copyRule("A", "A"), Rule { 10, " ", "A", { fixed.encode() }, true } }, "A", { "", "" } });
+}
+
+// The formula's condition compares with the empty text stored as its empty mark.
+TEST_F(RuleLoop, FormulaConditionOnAnEmptyValueStoredByItsCodec)
+{
+    ruleparams::FormulaParams formula;
+    formula.formula = qs("org.(N)+1");
+    formula.hasCondition = true;
+    formula.applyIf = true;
+    formula.conditionField = qs("org.(A)");
+    formula.page = 0;
+    formula.condition = 2;
+    runCase(LoopCase { "formula where a field is empty", "1;;;3\r\n2;x;;3\r\n",
+        { Rule { 20, " ", "N", { formula.encode() }, true } }, "N", { "4.0", "<null>" } });
 }
 
 } // namespace

@@ -249,6 +249,13 @@ TEST(RuleParams, TextTransformations)
 TEST(RuleParams, Values)
 {
     roundTrip<MixedTextParams>({
+        // A method after the series ones keeps the first layout, as the run reads it.
+        { "17|^|0|0|=>|0|~|1|^|0|^|^|^|0|", nullptr,
+            [](const MixedTextParams& p) {
+                EXPECT_FALSE(p.seriesLayout());
+                EXPECT_EQ(p.after, u("=>"));
+                EXPECT_EQ(p.length, 0);
+            } },
         // Method 0 with every default.
         { "0|^|5|0|^|0|~|1|^|0|^|^|^|0|", nullptr,
             [](const MixedTextParams& p) {
@@ -527,6 +534,10 @@ TEST(RuleParams, RunKinds)
     ci.source = { true, u("C"), 1, QString() };
     ci.target = { true, u("D"), 0, u("z") };
     keepsPlaces(ci);
+    // A source condition on with condition 0 (the field is empty) keeps its condition.
+    ci.source = { true, u("C"), 0, QString() };
+    keepsPlaces(ci);
+    EXPECT_EQ(CopyIntoFollowingParams::decode(st("1|1|C|0|v|0|B|-1|")).source.condition, 0);
 
     roundTrip<QueryRuleParams>({
         { "DELETE FROM T¶|1|", nullptr,

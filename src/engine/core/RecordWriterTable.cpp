@@ -6,15 +6,12 @@
 #include "engine/core/RunContext.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/TextMarks.h"
-#include "platform/rtl/Tokens.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleKinds.h"
+#include "project/core/RunRuleParams.h"
 
 namespace recordwriters {
 namespace {
-
-constexpr QChar kSep = plat::marks::TokenEnd;
 
 void writeSingle(
     TImportManager& pm, RunContext& run, int number, const tRegola& rule, RecordState& state)
@@ -56,14 +53,15 @@ void acceptDest(TImportManager& pm, RunContext& run, int, const tRegola& rule, R
         run.destDs->Cancel();
 }
 
-// Kind 23 inside the loop: date formats and separator from tokens 1 to 3.
+// Kind 23 inside the loop: the date formats and the date separator (an empty one keeps the
+// separator set).
 void dateFormats(TImportManager& pm, RunContext&, int, const tRegola& rule, RecordState&)
 {
-    const QStringList tok = plat::tokens(rule.Parametri, kSep);
-    pm.FormatSettingOrigine.longDateFormat = tok.value(0);
-    pm.FormatSettingOrigine.shortDateFormat = tok.value(1);
-    if (tok.size() >= 3 && !tok[2].isEmpty())
-        pm.FormatSettingOrigine.dateSeparator = tok[2].at(0);
+    const auto formats = ruleparams::FormatsParams::decode(rule.Parametri);
+    pm.FormatSettingOrigine.longDateFormat = formats.longDate;
+    pm.FormatSettingOrigine.shortDateFormat = formats.shortDate;
+    if (!formats.dateSeparator.isEmpty())
+        pm.FormatSettingOrigine.dateSeparator = formats.dateSeparator.at(0);
 }
 
 // A writer that reads the rule's three texts and the run's datasets.

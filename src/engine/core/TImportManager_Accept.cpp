@@ -5,21 +5,19 @@
 #include "engine/core/RunDataSet.h"
 #include "project/core/TImportManager.h"
 
+#include "project/core/RunRuleParams.h"
+#include "project/core/ValueRuleParams.h"
+
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/NumberUtils.h"
-#include "platform/rtl/TextMarks.h"
-#include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
-
-constexpr QChar kSep = plat::marks::TokenEnd;
-constexpr QChar kDupSep = plat::marks::EmptyMark;
 
 QString trimmed(const QString& s)
 {
@@ -60,13 +58,6 @@ bool noDigits(const QString& s)
     return true;
 }
 
-int leniantInt(const QString& s)
-{
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
 QString tableName(TImporter* imp)
 {
     return imp ? imp->GetActiveTableName() : QString();
@@ -81,15 +72,14 @@ bool TImportManager::CheckScarta(
     plat::DataSet* d = requiredRunDataSet(dest ? dest : RunDestDataSet, false);
     const plat::Field* of = org->FieldByName(orgField);
     const plat::Field* df = d->FieldByName(destField);
-    const QStringList tok = plat::tokens(params, kDupSep);
+    const auto p = ruleparams::DiscardExistingParams::decode(params);
 
     bool found = false;
     QString search;
-    if (!tok.isEmpty()) {
+    if (p.hasOptions) {
         search = trimmed(of->AsString());
-        bool isInt = false;
-        const int n = tok[0].trimmed().toInt(&isInt);
-        if (isInt && GetTipoCampo(*of) == 0 && GetTipoCampo(*df) == 0 && n > 0 && n < search.size())
+        const int n = p.compareChars;
+        if (GetTipoCampo(*of) == 0 && GetTipoCampo(*df) == 0 && n > 0 && n < search.size())
             search = trimmedRight(search.left(n));
         if (!search.isEmpty())
             found = d->Locate(destField, search, plat::loCaseInsensitive);
@@ -145,13 +135,13 @@ bool TImportManager::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* oth
     Q_UNUSED(other);
     Q_UNUSED(otherField);
     Q_UNUSED(destSide);
-    const QStringList tok = plat::tokens(params, kSep);
-    if (tok.size() < 2)
+    const auto p = ruleparams::AcceptParams::decode(params);
+    if (!p.hasCondition)
         return false;
-    const int page = leniantInt(tok[0]);
-    const int cond = leniantInt(tok[1]);
-    const bool hasValue = tok.size() >= 3;
-    const QString stored = tok.value(2);
+    const int page = p.page;
+    const int cond = p.condition;
+    const QString& stored = p.value;
+    const bool hasValue = !stored.isEmpty();
     const plat::Field* f = tested->FieldByName(field);
     const QString s = f->IsNull() ? QString() : f->AsString();
     const bool empty = f->IsNull() || s.isEmpty();

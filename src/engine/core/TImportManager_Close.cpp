@@ -19,6 +19,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
+#include "project/core/RunRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 
 #include <QDir>
@@ -27,8 +28,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-constexpr QChar kSep = plat::marks::TokenEnd;
 
 using runtext::txt;
 
@@ -143,14 +142,15 @@ void PhaseRun::closing(RunContext& run)
             Q_UNUSED(number);
             if (!rule.Attiva || rule.Tipo != RuleKind::JsonFile)
                 continue;
-            const QStringList tok = plat::tokens(rule.Parametri, kSep);
-            indented = tok.size() >= 1 && plat::tokenFlag(tok[0]);
-            asArray = tok.size() >= 2 && tok[1].trimmed().toInt() == 0;
-            host = tok.value(2);
-            user = tok.value(3);
-            folder = tok.value(4);
-            password = tok.size() >= 6 ? pm.DeCriptaRiga(tok[5]) : QString();
-            upload = tok.size() >= 7 && plat::tokenFlag(tok[6]);
+            const auto json = ruleparams::JsonFileParams::decode(rule.Parametri);
+            indented = json.indented;
+            asArray = json.format == 0;
+            host = json.host;
+            user = json.user;
+            folder = json.folder;
+            password
+                = json.storedPassword.isEmpty() ? QString() : pm.DeCriptaRiga(json.storedPassword);
+            upload = json.publish;
         }
         pm.CreateJSONFile(run.destDs, indented, asArray);
         if (upload) {
@@ -181,11 +181,11 @@ void PhaseRun::endQueries(RunContext& run)
             pm.LabelInfo->setText(QStringLiteral("Execute query end.."));
         if (!silent && pm.ProgressBar)
             pm.ProgressBar->setPosition(0);
-        const QStringList tok = plat::tokens(rule.Parametri, kSep);
+        const auto query = ruleparams::QueryRuleParams::decode(rule.Parametri);
         // Unlike the start query, the end query runs on the destination unless told "0".
-        const bool onOrigin = !tok.value(1).isEmpty() && tok.value(1).at(0) == QLatin1Char('0');
+        const bool onOrigin = query.hasSide && !query.sideFlag;
         TImporter& target = onOrigin ? *run.org : *run.dest;
-        QString sql = ProjectLink::FixQueryText(tok.value(0), false);
+        QString sql = ProjectLink::FixQueryText(query.statement, false);
         // The markers stand for the tables' names, which enter the statement only quoted by
         // the rules of the database that runs it; only the first of each is replaced.
         replaceFirst(sql, QStringLiteral("#DEST#"), target.SqlTableName(run.dest->SqlName()));

@@ -3,22 +3,20 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "engine/core/RunDataSet.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
+#include "project/core/ValueRuleParams.h"
 
 #include "platform/db/Bookmark.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/TextMarks.h"
-#include "platform/rtl/Tokens.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <vector>
 
 namespace {
-
-constexpr QChar kSep4 = plat::marks::TokenEnd;
 
 // The first maximal run of digits that is exactly n long: its 0-based start, or -1.
 qsizetype seriesAt(const QString& v, int n, qsizetype& length)
@@ -52,24 +50,24 @@ QString dupKey(const plat::Field& f)
 QString TImportManager::WriteSerie(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
-    const QStringList t = plat::tokens(parametri, kSep4);
-    const int n = t.value(0).toInt();
-    const bool firstPart = plat::tokenFlag(t.value(1));
-    const bool include = plat::tokenFlag(t.value(2));
-    const bool fromDest = plat::tokenFlag(t.value(3));
-    const bool byPosition = plat::tokenFlag(t.value(5));
+    const auto params = ruleparams::SeriesParams::decode(parametri);
+    const int n = params.length.toInt();
+    const bool firstPart = params.copyFirstPart;
+    const bool include = params.includeSeries;
+    const bool fromDest = params.useDestination;
+    const bool byPosition = params.byPosition;
 
     QString v;
     if (fromDest)
-        v = requiredRunDataSet(RunDestDataSet, false)->FieldByName(t.value(4))->AsString();
+        v = requiredRunDataSet(RunDestDataSet, false)->FieldByName(params.sourceField)->AsString();
     else
         v = requiredRunDataSet(RunOrgDataSet, true)->FieldByName(origine)->AsString();
     plat::Field* out
         = preview ? nullptr : requiredRunDataSet(RunDestDataSet, false)->FieldByName(destinazione);
 
     if (byPosition) {
-        const qsizetype start = qMax(1, t.value(6).toInt());
-        qsizetype count = t.value(7) == QStringLiteral(" ") ? v.size() : t.value(7).toInt();
+        const qsizetype start = qMax(1, params.startPosition.toInt());
+        qsizetype count = params.count.isEmpty() ? v.size() : params.count.toInt();
         if (count == 0)
             count = v.size();
         const QString cut = start > v.size() ? QString() : v.mid(start - 1, count);
@@ -113,10 +111,10 @@ void TImportManager::WriteRegolaExpression(
 void TImportManager::WriteRegolaRinumera(const QString& parametri)
 {
     plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
-    const QStringList t = plat::tokens(parametri, kSep4);
-    const QString name = t.value(0);
+    const auto params = ruleparams::RenumberParams::decode(parametri);
+    const QString& name = params.field;
     bool ok = false;
-    qint64 start = t.value(1).toLongLong(&ok);
+    qint64 start = params.start.toLongLong(&ok);
     if (!ok)
         start = 0;
     plat::Field* f = dest->FieldByName(name);

@@ -3,6 +3,7 @@
 
 #include "engine/core/FormatSlot.h"
 #include "engine/core/TypeConversion.h"
+#include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/Abort.h"
@@ -19,8 +20,6 @@
 using plat::Field;
 
 namespace {
-
-constexpr QChar kJoin = plat::marks::JoinMark;
 
 [[noreturn]] void fieldNotFound(const QString& name)
 {
@@ -66,10 +65,9 @@ bool TImportManager::GetOrgDestFieldName(QString& text)
 
 QString TImportManager::FormatOf(const QString& formatText)
 {
-    const QString first = plat::tokenAt(formatText, kJoin, 1);
-    if (first == QLatin1String("0") || first == QLatin1String(" "))
-        return QString();
-    return first;
+    // A blank format joins the values as they are: no format either.
+    const QString format = ruleparams::CopyFieldsParams::decode(formatText).format;
+    return format == QLatin1String(" ") ? QString() : format;
 }
 
 std::vector<TImportManager::FormatSlot> TImportManager::ResolveFormatSlots(

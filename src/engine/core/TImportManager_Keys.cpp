@@ -2,6 +2,7 @@
 // secondary links tried when the key fields find none.
 
 #include "engine/core/RunDataSet.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-constexpr QChar kSep4 = plat::marks::TokenEnd;
-constexpr QChar kSep1 = plat::marks::EmptyMark;
+constexpr QChar kKeyLinkSep = plat::marks::EmptyMark;
 
 // The values of the named fields of the current record, in order, up to the first absent one
 // (null or empty text). complete tells whether every name gave a value.
@@ -67,13 +67,13 @@ bool actsOn(int mode)
 bool TImportManager::CheckRegolaUpdate(plat::DataSet* target, const QString& origine,
     const QString&, const QString& parametri, bool& found, bool& append, bool& onlyEmpty)
 {
-    const QStringList t = plat::tokens(parametri, kSep4);
-    const QString orgKeys = t.value(0);
-    const QString destKeys = t.value(1) == QStringLiteral("~") ? QString() : t.value(1);
-    const int mode = t.value(2).toInt();
-    const bool appendWanted = plat::tokenFlag(t.value(3));
-    const bool originLoop = t.size() > 4 && plat::tokenFlag(t.value(4));
-    const bool substring = t.size() > 5 && plat::tokenFlag(t.value(5));
+    const auto p = ruleparams::KeyUpdateParams::decode(parametri);
+    const QStringList& orgNames = p.originKeys;
+    const QStringList& destNames = p.destinationKeys;
+    const int mode = p.mode;
+    const bool appendWanted = p.append;
+    const bool originLoop = p.originLoop;
+    const bool substring = p.substringSearch;
     found = false;
     append = false;
 
@@ -83,8 +83,6 @@ bool TImportManager::CheckRegolaUpdate(plat::DataSet* target, const QString& ori
         target = dest;
 
     if (originLoop) {
-        const QStringList destNames = plat::tokens(destKeys, kSep1);
-        const QStringList orgNames = plat::tokens(orgKeys, kSep1);
         bool complete = false;
         const QVariantList values = keyValues(*org, orgNames, complete);
         // A Firebase destination holds its nodes in the run's table too: it is searched
@@ -101,8 +99,6 @@ bool TImportManager::CheckRegolaUpdate(plat::DataSet* target, const QString& ori
         return false;
     }
 
-    const QStringList orgNames = plat::tokens(orgKeys, kSep1);
-    const QStringList destNames = plat::tokens(destKeys, kSep1);
     bool complete = false;
     const QVariantList values = keyValues(*target, destNames, complete);
     if (complete) {
@@ -143,7 +139,7 @@ bool TImportManager::ControlloRegoleSecondarie(bool& found, plat::DataSet* org,
     plat::DataSet* target, plat::DataSet* dest, const QString& regole, int mode, bool onlyEmpty,
     bool originLoop, bool appendWanted, bool& append)
 {
-    QStringList rules = plat::tokens(regole, kSep1);
+    QStringList rules = plat::tokens(regole, kKeyLinkSep);
     if (rules.isEmpty())
         rules << QString();
     // The append flag belongs to this record: a link that misses must not leave it set

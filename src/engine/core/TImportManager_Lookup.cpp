@@ -5,8 +5,10 @@
 
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RunDataSet.h"
+#include "project/core/LookupRuleParams.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
+#include "project/core/TextRuleParams.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -19,55 +21,21 @@
 
 namespace {
 
-constexpr QChar kSep4 = plat::marks::TokenEnd;
+// A lookup rule's field lists and terminators in the forms the endpoint's search reads.
+struct LookupSearch {
+    ruleparams::LookupParams rule;
+    QString keys; // the lookup table's fields, each followed by U+0001 when there are several
+    QString shownKeys; // the same joined by U+0001, as the log names them
+    QString destKeys; // the destination fields searched with, the same way
+    QString cut; // the terminators, joined by U+0003
 
-// The twelve tokens of a lookup rule. From token 5 on, reading stops at the first missing
-// one among 5, 6, 8, 9, 10 and 12; tokens 7 and 11 follow the token before them.
-struct LookupParams {
-    int source = 0;
-    QString table, keys, result;
-    int link = 0;
-    bool fromDest = false;
-    QString destKeys;
-    int chars = 0;
-    bool discard = false;
-    bool trim = false;
-    QString condition;
-    QString cut;
-
-    explicit LookupParams(const QString& text)
+    explicit LookupSearch(const QString& text)
+        : rule(ruleparams::LookupParams::decode(text))
+        , keys(ruleparams::LookupParams::encodeFieldList(rule.compareFields))
+        , shownKeys(rule.compareFields.join(plat::marks::EmptyMark))
+        , destKeys(ruleparams::LookupParams::encodeFieldList(rule.destinationFields))
+        , cut(rule.terminators.join(plat::marks::LineBreak))
     {
-        const QStringList t = plat::tokens(text, kSep4);
-        source = t.value(0).toInt();
-        table = t.value(1);
-        keys = t.value(2);
-        result = t.value(3);
-        int i = 4;
-        auto has = [&](int n) { return t.size() > n; };
-        if (!has(i))
-            return;
-        link = t.at(i++).toInt();
-        if (!has(i))
-            return;
-        fromDest = plat::tokenFlag(t.at(i++));
-        if (!has(i))
-            return;
-        destKeys = t.at(i++);
-        if (!has(i))
-            return;
-        chars = t.at(i++).toInt();
-        if (!has(i))
-            return;
-        discard = plat::tokenFlag(t.at(i++));
-        if (!has(i))
-            return;
-        trim = plat::tokenFlag(t.at(i++));
-        if (!has(i))
-            return;
-        condition = t.at(i++);
-        if (!has(i))
-            return;
-        cut = t.at(i++);
     }
 };
 
@@ -97,11 +65,11 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
 {
     searched = false;
     failedCounts = false;
-    const LookupParams p(parametri);
+    const LookupSearch search(parametri);
+    const ruleparams::LookupParams& p = search.rule;
     plat::DataSet* org = requiredRunDataSet(RunOrgDataSet, true);
     plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
-    if (!p.condition.isEmpty() && p.condition != QStringLiteral(" ")
-        && !ValidLookupRules(p.condition, org))
+    if (!p.condition.isEmpty() && !ValidLookupRules(p.condition, org))
         return false;
 
     m_lookupEdits.clear();
@@ -112,8 +80,8 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
         TImporter* imp = GetImporterOrg();
         if (!imp)
             throw plat::Error(QStringLiteral("No origin endpoint for the lookup ") + p.table);
-        plat::MemTable* hit = imp->Locate(
-            silent, p.table, aux, org, p.keys, origine, p.result, value, p.cut, p.chars, p.trim);
+        plat::MemTable* hit = imp->Locate(silent, p.table, aux, org, search.keys, origine,
+            p.resultField, value, search.cut, p.compareLength, p.trim);
         CurTableLocate = hit;
         // A failed search of an auxiliary table is neither logged nor counted.
         failedCounts = false;
@@ -140,20 +108,20 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
         }
         return false;
     }
-    plat::DataSet* keysFrom = p.fromDest ? dest : org;
-    const QString keyFields = p.fromDest ? p.destKeys : origine;
-    plat::MemTable* hit = imp->Locate(
-        silent, table, keysFrom, p.keys, keyFields, p.result, value, p.cut, p.chars, p.trim);
+    plat::DataSet* keysFrom = p.searchWithDestination ? dest : org;
+    const QString keyFields = p.searchWithDestination ? search.destKeys : origine;
+    plat::MemTable* hit = imp->Locate(silent, table, keysFrom, search.keys, keyFields,
+        p.resultField, value, search.cut, p.compareLength, p.trim);
     CurTableLocate = hit;
     searched = true;
     if (hit)
         return true;
     failedCounts = true;
-    if (MemoInfo && (p.fromDest || !silent)) {
+    if (MemoInfo && (p.searchWithDestination || !silent)) {
         const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
         MemoInfo->AddR(QStringLiteral("[E96] Record [Prg.") + phase
             + QStringLiteral("].(Rec.Org.No:") + QString::number(org->RecNo())
-            + QStringLiteral(") lookup error - ") + p.keys);
+            + QStringLiteral(") lookup error - ") + search.shownKeys);
     }
     return false;
 }
@@ -161,7 +129,7 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
 bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& destinazione,
     const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound)
 {
-    const LookupParams p(parametri);
+    const auto p = ruleparams::LookupParams::decode(parametri);
     QVariant value;
     bool searched = false;
     bool failedCounts = false;
@@ -172,7 +140,7 @@ bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& de
         // The string sub-rules edit the found values before anything is written, so the
         // edits reach the destination and the lookup table itself stays as loaded.
         WriteSubRegoleLookup(-p.link - 1, unused);
-        const auto edited = m_lookupEdits.find(p.result.toUpper());
+        const auto edited = m_lookupEdits.find(p.resultField.toUpper());
         dest->FieldByName(destinazione)
             ->setAsVariant(edited != m_lookupEdits.end() ? QVariant(edited->second) : value);
         WriteSubRegoleLookup(p.link, unused);
@@ -181,7 +149,7 @@ bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& de
     if (!searched)
         return false;
     // Counted only when the record is really dropped: a kept record is no discard.
-    const bool kept = keepIfNotFound && !p.discard;
+    const bool kept = keepIfNotFound && !p.discardWhenNotFound;
     if (!kept && failedCounts)
         ++DiscardCount;
     return kept;
@@ -190,9 +158,10 @@ bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& de
 bool TImportManager::CheckLookAccetta(const QString& origine, const QString& destinazione,
     const QString& parametri, QStringList* unused)
 {
-    const bool inverted = parametri.startsWith(QLatin1Char('1'));
+    const auto p = ruleparams::LookupAcceptParams::decode(parametri);
+    const bool inverted = p.acceptWhen == 1;
     const int before = DiscardCount;
-    bool result = WriteRegolaLookup(origine, destinazione, parametri.mid(2), true, unused, false);
+    bool result = WriteRegolaLookup(origine, destinazione, p.lookup.encode(), true, unused, false);
     // The test decides the discard below; the lookup's own count would count it twice.
     DiscardCount = before;
     if (inverted)
@@ -218,7 +187,10 @@ void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
         const int kind = int(r.Tipo);
         if (kind != RuleKind::LookupField && !isStringSubRule(kind))
             return;
-        if (plat::tokenAt(r.Parametri, kSep4, 3).toInt() != link)
+        const int ruleLink = kind == RuleKind::LookupField
+            ? ruleparams::LookupFieldParams::decode(r.Parametri).link
+            : ruleparams::TextRuleTarget::decode(r.Parametri).lookupLink;
+        if (ruleLink != link)
             return;
         if (kind == RuleKind::LookupField && !edits) {
             WriteRegolaLookupLinkField(r.Origine, r.Destinazione, r.Parametri);

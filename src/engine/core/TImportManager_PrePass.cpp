@@ -5,6 +5,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RunDataSet.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-constexpr QChar kSep4 = plat::marks::TokenEnd;
 
 // The origin as the pass may change it: a dataset that would post into its database keeps
 // the changes in its change log instead, which the origin never applies.
@@ -62,15 +61,12 @@ void TImportManager::FixOrigine(
     const QString& target, const QString& source, const QString& parametri, ProgressSink* progress)
 {
     plat::DataSet& ds = *workingOrigin(requiredRunDataSet(RunOrgDataSet, true));
-    const QStringList t = plat::tokens(parametri, kSep4);
-    bool okN = false;
-    int n = t.value(0).toInt(&okN);
-    if (!okN || n < 1)
-        n = 1;
-    const bool conditioned = plat::tokenFlag(t.value(1));
-    const QString condField = t.value(2);
-    const int condIndex = t.value(3).toInt();
-    const QString condValue = t.value(4);
+    const auto p = ruleparams::CopyFromNextParams::decode(parametri);
+    const int n = p.step < 1 ? 1 : p.step;
+    const bool conditioned = p.when.on;
+    const QString& condField = p.when.field;
+    const int condIndex = p.when.condition;
+    const QString& condValue = p.when.value;
     plat::Field* targetField = ds.FieldByName(target);
     plat::Field* sourceField = ds.FieldByName(source);
 
@@ -99,9 +95,9 @@ void TImportManager::CopyFieldOrigine(
     const QString& target, const QString& source, const QString& parametri, ProgressSink* progress)
 {
     plat::DataSet& ds = *workingOrigin(requiredRunDataSet(RunOrgDataSet, true));
-    const QStringList t = plat::tokens(parametri, kSep4);
-    const bool sourceCond = plat::tokenFlag(t.value(1));
-    const bool writeCond = plat::tokenFlag(t.value(5));
+    const auto p = ruleparams::CopyIntoFollowingParams::decode(parametri);
+    const ruleparams::CopyCondition& from = p.source;
+    const ruleparams::CopyCondition& into = p.target;
     plat::Field* targetField = ds.FieldByName(target);
     plat::Field* sourceField = ds.FieldByName(source);
 
@@ -109,9 +105,9 @@ void TImportManager::CopyFieldOrigine(
     QString carried;
     QString candidate;
     while (!ds.Eof()) {
-        if (!sourceCond || GetCondScatto(&ds, t.value(2), t.value(3).toInt(), t.value(4)))
+        if (!from.on || GetCondScatto(&ds, from.field, from.condition, from.value))
             candidate = sourceField->AsString();
-        if (!writeCond || GetCondScatto(&ds, t.value(6), t.value(7).toInt(), t.value(8))) {
+        if (!into.on || GetCondScatto(&ds, into.field, into.condition, into.value)) {
             if (!candidate.isEmpty())
                 carried = candidate;
             ds.Edit();

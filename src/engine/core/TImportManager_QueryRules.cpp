@@ -13,13 +13,11 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
-
-constexpr QChar kSep = plat::marks::TokenEnd;
-constexpr QChar kLineMark = plat::marks::LineBreak;
 
 struct FieldRef {
     qsizetype start = 0; // where the marker begins
@@ -174,11 +172,11 @@ void TImportManager::WriteRegolaQueryAfterPost(
 void TImportManager::WriteRegolaQuery(
     plat::DataSet* org, plat::DataSet* dest, const QString& params, bool afterPost)
 {
-    const QStringList tok = plat::tokens(params, kSep);
-    QString sql = tok.value(0);
-    sql.replace(kLineMark, QLatin1Char('\n'));
-    const bool onOrigin = plat::tokenFlag(tok.value(1));
-    const bool threaded = plat::tokenFlag(tok.value(2));
+    const auto rule = ruleparams::QueryRuleParams::decode(params);
+    QString sql = rule.statement;
+    sql.replace(plat::marks::LineBreak, QLatin1Char('\n'));
+    const bool onOrigin = rule.sideFlag;
+    const bool threaded = rule.threads;
     TImporter* imp = onOrigin ? GetImporterOrg() : GetImporterDest();
     if (!imp || sql.trimmed().isEmpty())
         return;

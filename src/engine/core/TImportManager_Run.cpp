@@ -26,19 +26,17 @@
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/RunRuleParams.h"
+#include "project/core/ValueRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 
 namespace {
 
-constexpr QChar kSep = plat::marks::TokenEnd;
-
 using runtext::txt;
 
-QChar separatorToken(const QStringList& tok, int n)
+// A separator of the formats rule: its first character, a blank when it is empty.
+QChar separatorOf(const QString& separator)
 {
-    if (tok.size() < n || tok[n - 1].isEmpty() || tok[n - 1].at(0) == plat::marks::JoinMark)
-        return QLatin1Char(' ');
-    return tok[n - 1].at(0);
+    return separator.isEmpty() ? QLatin1Char(' ') : separator.at(0);
 }
 
 QString fieldOfCurrentRow(plat::MemTable* table, const char* name)
@@ -210,7 +208,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             searches = searches || rule.Tipo == RuleKind::DiscardExisting;
             if (rule.Tipo == RuleKind::KeyUpdate
                 || (rule.Tipo == RuleKind::AutoIncrement
-                    && plat::tokenFlag(plat::tokenAt(rule.Parametri, kSep, 2))))
+                    && ruleparams::AutoIncrementParams::decode(rule.Parametri).continueFromLast))
                 readAll = true;
             if (rule.Tipo == RuleKind::KeyUpdate)
                 keyRule = &rule;
@@ -248,12 +246,10 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.RunPhaseName = run.phase;
         run.loopDs = run.orgDs;
         if (keyRule) {
-            const QStringList kt = plat::tokens(keyRule->Parametri, kSep);
-            const bool originLoop = kt.size() > 4 && plat::tokenFlag(kt[4]);
-            const QString destKeys = kt.value(1) == QStringLiteral("~") ? QString() : kt.value(1);
-            run.dest->SetKeyUpdate(destKeys.split(plat::marks::EmptyMark).join(QLatin1Char(';')));
+            const auto key = ruleparams::KeyUpdateParams::decode(keyRule->Parametri);
+            run.dest->SetKeyUpdate(key.destinationKeys.join(QLatin1Char(';')));
             run.dest->KeyUpdate = true;
-            if (!originLoop)
+            if (!key.originLoop)
                 run.loopDs = run.destDs;
             run.loopDs->First();
         }
@@ -326,7 +322,6 @@ void PhaseRun::prePass(RunContext& run)
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
-        const QStringList tok = plat::tokens(rule.Parametri, kSep);
         switch (RuleKind(rule.Tipo)) {
         case RuleKind::EmptyDestination: {
             if (!silent)
@@ -336,18 +331,22 @@ void PhaseRun::prePass(RunContext& run)
                 log(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
             break;
         }
-        case RuleKind::Formats:
-            pm.FormatSettingOrigine.longDateFormat = tok.value(0);
-            pm.FormatSettingOrigine.shortDateFormat = tok.value(1);
-            pm.FormatSettingOrigine.dateSeparator = separatorToken(tok, 3);
-            if (tok.size() >= 4)
-                pm.FormatSettingOrigine.longTimeFormat = tok[3];
-            if (tok.size() >= 5)
-                pm.FormatSettingOrigine.shortTimeFormat = tok[4];
-            pm.FormatSettingOrigine.timeSeparator = separatorToken(tok, 6);
-            pm.FormatSettingOrigine.decimalSeparator = separatorToken(tok, 7);
-            pm.FormatSettingOrigine.thousandSeparator = separatorToken(tok, 8);
+        case RuleKind::Formats: {
+            const auto formats = ruleparams::FormatsParams::decode(rule.Parametri);
+            plat::FormatSettings& fs = pm.FormatSettingOrigine;
+            fs.longDateFormat = formats.longDate;
+            fs.shortDateFormat = formats.shortDate;
+            fs.dateSeparator = separatorOf(formats.dateSeparator);
+            // A text that holds no time formats (an older, shorter one) keeps the ones set.
+            if (!formats.longTime.isEmpty())
+                fs.longTimeFormat = formats.longTime;
+            if (!formats.shortTime.isEmpty())
+                fs.shortTimeFormat = formats.shortTime;
+            fs.timeSeparator = separatorOf(formats.timeSeparator);
+            fs.decimalSeparator = separatorOf(formats.decimalSeparator);
+            fs.thousandSeparator = separatorOf(formats.thousandSeparator);
             break;
+        }
         case RuleKind::DecimalSeparator: {
             const QString separator
                 = ruleparams::DecimalSeparatorParams::decode(rule.Parametri).separator;

@@ -11,6 +11,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -18,9 +19,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-constexpr QChar kSep = plat::marks::TokenEnd;
-constexpr QChar kLineMark = plat::marks::LineBreak;
 
 // The same file on disk (links and "." steps resolved); false when either does not exist.
 bool sameFile(const QString& a, const QString& b)
@@ -84,8 +82,8 @@ QStringList TImportManager::ScriptRules() const
     for (const auto& [number, rule] : MapRegole) {
         if (rule.Tipo != RuleKind::DestinationScript || !rule.Attiva)
             continue;
-        QString script = plat::tokenAt(rule.Parametri, kSep, 1);
-        script.replace(kLineMark, QLatin1Char('\n'));
+        QString script = ruleparams::ScriptParams::decode(rule.Parametri).text;
+        script.replace(plat::marks::LineBreak, QLatin1Char('\n'));
         if (!script.trimmed().isEmpty())
             scripts << script;
     }

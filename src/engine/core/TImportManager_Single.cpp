@@ -3,6 +3,7 @@
 
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TypeConversion.h"
+#include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
@@ -55,14 +56,13 @@ TImportManager::SingleFieldRule TImportManager::PrepareRegolaSingle(const QStrin
     r.org = org;
     r.dest = dest;
 
-    const QStringList tok = plat::tokens(parametri, kJoin);
-    auto flag = [&](int n) { return tok.size() >= n && plat::tokenFlag(tok[n - 1]); };
-    r.format = tok.isEmpty() || tok[0] == QLatin1String("0") ? QString() : tok[0];
-    r.trim = flag(2);
-    r.onlyIfEmpty = flag(3);
-    r.swap = flag(4);
-    r.after = flag(6);
-    r.before = flag(7);
+    const auto options = ruleparams::CopyFieldsParams::decode(parametri);
+    r.format = options.format;
+    r.trim = options.trim;
+    r.onlyIfEmpty = options.onlyIfEmpty;
+    r.swap = options.swap;
+    r.after = options.append;
+    r.before = options.prepend;
 
     const qsizetype mark = destinazione.indexOf(kJoin);
     r.destName = mark < 0 ? destinazione : destinazione.left(mark);

@@ -1,19 +1,20 @@
 // The content rule (kind 4): a condition on an origin or destination field chooses between
 // two values for the destination field.
 
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/ValueRuleParams.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
+#include "platform/rtl/Tokens.h"
 
 #include <QDateTime>
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 namespace {
@@ -86,15 +87,16 @@ void TImportManager::WriteRegolaContenuto(
     plat::DataSet* dest = wr::destination(*this);
     if (!org->FindField(origine) || !dest->FindField(destinazione))
         return;
-    const QStringList t = wp::tokens(parametri);
-    const QString condition = wp::at(t, 1);
-    const bool anywhere = wp::flag(t, 4);
-    const bool ignoreElse = wp::flag(t, 5);
-    const bool hasSelector = wp::has(t, 6);
-    const int selector = hasSelector ? wp::number(t, 6) : -1;
-    const QString operand = wp::at(t, 7);
-    const bool onDest = wp::flag(t, 8);
-    const QString destTested = wp::at(t, 9);
+    const auto p = ruleparams::ContentConditionParams::decode(parametri);
+    // The condition tests read a condition as its token ("~" and its index, or a text).
+    const QString condition = p.condition.encode();
+    const bool anywhere = p.anywhere;
+    const bool ignoreElse = p.ignoreElse;
+    const bool hasSelector = p.hasSelector;
+    const int selector = hasSelector ? p.selector : -1;
+    const QString& operand = p.operand;
+    const bool onDest = p.examineDestination;
+    const QString& destTested = p.examinedField;
 
     auto typed
         = [&](int sel, const QString& op, const QString& field, QString cond, bool destination) {
@@ -124,21 +126,22 @@ void TImportManager::WriteRegolaContenuto(
             && typed(test, high, field, QStringLiteral("~7"), destination);
     };
     auto onlyIf = [&] {
-        if (!wp::has(t, 12) || !wp::has(t, 14))
+        if (!p.hasOnlyIf)
             return true;
-        const QString field = wp::at(t, 12);
-        const int sel = wp::number(t, 14);
+        const QString& field = p.onlyIfField;
+        const int sel = p.onlyIfSelector;
         if (sel >= 0 && sel <= 3)
-            return typed(sel, wp::at(t, 15), field, wp::at(t, 13), false);
+            return typed(sel, p.onlyIfOperand, field, p.onlyIfCondition.encode(), false);
         if (sel == 4 || sel == 5)
-            return range(sel, wp::at(t, 15), field, false);
+            return range(sel, p.onlyIfOperand, field, false);
         return true;
     };
-    auto apply = [&](QString value) {
-        if (value.startsWith(plat::marks::ExprMark)) {
+    auto apply = [&](const ruleparams::RuleValue& chosen) {
+        QString value = chosen.field ? plat::marks::FieldPrefix + chosen.text : chosen.text;
+        if (chosen.expression) {
             // References in a formula become the origin's own fields and the destination's
             // values as literals: a field's text never becomes part of the expression.
-            QString expr = value.mid(1);
+            QString expr = value;
             expr = replaceRefs(expr, QStringLiteral("org.("), [&](const QString& name) {
                 return QLatin1Char('[') + org->FieldByName(name)->FieldName() + QLatin1Char(']');
             });
@@ -156,11 +159,11 @@ void TImportManager::WriteRegolaContenuto(
         };
         value = replaceRefs(value, QStringLiteral("org.("), text(org));
         value = replaceRefs(value, QStringLiteral("dest.("), text(dest));
-        if (value.startsWith(QLatin1Char('~'))) {
+        if (chosen.field) {
             WriteFieldDest(destinazione, value);
             return;
         }
-        WriteValDest(destinazione, value == QString(wp::Empty) ? QString() : value);
+        WriteValDest(destinazione, value);
     };
 
     try {
@@ -171,7 +174,7 @@ void TImportManager::WriteRegolaContenuto(
             holds = VerificaContenutoCampoOrigine(origine, cond, any);
         } else if (selector >= 0 && selector <= 3) {
             holds = typed(selector, operand, onDest ? destTested : origine, condition, onDest);
-            if (holds && wp::flag(t, 11))
+            if (holds && p.onlyIf)
                 holds = onlyIf();
         } else if (selector == 4 || selector == 5) {
             holds = range(selector, operand, onDest ? destTested : origine, onDest);
@@ -191,9 +194,9 @@ void TImportManager::WriteRegolaContenuto(
             }
         }
         if (holds)
-            apply(wp::at(t, 2));
+            apply(p.value);
         else if (!ignoreElse)
-            apply(wp::at(t, 3));
+            apply(p.elseValue);
     } catch (const plat::Error& e) {
         // The rule's field names the failure; the cause stays beside it.
         throw plat::Error(origine + QStringLiteral(": ") + e.message());

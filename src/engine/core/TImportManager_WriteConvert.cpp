@@ -1,9 +1,10 @@
 // Conversion (12), case (56), short copy (15), number format (45), table name (47) and
 // masking (26). Case changes touch only the letters a-z and A-Z.
 
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/TextRuleParams.h"
 
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
@@ -13,7 +14,6 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/StringUtils.h"
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 namespace {
@@ -74,7 +74,7 @@ void TImportManager::WriteRegolaConverti(
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
     if (!isTextField(*f))
         return;
-    const int mode = wp::number(wp::tokens(parametri), 1);
+    const int mode = ruleparams::ConversionParams::decode(parametri).mode;
     if (mode == 0)
         wr::assignText(*this, *f, plat::LowerCase(f->AsString()));
     else if (mode == 1)
@@ -84,15 +84,15 @@ void TImportManager::WriteRegolaConverti(
 void TImportManager::WriteRegolaConvertMinMan(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    const auto p = ruleparams::LetterCaseParams::decode(parametri);
+    const bool dest = p.target.onDestination;
+    plat::DataSet* ds = dest ? wr::destination(*this) : wr::origin(*this);
     plat::Field* f = ds->FieldByName(origine);
     if (!isTextField(*f))
         return;
     const QString v = f->AsString();
     QString out;
-    switch (wp::number(t, 2)) {
+    switch (p.action) {
     case 0:
         out = plat::UpperCase(v);
         break;
@@ -115,11 +115,11 @@ void TImportManager::WriteRegolaConvertMinMan(
 void TImportManager::WriteRegolaBreve(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    const int mode = wp::number(t, 1);
+    const auto p = ruleparams::CopyPartParams::decode(parametri);
+    const int mode = p.mode;
     plat::DataSet* dest = wr::destination(*this);
-    const plat::Field* source = wp::flag(t, 2) && wp::has(t, 3)
-        ? dest->FieldByName(wp::at(t, 3))
+    const plat::Field* source = p.fromDestination && !p.destinationField.isEmpty()
+        ? dest->FieldByName(p.destinationField)
         : wr::origin(*this)->FieldByName(origine);
     const QString text = source->IsNull() ? QString() : source->AsString();
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
@@ -160,16 +160,16 @@ double TImportManager::FArrotonda(double value, const QString& format)
 void TImportManager::WriteRegolaFormat(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    const auto p = ruleparams::FormatValueParams::decode(parametri);
+    const bool dest = p.target.onDestination;
+    plat::DataSet* ds = dest ? wr::destination(*this) : wr::origin(*this);
     plat::Field* f = ds->FindField(origine);
     if (!f || f->IsNull())
         return;
     const double value = f->AsFloat();
     if (value == 0)
         return;
-    const QString format = wp::at(t, 2);
+    const QString& format = p.format;
     double rounded = 0;
     try {
         rounded = FArrotonda(value, format);

@@ -1,8 +1,11 @@
 // Fixed value (10), auto-increment (8), increment (9) and new field (19).
 
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/LoadRuleParams.h"
+#include "project/core/RuleParams.h"
+#include "project/core/ValueRuleParams.h"
 
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Bookmark.h"
@@ -17,29 +20,26 @@
 #include <cmath>
 #include <limits>
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 void TImportManager::WriteRegolaFisso(
     const QString&, const QString& destinazione, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    const bool onlyIfEmpty = wp::flag(t, 2);
-    const int option = wp::has(t, 2) ? wp::number(t, 3) : 0;
+    const auto p = ruleparams::FixedValueParams::decode(parametri);
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
-    if (onlyIfEmpty && !f->IsNull())
+    if (p.onlyIfEmpty && !f->IsNull())
         return;
     // Project variables ("#NAME#") read as on the batch path, so both paths write the same.
-    SetText(*f, FixVarSost(wp::at(t, 1)), option);
+    SetText(*f, FixVarSost(p.value), p.option);
 }
 
 void TImportManager::WriteRegolaAutoInc(
     const QString&, const QString& destinazione, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    const int start = wp::number(t, 1);
+    const auto p = ruleparams::AutoIncrementParams::decode(parametri);
+    const int start = ruleparams::leadingInt(p.start);
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
-    if (wp::has(t, 2) && wp::has(t, 3) && wp::flag(t, 3) && !f->IsNull() && GetValore(*f) != 0)
+    if (p.onlyIfEmpty && !f->IsNull() && GetValore(*f) != 0)
         return;
     SetValore(*f, AutoIncStart + start);
     ++AutoIncStart;
@@ -48,8 +48,7 @@ void TImportManager::WriteRegolaAutoInc(
 void TImportManager::PrepareRegolaAutoInc(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    if (!wp::flag(t, 2))
+    if (!ruleparams::AutoIncrementParams::decode(parametri).continueFromLast)
         return;
     plat::DataSet* dest = wr::destination(*this);
     plat::Field* f = dest->FieldByName(destinazione);
@@ -80,7 +79,7 @@ void TImportManager::PrepareRegolaAutoInc(
 void TImportManager::WriteRegolaIncrementa(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
-    const int n = wp::number(wp::tokens(parametri), 1);
+    const int n = ruleparams::leadingInt(ruleparams::IncrementParams::decode(parametri).step);
     const double value = GetValore(*wr::origin(*this)->FieldByName(origine)) + n;
     SetValore(*wr::destination(*this)->FieldByName(destinazione), value);
 }
@@ -98,9 +97,9 @@ namespace {
 
 void TImportManager::WriteRegolaNewField(const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    TImporter* imp = wp::number(t, 1) == 0 ? GetImporterOrg() : GetImporterDest();
-    const QString name = wp::at(t, 2);
+    const auto p = ruleparams::AddFieldParams::decode(parametri);
+    TImporter* imp = p.side == 0 ? GetImporterOrg() : GetImporterDest();
+    const QString& name = p.name;
     if (!imp || name.isEmpty())
         return;
     bool isMemory = false;
@@ -115,11 +114,11 @@ void TImportManager::WriteRegolaNewField(const QString& parametri)
         return;
     // The type and size chosen in the dialog, a text of 10 characters when they are missing.
     bool known = false;
-    plat::FieldType type = plat::fieldTypeFromName(wp::at(t, 3), &known);
+    plat::FieldType type = plat::fieldTypeFromName(p.typeName, &known);
     if (!known)
         type = plat::FieldType::ftString;
     const bool sized = plat::isSizedTextType(type);
-    int size = wp::number(t, 4);
+    int size = p.size;
     if (size <= 0)
         size = 10;
     plat::MemTable saved;

@@ -1,9 +1,10 @@
 // The formula rule (kind 20): an arithmetic formula over field values of the current records,
 // evaluated by the expression evaluator, the result written into a destination field.
 
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/ValueRuleParams.h"
 
 #include "expr/core/EvaluateExpression.h"
 #include "expr/core/ExpressionValues.h"
@@ -13,7 +14,6 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 namespace {
@@ -80,23 +80,21 @@ void TImportManager::OnHideAvanzato(QObject*)
 void TImportManager::WriteRegolaFormula(
     const QString&, const QString& destinazione, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
-    QString formula = wp::at(t, 1);
-    if (wp::flag(t, 2)) {
-        const QString ref = wp::text(t, 3);
+    const auto p = ruleparams::FormulaParams::decode(parametri);
+    QString formula = p.formula;
+    if (p.applyIf) {
+        const QString& ref = p.conditionField;
         if (!ref.isEmpty()) {
             bool origin = true;
             QString field = CheckCampo(ref, origin);
             if (field.isEmpty())
                 field = ref; // a bare name: a field of the origin record
-            // The condition is whatever follows the third separator of the parameter text.
-            qsizetype at = -1;
-            for (int i = 0, n = 0; i < parametri.size(); ++i)
-                if (parametri[i] == wp::Sep && ++n == 3) {
-                    at = i + 1;
-                    break;
-                }
-            const QString cond = at < 0 ? QString() : parametri.mid(at);
+            // The condition in the accept rule's layout.
+            ruleparams::AcceptParams test;
+            test.page = p.page;
+            test.condition = p.condition;
+            test.value = p.value;
+            const QString cond = test.encode();
             // The accept rule's test alone: a condition that does not hold only skips the
             // formula, it neither logs a discarded record nor copies it anywhere.
             plat::DataSet* org = wr::origin(*this);

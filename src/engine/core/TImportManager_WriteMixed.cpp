@@ -3,17 +3,18 @@
 // of its options 15 and 16.
 
 #include "engine/core/SerieText.h"
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/ValueRuleParams.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/Tokens.h"
 
 #include <algorithm>
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 namespace {
@@ -92,23 +93,24 @@ long double TImportManager::ContaSomma(const QString& text, const QString& separ
 QString TImportManager::WriteRegolaTestoMisto(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
-    const QStringList t = wp::tokens(parametri);
-    const int option = wp::number(t, 1);
-    const bool counting = option == 15 || option == 16;
-    const QString separators = counting ? wp::text(t, 2) : QString();
-    const QString cleaning = counting ? QString() : wp::text(t, 2);
-    const int n = counting ? 0 : wp::number(t, 3);
-    const bool fromEnd = !counting && wp::flag(t, 4);
-    const QString marker = counting ? QString() : wp::text(t, 5);
-    const bool useDest = wp::flag(t, counting ? 3 : 6);
-    const QString destField = wp::at(t, counting ? 4 : 7);
-    const int serie = !counting && wp::has(t, 8) ? wp::number(t, 8) : 1;
-    const QString decimal = counting ? QString() : wp::text(t, 9);
-    const bool firstOnly = !counting && wp::flag(t, 10);
-    const QString ignored = counting ? QString() : wp::at(t, 11);
-    const QString must = counting ? QString() : wp::text(t, 12);
-    const QString mustNot = counting ? QString() : wp::text(t, 13);
-    const int lengthMode = counting ? 0 : wp::number(t, 14);
+    // The codec reads the two layouts; the members of the other layout keep their defaults.
+    const auto p = ruleparams::MixedTextParams::decode(parametri);
+    const int option = p.method;
+    const bool counting = p.seriesLayout();
+    const QString& separators = p.separator;
+    const QString& cleaning = p.clean;
+    const int n = counting ? 0 : p.length;
+    const bool fromEnd = p.fromEnd;
+    const QString& marker = p.after;
+    const bool useDest = p.useDestination;
+    const QString& destField = p.sourceField;
+    const int serie = p.series;
+    const QString& decimal = p.decimalSeparator;
+    const bool firstOnly = p.firstSeriesOnly;
+    const QString& ignored = p.ignored;
+    const QString& must = p.contains;
+    const QString& mustNot = p.notContains;
+    const int lengthMode = p.lengthComparison;
 
     plat::DataSet* dest = wr::destination(*this);
     const plat::Field* source

@@ -3,9 +3,10 @@
 // (27, 28, 29, 31).
 
 #include "engine/core/SerieText.h"
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/TextRuleParams.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <optional>
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 namespace {
@@ -120,46 +120,53 @@ bool onlyDigits(const QString& s)
     return TImportManager::SoloNumeri(s);
 }
 
-// Kind 30's extraction from the source text v, its tokens read from token 4 + shift on
-// (start, end, case, not-found action, run condition). Nothing when the target is to be left
-// as it is.
-std::optional<QString> extractBetween(const QStringList& t, int shift, const QString& v)
+// Kind 30's extraction from the source text v. Nothing when the target is to be left as it
+// is.
+std::optional<QString> extractBetween(const ruleparams::ExtractBetweenParams& p, const QString& v)
 {
-    const int condition = wp::number(t, 8 + shift);
+    const int condition = p.condition;
     if ((condition == 1 && !onlyDigits(v)) || (condition == 2 && !TImportManager::SoloCaratteri(v)))
         return std::nullopt;
-    const QString startText = wp::at(t, 4 + shift);
-    const QString endText = wp::at(t, 5 + shift);
-    const bool exact = wp::flag(t, 6 + shift);
+    const QString& startText = p.startText;
+    const QString& endText = p.endText;
+    const bool exact = p.matchCase;
     const QString hay = exact ? v : plat::UpperCase(v);
     auto find = [&](const QString& what, qsizetype from) {
         return hay.indexOf(exact ? what : plat::UpperCase(what), from);
     };
     qsizetype s = -1; // 0-based first character of the extract
-    if (startText == QString(wp::Empty) || startText.isEmpty())
+    if (startText.isEmpty())
         s = 0;
     else if (const qsizetype p = find(startText, 0); p >= 0)
         s = p + startText.size();
     qsizetype e = -1;
     if (s >= 0) {
-        if (endText == QString(wp::Empty) || endText.isEmpty())
+        if (endText.isEmpty())
             e = v.size();
         else
             e = find(endText, s); // after the start text: one before it ends nothing
     }
     if (s >= 0 && e >= 0)
         return plat::TrimRight(v.mid(s, e - s));
-    if (wp::number(t, 7 + shift) == 1)
+    if (p.notFound == 1)
         return v;
     return std::nullopt;
 }
 
-// The field a string-edit rule changes: on the side its second token names, null when the
-// field holds nothing to edit.
-plat::Field* editedField(TImportManager& pm, const QString& origine, const QStringList& t,
-    bool& dest, plat::DataSet*& ds)
+// The record a string-edit rule changes: the destination's or the origin's, as its target
+// says.
+plat::DataSet* targetRecord(
+    TImportManager& pm, const ruleparams::TextRuleTarget& target, bool& dest)
 {
-    ds = wr::bySide(pm, wp::at(t, 1), dest);
+    dest = target.onDestination;
+    return dest ? wr::destination(pm) : wr::origin(pm);
+}
+
+// The field a string-edit rule changes, null when the field holds nothing to edit.
+plat::Field* editedField(TImportManager& pm, const QString& origine,
+    const ruleparams::TextRuleTarget& target, bool& dest, plat::DataSet*& ds)
+{
+    ds = targetRecord(pm, target, dest);
     plat::Field* f = ds->FieldByName(origine);
     return f->IsNull() || f->AsString().isEmpty() ? nullptr : f;
 }
@@ -169,14 +176,14 @@ plat::Field* editedField(TImportManager& pm, const QString& origine, const QStri
 void TImportManager::WriteReplaceOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
+    const auto p = ruleparams::ReplaceParams::decode(parametri);
     bool dest = false;
     plat::DataSet* ds = nullptr;
-    plat::Field* f = editedField(*this, origine, t, dest, ds);
+    plat::Field* f = editedField(*this, origine, p.target, dest, ds);
     if (!f)
         return;
     const QString value = f->AsString();
-    const QString changed = replaceAll(value, wp::text(t, 2), wp::text(t, 3));
+    const QString changed = replaceAll(value, p.search, p.replacement);
     if (changed != value)
         wr::writeText(*this, *ds, *f, changed, !dest);
 }
@@ -184,15 +191,15 @@ void TImportManager::WriteReplaceOrigine(
 void TImportManager::WriteDeleteStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
+    const auto p = ruleparams::DeleteCharsParams::decode(parametri);
     bool dest = false;
     plat::DataSet* ds = nullptr;
-    plat::Field* f = editedField(*this, origine, t, dest, ds);
+    plat::Field* f = editedField(*this, origine, p.target, dest, ds);
     if (!f)
         return;
     QString value = f->AsString();
-    bool changed = deleteByMode(value, wp::text(t, 2), wp::number(t, 3));
-    const int option = wp::number(t, 4);
+    bool changed = deleteByMode(value, p.search, p.position);
+    const int option = p.other;
     switch (option) {
     case 1:
         value = Delete1SerieNumeri(value);
@@ -213,17 +220,17 @@ void TImportManager::WriteDeleteStringOrigine(
     case 4:
     case 5:
     case 6: {
-        const int n = wp::number(t, 5);
-        const bool fromEnd = wp::flag(t, 6);
-        int serie = wp::number(t, 7);
-        if (!wp::has(t, 7)) {
+        const int n = p.count;
+        const bool fromEnd = p.fromEnd;
+        int serie = p.series;
+        if (!p.hasSeries) {
             if (MemoInfo)
                 MemoInfo->AddR(
                     QStringLiteral("[E108] unspecified series or incorrect serial number"), false);
             serie = 0;
         }
-        const QString after = wp::text(t, 8);
-        const bool firstOnly = wp::flag(t, 9);
+        const QString& after = p.after;
+        const bool firstOnly = p.firstSeriesOnly;
         if (fromEnd)
             value = reversed(value);
         if (!after.isEmpty()) {
@@ -250,18 +257,18 @@ void TImportManager::WriteDeleteStringOrigine(
 void TImportManager::WriteTerminaStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
+    const auto p = ruleparams::CutTextParams::decode(parametri);
     bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::DataSet* ds = targetRecord(*this, p.target, dest);
     plat::Field* f = ds->FieldByName(origine);
     const QString value0 = f->IsNull() ? QString() : f->AsString();
     QString value = value0;
-    if (wp::flag(t, 3)) {
+    if (p.afterLastNumber) {
         const qsizetype d = lastDigit(value);
         if (d > 0)
             value.truncate(d + 1);
     }
-    if (wp::has(t, 3) && wp::flag(t, 4)) {
+    if (p.afterFirstSpaceNumber) {
         for (qsizetype i = 1; i < value.size(); ++i)
             if (value[i] >= QLatin1Char('0') && value[i] <= QLatin1Char('9')
                 && value[i - 1] == QLatin1Char(' ')) {
@@ -269,7 +276,7 @@ void TImportManager::WriteTerminaStringOrigine(
                 break;
             }
     }
-    cutAt(value, wp::text(t, 2));
+    cutAt(value, p.endChars);
     if (value != value0)
         wr::writeText(*this, *ds, *f, value, !dest);
 }
@@ -277,15 +284,15 @@ void TImportManager::WriteTerminaStringOrigine(
 void TImportManager::WriteEstraiStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
+    const auto p = ruleparams::ExtractBetweenParams::decode(parametri);
     bool dest = false;
-    plat::DataSet* ds = wr::bySide(*this, wp::at(t, 1), dest);
+    plat::DataSet* ds = targetRecord(*this, p.target, dest);
     plat::Field* target = ds->FieldByName(origine);
-    if (wp::number(t, 2) != 0 && !target->IsNull() && !target->AsString().isEmpty())
+    if (p.onlyIfEmpty && !target->IsNull() && !target->AsString().isEmpty())
         return;
-    plat::Field* source = ds->FieldByName(wp::at(t, 3));
+    plat::Field* source = ds->FieldByName(p.field);
     const std::optional<QString> extract
-        = extractBetween(t, 0, source->IsNull() ? QString() : source->AsString());
+        = extractBetween(p, source->IsNull() ? QString() : source->AsString());
     if (extract)
         wr::writeText(*this, *ds, *target, *extract, !dest);
 }
@@ -293,27 +300,21 @@ void TImportManager::WriteEstraiStringOrigine(
 void TImportManager::WriteAppendStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const QStringList t = wp::tokens(parametri);
+    const auto p = ruleparams::PadTextParams::decode(parametri);
     bool dest = false;
     plat::DataSet* ds = nullptr;
-    plat::Field* f = editedField(*this, origine, t, dest, ds);
+    plat::Field* f = editedField(*this, origine, p.target, dest, ds);
     if (!f)
         return;
-    QString v = f->AsString();
-    const QString front = wp::at(t, 2);
-    const QString back = wp::at(t, 3);
-    if (front != QString(wp::Empty))
-        v = front + v;
-    if (back != QString(wp::Empty))
-        v = v + back;
-    if (wp::flag(t, 4)) {
-        const QString pad = wp::text(t, 5);
-        const int total = wp::number(t, 6);
+    QString v = p.front + f->AsString() + p.back;
+    if (p.pad) {
+        const QString& pad = p.fill;
+        const int total = p.totalLength;
         const int size = f->Size();
         int target = total != 0 ? total : size;
         if (size > 0 && target > size)
             target = size;
-        const bool left = wp::has(t, 7) && wp::at(t, 7) == QLatin1String("0");
+        const bool left = p.side == 0;
         const bool memo = plat::isMemoType(f->DataType());
         if (!memo && !pad.isEmpty() && target > 0 && v.size() < target) {
             // The pad repeated and cut to the missing count, so a pad of several characters
@@ -328,17 +329,22 @@ void TImportManager::WriteAppendStringOrigine(
 
 QString TImportManager::EditLookupValue(int kind, const QString& parametri, const QString& value)
 {
-    const QStringList t = wp::tokens(parametri);
     QString v = value;
     switch (RuleKind(kind)) {
-    case RuleKind::LookupReplace:
-        return v.isEmpty() ? v : replaceAll(v, wp::text(t, 5), wp::text(t, 6));
+    case RuleKind::LookupReplace: {
+        if (v.isEmpty())
+            return v;
+        const auto p = ruleparams::ReplaceParams::decode(parametri);
+        return replaceAll(v, p.search, p.replacement);
+    }
     case RuleKind::LookupDeleteChars:
-        if (!v.isEmpty())
-            deleteByMode(v, wp::text(t, 5), wp::number(t, 6));
+        if (!v.isEmpty()) {
+            const auto p = ruleparams::DeleteCharsParams::decode(parametri);
+            deleteByMode(v, p.search, p.position);
+        }
         return v;
     case RuleKind::LookupCutText:
-        cutAt(v, wp::text(t, 5));
+        cutAt(v, ruleparams::CutTextParams::decode(parametri).endChars);
         return v;
     default:
         return v;
@@ -385,12 +391,12 @@ void TImportManager::WriteTerminaStringOrigineLookup(
 void TImportManager::WriteEstraiStringOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
-    // Kind 30 on the located lookup record: its tokens follow the three link tokens. The
-    // extract goes into the edited values the lookup writes, like the other text sub-rules,
-    // so the cached lookup table stays as it was loaded.
+    // Kind 30 on the located lookup record (its text carries the lookup's link). The extract goes
+    // into the edited values the lookup writes, like the other text sub-rules, so the cached lookup
+    // table stays as it was loaded.
     if (!lookup)
         return;
-    const QStringList t = wp::tokens(parametri);
+    const auto p = ruleparams::ExtractBetweenParams::decode(parametri);
     auto current = [&](const QString& name) {
         const QString key = name.trimmed().toUpper();
         const auto edited = m_lookupEdits.find(key);
@@ -399,9 +405,9 @@ void TImportManager::WriteEstraiStringOrigineLookup(
         const plat::Field* f = lookup->FieldByName(name.trimmed());
         return f->IsNull() ? QString() : f->AsString();
     };
-    if (wp::number(t, 5) != 0 && !current(origine).isEmpty())
+    if (p.onlyIfEmpty && !current(origine).isEmpty())
         return;
-    const std::optional<QString> extract = extractBetween(t, 3, current(wp::at(t, 6)));
+    const std::optional<QString> extract = extractBetween(p, current(p.field));
     if (extract)
         m_lookupEdits[origine.trimmed().toUpper()] = *extract;
 }

@@ -2,34 +2,27 @@
 // delimiter, each given as up to seven alternatives.
 
 #include "engine/core/SerieText.h"
-#include "engine/core/WriterParams.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
+
+#include "project/core/ValueRuleParams.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/rtl/TextMarks.h"
 
-namespace wp = writerparams;
 namespace wr = writerrecord;
 
 namespace {
 
 constexpr int MaxAlternatives = 7;
 
-// The alternatives of a delimiter token (each followed by U+0003), at most seven.
-QStringList alternatives(const QString& token)
+// The alternatives of a delimiter, at most seven; none for the start or end of the text.
+QStringList alternatives(QStringList list)
 {
-    QStringList list = token.split(plat::marks::LineBreak);
     while (list.size() > MaxAlternatives)
         list.removeLast();
     return list;
-}
-
-bool noDelimiter(const QString& token)
-{
-    return token.isEmpty() || token == QString(wp::Empty);
 }
 
 } // namespace
@@ -41,14 +34,14 @@ QString TImportManager::WriteRegolaSottoStringa(
     if (source->IsNull() || source->AsString().isEmpty())
         return QString();
     const QString text = source->AsString();
-    const QStringList t = wp::tokens(parametri);
-    const QString startToken = wp::at(t, 1);
-    const QString endToken = wp::at(t, 2);
-    const bool caseSensitive = wp::flag(t, 3);
-    const int notFound = wp::number(t, 4);
-    const int condition = wp::number(t, 5);
-    const int further = wp::has(t, 6) ? wp::number(t, 6) : 0;
-    const bool trim = wp::has(t, 6) && wp::flag(t, 7);
+    const auto p = ruleparams::SubstringParams::decode(parametri);
+    const QStringList starts = alternatives(p.start);
+    const QStringList ends = alternatives(p.end);
+    const bool caseSensitive = p.caseSensitive;
+    const int notFound = p.notFound;
+    const int condition = p.condition;
+    const int further = p.extraAction;
+    const bool trim = p.trim;
 
     if ((condition == 1 && !SoloNumeri(text)) || (condition == 2 && !SoloCaratteri(text)))
         return QString();
@@ -60,34 +53,30 @@ QString TImportManager::WriteRegolaSottoStringa(
     };
 
     int s = 0;
-    if (noDelimiter(startToken)) {
+    if (starts.isEmpty()) {
         s = 1;
     } else {
-        for (const QString& alt : alternatives(startToken)) {
-            if (alt.isEmpty())
-                continue;
+        for (const QString& alt : starts) {
             int len = 0;
-            const int p = GetPos(text, alt, caseSensitive, len, 0);
-            if (p > 0) {
-                s = p + len;
+            const int at = GetPos(text, alt, caseSensitive, len, 0);
+            if (at > 0) {
+                s = at + len;
                 break;
             }
         }
     }
     int e = 0;
     if (s >= 1) {
-        if (noDelimiter(endToken)) {
+        if (ends.isEmpty()) {
             e = int(text.size()) + 1;
         } else {
-            for (const QString& alt : alternatives(endToken)) {
-                if (alt.isEmpty())
-                    continue;
+            for (const QString& alt : ends) {
                 int len = 0;
                 // From the first character after the start delimiter on, that one included,
                 // so that an end delimiter right after the start gives an empty extract.
-                const int p = GetPos(text, alt, caseSensitive, len, s - 1);
-                if (p >= 1) {
-                    e = p;
+                const int at = GetPos(text, alt, caseSensitive, len, s - 1);
+                if (at >= 1) {
+                    e = at;
                     break;
                 }
             }

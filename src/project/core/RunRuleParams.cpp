@@ -47,11 +47,14 @@ DiscardExistingParams DiscardExistingParams::decode(const QString& text)
     const TokenList t(text, EmptyMark);
     p.compareChars = t.raw(1).trimmed().toInt();
     p.trim = t.flag(2);
+    p.hasOptions = t.count() > 0;
     return p;
 }
 
 QString DiscardExistingParams::encode() const
 {
+    if (!hasOptions)
+        return QString();
     return TokenWriter(EmptyMark).number(compareChars).flag(trim).str();
 }
 
@@ -184,11 +187,13 @@ CopyIntoFollowingParams CopyIntoFollowingParams::decode(const QString& text)
     const TokenList t(text);
     p.step = t.number(1, p.step);
     p.source.on = t.raw(2) == QLatin1String("1");
-    // A token beginning with "0" chooses nothing (the fixed texts of a condition that is off).
-    auto chosen = [&](int n) { return t.has(n) && !t.raw(n).startsWith(u'0'); };
-    p.source.field = chosen(3) ? t.text(3) : QString();
-    p.source.condition = chosen(4) ? t.number(4) : -1;
-    p.source.value = chosen(5) ? t.text(5) : QString();
+    // A condition that is off holds fixed texts in its places, which choose nothing. One
+    // that is on is read as stored: its condition 0 ("empty") is a condition like any other.
+    if (p.source.on) {
+        p.source.field = t.text(3);
+        p.source.condition = t.number(4, -1);
+        p.source.value = t.text(5);
+    }
     p.target.on = t.raw(6) == QLatin1String("1");
     p.target.field = t.text(7);
     p.target.condition = t.number(8, -1);
@@ -215,6 +220,7 @@ QueryRuleParams QueryRuleParams::decode(const QString& text)
     QueryRuleParams p;
     const TokenList t(text);
     p.statement = t.text(1);
+    p.hasSide = t.has(2);
     p.sideFlag = t.flag(2);
     p.hasThreads = t.has(3);
     p.threads = t.flag(3);
@@ -224,7 +230,10 @@ QueryRuleParams QueryRuleParams::decode(const QString& text)
 QString QueryRuleParams::encode() const
 {
     TokenWriter w;
-    w.text(statement).flag(sideFlag);
+    w.text(statement);
+    if (!hasSide)
+        return w.str();
+    w.flag(sideFlag);
     if (hasThreads)
         w.flag(threads);
     return w.str();

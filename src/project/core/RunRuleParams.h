@@ -24,6 +24,8 @@ struct RenumberParams {
 struct DiscardExistingParams {
     int compareChars = 0; // 0: the whole value
     bool trim = false;
+    // False for an empty text: the values are compared as they are, not as trimmed texts.
+    bool hasOptions = true;
 
     static DiscardExistingParams decode(const QString& text);
     QString encode() const;
@@ -140,6 +142,7 @@ struct QueryRuleParams {
     QString statement;
     // Kinds 38, 43, 44: true runs on the origin; kind 39: true runs on the destination.
     bool sideFlag = false;
+    bool hasSide = true; // false when a stored text holds only the statement
     bool threads = false; // kinds 43 and 44
     bool hasThreads = false;
 

@@ -32,6 +32,13 @@ TokenWriter writeTarget(const TextRuleTarget& target)
 
 } // namespace
 
+TextRuleTarget TextRuleTarget::decode(const QString& text)
+{
+    TextRuleTarget target;
+    readTarget(TokenList(text), target);
+    return target;
+}
+
 ReplaceParams ReplaceParams::decode(const QString& text)
 {
     ReplaceParams p;

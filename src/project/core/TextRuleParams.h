@@ -19,6 +19,8 @@ struct TextRuleTarget {
     bool fromLookup = false;
     QString lookupTable;
     int lookupLink = 0;
+    // The target of any of these kinds' texts.
+    static TextRuleTarget decode(const QString& text);
     bool operator==(const TextRuleTarget&) const = default;
 };
 

@@ -300,6 +300,7 @@ AcceptParams AcceptParams::decode(const QString& text)
     p.page = t.number(1);
     p.condition = t.number(2);
     p.value = t.text(3);
+    p.hasCondition = t.has(2);
     return p;
 }
 

@@ -77,7 +77,8 @@ struct MixedTextParams {
     // Methods 15 and 16.
     QString separator;
 
-    bool seriesLayout() const { return method >= 15; }
+    // Any other method (a later one included) keeps the first layout, as the run reads it.
+    bool seriesLayout() const { return method == 15 || method == 16; }
     static MixedTextParams decode(const QString& text);
     QString encode() const;
     bool operator==(const MixedTextParams&) const = default;
@@ -173,6 +174,7 @@ struct AcceptParams {
     int page = 0; // 0 text, 1 date, 2 number, 3 boolean
     int condition = 0;
     QString value; // dates as the storage date settings write them; none on page 3
+    bool hasCondition = true; // false when a stored text ends before the condition
 
     static AcceptParams decode(const QString& text);
     QString encode() const;
