@@ -11,6 +11,9 @@
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/ImportLists.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +71,13 @@ TEST(MainWindow, ConstructsHeadlessWithTheComponentsBound)
     EXPECT_EQ(w.ImporterDest->MemoInfo, w.Memo1);
     EXPECT_EQ(m->ListBoxRegole(), w.ListRegole);
     EXPECT_EQ(w.logView()->model(), w.Memo1);
-    EXPECT_EQ(w.ruleView()->model(), w.ListRegole);
+    // The rule list shows the project's full list through its filter; the field lists are
+    // the project's and the endpoints'.
+    ASSERT_NE(w.Lists, nullptr);
+    EXPECT_EQ(w.ruleView()->model(), w.Lists->ListRegole());
+    EXPECT_EQ(w.Lists->ListRegole()->sourceModel(), w.ListRegole);
+    EXPECT_EQ(m->ListBoxFieldOrg, w.Lists->ListFieldOrg());
+    EXPECT_EQ(w.ImporterDest->ListFieldDB, w.Lists->ListFieldDest());
     EXPECT_EQ(m->MaxThread, 12);
     EXPECT_FALSE(m->HasCommandLineParams);
     EXPECT_TRUE(QFileInfo(folders.user()).isDir());

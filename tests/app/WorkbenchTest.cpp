@@ -185,7 +185,7 @@ TEST(Workbench, CloseOffersToSaveAChangedProject)
         const QDateTime before = QFileInfo(sample.project).lastModified();
         // A rule removed: the project is modified.
         ui->answerConfirm(plat::Ui::Answer::Yes);
-        w.ruleView()->setCurrentIndex(w.ListRegole->index(0));
+        w.ruleView()->setCurrentIndex(w.ruleView()->model()->index(0, 0));
         trigger(w, "sbDeleteRegola");
         ASSERT_EQ(w.ImportManager1->GetStato(), spModified) << row.what;
         const int rulesLeft = w.ListRegole->Count();

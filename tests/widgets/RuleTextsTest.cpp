@@ -418,6 +418,20 @@ const std::vector<Row>& rows()
         { 26, "X", "Y", "", Print, "Imposta per demo [Org:T].X" },
         { 55, "X", "Y", "", Print,
             "<b><font color = \"red\">ApplyUpdates after import/updates</font></b>" },
+        // Worded by the rule list itself; printed with the same words.
+        { 26, "X", "Y", "", List, "Imposta per demo [Org:T].X|" },
+        { 55, "X", "Y", "", List, "ApplyUpdates after import/updates/delteting REST|" },
+        { 67, " ", " ", "", List, "Save ORIGINE|" },
+        { 67, " ", " ", "", Print, "Save ORIGINE" },
+        { 71, "A;B", " ", "", List,
+            "if Origin Field is empty, repeat the last assigned value:[A;B]|" },
+        { 71, "<A>", " ", "", Print,
+            "if Origin Field is empty, repeat the last assigned value:[&lt;A>]" },
+        // A single origin field followed by the joiner the destination drag writes.
+        { 1, "NOME\x05",
+            "NAME\x05"
+            "0\x05",
+            "", List, "[Org:T].NOME| [Dest:D].NAME" },
     };
     return r;
 }

@@ -5,6 +5,7 @@
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
+#include "widgets/ui/WidgetDialogs.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ const QStringList& present()
 {
     static const QStringList names = {
         QStringLiteral("TEditTrack"),
+        QStringLiteral("TFormattRegolaDLG"),
         QStringLiteral("TQueryLocale"),
         QStringLiteral("TSchedula_DLG"),
         QStringLiteral("TSchedulReport"),
@@ -63,6 +65,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerEndpointDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
+    registerWidgetDialogs(ui);
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
             plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),

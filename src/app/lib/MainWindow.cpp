@@ -26,6 +26,10 @@
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 #include "widgets/core/TColorManager.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TCestino.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -93,8 +97,6 @@ struct AreaText {
 // The captions of the labelled areas (translated by "ARE_" + name).
 constexpr AreaText kAreas[] = {
     { "TreeViewImp1", "Tabelle (origine, destinazione, query)" },
-    { "ListFieldOrg", "Campi origine" },
-    { "ListFieldDest", "Campi destinazione" },
     { "GridOrg", "Dati origine" },
     { "DBGridDest", "Dati destinazione" },
     { "ListRecent1", "Progetti recenti" },
@@ -129,6 +131,7 @@ MainWindow::MainWindow(
 
     StyleColours::applyForm(*ImportManager1);
     ImportManager1->SetListBoxRegole(ListRegole);
+    Lists = new ImportLists(*ImportManager1, *ListRegole, this);
     m_shell.bindManager(*ImportManager1);
     ImportManager1->tblPreferiti = &m_shell.favourites().table();
     ImportManager1->FavouritesFile = m_shell.favouritesFile();
@@ -159,6 +162,9 @@ MainWindow::MainWindow(
 MainWindow::~MainWindow()
 {
     m_destroying = true;
+    // The lists let go of the project and its endpoints while both are still there.
+    delete Lists;
+    Lists = nullptr;
     // The project outlives nothing of the window: its hooks into the window go first.
     ImportManager1->OnStateChange = {};
     ImportManager1->OnTitleChange = {};
@@ -347,18 +353,14 @@ QWidget* MainWindow::buildRulesPage()
     auto* vsplit = new QSplitter(Qt::Vertical, work);
     col->addWidget(vsplit, 1);
     auto* lists = new QSplitter(Qt::Horizontal, vsplit);
-    QLabel* org = placeholder(QStringLiteral("ListFieldOrg"), lists);
-    m_areaLabels.insert(org->objectName(), org);
+    lists->addWidget(Lists->originPanel(lists));
 
     auto* rulesBox = new QWidget(lists);
     rulesBox->setObjectName(QStringLiteral("Panel4"));
     auto* rulesRow = new QHBoxLayout(rulesBox);
     rulesRow->setContentsMargins(0, 0, 0, 0);
-    m_ruleView = new QListView(rulesBox);
-    m_ruleView->setObjectName(QStringLiteral("ListRegole"));
-    m_ruleView->setModel(ListRegole);
-    m_ruleView->setSelectionMode(QAbstractItemView::SingleSelection);
-    rulesRow->addWidget(m_ruleView, 1);
+    rulesRow->addWidget(Lists->rulesPanel(rulesBox), 1);
+    m_ruleView = Lists->ruleView();
     auto* speed = new QVBoxLayout;
     for (const char* name : { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola", "sdDeleteAll",
              "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13" }) {
@@ -370,10 +372,10 @@ QWidget* MainWindow::buildRulesPage()
         speed->addWidget(b);
     }
     speed->addStretch();
+    speed->addWidget(Lists->recycleBin(), 0, Qt::AlignHCenter);
     rulesRow->addLayout(speed);
 
-    QLabel* dest = placeholder(QStringLiteral("ListFieldDest"), lists);
-    m_areaLabels.insert(dest->objectName(), dest);
+    lists->addWidget(Lists->destinationPanel(lists));
     lists->setStretchFactor(0, 1);
     lists->setStretchFactor(1, 2);
     lists->setStretchFactor(2, 1);
@@ -459,10 +461,8 @@ void MainWindow::bindComponents()
             setWindowTitle(ImportManager1->ApplicationTitle);
     };
     connect(m_ruleView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        [this](const QModelIndex& current) {
-            ListRegole->SetItemIndex(current.isValid() ? current.row() : -1);
-            StateChange();
-        });
+        &MainWindow::StateChange);
+    connect(Lists, &ImportLists::stateChanged, this, &MainWindow::StateChange);
     connect(ListRegole, &QAbstractItemModel::rowsInserted, this, &MainWindow::StateChange);
     connect(ListRegole, &QAbstractItemModel::rowsRemoved, this, &MainWindow::StateChange);
     connect(ListRegole, &QAbstractItemModel::modelReset, this, &MainWindow::StateChange);
@@ -854,14 +854,19 @@ void MainWindow::clickSpeed(int tag)
     }
     case 4:
     case 5: {
-        const int i = ListRegole->GetItemIndex();
-        const int to = tag == 4 ? i - 1 : i + 1;
-        if (i >= 0 && to >= 0 && to < ListRegole->Count() && ListRegole->DragMove(i, to))
-            m_ruleView->setCurrentIndex(ListRegole->index(to));
+        TListBoxRegole* shown = Lists->ListRegole();
+        if (tag == 4)
+            shown->Su();
+        else
+            shown->Giu();
+        if (shown->GetItemIndex() >= 0)
+            m_ruleView->setCurrentIndex(shown->index(shown->GetItemIndex(), 0));
         break;
     }
+    case 10:
+        Lists->ListRegole()->FormattaRegola();
+        break;
     default:
-        notAvailable(*Commands::find(QStringLiteral("FormattazioneRegola1")));
         break;
     }
 }

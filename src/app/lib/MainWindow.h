@@ -23,6 +23,7 @@
 #include <memory>
 
 class ImportHost;
+class ImportLists;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -61,6 +62,8 @@ public:
     TImporter* ImporterDest = nullptr;
     TMemoReport* Memo1 = nullptr;
     RuleListModel* ListRegole = nullptr;
+    // The field lists, the shown rule list and the recycle bin of the rules page.
+    ImportLists* Lists = nullptr;
     // The strip at the top that tells of a newer published version.
     TPanelUpdate* PanelUpdate1 = nullptr;
     // Tool windows docked into the window, last docked last.

@@ -16,18 +16,29 @@
 #include "endpoints/ui/TReselecTable.h"
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxLookup.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TBarraSQL.h"
+#include "widgets/ui/TFormattRegolaDLG.h"
+#include "widgets/ui/TLocateTableDlg.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/Tchoosedate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTextStream>
@@ -80,6 +91,37 @@ int main(int argc, char** argv)
             // The rules page, as opening a project from the menu leaves it.
             w.showProjectPages();
             render(w, folder, QStringLiteral("TForm1"));
+
+            // The lists with a field selected on each side (its rules marked), the types and
+            // values shown on the origin side and a rule selected.
+            {
+                ImportLists& lists = *w.Lists;
+                lists.ListFieldOrg()->MostraCampi = true;
+                lists.originView()->setCurrentIndex(lists.ListFieldOrg()->index(1));
+                lists.destinationView()->setCurrentIndex(lists.ListFieldDest()->index(1));
+                lists.ruleView()->setCurrentIndex(lists.ListRegole()->index(2, 0));
+                render(w, folder, QStringLiteral("TForm1_Lists"));
+                lists.ListFieldOrg()->MostraCampi = false;
+            }
+            {
+                TFormattRegolaDLG dlg;
+                dlg.setColour(plat::clTeal);
+                render(dlg, folder, QStringLiteral("TFormattRegolaDLG"));
+            }
+            {
+                plat::MemTable comuni;
+                comuni.FieldDefs().Add(QStringLiteral("COD_ISTAT"), plat::FieldType::ftString, 6);
+                comuni.FieldDefs().Add(QStringLiteral("COMUNE"), plat::FieldType::ftString, 40);
+                comuni.FieldDefs().Add(QStringLiteral("PROVINCIA"), plat::FieldType::ftString, 2);
+                comuni.CreateDataSet();
+                comuni.AppendRecord(
+                    { QStringLiteral("058091"), QStringLiteral("Roma"), QStringLiteral("RM") });
+                TLocateTableDlg dlg;
+                dlg.lookup()->MostraCampi = true;
+                dlg.lookup()->SetTable(&comuni);
+                dlg.Label2->setText(QStringLiteral("COMUNI"));
+                render(dlg, folder, QStringLiteral("TLocateTableDlg"));
+            }
 
             // The selection windows on the sample's endpoints: the origin is its folder of
             // delimited files, the destination its SQLite file.

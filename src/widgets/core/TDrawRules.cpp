@@ -2,7 +2,10 @@
 
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
+#include "project/core/LoadRuleParams.h"
+#include "project/core/LookupRuleParams.h"
 #include "project/core/RuleParams.h"
+#include "project/core/ValueRuleParams.h"
 #include "project/core/tRegola.h"
 
 namespace rules {
@@ -68,14 +71,18 @@ void drawSingle(Draw& d, const RuleFieldInfo* info)
     const QString& dst = d.rule.Destinazione;
     const int join = int(dst.indexOf(marks::JoinMark));
     const QString destField = join < 0 ? dst : dst.left(join);
-    const bool append = d.tok.flag(6) || (join >= 0 && dst.mid(join + 1).startsWith(u'1'));
+    const ruleparams::CopyFieldsParams options
+        = ruleparams::CopyFieldsParams::decode(d.rule.Parametri);
+    const bool append = options.append || (join >= 0 && dst.mid(join + 1).startsWith(u'1'));
     const int firstJoin = int(org.indexOf(marks::JoinMark));
     const bool joined = firstJoin >= 0 && firstJoin < org.size() - 1;
-    d.out.originMark = org;
+    // The drag from the destination list writes the joiner after a single name; the mark
+    // names the field alone, so the field lists' selection still finds the rule.
+    d.out.originMark = !joined && org.endsWith(marks::JoinMark) ? org.chopped(1) : org;
     d.out.destinationMark = destField;
     if (!info || !info->hasOriginDataset())
         return;
-    const bool trim = d.tok.flag(2);
+    const bool trim = options.trim;
     auto field = [&](const QString& name) {
         const int cat = info->originFieldCategory(name);
         if (cat < 0)
@@ -108,14 +115,15 @@ void drawSingle(Draw& d, const RuleFieldInfo* info)
     s.text(destField);
     if (append)
         s.text(tr("R10", " aggiunge al contenuto già presente"));
-    const QString format = d.tok.text(1);
-    if (!format.isEmpty() && format != QStringLiteral(" ") && format != QStringLiteral("0"))
+    // The stored "0" and the empty mark both read as no format.
+    const QString& format = options.format;
+    if (!format.isEmpty() && format != QStringLiteral(" ") && format != QString(marks::EmptyMark))
         s.text(QStringLiteral(" {") + format + QStringLiteral(" }"));
-    if (d.tok.flag(3) && !joined)
+    if (options.onlyIfEmpty && !joined)
         s.text(QStringLiteral(" [DEST. ") + tr("R73", "solo se vuoto") + u']');
-    if (d.tok.flag(5))
+    if (options.ignoreOnUpdate)
         s.text(QStringLiteral(" Ignora regola per progetto di aggiornamento destinazione"));
-    if (d.tok.flag(4))
+    if (options.swap)
         d.out.secondIcon = 11;
 }
 
@@ -157,7 +165,8 @@ void drawAccept(Draw& d, bool destination)
         = destination ? tr("R216", "Salva record se") : tr("R215", "Accetta record se");
     m.tag(QStringLiteral("<b>")).tag(kRedFont).text(heading).text(QStringLiteral(" "));
     m.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
-    const int category = d.tok.number(1);
+    const ruleparams::AcceptParams p = ruleparams::AcceptParams::decode(d.rule.Parametri);
+    const int category = p.page;
     if (category < 0 || category > 3)
         return;
     if (destination) {
@@ -169,10 +178,10 @@ void drawAccept(Draw& d, bool destination)
         m.text(d.prefixes.origin).text(d.rule.Origine).text(QStringLiteral(" "));
         d.out.originMark = d.rule.Origine;
     }
-    const int index = d.tok.number(2);
+    const int index = p.condition;
     m.text(acceptCaption(category, index));
     const bool value = d.tok.has(3);
-    const QString v = d.tok.text(3);
+    const QString& v = p.value;
     if (value && (category == 0 || category == 2) && index > 1)
         m.text(QStringLiteral(" ") + v);
     else if (value && category == 1 && index >= 0 && index <= 2)
@@ -285,7 +294,8 @@ void drawLookAccept(Draw& d)
 
 void drawLookupField(Draw& d)
 {
-    d.out.main.text(u'[' + d.tok.text(2) + QStringLiteral("].") + d.rule.Origine);
+    const ruleparams::LookupFieldParams p = ruleparams::LookupFieldParams::decode(d.rule.Parametri);
+    d.out.main.text(u'[' + p.table + QStringLiteral("].") + d.rule.Origine);
     d.destPrefix(d.out.second);
     d.out.second.text(d.rule.Destinazione);
     d.closing(d.out.second);
@@ -300,11 +310,13 @@ void drawAutoInc(Draw& d)
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
-    if (d.tok.flag(2))
+    const ruleparams::AutoIncrementParams p
+        = ruleparams::AutoIncrementParams::decode(d.rule.Parametri);
+    if (p.continueFromLast)
         m.text(u' ' + tr("R71", "partendo da ultimo numero inserito"));
     else
-        m.text(u' ' + tr("R72", "partendo da") + u' ' + d.tok.text(1));
-    if (d.tok.flag(3))
+        m.text(u' ' + tr("R72", "partendo da") + u' ' + p.start);
+    if (p.onlyIfEmpty)
         m.text(u' ' + tr("R73", "solo se vuoto"));
     const QString& var = d.rule.Origine;
     if (!var.isEmpty() && var != QStringLiteral(" "))
@@ -320,7 +332,8 @@ void drawIncrement(Draw& d)
     m.text(d.rule.Destinazione);
     d.closing(m);
     m.text(u' ' + tr("R33", "il contenuto di") + u' ' + d.prefixes.origin + d.rule.Origine + u' '
-        + tr("R100", "incrementato del valore") + u' ' + d.tok.text(1));
+        + tr("R100", "incrementato del valore") + u' '
+        + ruleparams::IncrementParams::decode(d.rule.Parametri).step);
     d.out.originMark = d.rule.Origine;
     d.out.destinationMark = d.rule.Destinazione;
 }
@@ -332,7 +345,8 @@ void drawFixed(Draw& d)
     d.destPrefix(m);
     m.tag(QStringLiteral("</font>"));
     m.text(d.rule.Destinazione);
-    switch (d.tok.number(3)) {
+    const ruleparams::FixedValueParams p = ruleparams::FixedValueParams::decode(d.rule.Parametri);
+    switch (p.option) {
     case 1:
         m.text(QStringLiteral(" a TODAY"));
         break;
@@ -343,8 +357,8 @@ void drawFixed(Draw& d)
         m.text(QStringLiteral(" all'ultimo giorno anno corrente"));
         break;
     default:
-        m.text(u' ' + tr("R103", "al valore fisso") + u' ' + d.tok.text(1));
-        if (d.tok.flag(2))
+        m.text(u' ' + tr("R103", "al valore fisso") + u' ' + p.value);
+        if (p.onlyIfEmpty)
             m.text(u' ' + tr("R73", "solo se vuoto") + QStringLiteral("!!!"));
     }
     d.out.destinationMark = d.rule.Destinazione;
@@ -1353,6 +1367,25 @@ RuleText TDrawRules::draw(const tRegola& rule, const RulePrefixes& prefixes) con
     case 72:
     case 73:
         drawRecordRule(d);
+        break;
+    // Kinds the rule list words itself, without a drawer.
+    case 26:
+        d.out.main.text(QStringLiteral("Imposta per demo ") + prefixes.origin + rule.Origine);
+        d.out.originMark = rule.Origine;
+        d.out.icon = -1;
+        break;
+    case 55:
+        d.out.main.text(QStringLiteral("ApplyUpdates after import/updates/delteting REST"));
+        d.out.icon = -1;
+        break;
+    case 67:
+        d.out.main.text(QStringLiteral("Save ORIGINE"));
+        d.out.icon = -1;
+        break;
+    case 71:
+        d.out.main.text(QStringLiteral("if Origin Field is empty, repeat the last assigned value:[")
+            + rule.Origine + u']');
+        d.out.icon = -1;
         break;
     default:
         d.out.drawn = false;

@@ -1,0 +1,203 @@
+#include "widgets/ui/ImportLists.h"
+
+#include "endpoints/core/TImporter.h"
+#include "platform/ui/Lang.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TCestino.h"
+#include "widgets/ui/TLocateTableDlg.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// An endpoint's table became current: its field list is filled again. Returns the handler
+// it was chained after.
+TOnAfterClientLogin chainTableChange(TImporter* endpoint, TListBoxField* list)
+{
+    if (!endpoint)
+        return {};
+    endpoint->ListFieldDB = list;
+    list->DataSource = endpoint->DataSource;
+    TOnAfterClientLogin before = endpoint->OnAfterTableChange;
+    endpoint->OnAfterTableChange = [endpoint, list, before](QObject* sender) {
+        if (before)
+            before(sender);
+        list->DataSource = endpoint->DataSource;
+        list->FitField(true, false);
+    };
+    return before;
+}
+
+} // namespace
+
+ImportLists::ImportLists(TImportManager& manager, RuleListModel& rules, QObject* parent)
+    : QObject(parent)
+    , m_manager(&manager)
+    , m_org(new TListBoxField(this))
+    , m_dest(new TListBoxField(this))
+    , m_rules(new TListBoxRegole(this))
+{
+    m_org->setObjectName(QStringLiteral("ListFieldOrg"));
+    m_dest->setObjectName(QStringLiteral("ListFieldDest"));
+    m_org->SetTipoLista(tlOrigine);
+    m_dest->SetTipoLista(tlDestinazione);
+    for (TListBoxField* list : { m_org, m_dest }) {
+        list->ImportManager = &manager;
+        list->OnStateChange = [this](QObject*) {
+            if (m_ruleView)
+                m_ruleView->viewport()->update();
+            emit stateChanged();
+        };
+    }
+    m_org->ListaCollgata = m_dest;
+    m_dest->ListaCollgata = m_org;
+    manager.ListBoxFieldOrg = m_org;
+    manager.ListBoxFieldDest = m_dest;
+    m_beforeOrgTable = chainTableChange(manager.GetImporterOrg(), m_org);
+    m_beforeDestTable = chainTableChange(manager.GetImporterDest(), m_dest);
+    m_beforeOpen = manager.OnAfterOpenProject;
+    manager.OnAfterOpenProject = [this](QObject* sender) {
+        if (m_beforeOpen)
+            m_beforeOpen(sender);
+        ShowTables();
+    };
+    m_beforePhase = manager.OnChangeFaseImp;
+    manager.OnChangeFaseImp = [this](QObject* sender) {
+        if (m_beforePhase)
+            m_beforePhase(sender);
+        ShowTables();
+    };
+
+    m_rules->setObjectName(QStringLiteral("ListRegoleShown"));
+    m_rules->SetRules(&rules);
+    m_rules->OnStateChange = [this](QObject*) { emit stateChanged(); };
+    m_rules->OnGetFieldAttivi = [this](QString& org, QString& dest) {
+        org = m_org->currentItem();
+        dest = m_dest->currentItem();
+    };
+}
+
+ImportLists::~ImportLists()
+{
+    delete m_lookupWindow;
+    if (!m_manager)
+        return;
+    TImportManager& pm = *m_manager;
+    if (pm.ListBoxFieldOrg == m_org)
+        pm.ListBoxFieldOrg = nullptr;
+    if (pm.ListBoxFieldDest == m_dest)
+        pm.ListBoxFieldDest = nullptr;
+    pm.OnAfterOpenProject = m_beforeOpen;
+    pm.OnChangeFaseImp = m_beforePhase;
+    if (TImporter* org = pm.GetImporterOrg()) {
+        org->ListFieldDB = nullptr;
+        org->OnAfterTableChange = m_beforeOrgTable;
+    }
+    if (TImporter* dest = pm.GetImporterDest()) {
+        dest->ListFieldDB = nullptr;
+        dest->OnAfterTableChange = m_beforeDestTable;
+    }
+}
+
+void ImportLists::ShowTables()
+{
+    if (!m_manager || m_manager->Importazione_hide())
+        return;
+    for (TImporter* side : { m_manager->GetImporterOrg(), m_manager->GetImporterDest() }) {
+        if (!side || side->TableName.trimmed().isEmpty())
+            continue;
+        try {
+            // The structure is enough for the lists; file tables are read whole.
+            side->OpenTableR(side->TableName, 0);
+        } catch (const std::exception&) {
+            // A table that cannot be opened leaves its list empty; the run says why.
+        }
+    }
+}
+
+QWidget* ImportLists::fieldPanel(
+    TListBoxField* model, FieldListView*& view, const QString& name, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel_") + name);
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto* search = new QLineEdit(panel);
+    search->setObjectName(
+        model == m_org ? QStringLiteral("SearchOrg") : QStringLiteral("SearchDest"));
+    search->setPlaceholderText(
+        plat::Lang::tr(QStringLiteral("LST_SearchField"), QStringLiteral("Filtro campi")));
+    search->setClearButtonEnabled(true);
+    connect(search, &QLineEdit::textChanged, this,
+        [model](const QString& t) { model->SetSearchText(t); });
+    view = new FieldListView(model, panel);
+    view->setObjectName(name);
+    view->setRuleList(m_rules);
+    col->addWidget(search);
+    col->addWidget(view, 1);
+    return panel;
+}
+
+QWidget* ImportLists::originPanel(QWidget* parent)
+{
+    return fieldPanel(m_org, m_orgView, QStringLiteral("ListFieldOrg"), parent);
+}
+
+QWidget* ImportLists::destinationPanel(QWidget* parent)
+{
+    return fieldPanel(m_dest, m_destView, QStringLiteral("ListFieldDest"), parent);
+}
+
+QWidget* ImportLists::rulesPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel_ListRegole"));
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    m_ruleSearch = new QLineEdit(panel);
+    m_ruleSearch->setObjectName(QStringLiteral("SearchRegole"));
+    m_ruleSearch->setPlaceholderText(
+        plat::Lang::tr(QStringLiteral("LST_SearchRule"), QStringLiteral("Filtro regole")));
+    m_ruleSearch->setClearButtonEnabled(true);
+    connect(m_ruleSearch, &QLineEdit::textChanged, m_rules, &TListBoxRegole::SetSearchText);
+    m_ruleView = new RuleListView(m_rules, panel);
+    m_ruleView->setObjectName(QStringLiteral("ListRegole"));
+    connect(m_ruleView, &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex& at) { ClickRegolaLookup(at.row()); });
+    connect(m_ruleView, &RuleListView::listPressed, this, [this] {
+        if (m_lookupWindow)
+            m_lookupWindow->hide();
+    });
+    col->addWidget(m_ruleSearch);
+    col->addWidget(m_ruleView, 1);
+    m_bin = new TCestino(panel);
+    return panel;
+}
+
+bool ImportLists::ClickRegolaLookup(int row)
+{
+    if (!m_manager)
+        return false;
+    auto it = m_manager->MapRegole.find(m_rules->RuleNumber(row));
+    if (it == m_manager->MapRegole.end() || it->second.Tipo != 17)
+        return false;
+    if (!m_lookupWindow) {
+        m_lookupWindow = new TLocateTableDlg(m_ruleView ? m_ruleView->window() : nullptr);
+        m_lookupWindow->setObjectName(QStringLiteral("LocateTableDlg"));
+    }
+    const int src = m_rules->mapToSource(m_rules->index(row, 0)).row();
+    if (!m_lookupWindow->ShowLookup(*m_manager, it->second, m_rules->Rules()->ItemText(src)))
+        return false;
+    m_lookupWindow->show();
+    return true;
+}
