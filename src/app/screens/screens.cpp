@@ -16,12 +16,22 @@
 #include "endpoints/ui/TReselecTable.h"
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
+#include "widgets/ui/TAlertDlg.h"
 #include "widgets/ui/TBarraSQL.h"
+#include "widgets/ui/TCSVParams.h"
+#include "widgets/ui/TDBGridImport.h"
+#include "widgets/ui/TEditMemo.h"
+#include "widgets/ui/TExportToJSON.h"
+#include "widgets/ui/TFiltroGridDlg.h"
+#include "widgets/ui/TFiltroListaDlg.h"
+#include "widgets/ui/TModulGridDB.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/Tchoosedate.h"
 
@@ -29,6 +39,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -80,6 +91,55 @@ int main(int argc, char** argv)
             // The rules page, as opening a project from the menu leaves it.
             w.showProjectPages();
             render(w, folder, QStringLiteral("TForm1"));
+
+            // The data grids after a run of the sample: the origin page with its alert
+            // colours, the destination rows read back, the discarded records; then the
+            // grid's dialogs on the origin grid.
+            {
+                w.startButton()->click();
+                w.GridOrg->SetRulesAlert({ QStringLiteral("CITTA\u0001clRed;clYellow;\u0001")
+                    + QStringLiteral("7\u0004\u0009\u00040\u00040\u0004\u0009") });
+                for (int page : { 1, 2, 4 }) {
+                    w.projectPages()->setCurrentIndex(page);
+                    static const char* const names[]
+                        = { "", "TForm1_GridOrg", "TForm1_DBGridDest", "", "TForm1_DBGridImport1" };
+                    render(w, folder, QString::fromLatin1(names[page]));
+                }
+                w.projectPages()->setCurrentIndex(1);
+                w.GridOrg->setCurrentIndex(w.GridOrg->model()->index(0, 1));
+                {
+                    TFiltroGridDlg dlg(w.GridOrg);
+                    render(dlg, folder, QStringLiteral("TFiltroGridDlg"));
+                }
+                {
+                    TAlertDlg dlg(w.GridOrg);
+                    render(dlg, folder, QStringLiteral("TAlertDlg"));
+                }
+                if (plat::DataSet* ds = w.GridOrg->dataSet()) {
+                    {
+                        TCSVParams dlg(ds->GetFieldNames());
+                        render(dlg, folder, QStringLiteral("TCSVParams"));
+                    }
+                    {
+                        TExportToJSON dlg(ds->GetFieldNames());
+                        render(dlg, folder, QStringLiteral("TExportToJSON"));
+                    }
+                    {
+                        TFiltroListaDlg dlg;
+                        dlg.ListDataSet = ds;
+                        render(dlg, folder, QStringLiteral("TFiltroListaDlg"));
+                    }
+                    {
+                        TModulGridDB dlg(*ds);
+                        render(dlg, folder, QStringLiteral("TModulGridDB"));
+                    }
+                    if (ds->FieldCount() > 0) {
+                        TEditMemo dlg(*ds->Fields(0));
+                        render(dlg, folder, QStringLiteral("TEditMemo"));
+                    }
+                }
+                w.projectPages()->setCurrentIndex(0);
+            }
 
             // The selection windows on the sample's endpoints: the origin is its folder of
             // delimited files, the destination its SQLite file.
