@@ -94,7 +94,8 @@ TEST_F(JsonFixture, AllFieldsWithTheValueMapping)
 TEST_F(JsonFixture, RuleFieldsOnlyAndEmptyTables)
 {
     pm.MapRegole[1] = tRegola(1, q("A"), q("PRICE"), QString(), plat::clBlack, q("Tahoma"), true);
-    pm.MapRegole[2] = tRegola(11, q("A"), q("NAME"), QString(), plat::clBlack, q("Tahoma"), true); // kind 11 writes nothing
+    pm.MapRegole[2] = tRegola(11, q("A"), q("NAME"), QString(), plat::clBlack, q("Tahoma"),
+        true); // kind 11 writes nothing
     pm.TableToJSONArray(&table, file("a.json"), false);
     const QJsonArray rows = QJsonDocument::fromJson(readAll(file("a.json"))).array();
     ASSERT_EQ(rows.size(), 2);
@@ -106,7 +107,12 @@ TEST_F(JsonFixture, RuleFieldsOnlyAndEmptyTables)
     pm.TableToJSONArray(&empty, file("e.json"), false);
     EXPECT_EQ(readAll(file("e.json")), QByteArray("[]\r\n"));
     pm.TableToJSONDataSet(&empty, file("e2.json"), false);
-    EXPECT_EQ(QJsonDocument::fromJson(readAll(file("e2.json"))).object().value(q("Table")).toArray().size(), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(file("e2.json")))
+                  .object()
+                  .value(q("Table"))
+                  .toArray()
+                  .size(),
+        0);
 }
 
 TEST_F(JsonFixture, LabelValuePairsAndTickedFields)
@@ -120,10 +126,12 @@ TEST_F(JsonFixture, LabelValuePairsAndTickedFields)
     pm.ExportTableToJSONArray(&table, file("lv.json"), false, nullptr, &label, &value);
     const QByteArray bytes = readAll(file("lv.json"));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(bytes.contains("label:"));
-    EXPECT_TRUE(bytes.contains("value:"));
-    // The data keeps its quotes: only the member names are bare.
-    EXPECT_TRUE(bytes.contains("value:\"\\\"value\\\":\""));
+    // Quoted member names: the file reads as JSON, the data keeping its quotes.
+    EXPECT_TRUE(bytes.contains("\"label\":"));
+    EXPECT_TRUE(bytes.contains("\"value\":\"\\\"value\\\":\""));
+    const QJsonArray pairs = QJsonDocument::fromJson(bytes.mid(3)).array();
+    ASSERT_FALSE(pairs.isEmpty());
+    EXPECT_EQ(pairs.at(0).toObject().keys(), (QStringList { q("label"), q("value") }));
 
     label.setCurrentIndex(0); // a combo on its first item: the ticked fields decide
     const std::vector<bool> ticked = { false, true, false, true };

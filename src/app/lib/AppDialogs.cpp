@@ -14,8 +14,11 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddColonneDlg"),
+        QStringLiteral("TAnalisiDBGriglia"),
         QStringLiteral("TAnalisiDataSet"),
+        QStringLiteral("TAnalisiDuplicati_dg"),
         QStringLiteral("TChangeDBNameDlg"),
+        QStringLiteral("TCompleta_DLG"),
         QStringLiteral("TCriptaDlg"),
         QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),
@@ -35,6 +38,7 @@ const QStringList& missing()
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TRegoleAvDlg"),
         QStringLiteral("TScriptDlg"),
+        QStringLiteral("TScriptGen"),
         QStringLiteral("TSeparator_DLG"),
         QStringLiteral("TShowHide_dlg"),
         QStringLiteral("TTableParamDLG"),

@@ -97,8 +97,6 @@ struct AreaText {
 // The captions of the labelled areas (translated by "ARE_" + name).
 constexpr AreaText kAreas[] = {
     { "TreeViewImp1", "Tabelle (origine, destinazione, query)" },
-    { "GridOrg", "Dati origine" },
-    { "DBGridDest", "Dati destinazione" },
     { "ListRecent1", "Progetti recenti" },
     { "ListRecent3", "Progetti preferiti" },
 };
@@ -147,6 +145,7 @@ MainWindow::MainWindow(
     buildMenus();
     buildLayout();
     bindComponents();
+    bindGrids();
     plat::Lang::setLanguage(plat::Lang::languageCode(m_shell.settings().IndexLanguage()));
     retranslate();
     connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this, &MainWindow::retranslate);
@@ -162,9 +161,10 @@ MainWindow::MainWindow(
 MainWindow::~MainWindow()
 {
     m_destroying = true;
-    // The lists let go of the project and its endpoints while both are still there.
+    // The lists and grids let go of the project and its endpoints while both are still there.
     delete Lists;
     Lists = nullptr;
+    unbindGrids();
     // The project outlives nothing of the window: its hooks into the window go first.
     ImportManager1->OnStateChange = {};
     ImportManager1->OnTitleChange = {};
@@ -405,11 +405,7 @@ void MainWindow::buildLayout()
     m_pageControl = new QTabWidget(m_pages);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
     m_pageControl->addTab(buildRulesPage(), QString());
-    for (const char* name : { "GridOrg", "DBGridDest" }) {
-        QLabel* grid = placeholder(QString::fromLatin1(name), m_pageControl);
-        m_areaLabels.insert(grid->objectName(), grid);
-        m_pageControl->addTab(grid, QString());
-    }
+    buildGridPages();
     m_pages->addWidget(m_pageControl);
     m_dockHost->addWidget(m_pages);
     auto* central = new QWidget(this);
@@ -489,6 +485,7 @@ void MainWindow::retranslate()
     m_pageControl->setTabText(0, txt("ARE_TabSheet1", "Regole"));
     m_pageControl->setTabText(1, txt("ARE_TabOrg", "Origine"));
     m_pageControl->setTabText(2, txt("ARE_TabDest", "Destinazione"));
+    retranslateGrids();
     m_start->setText(Commands::find(QStringLiteral("Button1"))->text());
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
     ListRegole->Invalidate();

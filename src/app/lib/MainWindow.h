@@ -37,6 +37,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
 class RuleListModel;
+class TDBGridImport;
 class TImporter;
 class TPanelUpdate;
 class TImportManager;
@@ -66,6 +67,11 @@ public:
     ImportLists* Lists = nullptr;
     // The strip at the top that tells of a newer published version.
     TPanelUpdate* PanelUpdate1 = nullptr;
+    // The data grids: origin, destination, duplicate and discarded records (pages 1 to 4).
+    TDBGridImport* GridOrg = nullptr;
+    TDBGridImport* DBGridDest = nullptr;
+    TDBGridImport* DBGrid1 = nullptr;
+    TDBGridImport* DBGridImport1 = nullptr;
     // Tool windows docked into the window, last docked last.
     QList<QPointer<QWidget>> DockedForms;
 
@@ -137,6 +143,15 @@ private:
     QWidget* buildHomePage();
     QWidget* buildRulesPage();
     void bindComponents();
+    QWidget* buildGridPage(const char* name, TDBGridImport*& grid, QPushButton** filter);
+    void buildGridPages();
+    void bindGrids();
+    void unbindGrids();
+    void retranslateGrids();
+    // Locks the grids for a run (detached from their datasets) and frees them after it.
+    void gridsForRun(bool running);
+    // The project's colour alerts for the grid of side (0 origin) once its table is open.
+    void alertsAfterTableChange(int side);
     void retranslate();
     void execute(const CommandDef& command);
     void fileClick(int tag);
@@ -170,6 +185,8 @@ private:
     QComboBox* m_phases = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
+    QPushButton* m_filterOrg = nullptr;
+    QPushButton* m_filterDest = nullptr;
     QLabel* m_info = nullptr;
     QProgressBar* m_progress = nullptr;
     std::unique_ptr<ButtonBinding> m_startBinding;

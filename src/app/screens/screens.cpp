@@ -16,6 +16,8 @@
 #include "endpoints/ui/TReselecTable.h"
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
@@ -29,9 +31,17 @@
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TAlertDlg.h"
 #include "widgets/ui/TBarraSQL.h"
+#include "widgets/ui/TCSVParams.h"
+#include "widgets/ui/TDBGridImport.h"
+#include "widgets/ui/TEditMemo.h"
+#include "widgets/ui/TExportToJSON.h"
+#include "widgets/ui/TFiltroGridDlg.h"
+#include "widgets/ui/TFiltroListaDlg.h"
 #include "widgets/ui/TFormattRegolaDLG.h"
 #include "widgets/ui/TLocateTableDlg.h"
+#include "widgets/ui/TModulGridDB.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/Tchoosedate.h"
 
@@ -40,6 +50,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -121,6 +132,54 @@ int main(int argc, char** argv)
                 dlg.lookup()->SetTable(&comuni);
                 dlg.Label2->setText(QStringLiteral("COMUNI"));
                 render(dlg, folder, QStringLiteral("TLocateTableDlg"));
+            }
+            // The data grids after a run of the sample: the origin page with its alert
+            // colours, the destination rows read back, the discarded records; then the
+            // grid's dialogs on the origin grid.
+            {
+                w.startButton()->click();
+                w.GridOrg->SetRulesAlert({ QStringLiteral("CITTA\u0001clRed;clYellow;\u0001")
+                    + QStringLiteral("7\u0004\u0009\u00040\u00040\u0004\u0009") });
+                for (int page : { 1, 2, 4 }) {
+                    w.projectPages()->setCurrentIndex(page);
+                    static const char* const names[]
+                        = { "", "TForm1_GridOrg", "TForm1_DBGridDest", "", "TForm1_DBGridImport1" };
+                    render(w, folder, QString::fromLatin1(names[page]));
+                }
+                w.projectPages()->setCurrentIndex(1);
+                w.GridOrg->setCurrentIndex(w.GridOrg->model()->index(0, 1));
+                {
+                    TFiltroGridDlg dlg(w.GridOrg);
+                    render(dlg, folder, QStringLiteral("TFiltroGridDlg"));
+                }
+                {
+                    TAlertDlg dlg(w.GridOrg);
+                    render(dlg, folder, QStringLiteral("TAlertDlg"));
+                }
+                if (plat::DataSet* ds = w.GridOrg->dataSet()) {
+                    {
+                        TCSVParams dlg(ds->GetFieldNames());
+                        render(dlg, folder, QStringLiteral("TCSVParams"));
+                    }
+                    {
+                        TExportToJSON dlg(ds->GetFieldNames());
+                        render(dlg, folder, QStringLiteral("TExportToJSON"));
+                    }
+                    {
+                        TFiltroListaDlg dlg;
+                        dlg.ListDataSet = ds;
+                        render(dlg, folder, QStringLiteral("TFiltroListaDlg"));
+                    }
+                    {
+                        TModulGridDB dlg(*ds);
+                        render(dlg, folder, QStringLiteral("TModulGridDB"));
+                    }
+                    if (ds->FieldCount() > 0) {
+                        TEditMemo dlg(*ds->Fields(0));
+                        render(dlg, folder, QStringLiteral("TEditMemo"));
+                    }
+                }
+                w.projectPages()->setCurrentIndex(0);
             }
 
             // The selection windows on the sample's endpoints: the origin is its folder of

@@ -36,13 +36,27 @@ QString jsonString(const QString& s)
     out += QLatin1Char('"');
     for (const QChar c : s) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -58,8 +72,7 @@ QString isoUtc(const QDateTime& local, bool dateOnly)
 {
     // A day has no zone; a moment is stored in local time and the "Z" says UTC, so it is
     // converted.
-    const QDateTime t = dateOnly ? QDateTime(local.date(), QTime(0, 0), Qt::UTC)
-                                 : local.toUTC();
+    const QDateTime t = dateOnly ? QDateTime(local.date(), QTime(0, 0), Qt::UTC) : local.toUTC();
     const QDate d = t.date();
     const QTime h = t.time();
     return QString::asprintf("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", d.year(), d.month(), d.day(),
@@ -105,8 +118,8 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
     const QString ind = formatting ? QStringLiteral("  ") : QString();
     const QString base = shape == Shape::TableObject ? ind + ind : ind;
     QString text = shape == Shape::TableObject
-        ? QLatin1Char('{') + nl + ind + QStringLiteral("\"Table\":") + (formatting ? QStringLiteral(" ") : QString())
-            + QLatin1Char('[') + nl
+        ? QLatin1Char('{') + nl + ind + QStringLiteral("\"Table\":")
+            + (formatting ? QStringLiteral(" ") : QString()) + QLatin1Char('[') + nl
         : QLatin1Char('[') + nl;
 
     const int total = ds.RecordCount();
@@ -143,7 +156,8 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
         throw;
     }
     ds.EnableControls();
-    text += (shape == Shape::TableObject ? ind + QLatin1Char(']') + nl + QLatin1Char('}') : QStringLiteral("]"));
+    text += (shape == Shape::TableObject ? ind + QLatin1Char(']') + nl + QLatin1Char('}')
+                                         : QStringLiteral("]"));
     pulse.finish(0);
 
     QString withCrLf;
@@ -156,7 +170,8 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
 void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& bytes, bool bom)
 {
     if (pm.LabelInfo)
-        pm.LabelInfo->setText(plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
+        pm.LabelInfo->setText(
+            plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
     plat::saveFileAtomically(
         fileName,
         [&](QIODevice& out) {
@@ -166,7 +181,8 @@ void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& byt
         },
         QStringLiteral("JSON file"));
     if (pm.LabelInfo)
-        pm.LabelInfo->setText(plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
+        pm.LabelInfo->setText(
+            plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
 }
 
 std::vector<Member> allFields(plat::DataSet& ds)
@@ -188,7 +204,8 @@ std::vector<Member> ruleFields(const TImportManager& pm, plat::DataSet& ds)
 
 } // namespace
 
-void TImportManager::TableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting)
+void TImportManager::TableToJSONArray(
+    plat::DataSet* dataSet, const QString& fileName, bool formatting)
 {
     if (!dataSet)
         return;
@@ -197,12 +214,14 @@ void TImportManager::TableToJSONArray(plat::DataSet* dataSet, const QString& fil
     saveJson(*this, fileName, bytes, false);
 }
 
-void TImportManager::TableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting)
+void TImportManager::TableToJSONDataSet(
+    plat::DataSet* dataSet, const QString& fileName, bool formatting)
 {
     if (!dataSet)
         return;
-    const QByteArray bytes = buildJson(*this, *dataSet, ruleFields(*this, *dataSet),
-        Shape::TableObject, formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
+    const QByteArray bytes
+        = buildJson(*this, *dataSet, ruleFields(*this, *dataSet), Shape::TableObject, formatting,
+            QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
     saveJson(*this, fileName, bytes, false);
 }
 
@@ -213,11 +232,14 @@ void TImportManager::ExportTableToJSONArray(plat::DataSet* dataSet, const QStrin
     if (!dataSet)
         return;
     std::vector<Member> members;
-    if (labelCombo && valueCombo && labelCombo->currentIndex() > 0 && valueCombo->currentIndex() > 0) {
-        // The two member names are written bare, as such files carry them; the data is
-        // left exactly as it is.
-        members.push_back({ QStringLiteral("label"), dataSet->FieldByName(labelCombo->currentText()) });
-        members.push_back({ QStringLiteral("value"), dataSet->FieldByName(valueCombo->currentText()) });
+    if (labelCombo && valueCombo && labelCombo->currentIndex() > 0
+        && valueCombo->currentIndex() > 0) {
+        // The pair's member names are quoted like every other name, so the file is JSON that
+        // any reader takes.
+        members.push_back({ jsonString(QStringLiteral("label")),
+            dataSet->FieldByName(labelCombo->currentText()) });
+        members.push_back({ jsonString(QStringLiteral("value")),
+            dataSet->FieldByName(valueCombo->currentText()) });
     } else if (checked) {
         const auto& fields = dataSet->Fields();
         for (size_t i = 0; i < fields.size() && i < checked->size(); ++i)
@@ -234,7 +256,8 @@ void TImportManager::ExportTableToJSONArray(plat::DataSet* dataSet, const QStrin
         plat::Process::openDocument(fileName);
 }
 
-void TImportManager::ExportTableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting)
+void TImportManager::ExportTableToJSONDataSet(
+    plat::DataSet* dataSet, const QString& fileName, bool formatting)
 {
     if (!dataSet)
         return;
@@ -249,11 +272,13 @@ void TImportManager::CreateJSONFile(plat::DataSet* dataSet, bool indented, bool 
     if (!dest)
         return;
     const QString folder = plat::toPortablePath(dest->PathDatabase);
-    const QString file = plat::ChangeFileExt(
-        plat::joinPath(folder, plat::toPortablePath(dest->GetTableName())), QStringLiteral(".CJSON"));
+    const QString file
+        = plat::ChangeFileExt(plat::joinPath(folder, plat::toPortablePath(dest->GetTableName())),
+            QStringLiteral(".CJSON"));
     // The table name comes from the project: the result file stays beside the destination.
     if (!plat::isInsideFolder(folder, file))
-        throw plat::FileError(file, QStringLiteral("the result file leads outside the folder %1").arg(folder));
+        throw plat::FileError(
+            file, QStringLiteral("the result file leads outside the folder %1").arg(folder));
     if (asArray)
         TableToJSONArray(dataSet, file, indented);
     else

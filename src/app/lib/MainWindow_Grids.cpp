@@ -1,0 +1,202 @@
+// The main window's four data grids: origin records (page 1), destination records (page 2),
+// duplicates (page 3) and discarded records (page 4). Each grid is the data source of its
+// endpoint's dataset; the handlers below follow the project and the runs.
+
+#include "MainWindow.h"
+
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/Lang.h"
+#include "project/core/LoadRuleParams.h"
+#include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
+#include "widgets/ui/TDBGridImport.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString gtr(const char* id, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
+}
+
+// The command menu's record-form item, disabled by the grids that share this handler.
+constexpr int kRecordFormItem = 16;
+
+} // namespace
+
+QWidget* MainWindow::buildGridPage(const char* name, TDBGridImport*& grid, QPushButton** filter)
+{
+    auto* page = new QWidget(m_pageControl);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    if (filter) {
+        auto* bar = new QHBoxLayout;
+        *filter = new QPushButton(page);
+        bar->addWidget(*filter);
+        bar->addStretch(1);
+        layout->addLayout(bar);
+    }
+    grid = new TDBGridImport(page);
+    grid->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(grid, 1);
+    return page;
+}
+
+void MainWindow::buildGridPages()
+{
+    m_pageControl->addTab(buildGridPage("GridOrg", GridOrg, &m_filterOrg), QString());
+    m_pageControl->addTab(buildGridPage("DBGridDest", DBGridDest, &m_filterDest), QString());
+    m_pageControl->addTab(buildGridPage("DBGrid1", DBGrid1, nullptr), QString());
+    m_pageControl->addTab(buildGridPage("DBGridImport1", DBGridImport1, nullptr), QString());
+    connect(m_filterOrg, &QPushButton::clicked, this, [this] { GridOrg->Filtro(); });
+    connect(m_filterDest, &QPushButton::clicked, this, [this] { DBGridDest->Filtro(); });
+}
+
+void MainWindow::bindGrids()
+{
+    ImporterOrg->DataSource = &GridOrg->core();
+    ImporterDest->DataSource = &DBGridDest->core();
+    ImporterDest->DataSourceDup = &DBGrid1->core();
+    ImporterOrg->DataSourceScartati = &DBGridImport1->core();
+    GridOrg->core().Importer = ImporterOrg;
+    DBGridDest->core().Importer = ImporterDest;
+    DBGrid1->core().Importer = ImporterDest;
+    DBGridImport1->core().Importer = ImporterOrg;
+
+    for (TDBGridImport* g : { GridOrg, DBGridDest, DBGrid1, DBGridImport1 })
+        g->core().OnGetIDRegola = [this](QObject*, int& id) { id = ImportManager1->GetIDRegola(); };
+    for (TDBGridImport* g : { GridOrg, DBGrid1, DBGridImport1 })
+        g->OnBeforePopUp = [](QObject*, QMenu* pop, bool bFiltro) {
+            const QList<QAction*> items = pop->actions();
+            if (!bFiltro && items.size() > kRecordFormItem)
+                items.at(kRecordFormItem)->setEnabled(false);
+        };
+    GridOrg->OnGetTitleCellColor
+        = [this](QObject*, plat::TColor& font, plat::TColor&, int& column) {
+              const plat::Field* f = GridOrg->fieldAt(column);
+              plat::TColor colour = 0;
+              QString fontName;
+              if (f && ImportManager1->CampoOrigineInRegole(f->FieldName(), colour, fontName) != 0)
+                  font = ImportManager1->ColorFontDestinazione;
+          };
+    DBGridDest->OnGetTitleCellColor = [this](QObject*, plat::TColor& font, plat::TColor&,
+                                          int& column) {
+        const plat::Field* f = DBGridDest->fieldAt(column);
+        plat::TColor colour = 0;
+        QString fontName;
+        if (f && ImportManager1->CampoDestinazioneInRegole(f->FieldName(), colour, fontName) != 0)
+            font = ImportManager1->ColorFontDestinazione;
+    };
+    GridOrg->CustomItemMenuClick = [this](QObject*) {
+        GridOrg->core().SaveFilterAsProjectRule(*ImportManager1, plat::clWindowText);
+    };
+
+    ImportManager1->DBGridRulesSet
+        = [this](QObject*, const QStringList& rules) { GridOrg->SetRules(rules); };
+    ImportManager1->DBGridRulesColorAltert = [this](QObject*, const QStringList& rules, int side) {
+        (side == 0 ? GridOrg : DBGridDest)->SetRulesAlert(rules);
+    };
+
+    // The handlers already there (the field lists') keep running first.
+    auto chain = [](TOnAfterClientLogin& event, std::function<void()> then) {
+        TOnAfterClientLogin before = event;
+        event = [before, then](QObject* sender) {
+            if (before)
+                before(sender);
+            then();
+        };
+    };
+    chain(ImporterOrg->OnTableChange, [this] {
+        GridOrg->Reset();
+        m_filterOrg->setText(gtr("IDG_4", "Filtro"));
+    });
+    chain(ImporterDest->OnTableChange, [this] {
+        DBGridDest->Reset();
+        m_filterDest->setText(gtr("IDG_4", "Filtro"));
+    });
+    chain(ImporterOrg->OnAfterTableChange, [this] {
+        GridOrg->Optimize();
+        ImportManager1->CheckRegolaFiltroIniziale();
+        alertsAfterTableChange(0);
+    });
+    chain(ImporterDest->OnAfterTableChange, [this] {
+        DBGridDest->Optimize();
+        alertsAfterTableChange(1);
+    });
+    chain(ImportManager1->OnStartImport, [this] { gridsForRun(true); });
+    chain(ImportManager1->OnEndImport, [this] { gridsForRun(false); });
+}
+
+void MainWindow::alertsAfterTableChange(int side)
+{
+    // The project hands its alerts over when its rules load, often before a table is open,
+    // when a grid cannot take them; the grid of the side the rule names takes them again once
+    // its table is open (its map was emptied when the table changed).
+    for (const auto& [number, rule] : ImportManager1->MapRegole) {
+        if (rule.Tipo != RuleKind::ColorAlert)
+            continue;
+        const ruleparams::GridRulesParams params
+            = ruleparams::GridRulesParams::decode(rule.Parametri);
+        if ((params.first.trimmed().toInt() == 0) == (side == 0))
+            (side == 0 ? GridOrg : DBGridDest)->SetRulesAlert(params.lines);
+        return;
+    }
+}
+
+void MainWindow::gridsForRun(bool running)
+{
+    // The origin and destination grids let go of their datasets while a run writes them, so
+    // no view follows every record; the duplicates grid stays attached but locked.
+    for (TDBGridImport* g : { GridOrg, DBGridDest }) {
+        g->setEnabled(!running);
+        g->setAttached(!running);
+        if (!running)
+            g->Optimize();
+    }
+    DBGrid1->setEnabled(!running);
+    // The destination grid shows what the run wrote, read back from the destination.
+    if (!running && ImporterDest->Active && !ImporterDest->TableName.isEmpty()) {
+        try {
+            ImporterDest->OpenTableR(ImporterDest->TableName, -1);
+        } catch (const plat::Error& e) {
+            Memo1->AddR(e.message(), true);
+        }
+    }
+}
+
+void MainWindow::unbindGrids()
+{
+    for (TDBGridImport* g : { GridOrg, DBGridDest, DBGrid1, DBGridImport1 }) {
+        g->setAttached(false);
+        g->core().setDataSet(nullptr);
+    }
+    // The endpoints close their tables as the project document goes: nothing of the window
+    // hears it any more.
+    ImporterOrg->OnTableChange = {};
+    ImporterDest->OnTableChange = {};
+    ImporterOrg->OnAfterTableChange = {};
+    ImporterDest->OnAfterTableChange = {};
+    ImportManager1->OnStartImport = {};
+    ImporterOrg->DataSource = nullptr;
+    ImporterDest->DataSource = nullptr;
+    ImporterDest->DataSourceDup = nullptr;
+    ImporterOrg->DataSourceScartati = nullptr;
+    ImportManager1->DBGridRulesSet = {};
+    ImportManager1->DBGridRulesColorAltert = {};
+}
+
+void MainWindow::retranslateGrids()
+{
+    m_pageControl->setTabText(3, gtr("ARE_TabSheet2", "Registro Duplicati"));
+    m_pageControl->setTabText(4, gtr("ARE_TabSheet3", "Scartati"));
+    m_filterOrg->setText(gtr("IDG_4", "Filtro"));
+    m_filterDest->setText(gtr("IDG_4", "Filtro"));
+    GridOrg->core().CustomItemMenu = gtr("IDS_DBG14", "Salva/Aggiorna filtro come regola progetto");
+}

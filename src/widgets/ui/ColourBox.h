@@ -1,0 +1,20 @@
+#pragma once
+// A drop-down list of colours as the run-time library names them: the standard, extended and
+// system colours, then the custom colours chosen so far; each item shows a swatch and the
+// colour's name, and its data is the colour (TColor).
+
+#include "platform/rtl/Colors.h"
+
+#include <QComboBox>
+
+class ColourBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ColourBox(QWidget* parent = nullptr);
+    plat::TColor colour() const;
+    // Selects the colour, adding it as a custom item when it is none of the listed ones.
+    void setColour(plat::TColor colour);
+
+private:
+    void addColour(plat::TColor colour);
+};
