@@ -1,6 +1,9 @@
 #include "widgets/ui/ImportLists.h"
 
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/Lang.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -117,6 +120,14 @@ void ImportLists::ShowTables()
         try {
             // The structure is enough for the lists; file tables are read whole.
             side->OpenTableR(side->TableName, 0);
+            // Showing the fields writes nothing: a transaction the open began on the
+            // connection must not hold the table against the run's own writes.
+            if (side->Connection && side->Connection->InTransaction())
+                side->Connection->Rollback();
+            // A database table is read again by the run; the list keeps its field names.
+            if (side->MasterDriver == QLatin1String("CON") && side->DataSource
+                && side->DataSource->dataSet())
+                side->DataSource->dataSet()->Close();
         } catch (const std::exception&) {
             // A table that cannot be opened leaves its list empty; the run says why.
         }
