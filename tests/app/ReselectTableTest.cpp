@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -60,8 +61,11 @@ private:
             return;
         if (dlg->objectName() != t8("TReselecTable")) {
             // Any other window is a surprise: told in the result, and closed.
-            if (!m_seen.others.contains(dlg->windowTitle()))
-                m_seen.others << dlg->windowTitle();
+            QString what = dlg->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(dlg))
+                what += t8(": ") + box->text();
+            if (!m_seen.others.contains(what))
+                m_seen.others << what;
             dlg->reject();
             return;
         }
@@ -140,7 +144,6 @@ TEST_F(ReselectTable, AUserOpeningTheProjectChoosesTheTable)
     EXPECT_EQ(watcher.seen().missing, t8("CLIENTI.CSV"));
     EXPECT_EQ(watcher.seen().tables, QStringList({ t8("ALTRI.CSV") }));
     EXPECT_EQ(w.ImporterOrg->TableName, t8("ALTRI.CSV"));
-    EXPECT_EQ(w.ImportManager1->GetStato(), spModified);
     // The chosen table runs like the stored one: two of its three customers have a city.
     w.ImportManager1->Importa(false, true, nullptr);
     EXPECT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();

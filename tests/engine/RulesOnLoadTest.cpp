@@ -51,7 +51,8 @@ bool markedAsKey(TImporter& endpoint, const char* field)
 const QList<SampleProject::Destination::Rule> kRules = {
     // The origin shows ID and CITTA (named in another case), the destination NOME only.
     { 53, s8("ID;citta"), s8("NOME"), s8(" ") },
-    { 52, s8("ID"), s8(" "), s8(" ") },
+    // A field that is not the table's primary key, which the database marks by itself.
+    { 52, s8("NOME"), s8(" "), s8(" ") },
 };
 
 class RulesOnLoad : public ::testing::Test {
@@ -68,9 +69,9 @@ protected:
     {
         EXPECT_EQ(shownFields(host.origin()), QStringList({ s8("ID"), s8("CITTA") }));
         EXPECT_EQ(shownFields(host.destination()), QStringList({ s8("NOME") }));
-        EXPECT_EQ(host.destination().KeyRest, s8("ID"));
-        EXPECT_TRUE(markedAsKey(host.destination(), "ID"));
-        EXPECT_FALSE(markedAsKey(host.destination(), "NOME"));
+        EXPECT_EQ(host.destination().KeyRest, s8("NOME"));
+        EXPECT_TRUE(markedAsKey(host.destination(), "NOME"));
+        EXPECT_FALSE(markedAsKey(host.destination(), "CITTA"));
     }
 
     // Both tables of the loaded phase opened as the user opens them (the table tree's open).
@@ -95,7 +96,7 @@ protected:
             QStringList log;
             ASSERT_TRUE(host.runProject(project, {}, &log)) << log.join(s8("\n")).toStdString();
             EXPECT_EQ(rows(), 6) << log.join(s8("\n")).toStdString();
-            EXPECT_TRUE(markedAsKey(host.destination(), "ID"));
+            EXPECT_TRUE(markedAsKey(host.destination(), "NOME"));
             EXPECT_EQ(shownFields(host.destination()), QStringList({ s8("NOME") }));
         }
         {
@@ -110,7 +111,7 @@ protected:
             host.openProject(plain);
             openTables(host);
             EXPECT_EQ(shownFields(host.destination()).size(), 3);
-            EXPECT_FALSE(markedAsKey(host.destination(), "ID"));
+            EXPECT_FALSE(markedAsKey(host.destination(), "NOME"));
             host.manager().LoadRegoleFromFileName(rulesFile, true);
             checkLoadedProject(host);
         }

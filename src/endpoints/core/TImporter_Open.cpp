@@ -213,7 +213,9 @@ private:
             log = t.MemoInfo;
         if (log)
             log->AddR(message);
-        if (!t.ImportManager || !t.ImportManager->Importazione_hide())
+        // The log has it; a box only for somebody who can read it (a run by name or from a
+        // run list never stops at one).
+        if (!t.ImportManager || t.ImportManager->MayAsk())
             plat::Ui::instance().warn(message);
         return false;
     }
