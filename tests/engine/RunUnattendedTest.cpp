@@ -68,8 +68,6 @@ TEST_F(Unattended, AMissingOriginFileFailsTheRunAndNoOtherFileIsTaken)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
     }
-    // As a run without a user answers the re-selection: nothing chosen.
-    ui->answerDialog(qs("TReselecTable"), plat::Ui::DialogResult {});
     QStringList log;
     UnattendedProject run;
     try {
@@ -82,6 +80,9 @@ TEST_F(Unattended, AMissingOriginFileFailsTheRunAndNoOtherFileIsTaken)
             << log.join(qs("\n")).toStdString();
     }
     EXPECT_LE(SampleProject::destinationRows(dir.path()), 0) << log.join(qs("\n")).toStdString();
+    // Nobody is there to choose another table, so nobody is asked to.
+    for (const auto& q : ui->questions())
+        EXPECT_NE(q.text, qs("TReselecTable"));
 }
 
 TEST_F(Unattended, ProjectThatCannotOpenIsReportedAsNotRun)

@@ -55,6 +55,10 @@ public:
     // True while the project runs an import without a user: no questions, no message
     // boxes, and the endpoints leave their field lists alone.
     virtual bool Importazione_hide() const = 0;
+    // True when somebody can be asked: not a hidden run, and (in the project) not a run by
+    // name, a run-list entry or the service. Questions of a run that may not ask are never
+    // put, not even to a port that would answer them.
+    virtual bool MayAsk() const { return !Importazione_hide(); }
     // The run log; may be null.
     virtual TMemoReport* GetMemoInfo() const = 0;
     virtual TImporter* GetImporterOrg() const = 0;

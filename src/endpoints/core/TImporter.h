@@ -245,6 +245,9 @@ public:
     QString ConfigFirebase;
     QString ConnessioneRest;
     int NumRiga = 0;
+    // The lines the last delimited load left out because they hold no record (no separator,
+    // not blank); each is told in the run log, and the run's summary counts them.
+    qint64 LinesLeftOut = 0;
     QString TagDuplicati;
     bool CompressRest = true;
     int PaginazioneRest = 0;
@@ -738,7 +741,8 @@ public:
     QString SaveChange(ProgressSink* bar, bool showMessage);
     // Empties the current table; the rows removed.
     int EmpyDB();
-    // Records the key fields (";"-separated) used for updates.
+    // Records the key fields (";"-separated) used for updates and marks them on the open
+    // table; a name the open table lacks throws.
     void SetKeyUpdate(const QString& keys, bool unused = false);
     // Lets the user choose the remote key fields ("TWebkeys" through the Ui port).
     void UpdateKeyRest();

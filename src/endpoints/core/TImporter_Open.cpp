@@ -159,6 +159,8 @@ public:
     bool run()
     {
         const QString& k = t.TipoFile;
+        // Only a delimited load leaves lines out; a table of another kind has none.
+        t.LinesLeftOut = 0;
         if (isTaxKind(k))
             return openClientFile(false);
         if (k == QLatin1String("TRC"))
@@ -211,7 +213,9 @@ private:
             log = t.MemoInfo;
         if (log)
             log->AddR(message);
-        if (!t.ImportManager || !t.ImportManager->Importazione_hide())
+        // The log has it; a box only for somebody who can read it (a run by name or from a
+        // run list never stops at one).
+        if (!t.ImportManager || t.ImportManager->MayAsk())
             plat::Ui::instance().warn(message);
         return false;
     }
@@ -464,10 +468,12 @@ private:
             return fail(plat::Lang::tr(QStringLiteral("IDS_OPEN_REST"),
                 QStringLiteral("Lettura della tabella remota %1 fallita: %2"))
                             .arg(listed, web.LastError()));
-        if (t.ImportManager)
-            t.ImportManager->CheckHideShowFields();
         plat::MemTable* table = web.Table();
         bind(t.DataSource, table);
+        // The shown fields are those of the rows just fetched, so the rule is applied once
+        // the data source shows them.
+        if (t.ImportManager)
+            t.ImportManager->CheckHideShowFields();
         if (table && (destinationSide() || table->Active())) {
             if (t.DataSourceScartati) {
                 bind(t.DataSourceScartati, nullptr);

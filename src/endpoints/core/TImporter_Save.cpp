@@ -461,7 +461,8 @@ void TImporter::SetKeyUpdate(const QString& keys, bool unused)
         target = DataSet;
     else if (MasterDriver == QLatin1String("CON"))
         target = Query;
-    if (!target)
+    // A table that is not open has no fields to mark; KeyRest keeps the list.
+    if (!target || !target->Active())
         return;
     if (target == Query) {
         Query->setUpdateMode(plat::upWhereAll);

@@ -2,6 +2,7 @@
 // stored table name is checked against them, and how the file of a file table is found.
 
 #include "endpoints/core/ChoiceList.h"
+#include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -187,6 +188,10 @@ bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTable
     }
     if (ListTable->Contains(sTableName.toUpper()))
         return true;
+    // A run nobody watches is never asked: the table keeps its name and its open fails
+    // naming it.
+    if (ImportManager && !ImportManager->MayAsk())
+        return false;
     const std::optional<QString> chosen = reselectTable(*this, sTableName, QString());
     if (!chosen)
         return false;

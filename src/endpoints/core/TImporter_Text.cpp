@@ -813,6 +813,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
     if (!dest || !QFileInfo(fileName).isFile())
         return;
     NumSeparatori = 0;
+    LinesLeftOut = 0;
 
     plat::TextFileBytes src;
     if (FileTextScript) {
@@ -834,6 +835,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
     src.open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
     try {
         const bool kept = load.readLines();
+        LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
         logProblems(*this, fileName, load.problems(), load.columnCount());
         if (!kept) {
             plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));

@@ -529,11 +529,9 @@ void BatchRun::move(
     if (pm.LabelInfo)
         pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
             + QString::number(processed) + txt("IDS_IM32", " di ") + QString::number(processed));
-    const QString line = phase + QLatin1Char(' ') + txt("F18", "Elaborati") + QLatin1Char(':')
-        + QString::number(processed) + QLatin1Char(' ') + txt("IDS_IM8", "Importare n.")
-        + QString::number(inserted) + QStringLiteral(" Updating:") + QString::number(updated)
-        + QStringLiteral(" deleting:") + QString::number(deleted) + QStringLiteral(" discarded:")
-        + QString::number(discarded);
+    const qint64 leftOut = m_run ? m_run->counts.leftOut : 0;
+    const QString line
+        = runtext::summaryLine(phase, processed, inserted, updated, deleted, discarded, leftOut);
     const QString time
         = QStringLiteral("Time:") + elapsedText(start.msecsTo(QDateTime::currentDateTime()));
     if (pm.MemoInfo) {

@@ -85,9 +85,19 @@ struct ImportHost::Parts {
         manager.OnDeCriptaRiga
             = [](QObject*, const QString& line, QString& out) { out = RowCipher::decode(line); };
         manager.CreateProjectTables();
+        // Whenever an endpoint opens a table (the phase's, one the user picks, the run's own
+        // reopen) the rules that act on open tables take effect on it: the shown fields on
+        // both, the key fields on the destination.
+        org.OnAfterTableChange = [this](QObject*) { manager.CheckHideShowFields(); };
+        dest.OnAfterTableChange = [this](QObject*) {
+            manager.CheckKeyUpdateFields(&dest);
+            manager.CheckHideShowFields();
+        };
     }
     ~Parts()
     {
+        org.OnAfterTableChange = nullptr;
+        dest.OnAfterTableChange = nullptr;
         manager.MemoInfo = nullptr;
         manager.ValueListEditor = nullptr;
         org.SetActive(false);

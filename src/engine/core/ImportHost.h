@@ -7,7 +7,9 @@
 // makes one, so a project runs the same way wherever it is started.
 //
 // The manager is told about the endpoints and the log, and protects rows through RowCipher
-// (Version 1); the host adds what only it has (the rule list of a window, its settings).
+// (Version 1); the host adds what only it has (the rule list of a window, its settings). The
+// endpoints' OnAfterTableChange applies the rules that act on an open table (shown fields,
+// the destination's key fields); a host that adds its own handler calls the one it replaces.
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the import run: a text looked up by its translation identifier with the
-// Italian text as the default, and the elapsed time of the summary's "Time:" line.
+// Italian text as the default, the summary line of a phase and the elapsed time of its
+// "Time:" line.
 
 #include "platform/ui/Lang.h"
 
@@ -21,6 +22,23 @@ inline QString elapsedText(qint64 ms)
         .arg((ms / 60000) % 60)
         .arg((ms / 1000) % 60)
         .arg(ms % 1000);
+}
+
+// The summary line of a phase: "<phase> Elaborati:<processed> Importare n.<inserted>
+// Updating:<updated> deleting:<deleted> discarded:<discarded>", and " left out:<n>" when the
+// origin's reader left lines out (lines without a record), so that the counts add up to
+// the lines read.
+inline QString summaryLine(const QString& phase, qint64 processed, qint64 inserted, qint64 updated,
+    qint64 deleted, qint64 discarded, qint64 leftOut)
+{
+    QString line = phase + QLatin1Char(' ') + txt("F18", "Elaborati") + QLatin1Char(':')
+        + QString::number(processed) + QLatin1Char(' ') + txt("IDS_IM8", "Importare n.")
+        + QString::number(inserted) + QStringLiteral(" Updating:") + QString::number(updated)
+        + QStringLiteral(" deleting:") + QString::number(deleted) + QStringLiteral(" discarded:")
+        + QString::number(discarded);
+    if (leftOut > 0)
+        line += QStringLiteral(" left out:") + QString::number(leftOut);
+    return line;
 }
 
 } // namespace runtext

@@ -110,6 +110,9 @@ QString SampleProject::write(const QString& folder, int rows, const Destination&
     pm.AddRegola(QStringLiteral("ID"), QStringLiteral("ID"), QString(), false);
     pm.AddRegola(QStringLiteral("NOME"), QStringLiteral("NOME"), QString(), false);
     pm.AddRegola(QStringLiteral("CITTA"), QStringLiteral("CITTA"), QString(), false);
+    for (const Destination::Rule& rule : destination.MoreRules)
+        pm.AddRegolaAvanzata(TTipoRegola(rule.Kind), rule.Origin, rule.Destination, rule.Params,
+            pm.ColorMacroRegole, 0);
     pm.SaveCurImport(QStringLiteral("Clienti"));
 
     const QString project = plat::joinPath(abs, QStringLiteral("sample.tsp"));

@@ -3,6 +3,7 @@
 // it always matches the current file format: a delimited file of customers imported into a
 // SQLite table, with a few rules of the kinds the record loop runs.
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -16,6 +17,15 @@ public:
         QMap<QString, QString> Params;
         QString PathDatabase;
         QString Table = QStringLiteral("CLIENTI");
+        // Rules put into the phase after the sample's own: kind, origin text, destination
+        // text, parameters (the tests add what they look at).
+        struct Rule {
+            int Kind = 0;
+            QString Origin;
+            QString Destination;
+            QString Params;
+        };
+        QList<Rule> MoreRules;
     };
 
     // Writes into folder "clienti.csv" (rows customers, one of them without a city),

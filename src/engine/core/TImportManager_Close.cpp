@@ -119,12 +119,9 @@ void PhaseRun::closing(RunContext& run)
 
     const qint64 elapsed = run.start.msecsTo(QDateTime::currentDateTime());
     if (!silent && !run.batch) {
-        const QString line = run.phase + QLatin1Char(' ') + txt("F18", "Elaborati")
-            + QLatin1Char(':') + QString::number(run.counts.processed) + QLatin1Char(' ')
-            + txt("IDS_IM8", "Importare n.") + QString::number(run.counts.inserted)
-            + QStringLiteral(" Updating:") + QString::number(run.counts.updated)
-            + QStringLiteral(" deleting:") + QString::number(run.counts.deleted)
-            + QStringLiteral(" discarded:") + QString::number(run.counts.discarded);
+        const QString line
+            = runtext::summaryLine(run.phase, run.counts.processed, run.counts.inserted,
+                run.counts.updated, run.counts.deleted, run.counts.discarded, run.counts.leftOut);
         log(line);
         if (run.summary) {
             pm.RunSummary << line;

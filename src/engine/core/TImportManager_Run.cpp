@@ -179,6 +179,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     WorkerThread::TakeFailure(&pm);
     try {
         run.orgDs = openedRunTable(*run.org, -1);
+        run.counts.leftOut = int(run.org->LinesLeftOut);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
         // run gives the origin its columns once it has opened it (the destination below).
         pm.CheckRegoleNewFields();

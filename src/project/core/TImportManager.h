@@ -122,6 +122,7 @@ public:
 
     // The silent flag: set by named and scheduled runs.
     bool Importazione_hide() const override { return m_importazioneHide; }
+    bool MayAsk() const override { return AskUser && !RunByName && !m_importazioneHide; }
     void SetImportazioneHide(bool value) { m_importazioneHide = value; }
 
     TMemoReport* GetMemoInfo() const override { return MemoInfo; }
@@ -645,6 +646,9 @@ public:
         int updated = 0;
         int deleted = 0;
         int discarded = 0;
+        // Lines of the origin its reader did not load (no record in them), each named in the
+        // log as it read them.
+        int leftOut = 0;
     };
     RunCounts LastRunCounts;
     // Why the last text or number accept test failed; emptied for every record.
@@ -1004,8 +1008,13 @@ public:
         const QStringList& sql, plat::DataSet* dest, plat::DataSet* org);
     bool DeleteFirebase(int index, const FirebaseNodePath& node, QString& result,
         const QStringList& sql, plat::DataSet* dest, plat::DataSet* org);
-    // The kind-52 key fields to the endpoint (SetKeyUpdate); nothing without such a rule.
+    // The kind-52 key fields to the endpoint (SetKeyUpdate), a remote table or a database
+    // destination alike; nothing without such a rule.
     void CheckKeyUpdateFields(TImporter* imp);
+    // The first kind-53 rule's field lists to the endpoints (SetHideShow): its origin text to
+    // the origin, its destination text to the destination; a single blank leaves that side
+    // alone, and so does an endpoint with no open table.
+    void CheckHideShowFields() override;
 
 private:
     void WriteRegolaQuery(

@@ -1,11 +1,14 @@
 // The rules that act on an endpoint as a phase or a rule file loads, before any run: the
 // origin file of the run (the "FILE" run parameter, or the user's choice for a kind-61 rule)
-// put into the origin's settings block, and the key fields of a kind-52 rule given to the
-// destination. Also the small look-ups they and the engine share.
+// put into the origin's settings block, the key fields of a kind-52 rule given to the
+// destination and the shown fields of a kind-53 rule to both endpoints. Also the small
+// look-ups they and the engine share.
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
+#include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleKind.h"
 #include "project/core/TImportManager.h"
@@ -52,6 +55,19 @@ void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
         GetNewFILEDB(block);
         return;
     }
+    // The phase wants its origin file from whoever starts it. A run nobody watches cannot
+    // be asked, and going on with the stored origin would import a file nobody chose: the
+    // run fails, saying what it lacked.
+    if (!MayAsk()) {
+        const QString text = plat::Lang::tr(QStringLiteral("IDS_LR1"),
+            QStringLiteral("Fase %1: la regola \"Richiedi file origine\" chiede il file "
+                           "d'origine, ma l'esecuzione è senza utente e manca il parametro "
+                           "FILE="))
+                                 .arg(CurrentPhaseName());
+        if (MemoInfo)
+            MemoInfo->AddR(text, true);
+        throw plat::Error(text);
+    }
     const plat::Ui::DialogResult answer
         = plat::Ui::instance().runDialog(QStringLiteral("TSelectNewDBFile"),
             { { QStringLiteral("block"), block },
@@ -79,6 +95,9 @@ void TImportManager::GetNewFILEDB(QStringList& block)
             fields[first] = file;
         line = fields.join(kSep);
     }
+    // The run list's process report says which file the entry imported. Only the path goes
+    // there: the other fields of the location line may hold the login.
+    AddReportLine(QStringLiteral("FILE=") + file);
     if (MemoInfo && !Importazione_hide())
         MemoInfo->AddR(QStringLiteral("FILE=") + file);
 }
@@ -89,4 +108,16 @@ void TImportManager::CheckKeyUpdateFields(TImporter* imp)
         return;
     if (const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::RestKeyFields)))
         imp->SetKeyUpdate(rule->Origine);
+}
+
+void TImportManager::CheckHideShowFields()
+{
+    const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::ShownFields));
+    if (!rule)
+        return;
+    const QLatin1String none(" ");
+    if (m_importerOrg && rule->Origine != none)
+        m_importerOrg->SetHideShow(rule->Origine);
+    if (m_importerDest && rule->Destinazione != none)
+        m_importerDest->SetHideShow(rule->Destinazione);
 }

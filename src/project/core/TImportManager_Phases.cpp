@@ -116,11 +116,7 @@ void TImportManager::LoadRegoleFromStream(QStringList& list, bool unused)
         m_listBoxRegole->Clear(false);
     }
     AddReadRules(std::move(rules), false, false);
-    CheckRegolaFiltroIniziale();
-    CheckRegolaColorAlertIniziale();
-    // The key fields are those a remote-table destination posts its changed rows with.
-    if (m_importerDest && m_importerDest->TipoFile == QLatin1String("QVREST"))
-        CheckKeyUpdateFields(m_importerDest);
+    applyRulesOnLoad();
 }
 
 void TImportManager::SaveRegoleToPhaseRow(QStringList& list)

@@ -212,14 +212,14 @@ void TImportManager::LoadRegoleFromFile(bool replace)
 }
 
 // The rules that take effect as soon as they are loaded (the initial filter, the colour
-// alerts of the grids, the destination's key fields) take effect for rules read from a file
-// or the clipboard too.
+// alerts of the grids, the destination's key fields, the shown fields of both endpoints),
+// for the rules of a phase as for rules read from a file or the clipboard.
 void TImportManager::applyRulesOnLoad()
 {
     CheckRegolaFiltroIniziale();
     CheckRegolaColorAlertIniziale();
-    if (m_importerDest && m_importerDest->TipoFile == QLatin1String("QVREST"))
-        CheckKeyUpdateFields(m_importerDest);
+    CheckKeyUpdateFields(m_importerDest);
+    CheckHideShowFields();
 }
 
 void TImportManager::LoadRegoleFromFileName(const QString& fileName, bool replace)

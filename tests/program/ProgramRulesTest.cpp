@@ -1,0 +1,150 @@
+// The calpurna program on projects whose rules or files ask for more than the sample's: a phase
+// that wants its origin file from the user, and an origin file with lines that hold no record
+// or a value that does not convert. The rows are read back from the destination.
+
+#include "ProgramProcess.h"
+#include "common/TestSupport.h"
+
+#include "engine/core/SampleProject.h"
+#include "platform/db/Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace programtest;
+
+namespace {
+
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+std::string shown(const Result& r)
+{
+    return (u8("exit ") + QString::number(r.exitCode) + (r.finished ? u8("") : u8(" (hung)"))
+        + u8("\n--- out\n") + r.out + u8("\n--- err\n") + r.err)
+        .toStdString();
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The sample project, its customers going into the sample's own SQLite table, with more
+// rules after the sample's.
+QString sampleWith(const QString& folder, int rows, QList<SampleProject::Destination::Rule> more)
+{
+    QDir().mkpath(folder);
+    const QString db = QDir(folder).absoluteFilePath(u8("sample.sqlite"));
+    SampleProject::write(folder, rows); // the database with its empty table
+    SampleProject::Destination dest;
+    dest.Params.insert(u8("Database"), db);
+    dest.PathDatabase = db;
+    dest.MoreRules = std::move(more);
+    return SampleProject::write(folder, rows, dest);
+}
+
+// A phase with the rule "ask for the origin file" (kind 61), run by nobody: without a FILE=
+// parameter the run fails saying what it lacked and imports nothing; with one it imports
+// that file.
+TEST(ProgramAskForOrigin, WithoutAUserTheRunNeedsTheFileParameter)
+{
+    testsupport::ScopedFolders folders;
+    const QString folder = folders.root() + u8("/sample");
+    const QString project = sampleWith(folder, 20, { { 61, u8(" "), u8(" "), u8(" ") } });
+    const QString other = folders.root() + u8("/altri");
+    SampleProject::write(other, 8); // 8 customers, 6 of them with a city
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool viaList;
+        int exitCode;
+        int rows;
+    };
+    const QString list = folders.root() + u8("/notte.ICF");
+    const Case cases[] = {
+        { "RunAll", { project, u8("-a") }, false, 1, 0 },
+        { "Report", { u8("-n:") + project }, false, 1, 0 },
+        { "RunListWithoutFile", { list }, true, 1, 0 },
+        { "RunListWithFile", { list }, true, 0, 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.viaList) {
+            const QByteArray entry
+                = c.rows > 0 ? (project + u8(";FILE=") + other).toUtf8() : project.toUtf8();
+            replaceFile(list, entry + "\n");
+        }
+        const Result r = run(c.arguments, Screen::None);
+        ASSERT_TRUE(r.finished) << shown(r);
+        EXPECT_FALSE(r.crashed) << shown(r);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown(r);
+        EXPECT_EQ(SampleProject::destinationRows(folder), c.rows) << shown(r);
+        if (c.rows > 0) {
+            // The run list's process report names the file the entry imported.
+            QFile report(QDir(folder).absoluteFilePath(u8("process.txt")));
+            ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << shown(r);
+            EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains(u8("FILE=") + other))
+                << shown(r);
+        }
+        if (c.exitCode != 0) {
+            const QString all = r.out + r.err;
+            EXPECT_TRUE(all.contains(u8("Richiedi file origine"))) << shown(r);
+            EXPECT_TRUE(all.contains(u8("FILE="))) << shown(r);
+        }
+    }
+}
+
+// Every line of the origin is accounted for: the summary's imported, discarded and left-out
+// lines add up to the data lines of the file, and the rows read back are the imported ones.
+TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
+{
+    testsupport::ScopedFolders folders;
+    const QString folder = folders.root() + u8("/sample");
+    const QString project = SampleProject::write(folder, 4);
+    // Nine data lines: six good customers, one without a city (turned away by the accept
+    // rule), one whose key is no number and one that holds no separator at all.
+    replaceFile(QDir(folder).absoluteFilePath(u8("clienti.csv")),
+        "ID;NOME;CITTA\r\n"
+        "1;Anna;Roma\r\n"
+        "2;Bruno;Pisa\r\n"
+        "questa riga non ha separatori\r\n"
+        "3;Carla;Bari\r\n"
+        "abc;Dario;Lecce\r\n"
+        "4;Elena;\r\n"
+        "5;Fabio;Torino\r\n"
+        "6;Gina;Roma\r\n"
+        "7;Ugo;Pisa\r\n");
+    const int dataLines = 9;
+
+    const Result r = run({ u8("-n:") + project }, Screen::None);
+    ASSERT_TRUE(r.finished) << shown(r);
+    EXPECT_EQ(r.exitCode, 0) << shown(r);
+    const QRegularExpression summary(u8("Elaborati:(\\d+) Importare n\\.(\\d+) Updating:(\\d+) "
+                                        "deleting:(\\d+) discarded:(\\d+)(?: left out:(\\d+))?"));
+    const QRegularExpressionMatch m = summary.match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << shown(r);
+    const int inserted = m.captured(2).toInt();
+    const int updated = m.captured(3).toInt();
+    const int deleted = m.captured(4).toInt();
+    const int discarded = m.captured(5).toInt();
+    const int leftOut = m.captured(6).toInt();
+    EXPECT_EQ(inserted, 6) << shown(r);
+    EXPECT_EQ(discarded, 2) << shown(r);
+    EXPECT_EQ(leftOut, 1) << shown(r);
+    EXPECT_EQ(inserted + updated + deleted + discarded + leftOut, dataLines) << shown(r);
+    EXPECT_EQ(SampleProject::destinationRows(folder), inserted) << shown(r);
+    // Each line not imported is named with its number in the report.
+    EXPECT_TRUE(r.out.contains(u8("line 4: the line holds no separator"))) << shown(r);
+    EXPECT_TRUE(r.out.contains(u8("abc"))) << shown(r);
+}
+
+} // namespace
