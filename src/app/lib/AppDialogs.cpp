@@ -5,6 +5,7 @@
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
+#include "widgets/ui/ImportDialogs.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ const QStringList& missing()
         QStringLiteral("TMultiImportFile"),
         QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"),
-        QStringLiteral("TParamImp"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TPrtSchema"),
@@ -38,9 +38,6 @@ const QStringList& missing()
         QStringLiteral("TShowHide_dlg"),
         QStringLiteral("TTableParamDLG"),
         QStringLiteral("TTrovaDlg"),
-        QStringLiteral("TUtilityDlg"),
-        QStringLiteral("TVarPrg"),
-        QStringLiteral("TWebkeys"),
     };
     return names;
 }
@@ -61,6 +58,7 @@ const QStringList& present()
 void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
+    registerImportDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
     for (const QString& name : missing()) {
@@ -75,7 +73,7 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + selectionDialogNames();
+    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames();
     all.sort();
     return all;
 }
