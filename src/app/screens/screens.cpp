@@ -17,6 +17,8 @@
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
 #include "engine/core/TMultiProjectImportCore.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
@@ -168,7 +170,14 @@ int main(int argc, char** argv)
                 render(dlg, folder, QStringLiteral("TParamImp"));
             }
             {
-                TUtilityDlg dlg(w.ImporterOrg->DataSet);
+                // A tax-product file's table: its fields in the field box.
+                plat::MemTable tax;
+                tax.FieldDefs().Add(QStringLiteral("NUMERO"), plat::FieldType::ftInteger);
+                tax.FieldDefs().Add(QStringLiteral("CODICE"), plat::FieldType::ftString, 10);
+                tax.CreateDataSet();
+                TUtilityDlg dlg(&tax);
+                dlg.ProgressBar1->setRange(0, 3);
+                dlg.ProgressBar1->setValue(1);
                 render(dlg, folder, QStringLiteral("TUtilityDlg"));
             }
         }
