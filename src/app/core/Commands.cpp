@@ -125,6 +125,9 @@ QList<CommandDef> makeCommands()
             "", false, false, true),
         cmd("Disabilitaottimizzazioni1", G::Menu, 20, QStringLiteral("Disabilita ottimizzazioni"),
             "Azioni1", "", false, false, true),
+        // Its own handler in the window, told by its name (no tag).
+        cmd("Variabilidelprogetto1", G::Menu, -1, QStringLiteral("Variabili del progetto.."),
+            "Azioni1"),
         cmd("Proteggi1", G::Menu, 900, QStringLiteral("Protezione.."), "Azioni1"),
         cmd("Aggiungiunapassworddiprotezione1", G::Menu, 901,
             QStringLiteral("Aggiungi una password di protezione.."), "Azioni1"),

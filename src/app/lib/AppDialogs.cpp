@@ -5,6 +5,7 @@
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
+#include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/WidgetDialogs.h"
 
 namespace {
@@ -29,7 +30,6 @@ const QStringList& missing()
         QStringLiteral("TMultiImportFile"),
         QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"),
-        QStringLiteral("TParamImp"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TPrtSchema"),
@@ -43,9 +43,6 @@ const QStringList& missing()
         QStringLiteral("TShowHide_dlg"),
         QStringLiteral("TTableParamDLG"),
         QStringLiteral("TTrovaDlg"),
-        QStringLiteral("TUtilityDlg"),
-        QStringLiteral("TVarPrg"),
-        QStringLiteral("TWebkeys"),
     };
     return names;
 }
@@ -67,6 +64,7 @@ const QStringList& present()
 void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
+    registerImportDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
     registerWidgetDialogs(ui);
@@ -82,7 +80,7 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + selectionDialogNames();
+    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames();
     all.sort();
     return all;
 }

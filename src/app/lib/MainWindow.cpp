@@ -24,6 +24,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
+#include "project/core/TPassLockCore.h"
 #include "runlog/core/TMemoReport.h"
 #include "widgets/core/TColorManager.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -565,6 +566,12 @@ void MainWindow::execute(const CommandDef& command)
             fileClick(command.tag);
             break;
         case CommandDef::Group::Menu:
+            if (command.name == QLatin1String("Variabilidelprogetto1")) {
+                // The name the dialog hands back is for the rule dialogs' ".." buttons.
+                bool confirmed = false;
+                ImportManager1->SetVarPrg(confirmed);
+                break;
+            }
             menuClick(command.tag);
             break;
         case CommandDef::Group::Speed:
@@ -804,6 +811,9 @@ void MainWindow::menuClick(int tag)
         break;
     case 800:
         pm.AddMacroRegola(TTipoRegola(5), QStringLiteral("Empy table dest"), 255);
+        break;
+    case 900:
+        TPassLockCore::Proteggi(pm);
         break;
     case 901:
         pm.SetPassword();

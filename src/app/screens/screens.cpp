@@ -16,9 +16,11 @@
 #include "endpoints/ui/TReselecTable.h"
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
+#include "engine/core/TMultiProjectImportCore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
@@ -28,6 +30,7 @@
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/ValueListModel.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
@@ -42,14 +45,25 @@
 #include "widgets/ui/TFormattRegolaDLG.h"
 #include "widgets/ui/TLocateTableDlg.h"
 #include "widgets/ui/TModulGridDB.h"
+#include "widgets/ui/TMultiProjectImport.h"
+#include "widgets/ui/TParamImp.h"
+#include "widgets/ui/TPassLock.h"
+#include "widgets/ui/TQueryVariabili.h"
 #include "widgets/ui/TSynMemoSQL.h"
+#include "widgets/ui/TUtilityDlg.h"
+#include "widgets/ui/TVarPrg.h"
+#include "widgets/ui/TWebkeys.h"
 #include "widgets/ui/Tchoosedate.h"
+#include "widgets/ui/TdlgUpdate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextStream>
@@ -227,6 +241,71 @@ int main(int argc, char** argv)
                 TFirebaseP_Dlg dlg(w.ImporterDest);
                 render(dlg, folder, QStringLiteral("TFirebaseP_Dlg"));
             }
+            {
+                // Three phases, the last one left out, half-way through the second.
+                TImportManager& pm = *w.ImportManager1;
+                pm.NewImport(QStringLiteral("Ordini"));
+                pm.NewImport(QStringLiteral("Fornitori"));
+                pm.AttivaSubProject(QStringLiteral("Clienti"));
+                TMultiProjectImport dlg(pm, false);
+                dlg.show();
+                dlg.Core().SetChecked(2, false);
+                dlg.ProgressBar1->setValue(40);
+                dlg.ProgressBar2->setRange(0, 3);
+                dlg.ProgressBar2->setValue(1);
+                render(dlg, folder, QStringLiteral("TMultiProjectImport"));
+            }
+            {
+                TPassLock dlg(*w.ImportManager1);
+                dlg.Edit1->setText(QStringLiteral("segreta"));
+                render(dlg, folder, QStringLiteral("TPassLock"));
+            }
+            {
+                TParamImp dlg;
+                TParamImpCore options;
+                options.DisableOptimize = true;
+                options.LineFilter = QStringLiteral("CLI");
+                dlg.SetOptions(options);
+                render(dlg, folder, QStringLiteral("TParamImp"));
+            }
+            {
+                // A tax-product file's table: its fields in the field box.
+                plat::MemTable tax;
+                tax.FieldDefs().Add(QStringLiteral("NUMERO"), plat::FieldType::ftInteger);
+                tax.FieldDefs().Add(QStringLiteral("CODICE"), plat::FieldType::ftString, 10);
+                tax.CreateDataSet();
+                TUtilityDlg dlg(&tax);
+                dlg.ProgressBar1->setRange(0, 3);
+                dlg.ProgressBar1->setValue(1);
+                render(dlg, folder, QStringLiteral("TUtilityDlg"));
+            }
+        }
+        {
+            TVarPrg dlg;
+            dlg.CheckBox1->setChecked(true);
+            dlg.Values().setLines({ QStringLiteral("ANNO=2024"),
+                QStringLiteral("CARTELLA=/srv/dati/clienti"), QStringLiteral("SEDE=Roma") });
+            render(dlg, folder, QStringLiteral("TVarPrg"));
+        }
+        {
+            TQueryVariabili dlg;
+            dlg.Values().setLines(
+                { QStringLiteral(":DAL=01/01/2024"), QStringLiteral(":AL=31/12/2024") });
+            render(dlg, folder, QStringLiteral("TQueryVariabili"));
+        }
+        {
+            TdlgUpdate dlg;
+            dlg.LInfo->setText(QStringLiteral("Update Ordini"));
+            dlg.ProgressBar1->setRange(0, 3);
+            dlg.ProgressBar1->setValue(2);
+            render(dlg, folder, QStringLiteral("TdlgUpdate"));
+        }
+        {
+            TWebkeys dlg({ QStringLiteral("ID"), QStringLiteral("Codice"), QStringLiteral("Nome"),
+                             QStringLiteral("Citta"), QStringLiteral("Cap") },
+                QStringLiteral("id;Codice"), nullptr);
+            dlg.SearchBox1->setText(QStringLiteral("ci"));
+            render(dlg, folder, QStringLiteral("TWebkeys"));
         }
         {
             TFirebaseDLG dlg;

@@ -484,6 +484,8 @@ void TImporter::UpdateKeyRest()
         = plat::Ui::instance().runDialog(QStringLiteral("TWebkeys"), inputs);
     if (r.accepted)
         KeyRest = r.outputs.value(QStringLiteral("keys")).toString();
+    else
+        KeyUpdate = false;
 }
 
 plat::Query* TImporter::GetFDQuery(bool emptyFirst, bool& native)

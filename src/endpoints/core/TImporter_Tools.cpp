@@ -115,7 +115,9 @@ void TImporter::Utility()
     plat::Ui::instance().runDialog(QStringLiteral("TUtilityDlg"), inputs);
     if (!DataSet || !DBClient)
         return;
-    const QString file = plat::joinPath(PathDatabase, TableName);
+    // The file the table was read from, whatever the case of its name on disk.
+    FileTableName();
+    const QString file = FileTable;
     if (!plat::isInsideFolder(PathDatabase, file))
         throw plat::FileError(file, QStringLiteral("The table leads outside its folder"));
     DBClient->CopyDataSet(*DataSet, plat::coStructure | plat::coRestart | plat::coAppend);

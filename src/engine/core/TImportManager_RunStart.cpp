@@ -4,6 +4,7 @@
 // their files only into the project's folder or the private temporary folder.
 
 #include "engine/core/RunText.h"
+#include "engine/core/TMultiProjectImportCore.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
@@ -158,28 +159,25 @@ void TImportManager::ClickAvvio(QObject* Sender)
     }
     if (!GetProjectFileName().isEmpty())
         Save();
-    // Every phase in its stored order, as the multi-phase window runs them when started by
-    // name, the first prepared by its kind-48 rule; the first failure ends the sequence.
+    // The phases run from the window "Esegui progetti", where the user chooses and orders
+    // them; nobody chooses in a run nobody watches: every phase runs in its stored order.
     const QString current = CurrentPhaseName();
-    bool failed = false;
-    QString why;
-    CheckCancelDestMultiImport(phases.first());
-    for (qsizetype i = 0; i < phases.size(); ++i) {
-        const QString& name = phases[i];
-        if (StopImport2)
-            break;
-        // The first phase is current already, with its destination as the preparation left it.
-        if (i > 0)
-            AttivaSubProject(name);
-        ImportCurSubProject(true, false, nullptr);
-        if (RunFailed) {
-            failed = true;
-            why = RunError;
-            break;
-        }
+    if (UnattendedRun() || !AskUser) {
+        TMultiProjectImportCore sequence(*this);
+        sequence.Unattended = true;
+        sequence.MainProgress = ProgressBarImport;
+        sequence.Load();
+        sequence.RunChecked();
+    } else {
+        plat::Ui::instance().runDialog(QStringLiteral("TMultiProjectImport"),
+            { { QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)) } });
     }
-    if (!silent && !current.isEmpty() && phases.contains(current))
+    const bool failed = RunFailed;
+    const QString why = RunError;
+    if (!silent && !current.isEmpty() && current != CurrentPhaseName()
+        && PhaseNames().contains(current, Qt::CaseInsensitive))
         AttivaSubProject(current);
+    UpdateCaptionAvvio();
     RunFailed = failed;
     RunError = why;
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
+#include "project/core/UpdateProgress.h"
 #include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
@@ -736,13 +737,26 @@ void TImportManager::UpdateVersion(int storedVersion)
     if (storedVersion != 0 || m_projectFileName.isEmpty())
         return;
     const QStringList names = PhaseNames();
+    const bool silent = Importazione_hide();
+    std::unique_ptr<UpdateProgress> window
+        = silent ? nullptr : UpdateProgress::open(int(names.size()));
+    // The update rewrites what the file holds in the current form; it is no change of the
+    // user's, so a locked project is rewritten too (its saves skip the lock check) rather than
+    // left half in the old form.
     for (const QString& name : names) {
-        if (LabelInfo && !Importazione_hide())
-            LabelInfo->setText(QStringLiteral("Update ") + name);
+        const QString info = QStringLiteral("Update ") + name;
+        if (window) {
+            window->setInfo(info);
+            window->step();
+        } else if (LabelInfo && !silent) {
+            LabelInfo->setText(info);
+        }
         AttivaSubProject(name);
-        Save(true, false);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        Save(true, true);
     }
     if (!names.isEmpty())
         AttivaSubProject(names.first());
-    Save(false, false);
+    Save(false, true);
 }
