@@ -308,6 +308,7 @@ TEST(SelectDb, OdbcOffersTheDriversOfUnixOdbcAndAMissingClientSaysSo)
     ensureApp();
     testsupport::ScopedFolders folders;
     plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
     Endpoint ep;
     {
         TSelectDB_DLG dlg(&ep.imp, true);
@@ -337,7 +338,6 @@ TEST(SelectDb, OdbcOffersTheDriversOfUnixOdbcAndAMissingClientSaysSo)
         // Chosen as from its list: the index set, then the choice reported.
         drivers->setCurrentIndex(sqlite);
         emit drivers->activated(sqlite);
-        QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("odbc.db"));
         {
             plat::Connection c;
@@ -358,6 +358,18 @@ TEST(SelectDb, OdbcOffersTheDriversOfUnixOdbcAndAMissingClientSaysSo)
     ASSERT_NE(ep.imp.Connection, nullptr);
     EXPECT_TRUE(ep.imp.Connection->Connected());
     EXPECT_EQ(selection::SelectionSettings().rememberedOdbcDriver(true), QStringLiteral("SQLite3"));
+
+    // The project keeps the choice: an endpoint restored from the saved block connects
+    // through the same driver.
+    ep.imp.TableName = QStringLiteral("CLIENTI");
+    QStringList saved;
+    ep.imp.GetParamsSave(saved);
+    Endpoint reopened;
+    EXPECT_TRUE(reopened.imp.SetParamsSave(saved, false, false, true));
+    ASSERT_NE(reopened.imp.Connection, nullptr);
+    EXPECT_TRUE(reopened.imp.Connection->Connected());
+    EXPECT_EQ(reopened.imp.Connection->paramValue(QStringLiteral("ODBCDriver")),
+        QStringLiteral("SQLite3"));
     // Reopened, the remembered driver is selected again.
     TSelectDB_DLG again(&ep.imp, true);
     EXPECT_EQ(again.kindList()->currentText(), QStringLiteral("ODBC"));
