@@ -3,6 +3,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/CommandLineRun.h"
 #include "app/core/Favourites.h"
+#include "app/lib/TBanner_dlg.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Colors.h"
@@ -20,9 +21,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -206,6 +209,28 @@ TEST(MainWindow, TemplateFormWithoutTheGalleryEndsSayingSo)
     ASSERT_EQ(ui->questions().size(), size_t(1));
     EXPECT_TRUE(ui->questions().front().text.contains(ManagerRuns::notAvailableText()));
     EXPECT_TRUE(ui->questions().front().text.contains("TEMPLATE"));
+}
+
+TEST(MainWindow, TheSplashStaysUntilTheStartUpIsDone)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    {
+        MainWindow w;
+        ASSERT_FALSE(w.Banner.isNull());
+        EXPECT_TRUE(w.Banner->isVisible());
+        EXPECT_EQ(w.Banner->size(), QSize(560, 386));
+        EXPECT_EQ(w.Banner->Label1->text(), QStringLiteral("Caricamento.."));
+        w.show();
+        for (int i = 0; i < 100 && !w.Banner.isNull(); ++i)
+            QTest::qWait(50);
+        EXPECT_TRUE(w.Banner.isNull()) << "removed by the start-up dispatch";
+        EXPECT_TRUE(w.isVisible());
+    }
+    // An unattended start shows none.
+    MainWindow run({ QStringLiteral("-a"), folders.root() + QStringLiteral("/x.tsp") },
+        std::make_unique<FakeRuns>());
+    EXPECT_TRUE(run.Banner.isNull());
 }
 
 TEST(MainWindow, FirstShowAppliesTheStyleColoursOnce)

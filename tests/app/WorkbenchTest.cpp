@@ -77,6 +77,9 @@ TEST(Workbench, NewProjectFromTheMenuAsksThePhaseAndOffersSaving)
     MainWindow w;
     w.show();
     EXPECT_FALSE(w.action("Save")->isEnabled());
+    // Without a project there is no phase to add to nor a project to protect.
+    EXPECT_FALSE(w.action("NewImport")->isEnabled());
+    EXPECT_FALSE(w.action("Aggiungiunapassworddiprotezione1")->isEnabled());
     EXPECT_EQ(w.action("FileNew")->shortcut(), QKeySequence("Ctrl+N"));
     ui->answerText(QStringLiteral("Clienti 2024"));
     trigger(w, "FileNew");
@@ -209,6 +212,64 @@ TEST(Workbench, CloseOffersToSaveAChangedProject)
         }
         EXPECT_TRUE(ui->failures().isEmpty()) << row.what;
     }
+}
+
+TEST(Workbench, EnteringThePhaseSelectorSavesANamedUnlockedProject)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    openSample(w, *ui, sample);
+    const auto enter = [&w] {
+        w.ruleView()->setFocus();
+        QCoreApplication::processEvents();
+        w.phaseSelector()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    };
+
+    const auto deleteRule = [&] {
+        ui->answerConfirm(plat::Ui::Answer::Yes);
+        w.ruleView()->setCurrentIndex(w.ListRegole->index(0));
+        trigger(w, "sbDeleteRegola");
+    };
+    deleteRule();
+    ASSERT_EQ(w.ImportManager1->GetStato(), spModified);
+    const int rulesLeft = w.ListRegole->Count();
+    enter();
+    EXPECT_EQ(w.ImportManager1->GetStato(), spSaved);
+    {
+        MainWindow again;
+        ui->answerFile(sample.project);
+        again.action("open")->trigger();
+        EXPECT_EQ(again.ListRegole->Count(), rulesLeft) << "the change reached the file";
+    }
+
+    // A locked project stays as it is, and nothing is asked.
+    deleteRule();
+    plat::MemTable& record = *w.ImportManager1->tblProject;
+    record.Edit();
+    record.FieldByName(QStringLiteral("Lock"))->setAsBoolean(true);
+    record.Post();
+    const QDateTime before = QFileInfo(sample.project).lastModified();
+    const size_t asked = ui->questions().size();
+    enter();
+    EXPECT_EQ(w.ImportManager1->GetStato(), spModified);
+    EXPECT_EQ(QFileInfo(sample.project).lastModified(), before);
+    EXPECT_EQ(ui->questions().size(), asked);
+
+    // A project never saved is not asked for a file name by a change of focus.
+    ui->answerConfirm(plat::Ui::Answer::No).answerText(QStringLiteral("Fase1"));
+    trigger(w, "FileNew");
+    enter();
+    EXPECT_EQ(w.ImportManager1->GetStato(), spNew);
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty());
+    ui->answerConfirm(plat::Ui::Answer::No);
+    EXPECT_TRUE(w.close());
 }
 
 TEST(Workbench, ANewProjectNeverSavedIsOfferedTooAndAsksItsFile)

@@ -153,6 +153,19 @@ TEST(SelectionKinds, TheFirebirdLoginIsASettingWithTheServersDefault)
     EXPECT_EQ(defaultFirebirdLogin(ini).password, QStringLiteral("s3cr3t"));
 }
 
+TEST(SelectionKinds, TheRestServersDefaultKeyIsASetting)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("lotrax.ini"));
+    const RestDefaults shipped = defaultRest(ini);
+    EXPECT_EQ(shipped.url, QStringLiteral("http://127.0.0.1"));
+    EXPECT_EQ(shipped.port, QStringLiteral("8080"));
+    EXPECT_EQ(shipped.apiKey, QStringLiteral("7c2e9f1a-5d6b-4a30-9c8e-1f4b2a6d0e75"));
+    plat::IniFile(ini).WriteString(
+        QStringLiteral("Rest"), QStringLiteral("ApiKey"), QStringLiteral("site-key"));
+    EXPECT_EQ(defaultRest(ini).apiKey, QStringLiteral("site-key"));
+}
+
 // ---- Settings ----
 
 TEST(SelectionSettings, FirstUseGivesTheDefaults)
@@ -349,6 +362,26 @@ TEST(SelectionChoice, ParametersAndTexts)
     EXPECT_EQ(s.other, QStringList { "CharacterSet=UTF8" });
 }
 
+TEST(SelectionChoice, TheOdbcDriverJoinsTheParametersUnlessTheyNameOne)
+{
+    const QStringList base = { QStringLiteral("Database=/d.db") };
+    EXPECT_EQ(withOdbcDriver(base, QStringLiteral("SQLite3")),
+        (QStringList { QStringLiteral("Database=/d.db"), QStringLiteral("ODBCDriver=SQLite3") }));
+    EXPECT_EQ(withOdbcDriver(base, QString()), base);
+    const QStringList named = { QStringLiteral("odbcdriver=FreeTDS") };
+    EXPECT_EQ(withOdbcDriver(named, QStringLiteral("SQLite3")), named);
+    const QStringList dsn = { QStringLiteral("DataSource=Ditta") };
+    EXPECT_EQ(withOdbcDriver(dsn, QStringLiteral("SQLite3")), dsn);
+
+    Choice c;
+    c.database = QStringLiteral("/d.db");
+    c.odbcDriver = QStringLiteral("SQLite3");
+    EXPECT_FALSE(connectionParams(c).contains(QStringLiteral("ODBCDriver=SQLite3")))
+        << "only with the ODBC list shown";
+    c.odbcVisible = true;
+    EXPECT_TRUE(connectionParams(c).contains(QStringLiteral("ODBCDriver=SQLite3")));
+}
+
 TEST(SelectionChoice, TheLocationLineKeepsItsOtherFields)
 {
     const QString sp = QStringLiteral(" ");
@@ -359,6 +392,36 @@ TEST(SelectionChoice, TheLocationLineKeepsItsOtherFields)
         QStringLiteral("/new") + k4 + "CAT" + k4 + sp + k4 + "X" + k4);
     EXPECT_EQ(rewriteLocationLine(QStringLiteral("/old") + k4, QStringLiteral("/new")),
         QStringLiteral("/new") + k4 + sp + k4 + sp + k4);
+}
+
+TEST(SelectionChoice, OnlyExistingSpreadsheetAndAccessFilesGoToTheirProgram)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        bool create;
+        bool opens;
+    } cases[] = {
+        { "book.xls", true, true },
+        { "Book.XLSX", true, true },
+        { "macro.xlsm", true, true },
+        { "data.MDB", true, true },
+        { "data.accdb", true, true },
+        { "report.xls.sh", true, false },
+        { "notes.mdb.txt", true, false },
+        { "xlsfile", true, false },
+        { "table.csv", true, false },
+        { "gone.xls", false, false },
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.create)
+            touch(path);
+        EXPECT_EQ(opensInOwnProgram(path), c.opens) << c.name;
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("folder.xls")));
+    EXPECT_FALSE(opensInOwnProgram(dir.filePath(QStringLiteral("folder.xls"))));
+    EXPECT_FALSE(opensInOwnProgram(QString()));
 }
 
 TEST(SelectionChoice, ACancelledChoicePutsTheKindBack)

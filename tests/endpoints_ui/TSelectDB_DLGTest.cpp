@@ -17,11 +17,13 @@
 #include "endpoints/ui/TSelectNewDBFile.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/TextMarks.h"
+#include "platform/sys/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -152,11 +154,36 @@ TEST_P(SelectDbServers, TestConfirmAndReopen)
             // Firebird's login: the setting's default until the user types one.
             EXPECT_EQ(ep.imp.GetDriverID(), QStringLiteral("FBImporterDest"));
         }
+        // The catalog list waits for a test.
+        auto* catalog = child<QComboBox>(&dlg, "ECatalogo");
+        auto* schema = child<QComboBox>(&dlg, "ESchema");
+        catalog->showPopup();
+        catalog->hidePopup();
+        ASSERT_FALSE(ui->questions().empty());
+        EXPECT_EQ(ui->questions().back().text, QStringLiteral("click on test for the list"));
         click(&dlg, "Button3");
         ASSERT_FALSE(ui->questions().empty());
         EXPECT_EQ(ui->questions().back().kind, ScriptedUi::Kind::Inform)
             << ui->questions().back().text.toStdString();
         EXPECT_EQ(ui->questions().back().text, QStringLiteral("Connesso con successo"));
+        // After it, the server's databases and schemas drop down, an empty entry first.
+        catalog->showPopup();
+        catalog->hidePopup();
+        schema->showPopup();
+        schema->hidePopup();
+        EXPECT_EQ(ui->questions().back().text, QStringLiteral("Connesso con successo"));
+        ASSERT_GE(catalog->count(), 1);
+        EXPECT_TRUE(catalog->itemText(0).isEmpty());
+        const QString server = QString::fromLatin1(GetParam().server ? GetParam().server : "");
+        if (server == QLatin1String("PG") || server == QLatin1String("MARIADB"))
+            EXPECT_GE(catalog->findText(db), 1) << "the test database among the catalogs";
+        else
+            EXPECT_EQ(catalog->count(), 1);
+        if (server == QLatin1String("PG"))
+            EXPECT_GE(schema->findText(QStringLiteral("public")), 1);
+        else
+            EXPECT_EQ(schema->count(), 1);
+        EXPECT_TRUE(catalog->currentText().isEmpty()) << "dropping down chooses nothing";
         click(&dlg, "Button1");
         EXPECT_EQ(dlg.result(), QDialog::Accepted) << ui->questions().back().text.toStdString();
     }
@@ -265,6 +292,112 @@ TEST(SelectDb, OriginWithoutSettingsAndTheChecksOfConfirm)
     EXPECT_EQ(
         org.findChild<QLineEdit*>(QStringLiteral("EFilterMem"))->text(), QStringLiteral("*.MEM"));
     org.reject();
+
+    // Gone without a confirm (never shown), the dialog leaves the endpoint's kind as it was.
+    const QString kindBefore = ep.imp.TipoFile;
+    {
+        TSelectDB_DLG gone(&ep.imp, false);
+        gone.SpeedButton1Click(14);
+        EXPECT_EQ(ep.imp.TipoFile, QStringLiteral("FBC"));
+    }
+    EXPECT_EQ(ep.imp.TipoFile, kindBefore);
+}
+
+TEST(SelectDb, OdbcOffersTheDriversOfUnixOdbcAndAMissingClientSaysSo)
+{
+    ensureApp();
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    Endpoint ep;
+    {
+        TSelectDB_DLG dlg(&ep.imp, true);
+        dlg.show();
+        // Oracle is offered and kept, but this system has no client for it.
+        click(&dlg, "SpeedButton3");
+        EXPECT_EQ(dlg.kindList()->currentText(), QStringLiteral("Oracle Native"));
+        auto* note = child<QLabel>(&dlg, "LDriverNote");
+        EXPECT_TRUE(note->text().contains(QStringLiteral("non è installato")))
+            << note->text().toStdString();
+
+        click(&dlg, "SpeedButton8");
+        EXPECT_EQ(dlg.kindList()->currentText(), QStringLiteral("ODBC"));
+        EXPECT_TRUE(note->text().isEmpty());
+        auto* drivers = child<QComboBox>(&dlg, "cboODBC");
+        ASSERT_TRUE(drivers->isVisible());
+        QStringList listed;
+        for (int i = 0; i < drivers->count(); ++i)
+            listed << drivers->itemText(i);
+        EXPECT_EQ(listed, plat::Connection::odbcDriverNames());
+        const int sqlite = drivers->findText(QStringLiteral("SQLite3"));
+        if (sqlite < 0) {
+            dlg.reject();
+            GTEST_SKIP() << "the unixODBC SQLite3 driver is not installed";
+        }
+        // An SQLite file through the ODBC driver: test, confirm, and the endpoint is on it.
+        // Chosen as from its list: the index set, then the choice reported.
+        drivers->setCurrentIndex(sqlite);
+        emit drivers->activated(sqlite);
+        const QString file = dir.filePath(QStringLiteral("odbc.db"));
+        {
+            plat::Connection c;
+            c.setDriverName(QStringLiteral("SQLite"));
+            c.setParamValue(QStringLiteral("Database"), file);
+            c.Open();
+            c.ExecSQL(QStringLiteral("CREATE TABLE CLIENTI (ID INTEGER)"));
+            c.Close();
+        }
+        type(&dlg, "EDBase", file);
+        click(&dlg, "Button3");
+        EXPECT_EQ(ui->questions().back().text, QStringLiteral("Connesso con successo"))
+            << ui->questions().back().text.toStdString();
+        click(&dlg, "Button1");
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << ui->questions().back().text.toStdString();
+    }
+    EXPECT_EQ(ep.imp.TipoDriver, QStringLiteral("SQLite3"));
+    ASSERT_NE(ep.imp.Connection, nullptr);
+    EXPECT_TRUE(ep.imp.Connection->Connected());
+    EXPECT_EQ(selection::SelectionSettings().rememberedOdbcDriver(true), QStringLiteral("SQLite3"));
+
+    // The project keeps the choice: an endpoint restored from the saved block connects
+    // through the same driver.
+    ep.imp.TableName = QStringLiteral("CLIENTI");
+    QStringList saved;
+    ep.imp.GetParamsSave(saved);
+    Endpoint reopened;
+    EXPECT_TRUE(reopened.imp.SetParamsSave(saved, false, false, true));
+    ASSERT_NE(reopened.imp.Connection, nullptr);
+    EXPECT_TRUE(reopened.imp.Connection->Connected());
+    EXPECT_EQ(reopened.imp.Connection->paramValue(QStringLiteral("ODBCDriver")),
+        QStringLiteral("SQLite3"));
+    // Reopened, the remembered driver is selected again.
+    TSelectDB_DLG again(&ep.imp, true);
+    EXPECT_EQ(again.kindList()->currentText(), QStringLiteral("ODBC"));
+    EXPECT_EQ(child<QComboBox>(&again, "cboODBC")->currentText(), QStringLiteral("SQLite3"));
+    again.reject();
+}
+
+TEST(SelectDb, RestDefaultsFillTheMaskedKeyOfTheSettings)
+{
+    ensureApp();
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    selection::SelectionSettings::ensureFolder();
+    plat::IniFile(selection::SelectionSettings::defaultFile())
+        .WriteString(QStringLiteral("Rest"), QStringLiteral("ApiKey"), QStringLiteral("site-key"));
+    Endpoint ep(tlOrigine);
+    TSelectDB_DLG dlg(&ep.imp, false);
+    dlg.show();
+    dlg.SpeedButton1Click(15);
+    ASSERT_EQ(dlg.activePage(), selection::Page::Rest);
+    click(&dlg, "Button10");
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(QStringLiteral("EURL"))->text(),
+        QStringLiteral("http://127.0.0.1"));
+    EXPECT_EQ(dlg.findChild<QLineEdit*>(QStringLiteral("EPort"))->text(), QStringLiteral("8080"));
+    auto* key = dlg.findChild<QLineEdit*>(QStringLiteral("EApyKey"));
+    EXPECT_EQ(key->text(), QStringLiteral("site-key"));
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    dlg.reject();
 }
 
 TEST(SelectDb, FirebaseDestinationSealsThePasswordAndNeverShowsIt)

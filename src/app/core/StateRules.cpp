@@ -47,7 +47,9 @@ ProjectStateView ProjectStateView::read(TImportManager& manager, bool running)
         v.destActive = dest->Active;
         v.destOpen = datasetOpen(dest);
     }
-    if (manager.tblSubProject && manager.tblSubProject->Active()) {
+    // The host keeps the project's tables open from the start: the phase table counts as
+    // open once there is a project, so no phase is added to nothing.
+    if (manager.tblSubProject && manager.tblSubProject->Active() && manager.GetStato() != spNone) {
         v.phasesOpen = true;
         v.phaseCount = manager.tblSubProject->RecordCount();
     }

@@ -10,6 +10,7 @@
 #include "app/core/StateRules.h"
 #include "app/core/StyleColours.h"
 #include "app/core/UpdateCheck.h"
+#include "app/lib/TBanner_dlg.h"
 #include "app/lib/TInfoDLG.h"
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TdlgProxy.h"
@@ -38,6 +39,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -157,11 +159,19 @@ MainWindow::MainWindow(
     connect(&m_timerClose, &QTimer::timeout, this, &QWidget::close);
     resize(1280, 760);
     StateChange();
+
+    // The splash for an interactive start and for a start that opens a project file.
+    if (!cl.hasArguments()
+        || (cl.Arguments.size() == 1 && QFileInfo(cl.Arguments.first()).isFile())) {
+        Banner = new TBanner_dlg;
+        Banner->show();
+    }
 }
 
 MainWindow::~MainWindow()
 {
     m_destroying = true;
+    delete Banner;
     // The lists and grids let go of the project and its endpoints while both are still there.
     delete Lists;
     Lists = nullptr;
@@ -337,6 +347,24 @@ QWidget* MainWindow::buildRulesPage()
     m_phases->setObjectName(QStringLiteral("ComboBox1"));
     m_phases->setMinimumWidth(180);
     phaseLabel->setBuddy(m_phases);
+    // Entering the phase selector writes the project to its file before the user switches
+    // phases. A locked project is left as it is; one never saved is not asked for a file name
+    // because of a change of focus (its first save asks, as every save of it does). Only a
+    // move from another control of the window counts: focus coming back from a dialog, a
+    // popup or another window is no entering.
+    connect(qApp, &QApplication::focusChanged, m_phases, [this](QWidget* old, QWidget* now) {
+        if (now != m_phases || !old || old->window() != m_phases->window())
+            return;
+        TImportManager& pm = *ImportManager1;
+        if (pm.GetProjectFileName().isEmpty() || pm.HasCommandLineParams || pm.IsProjectLocked())
+            return;
+        try {
+            pm.Save(false, false);
+        } catch (const plat::Error& e) {
+            plat::Ui::instance().error(e.message());
+        }
+        StateChange();
+    });
     m_start = new QPushButton(work);
     m_start->setObjectName(QStringLiteral("Button1"));
     m_start->setMinimumHeight(30);
@@ -1002,6 +1030,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::dispatchCommandLine()
 {
+    delete Banner;
     if (m_dispatched)
         return;
     m_dispatched = true;

@@ -37,6 +37,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
 class RuleListModel;
+class TBanner_dlg;
 class TDBGridImport;
 class TImporter;
 class TPanelUpdate;
@@ -74,6 +75,9 @@ public:
     TDBGridImport* DBGridImport1 = nullptr;
     // Tool windows docked into the window, last docked last.
     QList<QPointer<QWidget>> DockedForms;
+    // The splash window while it is shown: from the construction of an interactive start (or
+    // one naming an existing file) until the start-up dispatch.
+    QPointer<TBanner_dlg> Banner;
 
     bool RunDone = false;
     bool StartDone = false;

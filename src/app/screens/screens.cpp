@@ -3,6 +3,7 @@
 // the files it wrote. scripts/screens builds the sample and runs it.
 #include "app/core/ProgramStart.h"
 #include "app/lib/MainWindow.h"
+#include "app/lib/TBanner_dlg.h"
 #include "app/lib/TInfoDLG.h"
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TdlgProxy.h"
@@ -14,6 +15,7 @@
 #include "endpoints/ui/TFirebaseP_Dlg.h"
 #include "endpoints/ui/TReSelectDB_DLG.h"
 #include "endpoints/ui/TReselecTable.h"
+#include "endpoints/ui/TSceltaDB_DLG.h"
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
 #include "engine/core/TMultiProjectImportCore.h"
@@ -242,6 +244,11 @@ int main(int argc, char** argv)
                 render(dlg, folder, QStringLiteral("TFirebaseP_Dlg"));
             }
             {
+                TSceltaDB_DLG dlg(w.ImporterDest,
+                    QDir(args[2]).filePath(QStringLiteral("anagrafica.xlsx")), true);
+                render(dlg, folder, QStringLiteral("TSceltaDB_DLG"));
+            }
+            {
                 // Three phases, the last one left out, half-way through the second.
                 TImportManager& pm = *w.ImportManager1;
                 pm.NewImport(QStringLiteral("Ordini"));
@@ -319,6 +326,10 @@ int main(int argc, char** argv)
         {
             TSchedulReport dlg;
             render(dlg, folder, QStringLiteral("TSchedulReport"));
+        }
+        {
+            TBanner_dlg banner;
+            render(banner, folder, QStringLiteral("TBanner_dlg"));
         }
         {
             TdlgProxy dlg;

@@ -4,8 +4,11 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DriverInfo.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
+
+#include <QFileInfo>
 
 namespace selection {
 
@@ -56,7 +59,21 @@ QStringList connectionParams(const Choice& c)
     for (const QString& line : c.otherParams)
         if (!line.trimmed().isEmpty())
             p << line;
-    return p;
+    return c.odbcVisible ? withOdbcDriver(p, c.odbcDriver) : p;
+}
+
+QStringList withOdbcDriver(QStringList params, const QString& driver)
+{
+    if (driver.isEmpty())
+        return params;
+    for (const QString& line : std::as_const(params)) {
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        if (key.compare(QLatin1String("ODBCDriver"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("DataSource"), Qt::CaseInsensitive) == 0)
+            return params;
+    }
+    params << QStringLiteral("ODBCDriver=") + driver;
+    return params;
 }
 
 QStringList cdataDefaults(int source, const QString& db, bool useOAuth)
@@ -92,8 +109,42 @@ QStringList confirmParams(const Choice& c)
     return connectionParams(c);
 }
 
-QStringList tryConnection(
-    const QString& driverId, const QStringList& params, bool listTables, const Choice& c)
+namespace {
+
+QStringList firstColumn(plat::Connection& c, const QString& sql)
+{
+    QStringList out;
+    for (const QVariantList& row : c.queryRows(sql))
+        if (!row.isEmpty())
+            out << row.first().toString();
+    return out;
+}
+
+CatalogLists catalogLists(plat::Connection& c)
+{
+    CatalogLists l;
+    switch (c.driver().kind) {
+    case plat::DriverKind::PostgreSQL:
+        l.catalogs = firstColumn(c,
+            QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY 1"));
+        l.schemas = firstColumn(c,
+            QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                           "AND nspname <> 'information_schema' ORDER BY 1"));
+        break;
+    case plat::DriverKind::MySQL:
+        l.catalogs = firstColumn(
+            c, QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"));
+        break;
+    default:
+        break;
+    }
+    return l;
+}
+
+} // namespace
+
+QStringList tryConnection(const QString& driverId, const QStringList& params, bool listTables,
+    const Choice& c, CatalogLists* lists)
 {
     plat::Connection probe;
     probe.setLoginPrompt(false);
@@ -104,6 +155,8 @@ QStringList tryConnection(
     if (listTables)
         names = probe.GetTableNames(c.catalog, c.schema, QString(),
             plat::ObjectScopes(plat::osMy | plat::osOther), plat::tkTable | plat::tkView, true);
+    if (lists)
+        *lists = catalogLists(probe);
     probe.Close();
     return names;
 }
@@ -280,6 +333,16 @@ QString rewriteLocationLine(const QString& line, const QString& path)
         if (fields.at(i).trimmed().isEmpty())
             fields[i] = QStringLiteral(" ");
     return fields.join(kSep) + kSep;
+}
+
+bool opensInOwnProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return false;
+    static const QStringList kinds = { QStringLiteral("xls"), QStringLiteral("xlsx"),
+        QStringLiteral("xlsm"), QStringLiteral("mdb"), QStringLiteral("accdb") };
+    return kinds.contains(info.suffix().toLower());
 }
 
 } // namespace selection

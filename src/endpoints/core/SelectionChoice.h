@@ -69,19 +69,32 @@ struct Failure {
 // The checks of Confirm, all of them, before anything changes.
 std::optional<Failure> check(const Choice& c);
 
-// "Database=", "User_Name=", "Password=", then the other parameters, in this order.
+// "Database=", "User_Name=", "Password=", then the other parameters, in this order; with
+// the ODBC driver list shown, the chosen driver too.
 QStringList connectionParams(const Choice& c);
+// params with "ODBCDriver=" + driver added, unless driver is empty or params already name a
+// driver or a data source.
+QStringList withOdbcDriver(QStringList params, const QString& driver);
 // The CData default parameters of a source for a database text.
 QStringList cdataDefaults(int source, const QString& database, bool useOAuth);
 // The parameters Confirm tries: the connection parameters on the "Firedac " page; on the
 // "CDATA" page the gathered ones, else the source's defaults.
 QStringList confirmParams(const Choice& c);
 
+// The catalogs and schemas a connection offers for the "Catalogo" and "Schema" lists: the
+// databases and schemas of a PostgreSQL server, the databases of a MySQL or MariaDB server;
+// none for the kinds without them (SQLite, Firebird, ...).
+struct CatalogLists {
+    QStringList catalogs;
+    QStringList schemas;
+};
+
 // Opens a connection of its own on driverId with params and closes it again; with
-// listTables, returns the tables and views it holds (qualified names). Throws
-// plat::DatabaseError with the driver's message (the password never in it).
-QStringList tryConnection(
-    const QString& driverId, const QStringList& params, bool listTables, const Choice& c);
+// listTables, returns the tables and views it holds (qualified names), and with lists, fills
+// its catalogs and schemas. Throws plat::DatabaseError with the driver's message (the
+// password never in it).
+QStringList tryConnection(const QString& driverId, const QStringList& params, bool listTables,
+    const Choice& c, CatalogLists* lists = nullptr);
 
 // The endpoint's Firebase text: key, address, root, e-mail, the password sealed through the
 // project's row cipher (no project: stored empty, never in the clear), depth; each
@@ -130,6 +143,12 @@ SplitParams splitParams(const QStringList& lines);
 // field, the catalogue and schema kept (a single blank when empty), and every field after
 // them kept too.
 QString rewriteLocationLine(const QString& line, const QString& path);
+
+// Whether a file may be handed to the desktop's own program for it (a spreadsheet or an
+// Access file the user edits outside, then reconnects): an existing file whose extension,
+// in any letter case, is xls, xlsx, xlsm, mdb or accdb. A name that merely contains such
+// a text ("report.xls.sh", "a.MDB.d/x") is never opened.
+bool opensInOwnProgram(const QString& path);
 
 // The database text a choice stores and shows (the REST text on the "Rest" page, the
 // address on the "Firebase" page).

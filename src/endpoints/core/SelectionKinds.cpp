@@ -174,6 +174,14 @@ Login defaultFirebirdLogin(const QString& settingsFile)
             QStringLiteral("Firebird"), QStringLiteral("Password"), QStringLiteral("plumtower")) };
 }
 
+RestDefaults defaultRest(const QString& settingsFile)
+{
+    const plat::IniFile ini(settingsFile);
+    return { QStringLiteral("http://127.0.0.1"), QStringLiteral("8080"),
+        ini.ReadString(QStringLiteral("Rest"), QStringLiteral("ApiKey"),
+            QStringLiteral("7c2e9f1a-5d6b-4a30-9c8e-1f4b2a6d0e75")) };
+}
+
 int indexForDriverId(const QString& id)
 {
     struct Row {

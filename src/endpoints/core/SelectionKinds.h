@@ -71,6 +71,16 @@ struct Login {
 };
 Login defaultFirebirdLogin(const QString& settingsFile);
 
+// The REST server's default address, port and API key that "Default Params" fills in when
+// no connector settings exist: the loopback server on port 8080 with the key of lotrax.ini
+// ([Rest] "ApiKey"), whose default is the key the server ships with.
+struct RestDefaults {
+    QString url;
+    QString port;
+    QString apiKey;
+};
+RestDefaults defaultRest(const QString& settingsFile);
+
 // The destination position that a driver identifier selects ("FB" 7, "SQLite" 13, ...,
 // exact comparison); -1 for any other identifier.
 int indexForDriverId(const QString& id);

@@ -134,6 +134,12 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
             for (const QString& line : std::as_const(*params))
                 Connection->Params().append(line);
         }
+        // The ODBC driver chosen for the endpoint is the connection's, unless its parameters
+        // name a driver or a data source themselves.
+        if (IsODBC && LinkODBC && !LinkODBC->ODBCDriver.isEmpty()
+            && Connection->paramValue(QStringLiteral("ODBCDriver")).isEmpty()
+            && Connection->paramValue(QStringLiteral("DataSource")).isEmpty())
+            Connection->setParamValue(QStringLiteral("ODBCDriver"), LinkODBC->ODBCDriver);
         if (!(sDB == QLatin1String("0") || sDB == QLatin1String(" ") || sDB.isEmpty()))
             Connection->Open();
         // A database kind reached through its own link; ODBC goes through the ODBC link.

@@ -6,6 +6,7 @@
 #include "endpoints/ui/TFirebaseP_Dlg.h"
 #include "endpoints/ui/TReSelectDB_DLG.h"
 #include "endpoints/ui/TReselecTable.h"
+#include "endpoints/ui/TSceltaDB_DLG.h"
 #include "endpoints/ui/TSelectDB_DLG.h"
 #include "endpoints/ui/TSelectNewDBFile.h"
 #include "platform/rtl/Error.h"
@@ -31,8 +32,8 @@ QStringList selectionDialogNames()
 {
     return { QStringLiteral("TChangePathDlg"), QStringLiteral("TFirebaseDLG"),
         QStringLiteral("TFirebaseP_Dlg"), QStringLiteral("TReSelectDB_DLG"),
-        QStringLiteral("TReselecTable"), QStringLiteral("TSelectDB_DLG"),
-        QStringLiteral("TSelectNewDBFile") };
+        QStringLiteral("TReselecTable"), QStringLiteral("TSceltaDB_DLG"),
+        QStringLiteral("TSelectDB_DLG"), QStringLiteral("TSelectNewDBFile") };
 }
 
 void registerSelectionDialogs(plat::QtUi& ui)
@@ -107,6 +108,14 @@ void registerSelectionDialogs(plat::QtUi& ui)
             r.outputs.insert(QStringLiteral("path"), dlg.EDBase->text());
             r.outputs.insert(QStringLiteral("all"), dlg.ChangeAll);
         }
+        return r;
+    });
+    ui.registerDialog(QStringLiteral("TSceltaDB_DLG"), [](const QVariantMap& in, QWidget* parent) {
+        TSceltaDB_DLG dlg(importerOf(in), in.value(QStringLiteral("DBFileName")).toString(),
+            in.value(QStringLiteral("RefreshTree")).toBool(), parent);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        r.outputs.insert(QStringLiteral("Reconnected"), dlg.Reconnected);
         return r;
     });
     ui.registerDialog(QStringLiteral("TFirebaseP_Dlg"), [](const QVariantMap& in, QWidget* parent) {

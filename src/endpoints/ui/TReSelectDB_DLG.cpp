@@ -211,7 +211,8 @@ QStringList TReSelectDB_DLG::fillConnectionParams() const
     p << QStringLiteral("Database=") + m_EDBase->text()
       << QStringLiteral("User_Name=") + m_EUser->text()
       << QStringLiteral("Password=") + m_EPass->text() << memoLines(m_Params);
-    return p;
+    return m_cboODBC->isVisibleTo(this) ? selection::withOdbcDriver(p, m_cboODBC->currentText())
+                                        : p;
 }
 
 bool TReSelectDB_DLG::Button3Click()

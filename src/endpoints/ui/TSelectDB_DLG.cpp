@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using selection::Page;
 
 namespace {
@@ -90,6 +92,19 @@ QStringList memoLines(const QPlainTextEdit* memo)
     return out;
 }
 
+// A combo box that tells before its list drops down, so the list can be filled first.
+class DropDownCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+        QComboBox::showPopup();
+    }
+};
+
 struct CDataSource {
     const char* hint;
     bool field;
@@ -132,6 +147,9 @@ TSelectDB_DLG::TSelectDB_DLG(TImporter* importer, bool isDest, int presetKind, Q
 
 TSelectDB_DLG::~TSelectDB_DLG()
 {
+    // A dialog that goes without being confirmed leaves the endpoint as it found it.
+    if (!m_confirmed && m_attached)
+        selection::restore(*Importer, m_before);
     detach();
 }
 
@@ -207,10 +225,14 @@ void TSelectDB_DLG::build()
         auto* f = new QFormLayout(w);
         m_EUser = edit(w, "EUser");
         m_EPass = edit(w, "EPass", true);
-        m_ECatalogo = new QComboBox(w);
+        auto* catalog = new DropDownCombo(w);
+        catalog->onDropDown = [this] { ECatalogoDropDown(); };
+        m_ECatalogo = catalog;
         m_ECatalogo->setObjectName(QStringLiteral("ECatalogo"));
         m_ECatalogo->setEditable(true);
-        m_ESchema = new QComboBox(w);
+        auto* schema = new DropDownCombo(w);
+        schema->onDropDown = [this] { ESchemaDropDown(); };
+        m_ESchema = schema;
         m_ESchema->setObjectName(QStringLiteral("ESchema"));
         m_ESchema->setEditable(true);
         m_Params = new QPlainTextEdit(w);
@@ -477,6 +499,8 @@ void TSelectDB_DLG::build()
     m_help = new QPlainTextEdit(this);
     m_help->setObjectName(QStringLiteral("Memo1"));
     m_help->setReadOnly(true);
+    // The help is read beside the fields, wide enough for a parameter line.
+    m_help->setMinimumWidth(300);
     m_help->setPlainText(QStringLiteral("Uso dei DRIVER ODBC"));
     m_link = new QLabel(this);
     m_link->setObjectName(QStringLiteral("W1"));
@@ -618,6 +642,7 @@ void TSelectDB_DLG::ChangeDriver()
     m_EDBase->clear();
     m_EDBase->setToolTip(QString());
     m_Params->clear();
+    m_listed = false;
     m_EUser->clear();
     m_EPass->clear();
     m_EPass->setPlaceholderText(QString());
@@ -672,7 +697,7 @@ void TSelectDB_DLG::ChangeDriver()
     if (!helpFile.isEmpty() && file.open(QIODevice::ReadOnly)) {
         m_help->setPlainText(QString::fromUtf8(file.readAll()));
         m_help->setVisible(true);
-        resize(888, height());
+        resize(qMax(888, minimumSizeHint().width()), height());
     } else {
         m_help->setVisible(false);
         resize(588, height());
@@ -914,11 +939,13 @@ bool TSelectDB_DLG::Button3Click()
     }
     const QStringList params = selection::connectionParams(c);
     m_ListBox1->clear();
+    m_listed = false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QStringList tables
-            = selection::tryConnection(Importer->GetDriverID(), params, true, c);
+            = selection::tryConnection(Importer->GetDriverID(), params, true, c, &m_lists);
         QGuiApplication::restoreOverrideCursor();
+        m_listed = true;
         m_ListBox1->addItems(tables);
         plat::Ui::instance().inform(txt("IDS_SDB3", "Connesso con successo"));
         return true;
@@ -927,6 +954,33 @@ bool TSelectDB_DLG::Button3Click()
         plat::Ui::instance().error(plat::maskSecrets(err.message(), params));
         return false;
     }
+}
+
+namespace {
+
+void fillList(QComboBox* combo, bool listed, const QStringList& names)
+{
+    const QString typed = combo->currentText();
+    combo->clear();
+    if (!listed) {
+        plat::Ui::instance().inform(QStringLiteral("click on test for the list"));
+    } else {
+        combo->addItem(QString());
+        combo->addItems(names);
+    }
+    combo->setEditText(typed);
+}
+
+} // namespace
+
+void TSelectDB_DLG::ECatalogoDropDown()
+{
+    fillList(m_ECatalogo, m_listed, m_lists.catalogs);
+}
+
+void TSelectDB_DLG::ESchemaDropDown()
+{
+    fillList(m_ESchema, m_listed, m_lists.schemas);
 }
 
 void TSelectDB_DLG::ReadConnectionParams(const QStringList& lines)
@@ -1078,12 +1132,13 @@ void TSelectDB_DLG::Button9Click()
 
 void TSelectDB_DLG::Button10Click()
 {
-    // The loopback server with the default key of the settings; the shared
-    // restclient.cfg of the other platform is not read here.
-    m_restUrl->setText(QStringLiteral("http://127.0.0.1"));
-    m_restPort->setText(QStringLiteral("8080"));
-    m_restKey->clear();
-    m_restKey->setPlaceholderText(QStringLiteral("********"));
+    // The loopback server with the default key of the settings (the key field is masked).
+    // No connector settings file is read: nothing on this system writes one.
+    const selection::RestDefaults d
+        = selection::defaultRest(selection::SelectionSettings::defaultFile());
+    m_restUrl->setText(d.url);
+    m_restPort->setText(d.port);
+    m_restKey->setText(d.apiKey);
     m_restProfile->clear();
     m_restLocalSql->setChecked(false);
 }

@@ -52,6 +52,10 @@ public:
     bool Button1Click();
     // "Test" of the "Firedac " page; true when the connection opened.
     bool Button3Click();
+    // The "Catalogo" and "Schema" lists as they drop down: what the last successful "Test"
+    // found (an empty entry first), or a hint to test first.
+    void ECatalogoDropDown();
+    void ESchemaDropDown();
     // Points a destination at a driver and an existing connection's parameters without
     // showing the window, then confirms.
     bool SelectDriver(const QString& driverId, const QStringList& connectionParams);
@@ -87,6 +91,9 @@ private:
 
     selection::Page m_page = selection::Page::None;
     selection::EndpointKind m_before;
+    // The catalogs and schemas of the last successful "Test" of the current kind.
+    selection::CatalogLists m_lists;
+    bool m_listed = false;
     bool m_attached = false;
     bool m_confirmed = false;
     std::unique_ptr<ChoiceList> m_kindBinding;
