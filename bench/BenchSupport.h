@@ -1,6 +1,7 @@
 #pragma once
 // What the whole-run benchmarks share: an endpoint with its kind list, the reference tools
-// run as programs, and the settings of the test servers.
+// run as programs (with their time, CPU time and peak memory), and the settings of the test
+// servers.
 
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
@@ -11,7 +12,16 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace bench {
 
@@ -50,6 +60,53 @@ inline double runTool(const QString& program, const QStringList& args)
         return -1;
     }
     return t.elapsed() / 1000.0;
+}
+
+// What one program took: seconds of wall time and of CPU time (user and system), the peak
+// resident memory, and whether it succeeded.
+struct Usage {
+    bool ok = false;
+    double seconds = 0;
+    double cpu = 0;
+    double peakMiB = 0;
+};
+
+// Runs program with args (stdout to /dev/null unless keepOutput) and waits for it.
+inline Usage runMeasured(const QString& program, const QStringList& args, bool keepOutput = false)
+{
+    std::vector<std::string> text { program.toStdString() };
+    for (const QString& a : args)
+        text.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& t : text)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!keepOutput)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    Usage u;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "%s could not start\n", argv[0]);
+        return u;
+    }
+    int status = 0;
+    rusage r {};
+    if (wait4(pid, &status, 0, &r) != pid)
+        return u;
+    u.seconds = t.elapsed() / 1000.0;
+    u.cpu = double(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
+        + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    u.peakMiB = double(r.ru_maxrss) / 1024.0; // KiB on Linux
+    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!u.ok)
+        std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    return u;
 }
 
 inline QString env(const char* name)

@@ -1,11 +1,14 @@
-// The import run on a large load: a generated delimited file of 1,000,000 rows and 10
-// columns imported by plain field copies into SQLite, PostgreSQL and MariaDB, once by the
-// record loop and once by the batch path, side by side with the sqlite3 shell's .import,
-// psql's \copy and the mariadb client's LOAD DATA of the same file, measured in one run. The
-// batch run's time is also split into the origin's opening (reading the file into the run's
-// dataset, which both paths do) and the rest.
+// The import run on a large load: a generated delimited file of 1,000,000 rows and 10 columns
+// (quoted values, some holding the separator or doubled quotes, empty fields, non-ASCII text)
+// imported by plain field copies into SQLite, PostgreSQL and MariaDB, once by the record loop
+// and once by the batch path, side by side with the sqlite3 shell's .import, psql's \copy and
+// the mariadb client's LOAD DATA LOCAL INFILE of the same file, in one run. Every path runs as
+// a process of its own, so that each has its own wall time, CPU time and peak memory; the
+// ratios are to the tool of the same database. Each table's row count is checked afterwards.
+// The batch run's time is also split into the origin's opening and the move.
 // Usage: run_bench [rows] [loop|batch]   (the servers from CALPURNA_TEST_PG_* and
-// CALPURNA_TEST_MARIADB_*; each is skipped when unset)
+//                                         CALPURNA_TEST_MARIADB_*; each is skipped when unset)
+//        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE   (one run)
 #include "BenchSupport.h"
 
 #include "platform/rtl/FormatSettings.h"
@@ -13,6 +16,7 @@
 #include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,6 +27,7 @@
 namespace {
 
 using bench::Side;
+using bench::Usage;
 
 constexpr int kColumns = 10;
 
@@ -30,36 +35,94 @@ QString columnsDdl()
 {
     QStringList cols;
     for (int c = 1; c <= kColumns; ++c)
-        cols << QStringLiteral("C%1 VARCHAR(40)").arg(c);
+        cols << QStringLiteral("C%1 VARCHAR(60)").arg(c);
     return cols.join(QStringLiteral(", "));
 }
 
+// Ten columns: a number, a quoted name with non-ASCII text, a city (some non-ASCII), a note
+// that is sometimes quoted with the separator and doubled quotes inside and sometimes empty,
+// a date, decimals, codes and a tag that is sometimes empty.
 void writeCsv(const QString& file, int rows)
 {
     QFile f(file);
     f.open(QIODevice::WriteOnly);
-    QByteArray header;
+    static const char* const cities[] = { "Roma", "Milano", "Torino", "Napoli", "Genova",
+        "Forl\xC3\xAC", "Citt\xC3\xA0 di Castello", "S\xC3\xA3o Paulo" };
+    QByteArray buf;
     for (int c = 1; c <= kColumns; ++c)
-        header += (c > 1 ? ";" : "") + QByteArray("C") + QByteArray::number(c);
-    f.write(header + "\r\n");
-    QByteArray line;
-    for (int r = 0; r < rows; ++r) {
-        line.clear();
-        for (int c = 1; c <= kColumns; ++c) {
-            if (c > 1)
-                line += ';';
-            line += "v" + QByteArray::number(r) + "_" + QByteArray::number(c);
+        buf += (c > 1 ? ";" : "") + QByteArray("C") + QByteArray::number(c);
+    buf += '\n';
+    char line[512];
+    unsigned seed = 42;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000000;
+    };
+    for (int i = 1; i <= rows; ++i) {
+        char note[96];
+        if (i % 7 == 0)
+            std::snprintf(note, sizeof note, "\"note; with \"\"quotes\"\" %d\"", i);
+        else if (i % 5 == 0)
+            note[0] = 0;
+        else
+            std::snprintf(note, sizeof note, "plain note number %d", i);
+        const int n = std::snprintf(line, sizeof line,
+            "%d;\"Cliente n\xC2\xBA %d\";%s;%s;20%02d-%02d-%02d;%u.%02u;0.%06u;C%07d;K%u;%s\n", i,
+            i, cities[i % 8], note, 10 + i % 15, 1 + i % 12, 1 + i % 28, next() % 10000,
+            next() % 100, next(), i, next() % 1000, i % 11 == 0 ? "" : "T1");
+        buf.append(line, n);
+        if (buf.size() > (1 << 22)) {
+            f.write(buf);
+            buf.clear();
         }
-        line += "\r\n";
-        f.write(line);
     }
+    f.write(buf);
 }
 
-// One run of the phase on the record loop or the batch path; returns seconds, or -1 on
-// failure.
-double runPhase(bool batch, const QString& folder, const char* caption, plat::Connection* settings,
-    const QString& sqliteFile, const QString& table)
+struct Destination {
+    const char* what;
+    const char* driver; // plat::Connection's driver name
+    const char* prefix; // of the test server's settings; null for SQLite
+    const char* caption;
+    const char* toolName;
+};
+
+const Destination kDestinations[] = {
+    { "SQLite", "SQLite", nullptr, "SQLLite Native", "sqlite3 .import" },
+    { "PostgreSQL", "PG", "PG", "PostgreSQL Native", "psql \\copy" },
+    { "MariaDB", "MySQL", "MARIADB", "MYSQL Native", "LOAD DATA LOCAL" },
+};
+
+const Destination* destinationNamed(const char* what)
 {
+    for (const Destination& d : kDestinations)
+        if (std::strcmp(d.what, what) == 0)
+            return &d;
+    return nullptr;
+}
+
+QString sqliteFile(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("bench.sqlite"));
+}
+
+std::unique_ptr<plat::Connection> connect(const Destination& d, const QString& folder)
+{
+    if (d.prefix)
+        return bench::serverConnection(d.driver, d.prefix);
+    auto c = std::make_unique<plat::Connection>();
+    c->setDriverName(QString::fromLatin1(d.driver));
+    c->setParamValue(QStringLiteral("Database"), sqliteFile(folder));
+    c->Open();
+    return c;
+}
+
+// One run of the phase on the record loop or the batch path (the child process); 0 when it
+// took the path asked for and succeeded.
+int runPhase(bool batch, const Destination& d, const QString& folder, const QString& table)
+{
+    plat::formatSettings() = plat::FormatSettings::italian();
+    std::unique_ptr<plat::Connection> settings = d.prefix ? connect(d, folder) : nullptr;
     Side org("ImporterOrg", tlOrigine);
     Side dest("ImporterDest", tlDestinazione);
     TMemoReport log;
@@ -71,14 +134,14 @@ double runPhase(bool batch, const QString& folder, const char* caption, plat::Co
     org.choose("CSV,TXT");
     org.imp.PathDatabase = folder;
     org.imp.TableName = QStringLiteral("DATA.CSV");
-    dest.choose(caption);
+    dest.choose(d.caption);
     if (settings) {
         for (const char* p : { "Server", "Port", "Database", "User_Name", "Password" })
             dest.imp.Connection->setParamValue(
                 QString::fromLatin1(p), settings->paramValue(QString::fromLatin1(p)));
     } else {
-        dest.imp.Connection->setParamValue(QStringLiteral("Database"), sqliteFile);
-        dest.imp.PathDatabase = sqliteFile;
+        dest.imp.Connection->setParamValue(QStringLiteral("Database"), sqliteFile(folder));
+        dest.imp.PathDatabase = sqliteFile(folder);
     }
     dest.imp.Connection->Open();
     dest.imp.GetTableNames();
@@ -94,7 +157,7 @@ double runPhase(bool batch, const QString& folder, const char* caption, plat::Co
     if (batch) {
         if (!org.imp.OpenTableR(org.imp.TableName, -1)) {
             std::fprintf(stderr, "origin not opened: %s\n", qPrintable(org.imp.OpenError));
-            return -1;
+            return 1;
         }
         opening = t.elapsed() / 1000.0;
     }
@@ -103,50 +166,33 @@ double runPhase(bool batch, const QString& folder, const char* caption, plat::Co
     pm.MemoInfo = nullptr;
     if (pm.RunFailed) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(pm.RunError));
-        return -1;
+        return 1;
     }
     if (log.FullList().contains(QStringLiteral("Start BatchMove..")) != batch) {
         std::fprintf(
             stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");
-        return -1;
+        return 1;
     }
     if (batch)
-        std::printf(
-            "  batch path: origin opened in %.2f s, the move %.2f s\n", opening, s - opening);
-    return s;
+        std::printf("  %s batch path: origin opened in %.2f s, the move %.2f s\n", d.what, opening,
+            s - opening);
+    std::fflush(stdout);
+    return 0;
 }
 
-struct Paths {
-    bool loop = true;
-    bool batch = true;
-};
-
-// Both paths into fresh tables made by create, then the tool; one line of figures.
-void measure(const char* what, const Paths& paths, const std::function<QString()>& create,
-    const std::function<double(const QString&)>& run, const std::function<double()>& tool,
-    const char* toolName, int rows)
+void printUsage(const char* what, const char* path, const Usage& u, const Usage& tool, int rows)
 {
-    const double loop = paths.loop ? run(create()) : -1;
-    const double batch = paths.batch ? run(QStringLiteral("batch:") + create()) : -1;
-    const double ref = tool();
-    std::printf("%-10s", what);
-    auto column = [&](const char* name, double s) {
-        if (s > 0)
-            std::printf(" | %s %7.2f s %9.0f rows/s", name, s, rows / s);
-        else
-            std::printf(" | %s      -", name);
-    };
-    column("record loop", loop);
-    column("batch path", batch);
-    column(toolName, ref);
-    if (ref > 0) {
-        std::printf(" | ratio");
-        if (loop > 0)
-            std::printf(" loop %.2f", loop / ref);
-        if (batch > 0)
-            std::printf(" batch %.2f", batch / ref);
+    if (!u.ok) {
+        std::printf("%-10s  %-16s  failed\n", what, path);
+        return;
     }
+    std::printf("%-10s  %-16s  %7.2f  %7.2f  %9.0f  %8.1f", what, path, u.seconds, u.cpu,
+        rows / u.seconds, u.peakMiB);
+    if (tool.ok && tool.seconds > 0 && &u != &tool)
+        std::printf(
+            "  %6.2f  %6.2f", u.seconds / tool.seconds, tool.cpu > 0 ? u.cpu / tool.cpu : 0.0);
     std::printf("\n");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -154,115 +200,113 @@ void measure(const char* what, const Paths& paths, const std::function<QString()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    Paths paths;
-    if (argc > 2) {
-        paths.loop = std::strcmp(argv[2], "batch") != 0;
-        paths.batch = std::strcmp(argv[2], "loop") != 0;
+    if (argc == 6 && std::strcmp(argv[1], "--phase") == 0) {
+        const Destination* d = destinationNamed(argv[3]);
+        if (!d)
+            return 2;
+        return runPhase(std::strcmp(argv[2], "batch") == 0, *d, QString::fromLocal8Bit(argv[4]),
+            QString::fromLocal8Bit(argv[5]));
     }
-    plat::formatSettings() = plat::FormatSettings::italian();
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    bool loop = true, batch = true;
+    if (argc > 2) {
+        loop = std::strcmp(argv[2], "batch") != 0;
+        batch = std::strcmp(argv[2], "loop") != 0;
+    }
     QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("data.csv"));
+    const QString csv = dir.filePath(QStringLiteral("DATA.CSV"));
     writeCsv(csv, rows);
-    std::printf("%d rows x %d columns\n", rows, kColumns);
-    int serial = 0;
+    std::printf("%d rows x %d columns, %.1f MB; wall and CPU seconds of each process, rows/s of "
+                "wall time, peak memory; ratios of wall and CPU time to the tool\n",
+        rows, kColumns, QFile(csv).size() / 1e6);
+    std::printf("%-10s  %-16s  %7s  %7s  %9s  %8s  %6s  %6s\n", "database", "path", "wall s",
+        "cpu s", "rows/s", "peak MiB", "wall x", "cpu x");
+    const QString self = QCoreApplication::applicationFilePath();
     const QString suffix = QString::number(QCoreApplication::applicationPid());
-    auto split = [](const QString& table, bool& batch) {
-        batch = table.startsWith(QStringLiteral("batch:"));
-        return batch ? table.mid(6) : table;
-    };
+    int serial = 0;
 
-    // SQLite.
-    const QString db = dir.filePath(QStringLiteral("bench.sqlite"));
-    plat::Connection lite;
-    lite.setDriverName(QStringLiteral("SQLite"));
-    lite.setParamValue(QStringLiteral("Database"), db);
-    lite.Open();
-    auto liteTable = [&] {
-        const QString name = QStringLiteral("T%1").arg(++serial);
-        lite.ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columnsDdl()
-            + QStringLiteral(")"));
-        if (lite.InTransaction())
-            lite.Commit();
-        return name;
-    };
-    const QString liteTool = liteTable();
-    measure(
-        "SQLite", paths, liteTable,
-        [&](const QString& t) {
-            bool batch = false;
-            const QString table = split(t, batch);
-            return runPhase(batch, dir.path(), "SQLLite Native", nullptr, db, table);
-        },
-        [&] {
-            return bench::runTool(QStringLiteral("sqlite3"),
-                { db, QStringLiteral(".mode csv"), QStringLiteral(".separator ;"),
-                    QStringLiteral(".import --skip 1 ") + csv + QLatin1Char(' ') + liteTool });
-        },
-        "sqlite3 .import", rows);
-
-    // The servers: tables named after this process, dropped at the end.
-    struct Server {
-        const char* what;
-        const char* driver;
-        const char* prefix;
-        const char* caption;
-        const char* toolName;
-    };
-    for (const Server& s :
-        { Server { "PostgreSQL", "PG", "PG", "PostgreSQL Native", "psql \\copy" },
-            Server { "MariaDB", "MySQL", "MARIADB", "MYSQL Native", "LOAD DATA" } }) {
-        std::unique_ptr<plat::Connection> c = bench::serverConnection(s.driver, s.prefix);
+    for (const Destination& d : kDestinations) {
+        std::unique_ptr<plat::Connection> c = connect(d, dir.path());
         if (!c) {
-            std::printf("%s: CALPURNA_TEST_%s_* not set, skipped\n", s.what, s.prefix);
+            std::printf("%-10s  CALPURNA_TEST_%s_* not set, skipped\n", d.what, d.prefix);
             continue;
         }
         QStringList made;
         auto create = [&] {
             const QString name = QStringLiteral("bench_%1_%2").arg(suffix).arg(++serial);
             c->ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columnsDdl()
-                + QStringLiteral(")"));
+                + QStringLiteral(")")
+                + (d.prefix && std::strcmp(d.prefix, "MARIADB") == 0
+                        ? QStringLiteral(" CHARACTER SET utf8mb4")
+                        : QString()));
             if (c->InTransaction())
                 c->Commit();
             made << name;
             return name;
         };
-        const QString toolTable = create();
-        const QString prefix
-            = QStringLiteral("CALPURNA_TEST_%1_").arg(QString::fromLatin1(s.prefix));
+        auto stored = [&](const QString& table) {
+            const qint64 n
+                = c->ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+            if (c->InTransaction())
+                c->Commit();
+            if (n != rows)
+                std::printf("  %s %s: %lld rows stored of %d\n", d.what, qPrintable(table),
+                    static_cast<long long>(n), rows);
+        };
+        auto phase = [&](bool batchPath) {
+            const QString table = create();
+            const Usage u = bench::runMeasured(self,
+                { QStringLiteral("--phase"),
+                    batchPath ? QStringLiteral("batch") : QStringLiteral("loop"),
+                    QString::fromLatin1(d.what), dir.path(), table },
+                true);
+            if (u.ok)
+                stored(table);
+            return u;
+        };
+        const QString prefix = d.prefix
+            ? QStringLiteral("CALPURNA_TEST_%1_").arg(QString::fromLatin1(d.prefix))
+            : QString();
         auto get = [&](const char* w) {
             return bench::env(qPrintable(prefix + QString::fromLatin1(w)));
         };
-        measure(
-            s.what, paths, create,
-            [&](const QString& t) {
-                bool batch = false;
-                const QString table = split(t, batch);
-                return runPhase(batch, dir.path(), s.caption, c.get(), QString(), table);
-            },
-            [&] {
-                // The password goes through the client's environment, never its arguments.
-                if (std::strcmp(s.driver, "PG") == 0) {
-                    qputenv("PGPASSWORD", get("PASSWORD").toUtf8());
-                    return bench::runTool(QStringLiteral("psql"),
-                        { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
-                            QStringLiteral("-U"), get("USER"), QStringLiteral("-d"),
-                            get("DATABASE"), QStringLiteral("-c"),
-                            QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
-                                + QStringLiteral(
-                                    "' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
-                }
-                qputenv("MYSQL_PWD", get("PASSWORD").toUtf8());
-                return bench::runTool(QStringLiteral("mariadb"),
-                    { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), get("HOST"),
-                        QStringLiteral("-P"), get("PORT"), QStringLiteral("-u"), get("USER"),
-                        get("DATABASE"), QStringLiteral("-e"),
-                        QStringLiteral("LOAD DATA LOCAL INFILE '") + csv
-                            + QStringLiteral("' INTO TABLE ") + toolTable
-                            + QStringLiteral(" FIELDS TERMINATED BY ';' LINES TERMINATED BY "
-                                             "'\\r\\n' IGNORE 1 LINES") });
-            },
-            s.toolName, rows);
+        const QString toolTable = create();
+        // The password goes through the client's environment, never its arguments.
+        Usage tool;
+        if (!d.prefix) {
+            tool = bench::runMeasured(QStringLiteral("sqlite3"),
+                { sqliteFile(dir.path()), QStringLiteral(".mode csv"),
+                    QStringLiteral(".separator ;"),
+                    QStringLiteral(".import --skip 1 ") + csv + QLatin1Char(' ') + toolTable });
+        } else if (std::strcmp(d.prefix, "PG") == 0) {
+            qputenv("PGPASSWORD", get("PASSWORD").toUtf8());
+            tool = bench::runMeasured(QStringLiteral("psql"),
+                { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
+                    QStringLiteral("-U"), get("USER"), QStringLiteral("-d"), get("DATABASE"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
+                        + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
+        } else {
+            qputenv("MYSQL_PWD", get("PASSWORD").toUtf8());
+            tool = bench::runMeasured(QStringLiteral("mariadb"),
+                { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), get("HOST"),
+                    QStringLiteral("-P"), get("PORT"), QStringLiteral("-u"), get("USER"),
+                    get("DATABASE"), QStringLiteral("-e"),
+                    QStringLiteral("LOAD DATA LOCAL INFILE '") + csv
+                        + QStringLiteral("' INTO TABLE ") + toolTable
+                        + QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY ';' "
+                                         "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED BY '\\n' "
+                                         "IGNORE 1 LINES") });
+        }
+        if (tool.ok)
+            stored(toolTable);
+        const Usage loopUsage = loop ? phase(false) : Usage {};
+        const Usage batchUsage = batch ? phase(true) : Usage {};
+        if (loop)
+            printUsage(d.what, "record loop", loopUsage, tool, rows);
+        if (batch)
+            printUsage(d.what, "batch path", batchUsage, tool, rows);
+        printUsage(d.what, d.toolName, tool, tool, rows);
         for (const QString& t : made)
             c->ExecSQL(QStringLiteral("DROP TABLE ") + t);
         if (c->InTransaction())

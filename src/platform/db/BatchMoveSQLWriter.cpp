@@ -2,6 +2,7 @@
 
 #include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/MariaDbLoad.h"
 #include "platform/db/SqlCommandBuilder.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
@@ -52,7 +53,8 @@ void prepareOrFail(Connection& c, QSqlQuery& q, const QString& sql)
 // A savepoint around one row's statements, where the target asks for them.
 class RowSavepoint {
 public:
-    explicit RowSavepoint(const BatchTableTarget& t) : m_c(t.rowSavepoints ? t.connection : nullptr)
+    explicit RowSavepoint(const BatchTableTarget& t)
+        : m_c(t.rowSavepoints ? t.connection : nullptr)
     {
         if (m_c)
             m_c->ExecSQL(QStringLiteral("SAVEPOINT calpurna_bm_row"));
@@ -75,7 +77,9 @@ private:
 // One prepared INSERT per row through Qt Sql.
 class PreparedPath : public BatchTablePath {
 public:
-    explicit PreparedPath(const BatchTableTarget& t) : m_t(t), m_query(t.connection->database())
+    explicit PreparedPath(const BatchTableTarget& t)
+        : m_t(t)
+        , m_query(t.connection->database())
     {
         prepareOrFail(*t.connection, m_query, insertSql(t, 1));
     }
@@ -105,15 +109,23 @@ private:
     QSqlQuery m_query;
 };
 
-// Several rows per INSERT statement; the values are bound. A refused statement is undone by
-// the database as a whole, so its rows are sent again one by one to find the refused ones.
+// Several rows per INSERT statement; the values are bound. A statement holds at most
+// rowsPerStatement rows and stays below the server's largest statement (its values' bytes
+// are counted as they go). A refused statement is undone by the database as a whole, so its
+// rows are sent again one by one to find the refused ones.
 class MultiRowPath : public BatchTablePath {
 public:
     explicit MultiRowPath(const BatchTableTarget& t)
-        : m_t(t), m_full(t.connection->database()), m_single(t.connection->database())
+        : m_t(t)
+        , m_full(t.connection->database())
+        , m_single(t.connection->database())
+        , m_partial(t.connection->database())
     {
         const int cols = std::max<int>(1, int(t.columns.size()));
         m_rows = std::clamp(t.rowsPerStatement, 1, 65535 / cols);
+        // Room for the statement's own header, the types and the null marks of its values.
+        if (t.maxStatementBytes > 0)
+            m_limit = std::max<qint64>(1, t.maxStatementBytes - 1024);
         prepareOrFail(*t.connection, m_full, insertSql(t, m_rows));
         prepareOrFail(*t.connection, m_single, insertSql(t, 1));
     }
@@ -124,13 +136,22 @@ public:
             return;
         prepareOrFail(*m_t.connection, m_full, insertSql(m_t, m_rows));
         prepareOrFail(*m_t.connection, m_single, insertSql(m_t, 1));
+        m_partialRows = 0;
     }
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
     {
         const int n = int(m_t.columns.size());
+        qint64 bytes = 0;
+        if (m_limit > 0) {
+            for (int i = 0; i < n; ++i)
+                bytes += cellBytes(*cells[i]);
+            if (!m_rowNos.empty() && m_bytes + bytes > m_limit)
+                flush();
+        }
         for (int i = 0; i < n; ++i)
             m_values.push_back(cells[i]->toVariant());
         m_rowNos.push_back(rowNo);
+        m_bytes += bytes;
         if (int(m_rowNos.size()) >= m_rows)
             send(m_full, m_rows);
     }
@@ -138,17 +159,43 @@ public:
     {
         if (m_rowNos.empty())
             return;
-        QSqlQuery rest(m_t.connection->database());
-        prepareOrFail(*m_t.connection, rest, insertSql(m_t, int(m_rowNos.size())));
-        send(rest, int(m_rowNos.size()));
+        const int rows = int(m_rowNos.size());
+        if (rows == m_rows) {
+            send(m_full, rows);
+            return;
+        }
+        if (rows != m_partialRows) {
+            m_partialRows = 0;
+            prepareOrFail(*m_t.connection, m_partial, insertSql(m_t, rows));
+            m_partialRows = rows;
+        }
+        send(m_partial, rows);
     }
     void discard() noexcept override
     {
         m_values.clear();
         m_rowNos.clear();
+        m_bytes = 0;
     }
 
 private:
+    // What a value adds to the statement sent: its bytes, its length and its type.
+    static qint64 cellBytes(const BatchCell& c)
+    {
+        if (c.isNull())
+            return 2;
+        if (c.kind == BatchCell::Text)
+            return c.size + 11;
+        switch (c.value.typeId()) {
+        case QMetaType::QString:
+            return qint64(c.value.toString().size()) * 3 + 11;
+        case QMetaType::QByteArray:
+            return c.value.toByteArray().size() + 11;
+        default:
+            return 32;
+        }
+    }
+
     void send(QSqlQuery& q, int rows)
     {
         const int total = int(m_values.size());
@@ -180,7 +227,12 @@ private:
     BatchTableTarget m_t;
     QSqlQuery m_full;
     QSqlQuery m_single;
+    // The statement for the rows a block ends with, kept while their number repeats.
+    QSqlQuery m_partial;
+    int m_partialRows = 0;
     int m_rows = 1;
+    qint64 m_limit = 0;
+    qint64 m_bytes = 0;
     std::vector<QVariant> m_values;
     std::vector<qint64> m_rowNos;
 };
@@ -191,7 +243,9 @@ private:
 class KeyedPath : public BatchTablePath {
 public:
     explicit KeyedPath(const BatchTableTarget& t)
-        : m_t(t), m_sql(t.connection->DriverName(), t.table), m_insert(t.connection->database())
+        : m_t(t)
+        , m_sql(t.connection->DriverName(), t.table)
+        , m_insert(t.connection->database())
     {
         const BatchMoveJob& job = *t.job;
         for (int k : job.keyIndexes)
@@ -232,7 +286,12 @@ public:
 private:
     // The statements for one pattern of null key cells.
     struct KeyStatements {
-        explicit KeyStatements(const QSqlDatabase& db) : exists(db), update(db), remove(db) {}
+        explicit KeyStatements(const QSqlDatabase& db)
+            : exists(db)
+            , update(db)
+            , remove(db)
+        {
+        }
         QSqlQuery exists, update, remove;
     };
 
@@ -254,16 +313,16 @@ private:
         if (m_t.job->mode == BatchMoveMode::dmDelete) {
             prepareOrFail(c, st->remove, m_sql.deleteSql(m_keyFields, nulls));
         } else {
-            prepareOrFail(c, st->exists,
-                          m_sql.selectByKeySql(m_keyFields, {m_keyFields.front()}, nulls));
+            prepareOrFail(
+                c, st->exists, m_sql.selectByKeySql(m_keyFields, { m_keyFields.front() }, nulls));
             if (!m_setFields.isEmpty())
                 prepareOrFail(c, st->update, m_sql.updateSql(m_setFields, m_keyFields, nulls));
         }
         return *m_byNulls.emplace(nulls, std::move(st)).first->second;
     }
 
-    bool apply(const BatchCell* const* cells, QString& error, int& inserted, int& updated,
-               int& deleted)
+    bool apply(
+        const BatchCell* const* cells, QString& error, int& inserted, int& updated, int& deleted)
     {
         const BatchMoveJob& job = *m_t.job;
         QVariantList keys;
@@ -346,7 +405,8 @@ std::unique_ptr<BatchTablePath> makeKeyedPath(const BatchTableTarget& t)
 } // namespace detail
 
 BatchMoveSQLWriter::BatchMoveSQLWriter(Connection& connection, QString tableName)
-    : m_connection(connection), m_table(std::move(tableName))
+    : m_connection(connection)
+    , m_table(std::move(tableName))
 {
 }
 
@@ -401,9 +461,10 @@ void BatchMoveSQLWriter::open(BatchMoveJob& job)
         m_path = detail::makeSqlitePath(t);
     else if (UseFastPath && kind == DriverKind::PostgreSQL)
         m_path = detail::makePgCopyPath(t);
-    else if (UseFastPath && kind == DriverKind::MySQL)
-        m_path = detail::makeMultiRowPath(t);
-    else
+    else if (UseFastPath && kind == DriverKind::MySQL) {
+        t.maxStatementBytes = mariadb::maxAllowedPacket(m_connection);
+        m_path = detail::makeLoadDataPath(t);
+    } else
         m_path = detail::makePreparedPath(t);
     m_pathName = m_path->name();
 }
@@ -447,8 +508,16 @@ void BatchMoveSQLWriter::rollbackBlock() noexcept
     }
 }
 
-void BatchMoveSQLWriter::close() { m_path.reset(); }
+void BatchMoveSQLWriter::close()
+{
+    if (m_path)
+        m_pathName = m_path->name();
+    m_path.reset();
+}
 
-QString BatchMoveSQLWriter::pathName() const { return m_pathName; }
+QString BatchMoveSQLWriter::pathName() const
+{
+    return m_path ? m_path->name() : m_pathName;
+}
 
 } // namespace plat

@@ -5,7 +5,11 @@
 //   PostgreSQL   COPY FROM STDIN through libpq (text format, NULL as \N); a block the
 //                server refuses is sent again row by row, each under a savepoint, to find
 //                and report the refused rows;
-//   MariaDB      multi-row INSERT with bound values (NULL stays NULL, never '');
+//   MariaDB      LOAD DATA LOCAL INFILE fed from memory, one per block (a block the server
+//                stores with any warning is taken back and goes again as INSERTs, which
+//                report the refused rows); where the server or the client refuses local
+//                files, multi-row INSERTs with bound values, each below the server's
+//                max_allowed_packet (NULL stays NULL, never '');
 //   others       a prepared INSERT through Qt Sql (Firebird, ODBC).
 // The key modes (update, append-update, delete) run prepared SELECT / UPDATE / INSERT /
 // DELETE statements by the key fields through Qt Sql on every driver (on PostgreSQL each
@@ -50,8 +54,9 @@ public:
     void rollbackBlock() noexcept override;
     void close() override;
 
-    // What open() chose, for logs and tests: "sqlite3", "copy", "multi-row", "prepared",
-    // "keyed".
+    // The path in use, for logs and tests: "sqlite3", "copy", "load-data", "multi-row",
+    // "prepared", "keyed" (MariaDB's "load-data" turns into "multi-row" when the server
+    // refuses local files).
     QString pathName() const;
 
 private:

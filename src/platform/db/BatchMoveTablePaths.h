@@ -17,10 +17,13 @@ namespace detail {
 
 struct BatchTableTarget {
     Connection* connection = nullptr;
-    QString table;              // ready for SQL text: every part quoted (catalogTableName)
-    QStringList columns;        // quoted column names, in the job's field order
+    QString table; // ready for SQL text: every part quoted (catalogTableName)
+    QStringList columns; // quoted column names, in the job's field order
     BatchMoveJob* job = nullptr;
     int rowsPerStatement = 500;
+    // The largest statement the server takes (MariaDB's max_allowed_packet); 0: no limit
+    // known. A multi-row statement stays below it.
+    qint64 maxStatementBytes = 0;
     // The writer's hooks to undo the open block and open it again (a path that must resend
     // a refused block row by row).
     std::function<void()> restartBlock;
@@ -37,12 +40,12 @@ public:
     virtual ~BatchTablePath();
     virtual QString name() const = 0;
     // The block's transaction has started.
-    virtual void beginBlock() {}
+    virtual void beginBlock() { }
     virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
     // Sends what the block still holds (bulk paths); refused rows go to the job.
-    virtual void flush() {}
+    virtual void flush() { }
     // The block was rolled back: forget what it held.
-    virtual void discard() noexcept {}
+    virtual void discard() noexcept { }
 };
 
 QString insertSql(const BatchTableTarget& t, int rows);
@@ -50,6 +53,7 @@ QString insertSql(const BatchTableTarget& t, int rows);
 std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makeMultiRowPath(const BatchTableTarget& t);
+std::unique_ptr<BatchTablePath> makeLoadDataPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makePreparedPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makeKeyedPath(const BatchTableTarget& t);
 

@@ -267,6 +267,10 @@ void InsertWriter::insertNative(RecordStore& store, RowId row,
 void InsertWriter::addCopyLine(
     const RecordStore& store, const std::vector<const Field*>& values, RowId row)
 {
+    if (m_connection.driver().kind == DriverKind::MySQL) {
+        addLoadLine(store, values, row);
+        return;
+    }
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             m_copy.push_back('\t');
@@ -306,10 +310,87 @@ void InsertWriter::addCopyLine(
     ++m_copyLines;
 }
 
+void InsertWriter::addLoadLine(
+    const RecordStore& store, const std::vector<const Field*>& values, RowId row)
+{
+    for (const Field* f : values) {
+        const int col = f->column();
+        if (store.isNull(col, row)) {
+            m_load.null();
+            continue;
+        }
+        switch (f->Kind()) {
+        case ValueKind::Text: {
+            const TextRef t = store.textRef(col, row);
+            const char* data = static_cast<const char*>(t.data);
+            if (t.latin1 && isAscii(data, t.length)) {
+                m_load.text(data, size_t(t.length));
+            } else {
+                const QByteArray utf8 = t.toString().toUtf8();
+                m_load.text(utf8.constData(), size_t(utf8.size()));
+            }
+            break;
+        }
+        case ValueKind::Boolean:
+            m_load.text(store.int64At(col, row) != 0 ? "1" : "0", 1);
+            break;
+        case ValueKind::Integer: {
+            const std::string n = std::to_string(store.int64At(col, row));
+            m_load.text(n.data(), n.size());
+            break;
+        }
+        case ValueKind::Float: {
+            const QByteArray d = doubleText(store.doubleAt(col, row));
+            m_load.text(d.constData(), size_t(d.size()));
+            break;
+        }
+        default:
+            m_load.null();
+            break; // not reached: plain kinds only
+        }
+    }
+    m_load.endLine();
+    ++m_copyLines;
+}
+
 void InsertWriter::clearCopy()
 {
     m_copy.clear();
+    m_load.clear();
     m_copyLines = 0;
+}
+
+qint64 InsertWriter::refusedLine(qint64 from, qint64 to)
+{
+    // Halves [from, to), which the database refuses after the lines before from: the first
+    // half stays loaded when it is taken (until endCopy takes everything back).
+    while (to - from > 1) {
+        const qint64 mid = from + (to - from) / 2;
+        mysqlExec("SAVEPOINT calpurna_insert_probe");
+        if (mariadb::load(m_connection, m_loadSql, m_load, from, mid).kind
+            == mariadb::LoadOutcome::Loaded) {
+            mysqlExec("RELEASE SAVEPOINT calpurna_insert_probe");
+            from = mid;
+        } else {
+            mysqlExec("ROLLBACK TO SAVEPOINT calpurna_insert_probe");
+            mysqlExec("RELEASE SAVEPOINT calpurna_insert_probe");
+            to = mid;
+        }
+    }
+    return from;
+}
+
+void InsertWriter::mysqlExec(const char* sql)
+{
+    QString error;
+    if (!mariadb::exec(m_connection, sql, error))
+        m_connection.fail(error, QString::fromLatin1(sql));
+}
+
+bool InsertWriter::mysqlTry(const char* sql) noexcept
+{
+    QString error;
+    return mariadb::exec(m_connection, sql, error);
 }
 
 void InsertWriter::pgExec(const char* sql)
@@ -340,12 +421,23 @@ void InsertWriter::startCopy(const std::vector<const Field*>& values)
         c.addStatementOwner(this);
         m_owning = true;
     }
-    m_pg = native::handleOf<pg_conn>(c, "pg_conn*");
-    if (!m_pg)
-        c.fail(QStringLiteral("The connection offers no libpq handle"));
     QStringList names;
     for (const Field* f : values)
         names << m_builder.quote(f->FieldName());
+    if (c.driver().kind == DriverKind::MySQL) {
+        // Nothing is open on the server between the loads: each putCopy runs one.
+        m_loadSql = mariadb::loadDataSql(m_builder.quotedTable(), names);
+        mysqlExec("SAVEPOINT calpurna_insert_block");
+        m_loadedLines = 0;
+        m_loadFailed = false;
+        m_loadError.clear();
+        m_loadLine = 0;
+        m_copying = true;
+        return;
+    }
+    m_pg = native::handleOf<pg_conn>(c, "pg_conn*");
+    if (!m_pg)
+        c.fail(QStringLiteral("The connection offers no libpq handle"));
     const QByteArray copySql = (QStringLiteral("COPY ") + m_builder.quotedTable()
         + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
                                    .toUtf8();
@@ -366,6 +458,30 @@ void InsertWriter::startCopy(const std::vector<const Field*>& values)
 
 void InsertWriter::putCopy()
 {
+    if (m_connection.driver().kind == DriverKind::MySQL) {
+        if (!m_copying || m_load.empty())
+            return;
+        // After a refusal the rest is not loaded: the whole block is taken back anyway.
+        if (!m_loadFailed) {
+            mysqlExec("SAVEPOINT calpurna_insert_load");
+            const mariadb::LoadOutcome out = mariadb::load(m_connection, m_loadSql, m_load);
+            if (out.kind == mariadb::LoadOutcome::Loaded) {
+                mysqlExec("RELEASE SAVEPOINT calpurna_insert_load");
+                m_loadedLines += m_load.lines();
+            } else {
+                mysqlExec("ROLLBACK TO SAVEPOINT calpurna_insert_load");
+                mysqlExec("RELEASE SAVEPOINT calpurna_insert_load");
+                m_loadFailed = true;
+                m_loadRefused = out.kind == mariadb::LoadOutcome::NoLocalFiles;
+                m_loadError = out.message;
+                if (!m_loadRefused)
+                    m_loadLine = m_loadedLines
+                        + (out.line > 0 ? out.line : refusedLine(0, m_load.lines()) + 1);
+            }
+        }
+        clearCopy();
+        return;
+    }
     if (!m_copying || m_copy.empty())
         return;
     if (PQputCopyData(m_pg, m_copy.data(), int(m_copy.size())) != 1) {
@@ -383,6 +499,17 @@ bool InsertWriter::endCopy(QString& error, qint64& line)
         return true;
     putCopy();
     m_copying = false;
+    if (m_connection.driver().kind == DriverKind::MySQL) {
+        if (!m_loadFailed) {
+            mysqlExec("RELEASE SAVEPOINT calpurna_insert_block");
+            return true;
+        }
+        error = m_loadError;
+        line = m_loadLine;
+        mysqlExec("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+        mysqlExec("RELEASE SAVEPOINT calpurna_insert_block");
+        return false;
+    }
     bool ok = true;
     if (PQputCopyEnd(m_pg, nullptr) != 1) {
         ok = false;
@@ -420,6 +547,17 @@ void InsertWriter::abortCopy() noexcept
     if (!m_copying)
         return;
     m_copying = false;
+    bool mysql = false;
+    try {
+        mysql = m_connection.driver().kind == DriverKind::MySQL;
+    } catch (...) {
+        // No driver: nothing of the connection can be reached.
+    }
+    if (mysql) {
+        mysqlTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+        mysqlTry("RELEASE SAVEPOINT calpurna_insert_block");
+        return;
+    }
     PQputCopyEnd(m_pg, "the rows were taken back");
     while (PGresult* res = PQgetResult(m_pg))
         PQclear(res);

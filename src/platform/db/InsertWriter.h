@@ -11,11 +11,13 @@
 //
 // Rows whose written fields are all of plain kinds (text, integer, float, boolean) go
 // through the driver's native handle where there is one: a prepared sqlite3 statement on
-// SQLite, and on PostgreSQL, for a block of rows held by the query, one COPY. The values
-// reach the database as the Qt driver would have sent them (the same text, numbers and
-// booleans), so the native path stores what the bound statement stores.
+// SQLite, and for a block of rows held by the query one COPY on PostgreSQL and LOAD DATA LOCAL
+// INFILE fed from memory on MariaDB (see MariaDbLoad.h). The values reach the database as the
+// Qt driver would have sent them (the same text, numbers and booleans), so the native path
+// stores what the bound statement stores.
 
 #include "platform/db/Connection.h"
+#include "platform/db/MariaDbLoad.h"
 #include "platform/db/RowId.h"
 
 #include <QString>
@@ -51,8 +53,9 @@ public:
     void insert(RecordStore& store, RowId row, const std::vector<const Field*>& values,
         const std::vector<const Field*>& generated);
 
-    // PostgreSQL: one COPY line for row (values of plain kinds only, the same fields for
-    // every line of a COPY).
+    // One COPY line for row (values of plain kinds only, the same fields for every line of a
+    // COPY). On MariaDB the "COPY" is LOAD DATA: putCopy runs one for the lines added so far
+    // (a refused one stops the rest), endCopy answers for all of them as a COPY does.
     void addCopyLine(const RecordStore& store, const std::vector<const Field*>& values, RowId row);
     qsizetype copyLines() const { return m_copyLines; }
     // A COPY under a savepoint, open while rows stream in, so that the server stores one
@@ -69,6 +72,8 @@ public:
     // startCopy, putCopy, endCopy.
     bool sendCopy(const std::vector<const Field*>& values, QString& error);
     void clearCopy();
+    // MariaDB: the server or the client refused local files; rows are written one by one.
+    bool copyRefused() const { return m_loadRefused; }
 
     // Drops the prepared statements (before the connection closes).
     void reset();
@@ -84,6 +89,12 @@ private:
     void connectionClosing() noexcept override;
     void pgExec(const char* sql);
     bool pgTry(const char* sql) noexcept;
+    void mysqlExec(const char* sql);
+    bool mysqlTry(const char* sql) noexcept;
+    void addLoadLine(const RecordStore& store, const std::vector<const Field*>& values, RowId row);
+    // The 0-based line of the lines [from, to) of the load in hand that the database
+    // refuses, when the warning names none.
+    qint64 refusedLine(qint64 from, qint64 to);
 
     Connection& m_connection;
     const SqlCommandBuilder& m_builder;
@@ -101,6 +112,15 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     std::vector<std::string> m_scratch; // UTF-8 of non-ASCII latin-1 text, one per value
     pg_conn* m_pg = nullptr;
+    // MariaDB: the lines not yet loaded, the statement, the lines loaded since startCopy,
+    // and the first refusal (its message and the line it names, 0 for none).
+    mariadb::LoadText m_load;
+    QByteArray m_loadSql;
+    qint64 m_loadedLines = 0;
+    bool m_loadFailed = false;
+    bool m_loadRefused = false;
+    QString m_loadError;
+    qint64 m_loadLine = 0;
     std::string m_copy;
     qsizetype m_copyLines = 0;
     bool m_copying = false;

@@ -27,8 +27,9 @@
 // database fills (identity, serial, AUTO_INCREMENT, SQLite's INTEGER PRIMARY KEY) is an
 // integer field: left null in a new record it stays out of the INSERT and the value the
 // database gave it is read back into the record (RETURNING on PostgreSQL and Firebird, the
-// last insert id on SQLite and MariaDB); set, it is written as it is. An UPDATE or DELETE that reaches no row fails with "The record was
-// changed or deleted by another user", so a lost update is never reported as success.
+// last insert id on SQLite and MariaDB); set, it is written as it is. An UPDATE or DELETE that
+// reaches no row fails with "The record was changed or deleted by another user", so a lost update
+// is never reported as success.
 //
 // Without CachedUpdates every Post and Delete runs its statement at once: a server error
 // throws DatabaseError and the record stays in edit or insert state (Delete: the record
@@ -41,11 +42,12 @@
 // Each query prepares its INSERT once and runs it for every new record (on SQLite through
 // the native handle); see InsertWriter.
 //
-// Held inserts (DeferInserts, PostgreSQL only, without CachedUpdates, while the connection
-// is in a transaction): a posted new record whose written fields are all text, numbers or
-// booleans and that leaves no column the database fills null is held. Held records stream
-// into one COPY, kInsertBlock at a time, while the posts go on; the COPY ends, and the
-// database answers for every row sent, before any other write of the query, before any
+// Held inserts (DeferInserts, PostgreSQL and MariaDB, without CachedUpdates, while the
+// connection is in a transaction): a posted new record whose written fields are all text, numbers
+// or booleans and that leaves no column the database fills null is held. Held records stream into
+// one COPY, kInsertBlock at a time, while the posts go on (on MariaDB one LOAD DATA per
+// kInsertBlock rows, all under one savepoint, a refused one stopping the rest); the COPY ends, and
+// the database answers for every row sent, before any other write of the query, before any
 // statement of the connection runs (Connection::setPendingWrites), before its Commit, at
 // Close and at FlushInserts. A COPY the database refuses is taken back whole and written
 // again: the rows before the refused one in one COPY, the refused one alone as an INSERT
@@ -53,7 +55,8 @@
 // the tag set by setInsertTag when it was posted), the rows after it stay held. A Rollback
 // of the connection drops the held rows with the transaction; a close that cannot send them
 // marks the transaction incomplete, so that its Commit fails instead of committing without
-// them. Other records are written at once.
+// them. Other records are written at once; so are all records on MariaDB once the server or
+// the client has refused local files.
 //
 // The connection must outlive the query, or the query must be closed and unprepared first.
 
@@ -93,7 +96,10 @@ struct ApplyError {
 class DeferredInsertError : public DatabaseError {
 public:
     DeferredInsertError(const QString& message, QString statement, qint64 tag)
-        : DatabaseError(message, std::move(statement)), m_tag(tag) {}
+        : DatabaseError(message, std::move(statement))
+        , m_tag(tag)
+    {
+    }
     qint64 tag() const noexcept { return m_tag; }
 
 private:
@@ -187,8 +193,8 @@ protected:
 
 private:
     struct Statement {
-        QString sql;        // with "?" for every parameter occurrence
-        QStringList names;  // the parameter of each "?"
+        QString sql; // with "?" for every parameter occurrence
+        QStringList names; // the parameter of each "?"
     };
 
     plat::Connection& requireConnection();
@@ -205,8 +211,8 @@ private:
     void writeInsert(RowId row);
     void writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q);
     void writeDelete(RowId oldValues, QSqlQuery& q);
-    bool unchangedRowExists(const std::vector<const Field*>& where, RowId oldValues,
-                            const QList<bool>& nulls);
+    bool unchangedRowExists(
+        const std::vector<const Field*>& where, RowId oldValues, const QList<bool>& nulls);
     void checkUpdatable() const;
     std::vector<const Field*> whereFields(RowId newValues, RowId oldValues) const;
     int execWrite(QSqlQuery& q, const QString& sql);
@@ -223,8 +229,8 @@ private:
     void streamHeld();
     // rows[from, to) each alone under a savepoint; the first refused throws
     // DeferredInsertError and leaves the rows after it held.
-    void writeHeldAlone(const std::vector<RowId>& rows, const std::vector<qint64>& tags,
-                        size_t from, size_t to);
+    void writeHeldAlone(
+        const std::vector<RowId>& rows, const std::vector<qint64>& tags, size_t from, size_t to);
 
     plat::Connection* m_connection = nullptr;
     QString m_sql;

@@ -1,5 +1,6 @@
-// The inserts a query holds back and sends in one COPY (PostgreSQL): which records may be
-// held, the stream of held rows into the open COPY, and the answer for a refused one.
+// The inserts a query holds back and sends in one COPY (PostgreSQL) or LOAD DATA (MariaDB):
+// which records may be held, the stream of held rows into the open COPY, and the answer for a
+// refused one.
 
 #include "Query.h"
 
@@ -22,7 +23,12 @@ const std::vector<const Field*>& Query::copyFields()
 
 bool Query::copyable(RowId row)
 {
-    if (!m_builder || !m_connection || m_connection->driver().kind != DriverKind::PostgreSQL)
+    if (!m_builder || !m_connection)
+        return false;
+    const DriverKind kind = m_connection->driver().kind;
+    // MariaDB loads them from memory, unless it refused local files once.
+    if (kind != DriverKind::PostgreSQL
+        && (kind != DriverKind::MySQL || (m_inserts && m_inserts->copyRefused())))
         return false;
     const std::vector<const Field*>& fields = copyFields();
     if (m_copyPlain != 1)
@@ -153,52 +159,54 @@ void Query::writeHeldAlone(
 
 void Query::sendPending()
 {
-    if (HeldInserts() == 0)
-        return;
-    streamHeld();
-    InsertWriter& w = inserts();
-    QString error;
-    qint64 line = 0;
-    bool ok = false;
-    try {
-        ok = w.endCopy(error, line);
-    } catch (...) {
-        // The savepoint could not be released or rolled back: the rows stay held, and the
-        // transaction is spoilt for the caller to roll back.
-        m_held.insert(m_held.begin(), m_streamed.begin(), m_streamed.end());
-        m_heldTags.insert(m_heldTags.begin(), m_streamedTags.begin(), m_streamedTags.end());
-        m_streamed.clear();
-        m_streamedTags.clear();
-        throw;
-    }
-    std::vector<RowId> rows;
-    std::vector<qint64> tags;
-    rows.swap(m_streamed);
-    tags.swap(m_streamedTags);
-    if (ok)
-        return;
-    // The COPY was refused and taken back as a whole. The server names the refused line:
-    // the rows before it go again in one COPY, the refused one alone as the INSERT a post
-    // would have run (its error is the one reported), the rows after it stay held.
-    if (line >= 1 && size_t(line) <= rows.size()) {
-        const size_t bad = size_t(line) - 1;
-        bool before = true;
-        if (bad > 0) {
-            for (size_t k = 0; k < bad; ++k)
-                w.addCopyLine(*store(), copyFields(), rows[k]);
-            QString again;
-            before = w.sendCopy(copyFields(), again);
+    // Each refused row taken alone after all sends the rest again: a loop, not a recursion,
+    // since on MariaDB every row of a block may go that way.
+    while (HeldInserts() > 0) {
+        streamHeld();
+        InsertWriter& w = inserts();
+        QString error;
+        qint64 line = 0;
+        bool ok = false;
+        try {
+            ok = w.endCopy(error, line);
+        } catch (...) {
+            // The savepoint could not be released or rolled back: the rows stay held, and the
+            // transaction is spoilt for the caller to roll back.
+            m_held.insert(m_held.begin(), m_streamed.begin(), m_streamed.end());
+            m_heldTags.insert(m_heldTags.begin(), m_streamedTags.begin(), m_streamedTags.end());
+            m_streamed.clear();
+            m_streamedTags.clear();
+            throw;
         }
-        if (before) {
-            writeHeldAlone(rows, tags, bad, bad + 1);
-            // Taken alone after all: the rest go out again.
-            m_held.assign(rows.begin() + std::ptrdiff_t(bad) + 1, rows.end());
-            m_heldTags.assign(tags.begin() + std::ptrdiff_t(bad) + 1, tags.end());
-            sendPending();
+        std::vector<RowId> rows;
+        std::vector<qint64> tags;
+        rows.swap(m_streamed);
+        tags.swap(m_streamedTags);
+        if (ok)
             return;
+        // The COPY was refused and taken back as a whole. The server names the refused line:
+        // the rows before it go again in one COPY, the refused one alone as the INSERT a post
+        // would have run (its error is the one reported), the rows after it stay held.
+        if (line >= 1 && size_t(line) <= rows.size()) {
+            const size_t bad = size_t(line) - 1;
+            bool before = true;
+            if (bad > 0) {
+                for (size_t k = 0; k < bad; ++k)
+                    w.addCopyLine(*store(), copyFields(), rows[k]);
+                QString again;
+                before = w.sendCopy(copyFields(), again);
+            }
+            if (before) {
+                writeHeldAlone(rows, tags, bad, bad + 1);
+                // Taken alone after all: the rest go out again.
+                m_held.assign(rows.begin() + std::ptrdiff_t(bad) + 1, rows.end());
+                m_heldTags.assign(tags.begin() + std::ptrdiff_t(bad) + 1, tags.end());
+                continue;
+            }
         }
+        writeHeldAlone(rows, tags, 0, rows.size());
+        return;
     }
-    writeHeldAlone(rows, tags, 0, rows.size());
 }
 
 } // namespace plat

@@ -1,0 +1,263 @@
+#include "platform/db/MariaDbLoad.h"
+
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <errmsg.h>
+#include <mysql.h>
+
+namespace plat::mariadb {
+
+namespace {
+
+// Errors that mean the local file was refused before anything ran: the server's
+// ER_NOT_ALLOWED_COMMAND and ER_LOAD_INFILE_CAPABILITY_DISABLED, MySQL clients'
+// CR_LOAD_DATA_LOCAL_INFILE_REJECTED.
+bool refusesLocalFiles(unsigned int code)
+{
+    return code == 1148 || code == 4166 || code == 2068;
+}
+
+// The memory the local-file callbacks serve.
+struct LocalSource {
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    bool opened = false;
+};
+
+int sourceInit(void** ptr, const char* /*name*/, void* userdata)
+{
+    // Whatever file the server names, only the rows of this statement are served.
+    auto* s = static_cast<LocalSource*>(userdata);
+    s->at = 0;
+    s->opened = true;
+    *ptr = s;
+    return 0;
+}
+
+int sourceRead(void* ptr, char* buf, unsigned int length)
+{
+    auto* s = static_cast<LocalSource*>(ptr);
+    const size_t n = std::min(size_t(length), s->size - s->at);
+    std::memcpy(buf, s->data + s->at, n);
+    s->at += n;
+    return int(n);
+}
+
+void sourceEnd(void*) { }
+
+int sourceError(void*, char* message, unsigned int length)
+{
+    std::snprintf(message, length, "%s", "the rows could not be read");
+    return CR_UNKNOWN_ERROR;
+}
+
+QString clientError(MYSQL* m)
+{
+    return QStringLiteral("MariaDB: ") + QString::fromUtf8(mysql_error(m));
+}
+
+// The warnings of the last statement, notes left out (what an INSERT also takes); the first
+// one's message and the row it names.
+bool readWarnings(MYSQL* m, QString& message, qint64& line)
+{
+    static const char sql[] = "SHOW WARNINGS";
+    if (mysql_real_query(m, sql, sizeof sql - 1) != 0) {
+        message = clientError(m);
+        return true;
+    }
+    MYSQL_RES* r = mysql_store_result(m);
+    if (!r) {
+        message = clientError(m);
+        return true;
+    }
+    bool any = false;
+    while (MYSQL_ROW row = mysql_fetch_row(r)) {
+        if (mysql_num_fields(r) < 3 || !row[0] || qstrcmp(row[0], "Note") == 0)
+            continue;
+        if (!any) {
+            message = QStringLiteral("MariaDB: ") + QString::fromUtf8(row[2] ? row[2] : "");
+            static const QRegularExpression atRow(QStringLiteral(" at row (\\d+)"));
+            const QRegularExpressionMatch match = atRow.match(message);
+            if (match.hasMatch())
+                line = match.captured(1).toLongLong();
+        }
+        any = true;
+    }
+    mysql_free_result(r);
+    return any;
+}
+
+void appendEscaped(std::string& out, const char* p, size_t n)
+{
+    const char* end = p + n;
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\\' && *p != '"' && *p != '\n' && *p != '\r' && *p != '\t'
+            && *p != '\0')
+            ++p;
+        out.append(run, size_t(p - run));
+        if (p == end)
+            break;
+        switch (*p) {
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default:
+            out.append("\\0");
+            break;
+        }
+        ++p;
+    }
+}
+
+} // namespace
+
+st_mysql* handleOf(const Connection& c)
+{
+    const QVariant h = c.nativeHandle();
+    // Qt names the type as the compiler sees it: the client library's struct.
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "st_mysql*") != 0 && qstrcmp(h.typeName(), "MYSQL*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL* const*>(h.constData());
+}
+
+qint64 maxAllowedPacket(Connection& c)
+{
+    return c.ExecSQLScalar(QStringLiteral("SELECT @@max_allowed_packet")).toLongLong();
+}
+
+QByteArray loadDataSql(const QString& table, const QStringList& columns)
+{
+    return (QStringLiteral("LOAD DATA LOCAL INFILE 'calpurna-rows' INTO TABLE ") + table
+        + QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ENCLOSED BY '\"' "
+                         "ESCAPED BY '\\\\' LINES STARTING BY '' TERMINATED BY '\\n' (")
+        + columns.join(u',') + u')')
+        .toUtf8();
+}
+
+void LoadText::text(const char* p, size_t n)
+{
+    std::string& out = field();
+    out.push_back('"');
+    appendEscaped(out, p, n);
+    out.push_back('"');
+}
+
+void LoadText::value(const QVariant& v)
+{
+    if (v.isNull()) {
+        null();
+        return;
+    }
+    QByteArray s;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        s = v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        s = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        break;
+    case QMetaType::QDate:
+        s = v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        s = t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"))
+                .toLatin1();
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        s = d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                       : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .toLatin1();
+        break;
+    }
+    case QMetaType::QByteArray:
+        s = v.toByteArray();
+        break;
+    default:
+        s = v.toString().toUtf8();
+        break;
+    }
+    text(s.constData(), size_t(s.size()));
+}
+
+bool exec(const Connection& c, const char* sql, QString& error) noexcept
+{
+    MYSQL* m = handleOf(c);
+    if (!m) {
+        error = QStringLiteral("The connection offers no MariaDB client handle");
+        return false;
+    }
+    if (mysql_real_query(m, sql, static_cast<unsigned long>(std::strlen(sql))) != 0) {
+        error = clientError(m);
+        return false;
+    }
+    return true;
+}
+
+LoadOutcome load(Connection& c, const QByteArray& sql, const LoadText& text, qint64 from, qint64 to)
+{
+    if (to < 0)
+        to = text.lines();
+    LoadOutcome out;
+    MYSQL* m = handleOf(c);
+    if (!m) {
+        out.kind = LoadOutcome::NoLocalFiles;
+        out.message = QStringLiteral("The connection offers no MariaDB client handle");
+        return out;
+    }
+    LocalSource source;
+    source.data = text.data().data() + text.lineStart(from);
+    source.size = text.lineStart(to) - text.lineStart(from);
+    mysql_set_local_infile_handler(m, sourceInit, sourceRead, sourceEnd, sourceError, &source);
+    const int rc = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size()));
+    mysql_set_local_infile_default(m);
+    if (rc != 0) {
+        const unsigned int code = mysql_errno(m);
+        out.message = clientError(m);
+        // The client's own refusal (its local-file option off) comes before the callbacks.
+        out.kind = refusesLocalFiles(code) || (!source.opened && code == CR_UNKNOWN_ERROR)
+            ? LoadOutcome::NoLocalFiles
+            : LoadOutcome::Refused;
+        return out;
+    }
+    const qint64 stored = qint64(mysql_affected_rows(m));
+    if (mysql_warning_count(m) > 0 && readWarnings(m, out.message, out.line)) {
+        out.kind = LoadOutcome::Refused;
+        return out;
+    }
+    if (stored != to - from) {
+        out.kind = LoadOutcome::Refused;
+        out.message
+            = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(to - from);
+    }
+    return out;
+}
+
+} // namespace plat::mariadb

@@ -1,0 +1,108 @@
+#pragma once
+// Rows into a MariaDB table in bulk: LOAD DATA LOCAL INFILE fed from memory through the
+// client library's local-file callbacks (no file is ever read from disk, whatever name the
+// server asks for), and the text it reads. The statement states every terminator and the
+// NULL mark, so no server or session default changes what is read:
+//   CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\t' ENCLOSED BY '"' ESCAPED BY '\\'
+//   LINES STARTING BY '' TERMINATED BY '\n'
+// Every value is enclosed in double quotes with backslash escapes (so that a text "NULL"
+// stays a text), a NULL is \N outside quotes.
+//
+// LOAD DATA LOCAL turns what an INSERT refuses (a duplicate key, a value too long, a bad
+// number) into warnings and goes on; load() reads the warnings and reports any warning or
+// error, or a row count other than the lines sent, as a refusal. The rows the statement did
+// store stay in the transaction: the caller takes them back (a savepoint, or the block).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <string>
+#include <vector>
+
+struct st_mysql;
+class QVariant;
+
+namespace plat {
+
+class Connection;
+
+namespace mariadb {
+
+// The client library's handle of an open MariaDB connection; null when it offers none.
+st_mysql* handleOf(const Connection& c);
+
+// The server's max_allowed_packet (the largest statement it takes); 0 when unknown.
+qint64 maxAllowedPacket(Connection& c);
+
+// LOAD DATA LOCAL INFILE of the text below into table (quoted) with columns (quoted).
+QByteArray loadDataSql(const QString& table, const QStringList& columns);
+
+// The text LOAD DATA reads: fields and lines as the statement above states them.
+class LoadText {
+public:
+    void null() { field().append("\\N"); }
+    void text(const char* p, size_t n);
+    // A typed value as the database reads it back as the same value: ISO dates and times,
+    // '.' decimals, the shortest round-trip double, booleans as 1 and 0.
+    void value(const QVariant& v);
+    void endLine()
+    {
+        m_data.push_back('\n');
+        m_fieldOpen = false;
+        m_ends.push_back(m_data.size());
+        ++m_lines;
+    }
+    // Where the 0-based line begins in data(); lineStart(lines()) is the end.
+    size_t lineStart(qint64 line) const { return line <= 0 ? 0 : m_ends[size_t(line - 1)]; }
+
+    const std::string& data() const { return m_data; }
+    qint64 lines() const { return m_lines; }
+    size_t size() const { return m_data.size(); }
+    bool empty() const { return m_lines == 0; }
+    void clear()
+    {
+        m_data.clear();
+        m_ends.clear();
+        m_lines = 0;
+        m_fieldOpen = false;
+    }
+
+private:
+    std::string& field()
+    {
+        if (m_fieldOpen)
+            m_data.push_back('\t');
+        m_fieldOpen = true;
+        return m_data;
+    }
+
+    std::string m_data;
+    std::vector<size_t> m_ends;
+    qint64 m_lines = 0;
+    bool m_fieldOpen = false;
+};
+
+struct LoadOutcome {
+    enum Kind {
+        Loaded, // every line stored, no warning
+        Refused, // an error, a warning or a missing row: message says which
+        NoLocalFiles // the server or the client does not take local files; nothing was run
+    };
+    Kind kind = Loaded;
+    QString message;
+    // The 1-based line a warning names ("... at row 3"), 0 when it names none.
+    qint64 line = 0;
+};
+
+// Runs one statement that returns no rows on the client handle itself, past the
+// connection's own statement hooks (held rows are not sent first); false with the message.
+bool exec(const Connection& c, const char* sql, QString& error) noexcept;
+
+// Runs sql (from loadDataSql) with the lines [from, to) of text as the local file it reads
+// (to < 0: up to the end).
+LoadOutcome load(
+    Connection& c, const QByteArray& sql, const LoadText& text, qint64 from = 0, qint64 to = -1);
+
+} // namespace mariadb
+} // namespace plat
