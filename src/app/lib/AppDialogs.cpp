@@ -1,6 +1,7 @@
 #include "app/lib/AppDialogs.h"
 
 #include "app/schedule/ScheduleDialogs.h"
+#include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
@@ -50,6 +51,7 @@ const QStringList& present()
     static const QStringList names = {
         QStringLiteral("TEditTrack"),
         QStringLiteral("TQueryLocale"),
+        QStringLiteral("TSQLTabDlg"),
         QStringLiteral("TSchedula_DLG"),
         QStringLiteral("TSchedulReport"),
     };
@@ -61,6 +63,7 @@ const QStringList& present()
 void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
+    registerDbObjectDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
     for (const QString& name : missing()) {
