@@ -1,6 +1,7 @@
 #include "app/lib/AppDialogs.h"
 
 #include "app/schedule/ScheduleDialogs.h"
+#include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
@@ -53,6 +54,7 @@ const QStringList& present()
         QStringLiteral("TEditTrack"),
         QStringLiteral("TFormattRegolaDLG"),
         QStringLiteral("TQueryLocale"),
+        QStringLiteral("TSQLTabDlg"),
         QStringLiteral("TSchedula_DLG"),
         QStringLiteral("TSchedulReport"),
     };
@@ -64,6 +66,7 @@ const QStringList& present()
 void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
+    registerDbObjectDialogs(ui);
     registerImportDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);

@@ -9,6 +9,8 @@
 #include "app/lib/TdlgProxy.h"
 #include "app/schedule/TSchedulReport.h"
 #include "app/schedule/TSchedula_DLG.h"
+#include "dbobjects/ui/TSQLTabDlg.h"
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/ui/TChangePathDlg.h"
 #include "endpoints/ui/TEditTrack.h"
@@ -61,6 +63,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +245,19 @@ int main(int argc, char** argv)
             {
                 TFirebaseP_Dlg dlg(w.ImporterDest);
                 render(dlg, folder, QStringLiteral("TFirebaseP_Dlg"));
+            }
+            {
+                // The create-table preview of the sample's origin table, in PostgreSQL's
+                // dialect with the script tags.
+                TImporter* org = w.ImporterOrg;
+                if (!org->DataSource || !org->DataSource->dataSet())
+                    org->OpenTableR(org->TableName, -1);
+                TSQLTabDlg dlg;
+                dlg.Importer = org;
+                dlg.TableName = QStringLiteral("Clienti copia");
+                dlg.MappingBox()->setCurrentText(QStringLiteral("PG"));
+                dlg.ScriptBox()->setChecked(true);
+                render(dlg, folder, QStringLiteral("TSQLTabDlg"));
             }
             {
                 TSceltaDB_DLG dlg(w.ImporterDest,

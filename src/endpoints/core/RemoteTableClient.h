@@ -40,6 +40,19 @@ public:
         Q_UNUSED(table);
         return {};
     }
+    // The catalogue of the server: its stored procedures, a table's indexes and fields;
+    // none by default.
+    virtual QStringList GetStoredProc() { return {}; }
+    virtual QStringList GetIndexes(const QString& table)
+    {
+        Q_UNUSED(table);
+        return {};
+    }
+    virtual QStringList GetFieldsNames(const QString& table)
+    {
+        Q_UNUSED(table);
+        return {};
+    }
     // Sends the inserted, changed and deleted rows of Table() to the server table, matched
     // on keys (";"-separated); returns the server's post message. Throws on failure.
     virtual QString PostTable(const QString& table, const QString& keys, const QString& fields)

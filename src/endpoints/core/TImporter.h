@@ -692,6 +692,10 @@ public:
     // a database destination (through Query, EmpyDB, GetFDQuery) go into one transaction of
     // its connection, begun by the first of them and committed by Save.
     bool OpenTableR(const QString& name, int limit);
+    // Reads a JSON file into dest as one flat table of wide-string columns (see
+    // TJsonToMemDataSet); a text that is not JSON throws FileError naming the file and the
+    // position, dest untouched.
+    static void LoadJsonFile(const QString& path, plat::MemTable* dest);
     // Closes DBClient and DataSet and opens TableName again (nothing when it is empty).
     void ReopenCurTable(int limit);
     // A new remote table (RemoteTableClient::create) configured from the endpoint.
@@ -888,9 +892,13 @@ public:
     // list and returns false. When TableName is empty it is set first (OnTableChange raised,
     // the project marked modified).
     bool OpenTable(const QString& name, TableViewer* viewer, int limit, bool bAutoLink);
-    // Opens name (equal to TableName) as the current source for its structure: at most one
-    // row from a database (which must list it among the user's tables), file kinds whole,
-    // without OnTableChange; delimited files then get the row-count check.
+    // Opens name (equal to TableName) as the current source for its structure, as OpenTableR
+    // does but: at most one row from a database or the remote server, a database table only
+    // when it is one of the user's tables (also on the destination side, which then reads it
+    // as an origin does), no OnTableChange, Firebase handled as a database kind, the remote
+    // table reused with its paging, the start caption and the progress bar left alone, and
+    // delimited files checked for their row count (NumRiga not reset first). OpenError says
+    // why nothing opened.
     void OpenTableCheck(const QString& name);
     // More than two rows between the table and the lines the reader kept (NumRiga): raises
     // OnFixCSVErrorNRecord (FileTable, the record count) or warns "F8".
@@ -956,6 +964,7 @@ private:
     void dropConnection();
     void LogStatementError(const QString& message) const;
     bool readIntoViewer(const QString& name, TableViewer& viewer, int limit);
+    bool readRemoteIntoViewer(const QString& name, TableViewer& viewer, int limit);
     void raise(const TOnAfterClientLogin& event)
     {
         if (event)

@@ -5,6 +5,7 @@
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
@@ -17,6 +18,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "web/core/TXmlToDataset.h"
 
 #include <QFileInfo>
 
@@ -157,8 +159,25 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         label();
         return true;
     }
-    if (k == QLatin1String("XML") || k == QLatin1String("QVREST"))
-        return false;
+    if (k == QLatin1String("XML")) {
+        if (!viewerFile(false))
+            return false;
+        if (!XmlToDataset)
+            XmlToDataset = new TXmlToDataset(this);
+        XmlToDataset->CheckFieldType = AnalizeText;
+        XmlToDataset->CheckFiledDuplicati = TagDuplicati.trimmed();
+        struct Close {
+            TXmlToDataset* x;
+            ~Close() { x->CloseXml(); }
+        } close { XmlToDataset };
+        XmlToDataset->ProcessFileName(FileTable);
+        into.CopyDataSet(
+            *XmlToDataset->GetDataSet(), plat::coStructure | plat::coRestart | plat::coAppend);
+        label();
+        return true;
+    }
+    if (k == QLatin1String("QVREST"))
+        return readRemoteIntoViewer(name, viewer, limit);
 
     // Database kinds: the name as given, when either listing holds it.
     if (!Connection || ListedTableName(name, true).isEmpty())
@@ -174,21 +193,37 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
     return true;
 }
 
-void TImporter::OpenTableCheck(const QString& name)
+bool TImporter::readRemoteIntoViewer(const QString& name, TableViewer& viewer, int limit)
 {
-    // The structure open: no table-change notice first, and a database table must be one of
-    // the user's tables.
-    if (MasterDriver == QLatin1String("CON") && ListedTableName(name, false).isEmpty())
-        return;
-    const TOnAfterClientLogin before = std::move(OnTableChange);
-    OnTableChange = nullptr;
-    struct Restore {
-        TImporter& t;
-        TOnAfterClientLogin ev;
-        ~Restore() { t.OnTableChange = std::move(ev); }
-    } restore { *this, before };
-    const bool delimited = TipoFile == QLatin1String("CSV") || TipoFile == QLatin1String(".TXT");
-    if (OpenTableR(name, 1) && delimited && DataSet && DataSet->Active()
-        && !FileTable.endsWith(QStringLiteral(".BIN"), Qt::CaseInsensitive))
-        CheckRowCount(*DataSet);
+    // A name the server did not list is not sent.
+    const QString listed = ListedTableName(name, false);
+    if (listed.isEmpty())
+        return false;
+    std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
+    web->NetHTTPRequest = NetHTTPRequest;
+    web->FitsRest(ConnessioneRest, ProfiloRest);
+    // Below 0 the viewer's table keeps its own page size, 0: one request brings every row.
+    web->PageSize = 0;
+    const QString statement = OpenStatement(FixTableName(listed), limit < 0 ? -1 : limit);
+    web->Compress = CompressRest;
+    web->TipoLista = int(tlOrigine);
+    web->PostBar = ProgressBar;
+    web->MemoInfo = MemoInfo;
+    web->bDES = bDES;
+    if (!web->wGet(statement, true))
+        plat::Ui::instance().warn(web->LastError());
+    if (ImportManager)
+        ImportManager->CheckHideShowFields();
+    plat::MemTable* rows = web->Table();
+    if (!rows || !rows->Active())
+        return false;
+    viewer.table->CopyDataSet(*rows, plat::coStructure | plat::coRestart | plat::coAppend);
+    viewer.table->First();
+    FixMemoDisplay(viewer.table);
+    if (viewer.source)
+        viewer.source->setDataSet(viewer.table);
+    if (ImportManager)
+        ImportManager->SetAvvioCaption(
+            plat::Lang::tr(QStringLiteral("IDS_IM25"), QStringLiteral("Anteprima Importazione")));
+    return true;
 }

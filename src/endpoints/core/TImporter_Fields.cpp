@@ -98,6 +98,16 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
             fill(list, t, full);
         return true;
     }
+    if (kind == QLatin1String("JSON")) {
+        if (!resolve(false))
+            return false;
+        plat::MemTable t;
+        TImporter::LoadJsonFile(imp.FileTable, &t);
+        list.clear();
+        if (t.Active())
+            fill(list, t, full);
+        return true;
+    }
     if (kind == QLatin1String("XML")) {
         if (!imp.XmlToDataset)
             imp.XmlToDataset = new TXmlToDataset(&imp); // freed with the endpoint

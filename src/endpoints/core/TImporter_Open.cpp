@@ -17,13 +17,16 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
+#include "web/core/TJsonToMemDataSet.h"
 #include "web/core/TXmlToDataset.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -148,10 +151,13 @@ namespace {
 // failure report.
 class TableOpener {
 public:
-    TableOpener(TImporter& imp, const QString& name, int limit)
+    // check: the structure open of OpenTableCheck, which differs from the run's open where
+    // the member functions say so.
+    TableOpener(TImporter& imp, const QString& name, int limit, bool check = false)
         : t(imp)
         , name(name)
         , limit(limit)
+        , check(check)
     {
     }
 
@@ -166,7 +172,7 @@ public:
         if (k == QLatin1String("TRC"))
             return openLayout();
         if (k == QLatin1String("FBC"))
-            return openFirebase();
+            return check ? openDatabase() : openFirebase();
         if (k == QLatin1String("CJSON"))
             return openJsonStructure();
         if (k == QLatin1String("CDC") || k == QLatin1String("CDS"))
@@ -178,7 +184,7 @@ public:
         if (k == QLatin1String("CSV") || k == QLatin1String(".TXT") || k == QLatin1String("TXT"))
             return openDelimited();
         if (k == QLatin1String("JSON"))
-            return locate() || missingFile();
+            return openJson();
         if (k == QLatin1String("QVREST"))
             return openRemote();
         return openDatabase();
@@ -188,6 +194,7 @@ private:
     TImporter& t;
     const QString& name;
     int limit;
+    bool check;
 
     bool destinationSide() const { return t.GetTipoLista() != tlOrigine; }
 
@@ -252,7 +259,7 @@ private:
 
     void startCaption()
     {
-        if (t.ImportManager)
+        if (t.ImportManager && !check)
             t.ImportManager->SetAvvioCaption(
                 plat::Lang::tr(QStringLiteral("IDS_IM7"), QStringLiteral("Avvio Importazione")));
     }
@@ -408,6 +415,21 @@ private:
         return true;
     }
 
+    // A JSON origin becomes one flat table (nested objects flattened, arrays of objects
+    // expanded into rows); a JSON destination is not read.
+    bool openJson()
+    {
+        if (!locate())
+            return missingFile();
+        if (destinationSide())
+            return true;
+        closeFiles();
+        detach();
+        t.LoadJsonFile(t.FileTable, t.DataSet);
+        bind(t.DataSource, t.DataSet);
+        return true;
+    }
+
     bool openDelimited()
     {
         closeFiles();
@@ -426,7 +448,9 @@ private:
                 return true;
             }
         }
-        t.NumRiga = 0;
+        // The structure open keeps the count of lines, and then compares it with the rows.
+        if (!check)
+            t.NumRiga = 0;
         if (t.GetTipoLista() == tlDestinazione) {
             t.SalvaFile = true;
             t.TabellaFile = true;
@@ -434,6 +458,8 @@ private:
         detach();
         t.CaricaCSVTXT(t.FileTable, t.DataSet);
         bind(t.DataSource, t.DataSet);
+        if (check)
+            t.CheckRowCount(*t.DataSet);
         return true;
     }
 
@@ -442,7 +468,9 @@ private:
         bind(t.DataSource, nullptr);
         bind(t.DataSourceDup, nullptr);
         bind(t.DataSourceScartati, nullptr);
-        t.RebuildWebTable();
+        // The structure open reuses the remote table with its paging as it is.
+        if (!check || !t.RemoteTable)
+            t.RebuildWebTable();
         RemoteTableClient& web = *t.RemoteTable;
 
         // The statement names a table the server listed, quoted in its dialect.
@@ -453,10 +481,12 @@ private:
             setKeyFields(web.GetKeyFieldNames(listed));
             web.ClearParams();
         }
-        web.PageSize = 0;
-        web.PagingThreads = t.ThreadRest;
+        if (!check) {
+            web.PageSize = 0;
+            web.PagingThreads = t.ThreadRest;
+        }
         const QString statement = t.OpenStatement(t.FixTableName(listed), limit);
-        if (limit < 0)
+        if (limit < 0 && !check)
             web.PageSize = t.PaginazioneRest;
         web.Compress = t.CompressRest;
         web.TipoLista = int(t.GetTipoLista());
@@ -493,7 +523,7 @@ private:
         t.DataSet->setIndexFieldNames(QString());
         bind(t.DataSource, nullptr);
 
-        if (destinationSide()) {
+        if (destinationSide() && !check) {
             delete t.Query;
             t.Query = nullptr;
             t.Query = new DestinationQuery(t.Connection);
@@ -558,6 +588,24 @@ private:
 
 } // namespace
 
+void TImporter::OpenTableCheck(const QString& name)
+{
+    // No table-change notice first, one row at most from a server, the user's tables only,
+    // the start caption and the progress bar left alone (see TableOpener).
+    OpenError.clear();
+    if (!DataSet || !DBClient || !TableDup || !TableScartati || !Query)
+        throw plat::Error(QStringLiteral("The endpoint is not active"));
+    bool opened = false;
+    {
+        plat::ControlsOff off({ DataSet, DBClient });
+        DBClient->setFiltered(false);
+        DataSet->setFiltered(false);
+        opened = TableOpener(*this, name, 1, true).run();
+        if (opened)
+            raise(OnAfterTableChange);
+    }
+}
+
 bool TImporter::OpenTableR(const QString& name, int limit)
 {
     raise(OnTableChange);
@@ -576,4 +624,23 @@ bool TImporter::OpenTableR(const QString& name, int limit)
     if (opened && ProgressBar)
         ProgressBar->setPosition(0);
     return opened;
+}
+
+void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw plat::FileError(path, file.errorString());
+    TJsonToMemDataSet converter;
+    try {
+        converter.LoadFromString(plat::decodeText(file.readAll()), QString());
+    } catch (const plat::Error& e) {
+        throw plat::FileError(path, e.message());
+    }
+    dest->Close();
+    plat::MemTable* rows = converter.GetTable();
+    if (rows && rows->Active())
+        dest->CopyDataSet(*rows, kAllRows);
+    if (dest->Active())
+        dest->First();
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -70,13 +71,28 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         CaricaParams(queries);
     const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
     const QString sql = FixMacro(&list, text ? text->AsString() : QString());
+    const bool remote = TipoFile == QLatin1String("QVREST");
     if (database && Query && DataSet) {
         Query->Close();
         Query->setSQL(sql);
-        Query->Prepare();
+        // The remote server runs the statement itself: the query only names its parameters.
+        std::unique_ptr<RemoteTableClient> web;
+        if (remote) {
+            web = RemoteTableClient::create();
+            web->Compress = CompressRest;
+            web->TipoLista = int(TipoLista);
+            web->PageSize = PaginazioneRest;
+            web->PagingThreads = ThreadRest;
+            web->NetHTTPRequest = NetHTTPRequest;
+            web->FitsRest(ConnessioneRest, ProfiloRest);
+            web->ClearParams();
+            web->bDES = bDES;
+        } else {
+            Query->Prepare();
+        }
         // Parameters the project does not supply are asked for; a headless run answers
         // with what the project gave.
-        if (Query->Params().Count() > 0 && !CheckParamQuery(Query)) {
+        if (Query->Params().Count() > 0 && !CheckParamQuery(Query, web.get())) {
             QVariantMap inputs;
             inputs.insert(
                 QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
@@ -84,13 +100,29 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             const plat::Ui::DialogResult r
                 = plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
             if (r.accepted)
-                for (auto it = r.outputs.cbegin(); it != r.outputs.cend(); ++it)
-                    if (plat::QueryParam* p = Query->Params().FindParam(it.key()))
+                for (auto it = r.outputs.cbegin(); it != r.outputs.cend(); ++it) {
+                    if (web)
+                        web->AddParams(it.key(), it.value().toString());
+                    else if (plat::QueryParam* p = Query->Params().FindParam(it.key()))
                         p->setValue(it.value());
+                }
         }
-        Query->Open();
-        DataSet->CopyDataSet(*Query, plat::coStructure | plat::coRestart | plat::coAppend);
-        DataSet->First();
+        if (web) {
+            web->PostBar = ProgressBar;
+            web->MemoInfo = MemoInfo;
+            // A failed fetch is told, not raised: DataSet stays closed.
+            if (web->wGet(sql, true) && web->Table() && web->Table()->Active()) {
+                DataSet->CopyDataSet(
+                    *web->Table(), plat::coStructure | plat::coRestart | plat::coAppend);
+                DataSet->First();
+            } else if (!web->LastError().isEmpty()) {
+                plat::Ui::instance().warn(web->LastError());
+            }
+        } else {
+            Query->Open();
+            DataSet->CopyDataSet(*Query, plat::coStructure | plat::coRestart | plat::coAppend);
+            DataSet->First();
+        }
         FixMemoDisplay(DataSet);
         if (DataSource)
             DataSource->setDataSet(DataSet);

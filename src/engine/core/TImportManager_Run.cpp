@@ -190,6 +190,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             log(txt("IDS_IM15", "Controllo Macro Regole"));
 
         pm.RunOrgDataSet = run.orgDs;
+        // The start and end statements run on engines over the endpoints' tables, made once
+        // for the run (destination first); an in-memory destination is read for it.
+        if (run.dest->HasLocalEngine() && !run.destDs)
+            run.destDs = openedRunTable(*run.dest, -1);
+        run.dest->InitLocalSQL();
+        run.org->InitLocalSQL();
         prePass(run);
 
         // The batch path takes the phase when it carries every rule of it; otherwise the
@@ -299,6 +305,9 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     } catch (const std::exception& e) {
         failure(run, QString::fromUtf8(e.what()));
     }
+    // Released after the end statements and the save, and on the failure path too.
+    run.dest->RelaseLocalSQL();
+    run.org->RelaseLocalSQL();
 
     if (run.orgDs) {
         if (run.filtered)

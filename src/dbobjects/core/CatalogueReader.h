@@ -1,0 +1,25 @@
+#pragma once
+// The catalogue reads the inspector needs beyond the connection's own metadata: the index
+// names of a table and the stored routines of a database, each server asked its own
+// catalogue (pg_catalog, information_schema of MariaDB, the RDB$ tables of Firebird and
+// InterBase, SQLite's pragmas). Names are bound as values, never written into the text.
+// Drivers whose catalogue this system does not read (ODBC sources and the kinds without a
+// client here) give an empty list. The connection is opened when closed.
+
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+class Connection;
+}
+
+namespace catalogue {
+
+// The table may be quoted or qualified ("schema.table"); an unquoted name the catalogue
+// does not hold as written is looked up in the database's folding case too.
+QStringList indexNames(plat::Connection& connection, const QString& table);
+// Procedures and functions of the user's own schemas, sorted; a routine outside the default
+// schema is qualified ("schema.name", quoted where needed).
+QStringList storedProcedureNames(plat::Connection& connection);
+
+} // namespace catalogue

@@ -1,0 +1,92 @@
+#pragma once
+// TImportInfo: the database-object inspector of one endpoint. It answers which kinds of
+// object the endpoint's driver can list and reads the names of its stored procedures, key
+// fields, fields, indexes and table layouts. It holds no connection of its own: every call
+// goes through the endpoint it is bound to (TImporter::SetImportInfo binds it) and decides
+// afresh, from the endpoint's kind, which road to take:
+//  - the remote-table server (TipoFile "QVREST"): a remote-table client made for the one call;
+//  - a database connection (MasterDriver "CON"): the connection's catalogue, connected on
+//    demand and left open; each server is asked its own catalogue (information_schema, the
+//    RDB$ tables, pg_catalog, SQLite's pragmas), names always bound as values;
+//  - any other kind: the endpoint's own field lists where the operation says so, otherwise
+//    false or an empty answer.
+// What a driver cannot tell (the indexes or procedures of an ODBC source, the procedures of
+// SQLite) is an empty list, never a made-up one. Database errors are exceptions for the
+// caller. Main thread only.
+
+#include "endpoints/core/ComponentEvents.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TImporter;
+
+namespace plat {
+class MemTable;
+}
+
+class TImportInfo : public QObject {
+public:
+    explicit TImportInfo(QObject* owner = nullptr);
+
+    // When assigned, the view and trigger editors hand the rebuilt source text to it instead
+    // of opening their dialog.
+    TOnClickField OnEditTrigger;
+
+    // The endpoint described; set by TImporter::SetImportInfo (the later binding wins).
+    TImporter* Importer() const { return m_importer; }
+    void BindImporter(TImporter* importer) { m_importer = importer; }
+    // Installs TImporter's hook so that SetImportInfo points the inspector at the endpoint.
+    static void InstallBinding();
+
+    // ---- Which object kinds can be listed (read only the kind; open nothing) ----
+    bool AsTriggerRead() const;
+    bool AsConstraintsRead() const;
+    bool AsGenerator() const;
+    bool AsStoredRead() const;
+    bool AsKeyRead() const;
+    bool AsSpeedQuery() const;
+
+    // ---- Metadata reads ----
+    // The database's own stored procedures (and functions), qualified when outside the
+    // default schema; the list is cleared first. False (list untouched) for other kinds.
+    bool GetStoredProc(QStringList& list);
+    // The primary key's fields in key order.
+    bool GetKeyFieldNames(const QString& table, QStringList& list);
+    // The names of the table's indexes. The connection is not closed and reopened for it
+    // (that would drop the work of an open transaction).
+    bool GetIndexes(const QString& table, QStringList& list);
+    // The field names of the table (its quotes removed first). For kinds without a database
+    // the endpoint's own list fills list and the result is false.
+    bool GetFieldNames(const QString& table, QStringList& list);
+    bool GetFieldNamesAndKey(const QString& table, QStringList& fields, QStringList& keys);
+    // One line a column: "NAME [TYPE]", then " [length]" when it has one, then
+    // " (precision,scale)" when both are stated; keys receives the key fields. Other kinds
+    // give the endpoint's own lines, keys untouched.
+    bool GetFullFieldNames(const QString& table, QStringList& lines, QStringList& keys);
+    // Appends one record a column to layout (fields "NOME", "Size", "PRECISION"): the name,
+    // the length, and for exact numerics the precision with the scale in "Size" (as a
+    // decimal field's size holds its decimals).
+    bool GetTableSchema(const QString& table, plat::MemTable& layout);
+    // The field names joined with ",", and the same with the names of text fields of the
+    // open dataset between single quotes: the column and value lists of an INSERT template.
+    QString GetStringFields(const QString& table);
+    QString GetStringValues(const QString& table);
+
+    // ---- Windows ----
+    // The create-table script of the endpoint's open table ("TSQLTabDlg"; inputs "importer",
+    // "table").
+    void ShowSQL(const QString& table);
+    // Asks for a stored procedure's parameters and runs it ("TFitsParamQV"; inputs
+    // "importer", "procedure", "Caption"). Nothing for kinds without a database.
+    void ExecuteProcedure(const QString& procedure);
+
+private:
+    TImporter* m_importer = nullptr;
+
+    bool remote() const;
+    bool database() const;
+    bool namedDriver() const;
+    QStringList fieldNames(const QString& table);
+};

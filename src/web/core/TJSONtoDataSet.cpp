@@ -1,0 +1,122 @@
+#include "web/core/TJSONtoDataSet.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "web/core/JsonTree.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kValueColumn = QStringLiteral("value");
+
+void flattenInto(
+    const JsonNode& object, const QString& prefix, int level, int depth, TJSONtoDataSet::Row& row)
+{
+    for (const auto& [name, value] : object.members) {
+        const QString column = prefix.isEmpty() ? name : prefix + u'.' + name;
+        if (value.isObject() && depth >= 2 && level < depth)
+            flattenInto(value, column, level + 1, depth, row);
+        else
+            row.emplace_back(column, &value);
+    }
+}
+
+TJSONtoDataSet::Row rowOf(const JsonNode& value, int depth)
+{
+    TJSONtoDataSet::Row row;
+    if (value.isObject())
+        flattenInto(value, QString(), 1, depth, row);
+    else
+        row.emplace_back(kValueColumn, &value);
+    return row;
+}
+
+} // namespace
+
+TJSONtoDataSet::TJSONtoDataSet(QObject* owner)
+    : QObject(owner)
+{
+}
+
+std::vector<TJSONtoDataSet::Row> TJSONtoDataSet::rowsOf(
+    const JsonNode& document, const QString& path, int depth)
+{
+    const JsonNode* at = &document;
+    if (!path.isEmpty()) {
+        for (const QString& part : path.split(u'.')) {
+            at = at->isObject() ? at->member(part) : nullptr;
+            if (!at)
+                return {};
+        }
+    }
+    std::vector<Row> rows;
+    if (at->isArray()) {
+        rows.reserve(at->items.size());
+        for (const JsonNode& item : at->items)
+            rows.push_back(rowOf(item, depth));
+    } else {
+        rows.push_back(rowOf(*at, depth));
+    }
+    return rows;
+}
+
+QString TJSONtoDataSet::cellText(const JsonNode& value)
+{
+    if (value.isArray() || value.isObject())
+        return value.toJson();
+    return value.text;
+}
+
+void TJSONtoDataSet::Active(const QString& JSONTExt)
+{
+    FFieldRoot = RootElement;
+    FcopiaJson = JSONTExt;
+    fill(FFieldRoot);
+}
+
+void TJSONtoDataSet::ActiveField(const QString& FieldNAme)
+{
+    FFieldRoot = FFieldRoot.isEmpty() ? FieldNAme : FFieldRoot + u'.' + FieldNAme;
+    fill(FFieldRoot);
+}
+
+void TJSONtoDataSet::fill(const QString& root)
+{
+    if (DataSet) {
+        DataSet->Close();
+        DataSet->FieldDefs().Clear();
+    }
+    const JsonNode document = parseJson(FcopiaJson);
+    if (!DataSet)
+        return;
+    const std::vector<Row> rows = rowsOf(document, root, NestedElementsDepth);
+
+    QStringList columns;
+    QHash<QString, int> position;
+    for (const Row& row : rows)
+        for (const auto& cell : row)
+            if (!position.contains(cell.first)) {
+                position.insert(cell.first, int(columns.size()));
+                columns << cell.first;
+            }
+    if (columns.isEmpty())
+        columns << kValueColumn;
+    for (const QString& c : columns) {
+        // Field names ignore case: a member that differs from another only in case gets a
+        // numbered name.
+        QString unique = c;
+        for (int n = 2; DataSet->FieldDefs().IndexOf(unique) >= 0; ++n)
+            unique = c + u'_' + QString::number(n);
+        DataSet->FieldDefs().Add(unique, plat::FieldType::ftWideString, StringFieldSize);
+    }
+    DataSet->CreateDataSet();
+    for (const Row& row : rows) {
+        DataSet->Append();
+        for (const auto& [column, value] : row)
+            if (!value->isNull())
+                DataSet->Fields(position.value(column))->setAsString(cellText(*value));
+        DataSet->Post();
+    }
+    DataSet->First();
+}

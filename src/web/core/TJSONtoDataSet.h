@@ -1,0 +1,60 @@
+#pragma once
+// TJSONtoDataSet: fills a memory table from a JSON text, one row per element of the value at
+// a root path (one row for an object). It keeps the last text and the root in use, so that a
+// caller can descend into a nested member and come back (ActiveField).
+//
+// The columns are wide strings of StringFieldSize characters, in the order their members
+// first occur over all rows (a member that only a later element has still gets its column).
+// With NestedElementsDepth 2 or more, the members of nested objects become columns of their
+// own, named by their path ("address.city"), down to that depth (the row itself is depth 1);
+// arrays, and objects below the depth, stay in their column as their JSON text. Numbers and
+// booleans give their text as written, null a null value. A root that is an array of
+// scalars, or a scalar, gives the column "value". A root path names members separated by
+// "."; a path that names nothing gives a table without rows.
+//
+// Main thread only; each converter is independent of the others.
+
+#include <QObject>
+#include <QString>
+#include <utility>
+#include <vector>
+
+struct JsonNode;
+
+namespace plat {
+class MemTable;
+}
+
+class TJSONtoDataSet : public QObject {
+public:
+    explicit TJSONtoDataSet(QObject* owner = nullptr);
+
+    plat::MemTable* DataSet = nullptr; // the table to fill; not owned
+    QString RootElement; // root path of the rows; empty: the whole text
+    int NestedElementsDepth = 0;
+    int StringFieldSize = 255;
+    QString FieldRoot() const { return FFieldRoot; }
+    QString StringJson() const { return FcopiaJson; }
+
+    // Fills DataSet from the text at RootElement. Text that is not JSON raises "Invalid
+    // JSON ..." (naming the position); StringJson and FieldRoot then hold the new text and
+    // root, and DataSet is left closed without field definitions.
+    void Active(const QString& JSONTExt);
+    // Fills DataSet again from the kept text, one level deeper: the root in use followed by
+    // "." and the field name (the field name alone when the root is empty).
+    void ActiveField(const QString& FieldNAme);
+
+    // One row as the converter sees it: (column name, value) in member order. Values that
+    // stay whole (arrays, objects below the depth) are the nodes themselves.
+    using Row = std::vector<std::pair<QString, const JsonNode*>>;
+    // The rows of the value at path (members separated by "."), flattened to depth.
+    static std::vector<Row> rowsOf(const JsonNode& document, const QString& path, int depth);
+    // The text a value shows in a column: scalars as written, arrays and objects as JSON.
+    static QString cellText(const JsonNode& value);
+
+private:
+    QString FcopiaJson;
+    QString FFieldRoot;
+
+    void fill(const QString& root);
+};

@@ -1,0 +1,133 @@
+#include "web/core/TJsonToMemDataSet.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "web/core/JsonTree.h"
+#include "web/core/TJSONtoDataSet.h"
+
+#include <algorithm>
+
+namespace {
+
+// Nesting depths the converter flattens: the records, and the elements of an array.
+constexpr int kRecordDepth = 10;
+constexpr int kElementDepth = 20;
+constexpr int kMinSize = 255;
+
+QString arrayPath(const QString& path, const QString& member)
+{
+    return path.isEmpty() ? member : path + u'.' + member;
+}
+
+} // namespace
+
+TJsonToMemDataSet::TJsonToMemDataSet(QObject* owner)
+    : QObject(owner)
+{
+}
+
+TJsonToMemDataSet::~TJsonToMemDataSet() = default;
+
+bool TJsonToMemDataSet::expands(const JsonNode& value) const
+{
+    return ExpandNode && value.isArray() && !value.items.empty() && value.items.front().isObject();
+}
+
+void TJsonToMemDataSet::structure(
+    const std::vector<std::pair<QString, const JsonNode*>>& row, const QString& path)
+{
+    for (const auto& [name, value] : row) {
+        if (value->isObject())
+            continue;
+        if (expands(*value)) {
+            const QString inner = arrayPath(path, name);
+            for (const auto& element : TJSONtoDataSet::rowsOf(*value, QString(), kElementDepth))
+                structure(element, inner);
+            continue;
+        }
+        const int length = value->isNull() ? 0 : int(TJSONtoDataSet::cellText(*value).size());
+        const QString key = path + u'.' + name;
+        auto it = ColumnMap.find(key);
+        if (it == ColumnMap.end())
+            ColumnMap.emplace(key, tJSonRegola(path, name, std::max(kMinSize, length)));
+        else
+            it->second.Size = std::max(it->second.Size, length);
+    }
+}
+
+void TJsonToMemDataSet::fill(const std::vector<std::pair<QString, const JsonNode*>>& row,
+    const QString& path, const std::vector<QVariant>& carried)
+{
+    std::vector<QVariant> own = carried;
+    std::vector<std::pair<QString, const JsonNode*>> arrays;
+    for (const auto& [name, value] : row) {
+        if (value->isObject())
+            continue;
+        if (expands(*value)) {
+            arrays.emplace_back(name, value);
+            continue;
+        }
+        const auto at = ColumnIndex.find(path + u'.' + name);
+        if (at == ColumnIndex.end())
+            continue;
+        own[size_t(at->second)]
+            = value->isNull() ? QVariant() : QVariant(TJSONtoDataSet::cellText(*value));
+    }
+    if (arrays.empty()) {
+        plat::MemTable& t = *MainTable;
+        t.Append();
+        for (size_t i = 0; i < own.size(); ++i)
+            if (!own[i].isNull())
+                t.Fields(int(i))->setAsString(own[i].toString());
+        t.Post();
+        return;
+    }
+    for (const auto& [name, value] : arrays) {
+        const QString inner = arrayPath(path, name);
+        for (const auto& element : TJSONtoDataSet::rowsOf(*value, QString(), kElementDepth))
+            fill(element, inner, own);
+    }
+}
+
+void TJsonToMemDataSet::LoadFromString(const QString& text, const QString& root)
+{
+    JsonText = text;
+    MainTable = std::make_unique<plat::MemTable>();
+    ColumnMap.clear();
+    ColumnIndex.clear();
+
+    const JsonNode document = parseJson(text);
+    const QString at = Root.isEmpty() ? root : Root;
+    const auto records = TJSONtoDataSet::rowsOf(document, at, kRecordDepth);
+    for (const auto& record : records)
+        structure(record, QString());
+
+    plat::FieldDefs& defs = MainTable->FieldDefs();
+    for (const auto& [key, column] : ColumnMap) {
+        const QString name = column.ColumnName();
+        int at = defs.IndexOf(name);
+        if (at >= 0 && defs[at].name == name) {
+            // Two keys of one column name (a flattened object member and an array member
+            // of the same path) share the column, as wide as the wider.
+            defs[at].size = std::max(defs[at].size, column.Size);
+        } else {
+            // Field names ignore case: a member that differs from another only in case
+            // gets a column of its own under a numbered name.
+            QString unique = name;
+            for (int n = 2; at >= 0; ++n) {
+                unique = name + u'_' + QString::number(n);
+                at = defs.IndexOf(unique);
+            }
+            at = defs.Count();
+            defs.Add(unique, plat::FieldType::ftWideString, column.Size);
+        }
+        ColumnIndex.emplace(key, at);
+    }
+    if (ColumnIndex.empty())
+        return;
+    MainTable->CreateDataSet();
+    const std::vector<QVariant> empty(size_t(defs.Count()));
+    for (const auto& record : records)
+        fill(record, QString(), empty);
+    MainTable->First();
+}

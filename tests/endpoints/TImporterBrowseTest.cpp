@@ -1,0 +1,213 @@
+// The browsing opens beyond delimited files and databases: XML files and remote tables read
+// into a viewer (the endpoint's own datasets untouched), the structure open of the comparison
+// tools, and saved queries that run on the remote-table server.
+
+#include "EndpointFixture.h"
+#include "FakeProject.h"
+#include "OpenSaveSupport.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/StatusSink.h"
+#include "endpoints/core/TableViewer.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/ScriptedUi.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using opensave::RecordingSource;
+using opensave::ScopedRemote;
+using plat::ScopedScriptedUi;
+
+namespace {
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct Label : StatusSink {
+    QString value;
+    void setText(const QString& t) override { value = t; }
+    QString text() const override { return value; }
+};
+
+TEST(TImporterBrowse, ViewerReadsXmlFiles)
+{
+    ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(q("clienti.xml")),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><r><ID>1</ID><NOME>Anna</NOME></r>"
+        "<r><ID>2</ID><NOME>Bruno</NOME></r></root>");
+    FakeProject project;
+    EndpointFixture ep;
+    ep.imp.ImportManager = &project;
+    ep.imp.SetActive(true);
+    ep.chooseKind("XML Connector");
+    ep.imp.PathDatabase = dir.path();
+    ep.imp.TableName = q("CLIENTI.XML");
+
+    plat::MemTable rows;
+    Label label;
+    RecordingSource source;
+    TableViewer viewer { &rows, &source, &label };
+    ASSERT_TRUE(ep.imp.OpenTable(q("clienti.xml"), &viewer, -1, true));
+    EXPECT_EQ(rows.RecordCount(), 2);
+    ASSERT_NE(rows.FindField(q("NOME")), nullptr);
+    rows.Last();
+    EXPECT_EQ(rows.FieldByName(q("NOME"))->AsString(), q("Bruno"));
+    EXPECT_EQ(label.value, q("clienti.xml[") + dir.path() + u']');
+    EXPECT_EQ(source.dataSet(), &rows);
+    EXPECT_FALSE(ep.imp.DataSet->Active());
+    // A missing file reads nothing.
+    EXPECT_FALSE(ep.imp.OpenTable(q("nessuno.xml"), &viewer, -1, true));
+}
+
+TEST(TImporterBrowse, ViewerReadsRemoteTablesTheServerListed)
+{
+    ScopedScriptedUi ui;
+    ScopedRemote remote;
+    opensave::fillCustomers(*remote.script->rows, { q("Anna"), q("Bruno"), q("Carla") });
+    FakeProject project;
+    EndpointFixture ep;
+    ep.imp.ImportManager = &project;
+    ep.imp.SetActive(true);
+    ep.chooseKind("REST BRENVALE");
+    ep.imp.ConnessioneRest = q("http://127.0.0.1") + QChar(0x0004) + q("8080");
+    ep.imp.ListTable->Add(q("CLIENTI"));
+
+    plat::MemTable rows;
+    RecordingSource source;
+    TableViewer viewer { &rows, &source, nullptr };
+    ASSERT_TRUE(ep.imp.OpenTable(q("clienti"), &viewer, -1, true));
+    EXPECT_EQ(remote.script->statements, QStringList { q("SELECT * FROM CLIENTI") });
+    // One request brings every row: no paging.
+    EXPECT_EQ(remote.script->pageSize, 0);
+    EXPECT_EQ(remote.script->connection, ep.imp.ConnessioneRest);
+    EXPECT_EQ(rows.RecordCount(), 3);
+    EXPECT_EQ(source.dataSet(), &rows);
+    EXPECT_EQ(project.avvioCaptions, 1);
+    EXPECT_EQ(ep.imp.RemoteTable, nullptr);
+
+    // A name the server did not list is not sent; a failed fetch is told, not raised.
+    EXPECT_FALSE(ep.imp.OpenTable(q("ALTRO"), &viewer, -1, true));
+    EXPECT_EQ(remote.script->statements.size(), 1);
+    remote.script->fail = true;
+    EXPECT_FALSE(ep.imp.OpenTable(q("CLIENTI"), &viewer, -1, true));
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_TRUE(ui->questions().back().text.contains(remote.script->error));
+}
+
+TEST(TImporterBrowse, StructureOpenOfEachKind)
+{
+    ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    FakeProject project;
+
+    // A delimited file: read whole, checked for its row count, no table-change notice.
+    QByteArray csv = "ID;NOME\r\n";
+    for (int i = 0; i < 5; ++i)
+        csv += QByteArray::number(i) + ";n\r\n";
+    writeBytes(dir.filePath(q("clienti.csv")), csv);
+    EndpointFixture ep;
+    ep.imp.ImportManager = &project;
+    ep.imp.SetActive(true);
+    ep.chooseKind("CSV,TXT");
+    ep.imp.PathDatabase = dir.path();
+    ep.imp.TableName = q("CLIENTI.CSV");
+    int before = 0, after = 0, reported = -1;
+    ep.imp.OnTableChange = [&](QObject*) { ++before; };
+    ep.imp.OnAfterTableChange = [&](QObject*) { ++after; };
+    ep.imp.OnFixCSVErrorNRecord = [&](QObject*, const QString&, int n) { reported = n; };
+    ep.imp.OpenTableCheck(ep.imp.TableName);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(ep.imp.DataSet->RecordCount(), 5);
+    EXPECT_EQ(reported, -1);
+    EXPECT_EQ(project.avvioCaptions, 0);
+
+    // A database destination: one row at most, and only a table of the user's.
+    EndpointFixture db("ImporterDest", tlDestinazione);
+    db.imp.ImportManager = &project;
+    db.imp.SetActive(true);
+    db.chooseKind("SQLLite Native");
+    db.imp.Connection->setParamValue(q("Database"), dir.filePath(q("c.db")));
+    db.imp.Connection->Open();
+    db.imp.Connection->ExecSQL(q("CREATE TABLE \"Clienti x\" (ID INTEGER, NOME TEXT)"));
+    db.imp.Connection->ExecSQL(q("INSERT INTO \"Clienti x\" VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    db.imp.GetTableNames();
+    db.imp.ListSysTable->Add(q("sqlite_sequence"));
+    db.imp.TableName = q("Clienti x");
+    db.imp.OpenTableCheck(db.imp.TableName);
+    EXPECT_TRUE(db.imp.OpenError.isEmpty()) << db.imp.OpenError.toStdString();
+    EXPECT_EQ(db.imp.DataSet->RecordCount(), 1);
+    EXPECT_EQ(db.imp.DataSet->FieldCount(), 2);
+    EXPECT_EQ(project.avvioCaptions, 0);
+    db.imp.TableName = q("sqlite_sequence");
+    db.imp.OpenTableCheck(db.imp.TableName);
+    EXPECT_FALSE(db.imp.OpenError.isEmpty());
+    EXPECT_FALSE(db.imp.DataSet->Active());
+}
+
+struct SavedQueries : FakeProject {
+    plat::MemTable table;
+    plat::MemTable* GetSavedQueries() const override { return const_cast<plat::MemTable*>(&table); }
+    SavedQueries()
+    {
+        table.FieldDefs().Add(q("NAME"), plat::FieldType::ftWideString, 60);
+        table.FieldDefs().Add(q("REGOLE"), plat::FieldType::ftWideMemo);
+        table.FieldDefs().Add(q("QUERY"), plat::FieldType::ftWideMemo);
+        table.CreateDataSet();
+    }
+    void add(const char* name, const char* rules, const char* sql)
+    {
+        table.Append();
+        table.FieldByName(q("NAME"))->setValue(q(name));
+        table.FieldByName(q("REGOLE"))->setValue(q(rules));
+        table.FieldByName(q("QUERY"))->setValue(q(sql));
+        table.Post();
+    }
+};
+
+TEST(TImporterBrowse, SavedQueryRunsOnTheRemoteServer)
+{
+    ScopedScriptedUi ui;
+    ScopedRemote remote;
+    opensave::fillCustomers(*remote.script->rows, { q("Anna"), q("Bruno") });
+    SavedQueries project;
+    project.add("Clienti Roma", "0\r\n", "SELECT * FROM CLIENTI WHERE CITTA = '%CITTA%' AND A&B");
+    project.vars[q("%CITTA%")] = q("Roma");
+    RecordingSource source;
+    EndpointFixture ep;
+    ep.imp.ImportManager = &project;
+    ep.imp.DataSource = &source;
+    ep.imp.SetActive(true);
+    ep.chooseKind("REST BRENVALE");
+    ep.imp.PaginazioneRest = 50;
+    ep.imp.ForceOpenTableR(q("clienti roma"), false);
+    // The macro-filled text goes unchanged (no "&" escaping), paged as the endpoint says.
+    EXPECT_EQ(remote.script->statements,
+        QStringList { q("SELECT * FROM CLIENTI WHERE CITTA = 'Roma' AND A&B") });
+    EXPECT_EQ(remote.script->pageSize, 50);
+    ASSERT_TRUE(ep.imp.DataSet->Active());
+    EXPECT_EQ(ep.imp.DataSet->RecordCount(), 2);
+    EXPECT_EQ(source.dataSet(), ep.imp.DataSet);
+
+    // A failed fetch is told in a message and leaves the table closed.
+    remote.script->fail = true;
+    ep.imp.ForceOpenTableR(q("clienti roma"), false);
+    EXPECT_FALSE(ep.imp.DataSet->Active());
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_TRUE(ui->questions().back().text.contains(remote.script->error));
+}
+
+} // namespace
