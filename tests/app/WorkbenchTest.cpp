@@ -233,7 +233,7 @@ TEST(Workbench, EnteringThePhaseSelectorSavesANamedUnlockedProject)
 
     const auto deleteRule = [&] {
         ui->answerConfirm(plat::Ui::Answer::Yes);
-        w.ruleView()->setCurrentIndex(w.ListRegole->index(0));
+        w.ruleView()->setCurrentIndex(w.ruleView()->model()->index(0, 0));
         trigger(w, "sbDeleteRegola");
     };
     deleteRule();

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,6 +115,12 @@ void ImportLists::ShowTables()
 {
     if (!m_manager || m_manager->Importazione_hide())
         return;
+    // Filling the lists asks nobody: a table that cannot be opened (a destination the run is
+    // still to create, one that vanished) is a log line here, and the run or the table
+    // re-selection says what is missing.
+    const bool asked = m_manager->AskUser;
+    m_manager->AskUser = false;
+    const auto restore = qScopeGuard([this, asked] { m_manager->AskUser = asked; });
     for (TImporter* side : { m_manager->GetImporterOrg(), m_manager->GetImporterDest() }) {
         if (!side || side->TableName.trimmed().isEmpty())
             continue;
