@@ -172,10 +172,10 @@ MainWindow::~MainWindow()
 {
     m_destroying = true;
     delete Banner;
-    // The lists and grids let go of the project and its endpoints while both are still there.
+    // The grids and lists let go of the project and its endpoints while both are still there.
+    unbindGrids();
     delete Lists;
     Lists = nullptr;
-    unbindGrids();
     // The project outlives nothing of the window: its hooks into the window go first.
     ImportManager1->OnStateChange = {};
     ImportManager1->OnTitleChange = {};

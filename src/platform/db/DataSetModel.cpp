@@ -35,6 +35,16 @@ void DataSetModel::setDataSet(DataSet* dataSet)
     endResetModel();
 }
 
+void DataSetModel::dataSetDestroyed(DataSet&)
+{
+    // The dataset calls this from its destructor: forget it without calling it again.
+    beginResetModel();
+    m_dataSet = nullptr;
+    rebuild();
+    endResetModel();
+    emit dataSetGone();
+}
+
 void DataSetModel::rebuild()
 {
     m_columns.clear();

@@ -62,6 +62,8 @@ signals:
     void currentRowChanged(int row);
     // A write through setData failed; message is the dataset's error.
     void editFailed(const QString& message);
+    // The dataset shown was destroyed; the model now shows none.
+    void dataSetGone();
 
 private:
     void dataSetReset(DataSet&) override;
@@ -70,6 +72,7 @@ private:
     void rowChanged(DataSet&, int pos) override;
     void cursorMoved(DataSet&, int pos) override;
     void stateChanged(DataSet&) override;
+    void dataSetDestroyed(DataSet&) override;
 
     void rebuild();
     int available() const;

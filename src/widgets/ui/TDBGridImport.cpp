@@ -197,6 +197,9 @@ TDBGridImport::TDBGridImport(QWidget* parent)
     horizontalHeader()->setMinimumSectionSize(30);
     m_core.OnDataSetChanged = [this](plat::DataSet* ds) { dataSetChanged(ds); };
     connect(m_model, &plat::DataSetModel::currentRowChanged, this, &TDBGridImport::followCursor);
+    // An endpoint that replaces its dataset deletes the old one: the grid forgets it too.
+    connect(
+        m_model, &plat::DataSetModel::dataSetGone, this, [this] { m_core.setDataSet(nullptr); });
     connect(m_model, &plat::DataSetModel::editFailed, this,
         [](const QString& message) { plat::Ui::instance().error(message); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
