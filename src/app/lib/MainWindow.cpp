@@ -1000,7 +1000,10 @@ void MainWindow::showEvent(QShowEvent* event)
         StyleDone = true;
         const QColor h = palette().color(QPalette::Highlight);
         const plat::TColor highlight = h.red() | (h.green() << 8) | (h.blue() << 16);
-        StyleColours::apply(*ImportManager1, m_shell.settings().StyleDark, highlight);
+        // The colours follow the palette the window really has: the dark style's pale
+        // texts on a light palette are unreadable (grid titles, the rules' second texts).
+        const bool darkPalette = palette().color(QPalette::Window).lightness() < 128;
+        StyleColours::apply(*ImportManager1, darkPalette, highlight);
         TColorManager::Install(this, m_shell.settings().StyleDark,
             plat::RgbToColor(palette().color(QPalette::WindowText).rgb()));
     }
