@@ -1,11 +1,15 @@
 #include "endpoints/ui/SelectionWidgets.h"
 
+#include "endpoints/core/SelectionChoice.h"
+
 #include "platform/ui/Lang.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -144,6 +148,43 @@ bool editParameterLines(QWidget* parent, const QString& caption, QStringList& li
     }
     lines = out;
     return true;
+}
+
+QStringList connectionFieldLines(
+    const QLineEdit* database, const QLineEdit* user, const QLineEdit* password)
+{
+    QStringList lines;
+    if (!database->text().isEmpty())
+        lines << QStringLiteral("Database=") + database->text();
+    if (!user->text().isEmpty())
+        lines << QStringLiteral("User_Name=") + user->text();
+    if (!password->text().isEmpty())
+        lines << QStringLiteral("Password=") + password->text();
+    return lines;
+}
+
+QStringList memoLines(const QPlainTextEdit* memo)
+{
+    QStringList out;
+    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            out << l;
+    return out;
+}
+
+void showConnectionLines(const QStringList& lines, QLineEdit* database, QLineEdit* user,
+    QLineEdit* password, QPlainTextEdit* memo)
+{
+    const SplitParams s = splitParams(lines);
+    memo->clear();
+    if (s.hasDatabase)
+        database->setText(s.database);
+    if (s.hasUser)
+        user->setText(s.user);
+    if (s.hasPassword)
+        password->setText(s.password);
+    for (const QString& line : s.other)
+        memo->appendPlainText(line);
 }
 
 } // namespace selection

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 class ComboChoiceList : public ChoiceList {
@@ -35,5 +37,16 @@ namespace selection {
 // configurazione"); true and the edited lines on OK. Password lines are shown masked and
 // kept as they were unless retyped.
 bool editParameterLines(QWidget* parent, const QString& caption, QStringList& lines);
+
+// The connection fields of a selection window as parameter lines ("Database=",
+// "User_Name=", "Password=" for the fields that are filled), and the lines of its parameter
+// memo (blank lines left out).
+QStringList connectionFieldLines(
+    const QLineEdit* database, const QLineEdit* user, const QLineEdit* password);
+QStringList memoLines(const QPlainTextEdit* memo);
+// Edited parameter lines back into the fields: the three known names into their fields
+// (a field keeps its text when its line is gone), every other line into the memo.
+void showConnectionLines(const QStringList& lines, QLineEdit* database, QLineEdit* user,
+    QLineEdit* password, QPlainTextEdit* memo);
 
 } // namespace selection

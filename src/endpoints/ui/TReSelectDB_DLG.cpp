@@ -32,15 +32,6 @@ QString txt(const char* id, const char* text)
     return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-QStringList memoLines(const QPlainTextEdit* memo)
-{
-    QStringList out;
-    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
-            out << l;
-    return out;
-}
-
 } // namespace
 
 TReSelectDB_DLG::TReSelectDB_DLG(TImporter* importer, bool isDest, QWidget* parent)
@@ -210,7 +201,7 @@ QStringList TReSelectDB_DLG::fillConnectionParams() const
     QStringList p;
     p << QStringLiteral("Database=") + m_EDBase->text()
       << QStringLiteral("User_Name=") + m_EUser->text()
-      << QStringLiteral("Password=") + m_EPass->text() << memoLines(m_Params);
+      << QStringLiteral("Password=") + m_EPass->text() << selection::memoLines(m_Params);
     return m_cboODBC->isVisibleTo(this) ? selection::withOdbcDriver(p, m_cboODBC->currentText())
                                         : p;
 }
@@ -259,7 +250,7 @@ bool TReSelectDB_DLG::Button1Click()
         }
     }
     const bool odbc = m_cboODBC->isVisibleTo(this);
-    QStringList lines = memoLines(m_Params);
+    QStringList lines = selection::memoLines(m_Params);
     try {
         // A connection that fails again asks once more; only a confirmed one ends this one.
         if (!Importer->SetParams(m_EDBase->text(), m_EUser->text(), m_EPass->text(), &lines,
@@ -304,26 +295,11 @@ void TReSelectDB_DLG::BSelectClick()
 
 void TReSelectDB_DLG::Button4Click()
 {
-    QStringList lines;
-    if (!m_EDBase->text().isEmpty())
-        lines << QStringLiteral("Database=") + m_EDBase->text();
-    if (!m_EUser->text().isEmpty())
-        lines << QStringLiteral("User_Name=") + m_EUser->text();
-    if (!m_EPass->text().isEmpty())
-        lines << QStringLiteral("Password=") + m_EPass->text();
-    lines << memoLines(m_Params);
+    QStringList lines = selection::connectionFieldLines(m_EDBase, m_EUser, m_EPass);
+    lines << selection::memoLines(m_Params);
     if (!selection::editParameterLines(this, txt("IDS_SDB2", "Imposta parametri"), lines))
         return;
-    const selection::SplitParams s = selection::splitParams(lines);
-    m_Params->clear();
-    if (s.hasDatabase)
-        m_EDBase->setText(s.database);
-    if (s.hasUser)
-        m_EUser->setText(s.user);
-    if (s.hasPassword)
-        m_EPass->setText(s.password);
-    for (const QString& line : s.other)
-        m_Params->appendPlainText(line);
+    selection::showConnectionLines(lines, m_EDBase, m_EUser, m_EPass, m_Params);
 }
 
 void TReSelectDB_DLG::done(int result)

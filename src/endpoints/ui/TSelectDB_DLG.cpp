@@ -83,15 +83,6 @@ QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value, int
     return s;
 }
 
-QStringList memoLines(const QPlainTextEdit* memo)
-{
-    QStringList out;
-    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
-            out << l;
-    return out;
-}
-
 // A combo box that tells before its list drops down, so the list can be filled first.
 class DropDownCombo : public QComboBox {
 public:
@@ -814,7 +805,7 @@ selection::Choice TSelectDB_DLG::choice() const
     c.database = m_EDBase->text();
     c.user = m_EUser->text();
     c.password = m_EPass->text();
-    c.otherParams = memoLines(m_Params);
+    c.otherParams = selection::memoLines(m_Params);
     c.catalog = m_ECatalogo->currentText();
     c.schema = m_ESchema->currentText();
     c.odbcVisible = m_cboODBC->isVisibleTo(this);
@@ -985,33 +976,18 @@ void TSelectDB_DLG::ESchemaDropDown()
 
 void TSelectDB_DLG::ReadConnectionParams(const QStringList& lines)
 {
-    const selection::SplitParams s = selection::splitParams(lines);
-    m_Params->clear();
-    if (s.hasDatabase)
-        m_EDBase->setText(s.database);
-    if (s.hasUser)
-        m_EUser->setText(s.user);
-    if (s.hasPassword)
-        m_EPass->setText(s.password);
-    for (const QString& line : s.other)
-        m_Params->appendPlainText(line);
+    selection::showConnectionLines(lines, m_EDBase, m_EUser, m_EPass, m_Params);
 }
 
 void TSelectDB_DLG::Button4Click()
 {
-    QStringList lines;
-    if (!m_EDBase->text().isEmpty())
-        lines << QStringLiteral("Database=") + m_EDBase->text();
-    if (!m_EUser->text().isEmpty())
-        lines << QStringLiteral("User_Name=") + m_EUser->text();
-    if (!m_EPass->text().isEmpty())
-        lines << QStringLiteral("Password=") + m_EPass->text();
+    QStringList lines = selection::connectionFieldLines(m_EDBase, m_EUser, m_EPass);
     if (m_page == Page::CData && Importer->CDataIndex == 0)
         lines << QStringLiteral("ExcelFile=") + m_EDBase->text();
     if (m_page == Page::CData && Importer->CDataIndex == 1)
         lines << QStringLiteral("SharepointURL=") + m_EDBase->text()
               << QStringLiteral("InitiateOAuth=GETANDREFRESH");
-    lines << memoLines(m_Params);
+    lines << selection::memoLines(m_Params);
     if (selection::editParameterLines(this, txt("IDS_SDB2", "Imposta parametri"), lines))
         ReadConnectionParams(lines);
 }
