@@ -253,3 +253,30 @@ TEST(GridCore, MenuItemsAndStates)
     EXPECT_EQ(grid.CommandMenuItems()[17].text, "Analisi dati..");
     EXPECT_EQ(grid.CommandMenuItems()[18].text, "Script..");
 }
+
+// An endpoint replaces its dataset while no view shows it (the grids let go of theirs during
+// a run): the core forgets the old one, so taking it back after the run shows nothing freed.
+TEST(GridCore, ForgetsADataSetDestroyedWhileNoViewShowsIt)
+{
+    TDBGridImportCore core;
+    std::vector<plat::DataSet*> told;
+    core.OnDataSetChanged = [&told](plat::DataSet* ds) { told.push_back(ds); };
+    {
+        Table first;
+        core.setDataSet(&first.t);
+        Table second;
+        core.setDataSet(&second.t);
+        core.setDataSet(&first.t);
+    } // both go; only the one shown is heard of
+    EXPECT_EQ(core.dataSet(), nullptr);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told.back(), nullptr);
+    // A core that goes first leaves nothing behind in the dataset it showed.
+    Table kept;
+    {
+        TDBGridImportCore shortLived;
+        shortLived.setDataSet(&kept.t);
+    }
+    kept.t.AppendRecord({ 4, "d" });
+    EXPECT_EQ(kept.ids(), (QStringList { "2", "1", "3", "4" }));
+}

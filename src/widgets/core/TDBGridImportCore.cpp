@@ -58,11 +58,31 @@ tRegola gridRule(
 
 } // namespace
 
+TDBGridImportCore::~TDBGridImportCore()
+{
+    if (m_dataSet)
+        m_dataSet->removeObserver(&m_watch);
+}
+
 void TDBGridImportCore::setDataSet(plat::DataSet* dataSet)
 {
+    if (m_dataSet)
+        m_dataSet->removeObserver(&m_watch);
     m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addObserver(&m_watch);
     if (OnDataSetChanged)
         OnDataSetChanged(dataSet);
+}
+
+void TDBGridImportCore::Watch::dataSetDestroyed(plat::DataSet& dataSet)
+{
+    // Called from the dataset's destructor: forget it without calling it again.
+    if (m_core.m_dataSet != &dataSet)
+        return;
+    m_core.m_dataSet = nullptr;
+    if (m_core.OnDataSetChanged)
+        m_core.OnDataSetChanged(nullptr);
 }
 
 bool TDBGridImportCore::isOpen() const

@@ -15,6 +15,7 @@
 // 7 other, 8 time.
 
 #include "endpoints/core/DataSourceLink.h"
+#include "platform/db/DataSetObserver.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/RowId.h"
 #include "platform/rtl/Colors.h"
@@ -50,7 +51,7 @@ public:
     using TOnAfterClientLogin = std::function<void(QObject* Sender)>;
 
     TDBGridImportCore() = default;
-    ~TDBGridImportCore() override = default;
+    ~TDBGridImportCore() override;
     TDBGridImportCore(const TDBGridImportCore&) = delete;
     TDBGridImportCore& operator=(const TDBGridImportCore&) = delete;
 
@@ -153,5 +154,19 @@ private:
     int fallbackKey() const;
 
     plat::DataSet* m_dataSet = nullptr;
+    // Hears that the dataset goes also while no view shows it (a grid let go of it for a
+    // run): the endpoint may replace it meanwhile, and the grid must not take it back.
+    class Watch : public plat::DataSetObserver {
+    public:
+        explicit Watch(TDBGridImportCore& core)
+            : m_core(core)
+        {
+        }
+        void dataSetDestroyed(plat::DataSet& dataSet) override;
+
+    private:
+        TDBGridImportCore& m_core;
+    };
+    Watch m_watch { *this };
     QString m_indexF;
 };
