@@ -3,15 +3,20 @@
 // of the destination (kind 52), which also hold on the table the run opens again.
 
 #include "common/TestSupport.h"
+#include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/TextMarks.h"
 #include "project/core/RowCipher.h"
+#include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 
 #include <QDir>
@@ -179,6 +184,89 @@ TEST_F(RulesOnLoad, ShownAndKeyFieldsOnPostgres)
             c->Commit();
         return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
     });
+}
+
+// A remote table that records the profile it was fitted with; the maker's server is not
+// reachable from here, and what is looked at is which profile the project hands over.
+class ProfileRecorder : public RemoteTableClient {
+public:
+    explicit ProfileRecorder(QStringList& seen)
+        : m_seen(seen)
+    {
+    }
+    void FitsRest(const QString&, const QString& profile) override { m_seen << profile; }
+    void ClearParams() override { }
+    void AddParams(const QString&, const QString&) override { }
+    bool wGet(const QString&, bool) override { return false; }
+    QString LastError() const override { return s8("offline"); }
+    plat::MemTable* Table() override { return &m_table; }
+
+private:
+    QStringList& m_seen;
+    plat::MemTable m_table;
+};
+
+// The REST-profile rule (kind 54) of a phase chooses the profile each remote endpoint asks
+// its server with, origin and destination apart; " " keeps the stored one, and so does a
+// phase without the rule, also right after a phase that had one.
+TEST(RestProfileRule, EachPhaseFitsItsRemoteTablesWithItsOwnProfile)
+{
+    testsupport::ScopedFolders folders;
+    QStringList seen;
+    RemoteTableClient::factory() = [&seen] { return std::make_unique<ProfileRecorder>(seen); };
+    struct FactoryReset {
+        ~FactoryReset() { RemoteTableClient::factory() = nullptr; }
+    } reset;
+
+    ChoiceListModel phases;
+    RuleListModel list;
+    ImportHost host;
+    host.origin().SetActive(true);
+    host.destination().SetActive(true);
+    TImportManager& pm = host.manager();
+    pm.SetComboImportazioni(&phases);
+    pm.SetListBoxRegole(&list);
+    const QString S4 = plat::marks::TokenEnd;
+    const struct {
+        const char* phase;
+        const char* orgProfile;
+        const char* destProfile;
+    } rows[] = { { "Entrambi", "PORG", "PDEST" }, { "SoloDest", " ", "PDEST2" },
+        { "Nessuna", nullptr, nullptr } };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(pm.NewImport(s8(r.phase)));
+        for (TImporter* e : { &host.origin(), &host.destination() }) {
+            ASSERT_TRUE(host.chooseKind(*e, s8("REST BRENVALE")));
+            e->PathDatabase = s8("https://h") + S4 + s8("8080") + S4 + s8("KEY");
+            e->ConnessioneRest = e->PathDatabase;
+            e->ProfiloRest = e == &host.origin() ? s8("STORED_ORG") : s8("STORED_DEST");
+            e->TableName = s8("CLIENTI");
+        }
+        if (r.orgProfile)
+            pm.AddRegolaAvanzata(
+                54, s8(r.orgProfile), s8(r.destProfile), QString(), pm.ColorMacroRegole, 0);
+        pm.SaveCurImport(s8(r.phase));
+    }
+
+    const struct {
+        const char* phase;
+        const char* org;
+        const char* dest;
+    } expected[] = { { "Entrambi", "PORG", "PDEST" }, { "Nessuna", "STORED_ORG", "STORED_DEST" },
+        { "SoloDest", "STORED_ORG", "PDEST2" }, { "Entrambi", "PORG", "PDEST" } };
+    for (const auto& x : expected) {
+        SCOPED_TRACE(x.phase);
+        pm.AttivaSubProject(s8(x.phase));
+        EXPECT_EQ(host.origin().RemoteProfile(), s8(x.org));
+        EXPECT_EQ(host.destination().RemoteProfile(), s8(x.dest));
+        // The stored profile itself is the project's and stays as saved.
+        EXPECT_EQ(host.origin().ProfiloRest, s8("STORED_ORG"));
+        // Every remote table made for the endpoint is fitted with the rule's profile.
+        seen.clear();
+        host.origin().RebuildWebTable();
+        host.destination().RebuildWebTable();
+        EXPECT_EQ(seen, (QStringList { s8(x.org), s8(x.dest) }));
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ std::unique_ptr<RemoteTableClient> remoteFor(const TImporter& imp)
     std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
     web->NetHTTPRequest = imp.NetHTTPRequest;
     web->ClearParams();
-    web->FitsRest(imp.ConnessioneRest, imp.GetProfiloRest());
+    web->FitsRest(imp.ConnessioneRest, imp.RemoteProfile());
     web->bDES = imp.bDES;
     return web;
 }

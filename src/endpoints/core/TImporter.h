@@ -168,6 +168,7 @@ public:
     QString Catalogo;
     QString Schema;
     QString ProfiloRest;
+    QString RuleProfileRest; // profile of the phase's REST-profile rule; empty for none
     QString KeyRest; // key fields posted with changed rows to the remote server
     bool bUseLocalSQL = false; // the kind is read into memory and takes local SQL
     QString MasterDriver; // driver class: "CON", "MEM", "CDS", "CDC", "QVREST"
@@ -280,6 +281,15 @@ public:
     QString GetDriver() const { return DriverID; }
     QString GetProfiloRest() const { return ProfiloRest; }
     void SetProfiloRest(const QString& s) { ProfiloRest = s; }
+    // The profile the remote table is fitted with: a phase's REST-profile rule, while it
+    // holds one, in place of the stored ProfiloRest. Not saved with the settings block.
+    QString RemoteProfile() const
+    {
+        return RuleProfileRest.isEmpty() ? ProfiloRest : RuleProfileRest;
+    }
+    // Sets (or, with an empty text, drops) the rule's profile; a remote table already made
+    // is fitted with it at once, every one made later too.
+    void SetRemoteProfile(const QString& profile);
     QString GetCatalogo() const { return Catalogo; }
     void SetCatalogo(const QString& s) { Catalogo = s; }
     QString GetSchema() const { return Schema; }

@@ -201,7 +201,7 @@ bool TImporter::readRemoteIntoViewer(const QString& name, TableViewer& viewer, i
         return false;
     std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
     web->NetHTTPRequest = NetHTTPRequest;
-    web->FitsRest(ConnessioneRest, ProfiloRest);
+    web->FitsRest(ConnessioneRest, RemoteProfile());
     // Below 0 the viewer's table keeps its own page size, 0: one request brings every row.
     web->PageSize = 0;
     const QString statement = OpenStatement(FixTableName(listed), limit < 0 ? -1 : limit);

@@ -130,13 +130,20 @@ void TImporter::ReopenCurTable(int limit)
         OpenTableR(TableName, limit);
 }
 
+void TImporter::SetRemoteProfile(const QString& profile)
+{
+    RuleProfileRest = profile;
+    if (RemoteTable)
+        RemoteTable->FitsRest(ConnessioneRest, RemoteProfile());
+}
+
 void TImporter::RebuildWebTable()
 {
     RemoteTable.reset();
     std::shared_ptr<RemoteTableClient> web = RemoteTableClient::create();
     web->bDES = bDES;
     web->NetHTTPRequest = NetHTTPRequest;
-    web->FitsRest(ConnessioneRest, ProfiloRest);
+    web->FitsRest(ConnessioneRest, RemoteProfile());
     web->ClearParams();
     web->Compress = CompressRest;
     web->TipoLista = int(TipoLista);

@@ -84,7 +84,7 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             web->PageSize = PaginazioneRest;
             web->PagingThreads = ThreadRest;
             web->NetHTTPRequest = NetHTTPRequest;
-            web->FitsRest(ConnessioneRest, ProfiloRest);
+            web->FitsRest(ConnessioneRest, RemoteProfile());
             web->ClearParams();
             web->bDES = bDES;
         } else {

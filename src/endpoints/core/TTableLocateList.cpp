@@ -72,7 +72,7 @@ void loadRemote(TTableLocate& entry, const QString& sql)
     TImporter& imp = *entry.Importer;
     std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
     web->NetHTTPRequest = imp.NetHTTPRequest;
-    web->FitsRest(imp.ConnessioneRest, imp.ProfiloRest);
+    web->FitsRest(imp.ConnessioneRest, imp.RemoteProfile());
     web->ClearParams();
     web->Compress = imp.CompressRest;
     web->PageSize = imp.PaginazioneRest;

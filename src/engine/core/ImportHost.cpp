@@ -93,11 +93,17 @@ struct ImportHost::Parts {
             manager.CheckKeyUpdateFields(&dest);
             manager.CheckHideShowFields();
         };
+        // Before a remote endpoint asks its server for tables, the phase's REST-profile rule
+        // chooses the profile it asks with.
+        org.OnGetProfileRest = [this](QObject*) { manager.CheckProfiloRest(&org); };
+        dest.OnGetProfileRest = [this](QObject*) { manager.CheckProfiloRest(&dest); };
     }
     ~Parts()
     {
         org.OnAfterTableChange = nullptr;
         dest.OnAfterTableChange = nullptr;
+        org.OnGetProfileRest = nullptr;
+        dest.OnGetProfileRest = nullptr;
         manager.MemoInfo = nullptr;
         manager.ValueListEditor = nullptr;
         org.SetActive(false);

@@ -1015,6 +1015,10 @@ public:
     // the origin, its destination text to the destination; a single blank leaves that side
     // alone, and so does an endpoint with no open table.
     void CheckHideShowFields() override;
+    // The first kind-54 rule's REST profile to the remote table of imp: its origin text for
+    // the origin, its destination text for the destination. A single blank, or a phase
+    // without such a rule, leaves the endpoint on its stored profile.
+    void CheckProfiloRest(TImporter* imp);
 
 private:
     void WriteRegolaQuery(

@@ -6,6 +6,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
@@ -120,4 +121,27 @@ void TImportManager::CheckHideShowFields()
         m_importerOrg->SetHideShow(rule->Origine);
     if (m_importerDest && rule->Destinazione != none)
         m_importerDest->SetHideShow(rule->Destinazione);
+}
+
+void TImportManager::CheckProfiloRest(TImporter* imp)
+{
+    if (!imp)
+        return;
+    // The endpoint lists its tables while the phase loads, before the phase's rules are in
+    // the rule map: the rule is read from the phase row itself.
+    QStringList lines;
+    if (tblSubProject && tblSubProject->Active() && !tblSubProject->IsEmpty())
+        LoadFromStream(lines, *tblSubProject, QStringLiteral("REGOLE"));
+    QString profile;
+    for (const tRegola& rule : ReadRuleLines(lines)) {
+        if (rule.Tipo != kindNumber(RuleKind::RestProfiles))
+            continue;
+        const QString& text
+            = imp->GetTipoLista() == tlDestinazione ? rule.Destinazione : rule.Origine;
+        if (text != QLatin1String(" "))
+            profile = text;
+        break;
+    }
+    // A profile a previous phase's rule set does not outlive that phase.
+    imp->SetRemoteProfile(profile);
 }
