@@ -15,6 +15,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/ScriptedUi.h"
+#include "project/core/TImportManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,24 @@ TEST(TableTreeModel, RolesAreItemDataAndSurviveALanguageSwitch)
     EXPECT_EQ(table.data(TreeRoleRole).toInt(), int(TreeRole::Table));
     EXPECT_EQ(table.data(TreeSideRole).toInt(), int(TreeSide::Origin));
     EXPECT_EQ(tree.roleOf(tree.child(tables, q("Fields"))), TreeRole::Table);
+    // The Delete key removes a saved query only when the handler authorises it.
+    tree.AddQueryTreeView(q("Q1"));
+    const QModelIndex queries = tree.section(TreeSide::Origin, TreeRole::QueriesSection);
+    ASSERT_EQ(tree.rowCount(queries), 1);
+    bool allow = false;
+    QString asked;
+    tree.OnDeleteQuery = [&](bool& autorize, const QString& name) {
+        asked = name;
+        autorize = allow;
+    };
+    tree.DeleteKey(tree.index(0, 0, queries));
+    EXPECT_EQ(asked, q("Q1"));
+    EXPECT_EQ(tree.rowCount(queries), 1);
+    tree.DeleteKey(table); // not a saved query: nothing asked
+    EXPECT_EQ(tree.rowCount(tables), 3);
+    allow = true;
+    tree.DeleteKey(tree.index(0, 0, queries));
+    EXPECT_EQ(tree.rowCount(queries), 0);
     plat::Lang::setLanguage(q("it"));
     tree.ChangeLinguage();
     EXPECT_EQ(tree.captionOf(tables), q("Tabelle Origine"));
@@ -415,6 +434,28 @@ TEST_P(TreeOnServer, ChooseFillFilterExpandAndOpen)
     EXPECT_TRUE(found);
     tree.MenuProcess(352);
     EXPECT_EQ(tree.NameTableOrg().toUpper(), q("TT_ORDINI"));
+}
+
+// A run without a window opens the table from the core and leaves the branch as it is.
+TEST_P(TreeOnServer, AHiddenRunOpensTheTableOnly)
+{
+    TImportManager pm;
+    pm.SetImportazioneHide(true);
+    tree.SetImportManager(&pm);
+    QStringList params { q("Password=x") };
+    org.ep.imp.GetTableNames();
+    const QString name = org.ep.imp.ListedTableName(q("tt_clienti"), false);
+    tree.SetOrigine(params, q(GetParam().caption), q("db"), { name }, {}, {}, name, true, false);
+    EXPECT_EQ(tree.rowCount(tree.section(TreeSide::Origin, TreeRole::TablesSection)), 0);
+    EXPECT_EQ(tree.rowCount(tree.section(TreeSide::Origin, TreeRole::ParamsSection)), 0);
+    EXPECT_EQ(tree.NameTableOrg(), name);
+    ASSERT_TRUE(org.source.ds) << org.ep.imp.OpenError.toStdString();
+    EXPECT_EQ(org.source.ds->RecordCount(), 30);
+    // A TAB names no table: nothing is opened.
+    org.source.ds = nullptr;
+    tree.SetOrigine(params, q(GetParam().caption), q("db"), {}, {}, {}, q("\t"), true, false);
+    EXPECT_FALSE(org.source.ds);
+    tree.SetImportManager(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TreeOnServer, ::testing::ValuesIn(kServers),
