@@ -191,13 +191,17 @@ struct Server {
     const char* name;
     const char* caption;
     const char* server; // nullptr: an SQLite file
+    const char* trigger = nullptr; // a trigger on tt_ordini, in the server's dialect
 };
 
 const Server kServers[] = {
-    { "SQLite", "SQLLite Native", nullptr },
+    { "SQLite", "SQLLite Native", nullptr,
+        "CREATE TRIGGER tt_trg AFTER INSERT ON tt_ordini BEGIN SELECT 1; END" },
     { "PostgreSQL", "PostgreSQL Native", "PG" },
-    { "MariaDB", "MYSQL Native", "MARIADB" },
-    { "Firebird", "Firebird Native", "FB" },
+    { "MariaDB", "MYSQL Native", "MARIADB",
+        "CREATE TRIGGER tt_trg BEFORE INSERT ON tt_ordini FOR EACH ROW SET NEW.CLIENTE = 1" },
+    { "Firebird", "Firebird Native", "FB",
+        "CREATE TRIGGER tt_trg FOR tt_ordini BEFORE INSERT AS BEGIN NEW.CLIENTE = 1; END" },
 };
 
 // One side bound to a database on a test server, with the inspector.
@@ -264,6 +268,8 @@ protected:
         c.ExecSQL(q("CREATE TABLE tt_ordini (ID INTEGER NOT NULL, CLIENTE INTEGER)"));
         c.ExecSQL(q("CREATE INDEX tt_idx_nome ON tt_clienti (NOME)"));
         c.ExecSQL(q("CREATE VIEW tt_vista AS SELECT ID, NOME FROM tt_clienti"));
+        if (s.trigger)
+            c.ExecSQL(q(s.trigger));
         for (int i = 1; i <= 30; ++i)
             c.ExecSQL(q("INSERT INTO tt_clienti (ID, NOME) VALUES (?, ?)"),
                 QVariantList { i, q("n") + QString::number(i) });
@@ -392,6 +398,24 @@ TEST_P(TreeOnServer, ChooseFillFilterExpandAndOpen)
         conn().Commit();
     tree.Expand(fields);
     EXPECT_EQ(tree.rowCount(fields), 3);
+    // Triggers and constraints, from the server's own catalogue; a hint is read once.
+    if (GetParam().trigger) {
+        const QModelIndex triggers
+            = group(table(TreeSide::Destination, "tt_ordini"), TreeRole::TriggerGroup);
+        ASSERT_TRUE(triggers.isValid());
+        tree.Expand(triggers);
+        ASSERT_EQ(upper(tree.childCaptions(triggers)), QStringList { q("TT_TRG") });
+        int hints = 0;
+        tree.OnHintElement = [&](const QString&, const QString&) { ++hints; };
+        EXPECT_FALSE(tree.Hint(tree.index(0, 0, triggers)).isEmpty());
+        tree.Hint(tree.index(0, 0, triggers));
+        EXPECT_EQ(hints, 1);
+    }
+    const QModelIndex constraints = group(t, TreeRole::ConstraintsGroup);
+    ASSERT_TRUE(constraints.isValid());
+    tree.Expand(constraints);
+    // SQLite names no constraints; the servers name the key.
+    EXPECT_EQ(tree.rowCount(constraints) > 0, GetParam().server != nullptr);
     // A destination table's fields are read from the destination.
     const QModelIndex dt = table(TreeSide::Destination, "tt_ordini");
     const QModelIndex dfields = group(dt, TreeRole::FieldsGroup);
