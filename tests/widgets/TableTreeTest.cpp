@@ -94,9 +94,9 @@ TEST(TableTreeMasking, TheBranchesShowNoSecretAndDropRepeatedLines)
         q("Server=h") };
     tree.SetOrigine(params, q("PostgreSQL Native"), q("host=h;password=capt1"), {}, {}, {},
         QString(), false, true);
-    // The later of two lines equal but for case stays, in its place; the caller's list loses
-    // the earlier one.
-    EXPECT_EQ(params, (QStringList { q("User_Name=sa"), q(""), q("PASSWORD=two"), q("Server=h") }));
+    // The later of two lines equal but for case is shown, in its place; the caller's list (it
+    // may be the connection's own) is left as it was.
+    EXPECT_EQ(params.size(), 5);
     EXPECT_EQ(tree.childCaptions(tree.section(TreeSide::Origin, TreeRole::ParamsSection)),
         (QStringList { q("User_Name=sa"), q("PASSWORD=") + kStars, q("Server=h") }));
     const QStringList db

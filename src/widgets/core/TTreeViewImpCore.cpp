@@ -526,9 +526,10 @@ void TTreeViewImpCore::openOrigin(const QString& name, int limit, bool link)
         m_org->OpenTable(name, nullptr, limit, link);
 }
 
-void TTreeViewImpCore::fillSide(TreeSide side, QStringList& params, const QString& kindCaption,
-    const QString& dbCaptionText, const QStringList& tables, const QStringList& views,
-    const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen)
+void TTreeViewImpCore::fillSide(TreeSide side, const QStringList& params,
+    const QString& kindCaption, const QString& dbCaptionText, const QStringList& tables,
+    const QStringList& views, const QStringList& sysTables, const QString& tableName, bool expand,
+    bool noOpen)
 {
     const bool org = side == TreeSide::Origin;
     TImporter* imp = importerOf(side);
@@ -560,8 +561,9 @@ void TTreeViewImpCore::fillSide(TreeSide side, QStringList& params, const QStrin
     }
     if (org)
         clearChildren(sectionNode(side, TreeRole::QueriesSection));
-    RemoveDuplicates(params);
-    UpdateParams(side, params);
+    QStringList shown = params;
+    RemoveDuplicates(shown);
+    UpdateParams(side, shown);
     if (expand)
         expandNode(sectionNode(side, TreeRole::Root), false);
 
@@ -631,7 +633,7 @@ void TTreeViewImpCore::fillSavedQueries()
     }
 }
 
-void TTreeViewImpCore::SetOrigine(QStringList& params, const QString& kindCaption,
+void TTreeViewImpCore::SetOrigine(const QStringList& params, const QString& kindCaption,
     const QString& dbCaptionText, const QStringList& tables, const QStringList& views,
     const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen)
 {
@@ -639,7 +641,7 @@ void TTreeViewImpCore::SetOrigine(QStringList& params, const QString& kindCaptio
         tableName, expand, noOpen);
 }
 
-void TTreeViewImpCore::SetDestinazione(QStringList& params, const QString& kindCaption,
+void TTreeViewImpCore::SetDestinazione(const QStringList& params, const QString& kindCaption,
     const QString& dbCaptionText, const QStringList& tables, const QStringList& views,
     const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen)
 {

@@ -125,17 +125,18 @@ public:
     QModelIndex child(const QModelIndex& parent, const QString& caption) const;
 
     // ---- Filling a side ----
-    // The branch of a side from what the endpoint offers. params loses its repeated lines (the
-    // last of equal lines, ignoring case, stays). In a hidden run (the project says so and is
-    // not an analysis) the branch is left alone and only tableName is opened. Otherwise the
+    // The branch of a side from what the endpoint offers. The parameters are shown without
+    // their repeated lines (the last of equal lines, ignoring case, stays); the caller's list
+    // is left as it is, since it may be the connection's own. In a hidden run (the project says so
+    // and is not an analysis) the branch is left alone and only tableName is opened. Otherwise the
     // sections are refilled and, unless noOpen, tableName is opened (a saved query of that
     // name first, on the origin) and the labels updated.
-    void SetOrigine(QStringList& params, const QString& kindCaption, const QString& dbCaption,
+    void SetOrigine(const QStringList& params, const QString& kindCaption, const QString& dbCaption,
         const QStringList& tables, const QStringList& views, const QStringList& sysTables,
         const QString& tableName, bool expand, bool noOpen);
-    void SetDestinazione(QStringList& params, const QString& kindCaption, const QString& dbCaption,
-        const QStringList& tables, const QStringList& views, const QStringList& sysTables,
-        const QString& tableName, bool expand, bool noOpen);
+    void SetDestinazione(const QStringList& params, const QString& kindCaption,
+        const QString& dbCaption, const QStringList& tables, const QStringList& views,
+        const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen);
     void UpdateParams(TreeSide side, const QStringList& params);
     // The table list of a side again, filtered by text (ignoring case). While FillEnabled is
     // false every fill stops adding nodes. The destination's filtered tables carry no groups.
@@ -259,7 +260,7 @@ private:
     void fillList(
         TreeSide side, TreeRole sectionRole, TreeRole itemRole, const QStringList& list, int image);
     void addTableGroups(Node* table, TreeSide side);
-    void fillSide(TreeSide side, QStringList& params, const QString& kindCaption,
+    void fillSide(TreeSide side, const QStringList& params, const QString& kindCaption,
         const QString& dbCaption, const QStringList& tables, const QStringList& views,
         const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen);
     void fillSavedQueries();
