@@ -15,6 +15,7 @@
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TdlgProxy.h"
 #include "app/lib/WidgetBindings.h"
+#include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "platform/db/Connection.h"
@@ -32,6 +33,7 @@
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TCestino.h"
+#include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -45,6 +47,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -99,7 +102,6 @@ struct AreaText {
 
 // The captions of the labelled areas (translated by "ARE_" + name).
 constexpr AreaText kAreas[] = {
-    { "TreeViewImp1", "Tabelle (origine, destinazione, query)" },
     { "ListRecent1", "Progetti recenti" },
     { "ListRecent3", "Progetti preferiti" },
 };
@@ -181,6 +183,7 @@ MainWindow::~MainWindow()
     ImportManager1->OnTitleChange = {};
     ImportManager1->OnEndImport = {};
     ImportManager1->OnAfterOpenProject = {};
+    ImportManager1->OnUpdateAux = {};
     ImportManager1->SetAvvio(nullptr);
     ImportManager1->SetFerma(nullptr);
     ImportManager1->SetComboImportazioni(nullptr);
@@ -331,8 +334,30 @@ QWidget* MainWindow::buildRulesPage()
     auto* split = new QSplitter(Qt::Horizontal, page);
     outer->addWidget(split);
 
-    QLabel* tree = placeholder(QStringLiteral("TreeViewImp1"), split);
-    m_areaLabels.insert(tree->objectName(), tree);
+    auto* treeArea = new QWidget(split);
+    auto* treeCol = new QVBoxLayout(treeArea);
+    treeCol->setContentsMargins(0, 0, 0, 0);
+    auto* searchOrg = new QLineEdit(treeArea);
+    searchOrg->setObjectName(QStringLiteral("SearchOrg"));
+    m_treeSearches << searchOrg;
+    searchOrg->setClearButtonEnabled(true);
+    auto* searchDest = new QLineEdit(treeArea);
+    searchDest->setObjectName(QStringLiteral("SearchDest"));
+    m_treeSearches << searchDest;
+    searchDest->setClearButtonEnabled(true);
+    auto* labelOrg = new QLabel(treeArea);
+    labelOrg->setObjectName(QStringLiteral("LabelOrg"));
+    auto* labelDest = new QLabel(treeArea);
+    labelDest->setObjectName(QStringLiteral("LabelDest"));
+    TreeViewImp1 = new TTreeViewImp(treeArea);
+    TreeViewImp1->SetSearchOrg(searchOrg);
+    TreeViewImp1->SetSearchDest(searchDest);
+    TreeViewImp1->SetLabels(labelOrg, labelDest, nullptr);
+    treeCol->addWidget(searchOrg);
+    treeCol->addWidget(labelOrg);
+    treeCol->addWidget(searchDest);
+    treeCol->addWidget(labelDest);
+    treeCol->addWidget(TreeViewImp1, 1);
 
     auto* work = new QWidget(split);
     auto* col = new QVBoxLayout(work);
@@ -469,6 +494,34 @@ void MainWindow::buildLayout()
 
 void MainWindow::bindComponents()
 {
+    for (TImporter* side : { ImporterOrg, ImporterDest })
+        if (!side->ImportInfo) {
+            auto* info = new TImportInfo(this);
+            side->SetImportInfo(info);
+            info->BindImporter(side);
+        }
+    TreeViewImp1->SetImporterOrg(ImporterOrg);
+    TreeViewImp1->SetImporterDest(ImporterDest);
+    TreeViewImp1->SetImportManager(ImportManager1);
+    ImportManager1->SetImporter(ImporterOrg, ImporterDest, TreeViewImp1);
+    TreeViewImp1->Init();
+    TreeViewImp1->core().OnClickNode = [this](int code, const QString& name) {
+        if (code == 10)
+            ImportManager1->ShowAusiliari(name);
+        StateChange();
+    };
+    ImportManager1->OnUpdateAux = [this](const QStringList& names) {
+        TreeViewImp1->core().ClearNodeAusiliary();
+        for (const QString& name : names)
+            TreeViewImp1->core().AddAusiliariTreeView(name);
+    };
+    // The lists refit themselves on an opening too: their handler runs first.
+    ImportManager1->OnAfterOpenProject
+        = [this, lists = ImportManager1->OnAfterOpenProject](QObject* sender) {
+              if (lists)
+                  lists(sender);
+              refreshTree();
+          };
     m_startBinding = std::make_unique<ButtonBinding>(m_start);
     m_stopBinding = std::make_unique<ButtonBinding>(m_stop);
     m_phasesBinding = std::make_unique<ComboBinding>(m_phases);
@@ -510,6 +563,9 @@ void MainWindow::retranslate()
         else
             it.value()->setText(areaText(it.key()));
     }
+    TreeViewImp1->ChangeLinguage();
+    m_treeSearches[0]->setPlaceholderText(txt("ARE_SearchOrg", "Cerca tabelle origine"));
+    m_treeSearches[1]->setPlaceholderText(txt("ARE_SearchDest", "Cerca tabelle destinazione"));
     m_toolBar->setWindowTitle(txt("ARE_ToolBar1", "Comandi"));
     m_pageControl->setTabText(0, txt("ARE_TabSheet1", "Regole"));
     m_pageControl->setTabText(1, txt("ARE_TabOrg", "Origine"));
@@ -565,6 +621,25 @@ void MainWindow::destinationMenuOpens()
     on("SetDest", state == spOpened || state == spNew);
 }
 
+void MainWindow::refreshTree()
+{
+    TTreeViewImpCore& tree = TreeViewImp1->core();
+    try {
+        if (ImporterOrg->Active) {
+            const QString table = ImporterOrg->GetTableName();
+            tree.UpdateOrg();
+            tree.UpdateOrgTabella(table, false);
+        }
+        if (ImporterDest->Active) {
+            const QString table = ImporterDest->GetTableName();
+            tree.UpdateDest();
+            tree.UpdateDestTabella(table, false);
+        }
+    } catch (const plat::Error& e) {
+        Memo1->AddR(QStringLiteral("[W] ") + e.message(), true);
+    }
+}
+
 void MainWindow::ListBox1NewPrg(int index)
 {
     try {
@@ -574,6 +649,7 @@ void MainWindow::ListBox1NewPrg(int index)
             showHome(false);
             EndpointSetup::impostaDest(*ImportManager1);
         }
+        refreshTree();
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
     }
@@ -666,10 +742,8 @@ void MainWindow::fileClick(int tag)
         m_pageControl->setCurrentIndex(0);
         if (!pm.Explora(tag == 6))
             break;
-        if (tag == 6)
-            EndpointSetup::impostaDest(pm);
-        else
-            EndpointSetup::impostaOrigine(pm, -1);
+        if (tag == 6 ? EndpointSetup::impostaDest(pm) : EndpointSetup::impostaOrigine(pm, -1))
+            refreshTree();
         break;
     case 10:
         m_pageControl->setCurrentIndex(0);
@@ -810,10 +884,12 @@ void MainWindow::menuClick(int tag)
         ImporterDest->LocalQuery();
         break;
     case 100:
-        EndpointSetup::impostaOrigine(pm, -1);
+        if (EndpointSetup::impostaOrigine(pm, -1))
+            refreshTree();
         break;
     case 200:
-        EndpointSetup::impostaDest(pm);
+        if (EndpointSetup::impostaDest(pm))
+            refreshTree();
         break;
     case 201:
         ImporterDest->EmpyDB();

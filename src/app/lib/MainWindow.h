@@ -27,6 +27,7 @@ class ImportLists;
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QListWidget;
 class QMenu;
@@ -41,6 +42,7 @@ class TBanner_dlg;
 class TDBGridImport;
 class TImporter;
 class TPanelUpdate;
+class TTreeViewImp;
 class TImportManager;
 class TMemoReport;
 class ButtonBinding;
@@ -66,6 +68,8 @@ public:
     RuleListModel* ListRegole = nullptr;
     // The field lists, the shown rule list and the recycle bin of the rules page.
     ImportLists* Lists = nullptr;
+    // The table tree beside the rules: both sides' databases, tables and objects.
+    TTreeViewImp* TreeViewImp1 = nullptr;
     // The strip at the top that tells of a newer published version.
     TPanelUpdate* PanelUpdate1 = nullptr;
     // The data grids: origin, destination, duplicate and discarded records (pages 1 to 4).
@@ -164,6 +168,8 @@ private:
     void serviceClick(int tag);
     void windowsClick(int tag);
     void showHome(bool on);
+    // Both branches of the table tree from the endpoints as they are now.
+    void refreshTree();
     void notAvailable(const CommandDef& command);
     void finishUnattended(int exitCode);
     // The balloon of an unattended run, where the desktop has a tray.
@@ -177,6 +183,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QLabel*> m_areaLabels;
+    QList<QLineEdit*> m_treeSearches; // the table tree's search boxes: origin, destination
     QToolBar* m_toolBar = nullptr;
     QStackedWidget* m_dockHost = nullptr;
     QStackedWidget* m_pages = nullptr;

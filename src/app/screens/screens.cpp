@@ -54,6 +54,7 @@
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
 #include "widgets/ui/TSynMemoSQL.h"
+#include "widgets/ui/TTreeViewImp.h"
 #include "widgets/ui/TUtilityDlg.h"
 #include "widgets/ui/TVarPrg.h"
 #include "widgets/ui/TWebkeys.h"
@@ -132,6 +133,24 @@ int main(int argc, char** argv)
                 lists.ruleView()->setCurrentIndex(lists.ListRegole()->index(2, 0));
                 render(w, folder, QStringLiteral("TForm1_Lists"));
                 lists.ListFieldOrg()->MostraCampi = false;
+            }
+            // The table tree with the destination's first table opened to its fields; grabbed
+            // in place, since it is a part of the window.
+            {
+                TTreeViewImp& tree = *w.TreeViewImp1;
+                TTreeViewImpCore& m = tree.core();
+                const QModelIndex tables
+                    = m.section(TreeSide::Destination, TreeRole::TablesSection);
+                if (m.rowCount(tables) > 0) {
+                    const QModelIndex table = m.index(0, 0, tables);
+                    tree.expand(table);
+                    tree.expand(m.index(0, 0, table));
+                    tree.setCurrentIndex(table);
+                }
+                QCoreApplication::processEvents();
+                const QString file = QDir(folder).filePath(QStringLiteral("TTreeViewImp.png"));
+                if (tree.grab().save(file))
+                    out << file << "\n";
             }
             {
                 TFormattRegolaDLG dlg;

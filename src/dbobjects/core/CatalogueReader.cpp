@@ -149,3 +149,131 @@ QStringList storedProcedureNames(plat::Connection& c)
 }
 
 } // namespace catalogue
+
+namespace {
+
+enum class Read { TriggerNames, ConstraintNames, TriggerSource, ConstraintSource };
+
+// One catalogue question about a table, asked in each spelling of its name until one answers.
+QStringList tableObjects(
+    plat::Connection& c, const QString& table, Read what, const QString& object)
+{
+    if (!c.Connected())
+        c.Open();
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    const TableName name = tableName(syntax, table);
+    for (const QString& spelling : name.spellings) {
+        QString sql;
+        QVariantList params;
+        switch (kind) {
+        case DriverKind::PostgreSQL: {
+            const QString rel = QStringLiteral(
+                "JOIN pg_class t ON t.oid = x.%1 JOIN pg_namespace n ON n.oid = t.relnamespace "
+                "WHERE t.relname = ? AND n.nspname = COALESCE(NULLIF(?, ''), current_schema()) ");
+            params = { spelling, name.schema };
+            if (what == Read::TriggerNames)
+                sql = QStringLiteral("SELECT x.tgname FROM pg_trigger x ") + rel.arg(u"tgrelid")
+                    + QStringLiteral("AND NOT x.tgisinternal ORDER BY 1");
+            else if (what == Read::ConstraintNames)
+                sql = QStringLiteral("SELECT x.conname FROM pg_constraint x ")
+                    + rel.arg(u"conrelid") + QStringLiteral("ORDER BY 1");
+            else if (what == Read::TriggerSource)
+                sql = QStringLiteral("SELECT pg_get_triggerdef(x.oid, true) FROM pg_trigger x ")
+                    + rel.arg(u"tgrelid") + QStringLiteral("AND x.tgname = ?");
+            else
+                sql = QStringLiteral(
+                          "SELECT pg_get_constraintdef(x.oid, true) FROM pg_constraint x ")
+                    + rel.arg(u"conrelid") + QStringLiteral("AND x.conname = ?");
+            break;
+        }
+        case DriverKind::MySQL:
+            params = { name.schema, spelling };
+            if (what == Read::TriggerNames)
+                sql = QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                     "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                                     "AND EVENT_OBJECT_TABLE = ? ORDER BY 1");
+            else if (what == Read::ConstraintNames)
+                sql = QStringLiteral(
+                    "SELECT CONSTRAINT_NAME FROM information_schema.TABLE_CONSTRAINTS "
+                    "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                    "AND TABLE_NAME = ? ORDER BY 1");
+            else if (what == Read::TriggerSource)
+                sql = QStringLiteral("SELECT CONCAT(ACTION_TIMING, ' ', EVENT_MANIPULATION, ' ', "
+                                     "ACTION_STATEMENT) FROM information_schema.TRIGGERS WHERE "
+                                     "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                                     "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_NAME = ?");
+            else
+                sql = QStringLiteral(
+                    "SELECT CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
+                    "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                    "AND TABLE_NAME = ? AND CONSTRAINT_NAME = ?");
+            break;
+        case DriverKind::Firebird:
+        case DriverKind::InterBase:
+            params = { spelling };
+            if (what == Read::TriggerNames)
+                sql = QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                     "RDB$RELATION_NAME = ? AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                     "ORDER BY 1");
+            else if (what == Read::ConstraintNames)
+                sql = QStringLiteral(
+                    "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                    "WHERE RDB$RELATION_NAME = ? AND RDB$CONSTRAINT_TYPE <> 'NOT NULL' "
+                    "ORDER BY 1");
+            else if (what == Read::TriggerSource)
+                sql = QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
+                                     "RDB$RELATION_NAME = ? AND TRIM(RDB$TRIGGER_NAME) = ?");
+            else
+                sql = QStringLiteral(
+                    "SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+                    "WHERE RDB$RELATION_NAME = ? AND TRIM(RDB$CONSTRAINT_NAME) = ?");
+            break;
+        case DriverKind::SQLite:
+            // SQLite names no constraints in its catalogue; its triggers are in sqlite_master.
+            if (what == Read::ConstraintNames || what == Read::ConstraintSource)
+                return {};
+            params = { spelling };
+            sql = what == Read::TriggerNames
+                ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
+                                 "tbl_name = ? ORDER BY name")
+                : QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND "
+                                 "tbl_name = ? AND name = ?");
+            break;
+        default:
+            return {};
+        }
+        if (what == Read::TriggerSource || what == Read::ConstraintSource)
+            params << object;
+        QStringList out = firstColumn(c, sql, params);
+        if (!out.isEmpty())
+            return out;
+    }
+    return {};
+}
+
+} // namespace
+
+namespace catalogue {
+
+QStringList triggerNames(plat::Connection& c, const QString& table)
+{
+    return tableObjects(c, table, Read::TriggerNames, {});
+}
+
+QStringList constraintNames(plat::Connection& c, const QString& table)
+{
+    return tableObjects(c, table, Read::ConstraintNames, {});
+}
+
+QString triggerSource(plat::Connection& c, const QString& table, const QString& name)
+{
+    return tableObjects(c, table, Read::TriggerSource, name).value(0);
+}
+
+QString constraintSource(plat::Connection& c, const QString& table, const QString& name)
+{
+    return tableObjects(c, table, Read::ConstraintSource, name).value(0);
+}
+
+} // namespace catalogue

@@ -21,5 +21,13 @@ QStringList indexNames(plat::Connection& connection, const QString& table);
 // Procedures and functions of the user's own schemas, sorted; a routine outside the default
 // schema is qualified ("schema.name", quoted where needed).
 QStringList storedProcedureNames(plat::Connection& connection);
+// The user's triggers on a table, and the named constraints of a table (its key, unique,
+// foreign-key and check constraints), sorted.
+QStringList triggerNames(plat::Connection& connection, const QString& table);
+QStringList constraintNames(plat::Connection& connection, const QString& table);
+// The source text of a trigger, or the definition of a constraint, of the table; empty when
+// the catalogue does not hold it.
+QString triggerSource(plat::Connection& connection, const QString& table, const QString& name);
+QString constraintSource(plat::Connection& connection, const QString& table, const QString& name);
 
 } // namespace catalogue

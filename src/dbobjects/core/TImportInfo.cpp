@@ -146,6 +146,41 @@ bool TImportInfo::GetIndexes(const QString& table, QStringList& list)
     return true;
 }
 
+bool TImportInfo::GetTrigger(const QString& table, QStringList& list)
+{
+    if (!database())
+        return false;
+    list = catalogue::triggerNames(connected(*m_importer), table);
+    return true;
+}
+
+bool TImportInfo::GetConstraints(const QString& table, QStringList& list)
+{
+    if (!database())
+        return false;
+    list = catalogue::constraintNames(connected(*m_importer), table);
+    return true;
+}
+
+bool TImportInfo::GetGenerator(QStringList& list)
+{
+    if (!database())
+        return false;
+    list = connected(*m_importer).GetGeneratorNames(QString(), QString());
+    return true;
+}
+
+QString TImportInfo::GetTriggerSource(const QString& table, const QString& name)
+{
+    return database() ? catalogue::triggerSource(connected(*m_importer), table, name) : QString();
+}
+
+QString TImportInfo::GetConstraint(const QString& table, const QString& name)
+{
+    return database() ? catalogue::constraintSource(connected(*m_importer), table, name)
+                      : QString();
+}
+
 bool TImportInfo::GetFieldNames(const QString& table, QStringList& list)
 {
     if (!m_importer)

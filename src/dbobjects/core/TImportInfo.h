@@ -57,6 +57,14 @@ public:
     // The names of the table's indexes. The connection is not closed and reopened for it
     // (that would drop the work of an open transaction).
     bool GetIndexes(const QString& table, QStringList& list);
+    // The table's triggers, its named constraints and the database's sequences (generators),
+    // from the server's catalogue. False (list untouched) for kinds without a database.
+    bool GetTrigger(const QString& table, QStringList& list);
+    bool GetConstraints(const QString& table, QStringList& list);
+    bool GetGenerator(QStringList& list);
+    // A trigger's source text and a constraint's definition; empty when unknown.
+    QString GetTriggerSource(const QString& table, const QString& name);
+    QString GetConstraint(const QString& table, const QString& name);
     // The field names of the table (its quotes removed first). For kinds without a database
     // the endpoint's own list fills list and the result is false.
     bool GetFieldNames(const QString& table, QStringList& list);

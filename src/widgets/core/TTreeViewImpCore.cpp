@@ -1,0 +1,1755 @@
+#include "widgets/core/TTreeViewImpCore.h"
+
+#include "dbobjects/core/TImportInfo.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/TableViewer.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/SecretMask.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxField.h"
+
+#include "endpoints/core/DataSourceLink.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSet>
+
+struct TTreeViewImpCore::Node {
+    TreeRole role = TreeRole::Root;
+    TreeSide side = TreeSide::None;
+    QString caption;
+    int image = -1;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+
+    int row() const
+    {
+        if (!parent)
+            return 0;
+        for (size_t i = 0; i < parent->children.size(); ++i)
+            if (parent->children[i].get() == this)
+                return int(i);
+        return 0;
+    }
+};
+
+namespace {
+
+using Node = TTreeViewImpCore::Node;
+
+QString caption(const char* id, const char* italian)
+{
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
+}
+
+const QString kStars = QString(31, u'*');
+const QString kPlaceholder = QStringLiteral("Blanck");
+const QString kBlank = QStringLiteral("Blank");
+
+// The sections of each side in their order, with their icons.
+struct SectionDef {
+    TreeRole role;
+    int image;
+};
+const SectionDef kOrgSections[] = {
+    { TreeRole::KindSection, 3 },
+    { TreeRole::DatabaseSection, 4 },
+    { TreeRole::ParamsSection, 7 },
+    { TreeRole::TablesSection, 2 },
+    { TreeRole::QueriesSection, 6 },
+    { TreeRole::StoredSection, 11 },
+    { TreeRole::GeneratorSection, 13 },
+    { TreeRole::ViewsSection, 14 },
+    { TreeRole::SysTablesSection, 15 },
+    { TreeRole::LayoutSection, 7 },
+};
+const SectionDef kDestSections[] = {
+    { TreeRole::KindSection, 3 },
+    { TreeRole::DatabaseSection, 4 },
+    { TreeRole::ParamsSection, 7 },
+    { TreeRole::TablesSection, 2 },
+    { TreeRole::StoredSection, 11 },
+    { TreeRole::GeneratorSection, 13 },
+    { TreeRole::ViewsSection, 14 },
+    { TreeRole::SysTablesSection, 15 },
+};
+
+bool isGroup(TreeRole r)
+{
+    switch (r) {
+    case TreeRole::FieldsGroup:
+    case TreeRole::TriggerGroup:
+    case TreeRole::ConstraintsGroup:
+    case TreeRole::IndexesGroup:
+    case TreeRole::KeyGroup:
+    case TreeRole::StoredSection:
+    case TreeRole::GeneratorSection:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTableLike(TreeRole r)
+{
+    return r == TreeRole::Table || r == TreeRole::View || r == TreeRole::SysTable;
+}
+
+bool sequenceKind(const QString& caption)
+{
+    static const QStringList kinds { QStringLiteral("MS SQLSERVER Native"),
+        QStringLiteral("Firebird Native"), QStringLiteral("Interbase Native"),
+        QStringLiteral("Oracle Native"), QStringLiteral("PostgreSQL Native") };
+    return kinds.contains(caption);
+}
+
+// Names the tree hides beyond the secrets: identifiers of applications and clients, refresh
+// tokens and the database path.
+bool hiddenName(const QString& name)
+{
+    return plat::isSecretName(name) || name.endsWith(QLatin1String("id"), Qt::CaseInsensitive)
+        || name.compare(QLatin1String("rtk"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("database"), Qt::CaseInsensitive) == 0;
+}
+
+// The field name inside a "n)  NAME [TYPE]" caption, blanks removed.
+QString fieldNameOf(const QString& caption)
+{
+    QString s = caption;
+    const int bracket = s.indexOf(u'[');
+    if (bracket >= 0)
+        s = s.left(bracket);
+    const int paren = s.indexOf(u')');
+    if (paren >= 0)
+        s = s.mid(paren + 1);
+    return s.trimmed();
+}
+
+} // namespace
+
+TTreeViewImpCore::TTreeViewImpCore(QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_root(std::make_unique<Node>())
+{
+}
+
+TTreeViewImpCore::~TTreeViewImpCore() = default;
+
+// ---- Captions ----
+
+QString TTreeViewImpCore::fixedCaption(TreeSide side, TreeRole role) const
+{
+    const bool org = side == TreeSide::Origin;
+    switch (role) {
+    case TreeRole::Root:
+        return org ? caption("IDS_TW10", "Origine") + QStringLiteral(" [read only]")
+                   : caption("IDS_TW20", "Destinazione");
+    case TreeRole::AuxRoot:
+        return QStringLiteral("Ausiliari");
+    case TreeRole::KindSection:
+        return org ? caption("IDS_TW11", "Driver") : caption("IDS_TW21", "Driver");
+    case TreeRole::DatabaseSection:
+        return org ? caption("IDS_TW12", "Database") : caption("IDS_TW22", "Database");
+    case TreeRole::ParamsSection:
+        return QStringLiteral("Params");
+    case TreeRole::TablesSection:
+        return org ? caption("IDS_TW13", "Tabelle Origine")
+                   : caption("IDS_TW23", "Tabelle Destinazione");
+    case TreeRole::QueriesSection:
+        return caption("IDS_TW14", "Query Origine");
+    case TreeRole::StoredSection:
+        return QStringLiteral("Stored Proc");
+    case TreeRole::GeneratorSection:
+        return QStringLiteral("Generator");
+    case TreeRole::ViewsSection:
+        return QStringLiteral("View");
+    case TreeRole::SysTablesSection:
+        return QStringLiteral("SysTable");
+    case TreeRole::LayoutSection:
+        return caption("IDS_TW15", "Tracciato");
+    default:
+        return {};
+    }
+}
+
+// ---- Nodes ----
+
+Node* TTreeViewImpCore::nodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
+}
+
+QModelIndex TTreeViewImpCore::indexOf(const Node* node) const
+{
+    if (!node || node == m_root.get())
+        return {};
+    return createIndex(node->row(), 0, const_cast<Node*>(node));
+}
+
+Node* TTreeViewImpCore::add(Node* parent, TreeRole role, const QString& caption, int image)
+{
+    auto n = std::make_unique<Node>();
+    n->role = role;
+    n->side = parent->side;
+    n->caption = caption;
+    n->image = image;
+    n->parent = parent;
+    Node* out = n.get();
+    const int row = int(parent->children.size());
+    beginInsertRows(indexOf(parent), row, row);
+    parent->children.push_back(std::move(n));
+    endInsertRows();
+    return out;
+}
+
+void TTreeViewImpCore::clearChildren(Node* node)
+{
+    if (!node || node->children.empty())
+        return;
+    for (Node* p = m_menuNode; p; p = p->parent)
+        if (p->parent == node) {
+            m_menuNode = nullptr;
+            break;
+        }
+    m_hints.clear();
+    beginRemoveRows(indexOf(node), 0, int(node->children.size()) - 1);
+    node->children.clear();
+    endRemoveRows();
+}
+
+Node* TTreeViewImpCore::sectionNode(TreeSide side, TreeRole role) const
+{
+    for (const auto& r : m_root->children) {
+        if (r->side != side)
+            continue;
+        if (role == TreeRole::Root)
+            return r.get();
+        for (const auto& s : r->children)
+            if (s->role == role)
+                return s.get();
+    }
+    return nullptr;
+}
+
+QModelIndex TTreeViewImpCore::section(TreeSide side, TreeRole role) const
+{
+    return indexOf(sectionNode(side, role));
+}
+
+QModelIndex TTreeViewImpCore::auxRoot() const
+{
+    for (const auto& r : m_root->children)
+        if (r->role == TreeRole::AuxRoot)
+            return indexOf(r.get());
+    return {};
+}
+
+TreeRole TTreeViewImpCore::roleOf(const QModelIndex& index) const
+{
+    return nodeOf(index)->role;
+}
+
+TreeSide TTreeViewImpCore::sideOf(const QModelIndex& index) const
+{
+    return nodeOf(index)->side;
+}
+
+QString TTreeViewImpCore::captionOf(const QModelIndex& index) const
+{
+    return index.isValid() ? nodeOf(index)->caption : QString();
+}
+
+QStringList TTreeViewImpCore::childCaptions(const QModelIndex& index) const
+{
+    QStringList out;
+    for (const auto& c : nodeOf(index)->children)
+        out << c->caption;
+    return out;
+}
+
+QModelIndex TTreeViewImpCore::child(const QModelIndex& parent, const QString& caption) const
+{
+    for (const auto& c : nodeOf(parent)->children)
+        if (c->caption == caption)
+            return indexOf(c.get());
+    return {};
+}
+
+void TTreeViewImpCore::expandNode(Node* node, bool recursive)
+{
+    if (node && OnExpandNode)
+        OnExpandNode(indexOf(node), recursive);
+}
+
+// ---- Structure ----
+
+void TTreeViewImpCore::Init()
+{
+    if (!m_root->children.empty())
+        return;
+    auto addSide = [this](TreeSide side, const auto& sections, int image) {
+        Node* root = add(m_root.get(), TreeRole::Root, QString(), image);
+        root->side = side;
+        root->caption = fixedCaption(side, TreeRole::Root);
+        for (const SectionDef& d : sections)
+            add(root, d.role, fixedCaption(side, d.role), d.image);
+    };
+    addSide(TreeSide::Origin, kOrgSections, 1);
+    addSide(TreeSide::Destination, kDestSections, 5);
+    add(m_root.get(), TreeRole::AuxRoot, fixedCaption(TreeSide::None, TreeRole::AuxRoot), 1);
+}
+
+void TTreeViewImpCore::ChangeLinguage()
+{
+    // Only the fixed nodes are recaptioned, found by their role: content keeps its names.
+    for (const auto& r : m_root->children) {
+        r->caption = fixedCaption(r->side, r->role);
+        for (const auto& s : r->children)
+            if (s->role != TreeRole::Table)
+                s->caption = fixedCaption(r->side, s->role);
+    }
+    if (!m_root->children.empty())
+        emit dataChanged(
+            indexOf(m_root->children.front().get()), indexOf(m_root->children.back().get()));
+    for (const auto& r : m_root->children)
+        if (!r->children.empty())
+            emit dataChanged(indexOf(r->children.front().get()), indexOf(r->children.back().get()));
+}
+
+// ---- Parameters ----
+
+QString TTreeViewImpCore::MaskParamLine(const QString& line)
+{
+    const int eq = line.indexOf(u'=');
+    if (eq > 0 && hiddenName(line.left(eq).trimmed()))
+        return line.left(eq + 1) + kStars;
+    return plat::maskSecretAssignments(line);
+}
+
+void TTreeViewImpCore::RemoveDuplicates(QStringList& params)
+{
+    QSet<QString> seen;
+    for (int i = params.size() - 1; i >= 0; --i) {
+        const QString key = params.at(i).toLower();
+        if (seen.contains(key))
+            params.removeAt(i);
+        else
+            seen.insert(key);
+    }
+}
+
+void TTreeViewImpCore::UpdateParams(TreeSide side, const QStringList& params)
+{
+    Node* s = sectionNode(side, TreeRole::ParamsSection);
+    if (!s)
+        return;
+    clearChildren(s);
+    for (const QString& line : params) {
+        const QString shown = MaskParamLine(line);
+        if (!shown.trimmed().isEmpty())
+            add(s, TreeRole::ParamLine, shown, 7);
+    }
+}
+
+// ---- Filling ----
+
+TImporter* TTreeViewImpCore::importerOf(TreeSide side) const
+{
+    return side == TreeSide::Origin ? m_org : side == TreeSide::Destination ? m_dest : nullptr;
+}
+
+TImportInfo* TTreeViewImpCore::infoOf(TreeSide side) const
+{
+    TImporter* imp = importerOf(side);
+    return imp ? imp->ImportInfo : nullptr;
+}
+
+void TTreeViewImpCore::addTableGroups(Node* table, TreeSide side)
+{
+    (void)side;
+    add(add(table, TreeRole::FieldsGroup, QStringLiteral("Fields"), 3), TreeRole::Placeholder,
+        kPlaceholder, 3);
+}
+
+void TTreeViewImpCore::fillTables(TreeSide side, const QString& filter, bool groups)
+{
+    Node* s = sectionNode(side, TreeRole::TablesSection);
+    if (!s)
+        return;
+    clearChildren(s);
+    const QStringList& list = side == TreeSide::Origin ? m_tablesOrg : m_tablesDest;
+    TImportInfo* info = infoOf(side);
+    const bool triggers = groups && info && info->AsTriggerRead();
+    const bool constraints = groups && info && info->AsConstraintsRead();
+    const bool keys = groups && info && info->AsKeyRead();
+    // The nodes are built apart and attached in one insertion: a database of thousands of
+    // tables is one change for the view.
+    std::vector<std::unique_ptr<Node>> kids;
+    kids.reserve(size_t(list.size()));
+    auto make = [side](Node* parent, TreeRole role, const QString& caption, int image) {
+        auto n = std::make_unique<Node>();
+        n->role = role;
+        n->side = side;
+        n->caption = caption;
+        n->image = image;
+        n->parent = parent;
+        Node* out = n.get();
+        parent->children.push_back(std::move(n));
+        return out;
+    };
+    for (const QString& name : list) {
+        if (!FillEnabled)
+            break;
+        if (!filter.isEmpty() && !name.toUpper().contains(filter))
+            continue;
+        auto t = std::make_unique<Node>();
+        t->role = TreeRole::Table;
+        t->side = side;
+        t->caption = name;
+        t->image = 2;
+        t->parent = s;
+        if (groups) {
+            make(make(t.get(), TreeRole::FieldsGroup, QStringLiteral("Fields"), 3),
+                TreeRole::Placeholder, kPlaceholder, 3);
+            if (triggers)
+                make(make(t.get(), TreeRole::TriggerGroup, QStringLiteral("Trigger"), 10),
+                    TreeRole::Placeholder, kPlaceholder, 3);
+            if (constraints)
+                make(make(t.get(), TreeRole::ConstraintsGroup, QStringLiteral("Constraints"), 9),
+                    TreeRole::Placeholder, kPlaceholder, 3);
+            if (keys) {
+                make(make(t.get(), TreeRole::IndexesGroup, QStringLiteral("Indexes"), 12),
+                    TreeRole::Placeholder, kPlaceholder, 12);
+                make(make(t.get(), TreeRole::KeyGroup, QStringLiteral("Key"), 8),
+                    TreeRole::Placeholder, kPlaceholder, 3);
+            }
+        }
+        kids.push_back(std::move(t));
+    }
+    if (kids.empty())
+        return;
+    beginInsertRows(indexOf(s), 0, int(kids.size()) - 1);
+    s->children = std::move(kids);
+    endInsertRows();
+}
+
+void TTreeViewImpCore::fillList(
+    TreeSide side, TreeRole sectionRole, TreeRole itemRole, const QStringList& list, int image)
+{
+    Node* s = sectionNode(side, sectionRole);
+    if (!s)
+        return;
+    clearChildren(s);
+    std::vector<std::unique_ptr<Node>> kids;
+    for (const QString& name : list) {
+        if (!FillEnabled)
+            break;
+        auto t = std::make_unique<Node>();
+        t->role = itemRole;
+        t->side = side;
+        t->caption = name;
+        t->image = image;
+        t->parent = s;
+        auto f = std::make_unique<Node>();
+        f->role = TreeRole::FieldsGroup;
+        f->side = side;
+        f->caption = QStringLiteral("Fields");
+        f->image = 3;
+        f->parent = t.get();
+        auto p = std::make_unique<Node>();
+        p->role = TreeRole::Placeholder;
+        p->side = side;
+        p->caption = kPlaceholder;
+        p->image = 3;
+        p->parent = f.get();
+        f->children.push_back(std::move(p));
+        t->children.push_back(std::move(f));
+        kids.push_back(std::move(t));
+    }
+    if (kids.empty())
+        return;
+    beginInsertRows(indexOf(s), 0, int(kids.size()) - 1);
+    s->children = std::move(kids);
+    endInsertRows();
+}
+
+bool TTreeViewImpCore::hiddenRun() const
+{
+    return m_pm && m_pm->Importazione_hide() && !m_pm->IsProjectAnalisi();
+}
+
+QString TTreeViewImpCore::dbName(TImporter* importer) const
+{
+    return importer ? plat::maskSecretAssignments(importer->GetDataBaseName(MaskIP)) : QString();
+}
+
+QString TTreeViewImpCore::dbCaption(TImporter* importer) const
+{
+    if (!importer)
+        return {};
+    QString s = dbName(importer);
+    if (!importer->GetProfiloRest().isEmpty())
+        s += QStringLiteral(" [") + importer->GetProfiloRest() + u']';
+    if (!importer->GetCatalogo().isEmpty())
+        s += QStringLiteral(" [") + importer->GetCatalogo() + u']';
+    if (!importer->GetSchema().isEmpty())
+        s += QStringLiteral(" [") + importer->GetSchema() + u']';
+    return s;
+}
+
+void TTreeViewImpCore::updateLabels()
+{
+    if (!OnLabels)
+        return;
+    const QString org = m_nameOrg + QStringLiteral(" [") + dbName(m_org) + u']';
+    const QString dest = m_nameDest + QStringLiteral(" [") + dbName(m_dest) + u']';
+    OnLabels(org, dest, org + QStringLiteral(" >> ") + dest);
+}
+
+void TTreeViewImpCore::openOrigin(const QString& name, int limit, bool link)
+{
+    if (!m_org || name.isEmpty() || name == QLatin1String("\t"))
+        return;
+    m_nameOrg = name;
+    plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
+    if (queries && queries->Active()
+        && queries->Locate(QStringLiteral("NAME"), name, plat::loCaseInsensitive))
+        m_org->OpenQuery(queries, name, true);
+    else
+        m_org->OpenTable(name, nullptr, limit, link);
+}
+
+void TTreeViewImpCore::fillSide(TreeSide side, const QStringList& params,
+    const QString& kindCaption, const QString& dbCaptionText, const QStringList& tables,
+    const QStringList& views, const QStringList& sysTables, const QString& tableName, bool expand,
+    bool noOpen)
+{
+    const bool org = side == TreeSide::Origin;
+    TImporter* imp = importerOf(side);
+    if (hiddenRun()) {
+        // A run without a window opens the table and leaves the branch alone.
+        if (org) {
+            openOrigin(tableName, -1, true);
+        } else if (!tableName.isEmpty() && imp) {
+            m_nameDest = tableName;
+            imp->OpenTable(tableName, nullptr, -1, true);
+        }
+        return;
+    }
+    Init();
+    if (Node* s = sectionNode(side, TreeRole::KindSection)) {
+        clearChildren(s);
+        add(s, TreeRole::KindEntry, kindCaption, -1);
+        if (expand)
+            expandNode(s, !org);
+    }
+    if (Node* s = sectionNode(side, TreeRole::DatabaseSection)) {
+        clearChildren(s);
+        const QString caption = kindCaption == QLatin1String("REST BRENVALE") && imp
+            ? dbCaption(imp)
+            : plat::maskSecretAssignments(dbCaptionText);
+        add(s, TreeRole::DatabaseEntry, caption, -1);
+        if (expand)
+            expandNode(s, true);
+    }
+    if (org)
+        clearChildren(sectionNode(side, TreeRole::QueriesSection));
+    QStringList shown = params;
+    RemoveDuplicates(shown);
+    UpdateParams(side, shown);
+    if (expand)
+        expandNode(sectionNode(side, TreeRole::Root), false);
+
+    if (OnSearchText)
+        OnSearchText(side, QString());
+    (org ? m_filterOrg : m_filterDest).clear();
+    (org ? m_tablesOrg : m_tablesDest) = tables;
+    (org ? m_viewsOrg : m_viewsDest) = views;
+    (org ? m_sysOrg : m_sysDest) = sysTables;
+    FillEnabled = true;
+    fillTables(side, QString(), true);
+    expandNode(sectionNode(side, TreeRole::TablesSection), false);
+    if (!tableName.isEmpty())
+        (org ? m_nameOrg : m_nameDest) = tableName;
+    fillList(side, TreeRole::ViewsSection, TreeRole::View, views, 14);
+    expandNode(sectionNode(side, TreeRole::ViewsSection), false);
+    fillList(side, TreeRole::SysTablesSection, TreeRole::SysTable, sysTables, 15);
+
+    if (org && !noOpen && imp && !imp->FileTracciato.isEmpty()) {
+        Node* s = sectionNode(side, TreeRole::LayoutSection);
+        if (!QFileInfo::exists(imp->FileTracciato)) {
+            plat::Ui::FileRequest request;
+            request.title = QStringLiteral("Reindirizzamneto al file tracciato non trovato");
+            request.filter = QStringLiteral("*.TRC|*.trc");
+            request.defaultExt = QStringLiteral("trc");
+            const QString chosen = plat::Ui::instance().chooseFile(request);
+            if (!chosen.isEmpty())
+                imp->FileTracciato = chosen;
+        }
+        clearChildren(s);
+        add(s, TreeRole::LayoutFile, imp->FileTracciato, 2);
+        if (expand)
+            expandNode(s, true);
+    }
+    for (TreeRole r : { TreeRole::StoredSection, TreeRole::GeneratorSection }) {
+        Node* s = sectionNode(side, r);
+        clearChildren(s);
+        if (s)
+            add(s, TreeRole::Placeholder, kBlank, -1);
+    }
+    if (org)
+        fillSavedQueries();
+
+    if (org) {
+        if (!noOpen)
+            openOrigin(tableName, -1, true);
+    } else if (!tableName.isEmpty() && !noOpen && imp) {
+        imp->OpenTable(tableName, nullptr, -1, true);
+    }
+    updateLabels();
+    if (org && OnSetOrigine)
+        OnSetOrigine();
+}
+
+void TTreeViewImpCore::fillSavedQueries()
+{
+    Node* s = sectionNode(TreeSide::Origin, TreeRole::QueriesSection);
+    plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
+    if (!s || !queries || !queries->Active())
+        return;
+    clearChildren(s);
+    queries->First();
+    while (!queries->Eof()) {
+        if (plat::Field* f = queries->FieldByName(QStringLiteral("NAME")))
+            add(s, TreeRole::SavedQuery, f->AsString(), 6);
+        queries->Next();
+    }
+}
+
+void TTreeViewImpCore::SetOrigine(const QStringList& params, const QString& kindCaption,
+    const QString& dbCaptionText, const QStringList& tables, const QStringList& views,
+    const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen)
+{
+    fillSide(TreeSide::Origin, params, kindCaption, dbCaptionText, tables, views, sysTables,
+        tableName, expand, noOpen);
+}
+
+void TTreeViewImpCore::SetDestinazione(const QStringList& params, const QString& kindCaption,
+    const QString& dbCaptionText, const QStringList& tables, const QStringList& views,
+    const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen)
+{
+    fillSide(TreeSide::Destination, params, kindCaption, dbCaptionText, tables, views, sysTables,
+        tableName, expand, noOpen);
+}
+
+void TTreeViewImpCore::ApplyFilter(TreeSide side, const QString& text)
+{
+    FillEnabled = true;
+    const QString filter = text.toUpper();
+    (side == TreeSide::Origin ? m_filterOrg : m_filterDest) = filter;
+    // The destination's filtered tables are listed bare, as a quick pick.
+    fillTables(side, filter, side == TreeSide::Origin || filter.isEmpty());
+    expandNode(sectionNode(side, TreeRole::TablesSection), false);
+}
+
+void TTreeViewImpCore::AddAusiliariTreeView(const QString& name)
+{
+    Node* aux = nodeOf(auxRoot());
+    if (aux == m_root.get())
+        return;
+    add(aux, TreeRole::AuxTable, name, 6);
+    expandNode(aux, true);
+}
+
+void TTreeViewImpCore::ClearNodeAusiliary()
+{
+    Node* aux = nodeOf(auxRoot());
+    if (aux != m_root.get())
+        clearChildren(aux);
+}
+
+void TTreeViewImpCore::AddQueryTreeView(const QString& name)
+{
+    if (Node* s = sectionNode(TreeSide::Origin, TreeRole::QueriesSection)) {
+        add(s, TreeRole::SavedQuery, name, 6);
+        expandNode(s, true);
+    }
+}
+
+void TTreeViewImpCore::AddTableTreeView(const QString& name, bool origin)
+{
+    const TreeSide side = origin ? TreeSide::Origin : TreeSide::Destination;
+    if (Node* s = sectionNode(side, TreeRole::TablesSection)) {
+        add(s, TreeRole::Table, name, -1);
+        expandNode(s, false);
+    }
+}
+
+void TTreeViewImpCore::ClearNodeOrg(bool all)
+{
+    clearChildren(sectionNode(TreeSide::Origin, TreeRole::TablesSection));
+    if (all)
+        for (TreeRole r :
+            { TreeRole::DatabaseSection, TreeRole::KindSection, TreeRole::ParamsSection,
+                TreeRole::QueriesSection, TreeRole::StoredSection, TreeRole::GeneratorSection,
+                TreeRole::ViewsSection, TreeRole::SysTablesSection, TreeRole::LayoutSection })
+            clearChildren(sectionNode(TreeSide::Origin, r));
+    clearChildren(sectionNode(TreeSide::Origin, TreeRole::QueriesSection));
+}
+
+void TTreeViewImpCore::ClearNodeDest(bool all)
+{
+    clearChildren(sectionNode(TreeSide::Destination, TreeRole::TablesSection));
+    if (all)
+        for (TreeRole r : { TreeRole::DatabaseSection, TreeRole::KindSection,
+                 TreeRole::ParamsSection, TreeRole::StoredSection, TreeRole::GeneratorSection,
+                 TreeRole::ViewsSection, TreeRole::SysTablesSection })
+            clearChildren(sectionNode(TreeSide::Destination, r));
+}
+
+void TTreeViewImpCore::ClearTracciato()
+{
+    clearChildren(sectionNode(TreeSide::Origin, TreeRole::LayoutSection));
+}
+
+// ---- Choosing and changing sides ----
+
+bool TTreeViewImpCore::connectSide(TreeSide side, bool clearTable, int kind)
+{
+    TImporter* imp = importerOf(side);
+    if (!imp || !imp->Connect(clearTable, kind))
+        return false;
+    imp->GetTableNames();
+    QStringList params;
+    imp->GetParams(params);
+    const QString keep = clearTable ? QString() : imp->GetTableName();
+    if (clearTable)
+        (side == TreeSide::Origin ? m_nameOrg : m_nameDest).clear();
+    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
+    fillSide(side, params, imp->TipoDriver, dbCaption(imp), list(imp->GetListTable()),
+        list(imp->GetListView()), list(imp->GetListSysTable()), QString(), false, false);
+    (void)keep;
+    return true;
+}
+
+bool TTreeViewImpCore::ImpostaOrigine(int kind)
+{
+    if (m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0) {
+        plat::Ui::instance().inform(caption(
+            "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
+        return false;
+    }
+    const bool ok = connectSide(TreeSide::Origin, true, kind);
+    expandNode(sectionNode(TreeSide::Origin, TreeRole::Root), false);
+    return ok;
+}
+
+bool TTreeViewImpCore::ImpostaDest()
+{
+    if (m_dest && m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0
+        && plat::Ui::instance().confirmCancel(
+               caption("IDS_TW2",
+                   "Progetto con regole impostate\n Eliminare le regole per cambiare DB"),
+               plat::Ui::Answer::Cancel, QStringLiteral("Continuare con le regole attive?"))
+            != plat::Ui::Answer::Yes)
+        return false;
+    const bool ok = connectSide(TreeSide::Destination, true, -1);
+    expandNode(sectionNode(TreeSide::Destination, TreeRole::Root), false);
+    return ok;
+}
+
+bool TTreeViewImpCore::EditOrigine()
+{
+    if (!m_org)
+        return false;
+    const QString keep = m_org->GetTableName();
+    bool ok = false;
+    if (connectSide(TreeSide::Origin, false, -1)) {
+        if (m_org->ListFieldDB) {
+            m_org->ListFieldDB->FitField(false, false);
+            m_org->ListFieldDB->EndUpdate(true);
+            m_org->ListFieldDB->FiltroNonCollegati(false);
+        }
+        if (m_dest)
+            m_dest->Refresh();
+        if (!keep.isEmpty()) {
+            m_nameOrg = keep;
+            plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
+            SortedStringList* tables = m_org->GetListTable();
+            if (queries && queries->Active()
+                && queries->Locate(QStringLiteral("NAME"), keep, plat::loCaseInsensitive))
+                m_org->OpenQuery(queries, keep, true);
+            else if (tables && tables->Strings().contains(keep, Qt::CaseInsensitive))
+                m_org->OpenTable(keep, nullptr, -1, false);
+            else
+                plat::Ui::instance().inform(QStringLiteral("Reselect org. table"));
+        }
+        updateLabels();
+        ok = true;
+    }
+    expandNode(sectionNode(TreeSide::Origin, TreeRole::Root), false);
+    return ok;
+}
+
+bool TTreeViewImpCore::EditDestinazione()
+{
+    if (!m_dest)
+        return false;
+    const QString keep = m_dest->GetTableName();
+    bool ok = false;
+    if (connectSide(TreeSide::Destination, false, -1)) {
+        if (m_dest->ListFieldDB) {
+            m_dest->ListFieldDB->FitField(false, false);
+            m_dest->ListFieldDB->EndUpdate(true);
+            m_dest->ListFieldDB->FiltroNonCollegati(false);
+        }
+        if (m_org)
+            m_org->Refresh();
+        if (!keep.isEmpty()) {
+            m_nameDest = keep;
+            SortedStringList* tables = m_dest->GetListTable();
+            if (tables && tables->Strings().contains(keep, Qt::CaseInsensitive))
+                m_dest->OpenTable(keep, nullptr, -1, false);
+            else
+                plat::Ui::instance().inform(QStringLiteral("Reselect dest. table"));
+        }
+        updateLabels();
+        ok = true;
+    }
+    expandNode(sectionNode(TreeSide::Destination, TreeRole::Root), false);
+    return ok;
+}
+
+void TTreeViewImpCore::UpdateOrg()
+{
+    if (!m_org)
+        return;
+    m_nameOrg.clear();
+    m_org->GetTableNames();
+    QStringList params;
+    m_org->GetParams(params);
+    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
+    fillSide(TreeSide::Origin, params, m_org->TipoDriver, dbCaption(m_org),
+        list(m_org->GetListTable()), list(m_org->GetListView()), list(m_org->GetListSysTable()),
+        QString(), false, false);
+    expandNode(sectionNode(TreeSide::Origin, TreeRole::Root), false);
+}
+
+void TTreeViewImpCore::UpdateDest()
+{
+    if (!m_dest)
+        return;
+    m_nameDest.clear();
+    m_dest->GetTableNames();
+    QStringList params;
+    m_dest->GetParams(params);
+    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
+    fillSide(TreeSide::Destination, params, m_dest->TipoDriver, dbCaption(m_dest),
+        list(m_dest->GetListTable()), list(m_dest->GetListView()), list(m_dest->GetListSysTable()),
+        QString(), false, false);
+    expandNode(sectionNode(TreeSide::Destination, TreeRole::Root), false);
+}
+
+void TTreeViewImpCore::refreshSide(TreeSide side)
+{
+    TImporter* imp = importerOf(side);
+    if (!imp)
+        return;
+    const bool org = side == TreeSide::Origin;
+    imp->GetTableNames();
+    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
+    const QString filter = org ? m_filterOrg : m_filterDest;
+    (org ? m_tablesOrg : m_tablesDest) = list(imp->GetListTable());
+    (org ? m_viewsOrg : m_viewsDest) = list(imp->GetListView());
+    FillEnabled = true;
+    // The search text stays and goes on filtering the refilled list.
+    fillTables(side, filter, org || filter.isEmpty());
+    fillList(side, TreeRole::ViewsSection, TreeRole::View, org ? m_viewsOrg : m_viewsDest, 14);
+    for (TreeRole r : { TreeRole::StoredSection, TreeRole::GeneratorSection }) {
+        Node* s = sectionNode(side, r);
+        clearChildren(s);
+        if (s)
+            add(s, TreeRole::Placeholder, kBlank, -1);
+    }
+    expandNode(sectionNode(side, TreeRole::Root), false);
+}
+
+void TTreeViewImpCore::RefreshOrg()
+{
+    refreshSide(TreeSide::Origin);
+}
+
+void TTreeViewImpCore::RefreshDestinazione()
+{
+    refreshSide(TreeSide::Destination);
+}
+
+void TTreeViewImpCore::RefreshDBOrg()
+{
+    if (!m_org)
+        return;
+    if (m_org->TipoFile == QLatin1String("QVREST"))
+        return;
+    plat::Connection* c = m_org->GetConnection();
+    if (c && c->Connected()) {
+        c->Close();
+        c->Open();
+        RefreshOrg();
+    }
+}
+
+void TTreeViewImpCore::RefreshDBDest()
+{
+    if (!m_dest)
+        return;
+    if (m_dest->TipoFile == QLatin1String("QVREST"))
+        return;
+    plat::Connection* c = m_dest->GetConnection();
+    if (c && c->Connected()) {
+        c->Close();
+        c->Open();
+        RefreshDestinazione();
+    }
+}
+
+void TTreeViewImpCore::UpdatePathOrigine(const QString& path)
+{
+    if (Node* s = sectionNode(TreeSide::Origin, TreeRole::DatabaseSection))
+        if (!s->children.empty()) {
+            s->children.front()->caption = plat::maskSecretAssignments(path);
+            const QModelIndex i = indexOf(s->children.front().get());
+            emit dataChanged(i, i);
+        }
+    updateLabels();
+}
+
+void TTreeViewImpCore::UpdatePathDestinazione(const QString& path)
+{
+    if (Node* s = sectionNode(TreeSide::Destination, TreeRole::DatabaseSection))
+        if (!s->children.empty()) {
+            s->children.front()->caption = plat::maskSecretAssignments(path);
+            const QModelIndex i = indexOf(s->children.front().get());
+            emit dataChanged(i, i);
+        }
+    updateLabels();
+}
+
+// ---- Active tables and opening ----
+
+void TTreeViewImpCore::UpdateOrgTabella(const QString& name, bool open)
+{
+    m_nameOrg = name;
+    updateLabels();
+    if (open)
+        openOrigin(name, -1, true);
+    emit layoutChanged();
+}
+
+void TTreeViewImpCore::UpdateDestTabella(const QString& name, bool open)
+{
+    m_nameDest = name;
+    updateLabels();
+    if (open && m_dest && !name.isEmpty())
+        m_dest->OpenTable(name, nullptr, -1, true);
+    emit layoutChanged();
+}
+
+bool TTreeViewImpCore::Mapped() const
+{
+    return m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0 && m_org && m_dest
+        && m_org->ListFieldDB && m_dest->ListFieldDB && m_org->ListFieldDB->rowCount() > 0
+        && m_dest->ListFieldDB->rowCount() > 0;
+}
+
+namespace {
+
+// A table read into a viewer window of its own, which the user closes.
+void showInViewer(TImporter& imp, const QString& name, int limit)
+{
+    plat::MemTable table;
+    TableViewer viewer;
+    viewer.table = &table;
+    if (!imp.OpenTable(name, &viewer, limit, true))
+        return;
+    plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
+        { { QStringLiteral("dataSet"), QVariant::fromValue(static_cast<void*>(&table)) },
+            { QStringLiteral("caption"), QStringLiteral("Table: ") + name } });
+}
+
+} // namespace
+
+void TTreeViewImpCore::OpenTableNode(const QModelIndex& index, bool ctrl, int limit)
+{
+    Node* n = nodeOf(index);
+    if (n == m_root.get())
+        return;
+    if (m_org) {
+        if (!ctrl && Mapped()) {
+            showInViewer(*m_org, n->caption, limit);
+            return;
+        }
+        m_nameOrg = n->caption;
+        m_org->OpenTable(n->caption, nullptr, limit, !ctrl);
+        markModified();
+        updateLabels();
+        emit layoutChanged();
+    }
+    if (OnClickNode)
+        OnClickNode(1, n->caption);
+}
+
+void TTreeViewImpCore::OpenTableDestNode(const QModelIndex& index, bool ctrl, int limit)
+{
+    Node* n = nodeOf(index);
+    if (n == m_root.get() || !m_dest)
+        return;
+    if (!ctrl && Mapped()) {
+        showInViewer(*m_dest, n->caption, limit);
+        return;
+    }
+    m_nameDest = n->caption;
+    m_dest->OpenTable(n->caption, nullptr, limit, !ctrl);
+    markModified();
+    updateLabels();
+    emit layoutChanged();
+}
+
+void TTreeViewImpCore::markModified()
+{
+    if (m_pm)
+        m_pm->SetStato(spModified);
+}
+
+// ---- Lazy reading ----
+
+bool TTreeViewImpCore::Unread(const QModelIndex& index) const
+{
+    const Node* n = nodeOf(index);
+    return n->children.size() == 1 && n->children.front()->role == TreeRole::Placeholder;
+}
+
+void TTreeViewImpCore::Expand(const QModelIndex& index)
+{
+    Node* n = nodeOf(index);
+    if (n == m_root.get() || !isGroup(n->role))
+        return;
+    if (n->side == TreeSide::Destination) {
+        const QString db = m_dest ? m_dest->GetDataBaseName(MaskIP) : QString();
+        if (db.isEmpty() || db == QLatin1String(" "))
+            return;
+    }
+    readGroup(n);
+}
+
+void TTreeViewImpCore::readGroup(Node* n)
+{
+    TImportInfo* info = infoOf(n->side);
+    if (!info)
+        return;
+    const QString table = n->parent ? n->parent->caption : QString();
+    clearChildren(n);
+    QStringList list, keys;
+    bool ok = false;
+    TreeRole childRole = TreeRole::Field;
+    int image = 3;
+    switch (n->role) {
+    case TreeRole::StoredSection:
+        ok = info->GetStoredProc(list);
+        childRole = TreeRole::StoredProc;
+        image = 11;
+        break;
+    case TreeRole::GeneratorSection:
+        ok = info->GetGenerator(list);
+        childRole = TreeRole::Generator;
+        image = 13;
+        break;
+    case TreeRole::KeyGroup:
+        ok = info->GetKeyFieldNames(table, list);
+        for (QString& s : list)
+            s += QStringLiteral("_PrimaryKey");
+        childRole = TreeRole::KeyField;
+        image = 8;
+        break;
+    case TreeRole::FieldsGroup:
+        ok = info->GetFullFieldNames(table, list, keys);
+        break;
+    case TreeRole::IndexesGroup:
+        ok = info->GetIndexes(table, list);
+        childRole = TreeRole::Index;
+        image = 12;
+        break;
+    case TreeRole::ConstraintsGroup:
+        ok = info->GetConstraints(table, list);
+        childRole = TreeRole::Constraint;
+        image = 12;
+        break;
+    case TreeRole::TriggerGroup:
+        ok = info->GetTrigger(table, list);
+        childRole = TreeRole::Trigger;
+        image = 10;
+        break;
+    default:
+        return;
+    }
+    if (!ok || list.isEmpty())
+        return;
+    std::vector<std::unique_ptr<Node>> kids;
+    for (int i = 0; i < list.size(); ++i) {
+        auto c = std::make_unique<Node>();
+        c->role = childRole;
+        c->side = n->side;
+        c->parent = n;
+        c->image = image;
+        if (n->role == TreeRole::FieldsGroup) {
+            c->caption = QString::number(i + 1) + QStringLiteral(")  ") + list.at(i);
+            QString name = list.at(i);
+            const int bracket = name.indexOf(u'[');
+            if (bracket >= 0)
+                name = name.left(bracket);
+            c->image = keys.contains(name.trimmed(), Qt::CaseInsensitive) ? 8 : 3;
+        } else {
+            c->caption = list.at(i);
+        }
+        kids.push_back(std::move(c));
+    }
+    beginInsertRows(indexOf(n), 0, int(kids.size()) - 1);
+    n->children = std::move(kids);
+    endInsertRows();
+}
+
+// ---- Commands ----
+
+void TTreeViewImpCore::DoubleClick(const QModelIndex& index, bool ctrl)
+{
+    Node* n = nodeOf(index);
+    if (n == m_root.get())
+        return;
+    const TreeRole parentRole = n->parent ? n->parent->role : TreeRole::Root;
+    const bool topLevel = n->parent == m_root.get();
+    if (topLevel && n->role == TreeRole::Root && n->side == TreeSide::Origin) {
+        ImpostaOrigine(-1);
+        markModified();
+        if (OnClickNode)
+            OnClickNode(0, n->caption);
+    } else if (topLevel && n->role == TreeRole::Root) {
+        ImpostaDest();
+        markModified();
+        if (OnClickNode)
+            OnClickNode(2, n->caption);
+    } else if (n->role == TreeRole::AuxTable) {
+        markModified();
+        if (OnClickNode)
+            OnClickNode(10, n->caption);
+    } else if (isTableLike(n->role) && n->side == TreeSide::Origin) {
+        OpenTableNode(index, ctrl, -1);
+    } else if ((n->role == TreeRole::View || n->role == TreeRole::SysTable)
+        && n->side == TreeSide::Destination) {
+        OpenTableDestNode(index, ctrl, -1);
+    } else if (n->role == TreeRole::TablesSection && n->side == TreeSide::Origin) {
+        if (m_org)
+            m_org->NewQuery(m_filterOrg);
+        markModified();
+    } else if (n->role == TreeRole::LayoutFile) {
+        if (m_org)
+            m_org->EditTracciato(n->caption);
+    } else if (n->role == TreeRole::SavedQuery) {
+        plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
+        if (!m_org || !queries || !queries->Active()
+            || !queries->Locate(QStringLiteral("NAME"), n->caption, plat::loCaseInsensitive))
+            return;
+        if (!ctrl && Mapped()) {
+            // The viewer of a saved query is the query editor's business; the sides stay.
+            return;
+        }
+        m_nameOrg = n->caption;
+        m_org->OpenQuery(queries, n->caption, true);
+        updateLabels();
+        emit layoutChanged();
+    } else if (n->role == TreeRole::Table && n->side == TreeSide::Destination) {
+        if (m_dest) {
+            const bool viewer = !ctrl && Mapped();
+            OpenTableDestNode(index, ctrl, -1);
+            if (viewer)
+                return;
+        }
+        if (OnClickNode)
+            OnClickNode(3, n->caption);
+    } else if (n->role == TreeRole::DatabaseEntry) {
+        if (m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0) {
+            plat::Ui::instance().inform(caption(
+                "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
+            return;
+        }
+        markModified();
+    } else if (n->role == TreeRole::StoredProc) {
+        if (TImportInfo* info = infoOf(n->side))
+            info->ExecuteProcedure(n->caption);
+    }
+    (void)parentRole;
+}
+
+void TTreeViewImpCore::DeleteKey(const QModelIndex& index)
+{
+    Node* n = nodeOf(index);
+    if (n == m_root.get() || n->role != TreeRole::SavedQuery)
+        return;
+    bool autorize = false;
+    if (OnDeleteQuery)
+        OnDeleteQuery(autorize, n->caption);
+    if (!autorize)
+        return;
+    Node* p = n->parent;
+    const int row = n->row();
+    if (m_menuNode == n)
+        m_menuNode = nullptr;
+    beginRemoveRows(indexOf(p), row, row);
+    p->children.erase(p->children.begin() + row);
+    endRemoveRows();
+}
+
+QString TTreeViewImpCore::Hint(const QModelIndex& index)
+{
+    Node* n = nodeOf(index);
+    if (n == m_root.get() || (n->role != TreeRole::Trigger && n->role != TreeRole::Constraint))
+        return {};
+    auto it = m_hints.constFind(n);
+    if (it != m_hints.constEnd())
+        return *it;
+    const QString table = n->parent && n->parent->parent ? n->parent->parent->caption : QString();
+    QString text;
+    if (TImportInfo* info = infoOf(n->side))
+        text = n->role == TreeRole::Trigger ? info->GetTriggerSource(table, n->caption)
+                                            : info->GetConstraint(table, n->caption);
+    m_hints.insert(n, text);
+    if (OnHintElement)
+        OnHintElement(n->role == TreeRole::Trigger ? QStringLiteral("Trigger")
+                                                   : QStringLiteral("Constraints"),
+            text);
+    return text;
+}
+
+// ---- Menus ----
+
+std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
+{
+    std::vector<TreeMenuItem> m;
+    Node* n = nodeOf(index);
+    m_menuNode = nullptr;
+    if (n == m_root.get())
+        return m;
+    m_menuNode = n;
+    m_menuSide = n->side;
+    m_copyText = n->caption;
+    const bool org = n->side == TreeSide::Origin;
+    TImporter* imp = importerOf(n->side);
+    TImportInfo* info = infoOf(n->side);
+    const int script = org ? 998 : 999;
+    auto item = [&m](const QString& caption, int tag, bool enabled = true) {
+        m.push_back({ caption, tag, enabled, {} });
+    };
+    auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
+    const QString copy = QStringLiteral("Copy ") + m_copyText;
+    // Creating and editing objects needs the inspector's editors; those items stay disabled
+    // where this build has no editor behind them.
+    constexpr bool kEditors = false;
+
+    switch (n->role) {
+    case TreeRole::SavedQuery:
+        // Editing a saved query belongs to the query editor, which opens it from its list.
+        m_menuNode = nullptr;
+        return m;
+    case TreeRole::Table:
+    case TreeRole::View:
+    case TreeRole::SysTable: {
+        m_elementTable = n->caption;
+        const QStringList& views = org ? m_viewsOrg : m_viewsDest;
+        const bool isView = n->role == TreeRole::View || views.contains(n->caption);
+        const bool speed = info && info->AsSpeedQuery();
+        TreeMenuItem speedMenu { QStringLiteral("Speed Query"), -1, true, {} };
+        const int base = org ? 10000 : 10050;
+        const char* const speedCaps[]
+            = { "UPDATE", "ALTER", "CREATE", "DELETE", "INSERT", "SQL.." };
+        for (int i = 0; i < 6; ++i)
+            speedMenu.children.push_back(
+                { QString::fromLatin1(speedCaps[i]), base + i, speed, {} });
+        item(caption("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
+        m.push_back(speedMenu);
+        const QString tipo = imp ? imp->TipoFile.toUpper() : QString();
+        if (org) {
+            item(copy, 9999);
+            sep();
+            QString clause;
+            const bool limits = m_org && m_org->AsLimit(clause, 20) > 0;
+            item(caption("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
+            item(caption("IDS_TreeM2", "Apri senza record.."), 351);
+            item(caption("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
+            item(caption("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
+            item(QStringLiteral("Refresh.."), 401);
+            if (tipo == QLatin1String("CSV") || tipo == QLatin1String("TXT")) {
+                QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
+                const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
+                item(caption("IDS_TreeM6", "Modifica struttura file"), 888, QFileInfo::exists(stc));
+                item(caption("IDS_TreeM5", "Controlla errori nel file"), 889);
+            }
+            item(QStringLiteral("Crea memory table con struttura tabella"), 707, kEditors);
+            item(QStringLiteral("Crea SQL table con struttura tabella"), 710, kEditors);
+        } else {
+            item(QStringLiteral("Refresh table.."), 402);
+            item(copy, 9999);
+            item(QStringLiteral("Crea memory table con struttura tabella"), 708, kEditors);
+            item(QStringLiteral("Crea SQL table con struttura tabella"), 711, kEditors);
+        }
+        sep();
+        if (isView) {
+            item(QStringLiteral("Drop view: [") + m_elementTable + u']', org ? 337 : 338);
+            item(QStringLiteral("Edit SQL View: [") + m_elementTable + u']', org ? 650 : 655,
+                kEditors);
+        } else {
+            item(QStringLiteral("Drop table: [") + m_elementTable + u']', org ? 335 : 336);
+        }
+        item(QStringLiteral("Script.."), script, kEditors);
+        break;
+    }
+    case TreeRole::LayoutFile:
+        if (m_org && m_org->TipoFile.toUpper() == QLatin1String("TRC")) {
+            item(caption("IDS_LW3", "Modifica Tracciato"), 50);
+            item(copy, 9999);
+        }
+        break;
+    case TreeRole::TablesSection:
+        if (imp && !dbName(imp).isEmpty()) {
+            item(caption("IDS_LW4", "Refresh lista"), org ? 101 : 100);
+            item(QStringLiteral("New Table"), org ? 996 : 997, kEditors);
+            item(QStringLiteral("Script.."), script, kEditors);
+        }
+        break;
+    case TreeRole::TriggerGroup:
+        m_elementTable = n->parent->caption;
+        item(QStringLiteral("New Trigger.."), org ? 600 : 620, kEditors);
+        break;
+    case TreeRole::Trigger:
+        m_elementTable = n->parent->parent->caption;
+        m_elementName = n->caption;
+        item(QStringLiteral("New Trigger.."), org ? 600 : 620, kEditors);
+        item(QStringLiteral("Edit/Show Trigger.."), org ? 601 : 621, kEditors);
+        item(QStringLiteral("Delete trigger.."), org ? 602 : 622);
+        item(copy, 9999);
+        break;
+    case TreeRole::StoredSection:
+        item(QStringLiteral("New Stored proc.."), org ? 700 : 750, kEditors);
+        break;
+    case TreeRole::StoredProc:
+        m_elementName = n->caption;
+        item(QStringLiteral("New Stored proc.."), org ? 700 : 750, kEditors);
+        item(QStringLiteral("Show code Stored proc.."), org ? 701 : 751, kEditors);
+        item(QStringLiteral("Delete Stored proc.."), org ? 702 : 752, kEditors);
+        item(copy, 9999);
+        break;
+    case TreeRole::FieldsGroup:
+        m_elementTable = n->parent->caption;
+        item(QStringLiteral("New Field:"), org ? 885 : 886, kEditors);
+        break;
+    case TreeRole::Field:
+        m_elementTable = n->parent->parent->caption;
+        m_elementName = fieldNameOf(n->caption);
+        item(QStringLiteral("Drop Field:  ") + m_elementName, org ? 875 : 880);
+        item(QStringLiteral("Change Field Type:  ") + m_elementName, org ? 876 : 881, kEditors);
+        item(QStringLiteral("New Field:"), org ? 885 : 886, kEditors);
+        item(copy, 9999);
+        break;
+    case TreeRole::Root:
+        if (!org && m_dest && m_dest->TipoFile.toUpper() == QLatin1String("FBC")) {
+            item(caption("IDS_TreeFB", "Parametri Firebase.."), 300);
+            item(copy, 9999);
+        }
+        break;
+    case TreeRole::GeneratorSection:
+    case TreeRole::Generator: {
+        const bool seq = imp && sequenceKind(imp->TipoDriver);
+        m_elementName = n->caption;
+        item(QStringLiteral("New Generator/Sequence.."), org ? 800 : 801, seq && kEditors);
+        if (n->role == TreeRole::Generator) {
+            item(QStringLiteral("Edit Generator/Sequence.."), org ? 802 : 803, seq && kEditors);
+            item(QStringLiteral("Delete Generator/Sequence.."), org ? 804 : 805, seq);
+        }
+        item(copy, 9999);
+        break;
+    }
+    case TreeRole::AuxRoot:
+        break;
+    case TreeRole::AuxTable:
+        item(QStringLiteral("Export table ") + n->caption, 4501);
+        break;
+    case TreeRole::ConstraintsGroup:
+        m_elementTable = n->parent->caption;
+        item(QStringLiteral("New Constraints"), org ? 850 : 851, kEditors);
+        break;
+    case TreeRole::IndexesGroup:
+        m_elementTable = n->parent->caption;
+        item(QStringLiteral("New index"), org ? 892 : 893, kEditors);
+        break;
+    case TreeRole::Index:
+        m_elementTable = n->parent->parent->caption;
+        m_elementName = n->caption;
+        item(QStringLiteral("Drop index: [") + m_elementName + u']', org ? 890 : 891);
+        break;
+    case TreeRole::Constraint:
+        m_elementTable = n->parent->parent->caption;
+        m_elementName = n->caption;
+        item(QStringLiteral("Drop Constraints: [") + m_elementName + u']', org ? 855 : 856);
+        break;
+    case TreeRole::DatabaseEntry:
+        if (imp && !dbName(imp).isEmpty()) {
+            item(QStringLiteral("Script.."), script, kEditors);
+            item(QStringLiteral("Integrità referenziale.."), org ? 1001 : 1003, kEditors);
+            item(QStringLiteral("Disegna database.."), org ? 1002 : 1004);
+            item(QStringLiteral("Refresh.."), org ? 102 : 103);
+        }
+        break;
+    default:
+        if (n->parent != m_root.get() && !n->caption.isEmpty())
+            item(copy, 9999);
+        break;
+    }
+    if (m.empty())
+        m_menuNode = nullptr;
+    return m;
+}
+
+QString TTreeViewImpCore::quoted(TreeSide side, const QString& name) const
+{
+    TImporter* imp = importerOf(side);
+    const QString driver
+        = imp && imp->GetConnection() ? imp->GetConnection()->DriverName() : QString();
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driver);
+    QStringList parts;
+    for (const QString& part : plat::splitQualifiedName(syntax, name.trimmed()))
+        parts << plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, part));
+    return parts.join(u'.');
+}
+
+bool TTreeViewImpCore::runDrop(TreeSide side, const QString& question, const QString& sql)
+{
+    TImporter* imp = importerOf(side);
+    plat::Connection* c = imp ? imp->GetConnection() : nullptr;
+    if (!c)
+        return false;
+    if (plat::Ui::instance().confirm(question, plat::Ui::Answer::No) != plat::Ui::Answer::Yes)
+        return false;
+    if (!c->Connected())
+        c->Open();
+    c->ExecSQL(sql);
+    if (c->InTransaction())
+        c->Commit();
+    return true;
+}
+
+void TTreeViewImpCore::dropCommand(int tag)
+{
+    const TreeSide side = m_menuSide;
+    TImporter* imp = importerOf(side);
+    plat::Connection* c = imp ? imp->GetConnection() : nullptr;
+    if (!c)
+        return;
+    const plat::DriverKind kind = c->driver().kind;
+    const QString table = quoted(side, m_elementTable);
+    const QString name = quoted(side, m_elementName);
+    Node* group = m_menuNode ? m_menuNode->parent : nullptr;
+    switch (tag) {
+    case 335:
+    case 336:
+        if (runDrop(side, QStringLiteral("Drop table ") + m_elementTable + u'?',
+                QStringLiteral("DROP TABLE ") + table))
+            refreshSide(side);
+        break;
+    case 337:
+    case 338:
+        if (runDrop(side, QStringLiteral("Drop view ") + m_elementTable + u'?',
+                QStringLiteral("DROP VIEW ") + table))
+            refreshSide(side);
+        break;
+    case 875:
+    case 880:
+        if (runDrop(side, QStringLiteral("Drop field ") + m_elementName + u'?',
+                QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ")
+                    + (kind == plat::DriverKind::Firebird ? QString() : QStringLiteral("COLUMN "))
+                    + name)
+            && group)
+            readGroup(group);
+        break;
+    case 890:
+    case 891:
+        if (runDrop(side, QStringLiteral("Drop index ") + m_elementName + u'?',
+                QStringLiteral("DROP INDEX ") + name
+                    + (kind == plat::DriverKind::MySQL ? QStringLiteral(" ON ") + table
+                                                       : QString()))
+            && group)
+            readGroup(group);
+        break;
+    case 855:
+    case 856:
+        if (runDrop(side, QStringLiteral("Drop constraint ") + m_elementName + u'?',
+                QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + name)
+            && group)
+            readGroup(group);
+        break;
+    case 602:
+    case 622:
+        if (runDrop(side, QStringLiteral("Delete trigger ") + m_elementName + u'?',
+                QStringLiteral("DROP TRIGGER ") + name
+                    + (kind == plat::DriverKind::PostgreSQL ? QStringLiteral(" ON ") + table
+                                                            : QString()))
+            && group)
+            readGroup(group);
+        break;
+    case 804:
+    case 805:
+        if (runDrop(side, QStringLiteral("Delete generator/sequence ") + m_elementName + u'?',
+                (kind == plat::DriverKind::Firebird || kind == plat::DriverKind::InterBase
+                        ? QStringLiteral("DROP GENERATOR ")
+                        : QStringLiteral("DROP SEQUENCE "))
+                    + name)
+            && group)
+            readGroup(group);
+        break;
+    default:
+        break;
+    }
+}
+
+void TTreeViewImpCore::MenuProcess(int tag)
+{
+    Node* n = m_menuNode;
+    const QModelIndex idx = indexOf(n);
+    const bool org = m_menuSide == TreeSide::Origin;
+    TImporter* imp = importerOf(m_menuSide);
+    switch (tag) {
+    case 0:
+    case 500:
+        if (imp)
+            imp->CreateQueryTable(
+                org ? m_filterOrg : m_filterDest, m_elementTable, false, QString());
+        break;
+    case 350:
+        if (n)
+            OpenTableNode(idx, true, -1);
+        break;
+    case 351:
+        if (n)
+            OpenTableNode(idx, false, 0);
+        break;
+    case 352:
+        if (n)
+            OpenTableNode(idx, false, 20);
+        break;
+    case 353:
+        if (n)
+            OpenTableNode(idx, false, 100);
+        break;
+    case 401:
+    case 402:
+        if (imp)
+            imp->Refresh();
+        break;
+    case 888:
+    case 889:
+        if (m_org) {
+            const auto& handler = tag == 888 ? OnEditCSVStructure : OnCheckCSVErrror;
+            if (handler)
+                handler(m_org->PathDatabase + u'/' + m_elementTable);
+            if (n)
+                OpenTableNode(idx, true, -1);
+        }
+        break;
+    case 50:
+        if (m_org && m_org->ChangeTracciato()) {
+            Node* s = sectionNode(TreeSide::Origin, TreeRole::LayoutSection);
+            clearChildren(s);
+            if (s) {
+                add(s, TreeRole::LayoutFile, m_org->FileTracciato, 2);
+                expandNode(s, true);
+            }
+        }
+        break;
+    case 9999:
+        plat::Ui::instance().setClipboardText(m_copyText);
+        break;
+    case 10000:
+    case 10050:
+    case 10001:
+    case 10051:
+    case 10002:
+    case 10052:
+    case 10003:
+    case 10053:
+    case 10004:
+    case 10054: {
+        if (!imp)
+            break;
+        const int which = tag >= 10050 ? tag - 10050 : tag - 10000;
+        const QString t = m_elementTable;
+        QString sql;
+        switch (which) {
+        case 0:
+            sql = QStringLiteral("UPDATE ") + t
+                + QStringLiteral("\nSET column1 = value1, column2 = value2, .. \nWHERE  condition");
+            break;
+        case 1:
+            sql = QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nADD column datatype");
+            break;
+        case 2:
+            sql = QStringLiteral("CREATE TABLE tableName (\n ID INT NOT NULL,\nFieldName "
+                                 "VARCHAR(255),\nPRIMARY KEY (ID))");
+            break;
+        case 3:
+            sql = QStringLiteral("DELETE FROM ") + t + QStringLiteral("\nWHERE condition");
+            break;
+        default: {
+            TImportInfo* info = infoOf(m_menuSide);
+            sql = QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (")
+                + (info ? info->GetStringFields(t) : QString()) + QStringLiteral(") \nVALUES \n(")
+                + (info ? info->GetStringValues(t) : QString()) + u')';
+            break;
+        }
+        }
+        imp->CreateQueryTable(org ? m_filterOrg : m_filterDest, t, true, sql);
+        break;
+    }
+    case 10005:
+    case 10055:
+        if (imp && imp->DataSource && imp->DataSource->dataSet()
+            && imp->DataSource->dataSet()->Active() && (!n || n->caption == m_elementTable)) {
+            if (TImportInfo* info = infoOf(m_menuSide))
+                info->ShowSQL(m_elementTable);
+        } else {
+            plat::Ui::instance().inform(QStringLiteral("Open the table"));
+        }
+        break;
+    case 101:
+        RefreshOrg();
+        break;
+    case 100:
+        RefreshDestinazione();
+        break;
+    case 102:
+        RefreshDBOrg();
+        break;
+    case 103:
+        RefreshDBDest();
+        break;
+    case 1002:
+    case 1004:
+        if (OnDrawDB)
+            OnDrawDB(tag == 1002 ? 0 : 1);
+        break;
+    case 300:
+        if (m_dest)
+            plat::Ui::instance().runDialog(QStringLiteral("TFirebaseP_Dlg"),
+                { { QStringLiteral("importer"),
+                    QVariant::fromValue(static_cast<QObject*>(m_dest)) } });
+        break;
+    case 4501:
+        if (m_pm && n)
+            m_pm->SaveAusiliariToFile(n->caption);
+        break;
+    default:
+        dropCommand(tag);
+        break;
+    }
+}
+
+// ---- Item model ----
+
+QModelIndex TTreeViewImpCore::index(int row, int column, const QModelIndex& parent) const
+{
+    const Node* p = nodeOf(parent);
+    if (column != 0 || row < 0 || row >= int(p->children.size()))
+        return {};
+    return createIndex(row, 0, p->children[size_t(row)].get());
+}
+
+QModelIndex TTreeViewImpCore::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    return indexOf(nodeOf(child)->parent);
+}
+
+int TTreeViewImpCore::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return int(nodeOf(parent)->children.size());
+}
+
+int TTreeViewImpCore::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+QVariant TTreeViewImpCore::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Node* n = nodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        return n->caption;
+    case TreeRoleRole:
+        return int(n->role);
+    case TreeSideRole:
+        return int(n->side);
+    case TreeImageRole:
+        return n->image;
+    case TreeEmphasisRole: {
+        const TreeRole parent = n->parent ? n->parent->role : TreeRole::Root;
+        const bool org = n->side == TreeSide::Origin;
+        const QString& active = org ? m_nameOrg : m_nameDest;
+        if ((n->role == TreeRole::Table || n->role == TreeRole::SavedQuery) && !active.isEmpty()
+            && n->caption == active)
+            return int(TreeEmphasis::ActiveTable);
+        if (n->role == TreeRole::View
+            || (n->role == TreeRole::Table && parent == TreeRole::TablesSection
+                && (org ? m_viewsOrg : m_viewsDest).contains(n->caption)))
+            return int(TreeEmphasis::ViewTable);
+        if (n->role == TreeRole::Root)
+            return int(TreeEmphasis::RootNode);
+        if (n->role == TreeRole::TablesSection)
+            return int(org ? TreeEmphasis::OriginTables : TreeEmphasis::DestinationTables);
+        return int(TreeEmphasis::Normal);
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TTreeViewImpCore::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (nodeOf(index)->role == TreeRole::SavedQuery)
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList TTreeViewImpCore::mimeTypes() const
+{
+    return { QStringLiteral("application/x-calpurna-saved-query") };
+}
+
+QMimeData* TTreeViewImpCore::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    mime->setData(mimeTypes().front(), nodeOf(indexes.front())->caption.toUtf8());
+    return mime;
+}

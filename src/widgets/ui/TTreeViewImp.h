@@ -1,0 +1,71 @@
+#pragma once
+// The table tree of the main window: the origin, the destination and the auxiliary tables
+// in one tree, over the tree's core model (TTreeViewImpCore). The window holds only the
+// bindings: the two search boxes (filtering 300 ms after the last keystroke, one timer for
+// both), the three labels, the icons and fonts of each node role, the context menu of the
+// selected node, the double click, the Delete key on a saved query and the lazy reading of a
+// group when it is opened. What any of these does is the core's.
+
+#include <QTreeView>
+
+#include "widgets/core/TTreeViewImpCore.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class TImporter;
+class TImportManager;
+
+class TTreeViewImp : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TTreeViewImp(QWidget* parent = nullptr);
+    ~TTreeViewImp() override;
+
+    TTreeViewImpCore& core() { return *m_core; }
+
+    // Binds an endpoint: the core reads it, and the endpoint knows its tree.
+    void SetImporterOrg(TImporter* importer);
+    void SetImporterDest(TImporter* importer);
+    void SetImportManager(TImportManager* pm);
+    void SetSearchOrg(QLineEdit* box);
+    void SetSearchDest(QLineEdit* box);
+    void SetLabels(QLabel* org, QLabel* dest, QLabel* main);
+
+    // Creates the fixed nodes and empties the search boxes.
+    void Init();
+    void ChangeLinguage();
+
+    // The context menu of the selected node, built afresh (null when the node has none); the
+    // window shows it at the mouse.
+    QMenu* BuildMenu();
+    QMenu* Menu() const { return m_menu; }
+    // The filter of the search box typed in last, now instead of after the pause.
+    void ApplyPendingFilter();
+    bool FilterPending() const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    TTreeViewImpCore* m_core;
+    QTimer* m_timer;
+    QMenu* m_menu = nullptr;
+    QLineEdit* m_searchOrg = nullptr;
+    QLineEdit* m_searchDest = nullptr;
+    QLabel* m_labelOrg = nullptr;
+    QLabel* m_labelDest = nullptr;
+    QLabel* m_labelMain = nullptr;
+    TreeSide m_pending = TreeSide::None;
+    bool m_settingText = false;
+    bool m_noExpand = false;
+
+    void searchChanged(TreeSide side);
+    void nodeExpanded(const QModelIndex& index);
+    template <typename F> void guarded(F&& f);
+};

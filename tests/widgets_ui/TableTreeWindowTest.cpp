@@ -1,0 +1,133 @@
+// The table tree window driven offscreen on an SQLite origin: typing in the search box
+// filters after the pause, opening a fields node reads it, a double click opens the table as
+// the origin and names it in the label, and the context menu drops a table after asking,
+// read back from the database.
+
+#include "widgets/ui/TTreeViewImp.h"
+
+#include "dbobjects/core/TImportInfo.h"
+#include "endpoints/EndpointFixture.h"
+#include "endpoints/core/DataSourceLink.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/ScriptedUi.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct Source : DataSourceLink {
+    plat::DataSet* ds = nullptr;
+    void setDataSet(plat::DataSet* d) override { ds = d; }
+    plat::DataSet* dataSet() const override { return ds; }
+};
+
+QModelIndex childNamed(const QAbstractItemModel& m, const QModelIndex& parent, const QString& name)
+{
+    for (int i = 0; i < m.rowCount(parent); ++i)
+        if (m.index(i, 0, parent).data().toString().compare(name, Qt::CaseInsensitive) == 0)
+            return m.index(i, 0, parent);
+    return {};
+}
+
+TEST(TableTreeWindow, FilterExpandOpenAndDropAsAUserDoes)
+{
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    EndpointFixture ep;
+    ep.imp.SetActive(true);
+    ep.chooseKind("SQLLite Native");
+    const QString file = dir.filePath(q("w.db"));
+    plat::Connection& c = *ep.imp.Connection;
+    c.setParamValue(q("Database"), file);
+    ep.imp.PathDatabase = file;
+    c.Open();
+    c.ExecSQL(q("CREATE TABLE clienti (ID INTEGER PRIMARY KEY, NOME VARCHAR(20))"));
+    c.ExecSQL(q("CREATE TABLE ordini (ID INTEGER)"));
+    c.ExecSQL(q("INSERT INTO clienti VALUES (1, 'Anna')"));
+    TImportInfo info;
+    ep.imp.SetImportInfo(&info);
+    info.BindImporter(&ep.imp);
+    Source source;
+    ep.imp.DataSource = &source;
+
+    QWidget host;
+    QLineEdit search(&host);
+    QLabel label(&host);
+    TTreeViewImp tree(&host);
+    tree.resize(300, 400);
+    tree.SetSearchOrg(&search);
+    tree.SetLabels(&label, nullptr, nullptr);
+    tree.SetImporterOrg(&ep.imp);
+    EXPECT_EQ(ep.imp.GetTreeViewImp(), &tree);
+    tree.Init();
+    host.show();
+    tree.core().UpdateOrg();
+    TTreeViewImpCore& m = tree.core();
+    const QModelIndex tables = m.section(TreeSide::Origin, TreeRole::TablesSection);
+    EXPECT_TRUE(tree.isExpanded(tables));
+    EXPECT_EQ(m.rowCount(tables), 2);
+
+    // Typing filters once the pause is over (the timer's work, done here at once).
+    search.setFocus();
+    QTest::keyClicks(&search, q("cli"));
+    EXPECT_TRUE(tree.FilterPending());
+    EXPECT_FALSE(m.FillEnabled);
+    tree.ApplyPendingFilter();
+    ASSERT_EQ(m.rowCount(tables), 1);
+    const QModelIndex clienti = m.index(0, 0, tables);
+    EXPECT_EQ(clienti.data().toString().toUpper(), q("CLIENTI"));
+
+    // Opening the fields node reads the fields.
+    const QModelIndex fields = childNamed(m, clienti, q("Fields"));
+    ASSERT_TRUE(fields.isValid());
+    tree.expand(clienti);
+    tree.expand(fields);
+    ASSERT_EQ(m.rowCount(fields), 2);
+    EXPECT_TRUE(m.index(0, 0, fields).data().toString().toUpper().startsWith(q("1)  ID")));
+
+    // A double click opens the table as the origin.
+    tree.scrollTo(clienti);
+    const QPoint at = tree.visualRect(clienti).center();
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(ep.imp.GetTableName().toUpper(), q("CLIENTI"));
+    EXPECT_TRUE(label.text().toUpper().startsWith(q("CLIENTI ["))) << label.text().toStdString();
+    ASSERT_TRUE(source.ds);
+    EXPECT_EQ(source.ds->RecordCount(), 1);
+
+    // The context menu of the selected table drops it after asking.
+    search.clear();
+    tree.ApplyPendingFilter();
+    const QModelIndex ordini = childNamed(m, tables, q("ordini"));
+    ASSERT_TRUE(ordini.isValid());
+    tree.setCurrentIndex(ordini);
+    QMenu* menu = tree.BuildMenu();
+    ASSERT_TRUE(menu);
+    QAction* drop = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 335)
+            drop = a;
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->text(), q("Drop table: [ordini]"));
+    ui->answerConfirm(plat::Ui::Answer::Yes);
+    drop->trigger();
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_FALSE(childNamed(m, tables, q("ordini")).isValid());
+    const QStringList left = c.GetTableNames(QString(), QString(), QString());
+    EXPECT_FALSE(left.contains(q("ordini"), Qt::CaseInsensitive)) << left.join(u' ').toStdString();
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+    ep.imp.DataSource = nullptr;
+}
+
+} // namespace
