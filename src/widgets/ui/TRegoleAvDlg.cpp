@@ -95,7 +95,6 @@ TLabelImport* sentence(const QString& name, const QString& pattern, int tag, QWi
     l->setObjectName(name);
     l->TestoBase = pattern;
     l->setProperty("Tag", tag);
-    l->setWordWrap(true);
     return l;
 }
 
@@ -356,6 +355,9 @@ void TRegoleAvDlg::refreshLabels()
     for (TLabelImport* l : findChildren<TLabelImport*>())
         l->Update();
     Page* page = activePage();
+    // The condition sentence over the examined destination field says it all there.
+    Linfo->parentWidget()->setVisible(
+        !(page && page->widget == TabSheet8 && cboCheckDest->isChecked()));
     if (!page || !page->build) {
         Linfo->clear();
         return;
@@ -401,6 +403,7 @@ void TRegoleAvDlg::hideEvent(QHideEvent* event)
 QWidget* TRegoleAvDlg::compareEditors(Compare& c, const QString& suffix, QWidget* parent)
 {
     auto* box = new QWidget(parent);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     c.book = new QStackedWidget(box);
@@ -425,6 +428,16 @@ QWidget* TRegoleAvDlg::compareEditors(Compare& c, const QString& suffix, QWidget
     c.truth->setItemIndex(1);
     c.book->addWidget(c.truth);
     row->addWidget(c.book);
+    // The notebook takes the height of the page it shows, not of its tallest page.
+    QStackedWidget* book = c.book;
+    auto fit = [book] {
+        for (int i = 0; i < book->count(); ++i)
+            book->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                i == book->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        book->updateGeometry();
+    };
+    connect(c.book, &QStackedWidget::currentChanged, this, fit);
+    fit();
 
     c.numPanel = new QWidget(box);
     c.numPanel->setObjectName(QStringLiteral("PanelNum") + suffix);
