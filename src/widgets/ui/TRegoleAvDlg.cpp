@@ -191,9 +191,16 @@ TRegoleAvDlg* TRegoleAvDlg::ForManager(TImportManager& manager, QWidget* parent)
 {
     QPointer<TRegoleAvDlg>& w = windows()[&manager];
     if (!w) {
-        w = new TRegoleAvDlg(manager, parent);
-        // The window lives as long as its project.
-        QObject::connect(&manager, &QObject::destroyed, w.data(), &QObject::deleteLater);
+        TRegoleAvDlg* dlg = new TRegoleAvDlg(manager, parent);
+        w = dlg;
+        // The window lives as long as its project; from then on nothing reaches the project,
+        // and a project made later at the same address gets a window of its own.
+        const TImportManager* key = &manager;
+        QObject::connect(&manager, &QObject::destroyed, dlg, [dlg, key] {
+            windows().remove(key);
+            dlg->m_managerGone = true;
+            dlg->deleteLater();
+        });
     }
     return w;
 }
@@ -395,7 +402,8 @@ void TRegoleAvDlg::hideEvent(QHideEvent* event)
 {
     connectLists(false);
     QDialog::hideEvent(event);
-    m_pm.OnHideAvanzato(this);
+    if (!m_managerGone)
+        m_pm.OnHideAvanzato(this);
 }
 
 // ---- The page "Contenuto" ----

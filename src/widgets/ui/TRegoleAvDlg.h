@@ -191,4 +191,5 @@ private:
     Compare m_compareAA {};
     int m_stored = 0;
     bool m_loading = false;
+    bool m_managerGone = false;
 };
