@@ -308,6 +308,18 @@ const ContentCase kContentCases[] = {
         withTail(
             { qs("~6"), E8 + qs("org.(N) * 2"), qs("~NOME"), qs("0"), qs("0"), qs("2"), qs("10") }),
         { qs("xxABCyy"), qs("40"), qs("20") } },
+    { "a destination field examined, written earlier in the record", "NOME",
+        [](TRegoleAvDlg& d) {
+            d.cboCheckDest->click();
+            pick(d.ListaCampiL1, "ID");
+            d.A->setCurrentIndex(6); // ">=" of a number
+            type(d.Edit8, "2");
+            d.cboC0->lineEdit()->setText(qs("big"));
+            d.cboC1->lineEdit()->setText(qs("small"));
+        },
+        { qs("~6"), qs("big"), qs("small"), qs("0"), qs("0"), qs("2"), qs("2"), qs("1"), qs("ID"),
+            qs("0"), qs("0"), qs("ID"), qs("Testo"), qs("-1"), qs("-1") },
+        { qs("small"), qs("big"), qs("big") } },
     { "only when a second field holds", "NOME",
         [](TRegoleAvDlg& d) {
             d.A->setCurrentIndex(4); // "non è vuoto"
