@@ -44,6 +44,7 @@
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TEditMemo.h"
 #include "widgets/ui/TExportToJSON.h"
+#include "widgets/ui/TExpressin_dlg.h"
 #include "widgets/ui/TFiltroGridDlg.h"
 #include "widgets/ui/TFiltroListaDlg.h"
 #include "widgets/ui/TFormattRegolaDLG.h"
@@ -53,6 +54,7 @@
 #include "widgets/ui/TParamImp.h"
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
+#include "widgets/ui/TRegoleAvDlg.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/TTreeViewImp.h"
 #include "widgets/ui/TUtilityDlg.h"
@@ -133,6 +135,22 @@ int main(int argc, char** argv)
                 lists.ruleView()->setCurrentIndex(lists.ListRegole()->index(2, 0));
                 render(w, folder, QStringLiteral("TForm1_Lists"));
                 lists.ListFieldOrg()->MostraCampi = false;
+
+                // The advanced rule window on the selected fields, a condition entered, and
+                // the expression editor of the selected destination field.
+                TRegoleAvDlg rules(*w.ImportManager1);
+                rules.Open();
+                rules.A->setCurrentIndex(6);
+                rules.Edit7->setText(QStringLiteral("Roma"));
+                rules.cboC0->setEditText(QStringLiteral("RM"));
+                rules.cboC1->setEditText(QStringLiteral("XX"));
+                render(rules, folder, QStringLiteral("TRegoleAvDlg"));
+                rules.cboCheckDest->click();
+                rules.cboSoloSe->click();
+                render(rules, folder, QStringLiteral("TRegoleAvDlg_SoloSe"));
+                TExpressin_dlg expression(w.ImportManager1, QStringLiteral("NOME"), false);
+                expression.SetText(QStringLiteral("UPPER(NOME)"));
+                render(expression, folder, QStringLiteral("TExpressin_dlg"));
             }
             // The table tree with the destination's first table opened to its fields; grabbed
             // in place, since it is a part of the window.

@@ -229,6 +229,15 @@ public:
     // Replaces the texts, kind and colour of the rule list's current rule. Always 0.
     int UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origine, const QString& destinazione,
         const QString& parametri, plat::TColor colore);
+    // Rewrites the rule with this running number (its link number and active flag stay),
+    // whatever the rule list has selected. The number; 0 when the phase no longer holds it.
+    int UpdateRegola(int numero, TTipoRegola tipo, const QString& origine,
+        const QString& destinazione, const QString& parametri, plat::TColor colore);
+    // Opens the editor of the rule's kind for the rule with this running number: the
+    // advanced rule window ("TRegoleAvDlg", left open beside the main window) for a content
+    // rule, the expression editor ("TExpressin_dlg") for an expression rule, which is
+    // rewritten when the editor is confirmed. True only when the advanced rule window opened.
+    bool EditRegola(int numero);
 
     // Deletes the rule at position after asking ("IDS_IM5"); a lookup takes its group along.
     void DeleteRegola(int position);

@@ -14,7 +14,8 @@ QString TImportManager::ExpressionDlg(bool returnText, const QString& text)
     const QString field = list->currentItem();
     const plat::Ui::DialogResult answer
         = plat::Ui::instance().runDialog(QStringLiteral("TExpressin_dlg"),
-            { { QStringLiteral("field"), field }, { QStringLiteral("text"), text },
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
+                { QStringLiteral("field"), field }, { QStringLiteral("text"), text },
                 { QStringLiteral("returnText"), returnText } });
     if (!answer.accepted)
         return QString();

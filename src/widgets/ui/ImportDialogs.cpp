@@ -5,10 +5,12 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/ValueListModel.h"
+#include "widgets/ui/TExpressin_dlg.h"
 #include "widgets/ui/TMultiProjectImport.h"
 #include "widgets/ui/TParamImp.h"
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
+#include "widgets/ui/TRegoleAvDlg.h"
 #include "widgets/ui/TUtilityDlg.h"
 #include "widgets/ui/TVarPrg.h"
 #include "widgets/ui/TWebkeys.h"
@@ -30,9 +32,10 @@ TImportManager* managerOf(const QVariantMap& inputs)
 
 QStringList importDialogNames()
 {
-    return { QStringLiteral("TMultiProjectImport"), QStringLiteral("TParamImp"),
-        QStringLiteral("TPassLock"), QStringLiteral("TQueryVariabili"),
-        QStringLiteral("TUtilityDlg"), QStringLiteral("TVarPrg"), QStringLiteral("TWebkeys") };
+    return { QStringLiteral("TExpressin_dlg"), QStringLiteral("TMultiProjectImport"),
+        QStringLiteral("TParamImp"), QStringLiteral("TPassLock"), QStringLiteral("TQueryVariabili"),
+        QStringLiteral("TRegoleAvDlg"), QStringLiteral("TUtilityDlg"), QStringLiteral("TVarPrg"),
+        QStringLiteral("TWebkeys") };
 }
 
 void registerImportDialogs(plat::QtUi& ui)
@@ -48,6 +51,37 @@ void registerImportDialogs(plat::QtUi& ui)
             TMultiProjectImport dlg(
                 *pm, inputs.value(QStringLiteral("unattended")).toBool(), parent);
             r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+
+    ui.registerDialog(
+        QStringLiteral("TExpressin_dlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            TExpressin_dlg dlg(managerOf(inputs), inputs.value(QStringLiteral("field")).toString(),
+                inputs.value(QStringLiteral("returnText")).toBool(), parent);
+            dlg.SetText(inputs.value(QStringLiteral("text")).toString());
+            dlg.SetUseDestination(inputs.value(QStringLiteral("useDestination")).toBool());
+            Result r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            if (r.accepted) {
+                r.outputs.insert(QStringLiteral("text"), dlg.Text());
+                r.outputs.insert(QStringLiteral("useDestination"), dlg.UseDestination());
+            }
+            return r;
+        });
+
+    // The advanced rule window stays open beside its opener: the call returns once it shows.
+    ui.registerDialog(
+        QStringLiteral("TRegoleAvDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = managerOf(inputs);
+            if (!pm)
+                return r;
+            TRegoleAvDlg* dlg = TRegoleAvDlg::ForManager(*pm, parent);
+            dlg->Modifica = !inputs.value(QStringLiteral("newRule"), true).toBool();
+            dlg->PaginaIniziale = inputs.value(QStringLiteral("page"), -1).toInt();
+            dlg->NumeroRegola = inputs.value(QStringLiteral("number")).toInt();
+            dlg->Open();
+            r.accepted = true;
             return r;
         });
 

@@ -190,8 +190,10 @@ QWidget* ImportLists::rulesPanel(QWidget* parent)
     connect(m_ruleSearch, &QLineEdit::textChanged, m_rules, &TListBoxRegole::SetSearchText);
     m_ruleView = new RuleListView(m_rules, panel);
     m_ruleView->setObjectName(QStringLiteral("ListRegole"));
-    connect(m_ruleView, &QAbstractItemView::doubleClicked, this,
-        [this](const QModelIndex& at) { ClickRegolaLookup(at.row()); });
+    connect(m_ruleView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (!ClickRegolaLookup(at.row()) && m_manager)
+            m_manager->EditRegola(m_rules->RuleNumber(at.row()));
+    });
     connect(m_ruleView, &RuleListView::listPressed, this, [this] {
         if (m_lookupWindow)
             m_lookupWindow->hide();
