@@ -174,6 +174,8 @@ public:
     void AddReportLine(const QString& line) { m_reportList.append(line); }
 
     bool IsProjectAnalisi() const { return m_isProjectAnalisi; }
+    // Marks the project as an analysis project (its phase opens an analysis rule).
+    void SetProjectAnalisi(bool on = true) { m_isProjectAnalisi = on; }
     void ClearRep() { m_reportList.clear(); }
     void ResetsPasswordFile() { m_passwordFile.clear(); }
     void ResetAnteprima() { m_anteprima = false; }
@@ -229,6 +231,10 @@ public:
     // Replaces the texts, kind and colour of the rule list's current rule. Always 0.
     int UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origine, const QString& destinazione,
         const QString& parametri, plat::TColor colore);
+    // The same on the rule of running number `number`, whichever the list has selected.
+    // Returns false when there is no such rule.
+    bool UpdateRegolaAvanzata(int number, TTipoRegola tipo, const QString& origine,
+        const QString& destinazione, const QString& parametri, plat::TColor colore);
 
     // Deletes the rule at position after asking ("IDS_IM5"); a lookup takes its group along.
     void DeleteRegola(int position);

@@ -246,6 +246,24 @@ int TImportManager::UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origin
     return 0;
 }
 
+bool TImportManager::UpdateRegolaAvanzata(int number, TTipoRegola tipo, const QString& origine,
+    const QString& destinazione, const QString& parametri, plat::TColor colore)
+{
+    const auto it = MapRegole.find(number);
+    if (it == MapRegole.end())
+        return false;
+    tRegola& rule = it->second;
+    rule.Tipo = tipo;
+    rule.Origine = origine;
+    rule.Destinazione = destinazione;
+    rule.Colore = colore;
+    rule.Parametri = parametri;
+    NotifyRegole();
+    if (m_listBoxRegole)
+        m_listBoxRegole->Invalidate();
+    return true;
+}
+
 void TImportManager::DeleteRegola(int position)
 {
     const plat::Ui::Answer answer
