@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     t.DisableControls();
     for (int i = 0; i < rows; ++i) {
         const char* r = kRegions[(i * 7) % 20];
-        const int y = 2020 + i % 5;
+        const int y = 2020 + (i / 3) % 5;
         const double a = (i % 1000) / 10.0;
         const int q = 1 + i % 9;
         t.Append();

@@ -134,8 +134,10 @@ void TAnalisiFormDLG::build()
     AnalisiDataSet1->ShowGrafico(true);
     middle->addWidget(DBGrid1);
     middle->addWidget(DBChart1);
+    // The grid a third of the height, the chart the rest.
     middle->setStretchFactor(0, 1);
     middle->setStretchFactor(1, 2);
+    middle->setSizes({ 200, 400 });
     split->addWidget(middle);
 
     auto* right = new QWidget(split);
