@@ -33,11 +33,13 @@
 #include <QListView>
 #include <QPieSeries>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using plat::FieldType;
@@ -343,4 +345,36 @@ TEST(AnalysisWindow, AnAnalysisProjectRunsItsSavedQueryThroughTheOrigin)
     EXPECT_TRUE(form->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     org.SetActive(false);
+}
+
+TEST(AnalysisWindow, ALongStatementShowsItsBarAndStopsOnAnnulla)
+{
+    plat::ScopedScriptedUi ui;
+    plat::MemTable sales;
+    fillSales(sales);
+    // A statement that never ends by itself: only "Annulla" stops it.
+    TAnalisiFormDLG form(sales,
+        u("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+          "SELECT COUNT(*) FROM c) AS N"),
+        {});
+    form.show();
+    bool sawBar = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&form, &sawBar] {
+        if (!form.Running())
+            return;
+        sawBar = form.ProgressBar1->isVisible() && form.CancelButton->isVisible();
+        // While it runs the window stays: closing is refused.
+        EXPECT_FALSE(form.close());
+        QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+    });
+    watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.Started(); }, 60000));
+    watcher.stop();
+    EXPECT_TRUE(sawBar);
+    EXPECT_EQ(form.LastError(), u("Analisi annullata"));
+    EXPECT_FALSE(form.ProgressBar1->isVisible());
+    EXPECT_FALSE(form.DBGrid1->isVisible());
+    EXPECT_TRUE(form.close());
 }
