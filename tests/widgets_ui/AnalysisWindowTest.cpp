@@ -29,6 +29,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPieSeries>
@@ -324,6 +325,11 @@ TEST(AnalysisWindow, AnAnalysisProjectRunsItsSavedQueryThroughTheOrigin)
     rule.Groups = { u("REGIONE") };
     rule.Title = u("Totali");
     ASSERT_TRUE(rule.Save(pm));
+    // A list variable is offered for a new run; a plain one is not.
+    pm.AddVarSost(u("#ANNO#=2023;2024;2022"));
+    pm.AddVarSost(u("#NOTA#=solo"));
+    int reopened = 0;
+    pm.OnUpdateAnalisiVar = [&reopened](QObject*) { ++reopened; };
     ASSERT_TRUE(pm.CheckAnalisi(true));
     EXPECT_EQ(ui->opened, QStringList { u("TAnalisiDataSet") });
 
@@ -342,6 +348,20 @@ TEST(AnalysisWindow, AnAnalysisProjectRunsItsSavedQueryThroughTheOrigin)
     QList<qreal> bars = barValues(form->DBChart1->chart());
     std::sort(bars.begin(), bars.end());
     EXPECT_EQ(bars, (QList<qreal> { 2.0, 15.5 }));
+
+    ASSERT_TRUE(form->ListBox1->isVisible());
+    EXPECT_EQ(static_cast<QStringListModel*>(form->ListBox1->model())->stringList(),
+        (QStringList { u("2022"), u("2023"), u("2024") }));
+    EXPECT_EQ(form->Params->text(), u("2023"));
+    const QModelIndex chosen = rowOf(form->ListBox1, u("2024"));
+    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {},
+        form->ListBox1->visualRect(chosen).center());
+    EXPECT_EQ(form->Params->text(), u("2024"));
+    EXPECT_EQ(pm.GetMapVarSost().at(u("#ANNO#")), u("2024;2022;2023"));
+    EXPECT_EQ(pm.GetMapVarSost().at(u("#NOTA#")), u("solo"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reopened, 1);
+    pm.OnUpdateAnalisiVar = {};
     EXPECT_TRUE(form->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     org.SetActive(false);

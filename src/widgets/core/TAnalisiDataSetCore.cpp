@@ -409,3 +409,36 @@ void TAnalisiDataSetCore::UpdateFieldsGroup(const QString& groupList)
     if (OnOptionsRebuilt)
         OnOptionsRebuilt();
 }
+
+AnalysisVariables AnalysisVariables::from(const std::map<QString, QString>& variables)
+{
+    AnalysisVariables out;
+    for (const auto& [name, value] : variables) {
+        if (!value.contains(u';'))
+            continue;
+        const QStringList parts = value.split(u';', Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            continue;
+        if (out.current.isEmpty())
+            out.current = parts.first();
+        out.elements[name] = parts;
+        for (const QString& p : parts)
+            if (out.variableOf.emplace(p, name).second)
+                out.values << p;
+    }
+    out.values.sort();
+    return out;
+}
+
+std::pair<QString, QString> AnalysisVariables::choose(const QString& value) const
+{
+    const auto it = variableOf.find(value);
+    if (value == current || it == variableOf.end())
+        return {};
+    const QStringList& own = elements.at(it->second);
+    QStringList ordered { value };
+    for (const QString& v : values)
+        if (v != value && own.contains(v))
+            ordered << v;
+    return { it->second, ordered.join(u';') };
+}

@@ -20,7 +20,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TRaggruppaSelectCore;
@@ -30,6 +32,22 @@ class DataSet;
 class LocalSql;
 class MemTable;
 } // namespace plat
+
+// The values of the project's list variables ("a;b;c") that the analysis of an analysis
+// project offers: choosing one makes it the variable's first value, the analysis then opens
+// again on it. A value belongs to the first variable that lists it; a choice rewrites that
+// variable alone, with its own other values after the chosen one.
+struct AnalysisVariables {
+    QStringList values; // sorted
+    std::map<QString, QString> variableOf; // value -> variable
+    std::map<QString, QStringList> elements; // variable -> its values, as stored
+    QString current; // the first value of the first list variable
+
+    static AnalysisVariables from(const std::map<QString, QString>& variables);
+    // The variable and its new value when value is chosen; an empty name when value is the
+    // current one or no variable lists it.
+    std::pair<QString, QString> choose(const QString& value) const;
+};
 
 class TAnalisiDataSetCore {
 public:

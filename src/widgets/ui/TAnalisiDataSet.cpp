@@ -108,7 +108,7 @@ TAnalisiDataSet::~TAnalisiDataSet()
 TAnalisiFormDLG* TAnalisiDataSet::ShowFormAnalisi(plat::DataSet& dataSet, const QString& selectList,
     const QString& groupList, const QString& title)
 {
-    delete m_form.data();
+    dropForm();
     m_form = new TAnalisiFormDLG(dataSet, selectList, groupList, qobject_cast<QWidget*>(parent()));
     m_form->setWindowFlag(Qt::Window);
     m_form->setTitle(title);
@@ -121,7 +121,7 @@ TAnalisiFormDLG* TAnalisiDataSet::ShowFormAnalisi(plat::DataSet& dataSet, const 
 TAnalisiFormDLG* TAnalisiDataSet::ShowFormAnalisi(TImportManager& project, const QString& queryName,
     const QString& selectList, const QString& groupList, const QString& title)
 {
-    delete m_form.data();
+    dropForm();
     m_form = new TAnalisiFormDLG(
         project, queryName, selectList, groupList, qobject_cast<QWidget*>(parent()));
     m_form->setWindowFlag(Qt::Window);
@@ -130,6 +130,16 @@ TAnalisiFormDLG* TAnalisiDataSet::ShowFormAnalisi(TImportManager& project, const
     m_form->show();
     m_form->raise();
     return m_form;
+}
+
+void TAnalisiDataSet::dropForm()
+{
+    // The old window may be the one whose click asked for the new: it goes once that ends.
+    if (m_form) {
+        m_form->hide();
+        m_form->deleteLater();
+    }
+    m_form = nullptr;
 }
 
 TAnalisiFormDLG* TAnalisiDataSet::Form() const

@@ -57,6 +57,8 @@ public:
     void ClearSerie();
 
 private:
+    void dropForm();
+
     std::unique_ptr<TAnalisiDataSetCore> m_core;
     QPointer<TAnalisiFormDLG> m_form;
     TGrafType m_grafType = TGrafType::gtBar;

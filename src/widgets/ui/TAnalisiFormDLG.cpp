@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -77,6 +79,12 @@ TAnalisiFormDLG::TAnalisiFormDLG(TImportManager& project, const QString& queryNa
     , m_groupList(groupList)
 {
     build();
+    *m_variables = AnalysisVariables::from(project.GetMapVarSost());
+    m_variableValues->setStringList(m_variables->values);
+    Params->setText(m_variables->current);
+    const bool offered = m_variables->values.size() > 1;
+    ListBox1->setVisible(offered);
+    Params->setVisible(offered);
 }
 
 TAnalisiFormDLG::~TAnalisiFormDLG()
@@ -174,6 +182,24 @@ void TAnalisiFormDLG::build()
     opts->addRow(SpeedButton7);
     opts->addRow(SpeedButton8);
     rightBox->addWidget(Panel5);
+    m_variables = std::make_unique<AnalysisVariables>();
+    m_variableValues = new QStringListModel(this);
+    Params = new QLabel(right);
+    QFont bold = Params->font();
+    bold.setBold(true);
+    bold.setItalic(true);
+    Params->setFont(bold);
+    Params->setVisible(false);
+    ListBox1 = new QListView(right);
+    ListBox1->setModel(m_variableValues);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setMaximumHeight(120);
+    ListBox1->setVisible(false);
+    rightBox->addWidget(Params);
+    rightBox->addWidget(ListBox1);
+    connect(ListBox1, &QListView::clicked, this,
+        [this](const QModelIndex& i) { ChooseVariable(i.data().toString()); });
     auto* measures = new QWidget;
     m_measuresLayout = new QVBoxLayout(measures);
     m_measuresLayout->setContentsMargins(0, 0, 0, 0);
@@ -328,6 +354,30 @@ void TAnalisiFormDLG::ChooseGroupFields()
         return;
     const QString groups = chooser.ConfirmedGroups();
     guarded([&core, groups] { core.UpdateFieldsGroup(groups); });
+}
+
+void TAnalisiFormDLG::ChooseVariable(const QString& value)
+{
+    if (!m_project)
+        return;
+    const auto [name, newValue] = m_variables->choose(value);
+    if (name.isEmpty())
+        return;
+    m_variables->current = value;
+    Params->setText(value);
+    std::map<QString, QString> variables = m_project->GetMapVarSost();
+    if (variables.find(name) == variables.end())
+        return;
+    variables[name] = newValue;
+    m_project->ClearVarSost();
+    for (const auto& [n, v] : variables)
+        m_project->AddVarSost(n + u'=' + v);
+    // The project opens the analysis again, which replaces this window: after this click.
+    QPointer<TImportManager> project = m_project;
+    QTimer::singleShot(0, m_project, [project] {
+        if (project && project->OnUpdateAnalisiVar)
+            project->OnUpdateAnalisiVar(project);
+    });
 }
 
 void TAnalisiFormDLG::rebuildOptions()

@@ -16,6 +16,9 @@ class QAction;
 class QCheckBox;
 class QChartView;
 class QLabel;
+class QListView;
+class QStringListModel;
+struct AnalysisVariables;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -65,6 +68,8 @@ public:
     QCheckBox* CheckBox3; // "Leggenda"
     QPushButton* SpeedButton7; // "Pie %"
     QPushButton* SpeedButton8; // "Aggiungi campo gruppo"
+    QLabel* Params; // the current value of a list variable
+    QListView* ListBox1; // the values of the list variables
     QProgressBar* ProgressBar1;
     QPushButton* CancelButton;
     QLabel* StatusLabel;
@@ -77,6 +82,9 @@ public:
     // A change of an option window: the analysis runs again.
     void UpdateAnalisi(bool rebuild = false);
     void ChooseGroupFields();
+    // A value of ListBox1 chosen: its variable is rewritten and the project asked to open
+    // the analysis again.
+    void ChooseVariable(const QString& value);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,4 +111,6 @@ private:
     QVBoxLayout* m_valueLayout = nullptr;
     QVBoxLayout* m_measuresLayout = nullptr;
     QList<TRaggruppa_Select*> m_options;
+    std::unique_ptr<AnalysisVariables> m_variables;
+    QStringListModel* m_variableValues = nullptr;
 };
