@@ -16,8 +16,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddColonneDlg"),
-        QStringLiteral("TAnalisiDBGriglia"),
-        QStringLiteral("TAnalisiDataSet"),
         QStringLiteral("TAnalisiDuplicati_dg"),
         QStringLiteral("TChangeDBNameDlg"),
         QStringLiteral("TCompleta_DLG"),
@@ -49,6 +47,8 @@ const QStringList& missing()
 const QStringList& present()
 {
     static const QStringList names = {
+        QStringLiteral("TAnalisiDBGriglia"),
+        QStringLiteral("TAnalisiDataSet"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TFormattRegolaDLG"),
         QStringLiteral("TQueryLocale"),

@@ -184,6 +184,7 @@ MainWindow::~MainWindow()
     ImportManager1->OnEndImport = {};
     ImportManager1->OnAfterOpenProject = {};
     ImportManager1->OnUpdateAux = {};
+    ImportManager1->OnUpdateAnalisiVar = {};
     ImportManager1->SetAvvio(nullptr);
     ImportManager1->SetFerma(nullptr);
     ImportManager1->SetComboImportazioni(nullptr);
@@ -534,6 +535,9 @@ void MainWindow::bindComponents()
     ImportManager1->ProgressBar = m_progressBinding.get();
     ImportManager1->OnStateChange = [this](QObject*) { StateChange(); };
     ImportManager1->OnEndImport = [this](QObject*) { StateChange(); };
+    // An analysis project opens its analysis when its phase loads, and again when the
+    // analysis asks for it.
+    ImportManager1->OnUpdateAnalisiVar = [this](QObject*) { ImportManager1->CheckAnalisi(true); };
     ImportManager1->OnTitleChange = [this](QObject*) {
         if (!ImportManager1->ApplicationTitle.isEmpty())
             setWindowTitle(ImportManager1->ApplicationTitle);

@@ -34,11 +34,14 @@
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/TRaggruppaSelectCore.h"
 #include "widgets/core/ValueListModel.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TAlertDlg.h"
+#include "widgets/ui/TAnalisiDBGriglia.h"
+#include "widgets/ui/TAnalisiFormDLG.h"
 #include "widgets/ui/TBarraSQL.h"
 #include "widgets/ui/TCSVParams.h"
 #include "widgets/ui/TDBGridImport.h"
@@ -55,6 +58,7 @@
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
 #include "widgets/ui/TRegoleAvDlg.h"
+#include "widgets/ui/TRaggruppa_Select.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/TTreeViewImp.h"
 #include "widgets/ui/TUtilityDlg.h"
@@ -188,6 +192,52 @@ int main(int argc, char** argv)
                 dlg.lookup()->SetTable(&comuni);
                 dlg.Label2->setText(QStringLiteral("COMUNI"));
                 render(dlg, folder, QStringLiteral("TLocateTableDlg"));
+            }
+            // The analysis of a small sales table: its definition, and the window grouped
+            // by region with the bar chart, a value window and the measures.
+            {
+                plat::MemTable sales;
+                sales.FieldDefs().Add(QStringLiteral("REGIONE"), plat::FieldType::ftString, 20);
+                sales.FieldDefs().Add(QStringLiteral("ANNO"), plat::FieldType::ftInteger);
+                sales.FieldDefs().Add(QStringLiteral("IMPORTO"), plat::FieldType::ftFloat);
+                sales.FieldDefs().Add(QStringLiteral("QTA"), plat::FieldType::ftInteger);
+                sales.CreateDataSet();
+                const struct {
+                    const char* region;
+                    int year;
+                    double amount;
+                    int quantity;
+                } rows[] = { { "Lazio", 2023, 1200.5, 12 }, { "Lazio", 2024, 1530, 15 },
+                    { "Lombardia", 2024, 2210, 20 }, { "Abruzzo", 2023, 640, 7 },
+                    { "Campania", 2024, 980.25, 9 }, { "Abruzzo", 2024, 410, 4 } };
+                for (const auto& r : rows)
+                    sales.AppendRecord(
+                        { QString::fromLatin1(r.region), r.year, r.amount, r.quantity });
+                const QString sums
+                    = QStringLiteral("SUM(\"IMPORTO\") AS \"C_IMPORTO\",SUM(\"QTA\") AS \"C_QTA\"");
+                {
+                    TAnalisiDBGriglia dlg(sales);
+                    dlg.core().Aggregates = sums.split(u',');
+                    dlg.core().Groups = { QStringLiteral("REGIONE"), QStringLiteral("ANNO") };
+                    dlg.core().Title = QStringLiteral("Vendite per regione");
+                    dlg.fromCore();
+                    render(dlg, folder, QStringLiteral("TAnalisiDBGriglia"));
+                }
+                {
+                    TAnalisiFormDLG form(sales, sums, QStringLiteral("REGIONE,ANNO"));
+                    form.setTitle(QStringLiteral("Vendite per regione"));
+                    form.resize(1064, 612);
+                    form.Start();
+                    for (TRaggruppa_Select* o : form.OptionWindows())
+                        if (o->core().FieldName == QLatin1String("REGIONE"))
+                            o->CheckBox2->setChecked(true);
+                    render(form, folder, QStringLiteral("TAnalisiFormDLG"));
+                    for (TRaggruppa_Select* o : form.OptionWindows())
+                        if (o->core().FieldName == QLatin1String("REGIONE")) {
+                            TRaggruppa_Select alone(o->core());
+                            render(alone, folder, QStringLiteral("TRaggruppa_Select"));
+                        }
+                }
             }
             // The data grids after a run of the sample: the origin page with its alert
             // colours, the destination rows read back, the discarded records; then the

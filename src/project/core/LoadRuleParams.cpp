@@ -99,17 +99,24 @@ AnalysisParams AnalysisParams::decode(const QString& text)
     AnalysisParams p;
     const TokenList t(text);
     p.open = t.raw(1).startsWith(u'1');
-    p.definition = t.text(2);
-    p.title = t.text(3);
+    // A blank stands for an empty grouping or title.
+    const auto token = [&t](int n) {
+        const QString s = t.text(n);
+        return s == QLatin1String(" ") ? QString() : s;
+    };
+    p.definition = token(2);
+    p.title = token(3);
     return p;
 }
 
 QString AnalysisParams::encode() const
 {
     TokenWriter w;
-    w.flag(open).text(definition);
-    if (!title.isEmpty())
-        w.text(title);
+    // This kind's empty mark is a blank: an empty grouping or title keeps its place.
+    const QString blank = QStringLiteral(" ");
+    w.flag(open)
+        .text(definition.isEmpty() ? blank : definition)
+        .text(title.isEmpty() ? blank : title);
     return w.str();
 }
 

@@ -66,7 +66,8 @@ struct QueryParamParams {
     bool operator==(const QueryParamParams&) const = default;
 };
 
-// Kind 63: open the analysis when the phase is loaded, its definition and its title.
+// Kind 63: open the analysis when the phase is loaded, its grouping fields (joined by ",")
+// and its title; a blank stands for an empty grouping or title.
 struct AnalysisParams {
     bool open = false;
     QString definition;

@@ -174,6 +174,8 @@ public:
     void AddReportLine(const QString& line) { m_reportList.append(line); }
 
     bool IsProjectAnalisi() const { return m_isProjectAnalisi; }
+    // Marks the project as an analysis project (its phase opens an analysis rule).
+    void SetProjectAnalisi(bool on = true) { m_isProjectAnalisi = on; }
     void ClearRep() { m_reportList.clear(); }
     void ResetsPasswordFile() { m_passwordFile.clear(); }
     void ResetAnteprima() { m_anteprima = false; }

@@ -1,7 +1,15 @@
 #include "widgets/ui/WidgetDialogs.h"
 
+#include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
+#include "project/core/TImportManager.h"
+#include "widgets/ui/TAnalisiDBGriglia.h"
+#include "widgets/ui/TAnalisiDataSet.h"
+#include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TFormattRegolaDLG.h"
+
+#include <QApplication>
+#include <QPointer>
 
 void registerWidgetDialogs(plat::QtUi& ui)
 {
@@ -16,4 +24,47 @@ void registerWidgetDialogs(plat::QtUi& ui)
                 result.outputs.insert(QStringLiteral("colour"), qlonglong(dlg.colour()));
             return result;
         });
+
+    // The definition of an analysis: on a grid ("grid", the data grid whose rows it
+    // analyses) or on a project's analysis rule ("manager", "rule" its running number, -1
+    // for a new one, and "query" the saved query of a new one).
+    ui.registerDialog(
+        QStringLiteral("TAnalisiDBGriglia"), [](const QVariantMap& in, QWidget* parent) {
+            plat::Ui::DialogResult result;
+            auto* grid
+                = qobject_cast<TDBGridImport*>(in.value(QStringLiteral("grid")).value<QObject*>());
+            auto* project = dynamic_cast<TImportManager*>(
+                in.value(QStringLiteral("manager")).value<QObject*>());
+            if (grid) {
+                plat::DataSet* ds = grid->dataSet();
+                if (!ds || !ds->Active())
+                    return result;
+                TAnalisiDBGriglia dlg(*ds, parent);
+                result.accepted = dlg.exec() == QDialog::Accepted;
+            } else if (project) {
+                TAnalisiDBGriglia dlg(*project, in.value(QStringLiteral("rule"), -1).toInt(),
+                    in.value(QStringLiteral("query")).toString(), parent);
+                result.accepted = dlg.exec() == QDialog::Accepted;
+            }
+            return result;
+        });
+    // The analysis of an analysis project ("manager", "query" the saved query, "origine"
+    // the aggregates, "definition" the grouping fields, "title"), opened modeless by the
+    // program's one launcher, which keeps one window at a time.
+    ui.registerDialog(QStringLiteral("TAnalisiDataSet"), [](const QVariantMap& in, QWidget*) {
+        plat::Ui::DialogResult result;
+        auto* project
+            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        if (!project)
+            return result;
+        static QPointer<TAnalisiDataSet> launcher;
+        if (!launcher)
+            launcher = new TAnalisiDataSet(qApp);
+        launcher->ShowFormAnalisi(*project, in.value(QStringLiteral("query")).toString(),
+            in.value(QStringLiteral("origine")).toString(),
+            in.value(QStringLiteral("definition")).toString(),
+            in.value(QStringLiteral("title")).toString());
+        result.accepted = true;
+        return result;
+    });
 }
