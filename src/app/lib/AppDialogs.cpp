@@ -15,12 +15,9 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
-        QStringLiteral("TAddColonneDlg"),
         QStringLiteral("TAnalisiDBGriglia"),
         QStringLiteral("TAnalisiDataSet"),
-        QStringLiteral("TAnalisiDuplicati_dg"),
         QStringLiteral("TChangeDBNameDlg"),
-        QStringLiteral("TCompleta_DLG"),
         QStringLiteral("TCriptaDlg"),
         QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),

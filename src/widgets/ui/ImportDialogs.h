@@ -13,6 +13,6 @@ class QtUi;
 // Registers every name of importDialogNames() with ui and installs the version update's
 // window.
 void registerImportDialogs(plat::QtUi& ui);
-// "TMultiProjectImport", "TParamImp", "TPassLock", "TQueryVariabili", "TUtilityDlg",
-// "TVarPrg", "TWebkeys".
+// "TAddColonneDlg", "TMultiProjectImport", "TParamImp", "TPassLock", "TQueryVariabili",
+// "TUtilityDlg", "TVarPrg", "TWebkeys".
 QStringList importDialogNames();
