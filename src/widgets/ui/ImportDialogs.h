@@ -1,8 +1,9 @@
 #pragma once
 // The small windows around a run that core code asks for by name through the Ui port: the
 // run of several phases, the project and query variables, the edit lock, the renumbering of
-// a tax-product file, the delimited-text options and the remote key fields; and the window
-// of the version update, which the project opens through UpdateProgress.
+// a tax-product file, the delimited-text options, the remote key fields and the fields of an
+// endpoint's table ("TAddColonneDlg", inputs "importer" and "grid"); and the window of the
+// version update, which the project opens through UpdateProgress.
 
 #include <QStringList>
 
