@@ -190,7 +190,7 @@ TDBNavigator::TDBNavigator(QWidget* parent)
 {
     static const char* const names[9]
         = { "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel" };
-    static const char16_t* const glyphs[9] = { u"\u23EE", u"\u25C0", u"\u25B6", u"\u23ED", u"+",
+    static const char16_t* const glyphs[9] = { u"|\u25C0", u"\u25C0", u"\u25B6", u"\u25B6|", u"+",
         u"\u2212", u"\u270E", u"\u2714", u"\u2716" };
     static const char* const tips[9] = { "Primo record", "Record precedente", "Record successivo",
         "Ultimo record", "Inserisci record", "Elimina record", "Modifica record",

@@ -81,7 +81,7 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
         2, this);
     SpinEdit2 = unboundedSpin(1, this);
     SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    auto* label5 = new QLabel(complText("Label5", "Completa N.Righe"), this);
+    Label5 = new QLabel(complText("Label5", "Completa N.Righe"), this);
     CheckBox1 = new QCheckBox(complText("CheckBox1", "Solo se vuoto"), this);
 
     const QString partiDa = complText("Label_Start", "Parti da");
@@ -149,7 +149,7 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
     top->addLayout(fieldRow);
     top->addWidget(RadioGroup1);
     auto* rowsRow = new QHBoxLayout;
-    rowsRow->addWidget(label5);
+    rowsRow->addWidget(Label5);
     rowsRow->addWidget(SpinEdit2);
     rowsRow->addStretch(1);
     top->addLayout(rowsRow);
@@ -241,6 +241,7 @@ void TCompleta_DLG::ComboBox1Change()
 void TCompleta_DLG::RadioGroup1Click()
 {
     SpinEdit2->setVisible(RadioGroup1->itemIndex() == 1);
+    Label5->setVisible(RadioGroup1->itemIndex() == 1);
 }
 
 void TCompleta_DLG::RadioGroup2Click()

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -53,6 +54,7 @@ public:
     QComboBox* ComboBox1;
     RadioGroup* RadioGroup1;
     QSpinBox* SpinEdit2;
+    QLabel* Label5;
     QCheckBox* CheckBox1;
     QWidget* PNum;
     QSpinBox* NumStrat;
