@@ -13,7 +13,9 @@
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TAlertDlg.h"
+#include "widgets/ui/TAnalisiDuplicati_dg.h"
 #include "widgets/ui/TCSVParams.h"
+#include "widgets/ui/TCompleta_DLG.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TExportToJSON.h"
 #include "widgets/ui/TFiltroGridDlg.h"
@@ -299,15 +301,24 @@ TEST(GridWindow, EveryCommandOfTheMenuOnASmallTable)
         EXPECT_EQ(back.RecordCount(), 3) << tag;
     }
 
-    // 7 add and remove columns, 1 duplicates, 13 column fill, 17 analysis, 18 script: the
-    // windows by name.
+    // 7 add and remove columns, 17 analysis, 18 script: the windows by name; 1 the
+    // duplicate finder on the grid's table; 13 the column fill, kept beside the grid.
     fx.ui->answerDialog("TAddColonneDlg", {});
-    fx.ui->answerDialog("TAnalisiDuplicati_dg", {});
-    fx.ui->answerDialog("TCompleta_DLG", {});
     fx.ui->answerDialog("TAnalisiDBGriglia", {});
     fx.ui->answerDialog("TScriptGen", {});
-    for (int tag : { 7, 1, 13, 17, 18 })
+    for (int tag : { 7, 17, 18 })
         fx.command(tag)->trigger();
+    drive<TAnalisiDuplicati_dg>([](TAnalisiDuplicati_dg* dlg) {
+        EXPECT_EQ(dlg->ListBox1->count(), 3);
+        dlg->reject();
+    });
+    fx.command(1)->trigger();
+    fx.selectCell(0, 1);
+    fx.command(13)->trigger();
+    ASSERT_NE(fx.grid.CompletaDlg(), nullptr);
+    EXPECT_TRUE(fx.grid.CompletaDlg()->isVisible());
+    EXPECT_EQ(fx.grid.CompletaDlg()->ComboBox1->currentText(), "NAME");
+    fx.grid.CompletaDlg()->hide();
 
     // 11 list filter: the field, the list file; records whose NAME is in the list pass.
     const QString list = dir.filePath("list.txt");
@@ -332,9 +343,12 @@ TEST(GridWindow, EveryCommandOfTheMenuOnASmallTable)
     // 16 the record form: a value changed and posted.
     fx.selectCell(0, 1);
     drive<TModulGridDB>([](TModulGridDB* dlg) {
-        EXPECT_EQ(dlg->editor(1)->text(), "beta");
-        dlg->editor(1)->setText("delta");
-        QTest::mouseClick(dlg->Conferma, Qt::LeftButton);
+        auto* name = qobject_cast<QLineEdit*>(dlg->Editor("NAME"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "beta");
+        name->selectAll();
+        QTest::keyClicks(name, "delta");
+        QTest::mouseClick(dlg->Button1, Qt::LeftButton);
     });
     fx.command(16)->trigger();
     EXPECT_EQ(fx.column(1).at(0), "delta");

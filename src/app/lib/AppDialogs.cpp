@@ -15,10 +15,7 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
-        QStringLiteral("TAddColonneDlg"),
-        QStringLiteral("TAnalisiDuplicati_dg"),
         QStringLiteral("TChangeDBNameDlg"),
-        QStringLiteral("TCompleta_DLG"),
         QStringLiteral("TCriptaDlg"),
         QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),

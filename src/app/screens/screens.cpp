@@ -39,11 +39,14 @@
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TAddColonneDlg.h"
 #include "widgets/ui/TAlertDlg.h"
 #include "widgets/ui/TAnalisiDBGriglia.h"
+#include "widgets/ui/TAnalisiDuplicati_dg.h"
 #include "widgets/ui/TAnalisiFormDLG.h"
 #include "widgets/ui/TBarraSQL.h"
 #include "widgets/ui/TCSVParams.h"
+#include "widgets/ui/TCompleta_DLG.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TEditMemo.h"
 #include "widgets/ui/TExportToJSON.h"
@@ -57,12 +60,13 @@
 #include "widgets/ui/TParamImp.h"
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
-#include "widgets/ui/TRegoleAvDlg.h"
 #include "widgets/ui/TRaggruppa_Select.h"
+#include "widgets/ui/TRegoleAvDlg.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/TTreeViewImp.h"
 #include "widgets/ui/TUtilityDlg.h"
 #include "widgets/ui/TVarPrg.h"
+#include "widgets/ui/TVerticalGrid.h"
 #include "widgets/ui/TWebkeys.h"
 #include "widgets/ui/Tchoosedate.h"
 #include "widgets/ui/TdlgUpdate.h"
@@ -283,6 +287,25 @@ int main(int argc, char** argv)
                     if (ds->FieldCount() > 0) {
                         TEditMemo dlg(*ds->Fields(0));
                         render(dlg, folder, QStringLiteral("TEditMemo"));
+                    }
+                    {
+                        TCompleta_DLG dlg;
+                        dlg.Setup(ds, ds->FieldCount() > 0 ? ds->Fields(0)->FieldName() : QString(),
+                            w.GridOrg, ds->RecNo());
+                        render(dlg, folder, QStringLiteral("TCompleta_DLG"));
+                    }
+                    {
+                        TAnalisiDuplicati_dg dlg(nullptr, w.ImporterOrg, *ds);
+                        render(dlg, folder, QStringLiteral("TAnalisiDuplicati_dg"));
+                    }
+                    {
+                        TAddColonneDlg dlg(*w.ImporterOrg, w.GridOrg);
+                        render(dlg, folder, QStringLiteral("TAddColonneDlg"));
+                    }
+                    {
+                        TVerticalGrid dlg(nullptr, w.ImportManager1);
+                        dlg.SetRecordDataSet(ds);
+                        render(dlg, folder, QStringLiteral("TVerticalGrid"));
                     }
                 }
                 w.projectPages()->setCurrentIndex(0);

@@ -834,6 +834,9 @@ public:
     // or bare when size <= 0 and it is a number or an SQL value keyword.
     QString GetAlterSQLTable(const QString& column, plat::FieldType type, int size, bool notNull,
         const QString& defaultValue);
+    // The ALTER TABLE text that drops column (its name as the table has it) from TableName,
+    // both names quoted as GetAlterSQLTable quotes them.
+    QString GetDropSQLTable(const QString& column);
     // Runs a DDL text on the endpoint's connection (opened when closed) after closing Query,
     // which the caller reopens. The connection is not closed, so pending work stays. True;
     // errors pass to the caller.

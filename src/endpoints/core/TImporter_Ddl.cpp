@@ -43,6 +43,21 @@ plat::SqlSyntax ddlSyntax(const TImporter& imp)
     return plat::sqlSyntaxOf(imp.MappingName);
 }
 
+// The current table as DDL names it: the listed spelling when the listing knows it,
+// quoted; only the ODBC listing gives qualified names, whose parts are quoted one by one.
+QString ddlTableName(const TImporter& imp, const plat::SqlSyntax& syntax)
+{
+    const QString listed = imp.ListedTableName(imp.TableName, true);
+    const QString tableName = listed.isEmpty() ? imp.TableName : listed;
+    if (imp.MappingName != QLatin1String("ODBC"))
+        return plat::quoteIdentifier(syntax, tableName);
+    QStringList parts = plat::splitQualifiedName(syntax, tableName);
+    for (QString& part : parts)
+        if (!plat::isQuotedIdentifier(syntax, part))
+            part = plat::quoteIdentifier(syntax, part);
+    return parts.join(u'.');
+}
+
 // A default value as the DDL writes it: bare for a number or an SQL value keyword when the
 // column has no size, else a string literal.
 QString defaultLiteral(const QString& value, int size, const plat::SqlSyntax& syntax)
@@ -110,20 +125,7 @@ QString TImporter::GetAlterSQLTable(const QString& column, plat::FieldType type,
         columnType.replace(at, 6, QString::number(size));
 
     const plat::SqlSyntax syntax = ddlSyntax(*this);
-    // The listed spelling of the table when the listing knows it; only the ODBC listing
-    // gives qualified names, whose parts are quoted one by one.
-    const QString listed = ListedTableName(TableName, true);
-    const QString tableName = listed.isEmpty() ? TableName : listed;
-    QString table;
-    if (MappingName == QLatin1String("ODBC")) {
-        QStringList parts = plat::splitQualifiedName(syntax, tableName);
-        for (QString& part : parts)
-            if (!plat::isQuotedIdentifier(syntax, part))
-                part = plat::quoteIdentifier(syntax, part);
-        table = parts.join(u'.');
-    } else {
-        table = plat::quoteIdentifier(syntax, tableName);
-    }
+    const QString table = ddlTableName(*this, syntax);
     const QString name = plat::quoteIdentifier(syntax, column);
     QString tail;
     if (!defaultValue.isEmpty())
@@ -137,6 +139,13 @@ QString TImporter::GetAlterSQLTable(const QString& column, plat::FieldType type,
     if (MappingName == QLatin1String("Ora"))
         return head + QStringLiteral(" ADD (") + name + u' ' + columnType + tail + u')';
     return head + QStringLiteral(" ADD ") + name + u' ' + columnType + tail;
+}
+
+QString TImporter::GetDropSQLTable(const QString& column)
+{
+    const plat::SqlSyntax syntax = ddlSyntax(*this);
+    return QStringLiteral("ALTER TABLE ") + ddlTableName(*this, syntax) + QStringLiteral(" DROP ")
+        + plat::quoteIdentifier(syntax, column);
 }
 
 bool TImporter::AlterSQLTableText(const QString& sql)

@@ -4,7 +4,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "widgets/core/TAddColonneCore.h"
 #include "widgets/core/ValueListModel.h"
+#include "widgets/ui/TAddColonneDlg.h"
+#include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TExpressin_dlg.h"
 #include "widgets/ui/TMultiProjectImport.h"
 #include "widgets/ui/TParamImp.h"
@@ -32,8 +35,9 @@ TImportManager* managerOf(const QVariantMap& inputs)
 
 QStringList importDialogNames()
 {
-    return { QStringLiteral("TExpressin_dlg"), QStringLiteral("TMultiProjectImport"),
-        QStringLiteral("TParamImp"), QStringLiteral("TPassLock"), QStringLiteral("TQueryVariabili"),
+    return { QStringLiteral("TAddColonneDlg"), QStringLiteral("TExpressin_dlg"),
+        QStringLiteral("TMultiProjectImport"), QStringLiteral("TParamImp"),
+        QStringLiteral("TPassLock"), QStringLiteral("TQueryVariabili"),
         QStringLiteral("TRegoleAvDlg"), QStringLiteral("TUtilityDlg"), QStringLiteral("TVarPrg"),
         QStringLiteral("TWebkeys") };
 }
@@ -41,6 +45,20 @@ QStringList importDialogNames()
 void registerImportDialogs(plat::QtUi& ui)
 {
     installUpdateProgressWindow();
+
+    ui.registerDialog(
+        QStringLiteral("TAddColonneDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            auto* importer = dynamic_cast<TImporter*>(
+                inputs.value(QStringLiteral("importer")).value<QObject*>());
+            if (!importer)
+                return r;
+            auto* grid = qobject_cast<TDBGridImport*>(
+                inputs.value(QStringLiteral("grid")).value<QObject*>());
+            TAddColonneDlg dlg(*importer, grid, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted || dlg.core().FieldAdded;
+            return r;
+        });
 
     ui.registerDialog(
         QStringLiteral("TMultiProjectImport"), [](const QVariantMap& inputs, QWidget* parent) {

@@ -12,7 +12,9 @@
 #include "project/core/TImportManager.h"
 #include "widgets/core/GridExports.h"
 #include "widgets/ui/TAlertDlg.h"
+#include "widgets/ui/TAnalisiDuplicati_dg.h"
 #include "widgets/ui/TCSVParams.h"
+#include "widgets/ui/TCompleta_DLG.h"
 #include "widgets/ui/TEditMemo.h"
 #include "widgets/ui/TExportToJSON.h"
 #include "widgets/ui/TFiltroGridDlg.h"
@@ -569,10 +571,17 @@ void TDBGridImport::Trigger()
 void TDBGridImport::Completa()
 {
     plat::DataSet* ds = dataSet();
-    plat::Ui::instance().runDialog(QStringLiteral("TCompleta_DLG"),
-        { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(this) },
-            { QStringLiteral("field"), m_core.SelectedFieldName },
-            { QStringLiteral("recNo"), ds && ds->Active() ? ds->RecNo() : 0 } });
+    if (!m_completa)
+        m_completa = new TCompleta_DLG(this);
+    m_completa->Setup(ds, m_core.SelectedFieldName, this, ds && ds->Active() ? ds->RecNo() : 0);
+    m_completa->SetImporter(m_core.Importer);
+    m_completa->show();
+    m_completa->raise();
+}
+
+TCompleta_DLG* TDBGridImport::CompletaDlg() const
+{
+    return m_completa;
 }
 
 void TDBGridImport::Modulo()
@@ -591,8 +600,11 @@ void TDBGridImport::Analisi()
 
 void TDBGridImport::AnalisiDuplicati()
 {
-    plat::Ui::instance().runDialog(QStringLiteral("TAnalisiDuplicati_dg"),
-        { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(this) } });
+    if (!m_core.isOpen())
+        return;
+    TAnalisiDuplicati_dg dlg(QApplication::activeWindow(), m_core.Importer, *dataSet());
+    dlg.exec();
+    viewport()->update();
 }
 
 void TDBGridImport::Script()

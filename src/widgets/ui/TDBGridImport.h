@@ -21,6 +21,7 @@
 #include <functional>
 
 class QMenu;
+class TCompleta_DLG;
 
 namespace plat {
 class DataSetModel;
@@ -84,7 +85,9 @@ public:
     void FiltroVal();
     void FiltroLista();
     void Trigger();
+    // The column fill of this grid (opened modeless; null before the first call).
     void Completa();
+    TCompleta_DLG* CompletaDlg() const;
     void Modulo();
     void Analisi();
     void AnalisiDuplicati();
@@ -119,6 +122,8 @@ private:
     plat::DataSetModel* m_model = nullptr;
     QPointer<QMenu> m_commandMenu;
     QPointer<QMenu> m_columnMenu;
+    // The column fill, created on first use and kept beside the grid.
+    QPointer<TCompleta_DLG> m_completa;
     bool m_attached = true;
     bool m_syncing = false;
 };
