@@ -6,6 +6,7 @@
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
+#include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/WidgetDialogs.h"
 
@@ -21,8 +22,6 @@ const QStringList& missing()
         QStringLiteral("TAnalisiDuplicati_dg"),
         QStringLiteral("TChangeDBNameDlg"),
         QStringLiteral("TCompleta_DLG"),
-        QStringLiteral("TCriptaDlg"),
-        QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TExpressin_dlg"),
         QStringLiteral("TFavoritesManager"),
@@ -41,9 +40,7 @@ const QStringList& missing()
         QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"),
         QStringLiteral("TSeparator_DLG"),
-        QStringLiteral("TShowHide_dlg"),
         QStringLiteral("TTableParamDLG"),
-        QStringLiteral("TTrovaDlg"),
     };
     return names;
 }
@@ -51,6 +48,8 @@ const QStringList& missing()
 const QStringList& present()
 {
     static const QStringList names = {
+        QStringLiteral("TConfigDB"),
+        QStringLiteral("TConfigDB1"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TFormattRegolaDLG"),
         QStringLiteral("TQueryLocale"),
@@ -66,6 +65,7 @@ const QStringList& present()
 void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
+    registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);
     registerImportDialogs(ui);
     registerScheduleDialogs(ui);
@@ -83,7 +83,8 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames();
+    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames()
+        + endpointToolDialogNames();
     all.sort();
     return all;
 }
