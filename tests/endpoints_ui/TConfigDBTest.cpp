@@ -146,7 +146,12 @@ TEST_F(KindProfile, FirebirdProfileTestedAppliedAndReadBack)
 
     // On disk: the layout by position, the password sealed, the keys kept.
     const QByteArray bytes = profileBytes();
-    EXPECT_FALSE(bytes.contains(fb->password.toUtf8()));
+    // (The test server's password is also a part of its database's path.)
+    const QStringList stored = TRemoteDBConfig::LoadLines(config.ActiveProfile());
+    ASSERT_GE(stored.size(), 3);
+    EXPECT_TRUE(stored.at(2).startsWith(q("Password=")));
+    EXPECT_FALSE(stored.at(2).contains(fb->password)) << stored.at(2).toStdString();
+    EXPECT_FALSE(bytes.contains(("Password=" + fb->password).toUtf8()));
     EXPECT_TRUE(bytes.contains(("\xEF\xBB\xBF" + q("Database=") + fb->database + u'\n').toUtf8()));
     EXPECT_TRUE(bytes.contains(("\nUser_Name=" + fb->user + u'\n').toUtf8()));
     QStringList lines = TRemoteDBConfig::LoadLines(config.ActiveProfile());

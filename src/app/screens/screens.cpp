@@ -337,6 +337,7 @@ int main(int argc, char** argv)
                 render(dlg, folder, QStringLiteral("TExploreTable_Dlg"));
                 {
                     TTrovaDlg find(dlg.Table());
+                    find.ComboBox2->setCurrentText(QStringLiteral("CITTA"));
                     find.Edit2->setText(QStringLiteral("o"));
                     find.Button2Click();
                     render(find, folder, QStringLiteral("TTrovaDlg"));
