@@ -17,6 +17,7 @@
 #include "widgets/ui/TMultiProjectImport.h"
 #include "widgets/ui/TParamImp.h"
 #include "widgets/ui/TPassLock.h"
+#include "widgets/ui/TRiepologo_dlg.h"
 #include "widgets/ui/TVarPrg.h"
 
 #include <QAction>
@@ -62,8 +63,8 @@ protected:
 TEST_F(RunDialogsWorkbench, TwoChosenPhasesRunWithTheVariablesAnsweredBeforeTheRun)
 {
     testsupport::PhaseProject project(true);
-    testsupport::ScopedWindowUi ui(
-        { q("TVarPrg"), q("TMultiProjectImport") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
+    testsupport::ScopedWindowUi ui({ q("TVarPrg"), q("TMultiProjectImport"), q("TRiepologo_dlg") },
+        [](plat::QtUi& qt) { registerAppDialogs(qt); });
     MainWindow w;
     w.show();
     open(w, *ui, project.project);
@@ -103,9 +104,24 @@ TEST_F(RunDialogsWorkbench, TwoChosenPhasesRunWithTheVariablesAnsweredBeforeTheR
         QTest::mouseClick(d->Button1, Qt::LeftButton);
         QTest::mouseClick(d->Button2, Qt::LeftButton);
     });
+    // The end of the run: the summary window lists a summary and a time line per phase.
+    QStringList summary;
+    ui->drive([&](QWidget* dlg) {
+        auto* d = qobject_cast<TRiepologo_dlg*>(dlg);
+        ASSERT_NE(d, nullptr);
+        QAbstractItemModel* m = d->ListBox1->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            summary << m->index(i, 0).data().toString();
+        QTest::mouseClick(d->Chiudi, Qt::LeftButton);
+    });
     QTest::mouseClick(w.startButton(), Qt::LeftButton);
     EXPECT_TRUE(ui->allDriven());
-    EXPECT_EQ(ui->opened, (QStringList { q("TVarPrg"), q("TMultiProjectImport") }));
+    EXPECT_EQ(
+        ui->opened, (QStringList { q("TVarPrg"), q("TMultiProjectImport"), q("TRiepologo_dlg") }));
+    ASSERT_EQ(summary.size(), 4);
+    EXPECT_TRUE(summary[0].startsWith(q("Prima "))) << summary[0].toStdString();
+    EXPECT_TRUE(summary[1].startsWith(q("Time:")));
+    EXPECT_TRUE(summary[2].startsWith(q("Terza "))) << summary[2].toStdString();
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
     EXPECT_EQ(variableShown, q("#SEDE#=Roma"));
     EXPECT_EQ(listed, (QStringList { q("Prima+"), q("Seconda+"), q("Terza+") }));
@@ -119,8 +135,8 @@ TEST_F(RunDialogsWorkbench, TwoChosenPhasesRunWithTheVariablesAnsweredBeforeTheR
     EXPECT_EQ(project.rows("T3"),
         (QStringList { q("4:Dario:Milano"), q("5:Elena:Milano"), q("9:Vecchio:Nessuna") }));
     EXPECT_EQ(w.ImportManager1->GetMapVarSost().at(q("#SEDE#")), q("Milano"));
-    // One message at the end of the run: the summary or "Procedura terminata".
-    EXPECT_EQ(told(*ui, plat::ScriptedUi::Kind::Inform).size(), 1);
+    // The summary window is the one report at the end of the run.
+    EXPECT_TRUE(told(*ui, plat::ScriptedUi::Kind::Inform).isEmpty());
     ui->answerConfirm(plat::Ui::Answer::No);
     w.close();
 }

@@ -32,6 +32,17 @@ QStringList informed(const plat::ScriptedUi& ui)
     return out;
 }
 
+// The lines of every summary window shown so far.
+std::vector<QStringList> summaries(const plat::ScriptedUi& ui)
+{
+    std::vector<QStringList> out;
+    for (const auto& question : ui.questions())
+        if (question.kind == plat::ScriptedUi::Kind::Dialog
+            && question.text == QLatin1String("TRiepologo_dlg"))
+            out.push_back(question.inputs.value(q("lines")).toStringList());
+    return out;
+}
+
 // The project opened in a manager as the window has it: a phase list and a rule list.
 struct Opened {
     explicit Opened(const QString& path)
@@ -98,9 +109,15 @@ TEST_F(MultiPhaseRun, TickedPhasesRunAndAnUntickedOneIsNotTouched)
         core.SetChecked(1, c.second);
         core.SetChecked(2, c.third);
         const qsizetype told = informed(*ui).size();
+        const size_t shown = summaries(*ui).size();
+        ui->answerDialog(q("TRiepologo_dlg"), {});
         const auto out = core.RunChecked();
-        // One message: the summary of the phases or "Procedura terminata".
-        EXPECT_EQ(informed(*ui).size(), told + 1);
+        // One report: the summary window with a summary and a time line per phase run.
+        EXPECT_TRUE(ui->allAnswered());
+        EXPECT_EQ(informed(*ui).size(), told);
+        ASSERT_EQ(summaries(*ui).size(), shown + 1);
+        EXPECT_EQ(summaries(*ui).back().size(),
+            2 * (qsizetype(c.first) + qsizetype(c.second) + qsizetype(c.third)));
         EXPECT_FALSE(o.pm().RunFailed) << o.pm().RunError.toStdString();
         EXPECT_EQ(out.chosen, int(c.first) + int(c.second) + int(c.third));
         EXPECT_EQ(out.ran, out.chosen);
@@ -179,7 +196,9 @@ TEST_F(MultiPhaseRun, AStopStartsNoFurtherPhaseAndSaysHowFarTheRunGot)
     o.pm().OnUpdateBallons = {};
     core.SetChecked(0, false);
     core.SetChecked(1, false);
+    ui->answerDialog(q("TRiepologo_dlg"), {});
     EXPECT_EQ(core.RunChecked().ran, 1);
+    EXPECT_TRUE(ui->allAnswered());
     EXPECT_EQ(project.rows("T3").size(), 3);
 }
 

@@ -6,6 +6,7 @@
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
+#include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/WidgetDialogs.h"
 
@@ -16,8 +17,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TChangeDBNameDlg"),
-        QStringLiteral("TCriptaDlg"),
-        QStringLiteral("TExploreTable_Dlg"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
@@ -34,9 +33,7 @@ const QStringList& missing()
         QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"),
         QStringLiteral("TSeparator_DLG"),
-        QStringLiteral("TShowHide_dlg"),
         QStringLiteral("TTableParamDLG"),
-        QStringLiteral("TTrovaDlg"),
     };
     return names;
 }
@@ -46,6 +43,8 @@ const QStringList& present()
     static const QStringList names = {
         QStringLiteral("TAnalisiDBGriglia"),
         QStringLiteral("TAnalisiDataSet"),
+        QStringLiteral("TConfigDB"),
+        QStringLiteral("TConfigDB1"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TFormattRegolaDLG"),
         QStringLiteral("TQueryLocale"),
@@ -61,6 +60,7 @@ const QStringList& present()
 void registerAppDialogs(plat::QtUi& ui)
 {
     registerEndpointDialogs(ui);
+    registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);
     registerImportDialogs(ui);
     registerScheduleDialogs(ui);
@@ -78,7 +78,8 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames();
+    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames()
+        + endpointToolDialogNames();
     all.sort();
     return all;
 }

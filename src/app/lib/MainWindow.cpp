@@ -30,6 +30,7 @@
 #include "runlog/core/TMemoReport.h"
 #include "widgets/core/TColorManager.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/TRecstructure.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TCestino.h"
@@ -842,6 +843,17 @@ void MainWindow::menuClick(int tag)
     case 36:
         ImporterDest->NewTable();
         break;
+    case 251: {
+        TRecstructure restructure;
+        restructure.DataSource = ImporterDest->DataSource;
+        restructure.DefaultExt = ImporterDest->TipoFile;
+        restructure.FilePath = ImporterDest->PathDatabase;
+        restructure.TableName = ImporterDest->TableName;
+        restructure.Importer = ImporterDest;
+        restructure.ListField = ImporterDest->ListFieldDB;
+        restructure.Execute();
+        break;
+    }
     case 503:
         ImporterOrg->ChangeDBName();
         break;

@@ -12,7 +12,9 @@
 #include "dbobjects/ui/TSQLTabDlg.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TRemoteDBConfig.h"
 #include "endpoints/ui/TChangePathDlg.h"
+#include "endpoints/ui/TConfigDB1.h"
 #include "endpoints/ui/TEditTrack.h"
 #include "endpoints/ui/TFirebaseP_Dlg.h"
 #include "endpoints/ui/TReSelectDB_DLG.h"
@@ -35,6 +37,7 @@
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TRaggruppaSelectCore.h"
+#include "widgets/core/TRecstructure.h"
 #include "widgets/core/ValueListModel.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
@@ -47,8 +50,10 @@
 #include "widgets/ui/TBarraSQL.h"
 #include "widgets/ui/TCSVParams.h"
 #include "widgets/ui/TCompleta_DLG.h"
+#include "widgets/ui/TCriptaDlg.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TEditMemo.h"
+#include "widgets/ui/TExploreTable_Dlg.h"
 #include "widgets/ui/TExportToJSON.h"
 #include "widgets/ui/TExpressin_dlg.h"
 #include "widgets/ui/TFiltroGridDlg.h"
@@ -61,9 +66,14 @@
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
 #include "widgets/ui/TRaggruppa_Select.h"
+#include "widgets/ui/TRecstructureDlg.h"
 #include "widgets/ui/TRegoleAvDlg.h"
+#include "widgets/ui/TRiepologo_dlg.h"
+#include "widgets/ui/TSetPassW.h"
+#include "widgets/ui/TShowHide_dlg.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/TTreeViewImp.h"
+#include "widgets/ui/TTrovaDlg.h"
 #include "widgets/ui/TUtilityDlg.h"
 #include "widgets/ui/TVarPrg.h"
 #include "widgets/ui/TVerticalGrid.h"
@@ -81,6 +91,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -392,6 +403,82 @@ int main(int argc, char** argv)
                 TPassLock dlg(*w.ImportManager1);
                 dlg.Edit1->setText(QStringLiteral("segreta"));
                 render(dlg, folder, QStringLiteral("TPassLock"));
+            }
+            {
+                TSetPassW dlg(*w.ImportManager1);
+                dlg.Edit1->setText(QStringLiteral("segreta"));
+                render(dlg, folder, QStringLiteral("TSetPassW"));
+            }
+            {
+                // A project with a password: the current one is asked first, and a wrong
+                // one makes the box wait.
+                TImportManager& pm = *w.ImportManager1;
+                pm.SetProjectPassword(QStringLiteral("segreta"));
+                TSetPassW dlg(pm);
+                dlg.show();
+                dlg.Edit3->setText(QStringLiteral("sbagliata"));
+                dlg.Edit3Confirm();
+                render(dlg, folder, QStringLiteral("TSetPassW_Current"));
+                pm.SetProjectPassword(QString());
+            }
+            {
+                TCriptaDlg dlg(true);
+                render(dlg, folder, QStringLiteral("TCriptaDlg"));
+            }
+            {
+                TRiepologo_dlg dlg({ QStringLiteral("Clienti Elaborati:3 Importare n.3 Updating:0 "
+                                                    "deleting:0 discarded:0"),
+                    QStringLiteral("Time:00:00:01.250"),
+                    QStringLiteral("Ordini Elaborati:12 Importare n.11 Updating:1 deleting:0 "
+                                   "discarded:0"),
+                    QStringLiteral("Time:00:00:02.031") });
+                render(dlg, folder, QStringLiteral("TRiepologo_dlg"));
+            }
+            {
+                // The sample's origin table in the viewer, the text column searched.
+                TImporter* org = w.ImporterOrg;
+                TExploreTable_Dlg dlg;
+                dlg.ImportManager = w.ImportManager1;
+                dlg.OpenFrom(*org, org->TableName);
+                dlg.FieldToSelect = QStringLiteral("CITTA");
+                dlg.show();
+                dlg.CheckBox1->setChecked(true);
+                dlg.SearchBox1->setText(QStringLiteral("o"));
+                render(dlg, folder, QStringLiteral("TExploreTable_Dlg"));
+                {
+                    TTrovaDlg find(dlg.Table());
+                    find.ComboBox2->setCurrentText(QStringLiteral("CITTA"));
+                    find.Edit2->setText(QStringLiteral("o"));
+                    find.Button2Click();
+                    render(find, folder, QStringLiteral("TTrovaDlg"));
+                }
+            }
+            {
+                TImporter* org = w.ImporterOrg;
+                if (!org->DataSource || !org->DataSource->dataSet())
+                    org->OpenTableR(org->TableName, -1);
+                TShowHide_dlg dlg(*org);
+                if (dlg.Items->rowCount() > 1)
+                    dlg.Items->item(1)->setCheckState(Qt::Unchecked);
+                render(dlg, folder, QStringLiteral("TShowHide_dlg"));
+                TRecstructure links;
+                links.DataSource = org->DataSource;
+                links.Importer = org;
+                TRecstructureDlg restructure(links);
+                restructure.Button1Click();
+                render(restructure, folder, QStringLiteral("TRecstructureDlg"));
+            }
+            {
+                TRemoteDBConfig config;
+                config.EnviromentPath = QStringLiteral("CALPURNA_SCREENS_PROFILE_BASE");
+                qputenv("CALPURNA_SCREENS_PROFILE_BASE",
+                    QDir(folder).filePath(QStringLiteral("profiles")).toUtf8());
+                TConfigDB1 dlg(config, nullptr);
+                dlg.setWindowTitle(QStringLiteral("Configurazione connessione"));
+                dlg.setLines({ QStringLiteral("DriverID=PG"), QStringLiteral("Database=magazzino"),
+                    QStringLiteral("User_Name=mario"), QStringLiteral("Password=segreta"),
+                    QStringLiteral("Server=127.0.0.1") });
+                render(dlg, folder, QStringLiteral("TConfigDB1"));
             }
             {
                 TParamImp dlg;

@@ -487,9 +487,11 @@ public:
     // The text windows show for the database: PathDatabase, or for the remote table its
     // address (masked with bMaschera), port and profile, never its key.
     QString GetDataBaseName(bool bMaschera) const;
-    // The file key through "TCriptaDlg" (input and output "Edit1"); an empty key is kept as
-    // one blank, which means none. False when cancelled.
+    // The file key through "TCriptaDlg" (input "hasKey", output "Edit1"); a key of blanks
+    // only (or none) is kept as one blank, which means none. False when cancelled.
     bool SetChiave();
+    // A file key is set: ChiaveCriptaggio holds more than blanks.
+    bool HasChiave() const;
     // The server-side REST profile through "TProfili_Rest_dlg" (inputs "importer",
     // "Button3Visible"; output "profile"); empty when cancelled. Does not set ProfiloRest.
     QString LoadProfiloRest(bool bSoloProfilo);
@@ -925,6 +927,10 @@ public:
     // nothing is shown.
     int Trova();
     void ShowHideFields(); // "TShowHide_dlg"
+    // The table viewer ("TExploreTable_Dlg", inputs "importer", "table", "field") on the
+    // current table, or on table, with fieldName's column selected; shown without waiting.
+    void ShowTable(const QString& fieldName);
+    void ShowTable(const QString& table, const QString& fieldName);
     void EseguiScript(); // "TScriptDlg"
     void StampaSchema(); // "TPrtSchema"
     // "TExportCDCDLG" with "Tag": 100 from the origin menu, 101 from the destination, 0 from

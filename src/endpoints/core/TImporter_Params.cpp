@@ -223,16 +223,24 @@ QString TImporter::GetDataBaseName(bool bMaschera) const
     return text;
 }
 
+bool TImporter::HasChiave() const
+{
+    return !ChiaveCriptaggio.trimmed().isEmpty();
+}
+
 bool TImporter::SetChiave()
 {
+    // The window shows whether a key is set, never the key itself.
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("Edit1"), ChiaveCriptaggio);
+    inputs.insert(QStringLiteral("hasKey"), HasChiave());
     const plat::Ui::DialogResult r
         = plat::Ui::instance().runDialog(QStringLiteral("TCriptaDlg"), inputs);
     if (!r.accepted)
         return false;
     const QString key = r.outputs.value(QStringLiteral("Edit1")).toString();
-    ChiaveCriptaggio = key.isEmpty() ? QStringLiteral(" ") : key;
+    // Blanks alone are no key: they are kept as the one blank the settings block reads as
+    // none.
+    ChiaveCriptaggio = key.trimmed().isEmpty() ? QStringLiteral(" ") : key;
     return true;
 }
 

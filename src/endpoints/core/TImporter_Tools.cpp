@@ -45,6 +45,18 @@ int TImporter::Trova()
     return r.accepted ? 1 : 2;
 }
 
+void TImporter::ShowTable(const QString& fieldName)
+{
+    ShowTable(TableName, fieldName);
+}
+
+void TImporter::ShowTable(const QString& table, const QString& fieldName)
+{
+    plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
+        { { QStringLiteral("importer"), objectOf(this) }, { QStringLiteral("table"), table },
+            { QStringLiteral("field"), fieldName } });
+}
+
 void TImporter::ShowHideFields()
 {
     plat::Ui::instance().runDialog(

@@ -1,6 +1,9 @@
 #include "endpoints/ui/EndpointDialogs.h"
 
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TRemoteDBConfig.h"
+#include "endpoints/ui/TConfigDB.h"
+#include "endpoints/ui/TConfigDB1.h"
 #include "endpoints/ui/TEditTrack.h"
 #include "endpoints/ui/TQueryLocale.h"
 #include "platform/widgets/QtUi.h"
@@ -27,4 +30,30 @@ void registerEndpointDialogs(plat::QtUi& ui)
                 result.outputs.insert(QStringLiteral("Memo1"), dlg.Memo()->toPlainText());
             return result;
         });
+    ui.registerDialog(QStringLiteral("TConfigDB"), [](const QVariantMap& inputs, QWidget* parent) {
+        plat::Ui::DialogResult result;
+        auto* config
+            = static_cast<TRemoteDBConfig*>(inputs.value(QStringLiteral("config")).value<void*>());
+        if (!config)
+            return result;
+        TConfigDB dlg(*config, parent);
+        result.accepted = dlg.exec() == QDialog::Accepted;
+        return result;
+    });
+    ui.registerDialog(QStringLiteral("TConfigDB1"), [](const QVariantMap& inputs, QWidget* parent) {
+        plat::Ui::DialogResult result;
+        auto* config
+            = static_cast<TRemoteDBConfig*>(inputs.value(QStringLiteral("config")).value<void*>());
+        if (!config)
+            return result;
+        TConfigDB1 dlg(*config,
+            static_cast<plat::Connection*>(
+                inputs.value(QStringLiteral("connection")).value<void*>()),
+            parent);
+        const QString caption = inputs.value(QStringLiteral("caption")).toString();
+        if (!caption.isEmpty())
+            dlg.setWindowTitle(caption);
+        result.accepted = dlg.exec() == QDialog::Accepted;
+        return result;
+    });
 }

@@ -5,6 +5,6 @@ namespace plat {
 class QtUi;
 }
 
-// Registers "TEditTrack" (the record-layout editor) and "TQueryLocale" (the local-SQL
-// "Query" window) with the Qt Ui.
+// Registers "TEditTrack" (the record-layout editor), "TQueryLocale" (the local-SQL "Query"
+// window), "TConfigDB" and "TConfigDB1" (a remote database profile) with the Qt Ui.
 void registerEndpointDialogs(plat::QtUi& ui);

@@ -276,8 +276,12 @@ TMultiProjectImportCore::Outcome TMultiProjectImportCore::RunChecked()
     if (PhaseProgress)
         PhaseProgress->setPosition(0);
     if (!silent && !Unattended) {
-        const QString text = ReportText(out);
-        if (!text.isEmpty())
+        // The phases' summary lines go to the summary window; a stop, or a run that
+        // collected none, is a message.
+        if (!out.stopped && !out.failed && !pm.RunSummary.isEmpty())
+            plat::Ui::instance().runDialog(
+                QStringLiteral("TRiepologo_dlg"), { { QStringLiteral("lines"), pm.RunSummary } });
+        else if (const QString text = ReportText(out); !text.isEmpty())
             plat::Ui::instance().inform(text);
     }
     return out;

@@ -66,8 +66,9 @@ public:
     void MoveDown();
 
     // "Esegui selezionati": the ticked phases in list order; a phase without ticked rules is
-    // passed over, the first failure ends the run. Shows the summary, or "Procedura
-    // terminata", or how far a stopped run got, unless the run is hidden or unattended.
+    // passed over, the first failure ends the run. Shows the summary lines in the window
+    // "TRiepologo_dlg" (input "lines"), or "Procedura terminata", or how far a stopped run
+    // got, unless the run is hidden or unattended.
     // RunFailed and RunError of the project tell the sequence's outcome.
     Outcome RunChecked();
     // "Esegui attivo": the selected phase alone; nothing without a selection.

@@ -423,9 +423,9 @@ private:
     void saveFavourites();
 
 public:
-    // The project password: the current one is asked first when there is one; the new one
-    // is typed twice and must not be empty. On success state 4; the file gets it at the next
-    // save. False when cancelled or refused.
+    // The project password window ("TSetPassW", input "manager"): the current password
+    // first when there is one, the new one typed twice (both empty: removed). On success
+    // state 4; the file gets it at the next save. False when cancelled.
     bool SetPassword();
     // The folder the open and save dialogs start in.
     QString LastProjectFolder;

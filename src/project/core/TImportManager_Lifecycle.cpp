@@ -251,33 +251,12 @@ bool TImportManager::OpenProjectUltimo()
 
 bool TImportManager::SetPassword()
 {
-    plat::Ui& ui = plat::Ui::instance();
-    const QString title = txt("IDS_PW1", "Password progetto");
-    if (HasProjectPassword()) {
-        const std::optional<QString> current
-            = ui.inputPassword(txt("IDS_PW2", "Password attuale"), QString(), title);
-        if (!current)
-            return false;
-        if (!CheckProjectPassword(*current)) {
-            ui.warn(txt("IDS_PW3", "Password errata"), title);
-            return false;
-        }
-    }
-    const std::optional<QString> first
-        = ui.inputPassword(txt("IDS_PW4", "Nuova password"), QString(), title);
-    if (!first || first->isEmpty())
-        return false;
-    const std::optional<QString> second
-        = ui.inputPassword(txt("IDS_PW5", "Ripeti la nuova password"), QString(), title);
-    if (!second)
-        return false;
-    if (*second != *first) {
-        ui.warn(txt("IDS_PW6", "Le due password sono diverse"), title);
-        return false;
-    }
-    SetProjectPassword(*first);
-    SetStato(spModified);
-    return true;
+    // The window checks the current password against the stored hash and stores the new one
+    // itself (TSetPassWCore), so no password travels through the dialog's answer.
+    return plat::Ui::instance()
+        .runDialog(QStringLiteral("TSetPassW"),
+            { { QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)) } })
+        .accepted;
 }
 
 void TImportManager::AddToFavorite()

@@ -1,0 +1,133 @@
+#include "widgets/ui/EndpointToolDialogs.h"
+
+#include "endpoints/core/TImporter.h"
+#include "platform/db/DataSet.h"
+#include "platform/widgets/QtUi.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TRecstructure.h"
+#include "widgets/ui/TCriptaDlg.h"
+#include "widgets/ui/TExploreTable_Dlg.h"
+#include "widgets/ui/TRecstructureDlg.h"
+#include "widgets/ui/TRiepologo_dlg.h"
+#include "widgets/ui/TSetPassW.h"
+#include "widgets/ui/TShowHide_dlg.h"
+#include "widgets/ui/TTrovaDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+using Result = plat::Ui::DialogResult;
+
+template <typename T> T* objectIn(const QVariantMap& inputs, const char* key)
+{
+    return dynamic_cast<T*>(inputs.value(QString::fromLatin1(key)).value<QObject*>());
+}
+
+template <typename T> T* pointerIn(const QVariantMap& inputs, const char* key)
+{
+    return static_cast<T*>(inputs.value(QString::fromLatin1(key)).value<void*>());
+}
+
+} // namespace
+
+QStringList endpointToolDialogNames()
+{
+    return { QStringLiteral("TCriptaDlg"), QStringLiteral("TExploreTable_Dlg"),
+        QStringLiteral("TRecstructureDlg"), QStringLiteral("TRiepologo_dlg"),
+        QStringLiteral("TSetPassW"), QStringLiteral("TShowHide_dlg"), QStringLiteral("TTrovaDlg") };
+}
+
+void registerEndpointToolDialogs(plat::QtUi& ui)
+{
+    ui.registerDialog(QStringLiteral("TSetPassW"), [](const QVariantMap& inputs, QWidget* parent) {
+        Result r;
+        TImportManager* pm = objectIn<TImportManager>(inputs, "manager");
+        if (!pm)
+            return r;
+        TSetPassW dlg(*pm, parent);
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+
+    ui.registerDialog(QStringLiteral("TCriptaDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+        TCriptaDlg dlg(inputs.value(QStringLiteral("hasKey")).toBool(), parent);
+        Result r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        if (r.accepted)
+            r.outputs.insert(QStringLiteral("Edit1"), dlg.Edit1->text());
+        return r;
+    });
+
+    ui.registerDialog(
+        QStringLiteral("TRiepologo_dlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            TRiepologo_dlg dlg(inputs.value(QStringLiteral("lines")).toStringList(), parent);
+            Result r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+
+    ui.registerDialog(
+        QStringLiteral("TExploreTable_Dlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            if (auto* ds = pointerIn<plat::DataSet>(inputs, "dataSet")) {
+                // The caller's table, shown while the caller waits.
+                TExploreTable_Dlg dlg(parent);
+                dlg.ShowDataSet(ds);
+                const QString caption = inputs.value(QStringLiteral("caption")).toString();
+                if (!caption.isEmpty())
+                    dlg.LabelInfo->setText(caption);
+                dlg.FieldToSelect = inputs.value(QStringLiteral("field")).toString();
+                r.accepted = dlg.exec() == QDialog::Accepted;
+                return r;
+            }
+            TImporter* importer = objectIn<TImporter>(inputs, "importer");
+            if (!importer)
+                return r;
+            // A table of the endpoint, read into the viewer's own table: the window stays
+            // while the user works on and is freed when closed.
+            auto dlg = std::make_unique<TExploreTable_Dlg>(parent);
+            dlg->setAttribute(Qt::WA_DeleteOnClose);
+            dlg->ImportManager = dynamic_cast<TImportManager*>(importer->ImportManager);
+            dlg->FieldToSelect = inputs.value(QStringLiteral("field")).toString();
+            if (!dlg->OpenFrom(*importer, inputs.value(QStringLiteral("table")).toString()))
+                return r;
+            dlg.release()->show();
+            r.accepted = true;
+            return r;
+        });
+
+    ui.registerDialog(QStringLiteral("TTrovaDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+        Result r;
+        auto* ds = pointerIn<plat::DataSet>(inputs, "dataSet");
+        if (!ds)
+            return r;
+        TTrovaDlg dlg(*ds, parent);
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+
+    ui.registerDialog(
+        QStringLiteral("TShowHide_dlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImporter* importer = objectIn<TImporter>(inputs, "importer");
+            if (!importer)
+                return r;
+            TShowHide_dlg dlg(*importer, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+
+    ui.registerDialog(
+        QStringLiteral("TRecstructureDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            auto* links = pointerIn<TRecstructure>(inputs, "restructure");
+            if (!links)
+                return r;
+            TRecstructureDlg dlg(*links, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+}

@@ -1,0 +1,35 @@
+#include "widgets/ui/TCriptaDlg.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// The window's texts are not translated, as the program has always shown them.
+TCriptaDlg::TCriptaDlg(bool hasKey, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TCriptaDlg"));
+    setWindowTitle(QStringLiteral("Imposta chiave"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setPlaceholderText(hasKey ? QStringLiteral("Chiave impostata: vuoto per nessuna chiave")
+                                     : QStringLiteral("Nessuna chiave impostata"));
+    Button1 = new QPushButton(QStringLiteral("Applica"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Annulla"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(Edit1);
+    root->addStretch();
+    root->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 110);
+}

@@ -1,0 +1,34 @@
+#include "widgets/ui/TRiepologo_dlg.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+// The window's texts are not translated, as the program has always shown them.
+TRiepologo_dlg::TRiepologo_dlg(const QStringList& lines, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TRiepologo_dlg"));
+    setWindowTitle(QStringLiteral("Reporting"));
+    Lines = new QStringListModel(lines, this);
+    ListBox1 = new QListView(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setModel(Lines);
+    Chiudi = new QPushButton(QStringLiteral("Close"), this);
+    Chiudi->setObjectName(QStringLiteral("Chiudi"));
+    Chiudi->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Chiudi);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 8);
+    root->addWidget(ListBox1, 1);
+    buttons->setContentsMargins(8, 0, 8, 0);
+    root->addLayout(buttons);
+    connect(Chiudi, &QPushButton::clicked, this, &QDialog::accept);
+    resize(520, 300);
+}
