@@ -17,8 +17,10 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,9 +32,20 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
+// Every fixture object is named "tt_…" (or "tt …"): each test process puts a tag of its own
+// after the "tt", so tests running at once on one server never drop each other's tables.
 QString q(const char* s)
 {
-    return QString::fromUtf8(s);
+    static const QString tag = QString::number(QCoreApplication::applicationPid(), 36).toLower();
+    static const QRegularExpression fixtureName(QStringLiteral("\\b(tt|TT)([ _])"));
+    QString text = QString::fromUtf8(s);
+    QRegularExpressionMatchIterator it = fixtureName.globalMatch(text);
+    QList<QRegularExpressionMatch> found;
+    while (it.hasNext())
+        found.prepend(it.next());
+    for (const QRegularExpressionMatch& m : found)
+        text.insert(m.capturedEnd(1), m.captured(1) == QLatin1String("TT") ? tag.toUpper() : tag);
+    return text;
 }
 
 QStringList upper(QStringList list)
