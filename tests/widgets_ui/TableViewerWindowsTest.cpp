@@ -18,6 +18,7 @@
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TExploreTable_Dlg.h"
 #include "widgets/ui/TTrovaDlg.h"
+#include "widgets/ui/TVerticalGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,6 +257,16 @@ TEST_F(TableViewer, AnEndpointShowsATableOfItsFolderWithoutWaitingAndTheColumnCh
     EXPECT_EQ(viewer->DBGrid1->SelectedField()->FieldName(), q("CITTA"));
     QTest::keyClicks(viewer->SearchBox1, q("Roma"));
     EXPECT_EQ(viewer->Table().RecordCount(), 2);
+    // "Vertical Row" shows the viewer's record in the vertical view, modally.
+    plat::DataSet* shownByView = nullptr;
+    QTimer::singleShot(0, [&shownByView] {
+        if (auto* v = qobject_cast<TVerticalGrid*>(QApplication::activeModalWidget())) {
+            shownByView = v->RecordDataSet();
+            v->reject();
+        }
+    });
+    QTest::mouseClick(viewer->Button2, Qt::LeftButton);
+    EXPECT_EQ(shownByView, &viewer->Table());
     QPointer<TExploreTable_Dlg> alive(viewer);
     QTest::mouseClick(viewer->Button1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

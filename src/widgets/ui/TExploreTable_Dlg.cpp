@@ -14,7 +14,7 @@
 #include "widgets/core/TDBGridImportCore.h"
 #include "widgets/core/TExploreTableCore.h"
 #include "widgets/ui/TDBGridImport.h"
-#include "widgets/ui/TModulGridDB.h"
+#include "widgets/ui/TVerticalGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -291,6 +291,7 @@ void TExploreTable_Dlg::Button2Click()
     plat::DataSet* ds = DBGrid1->dataSet();
     if (!ds || !ds->Active())
         return;
-    TModulGridDB form(*ds, this);
-    form.exec();
+    TVerticalGrid view(this, ImportManager);
+    view.SetRecordDataSet(ds);
+    view.exec();
 }
