@@ -471,6 +471,22 @@ TEST_P(TreeOnServer, ChooseFillFilterExpandAndOpen)
     EXPECT_TRUE(found);
     tree.MenuProcess(352);
     EXPECT_EQ(tree.NameTableOrg().toUpper(), q("TT_ORDINI"));
+
+    // Connecting a side again keeps the table it had open, on each side.
+    dest.ep.imp.OpenTable(dest.ep.imp.ListedTableName(q("tt_clienti"), false), nullptr, -1, false);
+    for (TreeSide side : { TreeSide::Origin, TreeSide::Destination }) {
+        SCOPED_TRACE(int(side));
+        ui->answerDialog(q("TSelectDB_DLG"), { true, {} });
+        const bool origin = side == TreeSide::Origin;
+        ASSERT_TRUE(origin ? tree.EditOrigine() : tree.EditDestinazione());
+        Side& s = origin ? org : dest;
+        EXPECT_EQ(s.ep.imp.GetTableName().toUpper(), origin ? q("TT_ORDINI") : q("TT_CLIENTI"));
+        ASSERT_TRUE(s.source.ds) << s.ep.imp.OpenError.toStdString();
+        EXPECT_TRUE(s.source.ds->Active());
+        EXPECT_EQ((origin ? tree.NameTableOrg() : tree.NameTableDest()).toUpper(),
+            origin ? q("TT_ORDINI") : q("TT_CLIENTI"));
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
 // A run without a window opens the table from the core and leaves the branch as it is.

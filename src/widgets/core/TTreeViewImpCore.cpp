@@ -767,63 +767,49 @@ bool TTreeViewImpCore::ImpostaDest()
 
 bool TTreeViewImpCore::EditOrigine()
 {
-    if (!m_org)
-        return false;
-    const QString keep = m_org->GetTableName();
-    bool ok = false;
-    if (connectSide(TreeSide::Origin, false, -1)) {
-        if (m_org->ListFieldDB) {
-            m_org->ListFieldDB->FitField(false, false);
-            m_org->ListFieldDB->EndUpdate(true);
-            m_org->ListFieldDB->FiltroNonCollegati(false);
-        }
-        if (m_dest)
-            m_dest->Refresh();
-        if (!keep.isEmpty()) {
-            m_nameOrg = keep;
-            plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
-            SortedStringList* tables = m_org->GetListTable();
-            if (queries && queries->Active()
-                && queries->Locate(QStringLiteral("NAME"), keep, plat::loCaseInsensitive))
-                m_org->OpenQuery(queries, keep, true);
-            else if (tables && tables->Strings().contains(keep, Qt::CaseInsensitive))
-                m_org->OpenTable(keep, nullptr, -1, false);
-            else
-                plat::Ui::instance().inform(QStringLiteral("Reselect org. table"));
-        }
-        updateLabels();
-        ok = true;
-    }
-    expandNode(sectionNode(TreeSide::Origin, TreeRole::Root), false);
-    return ok;
+    return editSide(TreeSide::Origin);
 }
 
 bool TTreeViewImpCore::EditDestinazione()
 {
-    if (!m_dest)
+    return editSide(TreeSide::Destination);
+}
+
+bool TTreeViewImpCore::editSide(TreeSide side)
+{
+    const bool origin = side == TreeSide::Origin;
+    TImporter* self = origin ? m_org : m_dest;
+    TImporter* other = origin ? m_dest : m_org;
+    if (!self)
         return false;
-    const QString keep = m_dest->GetTableName();
+    const QString keep = self->GetTableName();
     bool ok = false;
-    if (connectSide(TreeSide::Destination, false, -1)) {
-        if (m_dest->ListFieldDB) {
-            m_dest->ListFieldDB->FitField(false, false);
-            m_dest->ListFieldDB->EndUpdate(true);
-            m_dest->ListFieldDB->FiltroNonCollegati(false);
+    if (connectSide(side, false, -1)) {
+        if (self->ListFieldDB) {
+            self->ListFieldDB->FitField(false, false);
+            self->ListFieldDB->EndUpdate(true);
+            self->ListFieldDB->FiltroNonCollegati(false);
         }
-        if (m_org)
-            m_org->Refresh();
+        if (other)
+            other->Refresh();
         if (!keep.isEmpty()) {
-            m_nameDest = keep;
-            SortedStringList* tables = m_dest->GetListTable();
-            if (tables && tables->Strings().contains(keep, Qt::CaseInsensitive))
-                m_dest->OpenTable(keep, nullptr, -1, false);
+            (origin ? m_nameOrg : m_nameDest) = keep;
+            // Only the origin serves saved queries.
+            plat::MemTable* queries = origin && m_pm ? m_pm->tblQuery : nullptr;
+            SortedStringList* tables = self->GetListTable();
+            if (queries && queries->Active()
+                && queries->Locate(QStringLiteral("NAME"), keep, plat::loCaseInsensitive))
+                self->OpenQuery(queries, keep, true);
+            else if (tables && tables->Strings().contains(keep, Qt::CaseInsensitive))
+                self->OpenTable(keep, nullptr, -1, false);
             else
-                plat::Ui::instance().inform(QStringLiteral("Reselect dest. table"));
+                plat::Ui::instance().inform(origin ? QStringLiteral("Reselect org. table")
+                                                   : QStringLiteral("Reselect dest. table"));
         }
         updateLabels();
         ok = true;
     }
-    expandNode(sectionNode(TreeSide::Destination, TreeRole::Root), false);
+    expandNode(sectionNode(side, TreeRole::Root), false);
     return ok;
 }
 

@@ -273,6 +273,8 @@ private:
     TImportInfo* infoOf(TreeSide side) const;
     void refreshSide(TreeSide side);
     bool connectSide(TreeSide side, bool clearTable, int kind);
+    // Connects a side again, keeping the table it had open (EditOrigine, EditDestinazione).
+    bool editSide(TreeSide side);
     void readGroup(Node* node);
     void expandNode(Node* node, bool recursive);
     QString quoted(TreeSide side, const QString& name) const;
