@@ -1448,66 +1448,64 @@ void TTreeViewImpCore::dropCommand(int tag)
     const QString table = quoted(side, m_elementTable);
     const QString name = quoted(side, m_elementName);
     Node* group = m_menuNode ? m_menuNode->parent : nullptr;
+    // What the command drops: the question, the statement, and whether a whole table or view
+    // goes (the side is read again) or an object of one (its group is read again).
+    QString question;
+    QString sql;
+    bool wholeTable = false;
     switch (tag) {
     case 335:
     case 336:
-        if (runDrop(side, QStringLiteral("Drop table ") + m_elementTable + u'?',
-                QStringLiteral("DROP TABLE ") + table))
-            refreshSide(side);
+        question = QStringLiteral("Drop table ") + m_elementTable;
+        sql = QStringLiteral("DROP TABLE ") + table;
+        wholeTable = true;
         break;
     case 337:
     case 338:
-        if (runDrop(side, QStringLiteral("Drop view ") + m_elementTable + u'?',
-                QStringLiteral("DROP VIEW ") + table))
-            refreshSide(side);
+        question = QStringLiteral("Drop view ") + m_elementTable;
+        sql = QStringLiteral("DROP VIEW ") + table;
+        wholeTable = true;
         break;
     case 875:
     case 880:
-        if (runDrop(side, QStringLiteral("Drop field ") + m_elementName + u'?',
-                QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ")
-                    + (kind == plat::DriverKind::Firebird ? QString() : QStringLiteral("COLUMN "))
-                    + name)
-            && group)
-            readGroup(group);
+        question = QStringLiteral("Drop field ") + m_elementName;
+        sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ")
+            + (kind == plat::DriverKind::Firebird ? QString() : QStringLiteral("COLUMN ")) + name;
         break;
     case 890:
     case 891:
-        if (runDrop(side, QStringLiteral("Drop index ") + m_elementName + u'?',
-                QStringLiteral("DROP INDEX ") + name
-                    + (kind == plat::DriverKind::MySQL ? QStringLiteral(" ON ") + table
-                                                       : QString()))
-            && group)
-            readGroup(group);
+        question = QStringLiteral("Drop index ") + m_elementName;
+        sql = QStringLiteral("DROP INDEX ") + name
+            + (kind == plat::DriverKind::MySQL ? QStringLiteral(" ON ") + table : QString());
         break;
     case 855:
     case 856:
-        if (runDrop(side, QStringLiteral("Drop constraint ") + m_elementName + u'?',
-                QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + name)
-            && group)
-            readGroup(group);
+        question = QStringLiteral("Drop constraint ") + m_elementName;
+        sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + name;
         break;
     case 602:
     case 622:
-        if (runDrop(side, QStringLiteral("Delete trigger ") + m_elementName + u'?',
-                QStringLiteral("DROP TRIGGER ") + name
-                    + (kind == plat::DriverKind::PostgreSQL ? QStringLiteral(" ON ") + table
-                                                            : QString()))
-            && group)
-            readGroup(group);
+        question = QStringLiteral("Delete trigger ") + m_elementName;
+        sql = QStringLiteral("DROP TRIGGER ") + name
+            + (kind == plat::DriverKind::PostgreSQL ? QStringLiteral(" ON ") + table : QString());
         break;
     case 804:
     case 805:
-        if (runDrop(side, QStringLiteral("Delete generator/sequence ") + m_elementName + u'?',
-                (kind == plat::DriverKind::Firebird || kind == plat::DriverKind::InterBase
-                        ? QStringLiteral("DROP GENERATOR ")
-                        : QStringLiteral("DROP SEQUENCE "))
-                    + name)
-            && group)
-            readGroup(group);
+        question = QStringLiteral("Delete generator/sequence ") + m_elementName;
+        sql = (kind == plat::DriverKind::Firebird || kind == plat::DriverKind::InterBase
+                      ? QStringLiteral("DROP GENERATOR ")
+                      : QStringLiteral("DROP SEQUENCE "))
+            + name;
         break;
     default:
-        break;
+        return;
     }
+    if (!runDrop(side, question + u'?', sql))
+        return;
+    if (wholeTable)
+        refreshSide(side);
+    else if (group)
+        readGroup(group);
 }
 
 void TTreeViewImpCore::MenuProcess(int tag)
