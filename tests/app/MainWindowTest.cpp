@@ -4,6 +4,7 @@
 #include "app/core/CommandLineRun.h"
 #include "app/core/Favourites.h"
 #include "app/lib/TBanner_dlg.h"
+#include "app/lib/TListNewProject.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Colors.h"

@@ -142,6 +142,8 @@ QList<CommandDef> makeCommands()
             QStringLiteral("Disinstalla servizio schedule"), "Schedulazione1"),
         cmd("AvviaservizioSocketServer1", G::Service, 2, QStringLiteral("Avvia servizio schedule"),
             "Schedulazione1"),
+        cmd("Action1", G::Menu, 1100, QStringLiteral("Visualizza presentazione"), "Visualizza1", "",
+            true),
 
         cmd("Italiano1", G::Language, 1, QStringLiteral("Italiano"), "Linguage1", "", false, false,
             true),

@@ -9,9 +9,12 @@
 #include "app/core/SourceKinds.h"
 #include "app/core/StateRules.h"
 #include "app/core/StyleColours.h"
+#include "app/core/TMRUQV.h"
 #include "app/core/UpdateCheck.h"
 #include "app/lib/TBanner_dlg.h"
+#include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
+#include "app/lib/TListNewProject.h"
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TdlgProxy.h"
 #include "app/lib/WidgetBindings.h"
@@ -82,20 +85,6 @@ QString txt(const char* id, const char* italian)
     return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
 }
 
-// The labelled, empty frame of an area whose controls come later; its label is kept so
-// that a language switch reaches it.
-QLabel* placeholder(const QString& objectName, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setWordWrap(true);
-    label->setMinimumSize(120, 60);
-    label->setEnabled(false);
-    return label;
-}
-
 struct AreaText {
     const char* name;
     const char* italian;
@@ -103,8 +92,7 @@ struct AreaText {
 
 // The captions of the labelled areas (translated by "ARE_" + name).
 constexpr AreaText kAreas[] = {
-    { "ListRecent1", "Progetti recenti" },
-    { "ListRecent3", "Progetti preferiti" },
+    { "TabSheet1", "Regole" },
 };
 
 QString areaText(const QString& name)
@@ -169,6 +157,9 @@ MainWindow::MainWindow(
         Banner = new TBanner_dlg;
         Banner->show();
     }
+    // The tutorial videos arrive in the background; the page does not wait for them.
+    if (!cl.hasArguments())
+        m_homePage->startVideos();
 }
 
 MainWindow::~MainWindow()
@@ -184,6 +175,7 @@ MainWindow::~MainWindow()
     ImportManager1->OnTitleChange = {};
     ImportManager1->OnEndImport = {};
     ImportManager1->OnAfterOpenProject = {};
+    ImportManager1->OnAfterSaveProject = {};
     ImportManager1->OnUpdateAux = {};
     ImportManager1->OnUpdateAnalisiVar = {};
     ImportManager1->SetAvvio(nullptr);
@@ -279,52 +271,22 @@ void MainWindow::buildMenus()
 
 QWidget* MainWindow::buildHomePage()
 {
-    auto* home = new QWidget;
-    home->setObjectName(QStringLiteral("PHome"));
-    auto* layout = new QHBoxLayout(home);
+    THomePage::Host host;
+    host.showHome = [this](bool on) { showHome(on); };
+    host.stateChange = [this] { StateChange(); };
+    host.newFromKind = [this](int index) { ListBox1NewPrg(index); };
+    host.action = [this](const QString& name) { return m_actions.value(name); };
+    m_homePage = new THomePage(*ImportManager1, m_shell, std::move(host));
+    // The recent projects under "Apri Recenti..", after "Apri progetto..".
+    if (QMenu* file = m_menus.value(QStringLiteral("File1")))
+        file->insertMenu(m_actions.value(QStringLiteral("Save")), m_homePage->ApriRecenti1);
+    ImportManager1->OnAfterSaveProject = [this](QObject*) { m_homePage->addRecent(); };
+    return m_homePage;
+}
 
-    auto* left = new QVBoxLayout;
-    auto* title = new QLabel(home);
-    title->setObjectName(QStringLiteral("LHomeNew"));
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    title->setFont(f);
-    left->addWidget(title);
-    m_areaLabels.insert(QStringLiteral("LHomeNew"), title);
-    auto* buttons = new QHBoxLayout;
-    for (const CommandDef& c : Commands::all()) {
-        if (!c.homePage)
-            continue;
-        auto* b = new QToolButton(home);
-        b->setObjectName(QStringLiteral("Home_") + c.name);
-        b->setDefaultAction(m_actions.value(c.name));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumHeight(36);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    left->addLayout(buttons);
-    m_sourceKinds = new QListWidget(home);
-    m_sourceKinds->setObjectName(QStringLiteral("ListBox1"));
-    for (const SourceKind& kind : SourceKinds::rows()) {
-        auto* item = new QListWidgetItem(kind.Title, m_sourceKinds);
-        item->setToolTip(kind.Driver);
-        item->setData(Qt::UserRole, kind.Index);
-    }
-    left->addWidget(m_sourceKinds, 1);
-    connect(m_sourceKinds, &QListWidget::itemDoubleClicked, this,
-        [this](QListWidgetItem* item) { ListBox1NewPrg(item->data(Qt::UserRole).toInt()); });
-    layout->addLayout(left, 3);
-
-    auto* right = new QVBoxLayout;
-    for (const char* name : { "ListRecent1", "ListRecent3" }) {
-        QLabel* area = placeholder(QString::fromLatin1(name), home);
-        m_areaLabels.insert(area->objectName(), area);
-        right->addWidget(area, 1);
-    }
-    layout->addLayout(right, 2);
-    return home;
+TListNewProject* MainWindow::sourceKindList() const
+{
+    return m_homePage->ListBox1;
 }
 
 QWidget* MainWindow::buildRulesPage()
@@ -569,6 +531,7 @@ void MainWindow::retranslate()
             it.value()->setText(areaText(it.key()));
     }
     TreeViewImp1->ChangeLinguage();
+    m_homePage->retranslate();
     m_treeSearches[0]->setPlaceholderText(txt("ARE_SearchOrg", "Cerca tabelle origine"));
     m_treeSearches[1]->setPlaceholderText(txt("ARE_SearchDest", "Cerca tabelle destinazione"));
     m_toolBar->setWindowTitle(txt("ARE_ToolBar1", "Comandi"));
@@ -740,7 +703,11 @@ void MainWindow::fileClick(int tag)
         break;
     case 3:
         m_pageControl->setCurrentIndex(0);
-        pm.OpenProject();
+        if (pm.OpenProject())
+            m_homePage->addRecent();
+        break;
+    case 55:
+        m_homePage->MRUQV1->ShowList(-1);
         break;
     case 5:
     case 6:
@@ -947,6 +914,9 @@ void MainWindow::menuClick(int tag)
     case 1001:
         plat::Ui::instance().runDialog(QStringLiteral("TSchedulReport"));
         break;
+    case 1100:
+        showHome(m_pages->currentWidget() != m_home);
+        break;
     default:
         for (const CommandDef& c : Commands::all())
             if (c.group == CommandDef::Group::Menu && c.tag == tag) {
@@ -1088,6 +1058,10 @@ void MainWindow::TimerDockTimer()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The home page's lists start loading on the first show and the favourites are refilled
+    // on every show, for interactive starts only.
+    if (!m_shell.commandLine().hasArguments())
+        m_homePage->windowShown(!StartDone);
     if (!StyleDone) {
         StyleDone = true;
         const QColor h = palette().color(QPalette::Highlight);

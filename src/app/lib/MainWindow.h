@@ -40,6 +40,8 @@ class QToolBar;
 class RuleListModel;
 class TBanner_dlg;
 class TDBGridImport;
+class THomePage;
+class TListNewProject;
 class TImporter;
 class TPanelUpdate;
 class TTreeViewImp;
@@ -91,7 +93,9 @@ public:
     const CommandLine& commandLine() const { return m_shell.commandLine(); }
     QListView* logView() const { return m_logView; }
     QListView* ruleView() const { return m_ruleView; }
-    QListWidget* sourceKindList() const { return m_sourceKinds; }
+    TListNewProject* sourceKindList() const;
+    // The home page's lists, tiles and handlers.
+    THomePage* home() const { return m_homePage; }
     // A new project from the home page's source kind (its Index): origin of that kind, then
     // the destination.
     void ListBox1NewPrg(int index);
@@ -189,7 +193,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QWidget* m_home = nullptr;
     QTabWidget* m_pageControl = nullptr;
-    QListWidget* m_sourceKinds = nullptr;
+    THomePage* m_homePage = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QListView* m_ruleView = nullptr;
     QListView* m_logView = nullptr;

@@ -2,10 +2,14 @@
 // OUTDIR/<class>.png (the workbench with the sample project of SAMPLEDIR open) and prints
 // the files it wrote. scripts/screens builds the sample and runs it.
 #include "app/core/ProgramStart.h"
+#include "app/core/TMRUQV.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TBanner_dlg.h"
+#include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
+#include "app/lib/TMRUDLG.h"
 #include "app/lib/TPanelUpdate.h"
+#include "app/lib/TProjectList.h"
 #include "app/lib/TdlgProxy.h"
 #include "app/schedule/TSchedulReport.h"
 #include "app/schedule/TSchedula_DLG.h"
@@ -94,6 +98,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -134,7 +139,23 @@ int main(int argc, char** argv)
     try {
         {
             MainWindow home;
+            // The sample project among the recent projects, a missing one below it, and the
+            // sample's folder as the projects folder of the tiles.
+            THomePage& page = *home.home();
+            page.MRUQV1->AddFile(QDir(args[2]).filePath(QStringLiteral("assente.tsp")),
+                QStringLiteral("clienti.db"), QStringLiteral("CSV"), QString(), QString());
+            page.MRUQV1->AddFile(project, QStringLiteral("clienti.csv"), QStringLiteral("CSV"),
+                QStringLiteral("sample.sqlite"), QStringLiteral("SQLLite"));
+            home.shell().settings().PathBigA = args[2];
+            home.show();
+            page.Label10Click();
+            for (int i = 0; i < 100 && page.ProjectList1->tiles().isEmpty(); ++i) {
+                QThread::msleep(20);
+                QCoreApplication::processEvents();
+            }
             render(home, folder, QStringLiteral("TForm1_PHome"));
+            TMRUDLG recent(*page.MRUQV1, 0);
+            render(recent, folder, QStringLiteral("TMRUDLG"));
         }
         {
             MainWindow w;

@@ -1,0 +1,30 @@
+#pragma once
+// What the home page's choices do to the project and the favourites, without a window: the
+// main window's home-page handlers call these and only show and hide pages around them.
+
+#include <QString>
+
+class Favourites;
+class TImportManager;
+
+class HomeActions {
+public:
+    // A recent or favourite project chosen: the file is opened as the user's own (save
+    // question first, its password asked). False when it does not exist, is not a project
+    // file (".TSP") or was not opened.
+    static bool openRecent(TImportManager& manager, const QString& file);
+
+    // Adds a recent project to the favourites and writes the favourites file: only a file
+    // that exists; the same file twice gives two rows. False when nothing was added.
+    // Throws plat::FileError when the favourites file cannot be written.
+    static bool addFavourite(Favourites& favourites, const QString& favouritesFile,
+        const QString& file, const QString& dbOrg, const QString& driverOrg, const QString& dbDest,
+        const QString& driverDest);
+    // Removes the favourite whose "Path" is file (case-insensitive). False when none is.
+    // The file is written when the program closes.
+    static bool removeFavourite(Favourites& favourites, const QString& file);
+
+    // The one entry of a new project from a template file of the gallery. This build has no
+    // template dialog yet: it tells the user so (throws NotAvailable).
+    static void newProjectFromTemplate(TImportManager& manager, const QString& templateFile);
+};
