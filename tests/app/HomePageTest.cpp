@@ -15,6 +15,7 @@
 #include "app/lib/TMRUDLG.h"
 #include "app/lib/TPanelProject.h"
 #include "app/lib/TProjectList.h"
+#include "app/lib/TProjectSelDLG.h"
 #include "common/HttpPeer.h"
 #include "common/PhaseProject.h"
 #include "common/TestSupport.h"
@@ -315,4 +316,30 @@ TEST(HomePage, TheRecentDialogRemovesAndRemembersItsChoice)
     EXPECT_EQ(again.entries().size(), 4);
     EXPECT_EQ(again.indexOf("/p/a.tsp"), -1);
     EXPECT_FALSE(plat::IniFile(ini).ReadBool("Main", "OpenRecent", true));
+}
+
+TEST(HomePage, TheChooserRunsAFolderProjectIntoItsOwnReport)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    testsupport::PhaseProject project;
+    writeFile(project.dir.filePath("sequenza.icf"), project.project.toUtf8());
+    MainWindow w;
+    TImportManager& pm = *w.ImportManager1;
+    TMemoReport* own = pm.MemoInfo;
+    TProjectSelDLG dlg(pm);
+    dlg.Direcorty = project.dir.path();
+    dlg.show();
+    ASSERT_EQ(dlg.ProjectList1->tiles().size(), 2);
+    // The search keeps the tiles whose name holds the text.
+    QTest::keyClicks(dlg.SearchBox1, "SEQ");
+    ASSERT_EQ(dlg.ProjectList1->tiles().size(), 1);
+    QTest::mouseClick(dlg.ProjectList1->tiles()[0]->button(), Qt::LeftButton);
+    EXPECT_TRUE(project.rows("T3").contains(q("5:Elena:Roma")));
+    EXPECT_GT(dlg.Report->rowCount(), 0);
+    EXPECT_EQ(pm.MemoInfo, own);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().text, q("Procedura terminata"));
+    dlg.SearchBox1->clear();
+    EXPECT_EQ(dlg.ProjectList1->tiles().size(), 2);
 }

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -131,6 +132,8 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     for (const SourceKind& kind : SourceKinds::rows())
         ListBox1->model()->Add(
             kind.Index, kind.Title, kind.Driver, kind.Kind, {}, {}, {}, -1, true);
+    m_badges = kindBadges();
+    ListBox1->ImageList = m_badges;
     ListBox1->OnNewPrg = [this](int index, int) {
         if (m_host.newFromKind)
             m_host.newFromKind(index);
@@ -162,11 +165,13 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     ListRecent1->setObjectName(QStringLiteral("ListRecent1"));
     ListRecent1->EnablePreferiti = true;
     ListRecent1->SetSearch(SearchRecent);
+    ListRecent1->ImageList = &m_badges;
     middle->addWidget(ListRecent1, 3);
     Label11 = heading(this, "Label11");
     middle->addWidget(Label11);
     ListRecent3 = new TListRecent(this);
     ListRecent3->setObjectName(QStringLiteral("ListRecent3"));
+    ListRecent3->ImageList = &m_badges;
     middle->addWidget(ListRecent3, 2);
 
     // Right: the videos and the style switch.
@@ -280,6 +285,43 @@ void THomePage::retranslate()
     SpeedButton14->setToolTip(txt("ARE_SpeedButton14H", "Apri progetto"));
     SearchRecent->setPlaceholderText(txt("ARE_SearchRecent", "Cerca progetto"));
     ApriRecenti1->setTitle(txt("ARE_ApriRecenti1", "Apri Recenti.."));
+}
+
+QList<QPixmap> THomePage::kindBadges()
+{
+    // The code of each picture number: the recent lists' kind table first, then the source
+    // kinds of a new project.
+    QStringList codes;
+    for (int i = 0; i < 28; ++i)
+        codes.append(QString());
+    for (const char* kind : { "FB", "CSV", "CDS", "MEM", "MSSQL", "MDB", "IB", "MYSQL", "SQLLite",
+             "PG", "ODBC", "JSON", "Ora", "IF", "DB2", "Mongo", "SYB", "DS", "CDATA", "XML", "TR",
+             "RL", "QT", "QVREST" }) {
+        const int i = TListRecentModel::kindImage(QString::fromLatin1(kind));
+        if (i >= 0 && codes[i].isEmpty())
+            codes[i] = QString::fromLatin1(kind);
+    }
+    for (const SourceKind& k : SourceKinds::rows())
+        if (k.Index >= 0 && k.Index < codes.size() && codes[k.Index].isEmpty())
+            codes[k.Index] = k.Kind;
+    QList<QPixmap> out;
+    for (int i = 0; i < codes.size(); ++i) {
+        QPixmap p(48, 48);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromHsv((i * 37) % 360, 140, 180));
+        painter.drawRoundedRect(QRect(2, 2, 44, 44), 8, 8);
+        QFont f = painter.font();
+        f.setBold(true);
+        f.setPixelSize(codes[i].size() > 4 ? 10 : 13);
+        painter.setFont(f);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(2, 2, 44, 44), Qt::AlignCenter, codes[i].left(6));
+        out.append(p);
+    }
+    return out;
 }
 
 void THomePage::startVideos()

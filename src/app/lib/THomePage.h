@@ -8,6 +8,7 @@
 // checks, the template folder, the tile folder and its pictures, the video list) runs off
 // the main thread or on the event loop: the page shows at once and fills as answers come.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -90,6 +91,9 @@ public:
     void addRecent();
 
     void retranslate();
+    // The kind pictures of the cards, by the kind table's picture numbers: a badge with the
+    // kind's code.
+    static QList<QPixmap> kindBadges();
 
 signals:
     // The project tiles are in place (after Label10Click's background listing).
@@ -103,6 +107,7 @@ private:
     TImportManager& m_manager;
     AppShell& m_shell;
     Host m_host;
+    QList<QPixmap> m_badges;
     int m_reselect = -1;
     int m_tilesGeneration = 0;
 };

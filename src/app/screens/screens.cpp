@@ -7,9 +7,11 @@
 #include "app/lib/TBanner_dlg.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
+#include "app/lib/TListRecent.h"
 #include "app/lib/TMRUDLG.h"
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TProjectList.h"
+#include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TdlgProxy.h"
 #include "app/schedule/TSchedulReport.h"
 #include "app/schedule/TSchedula_DLG.h"
@@ -155,7 +157,11 @@ int main(int argc, char** argv)
             }
             render(home, folder, QStringLiteral("TForm1_PHome"));
             TMRUDLG recent(*page.MRUQV1, 0);
+            recent.ListRecent1->ImageList = page.ListRecent1->ImageList;
             render(recent, folder, QStringLiteral("TMRUDLG"));
+            TProjectSelDLG chooser(*home.ImportManager1);
+            chooser.Direcorty = args[2];
+            render(chooser, folder, QStringLiteral("TProjectSelDLG"));
         }
         {
             MainWindow w;
