@@ -27,6 +27,8 @@
 #include "runlog/core/TMemoReport.h"
 #include "web/core/TYuotubeRest.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +39,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -342,4 +345,32 @@ TEST(HomePage, TheChooserRunsAFolderProjectIntoItsOwnReport)
     EXPECT_EQ(ui->questions().back().text, q("Procedura terminata"));
     dlg.SearchBox1->clear();
     EXPECT_EQ(dlg.ProjectList1->tiles().size(), 2);
+}
+
+TEST(HomePage, StyleButtonsAndThePresentationCommand)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w;
+    THomePage* home = w.home();
+    w.show();
+    const QPalette before = QApplication::palette();
+    home->LightClick(1);
+    EXPECT_FALSE(home->Light->isEnabled());
+    EXPECT_TRUE(home->Dark->isEnabled());
+    EXPECT_FALSE(w.shell().settings().StyleDark);
+    home->LightClick(0);
+    EXPECT_TRUE(home->Light->isEnabled());
+    EXPECT_FALSE(home->Dark->isEnabled());
+    EXPECT_TRUE(w.shell().settings().StyleDark);
+    QApplication::setPalette(before);
+
+    // "Visualizza presentazione" hides the home page and shows it again.
+    ASSERT_NE(w.action("Action1"), nullptr);
+    EXPECT_TRUE(home->isVisible());
+    w.action("Action1")->trigger();
+    EXPECT_FALSE(home->isVisible());
+    w.action("Action1")->trigger();
+    EXPECT_TRUE(home->isVisible());
+    w.close();
 }

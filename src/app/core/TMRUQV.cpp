@@ -203,10 +203,17 @@ void TMRUQV::RemoveFile(const QString& file)
     emit changed();
 }
 
+void TMRUQV::flush()
+{
+    m_pool->waitForDone();
+}
+
 void TMRUQV::WriteList()
 {
     if (FileIni.isEmpty())
         return;
+    // A background save started earlier writes first, so it never lands over this one.
+    flush();
     writeLines(linesFor(m_entries, MaxFile));
     UpdateListRecent();
 }

@@ -76,7 +76,10 @@ public:
     // The values of keys "1".."maxFile" for these entries (most recent first).
     static QStringList linesFor(const QList<tMenuProjectList>& entries, int maxFile);
 
-    // Waits for the pool tasks of this component (tests and the destructor).
+    // Waits until the background saves and loads started so far are done: whoever writes
+    // the same ini file on this thread calls it first, so no save lands over its write.
+    void flush();
+    // flush(), then the loaded entries are installed (tests).
     void waitForTasks();
 
 signals:

@@ -1008,6 +1008,8 @@ void MainWindow::ChangeLinguage(int number)
     m_shell.settings().Language = code;
     QString failure;
     try {
+        // The recent projects' background save shares the file: it ends first.
+        m_homePage->MRUQV1->flush();
         AppSettings::writeLanguage(m_shell.settingsFile(), code);
     } catch (const plat::Error& e) {
         failure = e.message();
@@ -1206,6 +1208,9 @@ void MainWindow::finishUnattended(int exitCode)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A background save of the recent projects ends before the close writes the settings,
+    // which share its file.
+    m_homePage->MRUQV1->flush();
     DockedForms.removeAll(QPointer<QWidget>());
     m_closeState.DockedWindows = int(DockedForms.size());
     m_closeState.RunDone = RunDone;
@@ -1214,6 +1219,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_shell.settings().CurrentDir = ImportManager1->LastProjectFolder;
     switch (ShutDown::close(m_closeState, parts)) {
     case CloseDecision::Close:
+        if (!m_shell.commandLine().hasArguments()) {
+            try {
+                m_homePage->MRUQV1->WriteList();
+            } catch (const plat::Error& e) {
+                Memo1->AddR(QStringLiteral("[W] ") + e.message(), true);
+            }
+        }
         event->accept();
         emit closeAccepted();
         return;

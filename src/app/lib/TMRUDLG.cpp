@@ -108,6 +108,7 @@ void TMRUDLG::removeSelected()
 void TMRUDLG::done(int result)
 {
     if (!m_mru.FileIni.isEmpty()) {
+        m_mru.flush();
         try {
             plat::IniFile ini(m_mru.FileIni);
             ini.WriteBool(
