@@ -9,6 +9,7 @@
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/RowCipher.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
@@ -27,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <ostream>
@@ -175,6 +178,7 @@ protected:
         rulesPanel->resize(600, 400);
         host.show();
         pm.DisableOptimize = true; // the record loop
+        plat::installSqliteFilterEvaluator();
         ready = true;
     }
     ~MacroProject() override
@@ -219,6 +223,15 @@ protected:
         return *d;
     }
     void confirm(TMacroRegoleDlg& d) { QTest::mouseClick(d.Crea, Qt::LeftButton); }
+    // Both tables read again after a test changed them (the destination with its rows).
+    void reopen()
+    {
+        bool mem = false;
+        ASSERT_TRUE(org.imp.OpenTableR(orgTable->name, -1)) << org.imp.OpenError.toStdString();
+        ASSERT_TRUE(dest.imp.OpenTableR(destTable->name, -1)) << dest.imp.OpenError.toStdString();
+        orgSource.setDataSet(org.imp.GetDB(mem));
+        destSource.setDataSet(dest.imp.GetDB(mem));
+    }
     const tRegola& stored(int number) { return pm.MapRegole.at(number); }
     int copy(const char* field)
     {
@@ -263,6 +276,11 @@ protected:
             QStringList { qs("TMacroRegoleDlg") }, registerWidgetDialogs);
     }
     ~MacroRules() override { windows.reset(); }
+
+public:
+    QString file(const char* name) const { return path(name); }
+
+protected:
     std::unique_ptr<testsupport::ScopedWindowUi> windows;
     QString messages()
     {
@@ -310,7 +328,7 @@ const PageCase kPages[] = {
         [](TMacroRegoleDlg& d, MacroRules& t) {
             d.ListBox1->setCurrentRow(8);
             ASSERT_TRUE(d.PanelSave->isVisible());
-            type(d.ECSV, t.path("sub/../out.csv"));
+            type(d.ECSV, t.file("sub/../out.csv"));
             d.CheckBox4->setChecked(true);
         },
         62, nullptr, "1", " ",
@@ -551,19 +569,29 @@ TEST_F(MacroRules, KeyListsTakeDroppedFieldsAndTheUpdateOnlyModeItsFields)
     ASSERT_TRUE(ready);
     TMacroRegoleDlg& d = openNew();
     d.PageControl1->setCurrentIndex(mr::KeyUpdate);
+    // As the drag's end delivers it: enter, move, then the drop when the move was taken.
     const auto drop = [](TMacroKeyList* target, listdrag::Role role, TListBoxField& from) {
         std::unique_ptr<QMimeData> mime(listdrag::make(role, &from));
-        QDropEvent ev(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        const QPoint pos(5, 5);
+        QDragEnterEvent enter(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target->viewport(), &enter);
+        QDragMoveEvent move(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target->viewport(), &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent ev(QPointF(pos), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(target->viewport(), &ev);
+        return ev.isAccepted();
     };
     TListBoxField& lo = *lists->ListFieldOrg();
     TListBoxField& ld = *lists->ListFieldDest();
     lo.SetItemIndex(int(lo.items().indexOf(qs("CODE"))));
     ld.SetItemIndex(int(ld.items().indexOf(qs("ID"))));
-    drop(d.LOrg, listdrag::Role::Origin, lo);
-    drop(d.LOrg, listdrag::Role::Origin, lo); // twice: listed twice
-    drop(d.LOrg, listdrag::Role::Destination, ld); // the other side's list: refused
-    drop(d.LDest, listdrag::Role::Destination, ld);
+    ASSERT_EQ(lo.currentItem(), qs("CODE"));
+    EXPECT_TRUE(drop(d.LOrg, listdrag::Role::Origin, lo));
+    EXPECT_TRUE(drop(d.LOrg, listdrag::Role::Origin, lo)); // twice: listed twice
+    EXPECT_FALSE(drop(d.LOrg, listdrag::Role::Destination, ld)); // the other side's list
+    EXPECT_TRUE(drop(d.LDest, listdrag::Role::Destination, ld));
     EXPECT_EQ(d.LOrg->itemsText(), QStringList({ qs("CODE"), qs("CODE") }));
     EXPECT_EQ(d.LDest->itemsText(), QStringList { qs("ID") });
     d.LOrg->setCurrentRow(1);
@@ -666,14 +694,21 @@ TEST_F(MacroRules, EmptyRenumberFilterAndQueriesRun)
     confirm(d);
     ASSERT_EQ(pm.MapRegole.size(), 9u) << messages().toStdString();
     runPhase();
-    EXPECT_EQ(destRows(), QStringList({ qs("2:Bx:O'Brien!:100"), qs("3:Cx:-:101") }))
+    // Emptied first, filtered, each post's query, the end query; then renumbered (in the
+    // order the destination gives).
+    EXPECT_EQ(destTable->column("CAST(ID AS VARCHAR(10)) || ':' || CODE || ':' || "
+                                "COALESCE(NOME, '-')",
+                  "ID"),
+        QStringList({ qs("2:Bx:O'Brien!"), qs("3:Cx:-") }))
         << text().toStdString();
+    EXPECT_EQ(destTable->column("N", "N"), QStringList({ qs("100"), qs("101") }));
 }
 
 TEST_F(MacroRules, DuplicateChecksRun)
 {
     ASSERT_TRUE(ready);
     destTable->exec(qs("INSERT INTO ") + destTable->quoted() + qs(" VALUES (7, 'B', 'old', 1)"));
+    reopen(); // the check looks the value up in the destination's rows
     copyAll();
     TMacroRegoleDlg& d = openNew();
     d.PageControl1->setCurrentIndex(mr::DuplicateCheck);
@@ -691,6 +726,7 @@ TEST_F(MacroRules, DeleteDuplicatesAtTheEndRuns)
 {
     ASSERT_TRUE(ready);
     orgTable->exec(qs("UPDATE ") + orgTable->quoted() + qs(" SET CODE = 'A'"));
+    reopen();
     copyAll();
     TMacroRegoleDlg& d = openNew();
     d.PageControl1->setCurrentIndex(mr::DeleteDuplicates);
@@ -740,10 +776,11 @@ TEST_P(MacroKeyUpdate, UpdatesAndAppendsByKey)
     d.LOrg->addItem(qs("ID"));
     d.LDest->addItem(qs("ID"));
     d.CheckBox1->setChecked(true); // add the missing records
+    d.cboDestCiclo->setChecked(true); // walking the origin
     confirm(d);
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);
-    EXPECT_EQ(shown(stored(number).Parametri), "ID|ID|0|1|0|0|");
+    EXPECT_EQ(shown(stored(number).Parametri), "ID|ID|0|1|1|0|");
     runPhase();
     EXPECT_EQ(destRows(), QStringList({ qs("1:A:Anna:5"), qs("2:B:O'Brien:20"), qs("3:C:-:10") }))
         << text().toStdString();
@@ -758,10 +795,8 @@ TEST_P(MacroKeyUpdate, UpdatesAndAppendsByKey)
     e.rd1->item(1)->click();
     e.CheckBox1->setChecked(false);
     confirm(e);
-    EXPECT_EQ(shown(stored(number).Parametri), "ID|ID|1|0|0|0|");
-    bool mem = false;
-    org.imp.OpenTableR(orgTable->name, -1);
-    orgSource.setDataSet(org.imp.GetDB(mem));
+    EXPECT_EQ(shown(stored(number).Parametri), "ID|ID|1|0|1|0|");
+    reopen();
     runPhase();
     EXPECT_EQ(destRows(), QStringList({ qs("1:A:kept:5"), qs("2:B:O'Brien:20"), qs("3:C:new:10") }))
         << text().toStdString();
