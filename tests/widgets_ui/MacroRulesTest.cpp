@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -645,23 +646,47 @@ TEST_F(MacroRules, SummarySaysWhatHappensToTheOriginFile)
 {
     ASSERT_TRUE(ready);
     const QString file = path("clienti.txt");
-    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 4 }).rule, file, qs("/docs/Tessiro")),
+    const mr::OriginPaths paths { file, path("origin.sqlite"), qs("/docs/Tessiro") };
+    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 4 }).rule, paths),
         qs("Dopo l'importazione viene ELIMINATO il file di origine: ") + file);
-    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 5 }).rule, file, qs("/docs/Tessiro")),
+    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 5 }).rule, paths),
         qs("Dopo l'importazione il file di origine ") + file + qs(" viene rinominato in ")
             + path("clienti.III"));
-    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 6 }).rule, file, qs("/docs/Tessiro")),
+    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 6 }).rule, paths),
         qs("Dopo l'importazione il file di origine ") + file
             + qs(" viene spostato nella cartella /docs/Tessiro"));
     mr::GeneralEntries csv { 8 };
     csv.csvBesideOrigin = true;
-    EXPECT_EQ(mr::summary(*mr::buildGeneral(csv).rule, file, QString()),
-        qs("Dopo l'importazione la destinazione viene salvata in CSV: ") + path("clienti.csv"));
-    // The window shows the sentence of the item chosen.
+    EXPECT_EQ(mr::summary(*mr::buildGeneral(csv).rule, paths),
+        qs("Dopo l'importazione la destinazione viene salvata in CSV: ") + path("origin.csv"));
+    EXPECT_TRUE(mr::summary(*mr::buildGeneral(csv).rule, {}).contains(qs("non viene salvata")));
+    // The window names the files of this project's origin: a database table is no file the
+    // run deletes; the result goes beside the database file.
     TMacroRegoleDlg& d = openNew();
     d.ListBox1->setCurrentRow(4);
-    EXPECT_TRUE(d.LabelSummary->text().contains(qs("ELIMINATO")))
+    EXPECT_TRUE(d.LabelSummary->text().contains(qs("l'origine attuale non è un file")))
         << d.LabelSummary->text().toStdString();
+    d.ListBox1->setCurrentRow(8);
+    d.CheckBox4->setChecked(true);
+    EXPECT_TRUE(d.LabelSummary->text().endsWith(path("macro.csv")))
+        << d.LabelSummary->text().toStdString();
+}
+
+TEST_F(MacroRules, SaveAsCsvBesideTheOriginRuns)
+{
+    ASSERT_TRUE(ready);
+    copyAll();
+    TMacroRegoleDlg& d = openNew();
+    d.ListBox1->setCurrentRow(8);
+    d.CheckBox4->setChecked(true);
+    confirm(d);
+    ASSERT_EQ(pm.MapRegole.size(), 5u) << messages().toStdString();
+    runPhase();
+    QFile csv(path("macro.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << text().toStdString();
+    const QString written = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(written.contains(qs("Anna"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(qs("O'Brien"))) << written.toStdString();
 }
 
 // ---- The stored rules run ----
@@ -804,5 +829,53 @@ TEST_P(MacroKeyUpdate, UpdatesAndAppendsByKey)
 
 INSTANTIATE_TEST_SUITE_P(Databases, MacroKeyUpdate, ::testing::Values(kSqlite, kPostgres),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The origin-file rules on a delimited origin ----
+
+class MacroOriginFile : public RunTest, public ::testing::WithParamInterface<int> {
+protected:
+    MacroOriginFile()
+    {
+        writeFile("clienti.csv", "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
+        org.csv(dir.path(), qs("CLIENTI.CSV"));
+        dest.database("SQLLite Native", db, std::nullopt, table.name);
+        windows = std::make_unique<testsupport::ScopedWindowUi>(
+            QStringList { qs("TMacroRegoleDlg") }, registerWidgetDialogs);
+    }
+    ~MacroOriginFile() override
+    {
+        delete TMacroRegoleDlg::Existing(&pm);
+        windows.reset();
+    }
+    QString db = path("dest.sqlite");
+    ScratchTable table { qs("SQLite"), db, std::nullopt,
+        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40)") };
+    std::unique_ptr<testsupport::ScopedWindowUi> windows;
+};
+
+// 4: deleted; 5: renamed to .III in its folder.
+TEST_P(MacroOriginFile, TheSummaryNamesTheFileAndTheRunActsOnIt)
+{
+    for (const char* f : { "ID", "NOME" })
+        pm.AddRegolaAvanzata(1, qs(f), qs(f), QString(), plat::clBlack, 0);
+    pm.MacroRegole(0, 0);
+    TMacroRegoleDlg* d = TMacroRegoleDlg::Existing(&pm);
+    ASSERT_NE(d, nullptr);
+    d->ListBox1->setCurrentRow(GetParam());
+    const QString said = d->LabelSummary->text();
+    EXPECT_TRUE(said.contains(path("clienti.csv"), Qt::CaseInsensitive)) << said.toStdString();
+    QTest::mouseClick(d->Crea, Qt::LeftButton);
+    ASSERT_EQ(pm.MapRegole.size(), 3u);
+    pm.DisableOptimize = true;
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), QStringList({ qs("Anna"), qs("Bruno") }));
+    EXPECT_FALSE(QFileInfo::exists(path("clienti.csv")));
+    EXPECT_EQ(QFileInfo::exists(path("clienti.III")), GetParam() == 5);
+    if (GetParam() == 5)
+        EXPECT_TRUE(said.endsWith(path("clienti.III"), Qt::CaseInsensitive)) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, MacroOriginFile, ::testing::Values(4, 5));
 
 } // namespace

@@ -428,8 +428,9 @@ int store(
     return number;
 }
 
-QString summary(const tRegola& rule, const QString& originFile, const QString& documents)
+QString summary(const tRegola& rule, const OriginPaths& paths)
 {
+    const QString& originFile = paths.file;
     const QString file = originFile.isEmpty()
         ? tr("MR_S_NOFILE", "il file di origine (l'origine attuale non è un file)")
         : originFile;
@@ -458,12 +459,15 @@ QString summary(const tRegola& rule, const QString& originFile, const QString& d
         return tr("MR_S51",
             "Dopo l'importazione il file di origine %1 viene spostato nella "
             "cartella %2")
-            .arg(file, documents);
+            .arg(file, paths.moved);
     case 62: {
         if (rule.Destinazione.trimmed() == QLatin1String("1")) {
-            QString target = tr("MR_S62N", "accanto al file di origine, con estensione .csv");
-            if (!originFile.isEmpty())
-                target = plat::ChangeFileExt(originFile, QStringLiteral(".csv"));
+            // The run writes beside the origin's database file, never over the origin.
+            if (paths.database.isEmpty())
+                return tr("MR_S62X",
+                    "L'origine non è un file: senza il parametro di esecuzione "
+                    "SAVEAS la destinazione non viene salvata in CSV");
+            const QString target = plat::ChangeFileExt(paths.database, QStringLiteral(".csv"));
             return tr("MR_S62O", "Dopo l'importazione la destinazione viene salvata in CSV: %1")
                 .arg(target);
         }

@@ -170,8 +170,12 @@ int store(
     TImportManager& pm, int editNumber, const Built& built, plat::TColor colour, QString& refusal);
 
 // What the rule will do, in words. Rules that delete, rename or move the origin file, or
-// write a file, name the file and where it goes (originFile: the current origin file, empty
-// when the origin is not a file; documents: the folder moved files go to).
-QString summary(const tRegola& rule, const QString& originFile, const QString& documents);
+// write a file, name the file and where it goes, as the run finds them.
+struct OriginPaths {
+    QString file; // the origin's table file; empty when the origin is not a file
+    QString database; // the origin's database file (the CSV beside it); empty when none
+    QString moved; // the folder the move-origin rule moves files to
+};
+QString summary(const tRegola& rule, const OriginPaths& paths);
 
 } // namespace macroregole

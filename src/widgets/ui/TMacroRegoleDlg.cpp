@@ -462,13 +462,23 @@ void TMacroRegoleDlg::PageControl1Change()
     refreshSummary();
 }
 
-QString TMacroRegoleDlg::originFile() const
+macroregole::OriginPaths TMacroRegoleDlg::originPaths() const
 {
+    macroregole::OriginPaths paths;
+    paths.moved = movedFilesFolder();
     TImporter* org = m_pm.GetImporterOrg();
     if (!org)
-        return QString();
-    const QString file = org->FileTableName();
-    return QFileInfo(file).isFile() ? QFileInfo(file).absoluteFilePath() : QString();
+        return paths;
+    try {
+        const QFileInfo file(org->FileTableName());
+        if (file.isFile())
+            paths.file = file.absoluteFilePath();
+    } catch (const std::exception&) {
+        // A table name that leads outside its folder names no file the run would touch.
+    }
+    if (QFileInfo(org->PathDatabase).isFile())
+        paths.database = QFileInfo(org->PathDatabase).absoluteFilePath();
+    return paths;
 }
 
 void TMacroRegoleDlg::refreshSummary()
@@ -476,8 +486,7 @@ void TMacroRegoleDlg::refreshSummary()
     if (!LabelSummary)
         return;
     const macroregole::Built b = build();
-    LabelSummary->setText(
-        b.rule ? macroregole::summary(*b.rule, originFile(), movedFilesFolder()) : b.refusal);
+    LabelSummary->setText(b.rule ? macroregole::summary(*b.rule, originPaths()) : b.refusal);
 }
 
 void TMacroRegoleDlg::CreaClick()

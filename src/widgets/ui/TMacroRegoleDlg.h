@@ -207,7 +207,7 @@ private:
     QCheckBox* sideBox(int position) const;
     QCheckBox* threadBox(int position) const;
     TSynMemoSQL* memo(int position) const;
-    QString originFile() const;
+    macroregole::OriginPaths originPaths() const;
 
     TImportManager& m_pm;
     QList<QWidget*> m_pages;
