@@ -187,7 +187,7 @@ TMacroRegoleDlg::TMacroRegoleDlg(TImportManager& manager, QWidget* parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setUsesScrollButtons(true);
     PageControl1->tabBar()->setExpanding(false);
 
     for (int i = 0; i < macroregole::PageCount; ++i)
