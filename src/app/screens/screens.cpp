@@ -66,6 +66,7 @@
 #include "widgets/ui/TFiltroListaDlg.h"
 #include "widgets/ui/TFormattRegolaDLG.h"
 #include "widgets/ui/TLocateTableDlg.h"
+#include "widgets/ui/TMacroRegoleDlg.h"
 #include "widgets/ui/TModulGridDB.h"
 #include "widgets/ui/TMultiProjectImport.h"
 #include "widgets/ui/TParamImp.h"
@@ -194,6 +195,30 @@ int main(int argc, char** argv)
                 rules.cboCheckDest->click();
                 rules.cboSoloSe->click();
                 render(rules, folder, QStringLiteral("TRegoleAvDlg_SoloSe"));
+                // The macro-rule window: its general page with the counter's panel, the key
+                // update with a link, the JSON page and a start query.
+                {
+                    TMacroRegoleDlg macro(*w.ImportManager1);
+                    macro.Open(TMacroRegoleDlg::Mode::New);
+                    macro.ListBox1->setCurrentRow(2);
+                    render(macro, folder, QStringLiteral("TMacroRegoleDlg"));
+                    macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
+                    macro.LOrg->addItem(QStringLiteral("CODICE"));
+                    macro.LDest->addItem(QStringLiteral("CODICE"));
+                    macro.Button3Click();
+                    macro.LOrg->addItem(QStringLiteral("CODICE"));
+                    macro.Open(TMacroRegoleDlg::Mode::New);
+                    macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
+                    render(macro, folder, QStringLiteral("TMacroRegoleDlg_Update"));
+                    macro.PageControl1->setCurrentIndex(macroregole::Json);
+                    render(macro, folder, QStringLiteral("TMacroRegoleDlg_Json"));
+                    macro.PageControl1->setCurrentIndex(macroregole::StartQuery);
+                    macro.Memo1->setText(QStringLiteral("UPDATE CLIENTI SET ATTIVO = 1"));
+                    render(macro, folder, QStringLiteral("TMacroRegoleDlg_Query"));
+                    macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
+                    macro.Button6Click();
+                    render(macro, folder, QStringLiteral("TMacroRegoleDlg_Changed"));
+                }
                 TExpressin_dlg expression(w.ImportManager1, QStringLiteral("NOME"), false);
                 expression.SetText(QStringLiteral("UPPER(NOME)"));
                 render(expression, folder, QStringLiteral("TExpressin_dlg"));

@@ -101,7 +101,7 @@ const std::array<RuleKindInfo, 73> kTable = { {
       rkNotInJsonExport, T4 },
     { 34, "write the destination as a JSON file (and send it by FTP)", rtEnd, "TMacroRegoleDlg",
       E::MacroWindow, "JSON file and upload", "run closing", rkNotInJsonExport, T4 },
-    { 35, "decimal separator of the origin", rtStart, "TMacroRegoleDlg", E::Nothing,
+    { 35, "decimal separator of the origin", rtStart, "TMacroRegoleDlg", E::MacroWindow,
       "format settings of the run", "run preparation", rkNone, T4 },
     { 36, "copy a value from a following origin record", rtStart, "TCopyNextRec",
       E::CopyNextRecord, "FixOrigine", "copy-from-following-records dialog", rkNone, T4 },

@@ -4,6 +4,7 @@
 #include "project/core/TImportManager.h"
 
 #include "platform/ui/Ui.h"
+#include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/ValueRuleParams.h"
 
@@ -60,6 +61,12 @@ bool TImportManager::EditRegola(int numero)
         return false;
     }
     default:
+        // The rules of the run as a whole open in the macro-rule window, on this rule.
+        if (RuleKinds::editor(rule.Tipo) != RuleEditor::MacroWindow)
+            return false;
+        plat::Ui::instance().runDialog(QStringLiteral("TMacroRegoleDlg"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
+                { QStringLiteral("number"), numero }, { QStringLiteral("newRule"), false } });
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "widgets/ui/TAnalisiDataSet.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TFormattRegolaDLG.h"
+#include "widgets/ui/TMacroRegoleDlg.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,6 +23,32 @@ void registerWidgetDialogs(plat::QtUi& ui)
             result.accepted = dlg.exec() == QDialog::Accepted;
             if (result.accepted)
                 result.outputs.insert(QStringLiteral("colour"), qlonglong(dlg.colour()));
+            return result;
+        });
+
+    // The macro-rule window of a project ("manager"), modeless and reused: for the rule with
+    // running number "number" (edit), for a new key update with the destination key fields
+    // "LDest" ("updateFields" true), otherwise for a new rule; "left" and "top" place it.
+    ui.registerDialog(
+        QStringLiteral("TMacroRegoleDlg"), [](const QVariantMap& in, QWidget* parent) {
+            plat::Ui::DialogResult result;
+            auto* project = dynamic_cast<TImportManager*>(
+                in.value(QStringLiteral("manager")).value<QObject*>());
+            if (!project)
+                return result;
+            TMacroRegoleDlg* dlg = TMacroRegoleDlg::ForManager(*project, parent);
+            const int number = in.value(QStringLiteral("number"), 0).toInt();
+            if (in.contains(QStringLiteral("left")) && in.contains(QStringLiteral("top")))
+                dlg->move(in.value(QStringLiteral("left")).toInt(),
+                    in.value(QStringLiteral("top")).toInt());
+            if (number > 0 && !in.value(QStringLiteral("newRule"), false).toBool())
+                dlg->Open(TMacroRegoleDlg::Mode::Edit, number);
+            else if (in.value(QStringLiteral("updateFields"), false).toBool())
+                dlg->Open(TMacroRegoleDlg::Mode::UpdateOnly, 0,
+                    in.value(QStringLiteral("LDest")).toStringList());
+            else
+                dlg->Open(TMacroRegoleDlg::Mode::New);
+            result.accepted = true;
             return result;
         });
 
