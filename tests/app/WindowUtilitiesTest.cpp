@@ -374,8 +374,8 @@ TEST(TablePhases, OnePhasePerCreatedTablePairedByName)
     ASSERT_EQ(host.origin().GetListTable()->Count(), 3);
 
     int calls = 0;
-    const TablePhases::Outcome out = TablePhases::make(
-        pm, { "gamma", "main.\"alfa\"", "delta" }, nullptr, [&calls] { ++calls; });
+    const TablePhases::Outcome out
+        = TablePhases::make(pm, { "gamma", "alfa", "delta" }, nullptr, [&calls] { ++calls; });
     EXPECT_EQ(out.made, 2);
     EXPECT_EQ(calls, 2);
     ASSERT_EQ(out.skipped.size(), 1);
@@ -388,7 +388,7 @@ TEST(TablePhases, OnePhasePerCreatedTablePairedByName)
     EXPECT_EQ(host.destination().GetTableName(), "gamma");
     pm.AttivaSubProject("ALFA");
     EXPECT_EQ(host.origin().GetTableName(), "ALFA");
-    EXPECT_EQ(host.destination().GetTableName(), "main.\"alfa\"");
+    EXPECT_EQ(host.destination().GetTableName(), "alfa");
 
     // No created table: no phase, the current one still stored.
     const TablePhases::Outcome none = TablePhases::make(pm, {}, nullptr);
