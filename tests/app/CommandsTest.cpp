@@ -88,9 +88,9 @@ TEST(Commands, EveryCommandStandsInAMenuOrBesideTheLists)
     QSet<QString> menus;
     for (const Commands::MenuDef& m : Commands::menus())
         menus.insert(m.name);
-    const QStringList besideLists
-        = { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola", "sdDeleteAll", "sbSU", "sbGIU",
-              "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13", "Button1", "BEND" };
+    const QStringList besideLists = { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola",
+        "sdDeleteAll", "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13",
+        "Button1", "BEND", "SpeedButton5", "SpeedButton6", "Demo" };
     for (const CommandDef& c : Commands::all()) {
         if (c.menu.isEmpty())
             EXPECT_TRUE(besideLists.contains(c.name)) << c.name.toStdString();

@@ -221,7 +221,7 @@ QString CommandDef::text() const
 
 const QList<CommandDef>& Commands::all()
 {
-    static const QList<CommandDef> table = makeCommands();
+    static const QList<CommandDef> table = makeCommands() + utility();
     return table;
 }
 

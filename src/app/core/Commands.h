@@ -25,6 +25,7 @@ struct CommandDef {
         Start, // the start and stop buttons (tag 0 start, 1 stop)
         Convert, // "Converti DB": the schema script for dialect number tag
         Tool, // the tool windows of "Utilità" (docked or modal)
+        Utility, // the window's own utility commands, told by name
     };
 
     QString name;
@@ -57,4 +58,6 @@ public:
     static const QList<MenuDef>& menus();
     // The menus switched off while a tool window is docked (every menu but "?").
     static QStringList menusOffWhileDocked();
+    // The utility commands (Group::Utility), after the others in their menus.
+    static QList<CommandDef> utility();
 };

@@ -140,6 +140,7 @@ MainWindow::MainWindow(
     buildLayout();
     bindComponents();
     bindGrids();
+    bindEvents();
     plat::Lang::setLanguage(plat::Lang::languageCode(m_shell.settings().IndexLanguage()));
     retranslate();
     connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this, &MainWindow::retranslate);
@@ -167,6 +168,7 @@ MainWindow::~MainWindow()
     m_destroying = true;
     delete Banner;
     // The grids and lists let go of the project and its endpoints while both are still there.
+    unbindEvents();
     unbindGrids();
     delete Lists;
     Lists = nullptr;
@@ -381,7 +383,8 @@ QWidget* MainWindow::buildRulesPage()
     m_ruleView = Lists->ruleView();
     auto* speed = new QVBoxLayout;
     for (const char* name : { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola", "sdDeleteAll",
-             "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13" }) {
+             "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13",
+             "SpeedButton5", "SpeedButton6" }) {
         auto* b = new QToolButton(rulesBox);
         b->setObjectName(QStringLiteral("Btn_") + QString::fromLatin1(name));
         b->setDefaultAction(m_actions.value(QString::fromLatin1(name)));
@@ -669,6 +672,9 @@ void MainWindow::execute(const CommandDef& command)
             break;
         case CommandDef::Group::Windows:
             windowsClick(command.tag);
+            break;
+        case CommandDef::Group::Utility:
+            utilityCommand(command);
             break;
         }
     } catch (const plat::Error& e) {

@@ -22,7 +22,10 @@
 #include <QTimer>
 #include <memory>
 
+class GridTextDisplay;
 class ImportHost;
+class RecordLayout;
+class TFirebaseDB;
 class ImportLists;
 class QAction;
 class QComboBox;
@@ -139,6 +142,20 @@ public:
     // False on the offscreen and minimal platforms: nothing can be opened for anybody.
     static bool hasDisplay();
 
+    // What the components' handlers and the utility commands keep (MainWindow_Events.cpp,
+    // MainWindow_Utility.cpp): the record layout collected so far, the origin grid's dots
+    // and masks, the download bars (0 the grid pages', 1 the rules page's), the Firebase
+    // client that fills Firebase tables.
+    const QStringList& TracciatoLines() const;
+    RecordLayout& recordLayout();
+    GridTextDisplay& textDisplay();
+    QProgressBar* downloadBar(int which) const;
+    TFirebaseDB* firebase() const;
+    // A remote table's download has read readCount of contentLength bytes.
+    void receiveData(qint64 contentLength, qint64 readCount);
+    // The origin page on record number record of phase (a run log line's reference).
+    void openRecordOrigine(const QString& phase, int record);
+
 signals:
     // The close went through: the program may end (the window may be hidden, so the
     // application does not learn it from the last visible window).
@@ -176,6 +193,18 @@ private:
     void refreshTree();
     void notAvailable(const CommandDef& command);
     void finishUnattended(int exitCode);
+    struct Events;
+    Events* m_events = nullptr; // made by bindEvents, freed by unbindEvents
+    void bindEvents();
+    void unbindEvents();
+    void retranslateEvents();
+    void lockForRun(bool running);
+    void resetTextDisplay();
+    QProgressBar* downloadBar() const;
+    void utilityCommand(const CommandDef& command);
+    void utilityMenuOpens(const QString& menu);
+    void importFromWeb();
+    void firebaseTest();
     // The balloon of an unattended run, where the desktop has a tray.
     void showTrayBalloon(bool on);
 

@@ -1,6 +1,7 @@
 // calpurna-screens OUTDIR SAMPLEDIR: renders every registered window offscreen to
 // OUTDIR/<class>.png (the workbench with the sample project of SAMPLEDIR open) and prints
 // the files it wrote. scripts/screens builds the sample and runs it.
+#include "app/core/GridTextDisplay.h"
 #include "app/core/ProgramStart.h"
 #include "app/core/TMRUQV.h"
 #include "app/lib/MainWindow.h"
@@ -321,6 +322,15 @@ int main(int argc, char** argv)
                 }
                 w.projectPages()->setCurrentIndex(1);
                 w.GridOrg->setCurrentIndex(w.GridOrg->model()->index(0, 1));
+                // The blanks shown as dots and the selected column masked ("Demo Campo"), a
+                // download half way on the page's bar; then both displays off again.
+                w.action(QStringLiteral("Mostraspazicampitesto1"))->trigger();
+                w.action(QStringLiteral("Demo"))->trigger();
+                w.receiveData(200, 100);
+                render(w, folder, QStringLiteral("TForm1_GridOrg_Demo"));
+                w.action(QStringLiteral("Mostraspazicampitesto1"))->trigger();
+                w.textDisplay().reset();
+                w.downloadBar(0)->hide();
                 {
                     TFiltroGridDlg dlg(w.GridOrg);
                     render(dlg, folder, QStringLiteral("TFiltroGridDlg"));

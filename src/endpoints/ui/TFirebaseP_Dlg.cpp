@@ -162,6 +162,19 @@ TFirebaseDLG::TFirebaseDLG(QWidget* parent)
 
 TFirebaseDLG::~TFirebaseDLG() = default;
 
+void TFirebaseDLG::SetStoredPassword(const QString& password)
+{
+    m_storedPassword = password;
+    Edit7->clear();
+    Edit7->setPlaceholderText(
+        password.isEmpty() ? QString() : QStringLiteral("(password salvata)"));
+}
+
+QString TFirebaseDLG::Password() const
+{
+    return Edit7->text().isEmpty() ? m_storedPassword : Edit7->text();
+}
+
 void TFirebaseDLG::LoginClick()
 {
     FirebaseDB1->ApiKey = eApiKey->text();
@@ -169,7 +182,7 @@ void TFirebaseDLG::LoginClick()
     try {
         bool ok = false;
         const QString result
-            = FirebaseDB1->SignInWithEmailAndPassword(Email->text(), Edit7->text(), {}, &ok);
+            = FirebaseDB1->SignInWithEmailAndPassword(Email->text(), Password(), {}, &ok);
         // The identity token is a credential: the window says whether the sign-in worked.
         Memo1->appendPlainText(ok ? QStringLiteral("Login OK") : result);
     } catch (const plat::Error& e) {

@@ -46,4 +46,13 @@ public:
     void LoginClick();
     void AddNode(); // "Test Read"
     void Button3Click(); // "Test Save"
+
+    // A password kept elsewhere (an endpoint's settings), used by the test while Edit7 stays
+    // empty; it is never put into the field, which only says that one is there.
+    void SetStoredPassword(const QString& password);
+    // The password the test signs in with: the one typed, else the stored one.
+    QString Password() const;
+
+private:
+    QString m_storedPassword;
 };
