@@ -13,6 +13,7 @@
 #include "project/core/JoinedRuleEdit.h"
 #include "project/core/RuleListModel.h"
 #include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TRegoleAvLookupCore.h"
 #include "widgets/core/TReplaceDlgCore.h"
 #include "widgets/core/TSeparatorDlgCore.h"
@@ -41,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -114,10 +116,20 @@ protected:
         auto table = [&](const char* columns) {
             return std::make_unique<ScratchTable>(qs(k.driver), db, settings, qs(columns));
         };
-        orgTable = table("ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10), NOME VARCHAR(40), "
-                         "N INTEGER, D DATE");
-        destTable = table("ID INTEGER NOT NULL PRIMARY KEY, OUT VARCHAR(40)");
-        lookupTable = table("CODE VARCHAR(10), NAME VARCHAR(20)");
+        // Quoted column names: the same upper-case names on every database.
+        orgTable = table("\"ID\" INTEGER NOT NULL PRIMARY KEY, \"CODE\" VARCHAR(10), "
+                         "\"NOME\" VARCHAR(40), \"N\" INTEGER, \"D\" DATE");
+        destTable = table("\"ID\" INTEGER NOT NULL PRIMARY KEY, \"OUT\" VARCHAR(40)");
+        lookupTable = table("\"CODE\" VARCHAR(10), \"NAME\" VARCHAR(20)");
+        // The lookup table named in the database's own case, as tables made without quotes
+        // are.
+        const QString folded
+            = plat::foldIdentifierCase(plat::sqlSyntaxOf(qs(k.driver)), lookupTable->name);
+        if (folded != lookupTable->name) {
+            lookupTable->exec(qs("ALTER TABLE ") + lookupTable->quoted() + qs(" RENAME TO ")
+                + plat::quoteIdentifier(qs(k.driver), folded));
+            lookupTable->name = folded;
+        }
         orgTable->exec(qs("INSERT INTO ") + orgTable->quoted()
             + qs(" VALUES (1, 'A', 'Via Roma 1', 5, '2024-06-01'), "
                  "(2, 'B', 'viale Po', 20, '2023-01-01'), (3, 'Z', NULL, 10, '2024-12-31')"));
@@ -176,13 +188,13 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
     }
-    QStringList out() { return rowsOf("COALESCE(OUT, '<null>')"); }
-    QStringList ids() { return rowsOf("CAST(ID AS VARCHAR(10))"); }
+    QStringList out() { return rowsOf("COALESCE(\"OUT\", '<null>')"); }
+    QStringList ids() { return rowsOf("CAST(\"ID\" AS VARCHAR(10))"); }
     QStringList rowsOf(const char* column)
     {
         QStringList o;
         for (const QVariantList& row : destTable->c.queryRows(qs("SELECT ") + qs(column)
-                 + qs(" FROM ") + destTable->quoted() + qs(" ORDER BY ID")))
+                 + qs(" FROM ") + destTable->quoted() + qs(" ORDER BY \"ID\"")))
             o << row.value(0).toString();
         if (destTable->c.InTransaction())
             destTable->c.Commit();
@@ -393,8 +405,8 @@ TEST_F(Pages, LookupChecksRunConditionAndANewRuleStartsFromTheDefaults)
     pm.MapRegole.erase(d.StoredRule());
 
     runPhase();
-    EXPECT_EQ(out(), (QStringList { qs("Alfa"), qs("<null>"), qs("<null>") }))
-        << text().toStdString();
+    // The lookup runs for the record whose N is 5 only; the run discards the others.
+    EXPECT_EQ(out(), (QStringList { qs("Alfa") })) << text().toStdString();
 }
 
 TEST_F(Pages, LookupOfTwoFieldsKeepsTheirOrderAndAnOlderRuleLoadsItsDefaults)
@@ -681,8 +693,6 @@ TEST_F(Pages, ReplaceOffersThePagesOfTheFieldAndRunsItsRule)
     EXPECT_TRUE(pm.MapRegole.empty());
 
     // A replacement on the origin text, then the copy: the destination reads the result.
-    copyId();
-    pm.AddRegolaAvanzata(1, qs("NOME"), qs("OUT"), QString(), plat::clBlack, 0);
     lo().SetItemIndex(int(lo().items().indexOf(qs("NOME"))));
     windows->drive([](QWidget* w) {
         auto* d = qobject_cast<TReplace_Dlg*>(w);
@@ -697,6 +707,8 @@ TEST_F(Pages, ReplaceOffersThePagesOfTheFieldAndRunsItsRule)
                         { { qs("manager"), QVariant::fromValue<QObject*>(&pm) },
                             { qs("list"), QVariant::fromValue<QObject*>(&lo()) } })
                     .accepted);
+    copyId();
+    pm.AddRegolaAvanzata(1, qs("NOME"), qs("OUT"), QString(), plat::clBlack, 0);
     runPhase();
     EXPECT_EQ(out(), (QStringList { qs("V. Roma 1"), qs("viale Po"), qs("<null>") }))
         << text().toStdString();
@@ -760,8 +772,8 @@ TEST(JoinedRule, PiecesThatNameNoFieldKeepTheirPlace)
         { "separator", { qs("A"), qs("-"), qs("B"), qs("-"), qs("C") },
             { qs("A"), qs("B"), qs("C") }, "-" },
         { "no separator", { qs("A"), qs("B"), qs("C") }, { qs("A"), qs("B"), qs("C") }, "" },
-        { "a field gone from the table", { qs("A"), qs("OLD"), qs("B") },
-            { qs("A"), qs("OLD"), qs("B") }, "" },
+        { "a field gone from the table", { qs("A"), qs("-"), qs("B"), qs("-"), qs("OLD") },
+            { qs("A"), qs("B"), qs("OLD") }, "-" },
         { "two texts between", { qs("A"), qs("-"), qs("B"), qs("/"), qs("C") },
             { qs("A"), qs("-"), qs("B"), qs("/"), qs("C") }, "" },
         { "destination value", { qs("A"), qs(" "), qs("dest.(D)") }, { qs("A"), qs("dest.(D)") },

@@ -459,6 +459,7 @@ TEST_F(RuleDialogs, CancelStoresNothingAndConfirmNeedsTheFields)
     // The edited rule deleted meanwhile: confirming says so and stores nothing new.
     selectFields("NOME", "OUT");
     openNew();
+    d.PageControl4->setCurrentWidget(d.TabSheet8);
     QTest::mouseClick(d.Button14, Qt::LeftButton);
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);

@@ -148,12 +148,16 @@ QList<LookupField> lookupTableFields(
         plat::Connection* c = imp->Connection;
         if (!c || !c->Connected())
             return {};
-        // The name as the endpoint listed it, quoted as the run quotes it: it can only ever
-        // name a table.
+        // The name as the endpoint listed it (the catalog's spelling), every part quoted: it
+        // can only ever name that table.
         const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c->DriverName());
+        QStringList parts = plat::splitQualifiedName(syntax, table.trimmed());
+        for (QString& part : parts)
+            if (!plat::isQuotedIdentifier(syntax, part))
+                part = plat::quoteIdentifier(syntax, part);
         plat::Query q(c);
-        q.Open(QStringLiteral("SELECT * FROM ") + plat::catalogTableName(syntax, table)
-            + QStringLiteral(" WHERE 1 = 0"));
+        q.Open(
+            QStringLiteral("SELECT * FROM ") + parts.join(u'.') + QStringLiteral(" WHERE 1 = 0"));
         QList<LookupField> out = fieldsOf(q);
         q.Close();
         if (c->InTransaction())

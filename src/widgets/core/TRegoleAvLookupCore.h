@@ -44,7 +44,7 @@ struct LookupField {
 QStringList lookupTables(const TImportManager& pm, int source, const QString& filter);
 
 // The fields of a lookup table, in the table's order. A database table is read with no rows
-// through "SELECT * FROM <name> WHERE 1 = 0", the name quoted as the run quotes it; a file
+// through "SELECT * FROM <name> WHERE 1 = 0", the listed name quoted part by part; a file
 // of an endpoint's folder is read only when it lies inside that folder; a delimited file only
 // on the origin side. Empty when nothing could be read; error then says why when the reading
 // failed (a missing file or an unknown auxiliary table is no error).

@@ -93,7 +93,7 @@ private:
     std::function<void(bool, const QString&)> m_onDrop;
 };
 
-class FieldList : public QListWidget {
+class OwnFieldList : public QListWidget {
 public:
     using QListWidget::QListWidget;
 
@@ -172,7 +172,7 @@ TRegoleAvFormulaPage::TRegoleAvFormulaPage(TRegoleAvDlg& dlg, TImportManager& pm
     SearchBox2->setObjectName(QStringLiteral("SearchBox2"));
     SearchBox2->setPlaceholderText(lang("RAV_SearchBox2", "Campi Destinazione"));
     SearchBox2->setClearButtonEnabled(true);
-    ListFieldDest = new FieldList(this);
+    ListFieldDest = new OwnFieldList(this);
     ListFieldDest->setObjectName(QStringLiteral("ListFieldDest"));
     ListFieldDest->setDragEnabled(true);
     ListFieldDest->setDragDropMode(QAbstractItemView::DragOnly);

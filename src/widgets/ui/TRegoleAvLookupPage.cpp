@@ -45,11 +45,12 @@ void reorderable(QListWidget* l)
     l->setDefaultDropAction(Qt::MoveAction);
 }
 
-void fill(QListWidget* l, QStringList items)
+void fill(QListWidget* l, QStringList items, bool sorted = true)
 {
     const QSignalBlocker block(l);
     l->clear();
-    items.sort(Qt::CaseInsensitive);
+    if (sorted)
+        items.sort(Qt::CaseInsensitive);
     l->addItems(items);
     l->setCurrentRow(-1);
 }
@@ -341,16 +342,19 @@ void TRegoleAvLookupPage::CaricaTabellaLookup(const QStringList& compareFields)
         m_pm, TabSet1->currentIndex(), ListTableRicerca->currentItem()->text(), &error);
     if (!error.isEmpty())
         plat::Ui::instance().warn(error);
-    QStringList names = compareFields;
+    // The given compare fields come first in their stored order, since the i-th of them is
+    // matched with the i-th searched field; the table's other fields follow, sorted.
+    QStringList others;
     QStringList results;
     for (const regoleav::LookupField& f : m_fields) {
         results << f.name;
         if (f.name.compare(QLatin1String("xyzcodedit"), Qt::CaseInsensitive) != 0
             && f.name.compare(QLatin1String("xyzcodeditpos"), Qt::CaseInsensitive) != 0
-            && !names.contains(f.name))
-            names << f.name;
+            && !compareFields.contains(f.name))
+            others << f.name;
     }
-    fill(ListaCampiL, names);
+    others.sort(Qt::CaseInsensitive);
+    fill(ListaCampiL, compareFields + others, false);
     {
         const QSignalBlocker block(cboResult);
         cboResult->clear();
