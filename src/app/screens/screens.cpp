@@ -41,6 +41,7 @@
 #include "widgets/core/ValueListModel.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TAddColonneDlg.h"
 #include "widgets/ui/TAlertDlg.h"
