@@ -27,6 +27,7 @@ ConditionPages::ConditionPages(const Names& names, QWidget* parent)
         auto* page = new QWidget(this);
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(0, 0, 0, 0);
+        row->setAlignment(Qt::AlignTop);
         Combo[p] = new QComboBox(page);
         Combo[p]->setObjectName(QString::fromLatin1(names.combo[p]));
         Combo[p]->addItems(regoleav::pageConditions(p));
@@ -71,6 +72,7 @@ ConditionPages::ConditionPages(const Names& names, QWidget* parent)
                 i == currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
         emit edited();
     });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setCurrentIndex(0);
     for (int i = 1; i < count(); ++i)
         widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);

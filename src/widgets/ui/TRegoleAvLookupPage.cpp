@@ -126,6 +126,7 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     TabSet1->addTab(lang("RAV_TS2", "Destinazione"));
     TabSet1->addTab(lang("RAV_TS3", "Ausiliari"));
     TabSet1->setExpanding(false);
+    TabSet1->setUsesScrollButtons(false);
     SearchOrg = new QLineEdit(this);
     SearchOrg->setObjectName(QStringLiteral("SearchOrg"));
     SearchOrg->setPlaceholderText(lang("RAV_SearchOrg", "Filtro Tabella ricerca"));
