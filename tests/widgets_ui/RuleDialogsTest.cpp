@@ -449,15 +449,17 @@ TEST_F(RuleDialogs, CancelStoresNothingAndConfirmNeedsTheFields)
     EXPECT_EQ(windows->questions().back().text, qs("Seleziona i campi"));
     d.hide();
 
-    // A page number that no page of this window answers to yet shows every page.
+    // A page number shows that page only.
     ld().SetItemIndex(0);
     openNew(4);
-    EXPECT_TRUE(d.PageControl4->isTabVisible(d.PageControl4->indexOf(d.TabSheet8)));
+    EXPECT_FALSE(d.PageControl4->isTabVisible(d.PageControl4->indexOf(d.TabSheet8)));
+    EXPECT_EQ(d.PageControl4->currentWidget()->objectName(), qs("TabSheet4"));
     d.hide();
 
     // The edited rule deleted meanwhile: confirming says so and stores nothing new.
     selectFields("NOME", "OUT");
     openNew();
+    d.PageControl4->setCurrentWidget(d.TabSheet8);
     QTest::mouseClick(d.Button14, Qt::LeftButton);
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);

@@ -8,6 +8,7 @@
 #include "platform/widgets/QtUi.h"
 #include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
+#include "widgets/ui/RuleDialogs.h"
 #include "widgets/ui/WidgetDialogs.h"
 
 namespace {
@@ -31,7 +32,6 @@ const QStringList& missing()
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"),
-        QStringLiteral("TSeparator_DLG"),
         QStringLiteral("TTableParamDLG"),
     };
     return names;
@@ -66,6 +66,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
     registerWidgetDialogs(ui);
+    registerRuleDialogs(ui);
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
             plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),
@@ -79,7 +80,7 @@ void registerAppDialogs(plat::QtUi& ui)
 QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + importDialogNames() + selectionDialogNames()
-        + endpointToolDialogNames();
+        + endpointToolDialogNames() + ruleDialogNames();
     all.sort();
     return all;
 }

@@ -48,6 +48,7 @@
 #include "widgets/core/ValueListModel.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TAddColonneDlg.h"
 #include "widgets/ui/TAlertDlg.h"
@@ -75,8 +76,13 @@
 #include "widgets/ui/TQueryVariabili.h"
 #include "widgets/ui/TRaggruppa_Select.h"
 #include "widgets/ui/TRecstructureDlg.h"
+#include "widgets/ui/TRegoleAvAcceptPage.h"
 #include "widgets/ui/TRegoleAvDlg.h"
+#include "widgets/ui/TRegoleAvFormulaPage.h"
+#include "widgets/ui/TRegoleAvLookupPage.h"
+#include "widgets/ui/TReplace_Dlg.h"
 #include "widgets/ui/TRiepologo_dlg.h"
+#include "widgets/ui/TSeparator_DLG.h"
 #include "widgets/ui/TSetPassW.h"
 #include "widgets/ui/TShowHide_dlg.h"
 #include "widgets/ui/TSynMemoSQL.h"
@@ -96,10 +102,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QThread>
@@ -219,6 +227,53 @@ int main(int argc, char** argv)
                     macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
                     macro.Button6Click();
                     render(macro, folder, QStringLiteral("TMacroRegoleDlg_Changed"));
+                }
+                // The lookup page on the destination's first table, the accept page and the
+                // formula page with its condition.
+                w.ImportManager1->DisableOptimize = true;
+                rules.Open();
+                if (auto* lookup = rules.findChild<TRegoleAvLookupPage*>()) {
+                    rules.PageControl4->setCurrentWidget(lookup);
+                    lookup->TabSet1->setCurrentIndex(1);
+                    lookup->ListTableRicerca->setCurrentRow(0);
+                    render(rules, folder, QStringLiteral("TRegoleAvDlg_Lookup"));
+                }
+                if (auto* accept = rules.findChild<TRegoleAvAcceptPage*>()) {
+                    rules.PageControl4->setCurrentWidget(accept);
+                    render(rules, folder, QStringLiteral("TRegoleAvDlg_Accetta"));
+                }
+                if (auto* formula = rules.findChild<TRegoleAvFormulaPage*>()) {
+                    rules.PageControl4->setCurrentWidget(formula);
+                    formula->Edit1->setText(QStringLiteral("org.(ID) * 2"));
+                    formula->CboApplicaRF->setChecked(true);
+                    formula->Edit2->setText(QStringLiteral("dest.(NOME)"));
+                    render(rules, folder, QStringLiteral("TRegoleAvDlg_Formula"));
+                }
+                w.ImportManager1->DisableOptimize = false;
+                {
+                    replacedlg::Invoker invoker;
+                    invoker.field = lists.ListFieldOrg()->currentItem();
+                    invoker.fields = lists.ListFieldOrg()->items();
+                    TReplace_Dlg replace(*w.ImportManager1, invoker);
+                    replace.Open();
+                    replace.ECerca->setText(QStringLiteral("Via"));
+                    replace.ESostituisci->setText(QStringLiteral("V."));
+                    replace.PageControl1->setCurrentIndex(replacedlg::pgReplace);
+                    render(replace, folder, QStringLiteral("TReplace_Dlg"));
+                    replace.PageControl1->setCurrentIndex(replacedlg::pgDelete);
+                    replace.RadioAltre->setItemIndex(4);
+                    replace.SetEntries(replace.Entries());
+                    render(replace, folder, QStringLiteral("TReplace_Dlg_Elimina"));
+                }
+                {
+                    TSeparator_DLG separator;
+                    separator.ImportManager = w.ImportManager1;
+                    QStringList items = lists.ListFieldOrg()->items().mid(0, 2);
+                    items << QStringLiteral("dest.(") + lists.ListFieldDest()->items().value(0)
+                            + QStringLiteral(")");
+                    separator.SetItems(items);
+                    separator.ListBox1->setCurrentRow(1);
+                    render(separator, folder, QStringLiteral("TSeparator_DLG"));
                 }
                 TExpressin_dlg expression(w.ImportManager1, QStringLiteral("NOME"), false);
                 expression.SetText(QStringLiteral("UPPER(NOME)"));

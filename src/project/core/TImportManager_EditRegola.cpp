@@ -4,6 +4,7 @@
 #include "project/core/TImportManager.h"
 
 #include "platform/ui/Ui.h"
+#include "project/core/JoinedRuleEdit.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/ValueRuleParams.h"
@@ -35,7 +36,29 @@ bool TImportManager::EditRegola(int numero)
         return false;
     const tRegola rule = it->second;
     switch (rule.Tipo) {
+    case 1:
+        joinedrule::edit(*this, numero);
+        return false;
+    case 22:
+    case 24:
+    case 25:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 40:
+    case 45:
+    case 56:
+        plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
+                { QStringLiteral("number"), numero } });
+        return false;
     case 4:
+    case 13:
+    case 17:
+    case 20:
+    case 68:
         plat::Ui::instance().runDialog(QStringLiteral("TRegoleAvDlg"),
             { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
                 { QStringLiteral("page"), -1 }, { QStringLiteral("number"), numero },

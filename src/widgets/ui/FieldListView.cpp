@@ -2,6 +2,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
@@ -303,8 +304,8 @@ QMenu* FieldListView::buildMenu()
         QAction* a = m_menu->addAction(caption);
         a->setData(tag);
         // The rule dialogs these open come with their own windows later.
-        static const int originOff[] = { 2, 5, 7, 9 };
-        static const int destinationOff[] = { 2, 4, 9 };
+        static const int originOff[] = { 2, 7, 9 };
+        static const int destinationOff[] = { 2, 9 };
         const auto& off = isOrigin
             ? std::vector<int>(std::begin(originOff), std::end(originOff))
             : std::vector<int>(std::begin(destinationOff), std::end(destinationOff));
@@ -312,6 +313,15 @@ QMenu* FieldListView::buildMenu()
         connect(a, &QAction::triggered, this, [this, tag] { menuCommand(tag); });
     }
     return m_menu;
+}
+
+void FieldListView::openReplace(TImportManager& pm)
+{
+    if (m_model->itemIndex() < 0)
+        return;
+    plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
+        { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
+            { QStringLiteral("list"), QVariant::fromValue<QObject*>(m_model) } });
 }
 
 void FieldListView::menuCommand(int tag)
@@ -338,6 +348,9 @@ void FieldListView::menuCommand(int tag)
             if (side)
                 side->AddColonne(nullptr);
             break;
+        case 5:
+            openReplace(*pm);
+            break;
         case 8:
             pm->AddRegolaAvanzata(
                 26, field, QStringLiteral(" "), QStringLiteral(" "), plat::clWhite, 0);
@@ -355,6 +368,9 @@ void FieldListView::menuCommand(int tag)
     case 3:
         if (side)
             side->AddColonne(nullptr);
+        break;
+    case 4:
+        openReplace(*pm);
         break;
     case 5:
         pm->AddRegolaAvanz(-1, QPoint(0, 0));

@@ -7,6 +7,7 @@
 
 #include <QListView>
 
+class TImportManager;
 class TListBoxField;
 class QMenu;
 
@@ -37,6 +38,8 @@ protected:
 private:
     void syncFromModel();
     void menuCommand(int tag);
+    // The text-transformation dialog on the current field.
+    void openReplace(TImportManager& pm);
 
     TListBoxField* m_model;
     QObject* m_ruleList = nullptr;

@@ -191,7 +191,11 @@ QWidget* ImportLists::rulesPanel(QWidget* parent)
     m_ruleView = new RuleListView(m_rules, panel);
     m_ruleView->setObjectName(QStringLiteral("ListRegole"));
     connect(m_ruleView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
-        if (!ClickRegolaLookup(at.row()) && m_manager)
+        // A lookup rule double-clicked on its check-box side shows its lookup table; anywhere
+        // else, as every rule, its editor.
+        if (m_ruleView->PressX() < 20 && ClickRegolaLookup(at.row()))
+            return;
+        if (m_manager)
             m_manager->EditRegola(m_rules->RuleNumber(at.row()));
     });
     connect(m_ruleView, &RuleListView::listPressed, this, [this] {

@@ -1,5 +1,7 @@
 #include "widgets/ui/LookupListView.h"
 
+#include "platform/ui/Ui.h"
+#include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/ui/ListDrag.h"
@@ -147,9 +149,16 @@ QMenu* LookupListView::buildMenu()
     for (int tag = 0; tag < 4; ++tag) {
         QAction* a = m_menu->addAction(QString::fromUtf8(captions[tag]));
         a->setData(tag);
-        // The text-transformation dialog and the table viewer come with their own windows.
-        a->setEnabled(tag == 0 || tag == 2);
+        // The table viewer comes with its own window.
+        a->setEnabled(tag <= 2);
     }
+    connect(m_menu->actions().at(1), &QAction::triggered, this, [this] {
+        if (!m_model->ImportManager || m_model->itemIndex() < 0)
+            return;
+        plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(m_model->ImportManager) },
+                { QStringLiteral("list"), QVariant::fromValue<QObject*>(m_model) } });
+    });
     connect(m_menu->actions().first(), &QAction::triggered, this, [this] {
         m_model->MostraCampi = !m_model->MostraCampi;
         viewport()->update();

@@ -250,11 +250,19 @@ void RuleListView::mousePressEvent(QMouseEvent* event)
     }
     // A click on the check box ticks the rule.
     const QModelIndex at = indexAt(event->position().toPoint());
+    m_pressX = at.isValid() ? int(event->position().x()) - visualRect(at).left() : -1;
     if (at.isValid() && event->position().x() - visualRect(at).left() < 16) {
         m_model->SetChecked(at.row(), !m_model->GetChecked(at.row()));
         viewport()->update(visualRect(at));
     }
     QListView::mousePressEvent(event);
+}
+
+void RuleListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    m_pressX = at.isValid() ? int(event->position().x()) - visualRect(at).left() : -1;
+    QListView::mouseDoubleClickEvent(event);
 }
 
 QMenu* RuleListView::buildMenu()

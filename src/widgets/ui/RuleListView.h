@@ -21,6 +21,8 @@ public:
         const QFont& font, TListBoxRegole& model, int row, bool selected);
     // The context menu with its items' states set for now; null without a project.
     QMenu* buildMenu();
+    // How far right of its item's left edge the last press or double click fell.
+    int PressX() const { return m_pressX; }
 
 signals:
     // Any mouse press on the list (the lookup window hides).
@@ -33,6 +35,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -41,4 +44,5 @@ private:
     TListBoxRegole* m_model;
     QMenu* m_menu = nullptr;
     bool m_syncing = false;
+    int m_pressX = -1;
 };

@@ -13,6 +13,9 @@
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TLabelImport.h"
+#include "widgets/ui/TRegoleAvAcceptPage.h"
+#include "widgets/ui/TRegoleAvFormulaPage.h"
+#include "widgets/ui/TRegoleAvLookupPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +176,9 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     content.load = [this](const tRegola& r) { CaricaContenuto(r); };
     content.fieldsChanged = [this] { ListFieldOrgStateChange(); };
     AddPage(content);
+    TRegoleAvLookupPage::Register(*this, m_pm);
+    TRegoleAvAcceptPage::Register(*this, m_pm);
+    TRegoleAvFormulaPage::Register(*this, m_pm);
     resize(720, 520);
 }
 
@@ -301,6 +307,9 @@ void TRegoleAvDlg::Open()
             if (shown && m_pages[i].number == PaginaIniziale)
                 PageControl4->setCurrentIndex(i);
         }
+        for (Page& p : m_pages)
+            if (p.newRule)
+                p.newRule();
     }
     Button14->setEnabled(!Modifica || (rule && target));
     m_loading = false;

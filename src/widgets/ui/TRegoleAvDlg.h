@@ -57,6 +57,8 @@ public:
         std::function<void(const tRegola&)> load;
         // The main window's field selection changed.
         std::function<void()> fieldsChanged;
+        // The window opens for a new rule: the page takes what a new rule starts from.
+        std::function<void()> newRule;
     };
     void AddPage(const Page& page);
 
@@ -131,6 +133,8 @@ public:
 
     void Button14Click();
     void AnnullaClick();
+    // A page's entries changed: the information line follows them.
+    void PageChanged() { refreshLabels(); }
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -1,0 +1,146 @@
+#include "widgets/ui/RuleDialogs.h"
+
+#include "endpoints/core/ProjectLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/widgets/QtUi.h"
+#include "project/core/FieldList.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxLookup.h"
+#include "widgets/core/TRegoleAvLookupCore.h"
+#include "widgets/ui/TReplace_Dlg.h"
+#include "widgets/ui/TSeparator_DLG.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using Result = plat::Ui::DialogResult;
+
+TImportManager* managerOf(const QVariantMap& in)
+{
+    return dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+}
+
+int categoryOf(const plat::DataSet* ds, const QString& field)
+{
+    const plat::Field* f = ds && !field.isEmpty() ? ds->FindField(field) : nullptr;
+    return f ? ProjectLink::GetTipoCampo(*f) : 0;
+}
+
+// The fields of the list a rule was made on: the lookup table's for a rule made in a lookup.
+QStringList fieldsOf(TImportManager& pm, const replacedlg::Invoker& inv)
+{
+    if (!inv.lookup()) {
+        FieldList* list = inv.tipoLista == 1 ? pm.ListBoxFieldDest : pm.ListBoxFieldOrg;
+        return list ? list->items() : QStringList();
+    }
+    QStringList out;
+    for (const auto& [number, rule] : pm.MapRegole) {
+        if ((rule.Tipo != 17 && rule.Tipo != 68) || rule.Collegamento != inv.link)
+            continue;
+        const regoleav::LookupEntries e = regoleav::loadLookup(rule);
+        for (const regoleav::LookupField& f : regoleav::lookupTableFields(pm, e.source, e.table))
+            out << f.name;
+        break;
+    }
+    if (out.isEmpty())
+        out << inv.field;
+    return out;
+}
+
+Result runReplace(const QVariantMap& in, QWidget* parent)
+{
+    Result r;
+    TImportManager* pm = managerOf(in);
+    if (!pm)
+        return r;
+    replacedlg::Invoker inv;
+    int category = 0;
+    const int number = in.value(QStringLiteral("number")).toInt();
+    QObject* list = in.value(QStringLiteral("list")).value<QObject*>();
+    if (number > 0) {
+        auto it = pm->MapRegole.find(number);
+        if (it == pm->MapRegole.end())
+            return r;
+        replacedlg::load(it->second, inv);
+        inv.fields = fieldsOf(*pm, inv);
+    } else if (auto* fields = dynamic_cast<TListBoxField*>(list)) {
+        inv.tipoLista = fields->GetTipoLista() == tlDestinazione ? 1 : 0;
+        inv.field = fields->currentItem();
+        inv.fields = fields->items();
+        category = categoryOf(fields->dataSet(), inv.field);
+    } else if (auto* lookup = dynamic_cast<TListBoxLookup*>(list)) {
+        inv.tipoLista = 2;
+        inv.field = lookup->currentItem();
+        inv.fields = lookup->FullList();
+        inv.lookupTable = lookup->TableName;
+        inv.link = lookup->Collegamento;
+        category = categoryOf(lookup->GetActiveTable(), inv.field);
+    } else {
+        return r;
+    }
+    if (inv.field.isEmpty())
+        return r;
+    TReplace_Dlg dlg(*pm, inv, parent);
+    dlg.Modifica = number > 0;
+    dlg.IdRegola = number;
+    dlg.TipoCampo = category;
+    dlg.Open();
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    if (r.accepted)
+        r.outputs.insert(QStringLiteral("number"), dlg.StoredRule());
+    return r;
+}
+
+Result runSeparator(const QVariantMap& in, QWidget* parent)
+{
+    TSeparator_DLG dlg(parent);
+    dlg.ImportManager = managerOf(in);
+    dlg.SetItems(in.value(QStringLiteral("items")).toStringList());
+    dlg.Edit1->setText(in.value(QStringLiteral("separator"), QStringLiteral("-")).toString());
+    dlg.ComboBox1->setEditText(in.value(QStringLiteral("format")).toString());
+    dlg.cboTrim->setChecked(in.value(QStringLiteral("trim")).toBool());
+    dlg.cboVuoto->setChecked(in.value(QStringLiteral("onlyIfEmpty")).toBool());
+    dlg.CheckBox1->setChecked(in.value(QStringLiteral("swap")).toBool());
+    dlg.CheckBox2->setChecked(in.value(QStringLiteral("ignoreOnUpdate")).toBool());
+    dlg.cboAppend->setChecked(in.value(QStringLiteral("append")).toBool());
+    dlg.cboPosponi->setChecked(in.value(QStringLiteral("prepend")).toBool());
+    dlg.SetSingle(in.value(QStringLiteral("single")).toBool());
+    Result r;
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    if (!r.accepted)
+        return r;
+    r.outputs = {
+        { QStringLiteral("items"), dlg.Items() },
+        { QStringLiteral("separator"), dlg.Edit1->text() },
+        { QStringLiteral("format"), dlg.ComboBox1->currentText() },
+        { QStringLiteral("trim"), dlg.cboTrim->isChecked() },
+        { QStringLiteral("onlyIfEmpty"), dlg.cboVuoto->isChecked() },
+        { QStringLiteral("swap"), dlg.CheckBox1->isChecked() },
+        { QStringLiteral("ignoreOnUpdate"), dlg.CheckBox2->isChecked() },
+        { QStringLiteral("append"), dlg.cboAppend->isChecked() },
+        { QStringLiteral("prepend"), dlg.cboPosponi->isChecked() },
+    };
+    return r;
+}
+
+} // namespace
+
+void registerRuleDialogs(plat::QtUi& ui)
+{
+    // A new rule on a field list's selected field ("manager", "list" the TListBoxField or
+    // TListBoxLookup), or the rule of running number "number"; "number" of the stored rule
+    // comes back.
+    ui.registerDialog(QStringLiteral("TReplace_Dlg"), runReplace);
+    // "items", "separator", "format", the six option flags and "single" in; the same out.
+    ui.registerDialog(QStringLiteral("TSeparator_DLG"), runSeparator);
+}
+
+QStringList ruleDialogNames()
+{
+    return { QStringLiteral("TReplace_Dlg"), QStringLiteral("TSeparator_DLG") };
+}
