@@ -34,6 +34,13 @@ bool TImportManager::EditRegola(int numero)
         return false;
     const tRegola rule = it->second;
     switch (rule.Tipo) {
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+    case 16:
+    case 66: // the value rules' pages
     case 4:
         plat::Ui::instance().runDialog(QStringLiteral("TRegoleAvDlg"),
             { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },

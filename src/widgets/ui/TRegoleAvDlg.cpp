@@ -13,6 +13,7 @@
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TLabelImport.h"
+#include "widgets/ui/ValueRulePage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +174,7 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     content.load = [this](const tRegola& r) { CaricaContenuto(r); };
     content.fieldsChanged = [this] { ListFieldOrgStateChange(); };
     AddPage(content);
+    addValueRulePages(*this, m_pm);
     resize(720, 520);
 }
 
