@@ -115,3 +115,18 @@ TEST(ValueRulePagesCore, TheFixedValueFollowsTheFieldCategory)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ValueRulePagesCore, TheConversionChoiceIsStoredAsTheRunReadsIt)
+{
+    // "Converti in Maiuscolo", "Converti in Minuscolo", "Prime lettere Maiuscolo": the run
+    // and the rule list read 1 as upper case, 0 as lower case, 2 as capitalised words.
+    EXPECT_EQ(valuepages::conversionMode(0), 1);
+    EXPECT_EQ(valuepages::conversionMode(1), 0);
+    EXPECT_EQ(valuepages::conversionMode(2), 2);
+    for (int choice = 0; choice < 3; ++choice)
+        EXPECT_EQ(valuepages::conversionChoice(valuepages::conversionMode(choice)), choice);
+}
+
+} // namespace

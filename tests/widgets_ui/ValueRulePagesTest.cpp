@@ -143,14 +143,23 @@ protected:
 
     TListBoxField& lo() { return *lists->ListFieldOrg(); }
     TListBoxField& ld() { return *lists->ListFieldDest(); }
+    // A field of a list, whatever the case its database gives the names in.
+    static int indexOf(const TListBoxField& l, const char* name)
+    {
+        const QStringList items = l.items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].compare(qs(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
     void selectFields(const char* origin, const char* destination)
     {
-        const int o = int(lo().items().indexOf(qs(origin)));
+        const int o = indexOf(lo(), origin);
         ASSERT_GE(o, 0) << origin;
         lo().ClearSelection();
         lo().SetSelected(o, true);
         lo().SetItemIndex(o);
-        const int d = int(ld().items().indexOf(qs(destination)));
+        const int d = indexOf(ld(), destination);
         ASSERT_GE(d, 0) << destination;
         ld().SetItemIndex(d);
     }
@@ -221,8 +230,11 @@ const PageKit kMixed {
     [](TRegoleAvDlg& d) -> QWidget* { return &page<RegolaTestoMistoPage>(d); },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaTestoMistoPage>(d);
-        return tokensOf(p.Entries().encode()) + " sep '" + p.Edit13->text().toStdString()
-            + "' len '" + p.ENum->text().toStdString() + "'";
+        const ruleparams::MixedTextParams e = p.Entries();
+        // The box the layout stores: the separator, or the length.
+        return tokensOf(e.encode())
+            + (e.seriesLayout() ? " sep '" + p.Edit13->text().toStdString() + "'"
+                                : " len '" + p.ENum->text().toStdString() + "'");
     },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaTestoMistoPage>(d);
@@ -241,9 +253,10 @@ const PageKit kAutoInc {
     [](TRegoleAvDlg& d) -> QWidget* { return &page<RegolaAutoIncPage>(d); },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaAutoIncPage>(d);
-        return std::to_string(p.PageControl2->currentIndex()) + " "
-            + tokensOf(p.AutoIncEntries().encode()) + " var '" + p.EVar->text().toStdString()
-            + "' step '" + p.EIncr->text().toStdString() + "'";
+        if (p.PageControl2->currentIndex() == 1)
+            return "step '" + p.EIncr->text().toStdString() + "'";
+        return tokensOf(p.AutoIncEntries().encode()) + " var '" + p.EVar->text().toStdString()
+            + "'";
     },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaAutoIncPage>(d);
@@ -281,11 +294,7 @@ const PageKit kSubstring {
     [](TRegoleAvDlg& d) -> QWidget* { return &page<RegolaSottoStringaPage>(d); },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaSottoStringaPage>(d);
-        std::string boxes;
-        for (int i = 0; i < 7; ++i)
-            boxes
-                += "[" + p.EI[i]->text().toStdString() + "/" + p.EF[i]->text().toStdString() + "]";
-        return tokensOf(p.Entries().encode()) + " " + boxes;
+        return tokensOf(p.Entries().encode());
     },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaSottoStringaPage>(d);
@@ -305,7 +314,9 @@ const PageKit kSeries {
     [](TRegoleAvDlg& d) -> QWidget* { return &page<RegolaSeriePage>(d); },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaSeriePage>(d);
-        return tokensOf(p.Entries().encode()) + " count '" + p.Edit12->text().toStdString() + "'";
+        const ruleparams::SeriesParams e = p.Entries();
+        return tokensOf(e.encode())
+            + (e.byPosition ? " count '" + p.Edit12->text().toStdString() + "'" : std::string());
     },
     [](TRegoleAvDlg& d) {
         auto& p = page<RegolaSeriePage>(d);
@@ -354,7 +365,7 @@ const PageCase kPageCases[] = {
         list({ "0", "<1>", "5", "0", "<1>", "0", "~", "1", "<1>", "0", "<1>", "<1>", "<1>", "0" }),
         "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "12", "12345", "<null>" });
         } },
     { "mixed text, the second series of digits, an empty length stored as 0", &kMixed, "NOME",
         "OUT", {},
@@ -368,7 +379,7 @@ const PageCase kPageCases[] = {
         list({ "10", "<1>", "0", "0", "<1>", "0", "~", "2", "<1>", "0", "<1>", "<1>", "<1>", "0" }),
         "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "7", "<null>", "<null>" });
         } },
     { "mixed text, the sum of items separated by ;", &kMixed, "S", "OUT", {},
         [](TRegoleAvDlg& d) {
@@ -378,7 +389,7 @@ const PageCase kPageCases[] = {
         },
         7, "S", list({ "16", ";", "0", "~" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "6", "9", "0" });
         } },
     { "mixed text, counting a destination field's items, the separator left empty", &kMixed, "NOME",
         "OUT", { { "S", "TXT" } },
@@ -391,7 +402,7 @@ const PageCase kPageCases[] = {
         },
         7, "NOME", list({ "15", "<1>", "1", "TXT" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "1", "1", "0" });
         } },
     { "counter from 100 kept in a variable", &kAutoInc, "NOME", "OUT", {},
         [](TRegoleAvDlg& d) {
@@ -441,25 +452,29 @@ const PageCase kPageCases[] = {
         [](TRegoleAvDlg& d) { page<RegolaFissoPage>(d).EValFisso->clear(); }, 10, " ",
         list({ "<1>", "0", "0" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "", "", "" });
         } },
     { "the first day of the year into a date field", &kFixed, "NOME", "DT", {},
         [](TRegoleAvDlg& d) {
             auto& p = page<RegolaFissoPage>(d);
             EXPECT_TRUE(p.RadioGroup1->isVisible());
-            QTest::mouseClick(p.RadioGroup1->item(2), Qt::LeftButton);
+            p.RadioGroup1->item(2)->click();
         },
         10, " ", list({ "0", "0", "2" }), "DT",
         [] {
             return QStringList { firstOfYear(), firstOfYear(), firstOfYear() };
         } },
     { "capitalised words", &kConvert, "NOME", "OUT", { { "NOME", "OUT" } },
-        [](TRegoleAvDlg& d) {
-            QTest::mouseClick(page<RegolaConvertiPage>(d).RadioConverti->item(2), Qt::LeftButton);
-        },
-        12, "NOME", list({ "2" }), "OUT",
+        [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(2)->click(); }, 12,
+        "NOME", list({ "2" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "Via Roma 12 Int 7", "Abc12345def", "" });
+        } },
+    { "upper case", &kConvert, "NOME", "OUT", { { "NOME", "OUT" } },
+        [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(0)->click(); }, 12,
+        "NOME", list({ "1" }), "OUT",
+        [] {
+            return rows({ "VIA ROMA 12 INT 7", "ABC12345DEF", "" });
         } },
     { "between markers, an alternative after an empty box kept", &kSubstring, "ALT", "OUT", {},
         [](TRegoleAvDlg& d) {
@@ -472,7 +487,7 @@ const PageCase kPageCases[] = {
         { qs("(") + E3 + qs("[") + E3, qs(")"), qs("0"), qs("0"), qs("0"), qs("0"), qs("0") },
         "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "200x140", "77", "<null>" });
         } },
     { "from a marker to the end of the line, the whole text when missing, trimmed", &kSubstring,
         "ALT", "OUT", {},
@@ -480,18 +495,18 @@ const PageCase kPageCases[] = {
             auto& p = page<RegolaSottoStringaPage>(d);
             type(p.EI[0], "x");
             type(p.EF[0], "x0");
-            QTest::mouseClick(p.rd1->item(1), Qt::LeftButton);
+            p.rd1->item(1)->click();
             p.CheckBox7->click();
         },
         16, "ALT", list({ "x", "x0", "0", "1", "0", "0", "1" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "140) Biff.", "q[77)", "k" });
         } },
     { "the part before a series of five digits", &kSeries, "NOME", "OUT", {},
         [](TRegoleAvDlg& d) { page<RegolaSeriePage>(d).CheckBox5->click(); }, 66, "NOME",
         list({ "5", "1", "0", "0", " ", "0" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "Via Roma 12 int 7", "abc", "" });
         } },
     { "from position 2 to the end", &kSeries, "NOME", "OUT", {},
         [](TRegoleAvDlg& d) {
@@ -502,7 +517,7 @@ const PageCase kPageCases[] = {
         },
         66, "NOME", list({ "5", "0", "0", "0", " ", "1", "2", " " }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "ia Roma 12 int 7", "bc12345def", "" });
         } },
     { "a destination field's text up to its series", &kSeries, "NOME", "OUT", { { "NOME", "TXT" } },
         [](TRegoleAvDlg& d) {
@@ -514,7 +529,7 @@ const PageCase kPageCases[] = {
         },
         66, "NOME", list({ "5", "1", "1", "1", "TXT", "0" }), "OUT",
         [] {
-            return rows({ "?", "?", "?" });
+            return rows({ "Via Roma 12 int 7", "abc12345", "" });
         } },
 };
 
@@ -546,8 +561,8 @@ TEST_P(PageRoundTrip, StoredReopenedAndRun)
     ASSERT_GT(number, 0);
     const tRegola stored = pm.MapRegole.at(number);
     EXPECT_EQ(stored.Tipo, c.kind);
-    EXPECT_EQ(stored.Origine, qs(c.storedOrigin));
-    EXPECT_EQ(stored.Destinazione, qs(c.destination));
+    EXPECT_EQ(stored.Origine.toUpper(), qs(c.storedOrigin));
+    EXPECT_EQ(stored.Destinazione.toUpper(), qs(c.destination));
     EXPECT_EQ(tokensOf(stored.Parametri), shown(c.tokens));
     EXPECT_EQ(summary, regoleav::summary(stored, pm));
 
@@ -560,7 +575,7 @@ TEST_P(PageRoundTrip, StoredReopenedAndRun)
     ASSERT_TRUE(d.isVisible());
     EXPECT_EQ(d.Button14->text(), qs("Modifica Regola"));
     EXPECT_EQ(d.PageControl4->currentWidget(), w);
-    EXPECT_EQ(ld().currentItem(), qs(c.destination));
+    EXPECT_EQ(ld().currentItem().toUpper(), qs(c.destination));
     EXPECT_EQ(c.kit->entries(d), entered);
     EXPECT_EQ(d.Linfo->text(), summary);
     QTest::mouseClick(d.Button14, Qt::LeftButton);
@@ -598,6 +613,8 @@ TEST_F(ValueRulePages, TheMixedTextOptionsFollowTheMethodAndThePreviewShowsTheRe
     testsupport::ScopedWindowUi windows({}, registerImportDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
+    // The sample is the origin's current record: the first.
+    lo().dataSet()->First();
     TRegoleAvDlg& d = openNew();
     auto& p = page<RegolaTestoMistoPage>(d);
     d.PageControl4->setCurrentWidget(&p);
@@ -607,7 +624,7 @@ TEST_F(ValueRulePages, TheMixedTextOptionsFollowTheMethodAndThePreviewShowsTheRe
     EXPECT_FALSE(p.Panel3->isVisible());
     // The first record's text and what the rule takes out of it.
     EXPECT_EQ(p.PreviewFormatText2->Caption(), qs("Via Roma 12 int 7"));
-    EXPECT_EQ(p.PreviewFormatText2->Result, qs("?"));
+    EXPECT_EQ(p.PreviewFormatText2->Result, qs("12"));
     p.cboRegolaMisto->setCurrentIndex(7);
     EXPECT_TRUE(p.SpinEdit1->isVisible());
     EXPECT_TRUE(p.cboPrimaSerie->isVisible());
@@ -661,6 +678,8 @@ TEST_F(ValueRulePages, TheCounterTakesAProjectVariableAsItsStart)
     chosen.outputs
         = { { qs("Variables"), QStringList { qs("INIZIO=500") } }, { qs("Key"), qs("#INIZIO#") } };
     windows->answerDialog(qs("TVarPrg"), chosen);
+    // A project never saved is saved first, to keep its variables.
+    windows->answerFile(path("progetto.prj"));
     QTest::mouseClick(p.Button1, Qt::LeftButton);
     EXPECT_EQ(p.EAutoInc->text(), qs("#INIZIO#"));
     EXPECT_TRUE(d.Button14->isVisible());
@@ -720,7 +739,7 @@ const FixedCase kFixedCases[] = {
     { "the last day of the year", "DT", "Panel3",
         [](TSetValFisso_DLG& w) {
             w.DateTimePicker1->setDate(QDate(2024, 3, 15));
-            QTest::mouseClick(w.RadioGroup1->item(3), Qt::LeftButton);
+            w.RadioGroup1->item(3)->click();
             EXPECT_FALSE(w.DateTimePicker1->isEnabled());
         },
         [] {

@@ -55,6 +55,30 @@ QString mixedTextLength(const QString& typed)
     return typed.trimmed().isEmpty() ? QStringLiteral("0") : typed;
 }
 
+int conversionMode(int choice)
+{
+    switch (choice) {
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+int conversionChoice(int mode)
+{
+    switch (mode) {
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
 QStringList markerAlternatives(const QStringList& boxes)
 {
     if (boxes.isEmpty() || boxes.first().isEmpty())

@@ -37,6 +37,14 @@ MixedTextView mixedTextView(int method, int seriesNumber, const QString& length)
 // The series length as stored: an empty box stands for 0 (any length).
 QString mixedTextLength(const QString& typed);
 
+// ---- Case conversion (kind 12) ----
+
+// The stored mode of the page's choice ("Converti in Maiuscolo", "Converti in Minuscolo",
+// "Prime lettere Maiuscolo"), as the run and the rule list read it: 1 upper case, 0 lower
+// case, 2 capitalised words; and back.
+int conversionMode(int choice);
+int conversionChoice(int mode);
+
 // ---- Substring between markers (kind 16) ----
 
 // The alternatives of a marker from its seven boxes: none when the first box is empty (the

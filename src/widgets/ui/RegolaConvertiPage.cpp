@@ -1,5 +1,6 @@
 #include "widgets/ui/RegolaConvertiPage.h"
 
+#include "widgets/core/ValueRulePagesCore.h"
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 
@@ -37,13 +38,13 @@ void RegolaConvertiPage::install()
 ruleparams::ConversionParams RegolaConvertiPage::Entries() const
 {
     ruleparams::ConversionParams p;
-    p.mode = RadioConverti->itemIndex() < 0 ? 0 : RadioConverti->itemIndex();
+    p.mode = valuepages::conversionMode(qMax(0, RadioConverti->itemIndex()));
     return p;
 }
 
 void RegolaConvertiPage::SetEntries(const ruleparams::ConversionParams& p)
 {
-    RadioConverti->setItemIndex(p.mode >= 0 && p.mode <= 2 ? p.mode : 0);
+    RadioConverti->setItemIndex(valuepages::conversionChoice(p.mode));
 }
 
 std::optional<tRegola> RegolaConvertiPage::RegolaConverti(bool quiet)
