@@ -758,6 +758,7 @@ TEST_P(FixedValueWindow, AddsTheRuleTheRunWrites)
     open(kSqlite, std::nullopt);
     testsupport::ScopedWindowUi windows({ qs("TSetValFisso_DLG") }, registerImportDialogs);
     copy("ID", "ID");
+    lists->destinationPanel(&host);
     selectFields("NOME", c.field);
     QStringList panels;
     QString summary;
@@ -772,6 +773,7 @@ TEST_P(FixedValueWindow, AddsTheRuleTheRunWrites)
         QTest::mouseClick(dlg->Button16, Qt::LeftButton);
     });
     // "Imposta valore" of the destination field list's menu.
+    ASSERT_NE(lists->destinationView(), nullptr);
     QMenu* menu = lists->destinationView()->buildMenu();
     ASSERT_NE(menu, nullptr);
     QAction* setValue = nullptr;
