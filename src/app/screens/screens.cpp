@@ -18,6 +18,7 @@
 #include "app/schedule/TSchedula_DLG.h"
 #include "dbobjects/ui/TSQLTabDlg.h"
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TRemoteDBConfig.h"
 #include "endpoints/ui/TChangePathDlg.h"
@@ -84,6 +85,7 @@
 #include "widgets/ui/TRiepologo_dlg.h"
 #include "widgets/ui/TSeparator_DLG.h"
 #include "widgets/ui/TSetPassW.h"
+#include "widgets/ui/TSetValFisso_DLG.h"
 #include "widgets/ui/TShowHide_dlg.h"
 #include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/TTreeViewImp.h"
@@ -274,6 +276,31 @@ int main(int argc, char** argv)
                     separator.SetItems(items);
                     separator.ListBox1->setCurrentRow(1);
                     render(separator, folder, QStringLiteral("TSeparator_DLG"));
+                }
+                // The value rules' pages, each as the window opens on it.
+                for (const char* page : { "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet6",
+                         "TabSheet10", "TabSheet14" }) {
+                    rules.PageControl4->setCurrentWidget(
+                        rules.findChild<QWidget*>(QString::fromLatin1(page)));
+                    render(rules, folder, QStringLiteral("TRegoleAvDlg_") + QLatin1String(page));
+                }
+                // The fixed-value window on the selected destination field, and on a date
+                // field when the destination has one.
+                {
+                    TSetValFisso_DLG fixed(*w.ImportManager1, *lists.ListFieldDest());
+                    render(fixed, folder, QStringLiteral("TSetValFisso_DLG"));
+                    TListBoxField& dest = *lists.ListFieldDest();
+                    plat::DataSet* ds = dest.dataSet();
+                    for (int i = 0; ds && i < dest.items().size(); ++i) {
+                        const plat::Field* f = ds->FindField(dest.items().at(i));
+                        if (f && ProjectLink::GetTipoCampo(*f) == 2) {
+                            lists.destinationView()->setCurrentIndex(dest.index(i));
+                            TSetValFisso_DLG date(*w.ImportManager1, dest);
+                            render(date, folder, QStringLiteral("TSetValFisso_DLG_Data"));
+                            lists.destinationView()->setCurrentIndex(dest.index(1));
+                            break;
+                        }
+                    }
                 }
                 TExpressin_dlg expression(w.ImportManager1, QStringLiteral("NOME"), false);
                 expression.SetText(QStringLiteral("UPPER(NOME)"));

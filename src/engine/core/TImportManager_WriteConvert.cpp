@@ -79,6 +79,9 @@ void TImportManager::WriteRegolaConverti(
         wr::assignText(*this, *f, plat::LowerCase(f->AsString()));
     else if (mode == 1)
         wr::assignText(*this, *f, plat::UpperCase(f->AsString()));
+    else if (mode == 2)
+        // "Prime lettere Maiuscolo", which the rule window offers and the rule list names.
+        wr::assignText(*this, *f, capitalised(f->AsString()));
 }
 
 void TImportManager::WriteRegolaConvertMinMan(

@@ -54,6 +54,13 @@ bool TImportManager::EditRegola(int numero)
             { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
                 { QStringLiteral("number"), numero } });
         return false;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+    case 16:
+    case 66: // the value rules' pages
     case 4:
     case 13:
     case 17:

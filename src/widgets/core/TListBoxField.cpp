@@ -741,3 +741,12 @@ Qt::ItemFlags TListBoxField::flags(const QModelIndex& idx) const
         return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
+
+void TListBoxField::ValFisso()
+{
+    if (!ImportManager || currentItem().isEmpty())
+        return;
+    plat::Ui::instance().runDialog(QStringLiteral("TSetValFisso_DLG"),
+        { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(ImportManager) },
+            { QStringLiteral("list"), QVariant::fromValue<QObject*>(this) } });
+}

@@ -132,6 +132,9 @@ public:
     void DropOn(TListBoxField& target, int row);
     // The end of a drag of this list's destination field dropped on a lookup field list.
     void DropOnLookup(TListBoxLookup& target, int row);
+    // The fixed-value window ("TSetValFisso_DLG") on the current field, which adds a
+    // fixed-value rule for it.
+    void ValFisso();
 
     // Makes or extends the kind-1 rule of the gesture's destination field.
     void AddRegola(bool fromDestination, const QString& existingOrigin);

@@ -305,7 +305,7 @@ QMenu* FieldListView::buildMenu()
         a->setData(tag);
         // The rule dialogs these open come with their own windows later.
         static const int originOff[] = { 2, 7, 9 };
-        static const int destinationOff[] = { 2, 9 };
+        static const int destinationOff[] = { 9 };
         const auto& off = isOrigin
             ? std::vector<int>(std::begin(originOff), std::end(originOff))
             : std::vector<int>(std::begin(destinationOff), std::end(destinationOff));
@@ -365,6 +365,9 @@ void FieldListView::menuCommand(int tag)
         return;
     }
     switch (tag) {
+    case 2:
+        m_model->ValFisso();
+        break;
     case 3:
         if (side)
             side->AddColonne(nullptr);

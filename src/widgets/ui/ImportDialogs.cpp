@@ -5,6 +5,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TAddColonneCore.h"
+#include "widgets/core/TListBoxField.h"
 #include "widgets/core/ValueListModel.h"
 #include "widgets/ui/TAddColonneDlg.h"
 #include "widgets/ui/TDBGridImport.h"
@@ -14,6 +15,7 @@
 #include "widgets/ui/TPassLock.h"
 #include "widgets/ui/TQueryVariabili.h"
 #include "widgets/ui/TRegoleAvDlg.h"
+#include "widgets/ui/TSetValFisso_DLG.h"
 #include "widgets/ui/TUtilityDlg.h"
 #include "widgets/ui/TVarPrg.h"
 #include "widgets/ui/TWebkeys.h"
@@ -38,8 +40,8 @@ QStringList importDialogNames()
     return { QStringLiteral("TAddColonneDlg"), QStringLiteral("TExpressin_dlg"),
         QStringLiteral("TMultiProjectImport"), QStringLiteral("TParamImp"),
         QStringLiteral("TPassLock"), QStringLiteral("TQueryVariabili"),
-        QStringLiteral("TRegoleAvDlg"), QStringLiteral("TUtilityDlg"), QStringLiteral("TVarPrg"),
-        QStringLiteral("TWebkeys") };
+        QStringLiteral("TRegoleAvDlg"), QStringLiteral("TSetValFisso_DLG"),
+        QStringLiteral("TUtilityDlg"), QStringLiteral("TVarPrg"), QStringLiteral("TWebkeys") };
 }
 
 void registerImportDialogs(plat::QtUi& ui)
@@ -100,6 +102,19 @@ void registerImportDialogs(plat::QtUi& ui)
             dlg->NumeroRegola = inputs.value(QStringLiteral("number")).toInt();
             dlg->Open();
             r.accepted = true;
+            return r;
+        });
+
+    ui.registerDialog(
+        QStringLiteral("TSetValFisso_DLG"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = managerOf(inputs);
+            auto* list = qobject_cast<TListBoxField*>(
+                inputs.value(QStringLiteral("list")).value<QObject*>());
+            if (!pm || !list)
+                return r;
+            TSetValFisso_DLG dlg(*pm, *list, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
             return r;
         });
 

@@ -16,6 +16,7 @@
 #include "widgets/ui/TRegoleAvAcceptPage.h"
 #include "widgets/ui/TRegoleAvFormulaPage.h"
 #include "widgets/ui/TRegoleAvLookupPage.h"
+#include "widgets/ui/ValueRulePage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,6 +180,7 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     TRegoleAvLookupPage::Register(*this, m_pm);
     TRegoleAvAcceptPage::Register(*this, m_pm);
     TRegoleAvFormulaPage::Register(*this, m_pm);
+    addValueRulePages(*this, m_pm);
     resize(720, 520);
 }
 
