@@ -3,9 +3,7 @@
 
 #include "project/core/TImportManager.h"
 
-#include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
-#include "project/core/ValueRuleParams.h"
 
 int TImportManager::UpdateRegola(int numero, TTipoRegola tipo, const QString& origine,
     const QString& destinazione, const QString& parametri, plat::TColor colore)
@@ -27,39 +25,14 @@ int TImportManager::UpdateRegola(int numero, TTipoRegola tipo, const QString& or
     return numero;
 }
 
-bool TImportManager::EditRegola(int numero)
+bool TImportManager::EditRegola(int numero, QPoint position, int mouseX)
 {
     auto it = MapRegole.find(numero);
     if (it == MapRegole.end())
         return false;
     const tRegola rule = it->second;
-    switch (rule.Tipo) {
-    case 4:
-        plat::Ui::instance().runDialog(QStringLiteral("TRegoleAvDlg"),
-            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
-                { QStringLiteral("page"), -1 }, { QStringLiteral("number"), numero },
-                { QStringLiteral("newRule"), false } });
-        return true;
-    case 69: {
-        const auto params = ruleparams::ExpressionParams::decode(rule.Parametri);
-        const plat::Ui::DialogResult answer
-            = plat::Ui::instance().runDialog(QStringLiteral("TExpressin_dlg"),
-                { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
-                    { QStringLiteral("field"), rule.Destinazione },
-                    { QStringLiteral("text"), params.expression },
-                    { QStringLiteral("useDestination"), rule.Origine == QStringLiteral("2") },
-                    { QStringLiteral("returnText"), false } });
-        if (!answer.accepted)
-            return false;
-        const ruleparams::ExpressionParams edited {
-            answer.outputs.value(QStringLiteral("text")).toString()
-        };
-        const bool useDest = answer.outputs.value(QStringLiteral("useDestination")).toBool();
-        UpdateRegola(numero, rule.Tipo, useDest ? QStringLiteral("2") : QStringLiteral(" "),
-            rule.Destinazione, edited.encode(), plat::clWindowText);
+    // A lookup clicked at the start of its item opens its lookup window (ClickRegolaLookup).
+    if (rule.Tipo == 17 && mouseX < 20)
         return false;
-    }
-    default:
-        return false;
-    }
+    return OpenRuleEditor(numero, rule, position);
 }
