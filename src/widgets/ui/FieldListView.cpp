@@ -2,6 +2,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
@@ -303,8 +304,8 @@ QMenu* FieldListView::buildMenu()
         QAction* a = m_menu->addAction(caption);
         a->setData(tag);
         // The rule dialogs these open come with their own windows later.
-        static const int originOff[] = { 2, 5, 7, 9 };
-        static const int destinationOff[] = { 2, 4, 9 };
+        static const int originOff[] = { 5, 7, 9 };
+        static const int destinationOff[] = { 2, 4 };
         const auto& off = isOrigin
             ? std::vector<int>(std::begin(originOff), std::end(originOff))
             : std::vector<int>(std::begin(destinationOff), std::end(destinationOff));
@@ -330,6 +331,15 @@ void FieldListView::menuCommand(int tag)
     }
     if (tag == 1) {
         m_model->FiltroNonCollegati(!m_model->GetFiltroNonCollegati());
+        return;
+    }
+    // "Accetta record se.." on an origin field, "Salva record se.." on a destination field.
+    if ((isOrigin && tag == 2) || (!isOrigin && tag == 9)) {
+        if (!field.isEmpty())
+            plat::Ui::instance().runDialog(QStringLiteral("TAcccettaRecordDlg"),
+                { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(pm) },
+                    { QStringLiteral("destination"), !isOrigin },
+                    { QStringLiteral("field"), field } });
         return;
     }
     if (isOrigin) {
