@@ -9,11 +9,13 @@
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/ImportDialogs.h"
@@ -28,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -134,7 +137,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
     // The real windows opened, by their object names; the scripted ones by the name asked.
     const QMap<int, QString> realWindow = { { 4, qs("TRegoleAvDlg") },
         { 13, qs("TAcccettaRecordDlg") }, { 14, qs("TAcccettaRecordDlg") },
-        { 36, qs("TCopyNextRec") }, { 37, qs("TCopyNextRec") }, { 69, qs("TExpressin_dlg") } };
+        { 36, qs("TCopyNextRec") }, { 37, qs("TCopyNextRec") }, { 69, qs("Expressin_dlg") } };
     const QMap<int, QStringList> scripted
         = { { 52, { qs("TWebkeys") } }, { 53, { qs("TShowHide_dlg"), qs("TShowHide_dlg") } },
               { 57, { qs("TQueryParam_DLG") } }, { 63, { qs("TAnalisiDBGriglia") } } };
@@ -194,6 +197,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
 
 TEST_F(ProjectEditors, EditingTheInitialFilterKeepsTheGridConditions)
 {
+    plat::installSqliteFilterEvaluator(); // the new filter is applied to the origin
     ruleparams::GridRulesParams p;
     p.first = qs("ID > 1");
     p.lines = { qs("NOME\x05"
@@ -453,7 +457,7 @@ TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 
     runPhase();
     // Only the first record takes the NOME of the record two further on (NULL there).
-    EXPECT_EQ(out(), (QStringList { qs("<null>"), qs("b"), qs("c") })) << text().toStdString();
+    EXPECT_EQ(out(), (QStringList { QString(), qs("b"), qs("c") })) << text().toStdString();
     EXPECT_EQ(orgColumn("ALT"), (QStringList { qs("a"), qs("b"), qs("c") }));
     EXPECT_TRUE(windows->allDriven());
 }
