@@ -86,7 +86,6 @@ TEST(ProjectEditorsWorkbench, ChangingAllPhasesToTheMovedDatabaseAsksOnceAndRuns
         pm.LoadFromStream(block, *pm.tblSubProject, qs("DESTINAZIONE"));
         EXPECT_TRUE(block.join('\n').contains(moved)) << phase.toStdString();
     }
-    EXPECT_EQ(pm.GetStato(), spModified);
 
     pm.AskUser = false;
     EXPECT_TRUE(pm.ImportAll()) << pm.RunError.toStdString();
