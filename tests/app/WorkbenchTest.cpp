@@ -81,7 +81,9 @@ TEST(Workbench, NewProjectFromTheMenuAsksThePhaseAndOffersSaving)
     EXPECT_FALSE(w.action("NewImport")->isEnabled());
     EXPECT_FALSE(w.action("Aggiungiunapassworddiprotezione1")->isEnabled());
     EXPECT_EQ(w.action("FileNew")->shortcut(), QKeySequence("Ctrl+N"));
-    ui->answerText(QStringLiteral("Clienti 2024"));
+    // The new project shows the start wizard, closed here at once.
+    ui->answerText(QStringLiteral("Clienti 2024"))
+        .answerDialog(QStringLiteral("TActionStartDlg"), {});
     trigger(w, "FileNew");
     EXPECT_EQ(w.ImportManager1->GetStato(), spNew);
     EXPECT_EQ(w.phaseSelector()->count(), 1);
@@ -262,7 +264,9 @@ TEST(Workbench, EnteringThePhaseSelectorSavesANamedUnlockedProject)
     EXPECT_EQ(ui->questions().size(), asked);
 
     // A project never saved is not asked for a file name by a change of focus.
-    ui->answerConfirm(plat::Ui::Answer::No).answerText(QStringLiteral("Fase1"));
+    ui->answerConfirm(plat::Ui::Answer::No)
+        .answerText(QStringLiteral("Fase1"))
+        .answerDialog(QStringLiteral("TActionStartDlg"), {});
     trigger(w, "FileNew");
     enter();
     EXPECT_EQ(w.ImportManager1->GetStato(), spNew);
@@ -279,7 +283,7 @@ TEST(Workbench, ANewProjectNeverSavedIsOfferedTooAndAsksItsFile)
     QTemporaryDir dir;
     MainWindow w;
     w.show();
-    ui->answerText(QStringLiteral("Fase1"));
+    ui->answerText(QStringLiteral("Fase1")).answerDialog(QStringLiteral("TActionStartDlg"), {});
     trigger(w, "FileNew");
     const QString file = dir.filePath("nuovo.tsp");
     // Yes, then the file dialog cancelled: nothing is lost, the window stays.
@@ -299,7 +303,7 @@ TEST(Workbench, OpeningAnotherProjectAsksToSaveAndCancelKeepsTheOpenOne)
     plat::ScopedScriptedUi ui;
     Sample sample;
     MainWindow w;
-    ui->answerText(QStringLiteral("Fase1"));
+    ui->answerText(QStringLiteral("Fase1")).answerDialog(QStringLiteral("TActionStartDlg"), {});
     trigger(w, "FileNew");
     ui->answerConfirm(plat::Ui::Answer::Cancel);
     w.action("open")->trigger();
@@ -347,7 +351,7 @@ TEST(Workbench, LanguageSwitchChangesTheMenusAndBack)
     QDir().mkpath(folders.program() + "/lang");
     ASSERT_TRUE(QFile::copy(shipped, folders.program() + "/lang/en.lang"));
     MainWindow w;
-    ui->answerText(QStringLiteral("Fase1"));
+    ui->answerText(QStringLiteral("Fase1")).answerDialog(QStringLiteral("TActionStartDlg"), {});
     trigger(w, "FileNew");
     EXPECT_EQ(w.menu("File1")->title(), "File");
     EXPECT_EQ(w.menu("Azioni1")->title(), "Regole");

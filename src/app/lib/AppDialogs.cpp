@@ -1,11 +1,14 @@
 #include "app/lib/AppDialogs.h"
 
+#include "app/lib/TActionStartDlg.h"
+
 #include "app/schedule/ScheduleDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "endpoints/ui/SelectionDialogs.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
+#include "project/core/TImportManager.h"
 #include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/RuleDialogs.h"
@@ -17,7 +20,6 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
-        QStringLiteral("TChangeDBNameDlg"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
@@ -33,6 +35,7 @@ const QStringList& missing()
         QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"),
         QStringLiteral("TTableParamDLG"),
+        QStringLiteral("TTemplateList"),
     };
     return names;
 }
@@ -40,6 +43,7 @@ const QStringList& missing()
 const QStringList& present()
 {
     static const QStringList names = {
+        QStringLiteral("TActionStartDlg"),
         QStringLiteral("TAnalisiDBGriglia"),
         QStringLiteral("TAnalisiDataSet"),
         QStringLiteral("TConfigDB"),
@@ -67,6 +71,18 @@ void registerAppDialogs(plat::QtUi& ui)
     registerSelectionDialogs(ui);
     registerWidgetDialogs(ui);
     registerRuleDialogs(ui);
+    // The start wizard of a new project ("manager").
+    ui.registerDialog(
+        QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
+            plat::Ui::DialogResult r;
+            auto* pm = dynamic_cast<TImportManager*>(
+                in.value(QStringLiteral("manager")).value<QObject*>());
+            if (!pm)
+                return r;
+            TActionStartDlg dlg(*pm, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
             plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),

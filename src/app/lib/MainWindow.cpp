@@ -175,6 +175,7 @@ MainWindow::~MainWindow()
     // The project outlives nothing of the window: its hooks into the window go first.
     ImportManager1->OnStateChange = {};
     ImportManager1->OnTitleChange = {};
+    ImportManager1->OnTraslateSQL = {};
     ImportManager1->OnEndImport = {};
     ImportManager1->OnAfterOpenProject = {};
     ImportManager1->OnAfterSaveProject = {};
@@ -500,6 +501,11 @@ void MainWindow::bindComponents()
     ImportManager1->LabelInfo = m_infoBinding.get();
     ImportManager1->ProgressBar = m_progressBinding.get();
     ImportManager1->OnStateChange = [this](QObject*) { StateChange(); };
+    // The start wizard's database conversion is a tool this build does not have yet.
+    ImportManager1->OnTraslateSQL = [](QObject*, int) {
+        plat::Ui::instance().inform(ManagerRuns::notAvailableText() + QStringLiteral(": ")
+            + plat::Lang::tr(QStringLiteral("ASD_Convert"), QStringLiteral("Crea DB SQL")));
+    };
     ImportManager1->OnEndImport = [this](QObject*) { StateChange(); };
     // An analysis project opens its analysis when its phase loads, and again when the
     // analysis asks for it.
@@ -707,6 +713,14 @@ void MainWindow::fileClick(int tag)
         if (!pm.HasCommandLineParams)
             pm.SaveProjectAs();
         break;
+    case 4:
+        pm.SaveProjectAsT();
+        break;
+    case 7:
+        m_pageControl->setCurrentIndex(0);
+        if (pm.NewProjectTemplate())
+            refreshTree();
+        break;
     case 3:
         m_pageControl->setCurrentIndex(0);
         if (pm.OpenProject())
@@ -827,6 +841,11 @@ void MainWindow::menuClick(int tag)
         restructure.Execute();
         break;
     }
+    case 505:
+        plat::Ui::instance().runDialog(QStringLiteral("TCopyNextRec"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
+                { QStringLiteral("page"), 0 } });
+        break;
     case 503:
         ImporterOrg->ChangeDBName();
         break;

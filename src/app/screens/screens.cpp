@@ -5,6 +5,7 @@
 #include "app/core/ProgramStart.h"
 #include "app/core/TMRUQV.h"
 #include "app/lib/MainWindow.h"
+#include "app/lib/TActionStartDlg.h"
 #include "app/lib/TBanner_dlg.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
@@ -21,6 +22,7 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TRemoteDBConfig.h"
+#include "endpoints/ui/TChangeDBNameDlg.h"
 #include "endpoints/ui/TChangePathDlg.h"
 #include "endpoints/ui/TConfigDB1.h"
 #include "endpoints/ui/TEditTrack.h"
@@ -51,6 +53,7 @@
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TAcccettaRecordDlg.h"
 #include "widgets/ui/TAddColonneDlg.h"
 #include "widgets/ui/TAlertDlg.h"
 #include "widgets/ui/TAnalisiDBGriglia.h"
@@ -59,6 +62,7 @@
 #include "widgets/ui/TBarraSQL.h"
 #include "widgets/ui/TCSVParams.h"
 #include "widgets/ui/TCompleta_DLG.h"
+#include "widgets/ui/TCopyNextRec.h"
 #include "widgets/ui/TCriptaDlg.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TEditMemo.h"
@@ -305,6 +309,28 @@ int main(int argc, char** argv)
                 TExpressin_dlg expression(w.ImportManager1, QStringLiteral("NOME"), false);
                 expression.SetText(QStringLiteral("UPPER(NOME)"));
                 render(expression, folder, QStringLiteral("TExpressin_dlg"));
+
+                // The accept-record rule on an origin text field, and the copy from the
+                // following records on both of its pages.
+                TAcccettaRecordDlg accept(*w.ImportManager1, false, 0, QStringLiteral("NOME"));
+                accept.cboCond->setCurrentIndex(3);
+                accept.Edit3->setText(QStringLiteral("Ro"));
+                render(accept, folder, QStringLiteral("TAcccettaRecordDlg"));
+                TCopyNextRec copy(*w.ImportManager1, 0, 0);
+                copy.ListBox1->setCurrentRow(1);
+                copy.ListBox2->setCurrentRow(1);
+                copy.CheckBox1->setChecked(true);
+                copy.cboCond->setCurrentIndex(1);
+                render(copy, folder, QStringLiteral("TCopyNextRec"));
+                copy.PageControl1->setCurrentIndex(1);
+                copy.ListBox3->setCurrentRow(1);
+                copy.ListBox4->setCurrentRow(1);
+                copy.cbDest->setChecked(true);
+                copy.cboDest->setCurrentIndex(0);
+                copy.cboDest1->setCurrentIndex(0);
+                render(copy, folder, QStringLiteral("TCopyNextRec_Inserisci"));
+                TActionStartDlg start(*w.ImportManager1);
+                render(start, folder, QStringLiteral("TActionStartDlg"));
             }
             // The table tree with the destination's first table opened to its fields; grabbed
             // in place, since it is a part of the window.
@@ -506,6 +532,12 @@ int main(int argc, char** argv)
                     w.ImporterDest->PathDatabase, w.ImportManager1->PhaseNames(),
                     w.ImportManager1->CurrentPhaseName(), w.ImporterDest->TableName);
                 render(dlg, folder, QStringLiteral("TChangePathDlg"));
+            }
+            {
+                TChangeDBNameDlg dlg(w.ImporterDest,
+                    { QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI_2023"),
+                        QStringLiteral("ORDINI"), QStringLiteral("Vista clienti attivi") });
+                render(dlg, folder, QStringLiteral("TChangeDBNameDlg"));
             }
             {
                 TFirebaseP_Dlg dlg(w.ImporterDest);

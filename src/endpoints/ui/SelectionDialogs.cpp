@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/ui/TChangeDBNameDlg.h"
 #include "endpoints/ui/TChangePathDlg.h"
 #include "endpoints/ui/TFirebaseP_Dlg.h"
 #include "endpoints/ui/TReSelectDB_DLG.h"
@@ -30,10 +31,11 @@ TImporter* importerOf(const QVariantMap& inputs)
 
 QStringList selectionDialogNames()
 {
-    return { QStringLiteral("TChangePathDlg"), QStringLiteral("TFirebaseDLG"),
-        QStringLiteral("TFirebaseP_Dlg"), QStringLiteral("TReSelectDB_DLG"),
-        QStringLiteral("TReselecTable"), QStringLiteral("TSceltaDB_DLG"),
-        QStringLiteral("TSelectDB_DLG"), QStringLiteral("TSelectNewDBFile") };
+    return { QStringLiteral("TChangeDBNameDlg"), QStringLiteral("TChangePathDlg"),
+        QStringLiteral("TFirebaseDLG"), QStringLiteral("TFirebaseP_Dlg"),
+        QStringLiteral("TReSelectDB_DLG"), QStringLiteral("TReselecTable"),
+        QStringLiteral("TSceltaDB_DLG"), QStringLiteral("TSelectDB_DLG"),
+        QStringLiteral("TSelectNewDBFile") };
 }
 
 void registerSelectionDialogs(plat::QtUi& ui)
@@ -91,6 +93,18 @@ void registerSelectionDialogs(plat::QtUi& ui)
             r.accepted = dlg.exec() == QDialog::Accepted;
             if (r.accepted)
                 r.outputs.insert(QStringLiteral("block"), dlg.SettingsBlock);
+            return r;
+        });
+    // Another table of an endpoint: "importer", "names" (its tables, then the saved
+    // queries); output "name".
+    ui.registerDialog(
+        QStringLiteral("TChangeDBNameDlg"), [](const QVariantMap& in, QWidget* parent) {
+            TChangeDBNameDlg dlg(
+                importerOf(in), in.value(QStringLiteral("names")).toStringList(), parent);
+            plat::Ui::DialogResult r;
+            r.accepted = dlg.exec() == QDialog::Accepted && !dlg.Chosen.isEmpty();
+            if (r.accepted)
+                r.outputs.insert(QStringLiteral("name"), dlg.Chosen);
             return r;
         });
     ui.registerDialog(QStringLiteral("TChangePathDlg"), [](const QVariantMap& in, QWidget* parent) {

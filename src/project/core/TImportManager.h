@@ -89,6 +89,10 @@ public:
     TOnAfterClientLogin OnBeforeAvvio;
     TOnAfterClientLogin OnChangeFaseImp;
     TOnClickField OnAddFileGroupToMUList;
+    // The start wizard's conversion: the origin's database into a new SQL database of the
+    // kind at iTipoOrgDest (0 Firebird, 1 SQLite, 2 MS SQL Server, 3 Oracle, 4 InterBase,
+    // 5 MySQL).
+    std::function<void(QObject* Sender, int iTipoOrgDest)> OnTraslateSQL;
 
     plat::TColor ColorFontDestinazione = plat::clMaroon;
     plat::TColor ActiveTable = plat::clGreen;
@@ -235,11 +239,44 @@ public:
     // whatever the rule list has selected. The number; 0 when the phase no longer holds it.
     int UpdateRegola(int numero, TTipoRegola tipo, const QString& origine,
         const QString& destinazione, const QString& parametri, plat::TColor colore);
-    // Opens the editor of the rule's kind for the rule with this running number: the
-    // advanced rule window ("TRegoleAvDlg", left open beside the main window) for a content
-    // rule, the expression editor ("TExpressin_dlg") for an expression rule, which is
-    // rewritten when the editor is confirmed. True only when the advanced rule window opened.
-    bool EditRegola(int numero);
+    // A double click on the rule with this running number: the editor of its kind, from the
+    // one table of editors (TImportManager_RuleEditors.cpp), placed near position. A lookup
+    // clicked within 20 pixels of its item's start (mouseX) opens nothing here: the list then
+    // opens its lookup window. A kind without an editor says so. True when the advanced rule
+    // window (left open beside the main window) or the key-field dialog ran.
+    bool EditRegola(int numero, QPoint position = {}, int mouseX = 20);
+    // Whether the table of editors has one for the kind.
+    static bool HasRuleEditor(TTipoRegola kind);
+    // The editor of the rule's kind (or the message that there is none); EditRegola's result.
+    bool OpenRuleEditor(int numero, const tRegola& rule, QPoint position);
+
+    // ---- Lookup groups (TImportManager_Lookups.cpp) ----
+    //
+    // A lookup (kind 17) and the rules sharing its link number form a group. Opening the
+    // lookup window for a lookup remembers its colour, side and table, which the rules made
+    // in that window (kind 18) take.
+
+    // For a kind-17 rule: remembers the lookup and asks the host to show its window
+    // (OnShowLookup) at position. Other rules: nothing. Always false.
+    bool ClickRegolaLookup(int numero, QPoint position = {});
+    // The window of the first lookup (running-number order) with this link number, opened
+    // with no item text; the remembered colour stays. Nothing when no lookup has the link.
+    void OpenLookupDlg(int collegamento, QPoint position = {});
+    void HideLookDgl();
+    plat::TColor GetColorRegolaLookup() const { return m_lookupColour; }
+    QString GetTableNameRegolaLookup() const { return m_lookupTable; }
+    int GetCurTipoOrigine() const { return m_lookupSide; }
+    // The running number of the lookup whose group the rule belongs to, found by the rule's
+    // link number (two groups may read the same table); the lookup itself gives its own
+    // number. 0 when the rule or its lookup is not there.
+    int GetParentLookup(int numero) const;
+    // The link number of a lookup rule: its own, else the one in its parameters.
+    static int LookupLink(const tRegola& rule);
+    // Set by the host that owns the lookup window: show it for the lookup rule (itemText the
+    // clicked item's text, empty when opened by link number), and hide it.
+    std::function<void(const tRegola& lookup, const QString& itemText, QPoint position)>
+        OnShowLookup;
+    std::function<void()> OnHideLookup;
 
     // Deletes the rule at position after asking ("IDS_IM5"); a lookup takes its group along.
     void DeleteRegola(int position);
@@ -383,7 +420,8 @@ public:
     bool AskSaveProject(bool longForm);
     // Replaces the project by a new one with one phase, after the save question. With an
     // empty name the name is asked ("IDS_IM1", default "Phase1"); an empty answer changes
-    // nothing. False when nothing changed.
+    // nothing. A project made so (unless unattended) then shows the start wizard
+    // ("TActionStartDlg", input "manager"). False when nothing changed.
     bool NewProject(const QString& firstPhase);
     // After the save question, asks for a project file ("*.tsp") and opens it; true when a
     // file was opened. The dialog starts in the last project folder.
@@ -481,6 +519,62 @@ public:
     // Moves the phase table to the row named name (letter case ignored).
     bool LocatePhase(const QString& name) const;
 
+    // ---- Project templates (TImportManager_Templates.cpp) ----
+    //
+    // A template (*.TTD) is one record (docs/formats.md, "Template file"): the project record
+    // with its nested tables (PROGETTO), the destination table's empty layout (DESTINAZIONE),
+    // the origin's record layout (TRACCIATO), the destination's kind code (EXTDEST), the
+    // destination table's file name (DESTNAME), the layout's file name (TRACCIATONAME) and a
+    // description (Message).
+
+    // What a template file holds, read and checked whole; nothing of the project changes.
+    struct TemplateContent {
+        std::shared_ptr<plat::MemTable> project; // the project record (one row)
+        std::shared_ptr<plat::MemTable> destination; // the empty destination layout
+        std::shared_ptr<plat::MemTable> layout; // the record layout; null when none
+        QString extDest;
+        QString destName;
+        QString layoutName;
+        QString message;
+    };
+    // Reads and checks a template: one record with a project record in PROGETTO whose phases
+    // can be read, streams that read, and DESTNAME and TRACCIATONAME plain file names (no
+    // folder part, not "." or ".."). Throws plat::FileError whose message starts with "F19"
+    // ("File template non valido") and names what is wrong.
+    static TemplateContent ReadTemplate(const QString& fileName);
+    // The kind code (TipoFile) of the template's first phase (lowest Ordine) on a side (0
+    // origin, 1 destination), read through a scratch endpoint without connecting; the open
+    // project's endpoints are not touched. Empty for an endpoint without a file kind.
+    QString TemplatePhaseKind(const QString& fileName, int side);
+    // Writes the project, as last brought up to date in memory, as a template to fileName
+    // (atomically). The state does not change. Throws plat::FileError when it cannot.
+    void SaveProjectAsTemplate(const QString& fileName);
+    // Asks a file name (the program's TEMPLATE folder, "<project>.TTD") and writes the
+    // template; after it, "F20" ("Template salvato come") with the file name. Always false.
+    bool SaveProjectAsT();
+    // The template window ("TTemplateList"; inputs "manager" and "templateFile", the preset;
+    // outputs "templateFile", "origin": the origin database or folder, "destination": the
+    // destination folder), then NewProjectFromTemplate. False when nothing was created.
+    bool NewProjectTemplate(const QString& templateFile = {});
+    // A new project from the template: after the save question, the template is read and
+    // checked and the destination folder must exist, all before the open project is touched
+    // (a refusal says why and changes nothing; a project or destination file already there is
+    // replaced only after the user agreed). Then the project is reset, the empty destination
+    // file and the record layout are written into the destination folder, every phase points
+    // at origin and destFolder, and the project is saved as <destFolder>/<DESTNAME>.tsp.
+    bool NewProjectFromTemplate(
+        const QString& templateFile, const QString& origin, const QString& destFolder);
+    // An empty destination file of the table's layout for the kinds that are files of the
+    // system's own dataset format ("BIN", "CDS", "CDC" and the tax-export kinds); any other
+    // kind writes nothing. False when nothing was written.
+    static bool CreaDestFile(plat::DataSet& table, const QString& fileName, const QString& kind);
+    // target re-created empty with source's field definitions (type, name, size only).
+    static void CreaCopyDataSet(plat::DataSet& source, plat::MemTable& target);
+
+private:
+    void ResetProjectForTemplate();
+
+public:
     // ---- Endpoint services of the project (ProjectLink) ----
 
     // The record-layout template path a template start sets; empty otherwise.
@@ -1332,6 +1426,10 @@ private:
     bool m_inEditPath = false;
     bool m_comboWired = false;
     bool m_changePaths = false;
+    // The lookup whose window was opened last (its group's new rules take these).
+    plat::TColor m_lookupColour = plat::clMaroon;
+    int m_lookupSide = 0;
+    QString m_lookupTable;
     // Auxiliary tables by upper-case name; child windows by number.
     std::map<QString, OwnedTable> m_auxCache;
     std::map<int, QObject*> m_childForms;

@@ -109,6 +109,9 @@ bool TImportManager::NewProject(const QString& firstPhase)
     if (OnTitleChange)
         OnTitleChange(this);
     SetStato(spNew);
+    if (firstPhase.isEmpty() && !HasCommandLineParams && MayAsk())
+        plat::Ui::instance().runDialog(QStringLiteral("TActionStartDlg"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) } });
     return true;
 }
 

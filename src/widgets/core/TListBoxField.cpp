@@ -651,7 +651,7 @@ void TListBoxField::AddRegolaLookupFieldChild(const QString& destination,
     p.link = link;
     p.parentItem = extra;
     ImportManager->AddRegolaAvanzata(
-        18, lookupField, destination, p.encode(), ImportManager->ColorRegoleAvanz, link);
+        18, lookupField, destination, p.encode(), ImportManager->GetColorRegolaLookup(), link);
 }
 
 void TListBoxField::UpdateRegola(

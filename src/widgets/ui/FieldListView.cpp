@@ -304,11 +304,9 @@ QMenu* FieldListView::buildMenu()
         QAction* a = m_menu->addAction(caption);
         a->setData(tag);
         // The rule dialogs these open come with their own windows later.
-        static const int originOff[] = { 2, 7, 9 };
-        static const int destinationOff[] = { 9 };
-        const auto& off = isOrigin
-            ? std::vector<int>(std::begin(originOff), std::end(originOff))
-            : std::vector<int>(std::begin(destinationOff), std::end(destinationOff));
+        static const std::vector<int> originOff = { 7, 9 };
+        static const std::vector<int> destinationOff = {};
+        const std::vector<int>& off = isOrigin ? originOff : destinationOff;
         a->setEnabled(std::find(off.begin(), off.end(), tag) == off.end());
         connect(a, &QAction::triggered, this, [this, tag] { menuCommand(tag); });
     }
@@ -340,6 +338,15 @@ void FieldListView::menuCommand(int tag)
     }
     if (tag == 1) {
         m_model->FiltroNonCollegati(!m_model->GetFiltroNonCollegati());
+        return;
+    }
+    // "Accetta record se.." on an origin field, "Salva record se.." on a destination field.
+    if ((isOrigin && tag == 2) || (!isOrigin && tag == 9)) {
+        if (!field.isEmpty())
+            plat::Ui::instance().runDialog(QStringLiteral("TAcccettaRecordDlg"),
+                { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(pm) },
+                    { QStringLiteral("destination"), !isOrigin },
+                    { QStringLiteral("field"), field } });
         return;
     }
     if (isOrigin) {

@@ -7,7 +7,9 @@
 #include "widgets/core/TAddColonneCore.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/ValueListModel.h"
+#include "widgets/ui/TAcccettaRecordDlg.h"
 #include "widgets/ui/TAddColonneDlg.h"
+#include "widgets/ui/TCopyNextRec.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TExpressin_dlg.h"
 #include "widgets/ui/TMultiProjectImport.h"
@@ -37,7 +39,8 @@ TImportManager* managerOf(const QVariantMap& inputs)
 
 QStringList importDialogNames()
 {
-    return { QStringLiteral("TAddColonneDlg"), QStringLiteral("TExpressin_dlg"),
+    return { QStringLiteral("TAcccettaRecordDlg"), QStringLiteral("TAddColonneDlg"),
+        QStringLiteral("TCopyNextRec"), QStringLiteral("TExpressin_dlg"),
         QStringLiteral("TMultiProjectImport"), QStringLiteral("TParamImp"),
         QStringLiteral("TPassLock"), QStringLiteral("TQueryVariabili"),
         QStringLiteral("TRegoleAvDlg"), QStringLiteral("TSetValFisso_DLG"),
@@ -59,6 +62,38 @@ void registerImportDialogs(plat::QtUi& ui)
                 inputs.value(QStringLiteral("grid")).value<QObject*>());
             TAddColonneDlg dlg(*importer, grid, parent);
             r.accepted = dlg.exec() == QDialog::Accepted || dlg.core().FieldAdded;
+            return r;
+        });
+
+    // The accept-record rule: "manager", "destination" (kind 14), "number" of the rule edited
+    // (0 or none for a new one on "field"); output "number", the rule stored.
+    ui.registerDialog(
+        QStringLiteral("TAcccettaRecordDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = managerOf(inputs);
+            if (!pm)
+                return r;
+            TAcccettaRecordDlg dlg(*pm, inputs.value(QStringLiteral("destination")).toBool(),
+                inputs.value(QStringLiteral("number")).toInt(),
+                inputs.value(QStringLiteral("field")).toString(), parent);
+            r.accepted = dlg.exec() == QDialog::Accepted && dlg.Stored > 0;
+            r.outputs.insert(QStringLiteral("number"), dlg.Stored);
+            return r;
+        });
+
+    // The copy-from-following-records rules: "manager", "page" (0 kind 36, 1 kind 37),
+    // "number" of the rule edited (0 or none for a new one); output "number".
+    ui.registerDialog(
+        QStringLiteral("TCopyNextRec"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = managerOf(inputs);
+            if (!pm)
+                return r;
+            TCopyNextRec dlg(*pm, inputs.value(QStringLiteral("number")).toInt(),
+                inputs.value(QStringLiteral("page")).toInt(), parent);
+            dlg.exec();
+            r.accepted = dlg.Stored > 0;
+            r.outputs.insert(QStringLiteral("number"), dlg.Stored);
             return r;
         });
 

@@ -14,6 +14,7 @@
 #include "widgets/ui/TCestino.h"
 #include "widgets/ui/TLocateTableDlg.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -80,6 +81,14 @@ ImportLists::ImportLists(TImportManager& manager, RuleListModel& rules, QObject*
         ShowTables();
     };
 
+    manager.OnShowLookup = [this](const tRegola& rule, const QString& itemText, QPoint place) {
+        showLookup(rule, itemText, place);
+    };
+    manager.OnHideLookup = [this] {
+        if (m_lookupWindow)
+            m_lookupWindow->hide();
+    };
+
     m_rules->setObjectName(QStringLiteral("ListRegoleShown"));
     m_rules->SetRules(&rules);
     m_rules->OnStateChange = [this](QObject*) { emit stateChanged(); };
@@ -99,6 +108,8 @@ ImportLists::~ImportLists()
         pm.ListBoxFieldOrg = nullptr;
     if (pm.ListBoxFieldDest == m_dest)
         pm.ListBoxFieldDest = nullptr;
+    pm.OnShowLookup = {};
+    pm.OnHideLookup = {};
     pm.OnAfterOpenProject = m_beforeOpen;
     pm.OnChangeFaseImp = m_beforePhase;
     if (TImporter* org = pm.GetImporterOrg()) {
@@ -190,13 +201,17 @@ QWidget* ImportLists::rulesPanel(QWidget* parent)
     connect(m_ruleSearch, &QLineEdit::textChanged, m_rules, &TListBoxRegole::SetSearchText);
     m_ruleView = new RuleListView(m_rules, panel);
     m_ruleView->setObjectName(QStringLiteral("ListRegole"));
+    // The rule's editor first; what it leaves (a lookup clicked at the start of its item)
+    // opens the lookup window.
     connect(m_ruleView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
-        // A lookup rule double-clicked on its check-box side shows its lookup table; anywhere
-        // else, as every rule, its editor.
-        if (m_ruleView->PressX() < 20 && ClickRegolaLookup(at.row()))
+        if (!m_manager)
             return;
-        if (m_manager)
-            m_manager->EditRegola(m_rules->RuleNumber(at.row()));
+        const QRect item = m_ruleView->visualRect(at);
+        const int x = m_ruleView->PressX();
+        const QPoint place = m_ruleView->viewport()->mapToGlobal(item.bottomLeft());
+        const int number = m_rules->RuleNumber(at.row());
+        if (!m_manager->EditRegola(number, place, x) && m_manager)
+            m_manager->ClickRegolaLookup(number, place);
     });
     connect(m_ruleView, &RuleListView::listPressed, this, [this] {
         if (m_lookupWindow)
@@ -215,13 +230,19 @@ bool ImportLists::ClickRegolaLookup(int row)
     auto it = m_manager->MapRegole.find(m_rules->RuleNumber(row));
     if (it == m_manager->MapRegole.end() || it->second.Tipo != 17)
         return false;
+    m_manager->ClickRegolaLookup(it->first);
+    return m_lookupWindow && m_lookupWindow->isVisible();
+}
+
+void ImportLists::showLookup(const tRegola& rule, const QString& itemText, QPoint place)
+{
     if (!m_lookupWindow) {
         m_lookupWindow = new TLocateTableDlg(m_ruleView ? m_ruleView->window() : nullptr);
         m_lookupWindow->setObjectName(QStringLiteral("LocateTableDlg"));
     }
-    const int src = m_rules->mapToSource(m_rules->index(row, 0)).row();
-    if (!m_lookupWindow->ShowLookup(*m_manager, it->second, m_rules->Rules()->ItemText(src)))
-        return false;
+    if (!m_manager || !m_lookupWindow->ShowLookup(*m_manager, rule, itemText))
+        return;
+    if (!place.isNull())
+        m_lookupWindow->move(place);
     m_lookupWindow->show();
-    return true;
 }

@@ -8,6 +8,7 @@
 #include "endpoints/core/ComponentEvents.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 class FieldListView;
@@ -20,6 +21,7 @@ class TImportManager;
 class TListBoxField;
 class TListBoxRegole;
 class TLocateTableDlg;
+struct tRegola;
 
 class ImportLists : public QObject {
     Q_OBJECT
@@ -44,7 +46,8 @@ public:
     QLineEdit* ruleSearch() const { return m_ruleSearch; }
     // The lookup window of the last lookup rule double-clicked (null before).
     TLocateTableDlg* lookupWindow() const { return m_lookupWindow; }
-    // Shows the lookup window for the rule of the shown row, when it is a lookup.
+    // Shows the lookup window for the rule of the shown row, when it is a lookup (through
+    // the project, which remembers the lookup being extended).
     bool ClickRegolaLookup(int row);
     // Opens both endpoints' current tables (their structure at least) so that the field
     // lists show their fields; done when a project is opened and when the phase changes.
@@ -55,6 +58,7 @@ signals:
     void stateChanged();
 
 private:
+    void showLookup(const tRegola& rule, const QString& itemText, QPoint place);
     QWidget* fieldPanel(
         TListBoxField* model, FieldListView*& view, const QString& name, QWidget* parent);
 
