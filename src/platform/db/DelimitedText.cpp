@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace plat {
 
 // ---------------------------------------------------------------- problems
@@ -186,8 +191,10 @@ void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProble
             QStringLiteral("Cannot open file %1: %2").arg(fileName, m_file.errorString()));
     const qint64 size = m_file.size();
     const char* data = nullptr;
-    if (size > 0)
-        data = reinterpret_cast<const char*>(m_file.map(0, size));
+    if (size > 0) {
+        m_map = m_file.map(0, size);
+        data = reinterpret_cast<const char*>(m_map);
+    }
     QByteArray read;
     qsizetype n = qsizetype(size);
     if (!data) { // not mappable (a pipe, a special file): read it whole instead
@@ -203,6 +210,9 @@ void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProble
     if (!owned.isNull() && text.data() == owned.constData()) {
         m_owned = std::move(owned);
         m_data = m_owned.constData();
+        if (m_map) // the converted copy is read instead
+            m_file.unmap(const_cast<uchar*>(m_map));
+        m_map = nullptr;
     } else if (!read.isNull()) {
         m_owned = std::move(read);
         m_data = m_owned.constData() + (text.data() - data);
@@ -216,9 +226,26 @@ void TextFileBytes::close()
 {
     if (m_file.isOpen())
         m_file.close(); // also unmaps
+    m_map = nullptr;
     m_owned.clear();
     m_data = nullptr;
     m_size = 0;
+}
+
+void TextFileBytes::releaseBefore(qsizetype offset)
+{
+#ifdef Q_OS_UNIX
+    if (!m_map || offset <= 0)
+        return;
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype upTo
+        = (m_data + std::min(offset, m_size)) - reinterpret_cast<const char*>(m_map);
+    const qsizetype length = upTo / page * page;
+    if (length > 0)
+        madvise(const_cast<uchar*>(m_map), size_t(length), MADV_DONTNEED);
+#else
+    Q_UNUSED(offset);
+#endif
 }
 
 // ---------------------------------------------------------------- the scanner

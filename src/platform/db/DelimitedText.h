@@ -87,6 +87,9 @@ public:
     // Throws FileError when the file cannot be opened or read.
     void open(const QString& fileName, LegacyCodec legacy, TextProblems* problems);
     void close();
+    // Lets the memory go of the text before offset (pages of the mapped file, read again from
+    // the file should they be looked at once more); nothing when the text is a converted copy.
+    void releaseBefore(qsizetype offset);
     const char* data() const { return m_data; }
     qsizetype size() const { return m_size; }
     TextEncoding encoding() const { return m_encoding; }
@@ -100,6 +103,7 @@ public:
 private:
     QFile m_file;
     QByteArray m_owned;
+    const uchar* m_map = nullptr;
     const char* m_data = nullptr;
     qsizetype m_size = 0;
     TextEncoding m_encoding = TextEncoding::Utf8;
