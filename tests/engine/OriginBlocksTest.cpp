@@ -122,8 +122,9 @@ TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
 
     EXPECT_GT(pm.LastRunCounts.discarded, 0);
     expectSameRuns(*viaWhole, *viaBlocks, kCompared, blockLines, blockCounts);
-    // The column types come from the whole file: the last record's text keeps PREZZO a text.
-    EXPECT_EQ(viaBlocks->column("PREZZO", "ID").value(0), qs("1,50"));
+    // The column types come from the whole file: the last record's text keeps PREZZO a text
+    // (the accept test keeps the records of Bari, the first of them record 10).
+    EXPECT_EQ(viaBlocks->column("PREZZO", "ID").value(0), qs("10,50"));
 }
 
 // A key repeated in record 450 fails its commit block: the blocks before it stay, the origin
@@ -143,8 +144,14 @@ TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
     ASSERT_TRUE(tookBatch()) << text().toStdString();
     EXPECT_TRUE(pm.RunFailed);
     EXPECT_FALSE(origin() && origin()->Active());
-    const QString blockError = pm.RunError;
-    const QStringList blockFailed = linesStarting(qs("[P1] Blocco dal record "));
+    // The messages, each table's name read "<table>".
+    auto named = [](QStringList lines, const ScratchTable& t) {
+        for (QString& l : lines)
+            l.replace(t.name, qs("<table>"), Qt::CaseInsensitive);
+        return lines;
+    };
+    const QStringList blockError = named({ pm.RunError }, *viaBlocks);
+    const QStringList blockFailed = named(linesStarting(qs("[P1] Blocco dal record ")), *viaBlocks);
     const QStringList blockCommitted = linesStarting(qs("[P1] Record già scritti e confermati: "));
 
     org.csv(dir.path(), qs("ORIGINE.CSV"));
@@ -158,17 +165,19 @@ TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
     ASSERT_EQ(blockFailed.size(), 1) << text().toStdString();
     EXPECT_TRUE(blockFailed.front().startsWith(qs("[P1] Blocco dal record 401 non scritto: ")))
         << blockFailed.front().toStdString();
-    EXPECT_EQ(blockFailed, linesStarting(qs("[P1] Blocco dal record ")));
+    EXPECT_EQ(blockFailed, named(linesStarting(qs("[P1] Blocco dal record ")), *viaWhole));
     EXPECT_EQ(blockCommitted, linesStarting(qs("[P1] Record già scritti e confermati: ")));
-    EXPECT_EQ(blockError.toStdString(), pm.RunError.toStdString());
+    // The failure names the refused record, read again from the file for the origin in blocks.
+    EXPECT_EQ(blockError, named({ pm.RunError }, *viaWhole));
+    EXPECT_TRUE(blockError.front().endsWith(qs(" RecNo.450"))) << blockError.front().toStdString();
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Phases whose rules need the whole origin (an origin filter, a copy from the next record, an
-// expression, the record loop) find it loaded whole, as before.
+// Phases whose rules need the whole origin (a copy from the next record, an expression, the
+// record loop) find it loaded whole, as before.
 struct WholeCase {
     const char* name;
     RuleSpec rule;
@@ -197,7 +206,6 @@ TEST_P(WholeOrigin, IsLoadedForAPhaseThatNeedsIt)
 }
 
 const WholeCase kWholeCases[] = {
-    { "OriginFilter", { 32, " ", " ", qs("ID > 600") }, false, 400 },
     { "CopyFromTheNextRecord", { 36, "NOTA", "NOTA", params({ "1" }) }, false, kRows },
     { "Expression", { 69, " ", "NUM", qs("ID * 2") }, false, kRows },
     { "RecordLoop", { 10, " ", "FISSO", params({ "Roma", "0", "0" }) }, true, kRows },

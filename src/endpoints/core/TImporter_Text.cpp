@@ -8,6 +8,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TextBlockRecord.h"
 #include "endpoints/core/UiPulse.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DateCell.h"
@@ -550,6 +551,15 @@ public:
     bool advance(qint64 maxRecords);
     void writeRows(plat::MemTable& dest);
     void logCutValues() const;
+    // Forgets the staged records (a block read past).
+    void dropStaged()
+    {
+        for (Column& c : m_columns) {
+            c.bytes.clear();
+            c.ends.clear();
+        }
+        m_records = 0;
+    }
     void finishProgress() { m_pulse.finish(100); }
 
 private:
@@ -911,37 +921,75 @@ public:
 
     bool nextBlock() override
     {
-        if (m_table.Active() && !m_table.IsEmpty())
-            m_table.EmptyDataSet();
-        if (m_done)
+        if (!m_more)
             return false;
         m_more = m_load.advance(m_blockRows);
         const qint64 rows = m_load.records();
-        m_table.setRecNoBase(int(m_before));
-        m_load.writeRows(m_table);
-        m_before += rows;
-        if (!m_more) {
-            m_done = true;
-            m_load.logCutValues();
-            m_src.close();
+        if (rows == 0)
+            return false;
+        show(rows);
+        return true;
+    }
+
+    bool showRecord(qint64 record)
+    {
+        if (record > m_before - m_inTable && record <= m_before)
+            return true;
+        m_load.beginLines();
+        m_before = 0;
+        m_inTable = 0;
+        m_more = true;
+        while (m_more) {
+            m_more = m_load.advance(m_blockRows);
+            const qint64 rows = m_load.records();
+            if (rows == 0)
+                break;
+            if (record <= m_before + rows) {
+                show(rows);
+                return true;
+            }
+            m_load.dropStaged();
+            m_before += rows;
         }
-        return rows > 0;
+        return false;
     }
 
     qint64 records() const override { return m_total; }
 
 private:
+    // The staged rows become the table's records in place of the block before.
+    void show(qint64 rows)
+    {
+        if (!m_table.IsEmpty())
+            m_table.EmptyDataSet();
+        m_table.setRecNoBase(int(m_before));
+        m_load.writeRows(m_table);
+        m_before += rows;
+        m_inTable = rows;
+        if (!m_more && !m_cutLogged) {
+            m_cutLogged = true;
+            m_load.logCutValues();
+        }
+    }
+
     plat::TextFileBytes m_src;
     DelimitedLoad m_load;
     plat::MemTable& m_table;
     const qint64 m_blockRows;
     qint64 m_total = 0;
-    qint64 m_before = 0; // records of the blocks before the one in the table
+    qint64 m_before = 0; // records up to the end of the block in the table
+    qint64 m_inTable = 0;
     bool m_more = true;
-    bool m_done = false;
+    bool m_cutLogged = false;
 };
 
 } // namespace
+
+bool showTextRecord(TextBlocks& blocks, qint64 record)
+{
+    auto* delimited = dynamic_cast<DelimitedBlocks*>(&blocks);
+    return delimited && delimited->showRecord(record);
+}
 
 void TImporter::EndTextBlocks()
 {

@@ -19,6 +19,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TextBlockRecord.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
 #include "platform/db/BatchMoveSQLWriter.h"
@@ -568,6 +569,12 @@ void BatchRun::move(
         }
         // The origin stays on the refused record, as the record loop leaves it, so that the
         // run's failure names that record.
+        if (blocks && bm->FailedRow() > 0 && org->Active()) {
+            try {
+                showTextRecord(*blocks, bm->FailedRow());
+            } catch (const std::exception&) {
+            }
+        }
         if (bm->FailedRow() > org->RecNoBase() && org->Active()
             && bm->FailedRow() <= org->RecNoBase() + org->RecordCount()) {
             try {
