@@ -5,7 +5,8 @@
 // the mariadb client's LOAD DATA LOCAL INFILE of the same file, in one run. Every path runs as
 // a process of its own, so that each has its own wall time, CPU time and peak memory; the
 // ratios are to the tool of the same database. Each table's row count is checked afterwards.
-// The batch run's time is also split into the origin's opening and the move.
+// Each run opens the origin itself, as an unattended run does (so the batch path reads the
+// delimited origin a block at a time).
 // Usage: run_bench [rows] [loop|batch]   (the servers from CALPURNA_TEST_PG_* and
 //                                         CALPURNA_TEST_MARIADB_*; each is skipped when unset)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE   (one run)
@@ -151,18 +152,9 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
         pm.MapRegole[c] = tRegola(1, name, name, QString(), plat::TColor(0), QString(), true);
     }
     pm.DisableOptimize = !batch;
-    QElapsedTimer t;
-    t.start();
-    double opening = 0;
-    if (batch) {
-        if (!org.imp.OpenTableR(org.imp.TableName, -1)) {
-            std::fprintf(stderr, "origin not opened: %s\n", qPrintable(org.imp.OpenError));
-            return 1;
-        }
-        opening = t.elapsed() / 1000.0;
-    }
+    // The origin is opened by the run itself, as in an unattended run: the batch path reads
+    // it a block at a time.
     pm.Importa(false, true, nullptr);
-    const double s = t.elapsed() / 1000.0;
     pm.MemoInfo = nullptr;
     if (pm.RunFailed) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(pm.RunError));
@@ -173,9 +165,6 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
             stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");
         return 1;
     }
-    if (batch)
-        std::printf("  %s batch path: origin opened in %.2f s, the move %.2f s\n", d.what, opening,
-            s - opening);
     std::fflush(stdout);
     return 0;
 }

@@ -18,6 +18,7 @@
 // TImporter_Layout.cpp (fixed-layout text), TImporter_Fields.cpp (field lists).
 
 #include "endpoints/core/ComponentEvents.h"
+#include "endpoints/core/TextBlocks.h"
 
 #include <QObject>
 #include <QString>
@@ -249,6 +250,16 @@ public:
     // The lines the last delimited load left out because they hold no record (no separator,
     // not blank); each is told in the run log, and the run's summary counts them.
     qint64 LinesLeftOut = 0;
+    // Records per block of the next delimited load when it may read the file a block at a
+    // time (the batch path of a phase that reads its origin once, in order); 0 loads it
+    // whole. The load takes the setting and sets it back to 0.
+    int TextBlockRows = 0;
+    // The block read of the last delimited load, while its table holds one block of the file;
+    // null when the table holds the whole file.
+    TextBlocks* TextBlockRead() const { return m_textBlocks.get(); }
+    // Ends a block read: the file is let go and the table, which holds only the last block,
+    // is closed, so that whoever reads the table next loads it whole.
+    void EndTextBlocks();
     QString TagDuplicati;
     bool CompressRest = true;
     int PaginazioneRest = 0;
@@ -964,6 +975,7 @@ private:
     // The connection SetActive made, which the endpoint frees; a connection handed in from
     // outside (Connection set by the caller) is never closed or freed by the endpoint.
     plat::Connection* m_ownConnection = nullptr;
+    std::unique_ptr<TextBlocks> m_textBlocks;
 
     void closeConnection();
     bool reselectDatabase(QStringList* params);

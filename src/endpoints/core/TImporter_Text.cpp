@@ -8,6 +8,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TextBlockRecord.h"
 #include "endpoints/core/UiPulse.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DateCell.h"
@@ -34,6 +35,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -498,6 +500,8 @@ void logProblems(
 
 // One delimited load, in its steps: the line pass (skipped lines, the keep test, the repair,
 // the header, the values staged per column), then the table's structure, then its rows.
+// Read a block at a time, the first pass only looks at the values (types, sizes, the count),
+// and a second pass over the same lines stages and writes one block of records after another.
 class DelimitedLoad {
 public:
     DelimitedLoad(TImporter& imp, QString fileName, plat::TextFileBytes& src)
@@ -525,11 +529,38 @@ public:
 
     plat::TextProblems& problems() { return m_problems; }
     int columnCount() const { return m_nColumns; }
+    qint64 records() const { return m_records; }
 
-    // The line pass; false when no line was kept.
+    // What the line pass does with each value: looks at it (the types and sizes it allows),
+    // stages it for the table, or both (the whole load).
+    void setPass(bool observe, bool stage)
+    {
+        m_observe = observe;
+        m_stage = stage;
+    }
+    // The line pass over the whole file; false when no line was kept.
     bool readLines();
     // The table's structure and rows from the staged columns.
     void writeTable(plat::MemTable& dest);
+
+    // Read a block at a time: the structure from what the first pass saw, then the line pass
+    // again, maxRecords staged at a time (false once the file is done), each block's rows
+    // written into the table in place of the previous block's.
+    void createTable(plat::MemTable& dest);
+    void beginLines();
+    bool advance(qint64 maxRecords);
+    void writeRows(plat::MemTable& dest);
+    void logCutValues() const;
+    // Forgets the staged records (a block read past).
+    void dropStaged()
+    {
+        for (Column& c : m_columns) {
+            c.bytes.clear();
+            c.ends.clear();
+        }
+        m_records = 0;
+    }
+    void finishProgress() { m_pulse.finish(100); }
 
 private:
     bool keep(const char* p, qsizetype n, int kept) const;
@@ -553,6 +584,12 @@ private:
     UiPulse m_pulse;
 
     std::vector<Column> m_columns;
+    std::vector<plat::FieldType> m_types; // the table's, once made
+    bool m_observe = true;
+    bool m_stage = true;
+    int m_skip = 0;
+    qint64 m_released = 0; // the mapped text before this offset has been let go
+    qint64 m_cutValues = 0;
     QStringList m_names; // the names list of the header (string mode)
     QStringList m_headerValues; // the header's values as parsed (analysed mode)
     int m_nColumns = 0;
@@ -577,19 +614,44 @@ bool DelimitedLoad::keep(const char* p, qsizetype n, int kept) const
 
 bool DelimitedLoad::readLines()
 {
-    TImporter& imp = m_imp;
-    int skip = imp.IgnoreTextRowNum;
-    imp.NumRiga = 0;
+    beginLines();
+    advance(0);
+    return m_imp.NumRiga > 0 && m_nColumns > 0;
+}
+
+void DelimitedLoad::beginLines()
+{
+    m_imp.NumRiga = 0;
+    m_skip = m_imp.IgnoreTextRowNum;
+    m_names.clear();
+    m_headerValues.clear();
+    m_records = 0;
+    m_released = 0;
     m_scan.setText(m_src.data(), m_src.size());
-    while (m_scan.next()) {
+}
+
+// Up to maxRecords records staged (0: no limit); true when it stopped at the limit.
+bool DelimitedLoad::advance(qint64 maxRecords)
+{
+    TImporter& imp = m_imp;
+    const qint64 start = m_records;
+    // The file's pages the scanner has passed are let go now and then, so that a large
+    // mapped file does not stay in memory as it is read.
+    constexpr qint64 kReleaseEvery = qint64(16) << 20;
+    while (!(maxRecords > 0 && m_records - start >= maxRecords) && m_scan.next()) {
         m_scan.reportProblems(m_problems);
         const qint64 recordLine = m_scan.line();
         const char* const lineStart = m_scan.recordData();
         const qsizetype lineLen = m_scan.recordSize();
-        m_pulse.tick(int(m_scan.position() * 100 / std::max<qsizetype>(m_src.size(), 1)));
+        if (m_observe)
+            m_pulse.tick(int(m_scan.position() * 100 / std::max<qsizetype>(m_src.size(), 1)));
+        if (m_scan.offset() - m_released > kReleaseEvery) {
+            m_src.releaseBefore(m_scan.offset());
+            m_released = m_scan.offset();
+        }
 
-        if (skip > 0) {
-            --skip;
+        if (m_skip > 0) {
+            --m_skip;
             continue;
         }
         // A line without the separator is no record (the repair makes one of any later line);
@@ -606,7 +668,9 @@ bool DelimitedLoad::readLines()
                 continue;
             imp.NumSeparatori = imp.ContaSeparatori(QString::fromUtf8(lineStart, lineLen));
             m_nColumns = imp.NumSeparatori + 1;
-            m_columns.assign(size_t(m_nColumns), Column());
+            // The second pass of a block read keeps what the first saw of each column.
+            if (m_types.empty())
+                m_columns.assign(size_t(m_nColumns), Column());
             m_scan.setMaxCells(size_t(m_nColumns));
             m_lineScan.setMaxCells(size_t(m_nColumns));
         }
@@ -640,8 +704,7 @@ bool DelimitedLoad::readLines()
         }
         stageRecord(*scan, recordLine);
     }
-    m_src.close();
-    return imp.NumRiga > 0 && m_nColumns > 0;
+    return maxRecords > 0 && m_records - start >= maxRecords;
 }
 
 // One record: a value per column; values past the last column are reported.
@@ -654,6 +717,7 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
     if (extra)
         m_problems.add(plat::TextProblem::ExtraFields, line, m_scan.offset(), m_nColumns,
             m_scan.recordData(), m_scan.recordSize());
+    const bool analyse = m_observe && !m_imp.DisableCSVOptimize;
     for (int i = 0; i < m_nColumns; ++i) {
         Column& col = m_columns[size_t(i)];
         const char* v = nullptr;
@@ -673,15 +737,18 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
             }
         }
         if (n == 0) {
-            col.ends.push_back(quint32(col.bytes.size()) | Column::kNull);
+            if (m_stage)
+                col.ends.push_back(quint32(col.bytes.size()) | Column::kNull);
             continue;
         }
-        col.bytes.append(v, size_t(n));
-        if (col.bytes.size() >= Column::kNull)
-            throw plat::FileError(m_fileName,
-                QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
-        col.ends.push_back(quint32(col.bytes.size()));
-        if (!m_imp.DisableCSVOptimize)
+        if (m_stage) {
+            col.bytes.append(v, size_t(n));
+            if (col.bytes.size() >= Column::kNull)
+                throw plat::FileError(m_fileName,
+                    QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
+            col.ends.push_back(quint32(col.bytes.size()));
+        }
+        if (analyse)
             observe(col, v, n, m_settings);
     }
     ++m_records;
@@ -708,14 +775,21 @@ QStringList DelimitedLoad::fieldNames() const
     return fieldNames;
 }
 
-void DelimitedLoad::writeTable(plat::MemTable& destTable)
+void DelimitedLoad::writeTable(plat::MemTable& dest)
+{
+    createTable(dest);
+    writeRows(dest);
+    m_pulse.finish(100);
+    logCutValues();
+}
+
+void DelimitedLoad::createTable(plat::MemTable& dest)
 {
     TImporter& imp = m_imp;
-    plat::MemTable* const dest = &destTable;
     const QStringList names = fieldNames();
-    std::vector<plat::FieldType> types;
-    dest->Close();
-    dest->FieldDefs().Clear();
+    m_types.clear();
+    dest.Close();
+    dest.FieldDefs().Clear();
     for (int i = 0; i < m_nColumns; ++i) {
         const Column& c = m_columns[size_t(i)];
         plat::FieldType t = imp.DisableCSVOptimize ? plat::FieldType::ftWideString : typeOf(c);
@@ -723,11 +797,18 @@ void DelimitedLoad::writeTable(plat::MemTable& destTable)
         if (t == plat::FieldType::ftWideString)
             size = imp.DisableCSVOptimize ? imp.CVSFieldSize
                                           : int(std::max<qsizetype>(c.maxChars, imp.CVSFieldSize));
-        dest->FieldDefs().Add(names[i], t, size);
-        types.push_back(t);
+        dest.FieldDefs().Add(names[i], t, size);
+        m_types.push_back(t);
     }
+    dest.CreateDataSet();
+}
 
-    dest->CreateDataSet();
+// The staged records become the table's rows (appended), and the staged text is let go.
+void DelimitedLoad::writeRows(plat::MemTable& destTable)
+{
+    TImporter& imp = m_imp;
+    plat::MemTable* const dest = &destTable;
+    const std::vector<plat::FieldType>& types = m_types;
     dest->DisableControls();
     struct Enable {
         plat::MemTable* t;
@@ -737,7 +818,6 @@ void DelimitedLoad::writeTable(plat::MemTable& destTable)
     plat::RecordStore& store = *dest->store();
     std::vector<char16_t> buf;
     QStringDecoder dec(QStringDecoder::Utf8);
-    qint64 cutValues = 0;
     char numBuf[64];
     for (int ci = 0; ci < m_nColumns; ++ci) {
         Column& col = m_columns[size_t(ci)];
@@ -788,24 +868,137 @@ void DelimitedLoad::writeTable(plat::MemTable& destTable)
             default:
                 if (writeText(store, ci, rows[r], v, n,
                         imp.DisableCSVOptimize ? imp.CVSFieldSize : 0, buf, dec))
-                    ++cutValues;
+                    ++m_cutValues;
                 break;
             }
         }
+        col.bytes.clear();
+        col.ends.clear();
+        if (!m_observe) // a block: the next one needs the room again
+            continue;
         std::string().swap(col.bytes);
         std::vector<quint32>().swap(col.ends);
     }
     dest->EndBulkAppend();
-    m_pulse.finish(100);
-    if (cutValues)
-        logLine(imp,
-            e74(QStringLiteral("%1: %2 values longer than %3 characters were cut")
-                    .arg(m_fileName)
-                    .arg(cutValues)
-                    .arg(imp.CVSFieldSize)));
+    m_records = 0;
 }
 
+void DelimitedLoad::logCutValues() const
+{
+    if (m_cutValues)
+        logLine(m_imp,
+            e74(QStringLiteral("%1: %2 values longer than %3 characters were cut")
+                    .arg(m_fileName)
+                    .arg(m_cutValues)
+                    .arg(m_imp.CVSFieldSize)));
+}
+
+// The delimited load read a block at a time into the endpoint's table; it holds the file (mapped,
+// its passed pages let go) and the load's state between blocks.
+class DelimitedBlocks final : public TextBlocks {
+public:
+    DelimitedBlocks(TImporter& imp, const QString& fileName, int blockRows, plat::MemTable& table)
+        : m_load(imp, fileName, m_src)
+        , m_table(table)
+        , m_blockRows(blockRows)
+    {
+    }
+
+    plat::TextFileBytes& source() { return m_src; }
+    DelimitedLoad& load() { return m_load; }
+
+    // After the first pass: the table's structure, then the first block.
+    void start()
+    {
+        m_total = m_load.records();
+        m_load.finishProgress();
+        m_load.createTable(m_table);
+        m_load.setPass(false, true);
+        m_load.problems().clear(); // told by the first pass
+        m_load.beginLines();
+        nextBlock();
+    }
+
+    bool nextBlock() override
+    {
+        if (!m_more)
+            return false;
+        m_more = m_load.advance(m_blockRows);
+        const qint64 rows = m_load.records();
+        if (rows == 0)
+            return false;
+        show(rows);
+        return true;
+    }
+
+    bool showRecord(qint64 record)
+    {
+        if (record > m_before - m_inTable && record <= m_before)
+            return true;
+        m_load.beginLines();
+        m_before = 0;
+        m_inTable = 0;
+        m_more = true;
+        while (m_more) {
+            m_more = m_load.advance(m_blockRows);
+            const qint64 rows = m_load.records();
+            if (rows == 0)
+                break;
+            if (record <= m_before + rows) {
+                show(rows);
+                return true;
+            }
+            m_load.dropStaged();
+            m_before += rows;
+        }
+        return false;
+    }
+
+    qint64 records() const override { return m_total; }
+
+private:
+    // The staged rows become the table's records in place of the block before.
+    void show(qint64 rows)
+    {
+        if (!m_table.IsEmpty())
+            m_table.EmptyDataSet();
+        m_table.setRecNoBase(int(m_before));
+        m_load.writeRows(m_table);
+        m_before += rows;
+        m_inTable = rows;
+        if (!m_more && !m_cutLogged) {
+            m_cutLogged = true;
+            m_load.logCutValues();
+        }
+    }
+
+    plat::TextFileBytes m_src;
+    DelimitedLoad m_load;
+    plat::MemTable& m_table;
+    const qint64 m_blockRows;
+    qint64 m_total = 0;
+    qint64 m_before = 0; // records up to the end of the block in the table
+    qint64 m_inTable = 0;
+    bool m_more = true;
+    bool m_cutLogged = false;
+};
+
 } // namespace
+
+bool showTextRecord(TextBlocks& blocks, qint64 record)
+{
+    auto* delimited = dynamic_cast<DelimitedBlocks*>(&blocks);
+    return delimited && delimited->showRecord(record);
+}
+
+void TImporter::EndTextBlocks()
+{
+    if (!m_textBlocks)
+        return;
+    m_textBlocks.reset();
+    if (DataSet)
+        DataSet->Close();
+}
 
 void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
 {
@@ -814,6 +1007,10 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         return;
     NumSeparatori = 0;
     LinesLeftOut = 0;
+    // A new load of the endpoint's own table ends a block read of it.
+    const int blockRows = std::exchange(TextBlockRows, 0);
+    if (dest == DataSet)
+        m_textBlocks.reset();
 
     plat::TextFileBytes src;
     if (FileTextScript) {
@@ -831,10 +1028,35 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         return;
     }
 
+    if (blockRows > 0 && dest == DataSet) {
+        auto blocks = std::make_unique<DelimitedBlocks>(*this, fileName, blockRows, *dest);
+        DelimitedLoad& load = blocks->load();
+        blocks->source().open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
+        try {
+            load.setPass(true, false);
+            const bool kept = load.readLines();
+            LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
+            logProblems(*this, fileName, load.problems(), load.columnCount());
+            if (!kept) {
+                plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
+                return;
+            }
+            blocks->start();
+        } catch (const plat::Abort&) {
+            throw;
+        } catch (const plat::Error& e) {
+            logLine(*this, e.message());
+            throw plat::Abort();
+        }
+        m_textBlocks = std::move(blocks);
+        return;
+    }
+
     DelimitedLoad load(*this, fileName, src);
     src.open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
     try {
         const bool kept = load.readLines();
+        src.close();
         LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
         logProblems(*this, fileName, load.problems(), load.columnCount());
         if (!kept) {

@@ -19,6 +19,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TextBlockRecord.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
 #include "platform/db/BatchMoveSQLWriter.h"
@@ -276,6 +277,55 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
     return true;
 }
 
+bool BatchRun::readsOriginOnce(const TImportManager& pm)
+{
+    if (!carries(pm))
+        return false;
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva)
+            continue;
+        switch (rule.Tipo) {
+        // The value writers and tests of the record in hand, the string edits, the repeat of
+        // the last value, the destination emptied first, the origin's formats, the key update
+        // that walks the origin, and settings of the field lists and of remote endpoints.
+        case 1:
+        case 4:
+        case 5:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 13:
+        case 16:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 30:
+        case 33:
+        case 35:
+        case 40:
+        case 46:
+        case 48:
+        case 52:
+        case 53:
+        case 54:
+        case 56:
+        case 66:
+        case 71:
+            break;
+        // Lookups (their table may be the origin itself), expressions and statements (they may
+        // read the origin's table), the pre-pass edits and filter of the origin, and whatever
+        // the run does to the origin afterwards need the whole origin.
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 void BatchRun::run()
 {
     // The key update's "only empty fields" switch is the run's, not the project's.
@@ -323,6 +373,12 @@ void BatchRun::move(
     auto move = std::make_unique<plat::BatchMove>();
     auto reader = std::make_unique<plat::BatchMoveDataSetReader>(*org);
     reader->StayOnRow = true;
+    TextBlocks* blocks = m_run ? m_run->originBlocks : nullptr;
+    if (blocks)
+        reader->NextBlock = [blocks] { return blocks->nextBlock(); };
+    // The origin's records: those of the whole file when the dataset holds one block of it.
+    auto originCount
+        = [org, blocks]() -> qint64 { return blocks ? blocks->records() : org->RecordCount(); };
     auto writer = std::make_unique<TFDBatchMoveDataSetWriterQV>(*dest);
     m_reader = reader.get();
     m_writer = writer.get();
@@ -465,7 +521,7 @@ void BatchRun::move(
         bm->setWriter(std::move(writer));
 
         if (!silent && pm.ProgressBarMove) {
-            const int maximum = org->RecordCount() / bm->CommitCount;
+            const int maximum = int(originCount() / bm->CommitCount);
             pm.ProgressBarMove->setRange(0, maximum);
             pm.ProgressBarMove->setPosition(0);
             pm.ProgressBarMove->setVisible(true);
@@ -513,7 +569,14 @@ void BatchRun::move(
         }
         // The origin stays on the refused record, as the record loop leaves it, so that the
         // run's failure names that record.
-        if (bm->FailedRow() > 0 && org->Active() && bm->FailedRow() <= org->RecordCount()) {
+        if (blocks && bm->FailedRow() > 0 && org->Active()) {
+            try {
+                showTextRecord(*blocks, bm->FailedRow());
+            } catch (const std::exception&) {
+            }
+        }
+        if (bm->FailedRow() > org->RecNoBase() && org->Active()
+            && bm->FailedRow() <= org->RecNoBase() + org->RecordCount()) {
             try {
                 org->setRecNo(int(bm->FailedRow()));
             } catch (const std::exception&) {
@@ -734,7 +797,9 @@ void BatchRun::onProgress(plat::BatchMove& sender)
         if (pm.LabelInfo)
             pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
                 + QString::number(qint64(m_progress) * sender.CommitCount) + txt("IDS_IM32", " di ")
-                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecordCount() : 0));
+                + QString::number(m_run && m_run->originBlocks ? m_run->originBlocks->records()
+                        : pm.RunOrgDataSet                     ? pm.RunOrgDataSet->RecordCount()
+                                                               : 0));
     }
     // The window gets its events (and the stop button its click) at most every 100 ms.
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 100) {

@@ -2,6 +2,7 @@
 // The state of one phase run that the preparation hands to the record loop and the closing
 // steps: the datasets, the key-update switches, the rule order and the counters.
 
+#include "endpoints/core/TextBlocks.h"
 #include "engine/core/SingleFieldRule.h"
 #include "project/core/TImportManager.h"
 
@@ -27,6 +28,8 @@ struct RunContext {
     plat::DataSet* loopDs = nullptr;
     // The destination's database connection, when it has one (the run's transaction).
     plat::Connection* destConnection = nullptr;
+    // The origin read a block at a time (orgDs holds one block); null when it is held whole.
+    TextBlocks* originBlocks = nullptr;
 
     bool batch = false;
     bool recordPath = false;

@@ -178,7 +178,21 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     // A failure its threads left from an earlier run is not this run's.
     WorkerThread::TakeFailure(&pm);
     try {
-        run.orgDs = openedRunTable(*run.org, -1);
+        // A phase that reads its origin once, in order, reads a delimited origin that is not
+        // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
+        // it whole: they find it loaded as before).
+        bool isMemory = false;
+        const plat::DataSet* shown = run.org->GetDB(isMemory);
+        if (BatchRun::readsOriginOnce(pm) && !(shown && shown->Active() && shown->FieldCount() > 0))
+            run.org->TextBlockRows = BatchRun::OriginBlockRows;
+        try {
+            run.orgDs = openedRunTable(*run.org, -1);
+        } catch (...) {
+            run.org->TextBlockRows = 0;
+            throw;
+        }
+        run.org->TextBlockRows = 0;
+        run.originBlocks = run.org->TextBlockRead();
         run.counts.leftOut = int(run.org->LinesLeftOut);
         // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
         // run gives the origin its columns once it has opened it (the destination below).
@@ -260,7 +274,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
                 run.loopDs = run.destDs;
             run.loopDs->First();
         }
-        run.maximum = run.loopDs->RecordCount();
+        run.maximum = run.originBlocks && run.loopDs == run.orgDs ? int(run.originBlocks->records())
+                                                                  : run.loopDs->RecordCount();
         if (pm.ProgressBar && !silent)
             pm.ProgressBar->setRange(0, run.maximum);
 
@@ -316,6 +331,10 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     }
     if (run.destDs)
         run.destDs->EnableControls();
+    // An origin read a block at a time holds only its last block now: it is closed, and
+    // whoever reads it next loads it whole.
+    if (run.originBlocks)
+        run.org->EndTextBlocks();
     if (!silent && pm.ProgressBar)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;

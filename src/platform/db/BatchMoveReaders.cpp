@@ -122,8 +122,9 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
     if (StayOnRow && m_started)
         m_dataSet.Next();
     m_started = true;
-    if (m_dataSet.Eof())
-        return false;
+    while (m_dataSet.Eof())
+        if (!NextBlock || !NextBlock())
+            return false;
     const std::vector<Field*>& fields = m_dataSet.Fields();
     row.resize(fields.size());
     if (TextCells) {

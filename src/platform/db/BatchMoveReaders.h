@@ -4,6 +4,7 @@
 #include "platform/db/BatchMove.h"
 #include "platform/db/DelimitedText.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,10 @@ public:
     // Texts come as UTF-8 text cells (valid until the next read) instead of values, so that a
     // writer that sends texts on sends them without a conversion of its own.
     bool TextCells = false;
+    // A dataset that holds one block of a longer origin: called at the dataset's end to
+    // replace its records by the next block (standing on its first record); false when
+    // there is none.
+    std::function<bool()> NextBlock;
     DataSet& dataSet() const { return m_dataSet; }
 
     void open() override;

@@ -107,6 +107,7 @@ void DataSet::Close()
     m_pos = -1;
     m_curRow = kNoRow;
     m_bof = m_eof = true;
+    m_recNoBase = 0;
     InternalClose();
     notifyReset();
     fire(AfterClose, *this);
@@ -197,7 +198,10 @@ QStringList DataSet::GetFieldNames() const
     return names;
 }
 
-QVariant DataSet::FieldValue(const QString& name) const { return FieldByName(name)->AsVariant(); }
+QVariant DataSet::FieldValue(const QString& name) const
+{
+    return FieldByName(name)->AsVariant();
+}
 
 void DataSet::setFieldValue(const QString& name, const QVariant& value)
 {
@@ -308,8 +312,8 @@ void DataSet::checkRequired()
     for (Field* f : m_fieldPtrs) {
         if (f->Required() && !f->ReadOnly() && f->DataType() != FieldType::ftAutoInc
             && m_store->isNull(f->column(), m_pendingRow))
-            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()),
-                               f->FieldName());
+            throw DataSetError(
+                QStringLiteral("Field '%1' must have a value").arg(f->FieldName()), f->FieldName());
     }
 }
 
@@ -346,7 +350,8 @@ void DataSet::postInsert()
     std::vector<RowId>& order = m_store->order();
     size_t naturalPos = order.size();
     if (!m_appending && m_curRow != kNoRow) {
-        if (!m_viewActive && m_pos >= 0 && size_t(m_pos) < order.size() && order[size_t(m_pos)] == m_curRow)
+        if (!m_viewActive && m_pos >= 0 && size_t(m_pos) < order.size()
+            && order[size_t(m_pos)] == m_curRow)
             naturalPos = size_t(m_pos);
         else {
             auto it = std::find(order.begin(), order.end(), m_curRow);
@@ -518,13 +523,22 @@ void DataSet::fieldWritten(Field& field)
         notifyChanged(m_pos);
 }
 
-void DataSet::doBeforeScroll() { fire(BeforeScroll, *this); }
+void DataSet::doBeforeScroll()
+{
+    fire(BeforeScroll, *this);
+}
 
-void DataSet::doAfterScroll() { fire(AfterScroll, *this); }
+void DataSet::doAfterScroll()
+{
+    fire(AfterScroll, *this);
+}
 
 // ---- Controls and notifications ----
 
-void DataSet::DisableControls() { ++m_disableCount; }
+void DataSet::DisableControls()
+{
+    ++m_disableCount;
+}
 
 void DataSet::EnableControls()
 {
@@ -546,37 +560,53 @@ void DataSet::EnableControls()
 
 void DataSet::addObserver(DataSetObserver* observer)
 {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    if (observer
+        && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
 void DataSet::removeObserver(DataSetObserver* observer)
 {
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
-#define PLAT_NOTIFY(flag, call)                                                                \
-    if (m_observers.empty())                                                                   \
-        return;                                                                                \
-    if (m_disableCount > 0) {                                                                  \
-        m_pending |= flag;                                                                     \
-        return;                                                                                \
-    }                                                                                          \
-    for (DataSetObserver* o : std::vector<DataSetObserver*>(m_observers))                      \
+#define PLAT_NOTIFY(flag, call)                                                                    \
+    if (m_observers.empty())                                                                       \
+        return;                                                                                    \
+    if (m_disableCount > 0) {                                                                      \
+        m_pending |= flag;                                                                         \
+        return;                                                                                    \
+    }                                                                                              \
+    for (DataSetObserver * o : std::vector<DataSetObserver*>(m_observers))                         \
         o->call;
 
-void DataSet::notifyReset() { PLAT_NOTIFY(pnReset, dataSetReset(*this)) }
-void DataSet::notifyInserted(int pos) { PLAT_NOTIFY(pnReset, rowInserted(*this, pos)) }
-void DataSet::notifyRemoved(int pos) { PLAT_NOTIFY(pnReset, rowRemoved(*this, pos)) }
+void DataSet::notifyReset()
+{
+    PLAT_NOTIFY(pnReset, dataSetReset(*this))
+}
+void DataSet::notifyInserted(int pos)
+{
+    PLAT_NOTIFY(pnReset, rowInserted(*this, pos))
+}
+void DataSet::notifyRemoved(int pos)
+{
+    PLAT_NOTIFY(pnReset, rowRemoved(*this, pos))
+}
 void DataSet::notifyChanged(int pos)
 {
     if (pos < 0)
         return;
     PLAT_NOTIFY(pnReset, rowChanged(*this, pos))
 }
-void DataSet::notifyCursor() { PLAT_NOTIFY(pnCursor, cursorMoved(*this, currentPos())) }
-void DataSet::notifyState() { PLAT_NOTIFY(pnCursor, stateChanged(*this)) }
+void DataSet::notifyCursor()
+{
+    PLAT_NOTIFY(pnCursor, cursorMoved(*this, currentPos()))
+}
+void DataSet::notifyState()
+{
+    PLAT_NOTIFY(pnCursor, stateChanged(*this))
+}
 
 #undef PLAT_NOTIFY
 

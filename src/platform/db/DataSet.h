@@ -105,6 +105,11 @@ public:
     void setRecNo(int recNo);
     // Records the cursor shows (filter applied); DataSetError when closed.
     int RecordCount() const;
+    // A dataset that holds one block of a longer sequence of records (an origin read a block
+    // at a time) numbers its records after the base records that came before the block:
+    // RecNo and setRecNo count from base + 1. 0 until set; Close sets it back to 0.
+    void setRecNoBase(int base) { m_recNoBase = base; }
+    int RecNoBase() const { return m_recNoBase; }
     // True when closed or without records.
     bool IsEmpty() const { return !Active() || RecordCount() == 0; }
 
@@ -135,8 +140,8 @@ public:
     // The value of resultFields ("A;B" gives a QVariantList) of the first record matching
     // exactly as Locate without options; a null QVariant when none matches. The cursor does
     // not move.
-    QVariant Lookup(const QString& keyFields, const QVariant& keyValues,
-                    const QString& resultFields);
+    QVariant Lookup(
+        const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
 
     // ---- Filter ----
     QString Filter() const { return m_filterText; }
@@ -206,10 +211,10 @@ protected:
     // Makes the storage: createStorage(defs) or attachStorage(store). Called by Open.
     virtual void InternalOpen() = 0;
     // After the fields are gone; the storage is released right after.
-    virtual void InternalClose() {}
+    virtual void InternalClose() { }
     // At the start of Close, after BeforeClose, while fields and storage are still there
     // (a subclass sends what it holds). Throwing leaves the dataset open.
-    virtual void closing() {}
+    virtual void closing() { }
 
     // A new empty storage with the columns of defs (FieldDefs() becomes defs).
     void createStorage(const plat::FieldDefs& defs);
@@ -226,16 +231,16 @@ protected:
     // Called by Open right after the fields were created from the storage's columns, before
     // the cursor moves to the first record (settings of fields a subclass knows about:
     // provider flags, read-only columns). Throwing makes the Open fail.
-    virtual void fieldsCreated() {}
+    virtual void fieldsCreated() { }
     // Called by Post after BeforePost and the required-field check, before the record is
     // committed to the store: newValues is the record being posted (the new record, or the
     // edit copy), oldValues the stored record being edited (kNoRow when inserting). An
     // override may write cells of newValues (values the database generated). Throwing
     // leaves the dataset in edit or insert state with the record unchanged.
-    virtual void postingRow(RowId /*newValues*/, RowId /*oldValues*/) {}
+    virtual void postingRow(RowId /*newValues*/, RowId /*oldValues*/) { }
     // Called by Delete after BeforeDelete, before anything changes; row is the stored record.
     // Throwing leaves the dataset as it was (the record stays, in the state it was in).
-    virtual void deletingRow(RowId /*row*/) {}
+    virtual void deletingRow(RowId /*row*/) { }
     // Throws DataSetError unless active.
     void checkActive() const;
     // Settings copied by a clone that keeps them.
@@ -288,8 +293,8 @@ private:
     }
 
     // Search.
-    bool findFirst(const QString& keyFields, const QVariant& keyValues, LocateOptions options,
-                   int& pos);
+    bool findFirst(
+        const QString& keyFields, const QVariant& keyValues, LocateOptions options, int& pos);
 
     // Notifications.
     void notifyReset();
@@ -309,11 +314,11 @@ private:
     bool m_modified = false;
     bool m_bof = true;
     bool m_eof = true;
-    mutable int m_pos = -1;          // position in cursor order
+    mutable int m_pos = -1; // position in cursor order
     mutable RowId m_curRow = kNoRow; // row at m_pos
     mutable bool m_syncNeeded = false;
     RowId m_pendingRow = kNoRow; // the new record (insert) or the edit copy (edit)
-    RowId m_filterRow = kNoRow;  // the row OnFilterRecord decides
+    RowId m_filterRow = kNoRow; // the row OnFilterRecord decides
     bool m_appending = false;
 
     bool m_viewActive = false;
@@ -327,6 +332,7 @@ private:
     std::shared_ptr<FilterEvaluator> m_evaluator;
     std::unique_ptr<CompiledFilter> m_compiledFilter;
 
+    int m_recNoBase = 0;
     int m_disableCount = 0;
     unsigned m_pending = 0;
     std::vector<DataSetObserver*> m_observers;

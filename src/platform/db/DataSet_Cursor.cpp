@@ -20,7 +20,10 @@ const std::vector<RowId>& DataSet::orderVector() const
     return m_viewActive ? m_view : m_store->order();
 }
 
-int DataSet::viewSize() const { return int(orderVector().size()); }
+int DataSet::viewSize() const
+{
+    return int(orderVector().size());
+}
 
 void DataSet::setPosition(int pos)
 {
@@ -96,14 +99,13 @@ void DataSet::rebuildView()
     }
     if (!m_index.empty())
         std::stable_sort(m_view.begin(), m_view.end(),
-                         [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
+            [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
 }
 
 int DataSet::insertPositionInView(RowId row) const
 {
-    auto it = std::upper_bound(m_view.begin(), m_view.end(), row, [this](RowId a, RowId b) {
-        return compareRowsByIndex(a, b) < 0;
-    });
+    auto it = std::upper_bound(m_view.begin(), m_view.end(), row,
+        [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
     return int(it - m_view.begin());
 }
 
@@ -113,9 +115,8 @@ int DataSet::positionOf(RowId row) const
         return -1;
     const std::vector<RowId>& v = orderVector();
     if (m_viewActive && !m_index.empty()) {
-        auto range = std::equal_range(v.begin(), v.end(), row, [this](RowId a, RowId b) {
-            return compareRowsByIndex(a, b) < 0;
-        });
+        auto range = std::equal_range(v.begin(), v.end(), row,
+            [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
         auto it = std::find(range.first, range.second, row);
         if (it != range.second)
             return int(it - v.begin());
@@ -196,9 +197,15 @@ void DataSet::Last()
     doAfterScroll();
 }
 
-void DataSet::Next() { MoveBy(1); }
+void DataSet::Next()
+{
+    MoveBy(1);
+}
 
-void DataSet::Prior() { MoveBy(-1); }
+void DataSet::Prior()
+{
+    MoveBy(-1);
+}
 
 int DataSet::MoveBy(int distance)
 {
@@ -234,7 +241,7 @@ int DataSet::RecNo() const
     if (!Active() || m_state == dsInsert)
         return -1;
     syncCursor();
-    return viewSize() == 0 ? 0 : m_pos + 1;
+    return viewSize() == 0 ? 0 : m_recNoBase + m_pos + 1;
 }
 
 void DataSet::setRecNo(int recNo)
@@ -242,10 +249,10 @@ void DataSet::setRecNo(int recNo)
     checkActive();
     CheckBrowseMode();
     syncCursor();
-    if (recNo < 1 || recNo > viewSize())
+    if (recNo - m_recNoBase < 1 || recNo - m_recNoBase > viewSize())
         throw DataSetError(QStringLiteral("Record number %1 out of range").arg(recNo));
     doBeforeScroll();
-    setPosition(recNo - 1);
+    setPosition(recNo - m_recNoBase - 1);
     m_bof = m_eof = false;
     notifyCursor();
     doAfterScroll();
@@ -384,7 +391,7 @@ void DataSet::parseIndex(const QString& names, std::vector<IndexKey>& keys) cons
             }
         }
         const Field* f = FieldByName(name);
-        keys.push_back({f->column(), desc, nocase});
+        keys.push_back({ f->column(), desc, nocase });
     }
 }
 
@@ -425,7 +432,7 @@ Bookmark DataSet::GetBookmark() const
     syncCursor();
     if (m_curRow == kNoRow)
         return {};
-    return {m_curRow, m_store->generation(m_curRow)};
+    return { m_curRow, m_store->generation(m_curRow) };
 }
 
 bool DataSet::BookmarkValid(const Bookmark& bookmark) const

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace plat {
 
 // ---------------------------------------------------------------- problems
@@ -70,12 +75,54 @@ const char* lineStartOf(const char* data, const char* at)
 TextFileBytes::TextFileBytes() = default;
 TextFileBytes::~TextFileBytes() = default;
 
+namespace {
+
+constexpr qsizetype kCheckChunk = qsizetype(8) << 20;
+
+// The first NUL byte, looked for a chunk at a time.
+const char* firstNul(
+    const char* data, qsizetype size, const std::function<void(const char*)>& release)
+{
+    for (qsizetype at = 0; at < size; at += kCheckChunk) {
+        const qsizetype n = std::min(kCheckChunk, size - at);
+        if (const void* p = std::memchr(data + at, 0, size_t(n)))
+            return static_cast<const char*>(p);
+        if (release)
+            release(data + at + n);
+    }
+    return nullptr;
+}
+
+// Valid UTF-8 throughout, checked a chunk at a time; a chunk ends before a byte that starts a
+// character, so no character is split.
+bool validUtf8(const char* data, qsizetype size, const std::function<void(const char*)>& release)
+{
+    qsizetype at = 0;
+    while (at < size) {
+        qsizetype end = std::min(size, at + kCheckChunk);
+        while (end < size && end > at && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80)
+            --end;
+        if (end == at)
+            end = std::min(size, at + kCheckChunk);
+        if (!isValidUtf8(data + at, end - at))
+            return false;
+        if (release)
+            release(data + end);
+        at = end;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCodec legacy,
-    QByteArray& owned, TextProblems* problems, TextEncoding* encoding)
+    QByteArray& owned, TextProblems* problems, TextEncoding* encoding,
+    const std::function<void(const char* upTo)>& release)
 {
     TextEncoding enc = TextEncoding::Utf8;
     QByteArray converted;
     bool isConverted = false;
+    bool noNul = false; // the text was looked through and holds no NUL byte
     if (startsWith(data, size, "\xEF\xBB\xBF", 3)) {
         data += 3;
         size -= 3;
@@ -86,7 +133,7 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
     } else {
         // A file mostly made of NUL bytes on one side is UTF-16 written without its mark.
         qsizetype nulEven = 0, nulOdd = 0;
-        for (const char* p = static_cast<const char*>(std::memchr(data, 0, size_t(size))); p;) {
+        for (const char* p = firstNul(data, size, release); p;) {
             ((p - data) & 1 ? nulOdd : nulEven)++;
             ++p;
             p = p < data + size
@@ -94,6 +141,7 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
                 : nullptr;
         }
         const qsizetype nuls = nulEven + nulOdd;
+        noNul = nuls == 0;
         if (nuls > 0 && nuls * 3 >= size && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
             const bool le = nulOdd > nulEven;
             QStringDecoder dec(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
@@ -109,7 +157,12 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
     }
 
     // NUL bytes never reach a value: they are removed, counted and their lines named.
-    if (const char* nul = static_cast<const char*>(std::memchr(data, 0, size_t(size)))) {
+    const char* nul = nullptr;
+    if (isConverted)
+        nul = static_cast<const char*>(std::memchr(data, 0, size_t(size)));
+    else if (!noNul)
+        nul = firstNul(data, size, release);
+    if (nul) {
         QByteArray clean;
         clean.reserve(size);
         const char* const end = data + size;
@@ -144,7 +197,7 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
 
     // Lines that are not UTF-8 are read in the legacy code page, each one on its own, so
     // that a file mixing the two loses neither.
-    if (!isValidUtf8(data, size)) {
+    if (!validUtf8(data, size, isConverted ? std::function<void(const char*)>() : release)) {
         QByteArray mixed;
         mixed.reserve(size + size / 8);
         const char* p = data;
@@ -186,8 +239,10 @@ void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProble
             QStringLiteral("Cannot open file %1: %2").arg(fileName, m_file.errorString()));
     const qint64 size = m_file.size();
     const char* data = nullptr;
-    if (size > 0)
-        data = reinterpret_cast<const char*>(m_file.map(0, size));
+    if (size > 0) {
+        m_map = m_file.map(0, size);
+        data = reinterpret_cast<const char*>(m_map);
+    }
     QByteArray read;
     qsizetype n = qsizetype(size);
     if (!data) { // not mappable (a pipe, a special file): read it whole instead
@@ -199,10 +254,15 @@ void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProble
         n = read.size();
     }
     QByteArray owned;
-    const QByteArrayView text = decode(data, n, legacy, owned, problems, &m_encoding);
+    // The checks read the whole file: the mapped pages they passed are let go as they go.
+    const QByteArrayView text = decode(data, n, legacy, owned, problems, &m_encoding,
+        [this](const char* upTo) { releaseMapped(upTo); });
     if (!owned.isNull() && text.data() == owned.constData()) {
         m_owned = std::move(owned);
         m_data = m_owned.constData();
+        if (m_map) // the converted copy is read instead
+            m_file.unmap(const_cast<uchar*>(m_map));
+        m_map = nullptr;
     } else if (!read.isNull()) {
         m_owned = std::move(read);
         m_data = m_owned.constData() + (text.data() - data);
@@ -216,9 +276,30 @@ void TextFileBytes::close()
 {
     if (m_file.isOpen())
         m_file.close(); // also unmaps
+    m_map = nullptr;
     m_owned.clear();
     m_data = nullptr;
     m_size = 0;
+}
+
+void TextFileBytes::releaseBefore(qsizetype offset)
+{
+    if (m_data && offset > 0)
+        releaseMapped(m_data + std::min(offset, m_size));
+}
+
+void TextFileBytes::releaseMapped(const char* upTo)
+{
+#ifdef Q_OS_UNIX
+    if (!m_map)
+        return;
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype length = (upTo - reinterpret_cast<const char*>(m_map)) / page * page;
+    if (length > 0)
+        madvise(const_cast<uchar*>(m_map), size_t(length), MADV_DONTNEED);
+#else
+    Q_UNUSED(upTo);
+#endif
 }
 
 // ---------------------------------------------------------------- the scanner

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ public:
     // Throws FileError when the file cannot be opened or read.
     void open(const QString& fileName, LegacyCodec legacy, TextProblems* problems);
     void close();
+    // Lets the memory go of the text before offset (pages of the mapped file, read again from
+    // the file should they be looked at once more); nothing when the text is a converted copy.
+    void releaseBefore(qsizetype offset);
     const char* data() const { return m_data; }
     qsizetype size() const { return m_size; }
     TextEncoding encoding() const { return m_encoding; }
@@ -94,12 +98,18 @@ public:
     // The bytes as UTF-8 (exposed for the fuzz target and the tests, which have no file).
     // owned receives the converted text when a conversion was needed; the result points into
     // owned or into data.
+    // release, when given, is told how far the text has been looked at while the checks that
+    // read all of it (NUL bytes, UTF-8) go through it, so that the caller can let it go.
     static QByteArrayView decode(const char* data, qsizetype size, LegacyCodec legacy,
-        QByteArray& owned, TextProblems* problems, TextEncoding* encoding = nullptr);
+        QByteArray& owned, TextProblems* problems, TextEncoding* encoding = nullptr,
+        const std::function<void(const char* upTo)>& release = {});
 
 private:
+    void releaseMapped(const char* upTo);
+
     QFile m_file;
     QByteArray m_owned;
+    const uchar* m_map = nullptr;
     const char* m_data = nullptr;
     qsizetype m_size = 0;
     TextEncoding m_encoding = TextEncoding::Utf8;

@@ -1,0 +1,217 @@
+// A delimited origin read a block at a time by the batch path: a phase that reads its origin
+// once, in order, stores what the same phase stores with the origin loaded whole (the column
+// types come from the whole file, the records keep their numbers in the log), a failed commit
+// block leaves only whole blocks, and a phase that needs the whole origin still loads it.
+
+#include "BothPaths.h"
+
+#include "engine/core/BatchRun.h"
+#include "platform/db/DataSet.h"
+
+using namespace runtest;
+
+namespace {
+
+constexpr int kRows = 1000;
+
+// Quoted values with the separator and doubled quotes inside, quoted empty values, empty
+// fields, non-ASCII text, dates, decimals with a comma; the last record alone makes PREZZO a
+// text column and one record near the end makes QTA a text (refused by an integer field).
+QByteArray originCsv(int rows, int repeatsFirstKey = 0)
+{
+    QByteArray csv = "ID;NOME;QTA;PREZZO;DATA;NOTA\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += QByteArray::number(i == repeatsFirstKey ? 1 : i) + ';';
+        if (i % 7 == 0)
+            csv += "\"Cliente; \"\"" + n + "\"\"\"";
+        else if (i % 13 == 0)
+            csv += "\"\"";
+        else if (i % 11 != 0)
+            csv += "\"Cliente n\xC2\xBA " + n + '"';
+        csv += ';';
+        csv += i == rows - 5 ? QByteArray("x") : QByteArray::number(i % 50);
+        csv += ';';
+        csv += i == rows ? QByteArray("n/d") : QByteArray::number(i % 90) + ',' + "50";
+        csv += ';';
+        if (i % 9 != 0)
+            csv += QByteArray::number(1 + i % 28).rightJustified(2, '0') + '/'
+                + QByteArray::number(1 + i % 12).rightJustified(2, '0') + "/2024";
+        csv += ';';
+        csv += i % 10 == 0 ? QByteArray("Bari") : i % 3 == 0 ? QByteArray() : "Forl\xC3\xAC " + n;
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+const char* kColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), QTA INTEGER, "
+                       "PREZZO VARCHAR(20), DATA DATE, NOTA VARCHAR(40), FISSO VARCHAR(10), "
+                       "NUM INTEGER";
+const char* kCompared = "ID, NOME, QTA, PREZZO, DATA, NOTA, FISSO, NUM";
+
+class BlockRuns : public BatchFixture {
+protected:
+    BlockRuns() { BatchRun::OriginBlockRows = 64; }
+    ~BlockRuns() override { BatchRun::OriginBlockRows = m_savedBlockRows; }
+
+    void copies()
+    {
+        for (const char* f : { "ID", "NOME", "QTA", "PREZZO", "DATA", "NOTA" })
+            copy(f, f);
+    }
+    // The origin named but not opened: the run opens it (as an unattended run does).
+    void originNotOpen()
+    {
+        org.kind("CSV,TXT");
+        org.imp.PathDatabase = dir.path();
+        org.imp.TableName = qs("ORIGINE.CSV");
+    }
+    const plat::DataSet* origin()
+    {
+        bool isMemory = false;
+        return org.imp.GetDB(isMemory);
+    }
+    bool originHeldWhole(int records)
+    {
+        const plat::DataSet* ds = origin();
+        return ds && ds->Active() && ds->RecordCount() == records;
+    }
+    void run()
+    {
+        log.ClearR();
+        pm.Importa(false, false, nullptr);
+    }
+
+private:
+    int m_savedBlockRows = BatchRun::OriginBlockRows;
+};
+
+class OriginBlocks : public BlockRuns, public ::testing::WithParamInterface<DbKind> { };
+
+// Copies, a fixed value, a counter and an accept test: the origin read in blocks of 64 gives
+// the rows, the per-record log lines (with the records' numbers in the whole file) and the
+// counts of the same phase over the origin loaded whole.
+TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaWhole = table(kColumns);
+    writeFile("origine.csv", originCsv(kRows));
+    copies();
+    rule(10, " ", "FISSO", params({ "Roma", "0", "0" }));
+    rule(8, " ", "NUM", params({ "10" }));
+    rule(13, "NOTA", " ", params({ "0", "2", "Bari" }));
+
+    originNotOpen();
+    openDest(*viaBlocks);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    // The origin held one block at a time and is closed after the run.
+    EXPECT_FALSE(origin() && origin()->Active());
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaWhole);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(originHeldWhole(kRows));
+
+    EXPECT_GT(pm.LastRunCounts.discarded, 0);
+    expectSameRuns(*viaWhole, *viaBlocks, kCompared, blockLines, blockCounts);
+    // The column types come from the whole file: the last record's text keeps PREZZO a text
+    // (the accept test keeps the records of Bari, the first of them record 10).
+    EXPECT_EQ(viaBlocks->column("PREZZO", "ID").value(0), qs("10,50"));
+}
+
+// A key repeated in record 450 fails its commit block: the blocks before it stay, the origin
+// read in blocks reports the failure as the whole origin does.
+TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaWhole = table(kColumns);
+    writeFile("origine.csv", originCsv(600, 450));
+    copies();
+
+    originNotOpen();
+    openDest(*viaBlocks);
+    run();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_FALSE(origin() && origin()->Active());
+    // The messages, each table's name read "<table>".
+    auto named = [](QStringList lines, const ScratchTable& t) {
+        for (QString& l : lines)
+            l.replace(t.name, qs("<table>"), Qt::CaseInsensitive);
+        return lines;
+    };
+    const QStringList blockError = named({ pm.RunError }, *viaBlocks);
+    const QStringList blockFailed = named(linesStarting(qs("[P1] Blocco dal record ")), *viaBlocks);
+    const QStringList blockCommitted = linesStarting(qs("[P1] Record già scritti e confermati: "));
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaWhole);
+    run();
+    EXPECT_TRUE(pm.RunFailed);
+
+    EXPECT_EQ(viaBlocks->column("ID", "ID").size(), 400);
+    EXPECT_EQ(viaWhole->column("ID", "ID").size(), 400);
+    EXPECT_EQ(rowsOf(*viaBlocks, kCompared), rowsOf(*viaWhole, kCompared));
+    ASSERT_EQ(blockFailed.size(), 1) << text().toStdString();
+    EXPECT_TRUE(blockFailed.front().startsWith(qs("[P1] Blocco dal record 401 non scritto: ")))
+        << blockFailed.front().toStdString();
+    EXPECT_EQ(blockFailed, named(linesStarting(qs("[P1] Blocco dal record ")), *viaWhole));
+    EXPECT_EQ(blockCommitted, linesStarting(qs("[P1] Record già scritti e confermati: ")));
+    // The failure names the refused record, read again from the file for the origin in blocks.
+    EXPECT_EQ(blockError, named({ pm.RunError }, *viaWhole));
+    EXPECT_TRUE(blockError.front().endsWith(qs(" RecNo.450"))) << blockError.front().toStdString();
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Phases whose rules need the whole origin (a copy from the next record, an expression, the
+// record loop) find it loaded whole, as before.
+struct WholeCase {
+    const char* name;
+    RuleSpec rule;
+    bool recordLoop;
+    int stored;
+};
+
+class WholeOrigin : public BlockRuns, public ::testing::WithParamInterface<WholeCase> { };
+
+TEST_P(WholeOrigin, IsLoadedForAPhaseThatNeedsIt)
+{
+    const WholeCase& c = GetParam();
+    auto t = table(kColumns);
+    writeFile("origine.csv", originCsv(kRows));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    rule(c.rule.kind, c.rule.origine, c.rule.destinazione, c.rule.parametri);
+    pm.DisableOptimize = c.recordLoop;
+    originNotOpen();
+    openDest(*t);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_EQ(tookBatch(), !c.recordLoop);
+    EXPECT_TRUE(originHeldWhole(kRows));
+    EXPECT_EQ(t->column("ID", "ID").size(), c.stored);
+}
+
+const WholeCase kWholeCases[] = {
+    { "CopyFromTheNextRecord", { 36, "NOTA", "NOTA", params({ "1" }) }, false, kRows },
+    { "Expression", { 69, " ", "NUM", qs("ID * 2") }, false, kRows },
+    { "RecordLoop", { 10, " ", "FISSO", params({ "Roma", "0", "0" }) }, true, kRows },
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, WholeOrigin, ::testing::ValuesIn(kWholeCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
