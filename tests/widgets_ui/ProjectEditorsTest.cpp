@@ -346,7 +346,9 @@ TEST_P(AcceptRecord, StoredReopenedAndRun)
     EXPECT_EQ(tokens(stored.Parametri), c.tokens);
     EXPECT_EQ(stored.Colore, pm.ColorAccetta);
 
-    // Opened again by a double click's editor: the same entries, and a new colour stored.
+    // Opened again on the stored rule (a double click on kind 14 does this; kind 13's double
+    // click opens the advanced window's accept page, which writes the same parameters): the
+    // same entries, and a new colour stored.
     TAcccettaRecordCore::Entries shown;
     windows->drive([&](QWidget* w) {
         auto& d = *qobject_cast<TAcccettaRecordDlg*>(w);
@@ -354,7 +356,12 @@ TEST_P(AcceptRecord, StoredReopenedAndRun)
         d.ColorListBox1->setColour(plat::clGreen);
         QTest::mouseClick(d.Button16, Qt::LeftButton);
     });
-    pm.EditRegola(number);
+    if (c.destination)
+        pm.EditRegola(number);
+    else
+        plat::Ui::instance().runDialog(qs("TAcccettaRecordDlg"),
+            { { qs("manager"), QVariant::fromValue<QObject*>(&pm) }, { qs("number"), number },
+                { qs("destination"), false }, { qs("newRule"), false } });
     EXPECT_EQ(shown.page, c.page);
     EXPECT_EQ(shown.field, qs(c.field));
     EXPECT_EQ(TAcccettaRecordCore(pm, c.destination, 0).parameters(shown), stored.Parametri);
