@@ -80,19 +80,13 @@ bool edit(TImportManager& pm, int numero)
         preset = ruleparams::CopyFieldsParams::decode(rule.Parametri);
     if (preset.format.trimmed().isEmpty())
         preset.format.clear();
-    const QVariantMap in {
+    QVariantMap in {
         { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
         { QStringLiteral("items"), j.items },
         { QStringLiteral("separator"), j.separator },
         { QStringLiteral("single"), j.single },
-        { QStringLiteral("format"), preset.format },
-        { QStringLiteral("trim"), preset.trim },
-        { QStringLiteral("onlyIfEmpty"), preset.onlyIfEmpty },
-        { QStringLiteral("swap"), preset.swap },
-        { QStringLiteral("ignoreOnUpdate"), preset.ignoreOnUpdate },
-        { QStringLiteral("append"), preset.append },
-        { QStringLiteral("prepend"), preset.prepend },
     };
+    putOptions(in, preset);
     const plat::Ui::DialogResult answer
         = plat::Ui::instance().runDialog(QStringLiteral("TSeparator_DLG"), in);
     if (!answer.accepted)
@@ -105,6 +99,24 @@ bool edit(TImportManager& pm, int numero)
         if (!items.isEmpty())
             origine = write(items, out.value(QStringLiteral("separator"), j.separator).toString());
     }
+    return pm.UpdateRegola(
+               numero, rule.Tipo, origine, rule.Destinazione, optionsOf(out).encode(), rule.Colore)
+        > 0;
+}
+
+void putOptions(QVariantMap& in, const ruleparams::CopyFieldsParams& p)
+{
+    in.insert(QStringLiteral("format"), p.format);
+    in.insert(QStringLiteral("trim"), p.trim);
+    in.insert(QStringLiteral("onlyIfEmpty"), p.onlyIfEmpty);
+    in.insert(QStringLiteral("swap"), p.swap);
+    in.insert(QStringLiteral("ignoreOnUpdate"), p.ignoreOnUpdate);
+    in.insert(QStringLiteral("append"), p.append);
+    in.insert(QStringLiteral("prepend"), p.prepend);
+}
+
+ruleparams::CopyFieldsParams optionsOf(const QVariantMap& out)
+{
     ruleparams::CopyFieldsParams p;
     p.format = out.value(QStringLiteral("format")).toString();
     if (p.format.isEmpty())
@@ -115,8 +127,7 @@ bool edit(TImportManager& pm, int numero)
     p.ignoreOnUpdate = out.value(QStringLiteral("ignoreOnUpdate")).toBool();
     p.append = out.value(QStringLiteral("append")).toBool();
     p.prepend = out.value(QStringLiteral("prepend")).toBool();
-    return pm.UpdateRegola(numero, rule.Tipo, origine, rule.Destinazione, p.encode(), rule.Colore)
-        > 0;
+    return p;
 }
 
 } // namespace joinedrule

@@ -3,8 +3,11 @@
 // origin read back into the fields in their order and the text between them, the dialog asked
 // through plat::Ui, and the answer written back into the rule.
 
+#include "project/core/LoadRuleParams.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 class TImportManager;
@@ -27,6 +30,12 @@ QString write(const QStringList& items, const QString& separator);
 // Whether a piece names a field of the project: an origin field, or "dest.(" + a destination
 // field + ")".
 bool namesField(const TImportManager& pm, const QString& piece);
+
+// The option entries of the separator dialog ("format", "trim", "onlyIfEmpty", "swap",
+// "ignoreOnUpdate", "append", "prepend") from a kind-1 parameter set, and the parameter set its
+// answer gives back (an empty format stored as the blank the format's empty mark is).
+void putOptions(QVariantMap& in, const ruleparams::CopyFieldsParams& p);
+ruleparams::CopyFieldsParams optionsOf(const QVariantMap& out);
 
 // Opens the separator dialog on the rule and rewrites it when the dialog is confirmed. True
 // when the rule was rewritten.

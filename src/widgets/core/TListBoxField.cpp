@@ -6,6 +6,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Ui.h"
+#include "project/core/JoinedRuleEdit.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleListModel.h"
@@ -529,14 +530,8 @@ bool TListBoxField::runSeparator(QStringList& entries, QString& separator,
         { QStringLiteral("manager"), QVariant::fromValue<QObject*>(ImportManager) },
         { QStringLiteral("items"), entries },
         { QStringLiteral("separator"), separator },
-        { QStringLiteral("format"), preset.format },
-        { QStringLiteral("trim"), preset.trim },
-        { QStringLiteral("onlyIfEmpty"), preset.onlyIfEmpty },
-        { QStringLiteral("swap"), preset.swap },
-        { QStringLiteral("ignoreOnUpdate"), preset.ignoreOnUpdate },
-        { QStringLiteral("append"), preset.append },
-        { QStringLiteral("prepend"), preset.prepend },
     };
+    joinedrule::putOptions(in, preset);
     const plat::Ui::DialogResult answer
         = plat::Ui::instance().runDialog(QStringLiteral("TSeparator_DLG"), in);
     if (!answer.accepted)
@@ -544,21 +539,8 @@ bool TListBoxField::runSeparator(QStringList& entries, QString& separator,
     const QVariantMap& out = answer.outputs;
     entries = out.value(QStringLiteral("items"), entries).toStringList();
     separator = out.value(QStringLiteral("separator"), separator).toString();
-    ruleparams::CopyFieldsParams p;
-    p.format = out.value(QStringLiteral("format")).toString();
-    if (formatOnly) {
-        ParametriRegola = p.format;
-        return true;
-    }
-    if (p.format.isEmpty())
-        p.format = QStringLiteral(" ");
-    p.trim = out.value(QStringLiteral("trim")).toBool();
-    p.onlyIfEmpty = out.value(QStringLiteral("onlyIfEmpty")).toBool();
-    p.swap = out.value(QStringLiteral("swap")).toBool();
-    p.ignoreOnUpdate = out.value(QStringLiteral("ignoreOnUpdate")).toBool();
-    p.append = out.value(QStringLiteral("append")).toBool();
-    p.prepend = out.value(QStringLiteral("prepend")).toBool();
-    ParametriRegola = p.encode();
+    ParametriRegola = formatOnly ? out.value(QStringLiteral("format")).toString()
+                                 : joinedrule::optionsOf(out).encode();
     return true;
 }
 
