@@ -1,12 +1,19 @@
 # Helpers that keep every area's target alike.
 
-# Build time is a budget. With CALPURNA_UNITY_BUILD each target compiles its sources in
-# batches (a unity build), so that the headers the files of a batch share are read once, and
-# one precompiled header per area serves every target of the area that can use it. Without
-# it every file compiles on its own against its target's precompiled header (a quicker
-# rebuild of one file while working on it). A target whose files still share file-local names
-# says NO_UNITY until they are made unique.
-option(CALPURNA_UNITY_BUILD "Compile the sources of each target in batches, one PCH per area" OFF)
+# Build time is a budget. Two things keep a clean build short:
+# - One precompiled header of the Qt and standard headers for every library and program,
+#   made once by the first library (which links Qt Core only) and reused by all the others.
+#   GCC takes a precompiled header made with fewer macros than the file that includes it as
+#   long as the extra ones (QT_SQL_LIB, QT_WIDGETS_LIB, a target's own) do not occur in the
+#   headers it holds, which is so for the Qt modules' libraries macros and Qt Core's headers.
+#   The test executables share one of their own that adds GoogleTest (tests/CMakeLists.txt).
+# - With CALPURNA_UNITY_BUILD each target compiles its sources in batches (a unity build), so
+#   that the headers the files of a batch share are read, and the precompiled header loaded,
+#   once per batch instead of once per file. Without it every file compiles on its own (a
+#   quicker rebuild of one file while working on it). scripts/build, and so CI, turns it on.
+#   A target whose files still share file-local names says NO_UNITY until they are made
+#   unique.
+option(CALPURNA_UNITY_BUILD "Compile the sources of each target in batches" OFF)
 set(CALPURNA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
 # The Qt and standard headers that nearly every file of the code base reads.
@@ -27,33 +34,17 @@ function(_calpurna_unity target no_unity)
     endif()
 endfunction()
 
-# _calpurna_area_pch(<target> <area>)
-# The first library of an area builds the area's precompiled header; a later library of the
-# area reuses it when it links at least the Qt modules of the first one (a precompiled header
-# is refused by the compiler when a macro it was made with, such as QT_SQL_LIB, is missing),
-# and builds one of its own otherwise. The first library of an area carries no compile
-# definitions of its own.
-function(_calpurna_area_pch target area)
-    _calpurna_link_closure(${target} mine)
-    list(FILTER mine INCLUDE REGEX "^Qt[0-9]*::")
-    get_property(owner GLOBAL PROPERTY CALPURNA_PCH_OWNER_${area})
+# calpurna_pch(<target>)
+# Gives <target> the code base's precompiled header: the first caller makes it, every later
+# one reuses it. The first caller links Qt Core only and has no compile definitions of its
+# own (calpurna_platform_rtl, the first library of the first area).
+function(calpurna_pch target)
+    get_property(owner GLOBAL PROPERTY CALPURNA_PCH_OWNER)
     if(owner)
-        get_property(needed GLOBAL PROPERTY CALPURNA_PCH_QT_${area})
-        set(fits TRUE)
-        foreach(qt IN LISTS needed)
-            if(NOT qt IN_LIST mine)
-                set(fits FALSE)
-            endif()
-        endforeach()
-        if(fits)
-            target_precompile_headers(${target} REUSE_FROM ${owner})
-            return()
-        endif()
-    endif()
-    target_precompile_headers(${target} PRIVATE ${CALPURNA_PCH_HEADERS})
-    if(NOT owner)
-        set_property(GLOBAL PROPERTY CALPURNA_PCH_OWNER_${area} ${target})
-        set_property(GLOBAL PROPERTY CALPURNA_PCH_QT_${area} "${mine}")
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${CALPURNA_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY CALPURNA_PCH_OWNER ${target})
     endif()
 endfunction()
 
@@ -80,12 +71,8 @@ function(calpurna_library target)
     calpurna_layer(${target} "${dir}")
     if(ARG_PCH)
         target_precompile_headers(${target} PRIVATE ${ARG_PCH})
-    elseif(CALPURNA_UNITY_BUILD)
-        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/src" "${dir}")
-        string(REGEX REPLACE "/.*" "" area "${rel}")
-        _calpurna_area_pch(${target} "${area}")
     else()
-        target_precompile_headers(${target} PRIVATE ${CALPURNA_PCH_HEADERS})
+        calpurna_pch(${target})
     endif()
     _calpurna_unity(${target} "${ARG_NO_UNITY}")
 endfunction()
@@ -97,6 +84,7 @@ function(calpurna_program target)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    calpurna_pch(${target})
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     foreach(src ${ARG_SOURCES})
         get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -7,7 +7,9 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,19 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+using plat::txt;
+using plat::WaitCursor;
 
 TConfigDB::TConfigDB(TRemoteDBConfig& config, QWidget* parent)
     : QDialog(parent)

@@ -5,7 +5,9 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,19 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+using plat::txt;
+using plat::WaitCursor;
 
 TConfigDB1::TConfigDB1(TRemoteDBConfig& config, plat::Connection* connection, QWidget* parent)
     : QDialog(parent)

@@ -10,6 +10,7 @@
 #include "platform/rtl/SecretMask.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QComboBox>
@@ -25,14 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* text)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-} // namespace
+using plat::txt;
 
 TReSelectDB_DLG::TReSelectDB_DLG(TImporter* importer, bool isDest, QWidget* parent)
     : QDialog(parent)

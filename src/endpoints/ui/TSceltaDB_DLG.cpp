@@ -5,7 +5,9 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/WaitCursor.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -15,20 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* text)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-// The wait cursor for as long as a connection or the desktop is busy.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+using plat::txt;
+using plat::WaitCursor;
 
 TSceltaDB_DLG::TSceltaDB_DLG(
     TImporter* importer, const QString& fileName, bool refreshTree, QWidget* parent)

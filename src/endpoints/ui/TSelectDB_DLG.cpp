@@ -12,6 +12,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QAction>
@@ -37,17 +38,14 @@
 
 #include <functional>
 
+using plat::txt;
+
 using selection::Page;
 
 namespace {
 
 constexpr QChar kSep = plat::marks::TokenEnd;
 const QString kMakerSite = QStringLiteral("https://www.brenvale.com");
-
-QString txt(const char* id, const char* text)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text));
-}
 
 QLineEdit* edit(QWidget* parent, const char* name, bool masked = false)
 {

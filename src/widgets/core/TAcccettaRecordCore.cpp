@@ -6,15 +6,13 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 #include "project/core/ValueRuleParams.h"
 
-namespace {
+using plat::txt;
 
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 plat::DataSet* sideDataSet(TImportManager& pm, bool destination)
 {
@@ -59,22 +57,22 @@ QStringList TAcccettaRecordCore::conditions(int page)
 {
     switch (page) {
     case Date:
-        return { tr("ACR_D0", "Maggiore"), tr("ACR_D1", "Minore"), tr("ACR_D2", "Uguale"),
-            tr("ACR_D3", "Vuoto "), tr("ACR_D4", "non Vuoto") };
+        return { txt("ACR_D0", "Maggiore"), txt("ACR_D1", "Minore"), txt("ACR_D2", "Uguale"),
+            txt("ACR_D3", "Vuoto "), txt("ACR_D4", "non Vuoto") };
     case Number:
-        return { tr("ACR_N0", "è vuoto"), tr("ACR_N1", "non è vuoto"),
-            tr("ACR_N2", "è uguale al valore"), tr("ACR_N3", "è maggiore di"),
-            tr("ACR_N4", "è minore di"), tr("ACR_N5", "è diverso dal valore") };
+        return { txt("ACR_N0", "è vuoto"), txt("ACR_N1", "non è vuoto"),
+            txt("ACR_N2", "è uguale al valore"), txt("ACR_N3", "è maggiore di"),
+            txt("ACR_N4", "è minore di"), txt("ACR_N5", "è diverso dal valore") };
     case Boolean:
-        return { tr("ACR_B0", "Vero"), tr("ACR_B1", "Falso"), tr("ACR_B2", "Vuoto"),
-            tr("ACR_B3", "Non Vuoto"), tr("ACR_B4", "Vuoto o Falso"),
-            tr("ACR_B5", "Vuoto o Vero") };
+        return { txt("ACR_B0", "Vero"), txt("ACR_B1", "Falso"), txt("ACR_B2", "Vuoto"),
+            txt("ACR_B3", "Non Vuoto"), txt("ACR_B4", "Vuoto o Falso"),
+            txt("ACR_B5", "Vuoto o Vero") };
     default:
-        return { tr("ACR_T0", "è vuoto"), tr("ACR_T1", "non è vuoto"),
-            tr("ACR_T2", "è uguale al valore"), tr("ACR_T3", "contiene il valore"),
-            tr("ACR_T4", "inizia con il valore"), tr("ACR_T5", "è diverso dal valore"),
-            tr("ACR_T6", "non contiene il valore"), tr("ACR_T7", "contiene solo numeri"),
-            tr("ACR_T8", "contiene solo caratteri") };
+        return { txt("ACR_T0", "è vuoto"), txt("ACR_T1", "non è vuoto"),
+            txt("ACR_T2", "è uguale al valore"), txt("ACR_T3", "contiene il valore"),
+            txt("ACR_T4", "inizia con il valore"), txt("ACR_T5", "è diverso dal valore"),
+            txt("ACR_T6", "non contiene il valore"), txt("ACR_T7", "contiene solo numeri"),
+            txt("ACR_T8", "contiene solo caratteri") };
     }
 }
 
@@ -177,7 +175,7 @@ QString TAcccettaRecordCore::conditionText(const Entries& e)
 
 QString TAcccettaRecordCore::description(const Entries& e) const
 {
-    return tr("ACR_Base", "Accetta il record se") + QLatin1Char(' ') + e.field + QLatin1Char(' ')
+    return txt("ACR_Base", "Accetta il record se") + QLatin1Char(' ') + e.field + QLatin1Char(' ')
         + conditionText(e);
 }
 

@@ -7,15 +7,12 @@
 #include "platform/ui/Ui.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
+#include "widgets/core/ChangeTracking.h"
 #include "widgets/core/TDBGridImportCore.h"
 
-namespace {
+using analysis::isChangeTracking;
 
-bool isChangeTracking(const QString& name)
-{
-    return name.compare(QLatin1String("xyzcodedit"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("xyzcodeditpos"), Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 QStringList groupsOf(const QString& text)
 {

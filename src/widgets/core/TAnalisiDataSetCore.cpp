@@ -11,23 +11,20 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
+#include "widgets/core/ChangeTracking.h"
 #include "widgets/core/TRaggruppaSelectCore.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
 
+using analysis::isChangeTracking;
+
 namespace {
 
 const QString kTesto = QStringLiteral("TESTO");
 const QString kValore = QStringLiteral("Valore");
 const QString kFloatFormat = QStringLiteral("#,##0.00");
-
-bool isChangeTracking(const QString& name)
-{
-    return name.compare(QLatin1String("xyzcodedit"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("xyzcodeditpos"), Qt::CaseInsensitive) == 0;
-}
 
 QString quoted(const QString& name)
 {

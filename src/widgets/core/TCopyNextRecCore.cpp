@@ -4,15 +4,13 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
-namespace {
+using plat::txt;
 
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QString conditionPart(const ruleparams::CopyCondition& c)
 {
@@ -26,11 +24,11 @@ QString conditionPart(const ruleparams::CopyCondition& c)
 
 QStringList TCopyNextRecCore::conditions()
 {
-    return { tr("CNR_C0", "è vuoto"), tr("CNR_C1", "non è vuoto"),
-        tr("CNR_C2", "è uguale al valore"), tr("CNR_C3", "contiene il valore"),
-        tr("CNR_C4", "inizia con il valore"), tr("CNR_C5", "è diverso dal valore"),
-        tr("CNR_C6", "non contiene il valore"), tr("CNR_C7", "contiene solo numeri"),
-        tr("CNR_C8", "contiene solo caratteri") };
+    return { txt("CNR_C0", "è vuoto"), txt("CNR_C1", "non è vuoto"),
+        txt("CNR_C2", "è uguale al valore"), txt("CNR_C3", "contiene il valore"),
+        txt("CNR_C4", "inizia con il valore"), txt("CNR_C5", "è diverso dal valore"),
+        txt("CNR_C6", "non contiene il valore"), txt("CNR_C7", "contiene solo numeri"),
+        txt("CNR_C8", "contiene solo caratteri") };
 }
 
 TCopyNextRecCore::TCopyNextRecCore(TImportManager& manager, int numero, int page)
@@ -138,7 +136,7 @@ bool TCopyNextRecCore::checkSelection(const Entries& e)
 {
     if (!e.target.isEmpty() && !e.source.isEmpty())
         return true;
-    plat::Ui::instance().warn(tr("CNR_Select", "Selezionare origine e destinazione"));
+    plat::Ui::instance().warn(txt("CNR_Select", "Selezionare origine e destinazione"));
     return false;
 }
 

@@ -2,11 +2,14 @@
 
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleParams.h"
 #include "project/core/ValueRuleParams.h"
 #include "project/core/tRegola.h"
+
+using plat::txt;
 
 namespace rules {
 
@@ -14,11 +17,6 @@ namespace {
 
 using ruleparams::TokenList;
 namespace marks = plat::marks;
-
-QString tr(const char* key, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(key), QString::fromUtf8(italian));
-}
 
 const QString kDestFont = QStringLiteral("<font color = \"#FF8030\">");
 const QString kRedFont = QStringLiteral("<font color = \"red\">");
@@ -114,13 +112,13 @@ void drawSingle(Draw& d, const RuleFieldInfo* info)
     d.destPrefix(s);
     s.text(destField);
     if (append)
-        s.text(tr("R10", " aggiunge al contenuto già presente"));
+        s.text(txt("R10", " aggiunge al contenuto già presente"));
     // The stored "0" and the empty mark both read as no format.
     const QString& format = options.format;
     if (!format.isEmpty() && format != QStringLiteral(" ") && format != QString(marks::EmptyMark))
         s.text(QStringLiteral(" {") + format + QStringLiteral(" }"));
     if (options.onlyIfEmpty && !joined)
-        s.text(QStringLiteral(" [DEST. ") + tr("R73", "solo se vuoto") + u']');
+        s.text(QStringLiteral(" [DEST. ") + txt("R73", "solo se vuoto") + u']');
     if (options.ignoreOnUpdate)
         s.text(QStringLiteral(" Ignora regola per progetto di aggiornamento destinazione"));
     if (options.swap)
@@ -132,23 +130,23 @@ QString acceptCaption(int category, int index)
     QStringList t;
     switch (category) {
     case 0:
-        t = { tr("R200", "è vuoto"), tr("R201", "non è vuoto"), tr("R202", "è uguale al valore"),
-            tr("R203", "contiene il valore"), tr("R204", "inizia con il valore"),
-            tr("R205", "è diverso dal valore"), tr("R07", " non contiene il valore "),
-            tr("R08", " contiene solo numeri"), tr("R206", "contiene solo caratteri") };
+        t = { txt("R200", "è vuoto"), txt("R201", "non è vuoto"), txt("R202", "è uguale al valore"),
+            txt("R203", "contiene il valore"), txt("R204", "inizia con il valore"),
+            txt("R205", "è diverso dal valore"), txt("R07", " non contiene il valore "),
+            txt("R08", " contiene solo numeri"), txt("R206", "contiene solo caratteri") };
         break;
     case 1:
-        t = { tr("R207", "Maggiore"), tr("R208", "Minore"), tr("R209", "Uguale"),
-            tr("R200", "è vuoto"), tr("R201", "non è vuoto") };
+        t = { txt("R207", "Maggiore"), txt("R208", "Minore"), txt("R209", "Uguale"),
+            txt("R200", "è vuoto"), txt("R201", "non è vuoto") };
         break;
     case 2:
-        t = { tr("R200", "è vuoto"), tr("R201", "non è vuoto"), tr("R202", "è uguale al valore"),
-            tr("R210", "è maggiore di"), tr("R211", "è minore di"),
-            tr("R212", "è diverso dal valore") };
+        t = { txt("R200", "è vuoto"), txt("R201", "non è vuoto"), txt("R202", "è uguale al valore"),
+            txt("R210", "è maggiore di"), txt("R211", "è minore di"),
+            txt("R212", "è diverso dal valore") };
         break;
     case 3:
-        t = { QStringLiteral("True"), QStringLiteral("False"), tr("R200", "è vuoto"),
-            tr("R201", "non è vuoto"), tr("R213", "Vuoto o Falso"), tr("R214", "Vuoto o Vero") };
+        t = { QStringLiteral("True"), QStringLiteral("False"), txt("R200", "è vuoto"),
+            txt("R201", "non è vuoto"), txt("R213", "Vuoto o Falso"), txt("R214", "Vuoto o Vero") };
         break;
     default:
         break;
@@ -162,7 +160,7 @@ void drawAccept(Draw& d, bool destination)
 {
     FormattedText& m = d.out.main;
     const QString heading
-        = destination ? tr("R216", "Salva record se") : tr("R215", "Accetta record se");
+        = destination ? txt("R216", "Salva record se") : txt("R215", "Accetta record se");
     m.tag(QStringLiteral("<b>")).tag(kRedFont).text(heading).text(QStringLiteral(" "));
     m.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
     const ruleparams::AcceptParams p = ruleparams::AcceptParams::decode(d.rule.Parametri);
@@ -192,30 +190,30 @@ void drawAccept(Draw& d, bool destination)
 void drawSubstring(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("R225", "Copia in") + u' ');
+    m.text(txt("R225", "Copia in") + u' ');
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m, QStringLiteral(" "));
-    m.text(tr("R226", "il testo estratto da") + u' ' + d.prefixes.origin + d.rule.Origine + u' ');
+    m.text(txt("R226", "il testo estratto da") + u' ' + d.prefixes.origin + d.rule.Origine + u' ');
     const QString from
-        = d.tok.raw(1) == QString(marks::EmptyMark) ? tr("R228", "inizio campo") : d.tok.raw(1);
+        = d.tok.raw(1) == QString(marks::EmptyMark) ? txt("R228", "inizio campo") : d.tok.raw(1);
     const QString to
-        = d.tok.raw(2) == QString(marks::EmptyMark) ? tr("R229", "fine campo") : d.tok.raw(2);
-    m.text(tr("R227", "tra") + u'\'' + from + QStringLiteral("' ") + tr("R230", "e")
+        = d.tok.raw(2) == QString(marks::EmptyMark) ? txt("R229", "fine campo") : d.tok.raw(2);
+    m.text(txt("R227", "tra") + u'\'' + from + QStringLiteral("' ") + txt("R230", "e")
         + QStringLiteral(" '") + to + u'\'');
     if (d.tok.flag(3))
-        m.text(u' ' + tr("R231", "[Controllo case sensitive]"));
+        m.text(u' ' + txt("R231", "[Controllo case sensitive]"));
     const int notFound = d.tok.number(4);
     m.text(QStringLiteral(" "));
     if (notFound == 0)
-        m.text(tr("R220", "[se non trova lascia vuoto il campo]"));
+        m.text(txt("R220", "[se non trova lascia vuoto il campo]"));
     else if (notFound == 1)
-        m.text(tr("R221", "[se non trova mette tutto il contenuto del campo]"));
+        m.text(txt("R221", "[se non trova mette tutto il contenuto del campo]"));
     const int when = d.tok.number(5);
     if (when == 1)
-        m.text(u' ' + tr("R223", "{Esegui se il campo contiene solo numeri}"));
+        m.text(u' ' + txt("R223", "{Esegui se il campo contiene solo numeri}"));
     else if (when == 2)
-        m.text(u' ' + tr("R224", "{Esegui se il campo contiene solo caratteri}"));
+        m.text(u' ' + txt("R224", "{Esegui se il campo contiene solo caratteri}"));
     d.out.originMark = d.rule.Origine;
     d.out.destinationMark = d.rule.Destinazione;
 }
@@ -244,18 +242,18 @@ FormattedText lookupCall(const Draw& d, int first)
     else
         searched
             = u'"' + d.prefixes.origin + u'\'' + listItems(d.rule.Origine) + QStringLiteral("'\"");
-    c.text(t.text(first + 1) + QStringLiteral("->") + tr("L04", "Ricerca") + QStringLiteral("(\"")
+    c.text(t.text(first + 1) + QStringLiteral("->") + txt("L04", "Ricerca") + QStringLiteral("(\"")
         + listItems(t.text(first + 2)) + QStringLiteral("\",") + searched + QStringLiteral(") "));
     if (t.has(first + 3) && t.has(first + 4)) {
         const int chars = wholeNumber(t, first + 7);
         if (t.has(first + 7) && t.raw(first + 7) != QStringLiteral("0"))
-            c.text(tr("L01", "Confronta") + u' ' + QString::number(chars) + u' '
-                + tr("R58", "caratteri"));
+            c.text(txt("L01", "Confronta") + u' ' + QString::number(chars) + u' '
+                + txt("R58", "caratteri"));
         if (t.flag(first + 8))
-            c.text(u' ' + tr("L02", "Altrimenti se non trovato scarta il record"));
+            c.text(u' ' + txt("L02", "Altrimenti se non trovato scarta il record"));
         if (t.flag(first + 9))
-            c.text(QStringLiteral(" [") + tr("L90", "Elimina spazi inizio/fine campi testo ricerca")
-                + u']');
+            c.text(QStringLiteral(" [")
+                + txt("L90", "Elimina spazi inizio/fine campi testo ricerca") + u']');
     }
     return c;
 }
@@ -306,18 +304,18 @@ void drawLookupField(Draw& d)
 void drawAutoInc(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(u' ' + tr("R70", "AutoIncrementa"));
+    m.text(u' ' + txt("R70", "AutoIncrementa"));
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
     const ruleparams::AutoIncrementParams p
         = ruleparams::AutoIncrementParams::decode(d.rule.Parametri);
     if (p.continueFromLast)
-        m.text(u' ' + tr("R71", "partendo da ultimo numero inserito"));
+        m.text(u' ' + txt("R71", "partendo da ultimo numero inserito"));
     else
-        m.text(u' ' + tr("R72", "partendo da") + u' ' + p.start);
+        m.text(u' ' + txt("R72", "partendo da") + u' ' + p.start);
     if (p.onlyIfEmpty)
-        m.text(u' ' + tr("R73", "solo se vuoto"));
+        m.text(u' ' + txt("R73", "solo se vuoto"));
     const QString& var = d.rule.Origine;
     if (!var.isEmpty() && var != QStringLiteral(" "))
         m.text(QStringLiteral(" VarName#") + var + u'#');
@@ -327,12 +325,12 @@ void drawAutoInc(Draw& d)
 void drawIncrement(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("R32", "inserisci in") + u' ');
+    m.text(txt("R32", "inserisci in") + u' ');
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
-    m.text(u' ' + tr("R33", "il contenuto di") + u' ' + d.prefixes.origin + d.rule.Origine + u' '
-        + tr("R100", "incrementato del valore") + u' '
+    m.text(u' ' + txt("R33", "il contenuto di") + u' ' + d.prefixes.origin + d.rule.Origine + u' '
+        + txt("R100", "incrementato del valore") + u' '
         + ruleparams::IncrementParams::decode(d.rule.Parametri).step);
     d.out.originMark = d.rule.Origine;
     d.out.destinationMark = d.rule.Destinazione;
@@ -341,7 +339,7 @@ void drawIncrement(Draw& d)
 void drawFixed(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("R102", "Imposta il campo") + u' ');
+    m.text(txt("R102", "Imposta il campo") + u' ');
     d.destPrefix(m);
     m.tag(QStringLiteral("</font>"));
     m.text(d.rule.Destinazione);
@@ -357,9 +355,9 @@ void drawFixed(Draw& d)
         m.text(QStringLiteral(" all'ultimo giorno anno corrente"));
         break;
     default:
-        m.text(u' ' + tr("R103", "al valore fisso") + u' ' + p.value);
+        m.text(u' ' + txt("R103", "al valore fisso") + u' ' + p.value);
         if (p.onlyIfEmpty)
-            m.text(u' ' + tr("R73", "solo se vuoto") + QStringLiteral("!!!"));
+            m.text(u' ' + txt("R73", "solo se vuoto") + QStringLiteral("!!!"));
     }
     d.out.destinationMark = d.rule.Destinazione;
 }
@@ -368,8 +366,8 @@ void drawReplace(Draw& d)
 {
     FormattedText& m = d.out.main;
     const bool dest = d.tok.number(1) == 1;
-    m.text(tr("L10", "Sostituisci") + u' ' + d.tok.text(2) + u' ' + tr("L11", "con") + u' '
-        + d.tok.text(3) + u' ' + tr("L12", "in") + u' ');
+    m.text(txt("L10", "Sostituisci") + u' ' + d.tok.text(2) + u' ' + txt("L11", "con") + u' '
+        + d.tok.text(3) + u' ' + txt("L12", "in") + u' ');
     d.sidePrefix(m, dest);
     m.text(d.rule.Origine);
     d.out.originMark = d.rule.Origine;
@@ -389,10 +387,10 @@ void drawAppend(Draw& d)
         m.text(QStringLiteral(" in "));
     } else {
         if (!d.tok.text(2).isEmpty())
-            m.text(tr("L13", "Aggiungi davanti") + QStringLiteral("  ") + d.tok.text(2));
+            m.text(txt("L13", "Aggiungi davanti") + QStringLiteral("  ") + d.tok.text(2));
         if (!d.tok.text(3).isEmpty())
-            m.text(u' ' + tr("L14", "Aggiungi dietro") + u' ' + d.tok.text(3));
-        m.text(u' ' + tr("L12", "in") + QStringLiteral("  "));
+            m.text(u' ' + txt("L14", "Aggiungi dietro") + u' ' + d.tok.text(3));
+        m.text(u' ' + txt("L12", "in") + QStringLiteral("  "));
     }
     d.sidePrefix(m, dest);
     m.text(d.rule.Origine);
@@ -404,9 +402,9 @@ void drawAppend(Draw& d)
 void drawCopyNext(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
+    m.text(txt("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
         + QStringLiteral(" ORG:") + d.rule.Destinazione + QStringLiteral(" del record next:")
-        + QString::number(d.tok.number(1)) + u' ' + tr("L15", "esegui solo se") + u' ');
+        + QString::number(d.tok.number(1)) + u' ' + txt("L15", "esegui solo se") + u' ');
     if (d.tok.number(2) == 1)
         m.text(d.tok.text(3) + TDrawRules::GetCondizione(d.tok.number(4), d.tok.text(5)));
     d.out.originMark = d.rule.Origine;
@@ -415,13 +413,13 @@ void drawCopyNext(Draw& d)
 void drawCopyRows(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
+    m.text(txt("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
         + QStringLiteral(" ORG:") + d.rule.Destinazione + u' '
-        + tr("L16", "Preleva il valore dalle righe dove:"));
+        + txt("L16", "Preleva il valore dalle righe dove:"));
     if (d.tok.number(2) == 1)
         m.text(d.tok.text(3) + TDrawRules::GetCondizione(d.tok.number(4), d.tok.text(5)));
     if (d.tok.number(6) == 1)
-        m.text(u' ' + tr("L17", "copia il valore solo nelle righe dove:") + d.tok.text(7)
+        m.text(u' ' + txt("L17", "copia il valore solo nelle righe dove:") + d.tok.text(7)
             + TDrawRules::GetCondizione(d.tok.number(8), d.tok.text(9)));
     d.out.originMark = d.rule.Origine;
 }
@@ -466,23 +464,23 @@ void drawContent(Draw& d, const RuleFieldInfo* info)
         const int n = cond.mid(1).trimmed().toInt();
         QStringList table;
         if (category <= 0)
-            table = { QStringLiteral(" "), tr("R20", "Solo numeri"), tr("R21", "Solo caratteri"),
-                tr("R22", "è vuoto"), tr("R23", "non è vuoto"), QStringLiteral("=="),
-                tr("R24", "contiene"), tr("R25", "non contiene"), tr("R26", "Inizia con"),
-                tr("R27", "Finisce con "), tr("R28", "!= diverso"),
-                tr("R29", "contiene sia caratteri che numeri"), tr("R12", "> n.caratteri"),
-                tr("R13", "< n.caratteri") };
+            table = { QStringLiteral(" "), txt("R20", "Solo numeri"), txt("R21", "Solo caratteri"),
+                txt("R22", "è vuoto"), txt("R23", "non è vuoto"), QStringLiteral("=="),
+                txt("R24", "contiene"), txt("R25", "non contiene"), txt("R26", "Inizia con"),
+                txt("R27", "Finisce con "), txt("R28", "!= diverso"),
+                txt("R29", "contiene sia caratteri che numeri"), txt("R12", "> n.caratteri"),
+                txt("R13", "< n.caratteri") };
         else
-            table = { QStringLiteral(" "), tr("R20", "Solo numeri"), tr("R21", "Solo caratteri"),
-                tr("R22", "è vuoto"), tr("R23", "non è vuoto"), QStringLiteral("=="),
-                QStringLiteral(">="), QStringLiteral("<="), tr("R28", "!= diverso") };
+            table = { QStringLiteral(" "), txt("R20", "Solo numeri"), txt("R21", "Solo caratteri"),
+                txt("R22", "è vuoto"), txt("R23", "non è vuoto"), QStringLiteral("=="),
+                QStringLiteral(">="), QStringLiteral("<="), txt("R28", "!= diverso") };
         const QString entry = n >= 0 && n < table.size() ? table[n] : QString();
-        caption = n >= 0 && n <= 2 ? u' ' + tr("R24", "contiene") + u' ' + entry : entry;
+        caption = n >= 0 && n <= 2 ? u' ' + txt("R24", "contiene") + u' ' + entry : entry;
     } else {
-        caption = u' ' + tr("R24", "contiene") + QStringLiteral(" '") + cond + u'\'';
+        caption = u' ' + txt("R24", "contiene") + QStringLiteral(" '") + cond + u'\'';
     }
     FormattedText& m = d.out.main;
-    m.text(tr("R30", "Se il campo ") + u' ');
+    m.text(txt("R30", "Se il campo ") + u' ');
     if (destSide) {
         d.destPrefix(m);
         m.text(destField);
@@ -492,29 +490,29 @@ void drawContent(Draw& d, const RuleFieldInfo* info)
     }
     m.text(caption + u' ' + value);
     if (t.flag(4))
-        m.text(tr("R31", "in qualsiasi posizione") + u' ');
-    m.text(tr("R32", "inserisci in") + u' ');
+        m.text(txt("R31", "in qualsiasi posizione") + u' ');
+    m.text(txt("R32", "inserisci in") + u' ');
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     m.tag(QStringLiteral("</font>"));
     const QString then = t.raw(2);
     if (then.startsWith(marks::ExprMark))
-        m.text(u' ' + tr("R34", "il valore:") + QStringLiteral(" '") + then.mid(1) + u'\'');
+        m.text(u' ' + txt("R34", "il valore:") + QStringLiteral(" '") + then.mid(1) + u'\'');
     else if (then.startsWith(u'~'))
-        m.text(u' ' + tr("R33", "il contenuto di") + u' ' + d.prefixes.origin + then.mid(1));
+        m.text(u' ' + txt("R33", "il contenuto di") + u' ' + d.prefixes.origin + then.mid(1));
     else
-        m.text(u' ' + tr("R34", "il valore:") + QStringLiteral(" '") + t.text(2) + u'\'');
+        m.text(u' ' + txt("R34", "il valore:") + QStringLiteral(" '") + t.text(2) + u'\'');
     const QString otherwise = t.raw(3);
     if (t.flag(5))
-        m.text(u' ' + tr("R35", "altrimenti ignora regola"));
+        m.text(u' ' + txt("R35", "altrimenti ignora regola"));
     else if (otherwise.startsWith(marks::ExprMark))
-        m.text(u' ' + tr("R37", "altrimenti il valore:") + QStringLiteral(" '") + otherwise.mid(1)
+        m.text(u' ' + txt("R37", "altrimenti il valore:") + QStringLiteral(" '") + otherwise.mid(1)
             + u'\'');
     else if (otherwise.startsWith(u'~'))
-        m.text(u' ' + tr("R36", "altrimenti il contenuto di") + u' ' + otherwise.mid(1));
+        m.text(u' ' + txt("R36", "altrimenti il contenuto di") + u' ' + otherwise.mid(1));
     else
         m.text(
-            u' ' + tr("R37", "altrimenti il valore:") + QStringLiteral(" '") + t.text(3) + u'\'');
+            u' ' + txt("R37", "altrimenti il valore:") + QStringLiteral(" '") + t.text(3) + u'\'');
     if (evaluateOnly)
         m.text(QStringLiteral(" Valuta solo se.."));
     if (!destSide || category >= 0)
@@ -536,7 +534,7 @@ void drawMixedText(Draw& d)
             m.text(QStringLiteral("Conta elementi nel campo ") + field);
         else if (mode == 16)
             m.text(QStringLiteral("Somma i numeri nel campo ") + field);
-        m.text(u' ' + tr("R60", "e inserisci il risultato in") + u' ');
+        m.text(u' ' + txt("R60", "e inserisci il risultato in") + u' ');
         d.destPrefix(m);
         m.text(d.rule.Destinazione);
         return;
@@ -557,7 +555,7 @@ void drawMixedText(Draw& d)
                 series = QStringLiteral(" < ") + series;
         }
     }
-    const QString chars = tr("R58", "caratteri");
+    const QString chars = txt("R58", "caratteri");
     auto numbered = [&](QString caption) {
         caption.replace(caption.indexOf(QStringLiteral("XXX")), 3, series);
         const int www = int(caption.indexOf(QStringLiteral("www")));
@@ -567,43 +565,43 @@ void drawMixedText(Draw& d)
     };
     switch (mode) {
     case 0:
-        m.text(tr("R50", "Estrai solo i numeri partendo da inizio"));
+        m.text(txt("R50", "Estrai solo i numeri partendo da inizio"));
         break;
     case 1:
-        m.text(tr("R51", "Estrai solo i caratteri partendo da inizio"));
+        m.text(txt("R51", "Estrai solo i caratteri partendo da inizio"));
         break;
     case 2:
-        m.text(tr("R52", "Estrai la prima serie di numeri"));
+        m.text(txt("R52", "Estrai la prima serie di numeri"));
         break;
     case 3:
-        m.text(tr("R53", "Estrai la 2 serie di numeri"));
+        m.text(txt("R53", "Estrai la 2 serie di numeri"));
         break;
     case 4:
-        m.text(tr("R54", "Estrai la 3 serie di numeri"));
+        m.text(txt("R54", "Estrai la 3 serie di numeri"));
         break;
     case 5:
-        m.text(tr("R55", "Estrai la prima serie di numeri composta da") + u' ' + n + u' ' + chars);
+        m.text(txt("R55", "Estrai la prima serie di numeri composta da") + u' ' + n + u' ' + chars);
         break;
     case 6:
-        m.text(
-            tr("R56", "Estrai la prima serie composta da") + u' ' + n + u' ' + chars + restriction);
+        m.text(txt("R56", "Estrai la prima serie composta da") + u' ' + n + u' ' + chars
+            + restriction);
         break;
     case 7:
-        m.text(numbered(tr("R63", "Estrai la N.XXX. serie composta da n.www caratteri e numeri"))
+        m.text(numbered(txt("R63", "Estrai la N.XXX. serie composta da n.www caratteri e numeri"))
             + u' ' + restriction);
         break;
     case 8:
-        m.text(numbered(tr("R64", "Estrai la N.XXX. serie composta da n.www caratteri")) + u' '
+        m.text(numbered(txt("R64", "Estrai la N.XXX. serie composta da n.www caratteri")) + u' '
             + restriction);
         break;
     case 9:
-        m.text(numbered(tr("R64", "Estrai la N.XXX. serie composta da n.www caratteri")));
+        m.text(numbered(txt("R64", "Estrai la N.XXX. serie composta da n.www caratteri")));
         break;
     case 10:
-        m.text(numbered(tr("R65", "Estrai la N.XXX. serie composta da n.www numeri")));
+        m.text(numbered(txt("R65", "Estrai la N.XXX. serie composta da n.www numeri")));
         break;
     case 11:
-        m.text(tr("R57", "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi") + u' '
+        m.text(txt("R57", "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi") + u' '
             + n + u' ' + chars);
         break;
     case 12:
@@ -622,20 +620,20 @@ void drawMixedText(Draw& d)
         break;
     }
     if (t.flag(4))
-        m.text(u' ' + tr("R59", "Partendo dalla fine"));
-    m.text(u' ' + tr("R62", "da") + u' ');
+        m.text(u' ' + txt("R59", "Partendo dalla fine"));
+    m.text(u' ' + txt("R62", "da") + u' ');
     if (t.flag(6)) {
         d.destPrefix(m);
         m.text(t.text(7));
     } else {
         m.text(d.prefixes.origin + d.rule.Origine);
     }
-    m.text(u' ' + tr("R60", "e inserisci il risultato in") + u' ');
+    m.text(u' ' + txt("R60", "e inserisci il risultato in") + u' ');
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
     if (t.has(2) && t.raw(2) != QString(marks::EmptyMark))
-        m.text(u' ' + tr("R61", "pulito da") + u' ' + t.text(2));
+        m.text(u' ' + txt("R61", "pulito da") + u' ' + t.text(2));
     d.out.originMark = d.rule.Origine;
     d.out.destinationMark = d.rule.Destinazione;
 }
@@ -646,11 +644,11 @@ QString caseCaption(int n)
 {
     switch (n) {
     case 0:
-        return tr("R110", "Converti in Minuscolo");
+        return txt("R110", "Converti in Minuscolo");
     case 1:
-        return tr("R111", "Converti in Maiuscolo");
+        return txt("R111", "Converti in Maiuscolo");
     case 2:
-        return tr("R112", "Prime lettere in Maiuscolo");
+        return txt("R112", "Prime lettere in Maiuscolo");
     default:
         return QString();
     }
@@ -681,12 +679,13 @@ void drawShort(Draw& d)
     FormattedText& m = d.out.main;
     const int mode = d.tok.number(1);
     if (mode == 0 || mode == 1) {
-        m.text(tr("L22", "Estrae da") + u' ').append(source);
-        m.text(u' ' + tr("L23", "prima parte del testo") + QStringLiteral("  ")
-            + tr("L25", "risultato in") + u' ');
+        m.text(txt("L22", "Estrae da") + u' ').append(source);
+        m.text(u' ' + txt("L23", "prima parte del testo") + QStringLiteral("  ")
+            + txt("L25", "risultato in") + u' ');
     } else if (mode == 2) {
         m.text(QStringLiteral("Copy from ")).append(source);
-        m.text(u' ' + tr("L23", "prima parte del testo") + u' ' + QStringLiteral(" end paste in "));
+        m.text(
+            u' ' + txt("L23", "prima parte del testo") + u' ' + QStringLiteral(" end paste in "));
     } else {
         return;
     }
@@ -700,7 +699,7 @@ void drawNewField(Draw& d)
 {
     const bool dest = d.tok.number(1) != 0;
     FormattedText& m = d.out.main;
-    m.text(tr("L26", "Aggiungi colonna in") + u' '
+    m.text(txt("L26", "Aggiungi colonna in") + u' '
         + (dest ? QStringLiteral("[DEST.] (") : QStringLiteral("[ORG.] (")) + d.tok.text(2)
         + QStringLiteral(") Type:") + d.tok.text(3) + u' ' + d.tok.text(4));
     d.closing(m);
@@ -745,27 +744,27 @@ void drawDeleteString(Draw& d)
 {
     const TokenList& t = d.tok;
     FormattedText& m = d.out.main;
-    m.text(tr("L29", "Elimina") + QStringLiteral(" '") + t.text(2) + QStringLiteral("' ")
-        + tr("L12", "in") + u' ');
+    m.text(txt("L29", "Elimina") + QStringLiteral(" '") + t.text(2) + QStringLiteral("' ")
+        + txt("L12", "in") + u' ');
     // The prefix already holds its brackets: it is written as it is in every position.
     sideOpen(d, m, t.number(1) == 1);
     m.text(d.rule.Origine);
     d.closing(m);
     switch (t.number(3)) {
     case 0:
-        m.text(u' ' + tr("L40", "caratteri iniziali"));
+        m.text(u' ' + txt("L40", "caratteri iniziali"));
         break;
     case 1:
-        m.text(u' ' + tr("L41", "caratteri finali"));
+        m.text(u' ' + txt("L41", "caratteri finali"));
         break;
     case 2:
-        m.text(u' ' + tr("L42", "in ogni posizione"));
+        m.text(u' ' + txt("L42", "in ogni posizione"));
         break;
     case 3:
-        m.text(u' ' + tr("L43", "ed elimina tutti i caratteri prima"));
+        m.text(u' ' + txt("L43", "ed elimina tutti i caratteri prima"));
         break;
     case 4:
-        m.text(u' ' + tr("L44", "ed elimina tutti i caratteri dopo"));
+        m.text(u' ' + txt("L44", "ed elimina tutti i caratteri dopo"));
         break;
     default:
         break;
@@ -804,22 +803,22 @@ void drawCutString(Draw& d)
 {
     FormattedText& m = d.out.main;
     const bool lastNumber = d.tok.flag(3);
-    m.text((lastNumber ? tr("L45", "Termina") : tr("L47", "Elimina in")) + u' ');
+    m.text((lastNumber ? txt("L45", "Termina") : txt("L47", "Elimina in")) + u' ');
     sideOpen(d, m, d.tok.number(1) == 1);
     m.text(d.rule.Origine);
     d.closing(m);
     if (lastNumber)
-        m.text(u' ' + tr("L46", "all'ultimo numero"));
+        m.text(u' ' + txt("L46", "all'ultimo numero"));
     else
-        m.text(u' ' + tr("L48", "tutti i caratteri a partire da") + QStringLiteral(" '")
+        m.text(u' ' + txt("L48", "tutti i caratteri a partire da") + QStringLiteral(" '")
             + d.tok.text(2) + u'\'');
     sideMarks(d);
 }
 
 void drawReplaceLookup(Draw& d)
 {
-    d.out.main.text(tr("L10", "Sostituisci") + u' ' + d.tok.text(5) + u' ' + tr("L11", "con") + u' '
-        + d.tok.text(6) + u' ' + tr("L12", "in") + QStringLiteral(" [") + d.tok.text(2)
+    d.out.main.text(txt("L10", "Sostituisci") + u' ' + d.tok.text(5) + u' ' + txt("L11", "con")
+        + u' ' + d.tok.text(6) + u' ' + txt("L12", "in") + QStringLiteral(" [") + d.tok.text(2)
         + QStringLiteral("].") + d.rule.Origine);
     d.out.originMark = d.rule.Origine;
 }
@@ -854,28 +853,29 @@ void drawExtractString(Draw& d)
         d.sidePrefix(m, dest);
         m.text(d.rule.Origine);
     };
-    m.text(tr("R225", "Copia in") + u' ');
+    m.text(txt("R225", "Copia in") + u' ');
     field();
-    m.text(u' ' + tr("R226", "il testo estratto da") + u' ' + t.text(3) + u' ' + tr("R227", "tra")
+    m.text(u' ' + txt("R226", "il testo estratto da") + u' ' + t.text(3) + u' ' + txt("R227", "tra")
         + QStringLiteral(" '"));
     // Both markers quoted alike, an empty mark standing for the field's start or end.
     const QString from
-        = t.raw(4) == QString(marks::EmptyMark) ? tr("R228", "inizio campo") : t.text(4);
-    const QString to = t.raw(5) == QString(marks::EmptyMark) ? tr("R229", "fine campo") : t.text(5);
+        = t.raw(4) == QString(marks::EmptyMark) ? txt("R228", "inizio campo") : t.text(4);
+    const QString to
+        = t.raw(5) == QString(marks::EmptyMark) ? txt("R229", "fine campo") : t.text(5);
     m.text(from + QStringLiteral("' e '") + to + u'\'');
     if (t.number(2) != 0) {
-        m.text(u' ' + tr("L81", "solo se") + u' ');
+        m.text(u' ' + txt("L81", "solo se") + u' ');
         field();
-        m.text(u' ' + tr("R200", "è vuoto"));
+        m.text(u' ' + txt("R200", "è vuoto"));
     }
     m.text(u' '
-        + (t.number(7) != 0 ? tr("R221", "[se non trova mette tutto il contenuto del campo]")
-                            : tr("R220", "[se non trova lascia vuoto il campo]")));
+        + (t.number(7) != 0 ? txt("R221", "[se non trova mette tutto il contenuto del campo]")
+                            : txt("R220", "[se non trova lascia vuoto il campo]")));
     const int when = t.number(8);
     if (when == 1)
-        m.text(tr("R223", "{Esegui se il campo contiene solo numeri}"));
+        m.text(txt("R223", "{Esegui se il campo contiene solo numeri}"));
     else if (when == 2)
-        m.text(tr("R224", "{Esegui se il campo contiene solo caratteri}"));
+        m.text(txt("R224", "{Esegui se il campo contiene solo caratteri}"));
     d.out.originMark = d.rule.Origine;
     if (when != 0)
         d.out.destinationMark = d.rule.Destinazione;
@@ -899,11 +899,11 @@ void drawConvertMinMax(Draw& d)
     d.closing(m);
     const QString c = d.tok.raw(2).left(1);
     if (c == QStringLiteral("0"))
-        m.text(u' ' + tr("R111", "Converti in Maiuscolo"));
+        m.text(u' ' + txt("R111", "Converti in Maiuscolo"));
     else if (c == QStringLiteral("1"))
-        m.text(u' ' + tr("R110", "Converti in Minuscolo"));
+        m.text(u' ' + txt("R110", "Converti in Minuscolo"));
     else if (c == QStringLiteral("2"))
-        m.text(u' ' + tr("R112", "Prime lettere in Maiuscolo"));
+        m.text(u' ' + txt("R112", "Prime lettere in Maiuscolo"));
 }
 
 void drawSeries(Draw& d)
@@ -952,19 +952,19 @@ void drawExpression(Draw& d)
 void drawRenumber(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("L27", "Rinumera a fine importazione"));
+    m.text(txt("L27", "Rinumera a fine importazione"));
     d.destPrefix(m);
     m.text(d.tok.text(1));
     d.closing(m);
-    m.text(u' ' + tr("L28", "Parti da:") + d.tok.text(2));
+    m.text(u' ' + txt("L28", "Parti da:") + d.tok.text(2));
     d.out.destinationMark = d.tok.text(1);
 }
 
 void drawDiscardExisting(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("L18", "Scarta il record se il contenuto di") + u' ' + d.prefixes.origin
-        + d.rule.Origine + u' ' + tr("L19", "è presente in") + u' ');
+    m.text(txt("L18", "Scarta il record se il contenuto di") + u' ' + d.prefixes.origin
+        + d.rule.Origine + u' ' + txt("L19", "è presente in") + u' ');
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
@@ -975,7 +975,7 @@ void drawDiscardExisting(Draw& d)
 void drawDuplicates(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(tr("L20", "Elimina record doppi a fine importazione: controllo su") + u' ');
+    m.text(txt("L20", "Elimina record doppi a fine importazione: controllo su") + u' ');
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
@@ -991,28 +991,28 @@ void drawKeyUpdate(Draw& d)
     FormattedText m;
     m.text(QStringLiteral("[APPEND/UPDATE/DELETE] "));
     if (mode == 3) {
-        m.text(tr("L57", "Cancella da") + u' ');
+        m.text(txt("L57", "Cancella da") + u' ');
         d.destPrefix(m);
         d.closing(m);
-        m.text(u' ' + tr("L58", "i record collegati Campi Origine Chiave") + u'\'' + keysOrg
-            + QStringLiteral("' ") + tr("L52", "destinazione:") + u'\'');
+        m.text(u' ' + txt("L58", "i record collegati Campi Origine Chiave") + u'\'' + keysOrg
+            + QStringLiteral("' ") + txt("L52", "destinazione:") + u'\'');
         m.tag(kDestFont).text(keysDest);
     } else {
         // The opener is the bold red update heading in both modes, so that list mode does
         // not show the origin keys' label twice.
-        m.tag(QStringLiteral("<b>")).tag(kRedFont).text(tr("L50", "[AGGIORNAMENTO]"));
+        m.tag(QStringLiteral("<b>")).tag(kRedFont).text(txt("L50", "[AGGIORNAMENTO]"));
         m.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
         d.destPrefix(m);
         d.closing(m);
-        m.text(u' ' + tr("L51", "Campi Origine Chiave") + QStringLiteral(" '") + keysOrg
-            + QStringLiteral("' ") + tr("L52", "destinazione:") + u'\'');
+        m.text(u' ' + txt("L51", "Campi Origine Chiave") + QStringLiteral(" '") + keysOrg
+            + QStringLiteral("' ") + txt("L52", "destinazione:") + u'\'');
         m.tag(kDestFont).text(keysDest).tag(QStringLiteral("</font>"));
         m.text(QStringLiteral("' ") + u' '
-            + (mode != 0 ? tr("L54", "se record presente ignora record")
-                         : tr("L53", "se record presente aggiorna dati")));
+            + (mode != 0 ? txt("L54", "se record presente ignora record")
+                         : txt("L53", "se record presente aggiorna dati")));
         m.text(t.has(4) && t.number(4) == 0
-                ? tr("L55", "[se non presente continua senza aggiungere nuovo]")
-                : tr("L56", "[se non presente aggiungi nuovo]"));
+                ? txt("L55", "[se non presente continua senza aggiungere nuovo]")
+                : txt("L56", "[se non presente aggiungi nuovo]"));
     }
     if (t.has(7))
         m.text(QStringLiteral(" UPDATE only change in:") + t.text(7));
@@ -1044,11 +1044,12 @@ void drawRecordRule(Draw& d)
     FormattedText& m = d.out.main;
     switch (r.Tipo) {
     case 23:
-        m.text(tr("L59", "Formato date origine Long") + QStringLiteral(" Long:") + t.text(1)
-            + QStringLiteral(" Short:") + t.text(2) + u' ' + tr("L60", "Speraratore:") + t.text(3));
+        m.text(txt("L59", "Formato date origine Long") + QStringLiteral(" Long:") + t.text(1)
+            + QStringLiteral(" Short:") + t.text(2) + u' ' + txt("L60", "Speraratore:")
+            + t.text(3));
         break;
     case 32:
-        m.text(tr("L49", "Filtro su") + u' ' + d.prefixes.origin + QStringLiteral(" = '")
+        m.text(txt("L49", "Filtro su") + u' ' + d.prefixes.origin + QStringLiteral(" = '")
             + t.text(1) + u'\'');
         break;
     case 34:
@@ -1058,7 +1059,7 @@ void drawRecordRule(Draw& d)
                                 : QStringLiteral("formato dataset JSON UTF-8"));
         break;
     case 35:
-        m.text(tr("L80", "Formato separatore decimale:") + t.text(1));
+        m.text(txt("L80", "Formato separatore decimale:") + t.text(1));
         break;
     case 38:
         m.text(QStringLiteral("Query start: ") + TDrawRules::FixSeparator(t.text(1)));
@@ -1067,7 +1068,7 @@ void drawRecordRule(Draw& d)
         m.text(QStringLiteral("Query End: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
     case 41:
-        m.text(u' ' + tr("L21", "Filtro Origine") + firstLinePiece(r.Parametri));
+        m.text(u' ' + txt("L21", "Filtro Origine") + firstLinePiece(r.Parametri));
         break;
     case 43:
         m.text(QStringLiteral("Query BeforePost: ") + TDrawRules::FixSeparator(t.text(1)));
@@ -1081,28 +1082,28 @@ void drawRecordRule(Draw& d)
                 : QStringLiteral("Color Alert [DEST]: "));
         break;
     case 47:
-        m.text(tr("L87", "Nome Tabella Origine su"));
+        m.text(txt("L87", "Nome Tabella Origine su"));
         d.destPrefix(d.out.second);
         d.out.second.text(r.Destinazione);
         d.out.icon = 1;
         return;
     case 49:
-        m.text(tr("L86", "Cancella file origine dopo importazione"));
+        m.text(txt("L86", "Cancella file origine dopo importazione"));
         break;
     case 50:
-        m.text(tr("L85", "Modifica estensione file origine dopo importazione"));
+        m.text(txt("L85", "Modifica estensione file origine dopo importazione"));
         break;
     case 51:
-        m.text(tr("L84", "Sposta file origine dopo importazione"));
+        m.text(txt("L84", "Sposta file origine dopo importazione"));
         break;
     case 52:
-        m.text(tr("L83", "Campi Chiave aggiornamento") + QStringLiteral(": ") + r.Origine);
+        m.text(txt("L83", "Campi Chiave aggiornamento") + QStringLiteral(": ") + r.Origine);
         break;
     case 53:
         if (!blank(r.Origine))
-            m.text(tr("L82", "Mostra Campi") + QStringLiteral(" [ORG]: ") + r.Origine);
+            m.text(txt("L82", "Mostra Campi") + QStringLiteral(" [ORG]: ") + r.Origine);
         if (!blank(r.Destinazione))
-            m.text(tr("L82", "Mostra Campi") + QStringLiteral(" [DEST:]") + r.Destinazione);
+            m.text(txt("L82", "Mostra Campi") + QStringLiteral(" [DEST:]") + r.Destinazione);
         break;
     case 54:
         if (!blank(r.Origine))
@@ -1116,7 +1117,7 @@ void drawRecordRule(Draw& d)
             m.text(QStringLiteral(" Value: ") + r.Destinazione);
         m.text(QStringLiteral(" "));
         if (t.flag(2))
-            m.text(tr("L91", "Richiedi conferma parametro prima dell'importazione"));
+            m.text(txt("L91", "Richiedi conferma parametro prima dell'importazione"));
         break;
     case 61:
         m.text(QStringLiteral("Richiedi file origine"));
@@ -1128,14 +1129,14 @@ void drawRecordRule(Draw& d)
             m.text(QStringLiteral("Salva risultato in:") + r.Origine);
         break;
     case 63:
-        m.text(tr("L100", "Analisi dati su query:") + r.Destinazione + u' '
-            + tr("L101", "Campi Calcolati:") + r.Origine);
+        m.text(txt("L100", "Analisi dati su query:") + r.Destinazione + u' '
+            + txt("L101", "Campi Calcolati:") + r.Origine);
         if (t.has(1))
-            m.text(u' ' + tr("L102", "Campi Aggregazione:") + t.text(2));
+            m.text(u' ' + txt("L102", "Campi Aggregazione:") + t.text(2));
         if (t.has(2) && t.has(3))
-            m.text(u' ' + tr("L103", "Titolo:") + t.text(3));
+            m.text(u' ' + txt("L103", "Titolo:") + t.text(3));
         if (t.flag(1))
-            m.text(u' ' + tr("L104", "Apri all'avvio:"));
+            m.text(u' ' + txt("L104", "Apri all'avvio:"));
         break;
     case 64: {
         const TokenList event(r.Origine);
@@ -1170,23 +1171,23 @@ QString TDrawRules::GetCondizione(int index, const QString& value)
     const QString quoted = QStringLiteral(" '") + value + u'\'';
     switch (index) {
     case 0:
-        return tr("R01", " è vuoto");
+        return txt("R01", " è vuoto");
     case 1:
-        return tr("R02", " non è vuoto");
+        return txt("R02", " non è vuoto");
     case 2:
-        return tr("R03", " è uguale al valore") + quoted;
+        return txt("R03", " è uguale al valore") + quoted;
     case 3:
-        return tr("R04", " contiene il valore ") + quoted;
+        return txt("R04", " contiene il valore ") + quoted;
     case 4:
-        return tr("R05", " inizia con il valore") + quoted;
+        return txt("R05", " inizia con il valore") + quoted;
     case 5:
-        return tr("R06", " è diverso dal valore") + quoted;
+        return txt("R06", " è diverso dal valore") + quoted;
     case 6:
-        return tr("R07", " non contiene il valore ") + quoted;
+        return txt("R07", " non contiene il valore ") + quoted;
     case 7:
-        return tr("R08", " contiene solo numeri");
+        return txt("R08", " contiene solo numeri");
     case 8:
-        return tr("R09", " non contiene numeri");
+        return txt("R09", " non contiene numeri");
     default:
         return QString();
     }
@@ -1216,7 +1217,7 @@ RuleText TDrawRules::draw(const tRegola& rule, const RulePrefixes& prefixes) con
         break;
     case 5:
     case 48:
-        d.out.main.text(tr("R101", "Cancella contenuto TABELLA DESTINAZIONE"));
+        d.out.main.text(txt("R101", "Cancella contenuto TABELLA DESTINAZIONE"));
         d.out.icon = -1;
         break;
     case 6:

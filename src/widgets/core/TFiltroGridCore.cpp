@@ -7,8 +7,11 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/tRegola.h"
 #include "widgets/core/TDBGridImportCore.h"
+
+using plat::txt;
 
 namespace {
 
@@ -23,11 +26,6 @@ QString upperAscii(const QString& s)
         if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
             ch = QChar(ch.unicode() - 32);
     return out;
-}
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
 }
 
 bool readDate(const QString& text, QDate& date)
@@ -72,19 +70,19 @@ QStringList TFiltroGridCore::OperatorCaptions(int fieldClass)
 {
     switch (fieldClass) {
     case 0:
-        return { QString(), tr("F1", "Uguale a:"), tr("F6", "Diverso da:"),
-            tr("F13", "Inizia con:"), tr("F14", "Termina con:"), tr("F15", "Contiene:"),
-            tr("F16", "Non contiene:"), tr("F7", "Vuoto:"), tr("F8", "Non vuoto:") };
+        return { QString(), txt("F1", "Uguale a:"), txt("F6", "Diverso da:"),
+            txt("F13", "Inizia con:"), txt("F14", "Termina con:"), txt("F15", "Contiene:"),
+            txt("F16", "Non contiene:"), txt("F7", "Vuoto:"), txt("F8", "Non vuoto:") };
     case 1:
     case 5:
     case 2:
-        return { QString(), tr("F1", "Uguale a:"), tr("F2", "Maggiore di:"),
-            tr("F3", "Maggiore o uguale a:"), tr("F4", "Minore di:"),
-            tr("F5", "Minore o uguale a:"), tr("F6", "Diverso da:"), tr("F7", "Vuoto:"),
-            tr("F8", "Non vuoto:") };
+        return { QString(), txt("F1", "Uguale a:"), txt("F2", "Maggiore di:"),
+            txt("F3", "Maggiore o uguale a:"), txt("F4", "Minore di:"),
+            txt("F5", "Minore o uguale a:"), txt("F6", "Diverso da:"), txt("F7", "Vuoto:"),
+            txt("F8", "Non vuoto:") };
     case 3:
-        return { QString(), tr("F9", "Uguale a Vero:"), tr("F10", "Uguale a Falso:"),
-            tr("F11", "Non assegnato (vuoto):"), tr("F12", "Assegnato (non vuoto):") };
+        return { QString(), txt("F9", "Uguale a Vero:"), txt("F10", "Uguale a Falso:"),
+            txt("F11", "Non assegnato (vuoto):"), txt("F12", "Assegnato (non vuoto):") };
     default:
         return {};
     }

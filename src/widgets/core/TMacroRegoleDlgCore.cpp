@@ -5,6 +5,7 @@
 #include "platform/rtl/Tokens.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleParams.h"
 #include "project/core/RunRuleParams.h"
@@ -13,17 +14,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+using plat::txt;
+
 namespace macroregole {
 
 namespace {
 
 using plat::marks::Blank;
 using plat::marks::EmptyMark;
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QString blankIfEmpty(const QString& s)
 {
@@ -90,7 +88,7 @@ const QList<GeneralItem>& generalItems()
 QString generalCaption(int index)
 {
     const auto& items = generalItems();
-    return index >= 0 && index < items.size() ? tr(items[index].id, items[index].italian)
+    return index >= 0 && index < items.size() ? txt(items[index].id, items[index].italian)
                                               : QString();
 }
 
@@ -109,12 +107,12 @@ Built buildGeneral(const GeneralEntries& e)
 {
     const auto& items = generalItems();
     if (e.index < 0 || e.index >= items.size())
-        return refused(tr("MR_NOITEM", "Scegliere una regola dell'elenco"));
+        return refused(txt("MR_NOITEM", "Scegliere una regola dell'elenco"));
     const TTipoRegola kind = items[e.index].kind;
     switch (kind) {
     case 3: {
         if (e.counterField.trimmed().isEmpty())
-            return refused(tr("MR_NOCOUNTER", "Scegliere il campo contatore"));
+            return refused(txt("MR_NOCOUNTER", "Scegliere il campo contatore"));
         const ruleparams::RenumberParams p { e.counterField,
             e.counterStart.isEmpty() ? QStringLiteral("1") : e.counterStart };
         return made(3, QString(), e.counterField, p.encode());
@@ -125,10 +123,10 @@ Built buildGeneral(const GeneralEntries& e)
             // The name is kept as the full path the user gave: a relative one would land
             // wherever the program happens to run (the scheduler's folder, for one).
             if (!QDir::isAbsolutePath(file))
-                return refused(tr("MR_CSVREL", "Indicare il percorso completo del file CSV"));
+                return refused(txt("MR_CSVREL", "Indicare il percorso completo del file CSV"));
             file = QDir::cleanPath(file);
             if (QFileInfo(file).isDir())
-                return refused(tr("MR_CSVDIR", "Il nome indicato è una cartella, non un file"));
+                return refused(txt("MR_CSVDIR", "Il nome indicato è una cartella, non un file"));
         }
         return made(62, file, e.csvBesideOrigin ? QStringLiteral("1") : QStringLiteral("0"),
             QString(Blank));
@@ -136,7 +134,7 @@ Built buildGeneral(const GeneralEntries& e)
     case 71:
         // An empty field list would repeat nothing and leave an empty text in the rule.
         if (e.repeatFields.isEmpty())
-            return refused(tr("MR_NOREPEAT", "Scegliere almeno un campo"));
+            return refused(txt("MR_NOREPEAT", "Scegliere almeno un campo"));
         return made(71, e.repeatFields.join(QLatin1Char(';')), QString(), QString(Blank));
     default:
         return made(kind, generalCaption(e.index), QString(), QString(Blank), true);
@@ -164,7 +162,7 @@ GeneralEntries loadGeneral(const tRegola& rule, GeneralEntries base)
 Built buildDuplicateCheck(const DuplicateEntries& e)
 {
     if (e.originField.isEmpty() || e.destinationField.isEmpty())
-        return refused(tr("MR_NODUPFIELDS", "Scegliere il campo origine e il campo destinazione"));
+        return refused(txt("MR_NODUPFIELDS", "Scegliere il campo origine e il campo destinazione"));
     ruleparams::DiscardExistingParams p;
     p.compareChars = ruleparams::leadingInt(e.compareChars);
     p.trim = e.trim;
@@ -181,7 +179,7 @@ DuplicateEntries loadDuplicateCheck(const tRegola& rule)
 Built buildDeleteDuplicates(const QString& field)
 {
     if (field.isEmpty())
-        return refused(tr("MR_NODUPFIELD", "Scegliere il campo di controllo"));
+        return refused(txt("MR_NODUPFIELD", "Scegliere il campo di controllo"));
     return made(21, QString(), field, ruleparams::DeleteDuplicatesParams {}.encode());
 }
 
@@ -236,7 +234,7 @@ QString linkLine(const QStringList& origin, const QStringList& destination)
 Built buildKeyUpdate(const KeyUpdateEntries& e)
 {
     if (e.originKeys.isEmpty())
-        return refused(tr("MR_NOKEYS", "Regola di collegamento campi chiave non indicata"));
+        return refused(txt("MR_NOKEYS", "Regola di collegamento campi chiave non indicata"));
     ruleparams::KeyUpdateParams p;
     p.originKeys = e.originKeys;
     p.destinationKeys = e.destinationKeys;
@@ -301,7 +299,7 @@ Built buildJson(const JsonEntries& e, const std::function<QString(const QString&
     p.storedPassword = e.password.isEmpty() ? e.storedPassword : seal(e.password);
     p.publish = e.publish;
     if (p.publish && p.host.isEmpty())
-        return refused(tr("MR_NOHOST", "Indicare il server FTP su cui pubblicare il file"));
+        return refused(txt("MR_NOHOST", "Indicare il server FTP su cui pubblicare il file"));
     return made(34, QString(), QString(), p.encode());
 }
 
@@ -367,7 +365,7 @@ Built buildQuery(int page, const QueryEntries& e)
         return made(kind, QString(), QString(), ruleparams::ScriptParams { statement }.encode());
     case Variable:
         if (e.variable.trimmed().isEmpty())
-            return refused(tr("MR_NOVAR", "Indicare il nome della variabile"));
+            return refused(txt("MR_NOVAR", "Indicare il nome della variabile"));
         return made(
             kind, e.variable.trimmed(), QString(), ruleparams::ScriptParams { statement }.encode());
     default:
@@ -405,7 +403,7 @@ int store(
     if (RuleKinds::has(r.Tipo, rkOncePerPhase)) {
         for (const auto& [number, other] : pm.MapRegole)
             if (other.Tipo == r.Tipo && number != editNumber) {
-                refusal = tr("MR_ONCE",
+                refusal = txt("MR_ONCE",
                     "La fase ha già la regola \"%1\": non ne viene aggiunta "
                     "un'altra")
                               .arg(r.Origine.trimmed());
@@ -417,7 +415,7 @@ int store(
         number
             = pm.UpdateRegola(editNumber, r.Tipo, r.Origine, r.Destinazione, r.Parametri, colour);
         if (number <= 0)
-            refusal = tr("MR_GONE", "La regola non esiste più: non è stata modificata");
+            refusal = txt("MR_GONE", "La regola non esiste più: non è stata modificata");
     } else if (built.macro) {
         number = pm.AddMacroRegola(r.Tipo, r.Origine, colour);
     } else {
@@ -432,31 +430,32 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
 {
     const QString& originFile = paths.file;
     const QString file = originFile.isEmpty()
-        ? tr("MR_S_NOFILE", "il file di origine (l'origine attuale non è un file)")
+        ? txt("MR_S_NOFILE", "il file di origine (l'origine attuale non è un file)")
         : originFile;
     switch (rule.Tipo) {
     case 5:
-        return tr("MR_S5",
+        return txt("MR_S5",
             "Prima dell'importazione vengono cancellati tutti i record della "
             "tabella destinazione");
     case 48:
-        return tr("MR_S48",
+        return txt("MR_S48",
             "All'avvio di un'importazione su più fasi o file vengono cancellati "
             "tutti i record della tabella destinazione");
     case 49:
-        return tr("MR_S49", "Dopo l'importazione viene ELIMINATO il file di origine: %1").arg(file);
+        return txt("MR_S49", "Dopo l'importazione viene ELIMINATO il file di origine: %1")
+            .arg(file);
     case 50: {
-        QString target = tr("MR_S50N", "lo stesso nome con estensione .III");
+        QString target = txt("MR_S50N", "lo stesso nome con estensione .III");
         if (!originFile.isEmpty()) {
             const QFileInfo info(originFile);
             target = plat::joinPath(info.absolutePath(), info.completeBaseName())
                 + QStringLiteral(".III");
         }
-        return tr("MR_S50", "Dopo l'importazione il file di origine %1 viene rinominato in %2")
+        return txt("MR_S50", "Dopo l'importazione il file di origine %1 viene rinominato in %2")
             .arg(file, target);
     }
     case 51:
-        return tr("MR_S51",
+        return txt("MR_S51",
             "Dopo l'importazione il file di origine %1 viene spostato nella "
             "cartella %2")
             .arg(file, paths.moved);
@@ -464,32 +463,32 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         if (rule.Destinazione.trimmed() == QLatin1String("1")) {
             // The run writes beside the origin's database file, never over the origin.
             if (paths.database.isEmpty())
-                return tr("MR_S62X",
+                return txt("MR_S62X",
                     "L'origine non è un file: senza il parametro di esecuzione "
                     "SAVEAS la destinazione non viene salvata in CSV");
             const QString target = plat::ChangeFileExt(paths.database, QStringLiteral(".csv"));
-            return tr("MR_S62O", "Dopo l'importazione la destinazione viene salvata in CSV: %1")
+            return txt("MR_S62O", "Dopo l'importazione la destinazione viene salvata in CSV: %1")
                 .arg(target);
         }
         // Without the origin's name the run writes only to the file its run parameters name.
-        return tr("MR_S62P",
+        return txt("MR_S62P",
             "Dopo l'importazione la destinazione viene salvata in CSV nel file "
             "del parametro di esecuzione SAVEAS (%1)")
             .arg(rule.Origine.trimmed().isEmpty() ? QStringLiteral("-") : rule.Origine.trimmed());
     }
     case 3: {
         const auto p = ruleparams::RenumberParams::decode(rule.Parametri);
-        return tr("MR_S3", "A fine importazione il campo %1 viene rinumerato partendo da %2")
+        return txt("MR_S3", "A fine importazione il campo %1 viene rinumerato partendo da %2")
             .arg(p.field, p.start);
     }
     case 71:
-        return tr("MR_S71", "Se il campo origine è vuoto viene scritto l'ultimo valore valido: %1")
+        return txt("MR_S71", "Se il campo origine è vuoto viene scritto l'ultimo valore valido: %1")
             .arg(rule.Origine.trimmed());
     case 11:
-        return tr("MR_S11", "Se il valore di %1 è presente in %2 scarta il record")
+        return txt("MR_S11", "Se il valore di %1 è presente in %2 scarta il record")
             .arg(rule.Origine.trimmed(), rule.Destinazione.trimmed());
     case 21:
-        return tr("MR_S21", "Controllo duplicati a fine importazione sul campo %1")
+        return txt("MR_S21", "Controllo duplicati a fine importazione sul campo %1")
             .arg(rule.Destinazione.trimmed());
     case 33: {
         const auto p = ruleparams::KeyUpdateParams::decode(rule.Parametri);
@@ -497,18 +496,18 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
             "ignora il record", "CANCELLA il record destinazione" };
         const QString dest
             = p.destinationKeys.isEmpty() ? p.originKeys.join(u';') : p.destinationKeys.join(u';');
-        QString s = tr("MR_S33", "Se il record con chiave %1 -> %2 è presente: %3")
+        QString s = txt("MR_S33", "Se il record con chiave %1 -> %2 è presente: %3")
                         .arg(p.originKeys.join(u';'), dest,
                             QString::fromUtf8(modes[qBound(0, p.mode, 3)]));
         if (p.append)
-            s += tr("MR_S33A", "; se non presente aggiunge un nuovo record");
+            s += txt("MR_S33A", "; se non presente aggiunge un nuovo record");
         return s;
     }
     case 34: {
         const auto p = ruleparams::JsonFileParams::decode(rule.Parametri);
-        QString s = tr("MR_S34", "A fine importazione la destinazione viene scritta in JSON");
+        QString s = txt("MR_S34", "A fine importazione la destinazione viene scritta in JSON");
         if (p.publish)
-            s += tr("MR_S34F", " e inviata in FTP a %1%2").arg(p.host, p.folder);
+            s += txt("MR_S34F", " e inviata in FTP a %1%2").arg(p.host, p.folder);
         return s;
     }
     case 38:
@@ -517,16 +516,16 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
     case 44: {
         const auto p = ruleparams::QueryRuleParams::decode(rule.Parametri);
         const bool onOrigin = rule.Tipo == 39 ? !p.sideFlag : p.sideFlag;
-        QString s = tr("MR_SQ", "Query eseguita sul database %1")
-                        .arg(onOrigin ? tr("MR_SQO", "origine") : tr("MR_SQD", "destinazione"));
+        QString s = txt("MR_SQ", "Query eseguita sul database %1")
+                        .arg(onOrigin ? txt("MR_SQO", "origine") : txt("MR_SQD", "destinazione"));
         if (rule.Tipo == 43 || rule.Tipo == 44)
-            s += tr("MR_SQB",
+            s += txt("MR_SQB",
                 "; i valori org.(CAMPO) e dest.(CAMPO) sono passati come "
                 "parametri");
         return s;
     }
     case 73:
-        return tr("MR_S73", "Variabile %1").arg(rule.Origine.trimmed());
+        return txt("MR_S73", "Variabile %1").arg(rule.Origine.trimmed());
     default:
         return rule.Origine.trimmed();
     }

@@ -1,13 +1,11 @@
 #include "widgets/core/TParamImpCore.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
+
+using plat::txt;
 
 namespace {
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const char* const kFilter = "Edit3";
 const char* const kTab = "VK_TAB";
@@ -76,20 +74,20 @@ QString TParamImpCore::Check() const
 {
     const QString separator = Tab ? QStringLiteral("\t") : Separator;
     if (separator.size() != 1)
-        return tr("TParamImp.Separator",
+        return txt("TParamImp.Separator",
             "Il separatore dei campi deve essere un solo carattere, oppure VK_TAB");
     if (Delimiter.size() > 1)
-        return tr("TParamImp.Delimiter",
+        return txt("TParamImp.Delimiter",
             "Il delimitatore di testo deve essere un solo carattere, oppure vuoto");
     for (const QString& mark : { separator, Delimiter })
         if (mark == QLatin1String("\r") || mark == QLatin1String("\n"))
-            return tr("TParamImp.Break",
+            return txt("TParamImp.Break",
                 "Separatore e delimitatore non possono essere un carattere di a capo");
     if (Delimiter == separator)
-        return tr(
+        return txt(
             "TParamImp.Same", "Separatore dei campi e delimitatore di testo devono differire");
     if (FieldSize < MinFieldSize || FieldSize > MaxFieldSize)
-        return tr("TParamImp.Size", "La dimensione dei campi deve essere tra %1 e %2")
+        return txt("TParamImp.Size", "La dimensione dei campi deve essere tra %1 e %2")
             .arg(MinFieldSize)
             .arg(MaxFieldSize);
     return {};

@@ -3,18 +3,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
+#include "widgets/core/ChangeTracking.h"
 
 #include <algorithm>
 
-namespace {
-
-bool isChangeTracking(const QString& name)
-{
-    return name.compare(QLatin1String("xyzcodedit"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("xyzcodeditpos"), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
+using analysis::isChangeTracking;
 
 TRaggruppaSelectCore::TRaggruppaSelectCore(QObject* parent)
     : QAbstractListModel(parent)

@@ -3,37 +3,31 @@
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/ValueRuleParams.h"
 
+using plat::txt;
+
 namespace regoleav {
-
-namespace {
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
 
 QStringList pageConditions(int page)
 {
     switch (page) {
     case 1:
-        return { tr("RAV_CD1", "Maggiore"), tr("RAV_CD2", "Minore"), tr("RAV_CD3", "Uguale"),
-            tr("RAV_CD4", "Vuoto "), tr("RAV_CD5", "non Vuoto") };
+        return { txt("RAV_CD1", "Maggiore"), txt("RAV_CD2", "Minore"), txt("RAV_CD3", "Uguale"),
+            txt("RAV_CD4", "Vuoto "), txt("RAV_CD5", "non Vuoto") };
     case 2:
-        return { tr("RAV_CN1", "è vuoto"), tr("RAV_CN2", "non è vuoto"),
-            tr("RAV_CN3", "è uguale al valore"), tr("RAV_CN4", "è maggiore di"),
-            tr("RAV_CN5", "è minore di"), tr("RAV_CN6", "è diverso dal valore") };
+        return { txt("RAV_CN1", "è vuoto"), txt("RAV_CN2", "non è vuoto"),
+            txt("RAV_CN3", "è uguale al valore"), txt("RAV_CN4", "è maggiore di"),
+            txt("RAV_CN5", "è minore di"), txt("RAV_CN6", "è diverso dal valore") };
     case 3:
-        return { tr("RAV_CB1", "Vero"), tr("RAV_CB2", "Falso"), tr("RAV_CB3", "Vuoto"),
-            tr("RAV_CB4", "Non Vuoto"), tr("RAV_CB5", "Vuoto o Falso"),
-            tr("RAV_CB6", "Vuoto o Vero") };
+        return { txt("RAV_CB1", "Vero"), txt("RAV_CB2", "Falso"), txt("RAV_CB3", "Vuoto"),
+            txt("RAV_CB4", "Non Vuoto"), txt("RAV_CB5", "Vuoto o Falso"),
+            txt("RAV_CB6", "Vuoto o Vero") };
     default:
-        return { tr("RAV_CT1", "è vuoto"), tr("RAV_CT2", "non è vuoto"),
-            tr("RAV_CT3", "è uguale al valore"), tr("RAV_CT4", "contiene il valore"),
-            tr("RAV_CT5", "inizia con il valore"), tr("RAV_CT6", "è diverso dal valore") };
+        return { txt("RAV_CT1", "è vuoto"), txt("RAV_CT2", "non è vuoto"),
+            txt("RAV_CT3", "è uguale al valore"), txt("RAV_CT4", "contiene il valore"),
+            txt("RAV_CT5", "inizia con il valore"), txt("RAV_CT6", "è diverso dal valore") };
     }
 }
 

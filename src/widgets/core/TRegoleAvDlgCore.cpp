@@ -4,19 +4,17 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 #include "project/core/ValueRuleParams.h"
 #include "widgets/core/ProjectFieldInfo.h"
 #include "widgets/core/TDrawRules.h"
 
+using plat::txt;
+
 namespace regoleav {
 
 namespace {
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QString ra(int n)
 {
@@ -24,7 +22,7 @@ QString ra(int n)
         = { "Testo", "Solo numeri", "Solo caratteri", "Caratteri e numeri", "è vuoto",
               "non è vuoto", "!= diverso da", "Contiene", "Non Contiene", "Inizia con",
               "Finisce con", "se il contenuto > n.caratteri", "se il contenuto< n.caratteri" };
-    return tr(QStringLiteral("RA_%1").arg(n, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+    return txt(QStringLiteral("RA_%1").arg(n, 2, 10, QLatin1Char('0')).toLatin1().constData(),
         texts[n - 1]);
 }
 
@@ -299,7 +297,7 @@ QString conditionSentence(const ContentEntries& e, const QString& conditionText,
     const QString& originPrefix, const plat::FormatSettings& storage)
 {
     const int i = e.condition;
-    const QString contains = tr("RA_21", "contiene:");
+    const QString contains = txt("RA_21", "contiene:");
     if (i == 1 || i == 2)
         return contains + u' ' + conditionText;
     if (i < 5)
@@ -327,13 +325,13 @@ QString valueSentence(const ValueEntry& v, const QString& originPrefix)
 {
     if (!v.field)
         return QStringLiteral(": '") + v.text + u'\'';
-    return tr("RA_20", "il contenuto del campo") + u' ' + originPrefix + u'\'' + v.text + u'\'';
+    return txt("RA_20", "il contenuto del campo") + u' ' + originPrefix + u'\'' + v.text + u'\'';
 }
 
 QString elseSentence(const ContentEntries& e, const QString& originPrefix)
 {
     if (e.ignoreElse)
-        return u' ' + tr("RA_22", "ignora regola");
+        return u' ' + txt("RA_22", "ignora regola");
     return valueSentence(e.elseValue, originPrefix);
 }
 

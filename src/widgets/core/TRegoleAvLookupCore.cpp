@@ -10,6 +10,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/TImportManager.h"
 
@@ -18,14 +19,11 @@
 #include <algorithm>
 #include <exception>
 
+using plat::txt;
+
 namespace regoleav {
 
 namespace {
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const QString kJoin = QString(QChar(0x0001));
 
@@ -197,12 +195,12 @@ std::optional<int> suggestedCompareLength(
 QString checkLookup(const LookupEntries& e, const ListChoice& origin)
 {
     if (e.table.isEmpty() || e.compare.current < 0 || e.resultField.isEmpty())
-        return tr("RAV_LK01", "Dati regola incompleti");
+        return txt("RAV_LK01", "Dati regola incompleti");
     const qsizetype searched
         = e.searchWithDestination ? e.destination.selected.size() : origin.selected.size();
     const qsizetype compared = e.compare.selected.size();
     if (searched != compared && (searched > 0 || compared > 0))
-        return tr("RAV_LK02", "Numero campi ricerca diverso da numero campi valori");
+        return txt("RAV_LK02", "Numero campi ricerca diverso da numero campi valori");
     return {};
 }
 

@@ -1,17 +1,15 @@
 #include "widgets/core/TReplaceDlgCore.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <algorithm>
+
+using plat::txt;
 
 namespace replacedlg {
 
 namespace {
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 ruleparams::TextRuleTarget targetOf(const Invoker& invoker)
 {
@@ -188,17 +186,17 @@ QString description(const Entries& e, bool onDestination, const QString& base)
     const QString p = onDestination ? QStringLiteral("#D#") : QStringLiteral("#O#");
     switch (e.page) {
     case pgReplace:
-        return tr("RR_D0", "Sostituisci '#L#' con '#L1#' in ") + p;
+        return txt("RR_D0", "Sostituisci '#L#' con '#L1#' in ") + p;
     case pgDelete:
-        return tr("RR_D1", "Elimina in ") + p + tr("RR_D1b", " cerca '#L#' #L1#");
+        return txt("RR_D1", "Elimina in ") + p + txt("RR_D1b", " cerca '#L#' #L1#");
     case pgCut:
-        return tr("RR_D2", "Elimina da ") + p
-            + tr("RR_D2b", " tutti i caratteri a partire da '#L#'");
+        return txt("RR_D2", "Elimina da ") + p
+            + txt("RR_D2b", " tutti i caratteri a partire da '#L#'");
     case pgExtract:
-        return tr("RR_D3", "Copia in ") + p
-            + tr("RR_D3b", " il contenuto di #L# tra '#L1#' e '#L2#'");
+        return txt("RR_D3", "Copia in ") + p
+            + txt("RR_D3b", " il contenuto di #L# tra '#L1#' e '#L2#'");
     case pgCase:
-        return tr("RR_D6", "Converti ") + p;
+        return txt("RR_D6", "Converti ") + p;
     default:
         return base;
     }
@@ -215,13 +213,13 @@ void descriptionItems(const Entries& e, QString& l, QString& l1, QString& l2)
         l = e.del.search;
         switch (e.del.position) {
         case 0:
-            l1 = tr("IDS_RR02", "Solo caratteri iniziali");
+            l1 = txt("IDS_RR02", "Solo caratteri iniziali");
             break;
         case 1:
-            l1 = tr("IDS_RR03", "Solo caratteri finali");
+            l1 = txt("IDS_RR03", "Solo caratteri finali");
             break;
         case 2:
-            l1 = tr("IDS_RR04", "in ogni posizione");
+            l1 = txt("IDS_RR04", "in ogni posizione");
             break;
         default:
             break;

@@ -5,15 +5,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
-namespace {
-
-QString tr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TUtilityDlgCore::TUtilityDlgCore(plat::DataSet* dataSet)
     : m_dataSet(dataSet)
@@ -43,19 +37,19 @@ TUtilityDlgCore::Outcome TUtilityDlgCore::Rinumera(
     Outcome out;
     plat::Field* target = m_dataSet && m_dataSet->Active() ? m_dataSet->FindField(field) : nullptr;
     if (!target) {
-        out.message = tr("TUtilityDlg.NoField", "Campo non trovato: %1").arg(field);
+        out.message = txt("TUtilityDlg.NoField", "Campo non trovato: %1").arg(field);
         return out;
     }
     bool whole = false;
     const qint64 first = start.trimmed().toLongLong(&whole);
     if (!whole) {
         out.result = Result::BadStart;
-        out.message = tr("TUtilityDlg.BadStart", "'%1' non è un numero intero valido").arg(start);
+        out.message = txt("TUtilityDlg.BadStart", "'%1' non è un numero intero valido").arg(start);
         return out;
     }
     if (!CoversCategory(ProjectLink::GetTipoCampo(*target))) {
         out.result = Result::NotCovered;
-        out.message = tr("TUtilityDlg.NotCovered",
+        out.message = txt("TUtilityDlg.NotCovered",
             "Il campo %1 non è di testo né numerico: nessun record rinumerato")
                           .arg(field);
         return out;
@@ -88,6 +82,6 @@ TUtilityDlgCore::Outcome TUtilityDlgCore::Rinumera(
     pulse.finish(done);
     out.result = Result::Done;
     out.records = done;
-    out.message = tr("IDS_MI01", "Procedura terminata");
+    out.message = txt("IDS_MI01", "Procedura terminata");
     return out;
 }

@@ -1,6 +1,7 @@
 #include "widgets/ui/ConditionPages.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "widgets/ui/RadioGroup.h"
 
 #include <QComboBox>
@@ -9,14 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 ConditionPages::ConditionPages(const Names& names, QWidget* parent)
     : QStackedWidget(parent)
@@ -32,7 +26,7 @@ ConditionPages::ConditionPages(const Names& names, QWidget* parent)
         Combo[p]->setObjectName(QString::fromLatin1(names.combo[p]));
         Combo[p]->addItems(regoleav::pageConditions(p));
         Combo[p]->setCurrentIndex(0);
-        Label[p] = new QLabel(lang(captions[p][0], captions[p][1]), page);
+        Label[p] = new QLabel(txt(captions[p][0], captions[p][1]), page);
         Label[p]->setObjectName(QString::fromLatin1(names.label[p]));
         row->addWidget(Combo[p]);
         row->addWidget(Label[p]);
@@ -60,7 +54,7 @@ ConditionPages::ConditionPages(const Names& names, QWidget* parent)
         });
         addWidget(page);
     }
-    Truth = new RadioGroup(lang("RAV_Regola", "Regola"), regoleav::pageConditions(3), 3, this);
+    Truth = new RadioGroup(txt("RAV_Regola", "Regola"), regoleav::pageConditions(3), 3, this);
     Truth->setObjectName(QString::fromLatin1(names.radio));
     Truth->setItemIndex(1);
     connect(Truth, &RadioGroup::itemClicked, this, &ConditionPages::edited);

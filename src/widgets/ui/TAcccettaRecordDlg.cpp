@@ -1,6 +1,7 @@
 #include "widgets/ui/TAcccettaRecordDlg.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/RadioGroup.h"
@@ -15,12 +16,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QComboBox* conditionCombo(int page, const char* name, QWidget* parent)
 {

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/ui/ColourBox.h"
@@ -23,12 +24,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QListWidget* fieldList(const char* name, QWidget* parent)
 {

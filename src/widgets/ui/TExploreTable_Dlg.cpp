@@ -9,6 +9,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TDBGridImportCore.h"
@@ -28,12 +29,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 class LabelSink : public StatusSink {
 public:

@@ -4,6 +4,7 @@
 #include "expr/core/TExpressionBuilSync.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TDBGridImportCore.h"
@@ -24,14 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TExpressin_dlg::TExpressin_dlg(
     TImportManager* manager, const QString& field, bool handBack, QWidget* parent)
@@ -41,12 +35,12 @@ TExpressin_dlg::TExpressin_dlg(
     , m_handBack(handBack)
 {
     setObjectName(QStringLiteral("Expressin_dlg"));
-    setWindowTitle(lang("EXD_Caption", "Espressioni"));
+    setWindowTitle(txt("EXD_Caption", "Espressioni"));
     resize(846, 571);
 
     PageControl1 = new QTabWidget(this);
     auto* rulePage = new QWidget(PageControl1);
-    PageControl1->addTab(rulePage, lang("EXD_TabRule", "Regola espressione"));
+    PageControl1->addTab(rulePage, txt("EXD_TabRule", "Regola espressione"));
 
     Label1 = new QLabel(expressiondlg::caption(m_field), rulePage);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -67,12 +61,12 @@ TExpressin_dlg::TExpressin_dlg(
     BarraSQL1->SetSynMemo(Memo1);
 
     Label3 = new QLabel(QStringLiteral("F12 List Fields"), rulePage);
-    Annulla = new QPushButton(lang("EXD_Annulla", "Annulla"), rulePage);
+    Annulla = new QPushButton(txt("EXD_Annulla", "Annulla"), rulePage);
     Annulla->setObjectName(QStringLiteral("Annulla"));
-    Conferma = new QPushButton(lang("EXD_Conferma", "Conferma"), rulePage);
+    Conferma = new QPushButton(txt("EXD_Conferma", "Conferma"), rulePage);
     Conferma->setObjectName(QStringLiteral("Conferma"));
     CheckBox1
-        = new QCheckBox(lang("EXD_CheckBox1", "Usa campi destinazione in expressione"), rulePage);
+        = new QCheckBox(txt("EXD_CheckBox1", "Usa campi destinazione in expressione"), rulePage);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     connect(Annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(Conferma, &QPushButton::clicked, this, &TExpressin_dlg::ConfermaClick);
@@ -88,7 +82,7 @@ TExpressin_dlg::TExpressin_dlg(
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
     Memo2->setMaximumHeight(70);
-    Button4 = new QPushButton(lang("EXD_Button4", "Pulisci"), rulePage);
+    Button4 = new QPushButton(txt("EXD_Button4", "Pulisci"), rulePage);
     Button4->setObjectName(QStringLiteral("Button4"));
     connect(Button3, &QPushButton::clicked, this, &TExpressin_dlg::Button1Click);
     connect(Button4, &QPushButton::clicked, this, &TExpressin_dlg::Button2Click);

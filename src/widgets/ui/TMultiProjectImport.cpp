@@ -3,6 +3,7 @@
 #include "engine/core/TMultiProjectImportCore.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/ui/ProgressBarSink.h"
@@ -21,14 +22,7 @@
 
 #include <exception>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TMultiProjectImport::TMultiProjectImport(TImportManager& project, bool unattended, QWidget* parent)
     : QDialog(parent)

@@ -1,6 +1,7 @@
 #include "widgets/ui/TParamImp.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>
@@ -13,14 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TParamImp::TParamImp(QWidget* parent)
     : QDialog(parent)

@@ -1,6 +1,7 @@
 #include "widgets/ui/TPassLock.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TPassLockCore.h"
 
@@ -14,12 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 // The eye of a password box: open while the text shows, struck through while it is hidden.
 QIcon eyeIcon(bool shown, const QColor& colour)

@@ -1,6 +1,7 @@
 #include "widgets/ui/TRecstructureDlg.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "widgets/core/TRecstructure.h"
 
@@ -14,12 +15,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 // The pick list of the "FieldType" column.
 class TypeDelegate : public QStyledItemDelegate {

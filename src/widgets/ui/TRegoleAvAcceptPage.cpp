@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
@@ -17,21 +18,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 void TRegoleAvAcceptPage::Register(TRegoleAvDlg& dlg, TImportManager& pm)
 {
     auto* page = new TRegoleAvAcceptPage(dlg, pm, &dlg);
     TRegoleAvDlg::Page p;
     p.number = 6;
-    p.caption = lang("RAV_TabSheet7", "Accetta");
+    p.caption = txt("RAV_TabSheet7", "Accetta");
     p.kinds = { 13 };
     p.widget = page;
     p.build = [page](bool quiet) { return page->RegolaAccetta(quiet); };
@@ -47,11 +41,11 @@ TRegoleAvAcceptPage::TRegoleAvAcceptPage(TRegoleAvDlg& dlg, TImportManager& pm, 
 {
     setObjectName(QStringLiteral("TabSheet7"));
     auto* col = new QVBoxLayout(this);
-    Label45 = new QLabel(lang("RAV_Label45", "Usare per validare i record da importare"), this);
+    Label45 = new QLabel(txt("RAV_Label45", "Usare per validare i record da importare"), this);
     QFont bold = Label45->font();
     bold.setBold(true);
     Label45->setFont(bold);
-    Label46 = new QLabel(lang("RAV_Label46",
+    Label46 = new QLabel(txt("RAV_Label46",
                              "Esamina i valori dei Campi Origine e stabilisce se accettare il "
                              "Record - I Record Scartati sono nel Report"),
         this);
@@ -84,7 +78,7 @@ std::optional<tRegola> TRegoleAvAcceptPage::RegolaAccetta(bool quiet)
     const QString destination = dest ? dest->currentItem() : QString();
     if (origin.isEmpty() || destination.isEmpty()) {
         if (!quiet)
-            plat::Ui::instance().inform(lang("IDS_IM4", "Seleziona i campi"));
+            plat::Ui::instance().inform(txt("IDS_IM4", "Seleziona i campi"));
         return std::nullopt;
     }
     return regoleav::buildAccept(Notebook1->condition(), origin, destination,

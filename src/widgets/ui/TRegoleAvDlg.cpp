@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "project/core/ValueRuleParams.h"
@@ -34,12 +35,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 // The position of each page number on screen.
 constexpr int kScreenOrder[] = { 7, 5, 1, 2, 3, 4, 6, 9, 8, 10 };
@@ -117,7 +115,7 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     , m_pm(manager)
 {
     setObjectName(QStringLiteral("RegoleAvDlg"));
-    setWindowTitle(lang("RAV_Caption", "Regole Avanzate"));
+    setWindowTitle(txt("RAV_Caption", "Regole Avanzate"));
     setModal(false);
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);
@@ -140,14 +138,14 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     infoRow->setContentsMargins(6, 4, 6, 4);
     infoRow->addWidget(Linfo);
 
-    Label1 = new QLabel(lang("RAV_Label1", "Colore regola:"), this);
+    Label1 = new QLabel(txt("RAV_Label1", "Colore regola:"), this);
     ColorListBox1 = new ColourBox(this);
     ColorListBox1->setObjectName(QStringLiteral("ColorListBox1"));
     Label1->setBuddy(ColorListBox1);
-    Button14 = new QPushButton(lang("RAV_Button14", "Crea Regola"), this);
+    Button14 = new QPushButton(txt("RAV_Button14", "Crea Regola"), this);
     Button14->setObjectName(QStringLiteral("Button14"));
     Button14->setDefault(true);
-    Annulla = new QPushButton(lang("RAV_Annulla", "Annulla"), this);
+    Annulla = new QPushButton(txt("RAV_Annulla", "Annulla"), this);
     Annulla->setObjectName(QStringLiteral("Annulla"));
     connect(Button14, &QPushButton::clicked, this, &TRegoleAvDlg::Button14Click);
     connect(Annulla, &QPushButton::clicked, this, &TRegoleAvDlg::AnnullaClick);
@@ -170,7 +168,7 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     TabSheet8 = buildContentPage();
     Page content;
     content.number = 7;
-    content.caption = lang("RAV_TabSheet8", "Contenuto");
+    content.caption = txt("RAV_TabSheet8", "Contenuto");
     content.kinds = { 4 };
     content.widget = TabSheet8;
     content.build = [this](bool quiet) { return RegolaContenuto(quiet); };
@@ -263,12 +261,12 @@ void TRegoleAvDlg::Open()
 
     const tRegola* rule = nullptr;
     if (Modifica) {
-        Button14->setText(lang("RUL01", "Modifica Regola"));
+        Button14->setText(txt("RUL01", "Modifica Regola"));
         auto it = m_pm.MapRegole.find(NumeroRegola);
         if (it != m_pm.MapRegole.end())
             rule = &it->second;
     } else {
-        Button14->setText(lang("RAV_Button14", "Crea Regola"));
+        Button14->setText(txt("RAV_Button14", "Crea Regola"));
         ColorListBox1->setColour(m_pm.ColorRegoleAvanz);
     }
 
@@ -368,8 +366,8 @@ void TRegoleAvDlg::refreshLabels()
 {
     // Examining a destination field, the condition sentence names that field.
     LO1->TestoBase = cboCheckDest->isChecked()
-        ? lang("RAV_LO1D", "Se il campo %1 #L#").arg(ListaCampiL1->currentText())
-        : lang("RAV_LO1", "Se il campo #O# #L#");
+        ? txt("RAV_LO1D", "Se il campo %1 #L#").arg(ListaCampiL1->currentText())
+        : txt("RAV_LO1", "Se il campo #O# #L#");
     for (TLabelImport* l : findChildren<TLabelImport*>())
         l->Update();
     Page* page = activePage();
@@ -395,7 +393,7 @@ void TRegoleAvDlg::Button14Click()
     const int number = regoleav::storeRule(m_pm, Modifica ? NumeroRegola : 0, *rule);
     if (number <= 0) {
         plat::Ui::instance().warn(
-            lang("RAV_Gone", "La regola non esiste più: non è stata modificata"));
+            txt("RAV_Gone", "La regola non esiste più: non è stata modificata"));
         return;
     }
     m_stored = number;
@@ -432,7 +430,7 @@ QWidget* TRegoleAvDlg::compareEditors(Compare& c, const QString& suffix, QWidget
     textRow->setContentsMargins(0, 0, 0, 0);
     c.text = lineEdit(QStringLiteral("Edit7") + suffix, textPage);
     c.exact = checkBox(QStringLiteral("CheckBox3") + suffix,
-        lang("RAV_CheckBox3", "Corrispondenza esatta"), textPage);
+        txt("RAV_CheckBox3", "Corrispondenza esatta"), textPage);
     c.exact->hide();
     textRow->addWidget(c.text);
     textRow->addWidget(c.exact);
@@ -442,7 +440,7 @@ QWidget* TRegoleAvDlg::compareEditors(Compare& c, const QString& suffix, QWidget
     c.number = lineEdit(QStringLiteral("Edit8") + suffix, c.book);
     c.book->addWidget(c.number);
     c.truth = new RadioGroup(
-        QString(), { lang("RAV_Vero", "Vero"), lang("RAV_Falso", "Falso") }, 2, c.book);
+        QString(), { txt("RAV_Vero", "Vero"), txt("RAV_Falso", "Falso") }, 2, c.book);
     c.truth->setObjectName(QStringLiteral("RadioGroup4") + suffix);
     c.truth->setItemIndex(1);
     c.book->addWidget(c.truth);
@@ -511,11 +509,11 @@ QWidget* TRegoleAvDlg::buildContentPage()
     page->setObjectName(QStringLiteral("TabSheet8"));
     auto* col = new QVBoxLayout(page);
 
-    auto* heading = new QLabel(lang("RAV_Label31", "Esamina il valore del campo origine"), page);
+    auto* heading = new QLabel(txt("RAV_Label31", "Esamina il valore del campo origine"), page);
     QFont hf = heading->font();
     hf.setBold(true);
     heading->setFont(hf);
-    auto* example = new QLabel(lang("RAV_Label32",
+    auto* example = new QLabel(txt("RAV_Label32",
                                    "Esempio se il Campo Origine Impianto contiene il testo Biff. "
                                    "in qualsiasi posizione inserisci in destinazione NLATI  2 "
                                    "altrimenti 1"),
@@ -524,12 +522,12 @@ QWidget* TRegoleAvDlg::buildContentPage()
     col->addWidget(heading);
     col->addWidget(example);
 
-    LO1 = sentence(QStringLiteral("LO1"), lang("RAV_LO1", "Se il campo #O# #L#"), -1, page);
+    LO1 = sentence(QStringLiteral("LO1"), txt("RAV_LO1", "Se il campo #O# #L#"), -1, page);
     col->addWidget(LO1);
     auto* condRow = new QHBoxLayout;
     A = combo(QStringLiteral("A"), false, page);
     CheckBox1 = checkBox(
-        QStringLiteral("CheckBox1"), lang("RAV_CheckBox1", "In qualsiasi posizione"), page);
+        QStringLiteral("CheckBox1"), txt("RAV_CheckBox1", "In qualsiasi posizione"), page);
     cboOrgF = combo(QStringLiteral("cboOrgF"), false, page);
     cboOrgF->hide();
     condRow->addWidget(A);
@@ -574,27 +572,27 @@ QWidget* TRegoleAvDlg::buildContentPage()
         return row;
     };
 
-    LOD1 = sentence(
-        QStringLiteral("LOD1"), lang("RAV_LOD1", "Inserisci nel campo #D# #L#"), 0, page);
+    LOD1
+        = sentence(QStringLiteral("LOD1"), txt("RAV_LOD1", "Inserisci nel campo #D# #L#"), 0, page);
     col->addWidget(LOD1);
-    col->addLayout(valueRow(QStringLiteral("0"), lang("RAV_cboC0", "Valore"), cboC0, cboFormula,
+    col->addLayout(valueRow(QStringLiteral("0"), txt("RAV_cboC0", "Valore"), cboC0, cboFormula,
         SpeedButton1, QStringLiteral("SpeedButton1")));
-    LOD2 = sentence(QStringLiteral("LOD2"), lang("RAV_LOD2", "Altrimenti #L# "), 1, page);
+    LOD2 = sentence(QStringLiteral("LOD2"), txt("RAV_LOD2", "Altrimenti #L# "), 1, page);
     col->addWidget(LOD2);
-    QHBoxLayout* elseRow = valueRow(QStringLiteral("1"), lang("RAV_cboC1", "Valore1"), cboC1,
+    QHBoxLayout* elseRow = valueRow(QStringLiteral("1"), txt("RAV_cboC1", "Valore1"), cboC1,
         cboFormula1, SpeedButton2, QStringLiteral("SpeedButton2"));
     cboIgnora
-        = checkBox(QStringLiteral("cboIgnora"), lang("RAV_cboIgnora", "Altrimenti ignora"), page);
+        = checkBox(QStringLiteral("cboIgnora"), txt("RAV_cboIgnora", "Altrimenti ignora"), page);
     elseRow->addWidget(cboIgnora);
     col->addLayout(elseRow);
-    col->addWidget(new QLabel(lang("RAV_Label20",
+    col->addWidget(new QLabel(txt("RAV_Label20",
                                   "Combinazioni possibili nel testo: org.(NOME_CAMPO) "
                                   "org.(NOME_CAMPO1)"),
         page));
 
     auto* destRow = new QHBoxLayout;
     cboCheckDest = checkBox(
-        QStringLiteral("cboCheckDest"), lang("RAV_cboCheckDest", "Esamina destinazione"), page);
+        QStringLiteral("cboCheckDest"), txt("RAV_cboCheckDest", "Esamina destinazione"), page);
     ListaCampiL1 = combo(QStringLiteral("ListaCampiL1"), false, page);
     ListaCampiL1->hide();
     destRow->addWidget(cboCheckDest);
@@ -603,7 +601,7 @@ QWidget* TRegoleAvDlg::buildContentPage()
     col->addLayout(destRow);
 
     cboSoloSe = checkBox(
-        QStringLiteral("cboSoloSe"), lang("RAV_cboSoloSe", "Valuta regola solo se"), page);
+        QStringLiteral("cboSoloSe"), txt("RAV_cboSoloSe", "Valuta regola solo se"), page);
     col->addWidget(cboSoloSe);
     Panel2 = new QFrame(page);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -612,7 +610,7 @@ QWidget* TRegoleAvDlg::buildContentPage()
     ListaCampiL11 = combo(QStringLiteral("ListaCampiL11"), false, Panel2);
     AA = combo(QStringLiteral("AA"), false, Panel2);
     CheckBox1AA = checkBox(
-        QStringLiteral("CheckBox1AA"), lang("RAV_CheckBox1", "In qualsiasi posizione"), Panel2);
+        QStringLiteral("CheckBox1AA"), txt("RAV_CheckBox1", "In qualsiasi posizione"), Panel2);
     onlyRow->addWidget(ListaCampiL11);
     onlyRow->addWidget(AA);
     onlyRow->addWidget(CheckBox1AA);
@@ -893,7 +891,7 @@ std::optional<tRegola> TRegoleAvDlg::RegolaContenuto(bool quiet)
     const QString destination = m_dest ? m_dest->currentItem() : QString();
     if (origin.isEmpty() || destination.isEmpty()) {
         if (!quiet)
-            plat::Ui::instance().inform(lang("IDS_IM4", "Seleziona i campi"));
+            plat::Ui::instance().inform(txt("IDS_IM4", "Seleziona i campi"));
         return std::nullopt;
     }
     const ruleparams::ContentConditionParams p

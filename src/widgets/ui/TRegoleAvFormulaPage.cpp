@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
@@ -28,12 +29,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
-namespace {
+using plat::txt;
 
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 // What a drag from the page's own field list carries: the destination field's name.
 const QString kOwnField = QStringLiteral("application/x-calpurna-formula-field");
@@ -115,7 +113,7 @@ void TRegoleAvFormulaPage::Register(TRegoleAvDlg& dlg, TImportManager& pm)
     auto* page = new TRegoleAvFormulaPage(dlg, pm, &dlg);
     TRegoleAvDlg::Page p;
     p.number = 8;
-    p.caption = lang("RAV_TabSheet9", "Formula");
+    p.caption = txt("RAV_TabSheet9", "Formula");
     p.kinds = { 20 };
     p.widget = page;
     p.build = [page](bool quiet) { return page->RegolaFormula(quiet); };
@@ -133,20 +131,20 @@ TRegoleAvFormulaPage::TRegoleAvFormulaPage(TRegoleAvDlg& dlg, TImportManager& pm
     setObjectName(QStringLiteral("TabSheet9"));
     auto* row = new QHBoxLayout(this);
     auto* col = new QVBoxLayout;
-    Label4 = new QLabel(lang("RAV_Label4", "Inserisci la formula"), this);
+    Label4 = new QLabel(txt("RAV_Label4", "Inserisci la formula"), this);
     QFont bold = Label4->font();
     bold.setBold(true);
     Label4->setFont(bold);
-    Label6 = new QLabel(lang("RAV_Label6", "Formula"), this);
+    Label6 = new QLabel(txt("RAV_Label6", "Formula"), this);
     Edit1 = new DropEdit([this](bool o, const QString& f) { Edit1DragDrop(o, f); }, this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label10 = new QLabel(lang("RAV_Label10",
+    Label10 = new QLabel(txt("RAV_Label10",
                              "Sintassi \"org.(Nome_campo_origine)/dest.(nome_campo_destinazione)\" "
                              "Oppure trascinare i campi dentro l'editor"),
         this);
     Label10->setWordWrap(true);
     CboApplicaRF = new QCheckBox(
-        lang("RAV_CboApplicaRF", "Applica formula se (trascinare un campo Origine o destinazione)"),
+        txt("RAV_CboApplicaRF", "Applica formula se (trascinare un campo Origine o destinazione)"),
         this);
     CboApplicaRF->setObjectName(QStringLiteral("CboApplicaRF"));
     Edit2 = new DropEdit([this](bool o, const QString& f) { Edit2DragDrop(o, f); }, this);
@@ -170,7 +168,7 @@ TRegoleAvFormulaPage::TRegoleAvFormulaPage(TRegoleAvDlg& dlg, TImportManager& pm
     auto* fields = new QVBoxLayout;
     SearchBox2 = new QLineEdit(this);
     SearchBox2->setObjectName(QStringLiteral("SearchBox2"));
-    SearchBox2->setPlaceholderText(lang("RAV_SearchBox2", "Campi Destinazione"));
+    SearchBox2->setPlaceholderText(txt("RAV_SearchBox2", "Campi Destinazione"));
     SearchBox2->setClearButtonEnabled(true);
     ListFieldDest = new OwnFieldList(this);
     ListFieldDest->setObjectName(QStringLiteral("ListFieldDest"));
@@ -253,7 +251,7 @@ std::optional<tRegola> TRegoleAvFormulaPage::RegolaFormula(bool quiet)
     const QString destination = dest ? dest->currentItem() : QString();
     if (destination.isEmpty()) {
         if (!quiet)
-            plat::Ui::instance().inform(lang("IDS_IM4", "Seleziona i campi"));
+            plat::Ui::instance().inform(txt("IDS_IM4", "Seleziona i campi"));
         return std::nullopt;
     }
     regoleav::FormulaEntries e;

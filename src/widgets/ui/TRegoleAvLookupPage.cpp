@@ -1,6 +1,7 @@
 #include "widgets/ui/TRegoleAvLookupPage.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
@@ -22,12 +23,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QListWidget* listBox(const QString& name, bool multi, QWidget* parent)
 {
@@ -101,7 +99,7 @@ void TRegoleAvLookupPage::Register(TRegoleAvDlg& dlg, TImportManager& pm)
     auto* page = new TRegoleAvLookupPage(dlg, pm, &dlg);
     TRegoleAvDlg::Page p;
     p.number = 4;
-    p.caption = lang("RAV_TabSheet4", "Lookup");
+    p.caption = txt("RAV_TabSheet4", "Lookup");
     p.kinds = { 17, 68 };
     p.widget = page;
     p.build = [page](bool quiet) { return page->RegolaLookUp(quiet); };
@@ -122,14 +120,14 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     auto* tables = new QVBoxLayout;
     TabSet1 = new QTabBar(this);
     TabSet1->setObjectName(QStringLiteral("TabSet1"));
-    TabSet1->addTab(lang("RAV_TS1", "Origine"));
-    TabSet1->addTab(lang("RAV_TS2", "Destinazione"));
-    TabSet1->addTab(lang("RAV_TS3", "Ausiliari"));
+    TabSet1->addTab(txt("RAV_TS1", "Origine"));
+    TabSet1->addTab(txt("RAV_TS2", "Destinazione"));
+    TabSet1->addTab(txt("RAV_TS3", "Ausiliari"));
     TabSet1->setExpanding(false);
     TabSet1->setUsesScrollButtons(false);
     SearchOrg = new QLineEdit(this);
     SearchOrg->setObjectName(QStringLiteral("SearchOrg"));
-    SearchOrg->setPlaceholderText(lang("RAV_SearchOrg", "Filtro Tabella ricerca"));
+    SearchOrg->setPlaceholderText(txt("RAV_SearchOrg", "Filtro Tabella ricerca"));
     SearchOrg->setClearButtonEnabled(true);
     ListTableRicerca = listBox(QStringLiteral("ListTableRicerca"), false, this);
     tables->addWidget(TabSet1);
@@ -138,7 +136,7 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     row->addLayout(tables, 3);
 
     auto* fields = new QVBoxLayout;
-    Label3 = new QLabel(lang("RAV_Label3", "Campi ricerca.."), this);
+    Label3 = new QLabel(txt("RAV_Label3", "Campi ricerca.."), this);
     ListaCampiL = listBox(QStringLiteral("ListaCampiL"), true, this);
     reorderable(ListaCampiL);
     fields->addWidget(Label3);
@@ -150,31 +148,31 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* lookup = new QWidget(PageControl1);
     auto* lookupCol = new QVBoxLayout(lookup);
-    Label12 = new QLabel(lang("RAV_Label12", "Restituisci il contenuto del campo"), lookup);
+    Label12 = new QLabel(txt("RAV_Label12", "Restituisci il contenuto del campo"), lookup);
     cboResult = new QComboBox(lookup);
     cboResult->setObjectName(QStringLiteral("cboResult"));
     cboLookIgnore = new QCheckBox(
-        lang("RAV_cboLookIgnore", "Altrimenti se non trovato scarta il record"), lookup);
+        txt("RAV_cboLookIgnore", "Altrimenti se non trovato scarta il record"), lookup);
     cboLookIgnore->setObjectName(QStringLiteral("cboLookIgnore"));
     lookupCol->addWidget(Label12);
     lookupCol->addWidget(cboResult);
     lookupCol->addWidget(cboLookIgnore);
     lookupCol->addStretch();
-    PageControl1->addTab(lookup, lang("RAV_PC1_0", "Lookup"));
+    PageControl1->addTab(lookup, txt("RAV_PC1_0", "Lookup"));
     auto* accept = new QWidget(PageControl1);
     auto* acceptCol = new QVBoxLayout(accept);
-    RadioGroup5 = new RadioGroup(lang("RAV_RadioGroup5", "Opzioni"),
-        { lang("RAV_RG5_0", "Accetta record se Lookup valido"),
-            lang("RAV_RG5_1", "Accetta record se Lookup invalido") },
+    RadioGroup5 = new RadioGroup(txt("RAV_RadioGroup5", "Opzioni"),
+        { txt("RAV_RG5_0", "Accetta record se Lookup valido"),
+            txt("RAV_RG5_1", "Accetta record se Lookup invalido") },
         1, accept);
     RadioGroup5->setObjectName(QStringLiteral("RadioGroup5"));
     acceptCol->addWidget(RadioGroup5);
     acceptCol->addStretch();
-    PageControl1->addTab(accept, lang("RAV_PC1_1", "Accetta se presente"));
+    PageControl1->addTab(accept, txt("RAV_PC1_1", "Accetta se presente"));
     options->addWidget(PageControl1);
 
     cboLookUpDest = new QCheckBox(
-        lang("RAV_cboLookUpDest", "Usa come valore di ricerca il campo destinazione"), this);
+        txt("RAV_cboLookUpDest", "Usa come valore di ricerca il campo destinazione"), this);
     cboLookUpDest->setObjectName(QStringLiteral("cboLookUpDest"));
     cboCampi = listBox(QStringLiteral("cboCampi"), true, this);
     reorderable(cboCampi);
@@ -184,7 +182,7 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     options->addWidget(cboCampi);
 
     auto* length = new QHBoxLayout;
-    Label21 = new QLabel(lang("RAV_Label21", "Confronta N.Max Caratteri"), this);
+    Label21 = new QLabel(txt("RAV_Label21", "Confronta N.Max Caratteri"), this);
     ECarConfr = new QLineEdit(QStringLiteral("0"), this);
     ECarConfr->setObjectName(QStringLiteral("ECarConfr"));
     ECarConfr->setValidator(
@@ -195,7 +193,7 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     length->addStretch();
     options->addLayout(length);
 
-    Label18 = new QLabel(lang("RAV_Label18", "Termina la stringa di ricerca dopo "), this);
+    Label18 = new QLabel(txt("RAV_Label18", "Termina la stringa di ricerca dopo "), this);
     options->addWidget(Label18);
     auto* ends = new QHBoxLayout;
     for (int i = 0; i < 7; ++i) {
@@ -203,12 +201,12 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
         L[i]->setObjectName(QStringLiteral("L%1").arg(i + 1));
         L[i]->setMaximumWidth(34);
         if (i > 0)
-            L[i]->setToolTip(lang("RAV_Oppure", "Oppure"));
+            L[i]->setToolTip(txt("RAV_Oppure", "Oppure"));
         ends->addWidget(L[i]);
     }
     ends->addStretch();
     options->addLayout(ends);
-    cboTrim = new QCheckBox(lang("RAV_cboTrim", "Elimina spazi inizio/fine campi testo"), this);
+    cboTrim = new QCheckBox(txt("RAV_cboTrim", "Elimina spazi inizio/fine campi testo"), this);
     cboTrim->setObjectName(QStringLiteral("cboTrim"));
     cboTrim->setChecked(true);
     options->addWidget(cboTrim);
@@ -216,7 +214,7 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     Label7->setObjectName(QStringLiteral("Label7"));
     options->addWidget(Label7);
     Button4 = new QPushButton(
-        lang("RAV_Button4", "Esegui regola in base al valore di altro campo origne"), this);
+        txt("RAV_Button4", "Esegui regola in base al valore di altro campo origne"), this);
     Button4->setObjectName(QStringLiteral("Button4"));
     options->addWidget(Button4);
 
@@ -225,18 +223,18 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     Panel4->setFrameShape(QFrame::Box);
     auto* panel = new QGridLayout(Panel4);
     panel->addWidget(
-        new QLabel(lang("RAV_Label56", "Esegui lookup solo se campo origine = "), Panel4), 0, 0, 1,
+        new QLabel(txt("RAV_Label56", "Esegui lookup solo se campo origine = "), Panel4), 0, 0, 1,
         2);
     ListBox3 = listBox(QStringLiteral("ListBox3"), false, Panel4);
     ListBox3->setMaximumHeight(80);
     panel->addWidget(ListBox3, 1, 0, 1, 2);
     Edit14 = new QLineEdit(Panel4);
     Edit14->setObjectName(QStringLiteral("Edit14"));
-    Edit14->setPlaceholderText(lang("RAV_Edit14", "Valore"));
+    Edit14->setPlaceholderText(txt("RAV_Edit14", "Valore"));
     panel->addWidget(Edit14, 2, 0, 1, 2);
-    Button2 = new QPushButton(lang("RAV_Button2", "Conferma"), Panel4);
+    Button2 = new QPushButton(txt("RAV_Button2", "Conferma"), Panel4);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(lang("RAV_Button3", "Annulla"), Panel4);
+    Button3 = new QPushButton(txt("RAV_Button3", "Annulla"), Panel4);
     Button3->setObjectName(QStringLiteral("Button3"));
     panel->addWidget(Button2, 3, 0);
     panel->addWidget(Button3, 3, 1);
@@ -466,7 +464,7 @@ std::optional<tRegola> TRegoleAvLookupPage::RegolaLookUp(bool quiet)
     TListBoxField* d = destination();
     QString why = regoleav::checkLookup(e, org);
     if (why.isEmpty() && (!d || d->itemIndex() < 0))
-        why = lang("IDS_IM4", "Seleziona i campi");
+        why = txt("IDS_IM4", "Seleziona i campi");
     if (!why.isEmpty()) {
         if (!quiet)
             plat::Ui::instance().inform(why);

@@ -1,6 +1,7 @@
 #include "widgets/ui/TReplace_Dlg.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TRegoleAvDlgCore.h"
@@ -20,12 +21,9 @@
 #include <QVBoxLayout>
 #include <climits>
 
-namespace {
+using plat::txt;
 
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QLineEdit* edit(const char* name, QWidget* parent, const QString& text = {})
 {
@@ -72,7 +70,7 @@ TReplace_Dlg::TReplace_Dlg(
     , m_invoker(invoker)
 {
     setObjectName(QStringLiteral("Replace_Dlg"));
-    setWindowTitle(lang("RR_Caption", "Sostitusci"));
+    setWindowTitle(txt("RR_Caption", "Sostitusci"));
     setModal(true);
 
     PageControl1 = new QTabWidget(this);
@@ -83,9 +81,9 @@ TReplace_Dlg::TReplace_Dlg(
     auto* replaceForm = new QFormLayout(replace);
     ECerca = edit("ECerca", replace);
     ESostituisci = edit("ESostituisci", replace);
-    replaceForm->addRow(lang("RR_Cerca", "Cerca"), ECerca);
-    replaceForm->addRow(lang("RR_Sostituisci", "Sostituisci"), ESostituisci);
-    PageControl1->addTab(replace, lang("RR_Tab1", "Sostitusci"));
+    replaceForm->addRow(txt("RR_Cerca", "Cerca"), ECerca);
+    replaceForm->addRow(txt("RR_Sostituisci", "Sostituisci"), ESostituisci);
+    PageControl1->addTab(replace, txt("RR_Tab1", "Sostitusci"));
 
     // "Elimina"
     auto* del = new QWidget(PageControl1);
@@ -96,96 +94,94 @@ TReplace_Dlg::TReplace_Dlg(
     auto* searchCol = new QVBoxLayout(search);
     auto* searchForm = new QFormLayout;
     EElimina = edit("EElimina", search);
-    searchForm->addRow(lang("RR_Cerca", "Cerca"), EElimina);
+    searchForm->addRow(txt("RR_Cerca", "Cerca"), EElimina);
     searchCol->addLayout(searchForm);
-    RadioOpzioni = radio("RadioOpzioni", lang("RR_Opzioni", "Opzioni"),
-        { lang("RR_OP0", "Elimina caratteri iniziali"), lang("RR_OP1", "Elimina caratteri finali"),
-            lang("RR_OP2", "Elimina in ogni posizione"),
-            lang("RR_OP3", "Elimina tutti i caratteri prima"),
-            lang("RR_OP4", "Elimina tutti i caratteri dopo") },
+    RadioOpzioni = radio("RadioOpzioni", txt("RR_Opzioni", "Opzioni"),
+        { txt("RR_OP0", "Elimina caratteri iniziali"), txt("RR_OP1", "Elimina caratteri finali"),
+            txt("RR_OP2", "Elimina in ogni posizione"),
+            txt("RR_OP3", "Elimina tutti i caratteri prima"),
+            txt("RR_OP4", "Elimina tutti i caratteri dopo") },
         2, search);
     searchCol->addWidget(RadioOpzioni);
     searchCol->addStretch();
-    PageControl2->addTab(search, lang("RR_Cerca", "Cerca"));
+    PageControl2->addTab(search, txt("RR_Cerca", "Cerca"));
     auto* other = new QWidget(PageControl2);
     auto* otherRow = new QHBoxLayout(other);
-    RadioAltre = radio("RadioAltre", lang("RR_Altre", "Altre eliminazioni"),
-        { lang("RR_AL0", "nessuna"), lang("RR_AL1", "Elimina 1 serie di numeri"),
-            lang("RR_AL2", "Elimina fino all'ultimo carattere numerico"),
-            lang("RR_AL3", "Elimina dopo ultimo carattere numerico"),
-            lang("RR_AL4", "Eliminai la N.. serie composta da n.. caratteri"),
-            lang("RR_AL5", "Eliminai la N.. serie composta da n.. numeri"),
-            lang("RR_AL6", "Eliminai la N.. serie composta da n.. numeri e caratteri") },
+    RadioAltre = radio("RadioAltre", txt("RR_Altre", "Altre eliminazioni"),
+        { txt("RR_AL0", "nessuna"), txt("RR_AL1", "Elimina 1 serie di numeri"),
+            txt("RR_AL2", "Elimina fino all'ultimo carattere numerico"),
+            txt("RR_AL3", "Elimina dopo ultimo carattere numerico"),
+            txt("RR_AL4", "Eliminai la N.. serie composta da n.. caratteri"),
+            txt("RR_AL5", "Eliminai la N.. serie composta da n.. numeri"),
+            txt("RR_AL6", "Eliminai la N.. serie composta da n.. numeri e caratteri") },
         0, other);
     otherRow->addWidget(RadioAltre, 1);
     auto* seriesForm = new QFormLayout;
-    LNCaratteri = new QLabel(lang("RR_NCar", "N.Caratteri"), other);
+    LNCaratteri = new QLabel(txt("RR_NCar", "N.Caratteri"), other);
     ENCaratteri = digits("ENCaratteri", other, QStringLiteral("5"));
     seriesForm->addRow(LNCaratteri, ENCaratteri);
-    LSerie = new QLabel(lang("RR_Serie", "Serie N."), other);
+    LSerie = new QLabel(txt("RR_Serie", "Serie N."), other);
     SpinSerie = new QSpinBox(other);
     SpinSerie->setObjectName(QStringLiteral("SpinSerie"));
     SpinSerie->setRange(INT_MIN, INT_MAX);
     SpinSerie->setValue(1);
     seriesForm->addRow(LSerie, SpinSerie);
-    LDopo = new QLabel(lang("RR_Dopo", "Esegui dopo il/i caratteri"), other);
+    LDopo = new QLabel(txt("RR_Dopo", "Esegui dopo il/i caratteri"), other);
     EDopo = edit("EDopo", other);
     seriesForm->addRow(LDopo, EDopo);
-    cboDallaFine = check("cboDallaFine", lang("RR_Fine", "Parti dalla fine"), other);
+    cboDallaFine = check("cboDallaFine", txt("RR_Fine", "Parti dalla fine"), other);
     seriesForm->addRow(cboDallaFine);
-    cboPrimaSerie = check("cboPrimaSerie", lang("RR_Prima", "Solo se prima serie trovata"), other);
+    cboPrimaSerie = check("cboPrimaSerie", txt("RR_Prima", "Solo se prima serie trovata"), other);
     seriesForm->addRow(cboPrimaSerie);
     otherRow->addLayout(seriesForm);
-    PageControl2->addTab(other, lang("RR_Altre", "Altre eliminazioni"));
+    PageControl2->addTab(other, txt("RR_Altre", "Altre eliminazioni"));
     PageControl2->setCurrentIndex(1);
     delCol->addWidget(PageControl2);
-    PageControl1->addTab(del, lang("RR_Tab2", "Elimina"));
+    PageControl1->addTab(del, txt("RR_Tab2", "Elimina"));
 
     // "Termina"
     auto* cut = new QWidget(PageControl1);
     auto* cutForm = new QFormLayout(cut);
     ETermina = edit("ETermina", cut);
-    cutForm->addRow(lang("RR_Termina", "Termina stringa al carattere"), ETermina);
-    cboUltimoNumero
-        = check("cboUltimoNumero", lang("RR_UltNum", "Termina dopo ultimo numero"), cut);
+    cutForm->addRow(txt("RR_Termina", "Termina stringa al carattere"), ETermina);
+    cboUltimoNumero = check("cboUltimoNumero", txt("RR_UltNum", "Termina dopo ultimo numero"), cut);
     cboSpazioNumero
-        = check("cboSpazioNumero", lang("RR_SpNum", "Termina dopo primo spazio+numero"), cut);
+        = check("cboSpazioNumero", txt("RR_SpNum", "Termina dopo primo spazio+numero"), cut);
     cutForm->addRow(cboUltimoNumero);
     cutForm->addRow(cboSpazioNumero);
-    PageControl1->addTab(cut, lang("RR_Tab3", "Termina"));
+    PageControl1->addTab(cut, txt("RR_Tab3", "Termina"));
 
     // "Estrai da"
     auto* extract = new QWidget(PageControl1);
     auto* extractCol = new QVBoxLayout(extract);
     auto* extractForm = new QFormLayout;
     cboSoloVuoto = check("cboSoloVuoto",
-        lang("RR_SoloVuoto", "Esegui solo se il campo destinazione è vuoto"), extract);
+        txt("RR_SoloVuoto", "Esegui solo se il campo destinazione è vuoto"), extract);
     extractForm->addRow(cboSoloVuoto);
     cboCampo = new QComboBox(extract);
     cboCampo->setObjectName(QStringLiteral("cboCampo"));
-    extractForm->addRow(lang("RR_Campo", "Campo"), cboCampo);
+    extractForm->addRow(txt("RR_Campo", "Campo"), cboCampo);
     EIniziale = edit("EIniziale", extract);
     EFinale = edit("EFinale", extract);
-    extractForm->addRow(lang("RR_Iniziale", "Carattere iniziale"), EIniziale);
-    extractForm->addRow(lang("RR_Finale", "finale"), EFinale);
-    cboMaiuscole = check("cboMaiuscole", lang("RR_MinMai", "Controllo Min/Maiuscole"), extract);
+    extractForm->addRow(txt("RR_Iniziale", "Carattere iniziale"), EIniziale);
+    extractForm->addRow(txt("RR_Finale", "finale"), EFinale);
+    cboMaiuscole = check("cboMaiuscole", txt("RR_MinMai", "Controllo Min/Maiuscole"), extract);
     extractForm->addRow(cboMaiuscole);
     extractCol->addLayout(extractForm);
     auto* extractRadios = new QHBoxLayout;
-    RadioNonTrovato = radio("RadioNonTrovato",
-        lang("RR_NonTrovato", "Azione se non trovato valore"),
-        { lang("RR_NT0", "Lascia vuoto il campo "), lang("RR_NT1", "Metti tutto il contenuto") }, 0,
+    RadioNonTrovato = radio("RadioNonTrovato", txt("RR_NonTrovato", "Azione se non trovato valore"),
+        { txt("RR_NT0", "Lascia vuoto il campo "), txt("RR_NT1", "Metti tutto il contenuto") }, 0,
         extract);
-    RadioEsegui = radio("RadioEsegui", lang("RR_EseguiSe", "Esegui regola se"),
-        { lang("RR_ES0", "Esegui comunque"),
-            lang("RR_ES1", "Esegui se il campo origine contiene numeri"),
-            lang("RR_ES2", "Esegui se il campo origine contiene caratteri") },
+    RadioEsegui = radio("RadioEsegui", txt("RR_EseguiSe", "Esegui regola se"),
+        { txt("RR_ES0", "Esegui comunque"),
+            txt("RR_ES1", "Esegui se il campo origine contiene numeri"),
+            txt("RR_ES2", "Esegui se il campo origine contiene caratteri") },
         0, extract);
     extractRadios->addWidget(RadioNonTrovato);
     extractRadios->addWidget(RadioEsegui);
     extractCol->addLayout(extractRadios);
     extractCol->addStretch();
-    PageControl1->addTab(extract, lang("RR_Tab4", "Estrai da"));
+    PageControl1->addTab(extract, txt("RR_Tab4", "Estrai da"));
 
     // "Aggiungi"
     auto* pad = new QWidget(PageControl1);
@@ -193,15 +189,15 @@ TReplace_Dlg::TReplace_Dlg(
     auto* padForm = new QFormLayout;
     EDavanti = edit("EDavanti", pad);
     EFine = edit("EFine", pad);
-    padForm->addRow(lang("RR_Davanti", "Aggiungi testo davanti"), EDavanti);
-    padForm->addRow(lang("RR_AllaFine", "Aggiungi testoi alla fine"), EFine);
-    cboZeri = check("cboZeri", lang("RR_Zeri", "Completa con zeri iniziali"), pad);
+    padForm->addRow(txt("RR_Davanti", "Aggiungi testo davanti"), EDavanti);
+    padForm->addRow(txt("RR_AllaFine", "Aggiungi testoi alla fine"), EFine);
+    cboZeri = check("cboZeri", txt("RR_Zeri", "Completa con zeri iniziali"), pad);
     padForm->addRow(cboZeri);
     ETesto = edit("ETesto", pad, QStringLiteral("0"));
     ETesto->setMaximumWidth(70);
-    padForm->addRow(lang("RR_Testo", "Testo:"), ETesto);
+    padForm->addRow(txt("RR_Testo", "Testo:"), ETesto);
     ELunghezza = digits("ELunghezza", pad, QStringLiteral("0"));
-    padForm->addRow(lang("RR_Lunghezza", "Lunghezza totale (0 =  massima)"), ELunghezza);
+    padForm->addRow(txt("RR_Lunghezza", "Lunghezza totale (0 =  massima)"), ELunghezza);
     padCol->addLayout(padForm);
     RadioLato
         = new RadioGroup(QString(), { QStringLiteral("LEFT"), QStringLiteral("RIGHT") }, 2, pad);
@@ -210,25 +206,25 @@ TReplace_Dlg::TReplace_Dlg(
     padCol->addWidget(new QLabel(
         QStringLiteral("SQL : FORMAT(CONVERT(INT,CAP),'00000') LPAD(TRIM(CAP),5, '0')"), pad));
     padCol->addStretch();
-    PageControl1->addTab(pad, lang("RR_Tab5", "Aggiungi"));
+    PageControl1->addTab(pad, txt("RR_Tab5", "Aggiungi"));
 
     // "Arrotondamento"
     auto* format = new QWidget(PageControl1);
     auto* formatForm = new QFormLayout(format);
     EFormato = edit("EFormato", format, QStringLiteral("#,##0.00"));
-    formatForm->addRow(lang("RR_Formato", "Formato"), EFormato);
-    PageControl1->addTab(format, lang("RR_Tab6", "Arrotondamento"));
+    formatForm->addRow(txt("RR_Formato", "Formato"), EFormato);
+    PageControl1->addTab(format, txt("RR_Tab6", "Arrotondamento"));
 
     // "Converti"
     auto* letterCase = new QWidget(PageControl1);
     auto* caseCol = new QVBoxLayout(letterCase);
     RadioAction = radio("RadioAction", QStringLiteral("Action"),
-        { lang("RR_CV0", "Converti in Maiuscolo"), lang("RR_CV1", "Converti in Minuscolo"),
-            lang("RR_CV2", "Prime lettere Maiuscolo") },
+        { txt("RR_CV0", "Converti in Maiuscolo"), txt("RR_CV1", "Converti in Minuscolo"),
+            txt("RR_CV2", "Prime lettere Maiuscolo") },
         0, letterCase);
     caseCol->addWidget(RadioAction);
     caseCol->addStretch();
-    PageControl1->addTab(letterCase, lang("RR_Tab7", "Converti"));
+    PageControl1->addTab(letterCase, txt("RR_Tab7", "Converti"));
     PageControl1->setCurrentIndex(replacedlg::pgDelete);
 
     LDescrizione = new QLabel(this);
@@ -238,15 +234,15 @@ TReplace_Dlg::TReplace_Dlg(
     bold.setBold(true);
     LDescrizione->setFont(bold);
 
-    Label1 = new QLabel(lang("RR_Label1", "Colore regola:"), this);
+    Label1 = new QLabel(txt("RR_Label1", "Colore regola:"), this);
     ColorListBox1 = new ColourBox(this);
     ColorListBox1->setObjectName(QStringLiteral("ColorListBox1"));
     ColorListBox1->setColour(plat::clYellow);
-    BtnCrea = new QPushButton(lang("RR_Crea", "Crea regola"), this);
+    BtnCrea = new QPushButton(txt("RR_Crea", "Crea regola"), this);
     BtnCrea->setObjectName(QStringLiteral("BtnCrea"));
-    BtnCrea->setToolTip(lang("RR_CreaHint", "Imposta il valore del campo destinazione al valore"));
+    BtnCrea->setToolTip(txt("RR_CreaHint", "Imposta il valore del campo destinazione al valore"));
     BtnCrea->setDefault(true);
-    BtnAnnulla = new QPushButton(lang("RR_Annulla", "Annulla"), this);
+    BtnAnnulla = new QPushButton(txt("RR_Annulla", "Annulla"), this);
     BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
 
     auto* layout = new QVBoxLayout(this);
@@ -280,7 +276,7 @@ void TReplace_Dlg::Open()
         cboCampo->addItems(m_invoker.fields);
     }
     if (Modifica) {
-        BtnCrea->setText(lang("IDS_RR01", "Modifica regola"));
+        BtnCrea->setText(txt("IDS_RR01", "Modifica regola"));
         auto it = m_pm.MapRegole.find(IdRegola);
         if (it != m_pm.MapRegole.end()) {
             const tRegola& rule = it->second;
@@ -390,7 +386,7 @@ void TReplace_Dlg::changed()
 
     const replacedlg::Entries e = Entries();
     QString text = replacedlg::description(
-        e, m_invoker.tipoLista == 1, lang("RR_Base", "Sostituisci #O# #L#"));
+        e, m_invoker.tipoLista == 1, txt("RR_Base", "Sostituisci #O# #L#"));
     QString l, l1, l2;
     replacedlg::descriptionItems(e, l, l1, l2);
     text.replace(QStringLiteral("#L2#"), l2)
@@ -408,7 +404,7 @@ void TReplace_Dlg::CreaRegolaClick()
     const int number = regoleav::storeRule(m_pm, Modifica ? IdRegola : 0, rule);
     if (number <= 0) {
         plat::Ui::instance().warn(
-            lang("RAV_Gone", "La regola non esiste più: non è stata modificata"));
+            txt("RAV_Gone", "La regola non esiste più: non è stata modificata"));
         reject();
         return;
     }

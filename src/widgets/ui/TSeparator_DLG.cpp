@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TSeparatorDlgCore.h"
@@ -24,12 +25,9 @@
 
 #include <algorithm>
 
-namespace {
+using plat::txt;
 
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QColor colourOf(plat::TColor c)
 {
@@ -110,23 +108,23 @@ TSeparator_DLG::TSeparator_DLG(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Separator_DLG"));
-    setWindowTitle(lang("SEP_Caption", "Seleziona separatore"));
+    setWindowTitle(txt("SEP_Caption", "Seleziona separatore"));
     setModal(true);
 
-    auto* order = new QLabel(lang("SEP_Ordine", "Ordine"), this);
+    auto* order = new QLabel(txt("SEP_Ordine", "Ordine"), this);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemDelegate(new EntryDelegate(*this));
     BtnSu = tool("BtnSu", QStyle::SP_ArrowUp, QString(), this);
     BtnGiu = tool("BtnGiu", QStyle::SP_ArrowDown, QString(), this);
     BtnElimina
-        = tool("BtnElimina", QStyle::SP_TrashIcon, lang("SEP_Del", "Elimina regola attiva"), this);
+        = tool("BtnElimina", QStyle::SP_TrashIcon, txt("SEP_Del", "Elimina regola attiva"), this);
 
-    LabelSep = new QLabel(lang("SEP_Label", "Sepera i campi con il simbolo"), this);
+    LabelSep = new QLabel(txt("SEP_Label", "Sepera i campi con il simbolo"), this);
     Edit1 = new QLineEdit(QStringLiteral("-"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(80);
-    auto* formatLabel = new QLabel(lang("SEP_Format", "Formattazione"), this);
+    auto* formatLabel = new QLabel(txt("SEP_Format", "Formattazione"), this);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
@@ -138,20 +136,19 @@ TSeparator_DLG::TSeparator_DLG(QWidget* parent)
     BtnHelp->setMaximumWidth(30);
 
     cboVuoto
-        = check("cboVuoto", lang("SEP_Vuoto", "Aggiorna solo se campo destinazione vuoto"), this);
-    cboTrim = check("cboTrim", lang("SEP_Trim", "Elimina spazi inizio/fine campi testo"), this);
-    CheckBox1 = check("CheckBox1", lang("SEP_Inverti", "Inverti ORIGINE e DESTINAZIONE"), this);
+        = check("cboVuoto", txt("SEP_Vuoto", "Aggiorna solo se campo destinazione vuoto"), this);
+    cboTrim = check("cboTrim", txt("SEP_Trim", "Elimina spazi inizio/fine campi testo"), this);
+    CheckBox1 = check("CheckBox1", txt("SEP_Inverti", "Inverti ORIGINE e DESTINAZIONE"), this);
     CheckBox2 = check("CheckBox2",
-        lang("SEP_Ignora", "Ignora regola per progetto di aggiornamento destinazione"), this);
-    cboAppend = check("cboAppend", lang("SEP_Append", "Aggiungi al contenuto del campo "), this);
-    cboPosponi
-        = check("cboPosponi", lang("SEP_Anteponi", "Anteponi al contenuto del campo "), this);
-    auto* ctrl = new QLabel(lang("SEP_Ctrl", "CTRL trascina APPEND"), this);
+        txt("SEP_Ignora", "Ignora regola per progetto di aggiornamento destinazione"), this);
+    cboAppend = check("cboAppend", txt("SEP_Append", "Aggiungi al contenuto del campo "), this);
+    cboPosponi = check("cboPosponi", txt("SEP_Anteponi", "Anteponi al contenuto del campo "), this);
+    auto* ctrl = new QLabel(txt("SEP_Ctrl", "CTRL trascina APPEND"), this);
 
-    BtnConferma = new QPushButton(lang("SEP_Conferma", "Conferma"), this);
+    BtnConferma = new QPushButton(txt("SEP_Conferma", "Conferma"), this);
     BtnConferma->setObjectName(QStringLiteral("BtnConferma"));
     BtnConferma->setDefault(true);
-    BtnAnnulla = new QPushButton(lang("SEP_Annulla", "Annulla"), this);
+    BtnAnnulla = new QPushButton(txt("SEP_Annulla", "Annulla"), this);
     BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
 
     PanelHelp = new QWidget(this);
@@ -160,7 +157,7 @@ TSeparator_DLG::TSeparator_DLG(QWidget* parent)
     auto* helpCol = new QVBoxLayout(PanelHelp);
     auto* help = new QPlainTextEdit(PanelHelp);
     help->setReadOnly(true);
-    help->setPlainText(lang("SEP_Help",
+    help->setPlainText(txt("SEP_Help",
         "%[Index:][-][Width][.Precision]Type\n\n"
         "%      inizio dello specificatore\n"
         "Index: indice dell'argomento, da 0, seguito da \":\" (facoltativo)\n"
@@ -170,7 +167,7 @@ TSeparator_DLG::TSeparator_DLG(QWidget* parent)
         "Type   s testo, d intero, n numero, m valuta, f decimale, e esponenziale, "
         "g generale, x esadecimale\n"
         "%%     il carattere %"));
-    BtnChiudi = new QPushButton(lang("SEP_Chiudi", "Chiudi"), PanelHelp);
+    BtnChiudi = new QPushButton(txt("SEP_Chiudi", "Chiudi"), PanelHelp);
     BtnChiudi->setObjectName(QStringLiteral("BtnChiudi"));
     helpCol->addWidget(help, 1);
     helpCol->addWidget(BtnChiudi, 0, Qt::AlignRight);

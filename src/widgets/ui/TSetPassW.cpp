@@ -1,6 +1,7 @@
 #include "widgets/ui/TSetPassW.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TSetPassWCore.h"
 
 #include <QGridLayout>
@@ -12,12 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QLineEdit* passwordEdit(const char* name, QWidget* parent)
 {

@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/ui/ColourBox.h"
@@ -19,12 +20,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QFrame* panel(const QString& name, QWidget* parent)
 {
@@ -42,14 +40,14 @@ TSetValFisso_DLG::TSetValFisso_DLG(TImportManager& manager, TListBoxField& list,
     , m_list(list)
 {
     setObjectName(QStringLiteral("SetValFisso_DLG"));
-    setWindowTitle(lang("VF_Caption", "Valore Fisso (Default)"));
+    setWindowTitle(txt("VF_Caption", "Valore Fisso (Default)"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);
     setFont(f);
 
     LValFisso = new TLabelImport(this);
     LValFisso->setObjectName(QStringLiteral("LValFisso"));
-    LValFisso->TestoBase = lang("VF_LValFisso", "Imposta #D# al valore fisso #L#");
+    LValFisso->TestoBase = txt("VF_LValFisso", "Imposta #D# al valore fisso #L#");
     LValFisso->setProperty("Tag", 20);
     LValFisso->setWordWrap(true);
     LValFisso->HideTable = true;
@@ -57,7 +55,7 @@ TSetValFisso_DLG::TSetValFisso_DLG(TImportManager& manager, TListBoxField& list,
     LValFisso->OnGetItemList = [this](QObject*, QString& l, QString&, QString&, QString&) {
         l = valuepages::fixedShownValue(Entries(), m_pm.GetDateSettingStorage());
     };
-    LabelImport1 = new QLabel(lang("VF_LabelImport1",
+    LabelImport1 = new QLabel(txt("VF_LabelImport1",
                                   "E' possibile usare come valori variabili del progetto es. "
                                   "#tipobia# da impostare dal menu REGOLE - VARIABILI DEL "
                                   "PROGETTO; nella KEY inserire #tipobia# e il valore da "
@@ -68,14 +66,14 @@ TSetValFisso_DLG::TSetValFisso_DLG(TImportManager& manager, TListBoxField& list,
 
     Panel1 = panel(QStringLiteral("Panel1"), this);
     auto* p1 = new QHBoxLayout(Panel1);
-    p1->addWidget(new QLabel(lang("VF_Testo", "Testo"), Panel1));
+    p1->addWidget(new QLabel(txt("VF_Testo", "Testo"), Panel1));
     EValFisso = new QLineEdit(QStringLiteral("0"), Panel1);
     EValFisso->setObjectName(QStringLiteral("EValFisso"));
     p1->addWidget(EValFisso, 1);
 
     Panel2 = panel(QStringLiteral("Panel2"), this);
     auto* p2 = new QHBoxLayout(Panel2);
-    p2->addWidget(new QLabel(lang("VF_Valore", "Valore"), Panel2));
+    p2->addWidget(new QLabel(txt("VF_Valore", "Valore"), Panel2));
     Edit1 = new QLineEdit(QStringLiteral("0"), Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     p2->addWidget(Edit1, 1);
@@ -83,7 +81,7 @@ TSetValFisso_DLG::TSetValFisso_DLG(TImportManager& manager, TListBoxField& list,
     Panel3 = panel(QStringLiteral("Panel3"), this);
     auto* p3 = new QVBoxLayout(Panel3);
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(new QLabel(lang("VF_Data", "Data"), Panel3));
+    dateRow->addWidget(new QLabel(txt("VF_Data", "Data"), Panel3));
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), Panel3);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     // Day, month and year in the order the run reads a fixed date, whatever the platform's.
@@ -91,27 +89,27 @@ TSetValFisso_DLG::TSetValFisso_DLG(TImportManager& manager, TListBoxField& list,
     DateTimePicker1->setCalendarPopup(true);
     dateRow->addWidget(DateTimePicker1, 1);
     p3->addLayout(dateRow);
-    RadioGroup1 = new RadioGroup(lang("RAV_RadioGroup1", "Opzioni"),
-        { lang("RAV_RG1_0", "Data"), lang("RAV_RG1_1", "Giorno corrente"),
-            lang("RAV_RG1_2", "Primo giorno anno corrente"),
-            lang("RAV_RG1_3", "Ultimo giono anno corrente") },
+    RadioGroup1 = new RadioGroup(txt("RAV_RadioGroup1", "Opzioni"),
+        { txt("RAV_RG1_0", "Data"), txt("RAV_RG1_1", "Giorno corrente"),
+            txt("RAV_RG1_2", "Primo giorno anno corrente"),
+            txt("RAV_RG1_3", "Ultimo giono anno corrente") },
         1, Panel3);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setItemIndex(0);
     p3->addWidget(RadioGroup1);
 
-    CheckBox4 = new QCheckBox(lang("RAV_CheckBox4", "Imposta solo se vuoto"), this);
+    CheckBox4 = new QCheckBox(txt("RAV_CheckBox4", "Imposta solo se vuoto"), this);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
-    Label1 = new QLabel(lang("RAV_Label1", "Colore regola:"), this);
+    Label1 = new QLabel(txt("RAV_Label1", "Colore regola:"), this);
     ColorListBox1 = new ColourBox(this);
     ColorListBox1->setObjectName(QStringLiteral("ColorListBox1"));
     Label1->setBuddy(ColorListBox1);
-    Button16 = new QPushButton(lang("VF_Button16", "Applica"), this);
+    Button16 = new QPushButton(txt("VF_Button16", "Applica"), this);
     Button16->setObjectName(QStringLiteral("Button16"));
     Button16->setToolTip(
-        lang("VF_Button16Hint", "Imposta il valore del campo destinazione al valore"));
+        txt("VF_Button16Hint", "Imposta il valore del campo destinazione al valore"));
     Button16->setDefault(true);
-    Button1 = new QPushButton(lang("RAV_Annulla", "Annulla"), this);
+    Button1 = new QPushButton(txt("RAV_Annulla", "Annulla"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
 
     auto* col = new QVBoxLayout(this);

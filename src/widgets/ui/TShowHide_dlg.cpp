@@ -1,6 +1,7 @@
 #include "widgets/ui/TShowHide_dlg.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "widgets/core/TShowHideCore.h"
 
 #include <QHBoxLayout>
@@ -14,12 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 // The glyphs of the two speed buttons: a ticked and an empty box.
 QIcon boxIcon(bool ticked, const QColor& ink)

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "widgets/core/TExploreTableCore.h"
 
 #include <QComboBox>
@@ -13,14 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TTrovaDlg::TTrovaDlg(plat::DataSet& dataSet, QWidget* parent)
     : QDialog(parent)

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "widgets/core/TUtilityDlgCore.h"
 #include "widgets/ui/ProgressBarSink.h"
@@ -20,14 +21,7 @@
 
 #include <exception>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TUtilityDlg::TUtilityDlg(plat::DataSet* dataSet, QWidget* parent)
     : QDialog(parent)

@@ -1,6 +1,7 @@
 #include "widgets/ui/TVarPrg.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "widgets/core/ValueListModel.h"
 
 #include <QCheckBox>
@@ -11,14 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
+using plat::txt;
 
 TVarPrg::TVarPrg(QWidget* parent)
     : QDialog(parent)

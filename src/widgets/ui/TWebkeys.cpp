@@ -1,6 +1,7 @@
 #include "widgets/ui/TWebkeys.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "widgets/core/TWebkeysCore.h"
 
 #include <QHBoxLayout>
@@ -15,12 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 // A small check box, ticked or empty: the glyphs of "tick all" and "untick all".
 QIcon boxIcon(bool ticked, const QColor& colour)
