@@ -1,12 +1,18 @@
 #pragma once
 // Fixtures shared by the tests of every area.
 
-#include <QString>
 #include <QHash>
+#include <QString>
 #include <QTemporaryDir>
 #include <optional>
 
 namespace testsupport {
+
+// A text of the test's own, in UTF-8.
+inline QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // A private folder tree for one test: the user, shared, program and temporary folders of
 // the system all point inside it (through their environment overrides) while it lives.
@@ -48,11 +54,11 @@ QString fixturePath(const QString& area, const QString& name);
 // when they are required. Use as:
 //   auto pg = testsupport::serverSettings("PG");
 //   SKIP_OR_FAIL_WITHOUT(pg, "PG");
-#define SKIP_OR_FAIL_WITHOUT(settings, kind)                                                    \
-    do {                                                                                        \
-        if (!(settings)) {                                                                      \
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))                  \
-                FAIL() << "test server " << kind << " is not running";                          \
-            GTEST_SKIP() << "test server " << kind << " is not running";                        \
-        }                                                                                       \
+#define SKIP_OR_FAIL_WITHOUT(settings, kind)                                                       \
+    do {                                                                                           \
+        if (!(settings)) {                                                                         \
+            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))                     \
+                FAIL() << "test server " << kind << " is not running";                             \
+            GTEST_SKIP() << "test server " << kind << " is not running";                           \
+        }                                                                                          \
     } while (0)

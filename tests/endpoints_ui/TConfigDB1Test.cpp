@@ -25,19 +25,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace tconfigdb1test {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
-const QByteArray kKey(32, '\x5a');
+const QByteArray kConfig1Key(32, '\x5a');
 
 void sealWithTestKey(TRemoteDBConfig& config)
 {
-    config.EncryptSecret = [](const QString& v) { return plat::Secrets::sealText(v, kKey); };
-    config.DecryptSecret = [](const QString& v) { return plat::Secrets::openText(v, kKey); };
+    config.EncryptSecret = [](const QString& v) { return plat::Secrets::sealText(v, kConfig1Key); };
+    config.DecryptSecret = [](const QString& v) { return plat::Secrets::openText(v, kConfig1Key); };
 }
 
 QByteArray bytesOf(const QString& path)
@@ -242,3 +241,5 @@ TEST_F(RemoteProfile, NamesThatLeaveTheFolderAndProfilesWithoutACipherAreRefused
 }
 
 } // namespace
+
+} // namespace tconfigdb1test

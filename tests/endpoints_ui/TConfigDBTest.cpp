@@ -26,14 +26,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace tconfigdbtest {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
-const QByteArray kKey(32, '\x33');
+const QByteArray kConfigKey(32, '\x33');
 
 class KindProfile : public ::testing::Test {
 protected:
@@ -41,8 +40,10 @@ protected:
     {
         qputenv("CALPURNA_TEST_KIND_PROFILE_BASE", base.path().toUtf8());
         config.EnviromentPath = q("CALPURNA_TEST_KIND_PROFILE_BASE");
-        config.EncryptSecret = [](const QString& v) { return plat::Secrets::sealText(v, kKey); };
-        config.DecryptSecret = [](const QString& v) { return plat::Secrets::openText(v, kKey); };
+        config.EncryptSecret
+            = [](const QString& v) { return plat::Secrets::sealText(v, kConfigKey); };
+        config.DecryptSecret
+            = [](const QString& v) { return plat::Secrets::openText(v, kConfigKey); };
     }
     ~KindProfile() override { qunsetenv("CALPURNA_TEST_KIND_PROFILE_BASE"); }
     QByteArray profileBytes() const
@@ -186,3 +187,5 @@ TEST_F(KindProfile, FirebirdProfileTestedAppliedAndReadBack)
 }
 
 } // namespace
+
+} // namespace tconfigdbtest

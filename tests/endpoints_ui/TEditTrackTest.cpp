@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace tedittracktest {
+
 namespace {
 
 using plat::FieldType;
@@ -139,3 +141,5 @@ TEST_F(EditTrack, OpensByNameThroughTheQtUi)
 }
 
 } // namespace
+
+} // namespace tedittracktest

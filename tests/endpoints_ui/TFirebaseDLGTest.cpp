@@ -25,6 +25,8 @@ using httppeer::Answer;
 using httppeer::HttpPeer;
 using httppeer::Recorded;
 
+namespace tfirebasedlgtest {
+
 namespace {
 
 void ensureFirebaseApp()
@@ -134,3 +136,5 @@ TEST(FirebaseWindows, TheSelectionsTestSignsInReadsAndWritesOnlyWhenAsked)
         << "the write goes with the sign-in's token";
     imp.SetActive(false);
 }
+
+} // namespace tfirebasedlgtest

@@ -3,6 +3,7 @@
 // "Annulla" runs nothing.
 
 #include "endpoints/ui/TQueryLocale.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/ui/EndpointDialogs.h"
@@ -19,12 +20,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace tquerylocaletest {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 // Acts on the window once it shows.
 void whenShown(std::function<void(TQueryLocale&)> act)
@@ -84,3 +84,5 @@ TEST(TQueryLocaleWindow, RunsTheCompletedUpdateOnlyOnEsegui)
 }
 
 } // namespace
+
+} // namespace tquerylocaletest

@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace tsceltadbdlgtest {
+
 namespace {
 
 void ensureSceltaApp()
@@ -123,3 +125,5 @@ TEST(SceltaDb, OpensTheFileDisconnectedAndReconnectsWithItsNewTables)
     }
     imp.SetActive(false);
 }
+
+} // namespace tsceltadbdlgtest

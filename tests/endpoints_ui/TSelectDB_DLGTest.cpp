@@ -35,6 +35,8 @@
 
 using plat::ScriptedUi;
 
+namespace tselectdbdlgtest {
+
 namespace {
 
 void ensureApp()
@@ -523,3 +525,5 @@ TEST(SelectDb, TableAndFileReselection)
         file.SettingsBlock.at(0), QStringLiteral("/new") + k4 + "CAT" + k4 + " " + k4 + "F4" + k4);
     EXPECT_EQ(file.SettingsBlock.at(1), QStringLiteral("rest"));
 }
+
+} // namespace tselectdbdlgtest

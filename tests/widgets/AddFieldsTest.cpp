@@ -21,6 +21,8 @@
 
 using plat::FieldType;
 
+namespace addfieldstest {
+
 namespace {
 
 class FieldsSource : public DataSourceLink {
@@ -273,3 +275,5 @@ TEST(AddFields, PostgresTableTakesQuotedStatements)
 }
 
 } // namespace
+
+} // namespace addfieldstest

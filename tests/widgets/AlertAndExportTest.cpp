@@ -18,6 +18,8 @@
 
 using plat::FieldType;
 
+namespace alertandexporttest {
+
 namespace {
 
 const QString S(QChar(0x0004));
@@ -293,3 +295,5 @@ TEST(GridExports, DatasetFilesReadBack)
     EXPECT_EQ(target.FieldByName("B")->AsInteger(), 3);
     EXPECT_EQ(GridExports::FixApice("a\"b\"\""), "ab");
 }
+
+} // namespace alertandexporttest

@@ -21,6 +21,8 @@
 
 using plat::FieldType;
 
+namespace analysistest {
+
 namespace {
 
 QString u(const char* s)
@@ -414,3 +416,5 @@ TEST(AnalysisDefinition, TheRuleKeepsTheDefinitionAndReopensIt)
     EXPECT_FALSE(missing.Load(pm));
     EXPECT_TRUE(missing.Aggregates.isEmpty());
 }
+
+} // namespace analysistest

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using plat::FieldType;
+namespace columnfilltest {
+
 using Panel = CompletaOptions::Panel;
 
 namespace {
@@ -349,3 +351,5 @@ TEST(ColumnFillKeys, PanelsFollowTheFieldClassAndTheConversion)
 }
 
 } // namespace
+
+} // namespace columnfilltest

@@ -10,6 +10,8 @@
 
 using plat::FieldType;
 
+namespace duplicatestest {
+
 namespace {
 
 // NAME and CITY with the traps of real data: another case, a prefix, a trailing blank, a
@@ -200,3 +202,5 @@ TEST(Duplicates, ScriptsReadTheDuplicateAndItsFirstOccurrence)
 }
 
 } // namespace
+
+} // namespace duplicatestest

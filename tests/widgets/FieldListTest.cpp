@@ -10,6 +10,8 @@
 
 using plat::FieldType;
 
+namespace fieldlisttest {
+
 TEST_F(ListsFixture, FillingLeavesOutTrackingAndHiddenFieldsAndSelectsTheFirstOriginField)
 {
     plat::MemTable& t = *org.DataSet;
@@ -267,3 +269,5 @@ TEST_F(ListsFixture, EndpointHooksRefitTheListAndSetItsKeys)
     EXPECT_TRUE(lo.items().isEmpty());
     EXPECT_TRUE(lo.KeyList.isEmpty());
 }
+
+} // namespace fieldlisttest

@@ -14,6 +14,8 @@
 
 using plat::FieldType;
 
+namespace filterbuildertest {
+
 namespace {
 
 const QString S(QChar(0x0004));
@@ -271,3 +273,5 @@ TEST(FilterBuilder, TheValueFilterPresetsEqualityAndDatesRestore)
     // The field list: every field upper-cased.
     EXPECT_EQ(e.FieldNames(), QStringList({ "NAME", "AMOUNT", "DAY", "OK", "AT" }));
 }
+
+} // namespace filterbuildertest

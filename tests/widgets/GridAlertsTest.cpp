@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gridalertstest {
+
 namespace {
 
 const QString S(QChar(0x0004));
@@ -155,3 +157,5 @@ TEST(GridAlerts, TheGridPaintsTheHoldingEntriesLargestKeyLast)
     EXPECT_TRUE(c.hasFont);
     EXPECT_FALSE(c.hasBack);
 }
+
+} // namespace gridalertstest

@@ -10,6 +10,8 @@
 
 using plat::FieldType;
 
+namespace gridcoretest {
+
 namespace {
 
 const QString U1(QChar(0x0001));
@@ -280,3 +282,5 @@ TEST(GridCore, ForgetsADataSetDestroyedWhileNoViewShowsIt)
     kept.t.AppendRecord({ 4, "d" });
     EXPECT_EQ(kept.ids(), (QStringList { "2", "1", "3", "4" }));
 }
+
+} // namespace gridcoretest

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace importhelperstest {
+
 namespace {
 
 QString q(const char* s)
@@ -244,3 +246,5 @@ TEST(Renumbering, NumbersTextAndNumberFieldsAndSaysWhatItDidNot)
 }
 
 } // namespace
+
+} // namespace importhelperstest

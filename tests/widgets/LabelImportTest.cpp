@@ -6,6 +6,8 @@
 
 using labelimport::ListState;
 
+namespace labelimporttest {
+
 namespace {
 
 QString t(const char* s)
@@ -77,3 +79,5 @@ TEST(LabelImport, PlaceholdersAreFilledOnceFromTheListsAndTheTexts)
         [&](QString&, QString&, QString&, QString&) { asked = true; });
     EXPECT_FALSE(asked);
 }
+
+} // namespace labelimporttest

@@ -12,6 +12,8 @@
 
 using namespace rules;
 
+namespace projectfieldinfotest {
+
 namespace {
 
 const QString J = QString(QChar(u'\x05'));
@@ -60,3 +62,5 @@ TEST(ProjectFieldInfo, WithoutAnOriginEndpointTheCopyRuleHasNoWords)
 }
 
 } // namespace
+
+} // namespace projectfieldinfotest

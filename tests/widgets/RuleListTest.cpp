@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace rulelisttest {
+
 using Answer = plat::Ui::Answer;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(RuleListFixture, EachRuleShowsTheRenderersWordsAndItsMarks)
     selDest = q("ZIP");
     EXPECT_TRUE(shown.drawing(3).destinationMark);
 }
+
+} // namespace rulelisttest

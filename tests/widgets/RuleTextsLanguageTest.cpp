@@ -13,6 +13,8 @@
 
 using namespace rules;
 
+namespace ruletextslanguagetest {
+
 namespace {
 
 QString words(int kind, const QString& params)
@@ -46,3 +48,5 @@ TEST(RuleTextsLanguage, KeysAreLookedUpInTheCurrentLanguage)
 }
 
 } // namespace
+
+} // namespace ruletextslanguagetest

@@ -8,6 +8,8 @@
 
 using namespace rules;
 
+namespace ruletextstest {
+
 namespace {
 
 // An origin dataset of a few fields with their categories.
@@ -575,3 +577,5 @@ TEST(RuleTexts, FixSeparatorShowsStoredLineBreaksAsBlanks)
 }
 
 } // namespace
+
+} // namespace ruletextstest

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace sqleditorcoretest {
+
 namespace {
 
 using Kind = SqlHighlightRules::TokenKind;
@@ -667,3 +669,5 @@ TEST(TColorManager, StyleColours)
     cm.ApplyStyle(false, plat::clBlack);
     EXPECT_EQ(cm.StyleIdentifierAttriForeground, plat::clBlue);
 }
+
+} // namespace sqleditorcoretest

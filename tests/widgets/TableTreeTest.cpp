@@ -30,6 +30,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
+namespace tabletreetest {
+
 namespace {
 
 // Every fixture object is named "tt_…" (or "tt …"): each test process puts a tag of its own
@@ -684,3 +686,5 @@ INSTANTIATE_TEST_SUITE_P(Servers, TreeCommands, ::testing::ValuesIn(kDdlServers)
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace tabletreetest

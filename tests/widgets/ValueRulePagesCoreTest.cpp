@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace valuerulepagescoretest {
+
 namespace {
 
 QString t(const char* s)
@@ -130,3 +132,5 @@ TEST(ValueRulePagesCore, TheConversionChoiceIsStoredAsTheRunReadsIt)
 }
 
 } // namespace
+
+} // namespace valuerulepagescoretest

@@ -45,6 +45,8 @@
 
 using plat::FieldType;
 
+namespace analysiswindowtest {
+
 namespace {
 
 QString u(const char* s)
@@ -398,3 +400,5 @@ TEST(AnalysisWindow, ALongStatementShowsItsBarAndStopsOnAnnulla)
     EXPECT_FALSE(form.DBGrid1->isVisible());
     EXPECT_TRUE(form.close());
 }
+
+} // namespace analysiswindowtest

@@ -36,6 +36,8 @@
 
 using plat::FieldType;
 
+namespace gridtoolswindowtest {
+
 namespace {
 
 struct ToolsFixture {
@@ -318,3 +320,5 @@ TEST(GridTools, VerticalViewLoadsTheSchemaOncePerShowAndSavesIntoItsRule)
 }
 
 } // namespace
+
+} // namespace gridtoolswindowtest

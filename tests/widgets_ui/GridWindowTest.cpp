@@ -43,6 +43,8 @@
 
 using plat::FieldType;
 
+namespace gridwindowtest {
+
 namespace {
 
 // Runs driver on the next modal window once its loop runs.
@@ -384,3 +386,5 @@ TEST(GridWindow, ADoubleClickEditsAMemoInItsEditor)
     fx.t.setRecNo(2);
     EXPECT_EQ(fx.t.FieldByName("NOTE")->AsString(), "changed");
 }
+
+} // namespace gridwindowtest

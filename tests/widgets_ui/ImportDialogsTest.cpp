@@ -44,12 +44,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace importdialogstest {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 using Ui = testsupport::ScopedWindowUi;
 
@@ -442,3 +441,5 @@ TEST(ImportDialogs, TheVersionUpdateShowsEachPhaseInItsWindow)
 }
 
 } // namespace
+
+} // namespace importdialogstest

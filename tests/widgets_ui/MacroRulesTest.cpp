@@ -4,7 +4,7 @@
 // so nothing is left over in its controls) and the page is read back; then the stored rules
 // run through the phase and the destination is read back.
 
-#include "engine/RunBench.h"
+#include "common/RuleWindowProject.h"
 
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -46,19 +46,12 @@
 using namespace runtest;
 namespace mr = macroregole;
 
-namespace {
+namespace macrorulestest {
+
+using namespace rulewindows;
 
 const QChar T4(0x0004);
 const QChar E1(0x0001);
-
-class Held : public DataSourceLink {
-public:
-    void setDataSet(plat::DataSet* d) override { m_d = d; }
-    plat::DataSet* dataSet() const override { return m_d; }
-
-private:
-    plat::DataSet* m_d = nullptr;
-};
 
 // The marks of a stored text made readable.
 std::string shown(QString s)
@@ -66,20 +59,6 @@ std::string shown(QString s)
     s.replace(T4, qs("|")).replace(E1, qs("<1>")).replace(QChar(0x0003), qs("<3>"));
     s.replace(QChar(0x0005), qs("<5>"));
     return s.toStdString();
-}
-
-void pick(QComboBox* box, const char* text)
-{
-    const int i = box->findText(qs(text), Qt::MatchExactly);
-    ASSERT_GE(i, 0) << text;
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-void type(QLineEdit* edit, const QString& text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, text);
 }
 
 void selectItems(QListWidget* list, const QStringList& items)
@@ -147,7 +126,7 @@ QString pageState(TMacroRegoleDlg& d, int position)
 
 // The project: the origin table (ID, CODE, NOME, N) with three rows, the destination table of
 // the same columns, the rule list and the main window's field lists.
-class MacroProject : public RunTest {
+class MacroProject : public RuleWindowProject {
 protected:
     void open(const DbKind& kind)
     {
@@ -163,32 +142,11 @@ protected:
         destTable = std::make_unique<ScratchTable>(qs(kind.driver), db, s, columns);
         orgTable->exec(qs("INSERT INTO ") + orgTable->quoted()
             + qs(" VALUES (1, 'A', 'Anna', 5), (2, 'B', 'O''Brien', 20), (3, 'C', NULL, 10)"));
-        org.database(kind.caption, db, s, orgTable->name, -1);
-        dest.database(kind.caption, db, s, destTable->name, 0);
-        bool mem = false;
-        orgSource.setDataSet(org.imp.GetDB(mem));
-        destSource.setDataSet(dest.imp.GetDB(mem));
-        org.imp.DataSource = &orgSource;
-        dest.imp.DataSource = &destSource;
-        pm.SetListBoxRegole(&rules);
-        lists = std::make_unique<ImportLists>(pm, rules);
-        lists->ListFieldOrg()->FitField(true, false);
-        lists->ListFieldDest()->FitField(true, false);
-        host.resize(600, 400);
-        rulesPanel = lists->rulesPanel(&host);
-        rulesPanel->resize(600, 400);
-        host.show();
-        pm.DisableOptimize = true; // the record loop
+        openProject(kind.caption, db, s);
         plat::installSqliteFilterEvaluator();
         ready = true;
     }
-    ~MacroProject() override
-    {
-        delete TMacroRegoleDlg::Existing(&pm);
-        lists.reset();
-        org.imp.DataSource = nullptr;
-        dest.imp.DataSource = nullptr;
-    }
+    ~MacroProject() override { delete TMacroRegoleDlg::Existing(&pm); }
 
     // The window as the macro-rule command opens it.
     TMacroRegoleDlg& openNew()
@@ -199,17 +157,6 @@ protected:
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->mode(), TMacroRegoleDlg::Mode::New);
         return *d;
-    }
-    int rowOf(int number)
-    {
-        for (int r = 0; r < lists->ListRegole()->rowCount(); ++r)
-            if (lists->ListRegole()->RuleNumber(r) == number)
-                return r;
-        return -1;
-    }
-    void select(int number)
-    {
-        lists->ruleView()->setCurrentIndex(lists->ListRegole()->index(rowOf(number), 0));
     }
     // Opens the rule as the user does: a double click on its row.
     TMacroRegoleDlg& edit(int number)
@@ -250,21 +197,8 @@ protected:
             "|| ':' || COALESCE(CAST(N AS VARCHAR(10)), '-')",
             "ID");
     }
-    void runPhase()
-    {
-        pm.Importa(false, false, nullptr);
-        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << "\n" << text().toStdString();
-    }
 
     QString db = path("macro.sqlite");
-    std::unique_ptr<ScratchTable> orgTable;
-    std::unique_ptr<ScratchTable> destTable;
-    Held orgSource;
-    Held destSource;
-    RuleListModel rules;
-    std::unique_ptr<ImportLists> lists;
-    QWidget host;
-    QWidget* rulesPanel = nullptr;
     bool ready = false;
 };
 
@@ -878,4 +812,4 @@ TEST_P(MacroOriginFile, TheSummaryNamesTheFileAndTheRunActsOnIt)
 
 INSTANTIATE_TEST_SUITE_P(Rules, MacroOriginFile, ::testing::Values(4, 5));
 
-} // namespace
+} // namespace macrorulestest

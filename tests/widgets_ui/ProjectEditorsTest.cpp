@@ -4,7 +4,7 @@
 // rules stored, opened again and run on a project whose origin and destination are SQLite
 // tables.
 
-#include "engine/RunBench.h"
+#include "common/RuleWindowProject.h"
 
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -42,14 +42,7 @@ using namespace runtest;
 
 namespace projecteditors {
 
-class Source : public DataSourceLink {
-public:
-    void setDataSet(plat::DataSet* d) override { m_d = d; }
-    plat::DataSet* dataSet() const override { return m_d; }
-
-private:
-    plat::DataSet* m_d = nullptr;
-};
+using namespace rulewindows;
 
 std::string tokens(const QString& params)
 {
@@ -63,68 +56,32 @@ void choose(QComboBox* box, const char* text)
     box->setCurrentIndex(i);
 }
 
-void typeInto(QLineEdit* edit, const char* text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, qs(text));
-}
-
 // The origin ORIGINE (ID, NOME, ALT, N, D) with three rows, the destination (ID, OUT) empty,
 // the rule list and the field lists as the main window has them.
-class ProjectEditors : public RunTest {
+class ProjectEditors : public RuleWindowProject {
 protected:
     ProjectEditors()
     {
-        orgTable.exec(qs("INSERT INTO ") + orgTable.quoted()
+        orgTable = std::make_unique<ScratchTable>(qs("SQLite"), db, std::nullopt,
+            qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), ALT VARCHAR(40), N INTEGER, "
+               "D DATE"));
+        destTable = std::make_unique<ScratchTable>(
+            qs("SQLite"), db, std::nullopt, qs("ID INTEGER NOT NULL PRIMARY KEY, OUT VARCHAR(40)"));
+        orgTable->exec(qs("INSERT INTO ") + orgTable->quoted()
             + qs(" VALUES (1, 'xxABCyy', 'a', 5, '2024-06-01'), "
                  "(2, 'zzz', 'b', 20, '2023-01-01'), (3, NULL, 'c', 10, '2024-12-31')"));
-        org.database("SQLLite Native", db, std::nullopt, orgTable.name, -1);
-        dest.database("SQLLite Native", db, std::nullopt, destTable.name, 0);
-        bool mem = false;
-        orgSource.setDataSet(org.imp.GetDB(mem));
-        destSource.setDataSet(dest.imp.GetDB(mem));
-        org.imp.DataSource = &orgSource;
-        dest.imp.DataSource = &destSource;
-        pm.SetListBoxRegole(&rules);
-        lists = std::make_unique<ImportLists>(pm, rules);
-        lists->ListFieldOrg()->FitField(true, false);
-        lists->ListFieldDest()->FitField(true, false);
-        host.resize(600, 400);
-        lists->rulesPanel(&host)->resize(600, 400);
-        host.show();
-        pm.DisableOptimize = true; // the record loop
+        openProject("SQLLite Native", db, std::nullopt);
     }
-    ~ProjectEditors() override
-    {
-        delete TRegoleAvDlg::Existing(&pm);
-        lists.reset();
-        org.imp.DataSource = nullptr;
-        dest.imp.DataSource = nullptr;
-    }
+    ~ProjectEditors() override { delete TRegoleAvDlg::Existing(&pm); }
 
     int add(TTipoRegola kind, const char* o, const char* d, const QString& params)
     {
         return pm.AddRegolaAvanzata(kind, qs(o), qs(d), params, plat::clBlack, 0);
     }
-    QStringList out() { return destTable.column("COALESCE(CAST(OUT AS TEXT), '<null>')", "ID"); }
-    QStringList orgColumn(const char* c) { return orgTable.column(c, "ID"); }
-    void runPhase()
-    {
-        pm.Importa(false, false, nullptr);
-        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
-    }
+    QStringList out() { return destTable->column("COALESCE(CAST(OUT AS TEXT), '<null>')", "ID"); }
+    QStringList orgColumn(const char* c) { return orgTable->column(c, "ID"); }
 
     QString db = path("editors.sqlite");
-    ScratchTable orgTable { qs("SQLite"), db, std::nullopt,
-        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), ALT VARCHAR(40), N INTEGER, "
-           "D DATE") };
-    ScratchTable destTable { qs("SQLite"), db, std::nullopt,
-        qs("ID INTEGER NOT NULL PRIMARY KEY, OUT VARCHAR(40)") };
-    Source orgSource;
-    Source destSource;
-    RuleListModel rules;
-    std::unique_ptr<ImportLists> lists;
-    QWidget host;
 };
 
 // ---- The dispatch: every kind ----
@@ -192,7 +149,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
     }
     // A lookup clicked at the start of its item is left to the lookup window: nothing opens.
     ruleparams::LookupParams lookup;
-    lookup.table = orgTable.name;
+    lookup.table = orgTable->name;
     lookup.compareFields = { qs("ID") };
     lookup.resultField = qs("NOME");
     const int lk = add(17, "ID", "OUT", lookup.encode());
@@ -233,7 +190,7 @@ TEST_F(ProjectEditors, EditingTheInitialFilterKeepsTheGridConditions)
 TEST_F(ProjectEditors, AGroupMemberFindsItsLookupByItsLinkEvenOnTheSameTable)
 {
     ruleparams::LookupParams a;
-    a.table = orgTable.name;
+    a.table = orgTable->name;
     a.compareFields = { qs("ID") };
     a.resultField = qs("NOME");
     a.link = 7;
@@ -243,7 +200,7 @@ TEST_F(ProjectEditors, AGroupMemberFindsItsLookupByItsLinkEvenOnTheSameTable)
     const int second = pm.AddRegolaAvanzata(17, qs("ID"), qs("ID"), b.encode(), plat::clGreen, 8);
     ruleparams::LookupFieldParams member;
     member.side = qs("0");
-    member.table = orgTable.name;
+    member.table = orgTable->name;
     member.link = 8;
     const int child = pm.AddRegolaAvanzata(18, qs("ALT"), qs("OUT"), member.encode(), 0, 8);
     EXPECT_EQ(pm.GetParentLookup(child), second);
@@ -253,7 +210,7 @@ TEST_F(ProjectEditors, AGroupMemberFindsItsLookupByItsLinkEvenOnTheSameTable)
     // Opening the second lookup remembers it; the window shows its table and link.
     pm.ClickRegolaLookup(second);
     EXPECT_EQ(pm.GetColorRegolaLookup(), plat::clGreen);
-    EXPECT_EQ(pm.GetTableNameRegolaLookup(), orgTable.name);
+    EXPECT_EQ(pm.GetTableNameRegolaLookup(), orgTable->name);
     EXPECT_EQ(pm.GetCurTipoOrigine(), 0);
     TLocateTableDlg* window = lists->lookupWindow();
     ASSERT_NE(window, nullptr);
@@ -285,19 +242,19 @@ const AcceptCase kAcceptCases[] = {
     { "text contains", false, "NOME", 0,
         [](TAcccettaRecordDlg& d) {
             choose(d.cboCond, "contiene il valore");
-            typeInto(d.Edit3, "ABC");
+            type(d.Edit3, "ABC");
         },
         "0|3|ABC", { qs("xxABCyy") } },
     { "text empty keeps the typed value", false, "NOME", 0,
         [](TAcccettaRecordDlg& d) {
-            typeInto(d.Edit3, "q");
+            type(d.Edit3, "q");
             choose(d.cboCond, "è vuoto");
         },
         "0|0|q", { qs("<null>") } },
     { "number greater", false, "N", 2,
         [](TAcccettaRecordDlg& d) {
             choose(d.cboNum, "è maggiore di");
-            typeInto(d.Edit4, "7");
+            type(d.Edit4, "7");
         },
         "2|3|7", { qs("zzz"), qs("<null>") } },
     { "date less", false, "D", 1,
@@ -309,7 +266,7 @@ const AcceptCase kAcceptCases[] = {
     { "destination number differs", true, "ID", 2,
         [](TAcccettaRecordDlg& d) {
             choose(d.cboNum, "è diverso dal valore");
-            typeInto(d.Edit4, "2");
+            type(d.Edit4, "2");
         },
         "2|5|2", { qs("xxABCyy"), qs("<null>") } },
 };
@@ -395,7 +352,7 @@ TEST_F(ProjectEditors, AcceptWindowEnterAppliesAndCancelStoresNothing)
     windows->drive([](QWidget* w) {
         auto& d = *qobject_cast<TAcccettaRecordDlg*>(w);
         choose(d.cboCond, "è uguale al valore");
-        typeInto(d.Edit3, "zzz");
+        type(d.Edit3, "zzz");
         QTest::keyClick(d.Edit3, Qt::Key_Return);
     });
     EXPECT_TRUE(plat::Ui::instance()
@@ -461,7 +418,7 @@ TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
         d.CheckBox1->setChecked(true);
         choose(d.cboCampi, "ID");
         choose(d.cboCond, "è uguale al valore");
-        typeInto(d.Edit3, "1");
+        type(d.Edit3, "1");
         QTest::mouseClick(d.Button3, Qt::LeftButton);
     });
     pm.EditRegola(number);
@@ -488,7 +445,7 @@ TEST_F(ProjectEditors, CopyIntoFollowingRecordsKeepsValuesThatBeginWithZero)
         d.cbDest->setChecked(true);
         choose(d.cboDest, "N");
         choose(d.cboDest1, "è diverso dal valore");
-        typeInto(d.DestV, "05");
+        type(d.DestV, "05");
         QTest::mouseClick(d.Button3, Qt::LeftButton);
     });
     const auto r = plat::Ui::instance().runDialog(qs("TCopyNextRec"),

@@ -35,12 +35,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace projecttoolwindowstest {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 using Ui = testsupport::ScopedWindowUi;
 using plat::FieldType;
@@ -690,3 +689,5 @@ TEST(ProjectToolWindows, ADatabaseTableIsNotRestructured)
 }
 
 } // namespace
+
+} // namespace projecttoolwindowstest

@@ -25,6 +25,8 @@
 
 using plat::FieldType;
 
+namespace recordformtest {
+
 namespace {
 
 struct FormFixture {
@@ -282,3 +284,5 @@ TEST(RecordForm, OnAnSqliteTableTheDatabaseGivesTheKeyOfTheCopy)
 }
 
 } // namespace
+
+} // namespace recordformtest

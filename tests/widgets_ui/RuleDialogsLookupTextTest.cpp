@@ -4,7 +4,7 @@
 // stored parameters, opens the rule again from the rule list and reads the controls back,
 // then runs the phase through the record loop and reads the destination back.
 
-#include "engine/RunBench.h"
+#include "common/RuleWindowProject.h"
 
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -48,20 +48,13 @@
 
 using namespace runtest;
 
-namespace {
+namespace lookuptexttest {
+
+using namespace rulewindows;
 
 const QString E1 = QString(QChar(0x0001));
 const QString E3 = QString(QChar(0x0003));
 const QString E5 = QString(QChar(0x0005));
-
-class Held : public DataSourceLink {
-public:
-    void setDataSet(plat::DataSet* d) override { m_d = d; }
-    plat::DataSet* dataSet() const override { return m_d; }
-
-private:
-    plat::DataSet* m_d = nullptr;
-};
 
 std::string tokensOf(const QString& params, QChar sep = QChar(0x0004))
 {
@@ -77,12 +70,6 @@ std::string tokens(const QStringList& t)
     return s.toStdString();
 }
 
-void type(QLineEdit* edit, const QString& text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 int rowNamed(QListWidget* l, const QString& name)
 {
     for (int i = 0; i < l->count(); ++i)
@@ -94,15 +81,9 @@ int rowNamed(QListWidget* l, const QString& name)
 // The project: the origin table (ID, CODE, NOME, N, D) with three rows, the destination
 // table (ID, OUT) empty, a lookup table (CODE, NAME) on the same database, the rule list and
 // the main window's field lists. On a server kind, the tables are made there.
-class Project : public RunTest {
+class Project : public RuleWindowProject {
 protected:
-    ~Project() override
-    {
-        delete TRegoleAvDlg::Existing(&pm);
-        lists.reset();
-        org.imp.DataSource = nullptr;
-        dest.imp.DataSource = nullptr;
-    }
+    ~Project() override { delete TRegoleAvDlg::Existing(&pm); }
 
     // False when the kind's server is not running.
     bool open(const DbKind& k)
@@ -135,27 +116,10 @@ protected:
                  "(2, 'B', 'viale Po', 20, '2023-01-01'), (3, 'Z', NULL, 10, '2024-12-31')"));
         lookupTable->exec(qs("INSERT INTO ") + lookupTable->quoted()
             + qs(" VALUES ('A', 'Alfa'), ('B', 'Beta')"));
-        org.database(k.caption, db, settings, orgTable->name, -1);
-        dest.database(k.caption, db, settings, destTable->name, 0);
-        bool mem = false;
-        orgSource.setDataSet(org.imp.GetDB(mem));
-        destSource.setDataSet(dest.imp.GetDB(mem));
-        org.imp.DataSource = &orgSource;
-        dest.imp.DataSource = &destSource;
-        pm.SetListBoxRegole(&rules);
-        lists = std::make_unique<ImportLists>(pm, rules);
-        lists->ListFieldOrg()->FitField(true, false);
-        lists->ListFieldDest()->FitField(true, false);
-        host.resize(600, 400);
-        rulesPanel = lists->rulesPanel(&host);
-        rulesPanel->resize(600, 400);
-        host.show();
-        pm.DisableOptimize = true; // the record loop
+        openProject(k.caption, db, settings);
         return true;
     }
 
-    TListBoxField& lo() { return *lists->ListFieldOrg(); }
-    TListBoxField& ld() { return *lists->ListFieldDest(); }
     void selectFields(const char* origin, const char* destination)
     {
         const int o = int(lo().items().indexOf(qs(origin)));
@@ -173,21 +137,6 @@ protected:
         EXPECT_TRUE(dlg->isVisible());
         return *dlg;
     }
-    int rowOf(int number)
-    {
-        for (int r = 0; r < lists->ListRegole()->rowCount(); ++r)
-            if (lists->ListRegole()->RuleNumber(r) == number)
-                return r;
-        return -1;
-    }
-    void doubleClick(int number)
-    {
-        RuleListView* view = lists->ruleView();
-        const QRect at = view->visualRect(lists->ListRegole()->index(rowOf(number), 0));
-        ASSERT_TRUE(at.isValid());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
-    }
     QStringList out() { return rowsOf("COALESCE(\"OUT\", '<null>')"); }
     QStringList ids() { return rowsOf("CAST(\"ID\" AS VARCHAR(10))"); }
     QStringList rowsOf(const char* column)
@@ -199,11 +148,6 @@ protected:
         if (destTable->c.InTransaction())
             destTable->c.Commit();
         return o;
-    }
-    void runPhase()
-    {
-        pm.Importa(false, false, nullptr);
-        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     }
     int copyId()
     {
@@ -224,15 +168,7 @@ protected:
     DbKind kind = kSqlite;
     std::optional<testsupport::ServerSettings> settings;
     QString db = path("lookup.sqlite");
-    std::unique_ptr<ScratchTable> orgTable;
-    std::unique_ptr<ScratchTable> destTable;
     std::unique_ptr<ScratchTable> lookupTable;
-    Held orgSource;
-    Held destSource;
-    RuleListModel rules;
-    std::unique_ptr<ImportLists> lists;
-    QWidget host;
-    QWidget* rulesPanel = nullptr;
 };
 
 TRegoleAvLookupPage& lookupPage(TRegoleAvDlg& d)
@@ -831,4 +767,4 @@ TEST_F(Pages, SeparatorEditsAJoinedCopyAndRefusesAFormatOfOtherFields)
         << text().toStdString();
 }
 
-} // namespace
+} // namespace lookuptexttest

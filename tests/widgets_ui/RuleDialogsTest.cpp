@@ -4,8 +4,7 @@
 // reads the controls back, then runs the phase through the record loop and reads the
 // destination column back.
 
-#include "engine/RunBench.h"
-
+#include "common/RuleWindowProject.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "platform/db/DataSet.h"
@@ -80,19 +79,12 @@ void PrintTo(const ContentEntries& e, std::ostream* os)
 
 } // namespace regoleav
 
-namespace {
+namespace ruledialogstest {
+
+using namespace rulewindows;
 
 const QString E1 = QString(QChar(0x0001));
 const QString E8 = QString(QChar(0x0008));
-
-class Held : public DataSourceLink {
-public:
-    void setDataSet(plat::DataSet* d) override { m_d = d; }
-    plat::DataSet* dataSet() const override { return m_d; }
-
-private:
-    plat::DataSet* m_d = nullptr;
-};
 
 // The tokens of a parameter text, the marks made readable: "<1>" the empty mark, "<8>" the
 // expression mark.
@@ -108,56 +100,24 @@ std::string tokensOf(const QString& params)
     return shown(params.split(QChar(0x0004), Qt::SkipEmptyParts));
 }
 
-void pick(QComboBox* box, const char* text)
-{
-    const int i = box->findText(qs(text), Qt::MatchExactly);
-    ASSERT_GE(i, 0) << text;
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-void type(QLineEdit* edit, const char* text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, qs(text));
-}
-
 // The project: the origin table ORIGINE (ID, NOME, ALT, N, D) with three rows, the
 // destination table (ID, OUT) empty, the rule list and the main window's field lists.
-class RuleDialogs : public RunTest {
+class RuleDialogs : public RuleWindowProject {
 protected:
     RuleDialogs()
     {
-        orgTable.exec(qs("INSERT INTO ") + orgTable.quoted()
+        orgTable = std::make_unique<ScratchTable>(qs("SQLite"), db, std::nullopt,
+            qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), ALT VARCHAR(40), N INTEGER, "
+               "D DATE"));
+        destTable = std::make_unique<ScratchTable>(
+            qs("SQLite"), db, std::nullopt, qs("ID INTEGER NOT NULL PRIMARY KEY, OUT VARCHAR(40)"));
+        orgTable->exec(qs("INSERT INTO ") + orgTable->quoted()
             + qs(" VALUES (1, 'xxABCyy', 'xxABCyy', 5, '2024-06-01'), "
                  "(2, 'zzz', 'qq', 20, '2023-01-01'), (3, NULL, 'k', 10, '2024-12-31')"));
-        org.database("SQLLite Native", db, std::nullopt, orgTable.name, -1);
-        dest.database("SQLLite Native", db, std::nullopt, destTable.name, 0);
-        bool mem = false;
-        orgSource.setDataSet(org.imp.GetDB(mem));
-        destSource.setDataSet(dest.imp.GetDB(mem));
-        org.imp.DataSource = &orgSource;
-        dest.imp.DataSource = &destSource;
-        pm.SetListBoxRegole(&rules);
-        lists = std::make_unique<ImportLists>(pm, rules);
-        lists->ListFieldOrg()->FitField(true, false);
-        lists->ListFieldDest()->FitField(true, false);
-        host.resize(600, 400);
-        rulesPanel = lists->rulesPanel(&host);
-        rulesPanel->resize(600, 400);
-        host.show();
-        pm.DisableOptimize = true; // the record loop
+        openProject("SQLLite Native", db, std::nullopt);
     }
-    ~RuleDialogs() override
-    {
-        delete TRegoleAvDlg::Existing(&pm);
-        lists.reset();
-        org.imp.DataSource = nullptr;
-        dest.imp.DataSource = nullptr;
-    }
+    ~RuleDialogs() override { delete TRegoleAvDlg::Existing(&pm); }
 
-    TListBoxField& lo() { return *lists->ListFieldOrg(); }
-    TListBoxField& ld() { return *lists->ListFieldDest(); }
     void selectFields(const char* origin, const char* destination)
     {
         const int o = int(lo().items().indexOf(qs(origin)));
@@ -176,50 +136,13 @@ protected:
         EXPECT_TRUE(dlg->isVisible());
         return *dlg;
     }
-    // The rule list's row of the rule with this number.
-    int rowOf(int number)
-    {
-        for (int r = 0; r < lists->ListRegole()->rowCount(); ++r)
-            if (lists->ListRegole()->RuleNumber(r) == number)
-                return r;
-        return -1;
-    }
-    void doubleClick(int number)
-    {
-        RuleListView* view = lists->ruleView();
-        const QRect at = view->visualRect(lists->ListRegole()->index(rowOf(number), 0));
-        ASSERT_TRUE(at.isValid());
-        // As the platform delivers a double click: a click, then the second press.
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
-    }
-    void select(int number)
-    {
-        lists->ruleView()->setCurrentIndex(lists->ListRegole()->index(rowOf(number), 0));
-    }
-    QStringList out() { return destTable.column("COALESCE(CAST(OUT AS TEXT), '<null>')", "ID"); }
-    void runPhase()
-    {
-        pm.Importa(false, false, nullptr);
-        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
-    }
+    QStringList out() { return destTable->column("COALESCE(CAST(OUT AS TEXT), '<null>')", "ID"); }
     int copyId()
     {
         return pm.AddRegolaAvanzata(1, qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
     }
 
     QString db = path("rules.sqlite");
-    ScratchTable orgTable { qs("SQLite"), db, std::nullopt,
-        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), ALT VARCHAR(40), N INTEGER, "
-           "D DATE") };
-    ScratchTable destTable { qs("SQLite"), db, std::nullopt,
-        qs("ID INTEGER NOT NULL PRIMARY KEY, OUT VARCHAR(40)") };
-    Held orgSource;
-    Held destSource;
-    RuleListModel rules;
-    std::unique_ptr<ImportLists> lists;
-    QWidget host;
-    QWidget* rulesPanel = nullptr;
 };
 
 // ---- The content-condition page ----
@@ -664,4 +587,4 @@ TEST(RulePreview, MarksTheFirstOccurrenceAndNothingWhenTheResultIsMissing)
     EXPECT_LT(redPixels(p), marked);
 }
 
-} // namespace
+} // namespace ruledialogstest

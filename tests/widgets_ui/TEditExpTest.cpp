@@ -4,6 +4,8 @@
 
 #include <QTableWidget>
 
+namespace teditexptest {
+
 namespace {
 
 QTableWidget* variableTable(const QList<QPair<QString, QString>>& vars)
@@ -65,3 +67,5 @@ TEST(TEditExp, TheCoreAndTheControlShareOneText)
 }
 
 } // namespace
+
+} // namespace teditexptest

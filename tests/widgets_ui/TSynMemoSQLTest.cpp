@@ -38,6 +38,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace tsynmemosqltest {
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 3000)
@@ -450,3 +452,5 @@ TEST_F(EditorWindow, TheFirstEntryFillsTheListsUnlessDeferred)
     EXPECT_EQ(other->Popup()->VisibleInserts(), (QStringList { "CUSTOMERS", "ORDERS" }));
     other->CloseList();
 }
+
+} // namespace tsynmemosqltest

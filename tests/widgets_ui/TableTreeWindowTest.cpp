@@ -5,6 +5,7 @@
 
 #include "widgets/ui/TTreeViewImp.h"
 
+#include "common/TestSupport.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/EndpointFixture.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -20,12 +21,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace tabletreewindowtest {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 struct Source : DataSourceLink {
     plat::DataSet* ds = nullptr;
@@ -131,3 +131,5 @@ TEST(TableTreeWindow, FilterExpandOpenAndDropAsAUserDoes)
 }
 
 } // namespace
+
+} // namespace tabletreewindowtest

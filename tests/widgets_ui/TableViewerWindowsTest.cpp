@@ -34,12 +34,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace tableviewerwindowstest {
+
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 using Ui = testsupport::ScopedWindowUi;
 
@@ -349,3 +348,5 @@ TEST_F(TableViewer, FindWindowSimpleKeepsCaseAdvancedIgnoresItAndNextGoesOn)
 }
 
 } // namespace
+
+} // namespace tableviewerwindowstest

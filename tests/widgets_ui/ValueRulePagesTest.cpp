@@ -4,7 +4,7 @@
 // page, opens the rule again by a double click and reads the controls back, then runs the
 // phase through the record loop and reads the destination column back.
 
-#include "engine/RunBench.h"
+#include "common/RuleWindowProject.h"
 
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -48,19 +48,12 @@
 
 using namespace runtest;
 
-namespace {
+namespace valuerulepagestest {
+
+using namespace rulewindows;
 
 const QString E1 = QString(QChar(0x0001));
 const QString E3 = QString(QChar(0x0003));
-
-class Held : public DataSourceLink {
-public:
-    void setDataSet(plat::DataSet* d) override { m_d = d; }
-    plat::DataSet* dataSet() const override { return m_d; }
-
-private:
-    plat::DataSet* m_d = nullptr;
-};
 
 // The tokens of a parameter text, the marks made readable: "<1>" the empty mark, "<3>" the
 // joiner of alternatives.
@@ -76,12 +69,6 @@ std::string shown(const QStringList& tokens)
     QString s = tokens.join(QLatin1Char('|'));
     s.replace(E1, qs("<1>")).replace(E3, qs("<3>"));
     return s.toStdString();
-}
-
-void type(QLineEdit* edit, const char* text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, qs(text));
 }
 
 void pickItem(QListWidget* list, const char* text)
@@ -101,15 +88,9 @@ template <class P> P& page(TRegoleAvDlg& d)
 
 // The origin table (ID, NOME, ALT, S, N, D) with three rows; the destination (ID, OUT, TXT,
 // DT, NUM) empty; the rule list and the main window's field lists.
-class ValueRulePages : public RunTest {
+class ValueRulePages : public RuleWindowProject {
 protected:
-    ~ValueRulePages() override
-    {
-        delete TRegoleAvDlg::Existing(&pm);
-        lists.reset();
-        org.imp.DataSource = nullptr;
-        dest.imp.DataSource = nullptr;
-    }
+    ~ValueRulePages() override { delete TRegoleAvDlg::Existing(&pm); }
 
     void open(const DbKind& k, const std::optional<testsupport::ServerSettings>& s)
     {
@@ -123,26 +104,9 @@ protected:
             + qs(" VALUES (1, 'Via Roma 12 int 7', 'Impianto (200x140) Biff.', '1;2;3', 5, "
                  "'2024-06-01'), (2, 'abc12345def', 'q[77)', '4;5', 20, '2023-01-01'), "
                  "(3, NULL, 'k', NULL, 10, '2024-12-31')"));
-        org.database(k.caption, db, s, orgTable->name, -1);
-        dest.database(k.caption, db, s, destTable->name, 0);
-        bool mem = false;
-        orgSource.setDataSet(org.imp.GetDB(mem));
-        destSource.setDataSet(dest.imp.GetDB(mem));
-        org.imp.DataSource = &orgSource;
-        dest.imp.DataSource = &destSource;
-        pm.SetListBoxRegole(&rules);
-        lists = std::make_unique<ImportLists>(pm, rules);
-        lists->ListFieldOrg()->FitField(true, false);
-        lists->ListFieldDest()->FitField(true, false);
-        host.resize(600, 400);
-        rulesPanel = lists->rulesPanel(&host);
-        rulesPanel->resize(600, 400);
-        host.show();
-        pm.DisableOptimize = true; // the record loop
+        openProject(k.caption, db, s);
     }
 
-    TListBoxField& lo() { return *lists->ListFieldOrg(); }
-    TListBoxField& ld() { return *lists->ListFieldDest(); }
     // A field of a list, whatever the case its database gives the names in.
     static int indexOf(const TListBoxField& l, const char* name)
     {
@@ -170,34 +134,10 @@ protected:
         EXPECT_NE(dlg, nullptr);
         return *dlg;
     }
-    int rowOf(int number)
-    {
-        for (int r = 0; r < lists->ListRegole()->rowCount(); ++r)
-            if (lists->ListRegole()->RuleNumber(r) == number)
-                return r;
-        return -1;
-    }
-    void doubleClick(int number)
-    {
-        RuleListView* view = lists->ruleView();
-        const QRect at = view->visualRect(lists->ListRegole()->index(rowOf(number), 0));
-        ASSERT_TRUE(at.isValid());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
-    }
-    void select(int number)
-    {
-        lists->ruleView()->setCurrentIndex(lists->ListRegole()->index(rowOf(number), 0));
-    }
     QStringList column(const char* name)
     {
         const QByteArray expr = QByteArray("COALESCE(CAST(") + name + " AS TEXT), '<null>')";
         return destTable->column(expr.constData(), "ID");
-    }
-    void runPhase()
-    {
-        pm.Importa(false, false, nullptr);
-        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     }
     int copy(const char* origin, const char* destination)
     {
@@ -205,14 +145,6 @@ protected:
     }
 
     QString db = path("values.sqlite");
-    std::unique_ptr<ScratchTable> orgTable;
-    std::unique_ptr<ScratchTable> destTable;
-    Held orgSource;
-    Held destSource;
-    RuleListModel rules;
-    std::unique_ptr<ImportLists> lists;
-    QWidget host;
-    QWidget* rulesPanel = nullptr;
 };
 
 // ---- Each page: entered, stored, reopened, run ----
@@ -822,4 +754,4 @@ TEST_F(ValueRulePages, TheFixedValueWindowCancelledAddsNothing)
     EXPECT_TRUE(pm.MapRegole.empty());
 }
 
-} // namespace
+} // namespace valuerulepagestest

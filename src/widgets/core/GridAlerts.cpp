@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr QChar kSep = QChar(0x0004);
+constexpr QChar kAlertsSep = QChar(0x0004);
 
 struct Condition {
     int op1 = 0;
@@ -22,7 +22,7 @@ bool readCondition(const QString& text, Condition& c)
 {
     if (text.isEmpty())
         return false;
-    const QStringList t = plat::tokens(text, kSep);
+    const QStringList t = plat::tokens(text, kAlertsSep);
     if (t.isEmpty())
         return false;
     c.op1 = t.value(0).toInt();
@@ -158,7 +158,7 @@ bool CheckAlertBoolean(const bool& value, const QString& condition, bool isNull)
 {
     if (condition.isEmpty())
         return false;
-    const QStringList tk = plat::tokens(condition, kSep);
+    const QStringList tk = plat::tokens(condition, kAlertsSep);
     if (tk.isEmpty())
         return false;
     return combine(tk.value(1).toInt(), booleanHolds(tk.value(0).toInt(), value, isNull),

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr QChar kSep = QChar(0x0004);
-constexpr QChar kTab = QChar(0x0009);
-constexpr QChar kField = QChar(0x0001);
+constexpr QChar kAlertSep = QChar(0x0004);
+constexpr QChar kAlertTab = QChar(0x0009);
+constexpr QChar kAlertField = QChar(0x0001);
 
-bool readDate(const QString& text, QDate& date)
+bool readAlertDate(const QString& text, QDate& date)
 {
     if (plat::TryStrToDate(text.trimmed(), date))
         return true;
@@ -71,7 +71,7 @@ void TAlertDlgCore::Open(AlertControls& c)
     c.op1 = 1;
     c.op2 = 0;
     if (!RuleText.isEmpty()) {
-        const QStringList t = plat::tokens(RuleText, kSep);
+        const QStringList t = plat::tokens(RuleText, kAlertSep);
         if (cls == 3) {
             c.op1 = t.value(0, QStringLiteral("1")).toInt();
             c.join = t.value(1).toInt();
@@ -82,7 +82,7 @@ void TAlertDlgCore::Open(AlertControls& c)
                 if (cls == 2) {
                     QDate d;
                     // A date the locale does not read leaves the picker as it is.
-                    if (!v.isEmpty() && readDate(v, d))
+                    if (!v.isEmpty() && readAlertDate(v, d))
                         date = d;
                 } else {
                     box = v;
@@ -101,7 +101,7 @@ void TAlertDlgCore::Open(AlertControls& c)
         } else if (cls == 2) {
             QDate d;
             c.op1 = 1;
-            if (readDate(CurrentValue, d))
+            if (readAlertDate(CurrentValue, d))
                 c.date1 = d;
         } else {
             c.op1 = 1;
@@ -114,8 +114,8 @@ QString TAlertDlgCore::MakeRule(const AlertControls& c) const
 {
     const int cls = fieldClass();
     if (cls == 3)
-        return QString::number(c.op1) + kSep + QString::number(c.join) + kSep
-            + QString::number(c.op2) + kSep;
+        return QString::number(c.op1) + kAlertSep + QString::number(c.join) + kAlertSep
+            + QString::number(c.op2) + kAlertSep;
     if (cls != 0 && cls != 1 && cls != 5 && cls != 2)
         return RuleText;
     QString v1;
@@ -124,11 +124,12 @@ QString TAlertDlgCore::MakeRule(const AlertControls& c) const
         v1 = plat::DateToStr(c.date1);
         v2 = plat::DateToStr(c.date2);
     } else {
-        v1 = c.value1.isEmpty() ? (cls == 0 ? QString(kTab) : QStringLiteral("0")) : c.value1;
-        v2 = c.value2.isEmpty() ? QString(kTab) : c.value2;
+        v1 = c.value1.isEmpty() ? (cls == 0 ? QString(kAlertTab) : QStringLiteral("0")) : c.value1;
+        v2 = c.value2.isEmpty() ? QString(kAlertTab) : c.value2;
     }
-    QString text = QString::number(c.op1) + kSep + v1 + kSep + QString::number(c.join) + kSep;
-    text += QString::number(c.op2) + kSep + (c.op2 >= 1 ? v2 : QString(kTab));
+    QString text
+        = QString::number(c.op1) + kAlertSep + v1 + kAlertSep + QString::number(c.join) + kAlertSep;
+    text += QString::number(c.op2) + kAlertSep + (c.op2 >= 1 ? v2 : QString(kAlertTab));
     return text;
 }
 
@@ -158,7 +159,8 @@ QString TAlertDlgCore::GetAlertRulesText() const
     params.first = QString::number(int(Grid.Importer->GetTipoLista()));
     for (const auto& [key, rule] : Grid.MapRegole)
         if (rule.Tipo == RuleKind::ColorAlert)
-            params.lines << rule.Origine + kField + rule.Destinazione + kField + rule.Parametri;
+            params.lines << rule.Origine + kAlertField + rule.Destinazione + kAlertField
+                    + rule.Parametri;
     return params.encode();
 }
 

@@ -17,7 +17,7 @@ using plat::FieldType;
 
 namespace {
 
-constexpr QChar kField = QChar(0x0001);
+constexpr QChar kGridField = QChar(0x0001);
 
 // The dataset's sort fields: each piece before its first ":", trimmed.
 QStringList sortFields(const QString& indexNames)
@@ -42,7 +42,7 @@ bool containsName(const QStringList& names, const QString& name)
 // empty.
 QStringList lineParts(const QString& line, int count)
 {
-    QStringList parts = plat::tokens(line, kField);
+    QStringList parts = plat::tokens(line, kGridField);
     while (parts.size() < count)
         parts << QString();
     return parts;
@@ -314,8 +314,8 @@ QString TDBGridImportCore::GetRegolaString() const
         const bool initial = rule.Tipo == RuleKind::InitialFilter;
         if (!initial && rule.Tipo != RuleKind::GridFilter)
             continue;
-        params.lines << (initial ? QStringLiteral("A") : QStringLiteral("B")) + kField
-                + rule.Origine + kField + rule.Destinazione + kField + rule.Parametri;
+        params.lines << (initial ? QStringLiteral("A") : QStringLiteral("B")) + kGridField
+                + rule.Origine + kGridField + rule.Destinazione + kGridField + rule.Parametri;
     }
     return params.encode();
 }

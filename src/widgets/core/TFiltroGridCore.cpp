@@ -15,8 +15,8 @@ using plat::txt;
 
 namespace {
 
-constexpr QChar kSep = QChar(0x0004);
-constexpr QChar kTab = QChar(0x0009);
+constexpr QChar kFilterSep = QChar(0x0004);
+constexpr QChar kFilterTab = QChar(0x0009);
 constexpr QChar kLine = QChar(0x0008);
 
 QString upperAscii(const QString& s)
@@ -28,7 +28,7 @@ QString upperAscii(const QString& s)
     return out;
 }
 
-bool readDate(const QString& text, QDate& date)
+bool readFilterDate(const QString& text, QDate& date)
 {
     if (plat::TryStrToDate(text.trimmed(), date))
         return true;
@@ -42,7 +42,7 @@ bool readDate(const QString& text, QDate& date)
 
 bool isPlaceholder(const QString& token)
 {
-    return token == QString(kTab) || token == QStringView(u"\u0001");
+    return token == QString(kFilterTab) || token == QStringView(u"\u0001");
 }
 
 } // namespace
@@ -144,7 +144,7 @@ void TFiltroGridCore::setUp(FilterControls& c)
     c.op2 = 0;
     const bool boolean = cls == 3;
     if (!ColumnState.isEmpty()) {
-        const QStringList t = plat::tokens(ColumnState, kSep);
+        const QStringList t = plat::tokens(ColumnState, kFilterSep);
         int i = 0;
         auto next = [&](QString& out) {
             if (i >= t.size())
@@ -158,7 +158,7 @@ void TFiltroGridCore::setUp(FilterControls& c)
                 return;
             if (cls == 2) {
                 QDate d;
-                if (readDate(tok, d))
+                if (readFilterDate(tok, d))
                     (which == 1 ? c.date1 : c.date2) = d;
             } else {
                 (which == 1 ? c.value1 : c.value2) = tok;
@@ -200,7 +200,7 @@ void TFiltroGridCore::setUp(FilterControls& c)
             c.op1 = 1;
             if (cls == 2) {
                 QDate d;
-                if (readDate(InitialValue, d))
+                if (readFilterDate(InitialValue, d))
                     c.date1 = d;
             } else {
                 c.value1 = InitialValue;
@@ -293,7 +293,7 @@ QString TFiltroGridCore::valueText(int which, const FilterControls& c) const
     if (fieldClass() == 2)
         return plat::DateToStr(which == 1 ? c.date1 : c.date2);
     const QString& v = which == 1 ? c.value1 : c.value2;
-    return v.isEmpty() ? QString(kTab) : v;
+    return v.isEmpty() ? QString(kFilterTab) : v;
 }
 
 // The value as it goes into the condition.
@@ -323,26 +323,26 @@ QString TFiltroGridCore::Apply(const QString& listText, FilterControls& c, bool&
         const bool boolean = cls == 3;
         if ((cls == 1 || cls == 5) && c.value1.isEmpty())
             c.value1 = QStringLiteral("0");
-        ColumnState = QString::number(c.link) + kSep + QString::number(c.op1) + kSep;
+        ColumnState = QString::number(c.link) + kFilterSep + QString::number(c.op1) + kFilterSep;
         if (!boolean)
-            ColumnState += valueText(1, c) + kSep;
+            ColumnState += valueText(1, c) + kFilterSep;
         if (c.op1 <= 0) {
             missingOperator = true;
         } else {
             text = Condition(cls, listText, c.op1, literal(1, c), true);
-            ColumnState += QString::number(c.connector) + kSep;
+            ColumnState += QString::number(c.connector) + kFilterSep;
             if (c.op2 > 0) {
-                ColumnState += QString::number(c.op2) + kSep;
+                ColumnState += QString::number(c.op2) + kFilterSep;
                 if (!boolean)
                     ColumnState += valueText(2, c);
                 text += (c.connector == 0 ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
                     + Condition(cls, listText, c.op2, literal(2, c), false);
             } else {
-                ColumnState += QStringLiteral("0") + kSep;
+                ColumnState += QStringLiteral("0") + kFilterSep;
                 if (!boolean)
-                    ColumnState += kTab;
+                    ColumnState += kFilterTab;
             }
-            ColumnState += kSep;
+            ColumnState += kFilterSep;
             if (!c.list.isEmpty())
                 ColumnState += ListToState(c.list.join(QStringLiteral("\r\n"))) + kLine;
             for (qsizetype i = 0; i < c.list.size(); ++i)

@@ -8,7 +8,7 @@ using plat::txt;
 namespace {
 
 const char* const kFilter = "Edit3";
-const char* const kTab = "VK_TAB";
+const char* const kTabKeyName = "VK_TAB";
 const char* const kSeparator = "Edit1";
 const char* const kDelimiter = "Edit2";
 const char* const kNames = "1 riga nomi campi";
@@ -39,7 +39,7 @@ TParamImpCore TParamImpCore::fromInputs(const QVariantMap& in)
             member = it->toBool();
     };
     text(kFilter, o.TextFilter);
-    flag(kTab, o.Tab);
+    flag(kTabKeyName, o.Tab);
     // A TAB endpoint hands over no separator text: the box keeps its design text.
     if (!o.Tab)
         text(kSeparator, o.Separator);
@@ -58,7 +58,7 @@ QVariantMap TParamImpCore::toOutputs() const
 {
     QVariantMap out;
     out.insert(key(kFilter), TextFilter);
-    out.insert(key(kTab), Tab);
+    out.insert(key(kTabKeyName), Tab);
     out.insert(key(kSeparator), Tab ? QStringLiteral("\t") : Separator);
     out.insert(key(kDelimiter), Delimiter);
     out.insert(key(kNames), WithFieldNames);

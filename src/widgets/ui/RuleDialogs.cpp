@@ -20,7 +20,7 @@ namespace {
 
 using Result = plat::Ui::DialogResult;
 
-TImportManager* managerOf(const QVariantMap& in)
+TImportManager* ruleManagerOf(const QVariantMap& in)
 {
     return dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
 }
@@ -55,7 +55,7 @@ QStringList fieldsOf(TImportManager& pm, const replacedlg::Invoker& inv)
 Result runReplace(const QVariantMap& in, QWidget* parent)
 {
     Result r;
-    TImportManager* pm = managerOf(in);
+    TImportManager* pm = ruleManagerOf(in);
     if (!pm)
         return r;
     replacedlg::Invoker inv;
@@ -99,7 +99,7 @@ Result runReplace(const QVariantMap& in, QWidget* parent)
 Result runSeparator(const QVariantMap& in, QWidget* parent)
 {
     TSeparator_DLG dlg(parent);
-    dlg.ImportManager = managerOf(in);
+    dlg.ImportManager = ruleManagerOf(in);
     dlg.SetItems(in.value(QStringLiteral("items")).toStringList());
     dlg.Edit1->setText(in.value(QStringLiteral("separator"), QStringLiteral("-")).toString());
     dlg.ComboBox1->setEditText(in.value(QStringLiteral("format")).toString());

@@ -1,6 +1,7 @@
 #include "widgets/ui/TAlertDlg.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "widgets/core/GridAlerts.h"
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/RadioGroup.h"
@@ -17,12 +18,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString ltr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 QWidget* pairPanel(QWidget* parent, QWidget* a, QWidget* b)
 {
@@ -73,13 +71,13 @@ TAlertDlg::TAlertDlg(TDBGridImport* grid, QWidget* parent)
     ColorListBox1->setColour(plat::clWindowText);
     ColorBox1 = new ColourBox(this);
     ColorBox1->setColour(plat::clWindow);
-    CheckBox1 = new QCheckBox(ltr("AlertDlg_CheckBox1", "Salva nel progetto"), this);
+    CheckBox1 = new QCheckBox(txt("AlertDlg_CheckBox1", "Salva nel progetto"), this);
     CheckBox1->setChecked(true);
-    Button1 = new QPushButton(ltr("AlertDlg_Button1", "Crea Regola"), this);
+    Button1 = new QPushButton(txt("AlertDlg_Button1", "Crea Regola"), this);
     Button1->setDefault(true);
-    BNew = new QPushButton(ltr("AlertDlg_BNew", "Crea nuova Regola"), this);
+    BNew = new QPushButton(txt("AlertDlg_BNew", "Crea nuova Regola"), this);
     BNew->hide();
-    Button2 = new QPushButton(ltr("AlertDlg_Button2", "Annulla"), this);
+    Button2 = new QPushButton(txt("AlertDlg_Button2", "Annulla"), this);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label3);
@@ -127,7 +125,7 @@ void TAlertDlg::FormShow()
     Label3->setText(m_core.FieldName);
     if (m_core.Editing) {
         BNew->show();
-        Button1->setText(ltr("A1", "Aggiorna regola"));
+        Button1->setText(txt("A1", "Aggiorna regola"));
     }
     const int cls = m_core.fieldClass();
     PString->setVisible(cls == 0);

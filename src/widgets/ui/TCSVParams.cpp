@@ -1,6 +1,7 @@
 #include "widgets/ui/TCSVParams.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,12 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString ltr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 void tickAll(QListWidget* list, bool on)
 {
@@ -31,11 +29,11 @@ TCSVParams::TCSVParams(const QStringList& fields, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CSVParams"));
-    setWindowTitle(ltr("CSVParams_Caption", "CSV Parametri"));
+    setWindowTitle(txt("CSVParams_Caption", "CSV Parametri"));
     Edit1 = new QLineEdit(QStringLiteral(";"), this);
     CheckBox1 = new QCheckBox(QStringLiteral("VK_TAB"), this);
     Edit2 = new QLineEdit(QStringLiteral("\""), this);
-    FiledNames = new QCheckBox(ltr("CSVParams_FiledNames", "Inserisci nomi dei campi"), this);
+    FiledNames = new QCheckBox(txt("CSVParams_FiledNames", "Inserisci nomi dei campi"), this);
     FiledNames->setChecked(true);
     CheckListBox1 = new QListWidget(this);
     for (const QString& f : fields) {
@@ -49,14 +47,14 @@ TCSVParams::TCSVParams(const QStringList& fields, QWidget* parent)
     SelectNone = new QToolButton(this);
     SelectNone->setText(QStringLiteral("-"));
     SelectNone->setToolTip(QStringLiteral("Unselect all rules"));
-    Conferma = new QPushButton(ltr("CSVParams_Conferma", "Conferma"), this);
+    Conferma = new QPushButton(txt("CSVParams_Conferma", "Conferma"), this);
     Conferma->setDefault(true);
-    Annulla = new QPushButton(ltr("CSVParams_Annulla", "Annulla"), this);
+    Annulla = new QPushButton(txt("CSVParams_Annulla", "Annulla"), this);
 
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(ltr("CSVParams_Label2", "Separatore campi"), this), 0, 0);
-    grid->addWidget(new QLabel(ltr("CSVParams_Label3", "Delimitatore Testo"), this), 0, 2);
+    grid->addWidget(new QLabel(txt("CSVParams_Label2", "Separatore campi"), this), 0, 0);
+    grid->addWidget(new QLabel(txt("CSVParams_Label3", "Delimitatore Testo"), this), 0, 2);
     grid->addWidget(Edit1, 1, 0);
     grid->addWidget(CheckBox1, 1, 1);
     grid->addWidget(Edit2, 1, 2);

@@ -45,7 +45,7 @@ QComboBox* combo(const char* name, const QStringList& items, QWidget* parent)
     return c;
 }
 
-QLineEdit* edit(const char* name, QWidget* parent)
+QLineEdit* copyEdit(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -118,7 +118,7 @@ TCopyNextRec::TCopyNextRec(TImportManager& manager, int numero, int page, QWidge
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     cboCampi = combo("cboCampi", names, tab1);
     cboCond = combo("cboCond", conds, tab1);
-    Edit3 = edit("Edit3", tab1);
+    Edit3 = copyEdit("Edit3", tab1);
     auto* t1 = new QGridLayout(tab1);
     t1->addWidget(captioned(txt("CNR_Into", "Copia nel campo"), ListBox1, tab1), 0, 0);
     t1->addWidget(
@@ -137,12 +137,12 @@ TCopyNextRec::TCopyNextRec(TImportManager& manager, int numero, int page, QWidge
     cboPreleva->setObjectName(QStringLiteral("cboPreleva"));
     cboSoloRighe = combo("cboSoloRighe", names, tab2);
     cboRegolaSolose = combo("cboRegolaSolose", conds, tab2);
-    ESolose = edit("ESolose", tab2);
+    ESolose = copyEdit("ESolose", tab2);
     cbDest = new QCheckBox(txt("CNR_Apply", "Applica"), tab2);
     cbDest->setObjectName(QStringLiteral("cbDest"));
     cboDest = combo("cboDest", names, tab2);
     cboDest1 = combo("cboDest1", conds, tab2);
-    DestV = edit("DestV", tab2);
+    DestV = copyEdit("DestV", tab2);
     auto* t2 = new QGridLayout(tab2);
     t2->addWidget(captioned(txt("CNR_Into", "Copia nel campo"), ListBox3, tab2), 0, 0);
     t2->addWidget(captioned(txt("CNR_From2", "Il contentuto del campo"), ListBox4, tab2), 0, 1);

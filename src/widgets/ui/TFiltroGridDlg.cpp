@@ -3,6 +3,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "widgets/core/TDBGridImportCore.h"
 #include "widgets/ui/RadioGroup.h"
@@ -18,12 +19,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
+using plat::txt;
 
-QString ltr(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
+namespace {
 
 constexpr int kWidth = 515;
 constexpr int kCompact = 261;
@@ -50,7 +48,7 @@ TFiltroGridDlg::TFiltroGridDlg(TDBGridImport* grid, QWidget* parent)
 {
     setObjectName(QStringLiteral("FiltroGridDlg"));
     m_core.Dialog = this;
-    setWindowTitle(ltr("FiltroGridDlg_Caption", "Filtro automatico"));
+    setWindowTitle(txt("FiltroGridDlg_Caption", "Filtro automatico"));
 
     LCampi = new QComboBox(this);
     LCampi->setObjectName(QStringLiteral("LCampi"));
@@ -60,7 +58,7 @@ TFiltroGridDlg::TFiltroGridDlg(TDBGridImport* grid, QWidget* parent)
     RadioGroup1
         = new RadioGroup(QString(), { QStringLiteral("AND"), QStringLiteral("OR") }, 2, this);
     RadioGroup2 = new RadioGroup(
-        ltr("FiltroGridDlg_RadioGroup2", "Collegamento altro filtro colonna diversa"),
+        txt("FiltroGridDlg_RadioGroup2", "Collegamento altro filtro colonna diversa"),
         { QStringLiteral("AND"), QStringLiteral("OR") }, 2, this);
     RadioGroup2->hide();
 
@@ -90,11 +88,11 @@ TFiltroGridDlg::TFiltroGridDlg(TDBGridImport* grid, QWidget* parent)
     PNum->hide();
     PDate->hide();
 
-    Button1 = new QPushButton(ltr("FiltroGridDlg_Button1", "Applica"), this);
+    Button1 = new QPushButton(txt("FiltroGridDlg_Button1", "Applica"), this);
     Button1->setDefault(true);
-    Button2 = new QPushButton(ltr("FiltroGridDlg_Button2", "Annulla"), this);
-    Button3 = new QPushButton(ltr("FiltroGridDlg_Button3", "Aggiungi condizione"), this);
-    Button4 = new QPushButton(ltr("FiltroGridDlg_Button4", "Rimuovi condizione"), this);
+    Button2 = new QPushButton(txt("FiltroGridDlg_Button2", "Annulla"), this);
+    Button3 = new QPushButton(txt("FiltroGridDlg_Button3", "Aggiungi condizione"), this);
+    Button4 = new QPushButton(txt("FiltroGridDlg_Button4", "Rimuovi condizione"), this);
     Button4->hide();
     CheckListBox1 = new QListWidget(this);
 
@@ -299,7 +297,7 @@ void TFiltroGridDlg::Button1Click()
         return;
     }
     if (missing)
-        plat::Ui::instance().inform(ltr("F17", "Errore Filtro"));
+        plat::Ui::instance().inform(txt("F17", "Errore Filtro"));
     accept();
 }
 

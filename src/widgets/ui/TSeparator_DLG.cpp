@@ -85,7 +85,7 @@ private:
     TSeparator_DLG& m_dlg;
 };
 
-QCheckBox* check(const char* name, const QString& caption, QWidget* parent)
+QCheckBox* separatorCheck(const char* name, const QString& caption, QWidget* parent)
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -135,14 +135,18 @@ TSeparator_DLG::TSeparator_DLG(QWidget* parent)
     BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
     BtnHelp->setMaximumWidth(30);
 
-    cboVuoto
-        = check("cboVuoto", txt("SEP_Vuoto", "Aggiorna solo se campo destinazione vuoto"), this);
-    cboTrim = check("cboTrim", txt("SEP_Trim", "Elimina spazi inizio/fine campi testo"), this);
-    CheckBox1 = check("CheckBox1", txt("SEP_Inverti", "Inverti ORIGINE e DESTINAZIONE"), this);
-    CheckBox2 = check("CheckBox2",
+    cboVuoto = separatorCheck(
+        "cboVuoto", txt("SEP_Vuoto", "Aggiorna solo se campo destinazione vuoto"), this);
+    cboTrim
+        = separatorCheck("cboTrim", txt("SEP_Trim", "Elimina spazi inizio/fine campi testo"), this);
+    CheckBox1
+        = separatorCheck("CheckBox1", txt("SEP_Inverti", "Inverti ORIGINE e DESTINAZIONE"), this);
+    CheckBox2 = separatorCheck("CheckBox2",
         txt("SEP_Ignora", "Ignora regola per progetto di aggiornamento destinazione"), this);
-    cboAppend = check("cboAppend", txt("SEP_Append", "Aggiungi al contenuto del campo "), this);
-    cboPosponi = check("cboPosponi", txt("SEP_Anteponi", "Anteponi al contenuto del campo "), this);
+    cboAppend
+        = separatorCheck("cboAppend", txt("SEP_Append", "Aggiungi al contenuto del campo "), this);
+    cboPosponi = separatorCheck(
+        "cboPosponi", txt("SEP_Anteponi", "Anteponi al contenuto del campo "), this);
     auto* ctrl = new QLabel(txt("SEP_Ctrl", "CTRL trascina APPEND"), this);
 
     BtnConferma = new QPushButton(txt("SEP_Conferma", "Conferma"), this);

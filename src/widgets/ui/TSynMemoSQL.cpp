@@ -29,7 +29,7 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-QColor qcolor(plat::TColor c)
+QColor editorColor(plat::TColor c)
 {
     return QColor::fromRgb(plat::ColorToRgb(c));
 }
@@ -554,8 +554,8 @@ void TSynMemoSQL::ApplyColorManager()
     setMarginsBackgroundColor(paper);
     setMarginsForegroundColor(ink);
     if (TColorManager* cm = findColorManager()) {
-        m_lexer->setColor(qcolor(cm->StyleIdentifierAttriForeground), SqlLexer::Identifier);
-        m_lexer->setColor(qcolor(cm->StyleSymbolAttributeForeground), SqlLexer::Symbol);
-        m_lexer->setColor(qcolor(cm->StyleStringAttriForeground), SqlLexer::String);
+        m_lexer->setColor(editorColor(cm->StyleIdentifierAttriForeground), SqlLexer::Identifier);
+        m_lexer->setColor(editorColor(cm->StyleSymbolAttributeForeground), SqlLexer::Symbol);
+        m_lexer->setColor(editorColor(cm->StyleStringAttriForeground), SqlLexer::String);
     }
 }

@@ -21,7 +21,7 @@ using plat::txt;
 namespace {
 
 // A small check box, ticked or empty: the glyphs of "tick all" and "untick all".
-QIcon boxIcon(bool ticked, const QColor& colour)
+QIcon keysBoxIcon(bool ticked, const QColor& colour)
 {
     QPixmap pix(16, 16);
     pix.fill(Qt::transparent);
@@ -49,11 +49,11 @@ TWebkeys::TWebkeys(
     const QColor ink = palette().color(QPalette::WindowText);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(boxIcon(true, ink));
+    SpeedButton1->setIcon(keysBoxIcon(true, ink));
     SpeedButton1->setToolTip(txt("TWebkeys.SpeedButton1", "Seleziona tutti"));
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setIcon(boxIcon(false, ink));
+    SpeedButton2->setIcon(keysBoxIcon(false, ink));
     SpeedButton2->setToolTip(txt("TWebkeys.SpeedButton2", "Deseleziona tutti"));
     for (QToolButton* b : { SpeedButton1, SpeedButton2 })
         b->setAutoRaise(true);

@@ -11,7 +11,7 @@ using plat::DesEcb;
 
 namespace {
 
-const QByteArray Key = QByteArray::fromHex("133457799bbcdff1");
+const QByteArray DesKey = QByteArray::fromHex("133457799bbcdff1");
 
 } // namespace
 
@@ -26,10 +26,10 @@ TEST(DesEcb, MatchesKnownBlock)
 {
     const QByteArray plain = QByteArray::fromHex("0123456789abcdef");
     const QByteArray cipher = QByteArray::fromHex("85e813540f0ab405");
-    EXPECT_EQ(DesEcb::encrypt(Key, plain, CipherPadding::None).toHex(), cipher.toHex());
-    EXPECT_EQ(DesEcb::decrypt(Key, cipher, CipherPadding::None).toHex(), plain.toHex());
+    EXPECT_EQ(DesEcb::encrypt(DesKey, plain, CipherPadding::None).toHex(), cipher.toHex());
+    EXPECT_EQ(DesEcb::decrypt(DesKey, cipher, CipherPadding::None).toHex(), plain.toHex());
     // ECB: equal blocks give equal cipher blocks.
-    EXPECT_EQ(DesEcb::encrypt(Key, plain + plain, CipherPadding::None).toHex(),
+    EXPECT_EQ(DesEcb::encrypt(DesKey, plain + plain, CipherPadding::None).toHex(),
         (cipher + cipher).toHex());
 }
 
@@ -38,24 +38,24 @@ TEST(DesEcb, RoundTripsWithPadding)
     for (qsizetype n : { 0, 1, 7, 8, 9, 63, 64, 65 }) {
         SCOPED_TRACE(n);
         const QByteArray plain(n, 'r');
-        const QByteArray c = DesEcb::encrypt(Key, plain);
+        const QByteArray c = DesEcb::encrypt(DesKey, plain);
         EXPECT_EQ(c.size(), (n / 8 + 1) * 8);
-        EXPECT_EQ(DesEcb::decrypt(Key, c), plain);
+        EXPECT_EQ(DesEcb::decrypt(DesKey, c), plain);
     }
 }
 
 TEST(DesEcb, RejectsBadArguments)
 {
-    EXPECT_THROW(DesEcb::encrypt(Key.left(7), "x"), plat::Error);
-    EXPECT_THROW(DesEcb::encrypt(Key + "x", "x"), plat::Error);
-    EXPECT_THROW(DesEcb::encrypt(Key, "seven77", CipherPadding::None), plat::Error);
-    EXPECT_THROW(DesEcb::decrypt(Key, "nine99999"), plat::Error);
+    EXPECT_THROW(DesEcb::encrypt(DesKey.left(7), "x"), plat::Error);
+    EXPECT_THROW(DesEcb::encrypt(DesKey + "x", "x"), plat::Error);
+    EXPECT_THROW(DesEcb::encrypt(DesKey, "seven77", CipherPadding::None), plat::Error);
+    EXPECT_THROW(DesEcb::decrypt(DesKey, "nine99999"), plat::Error);
 }
 
 TEST(DesEcb, LeavesDefaultProvidersWorking)
 {
     // Loading the legacy provider must not take the default ones away from other ciphers.
-    DesEcb::encrypt(Key, "row");
+    DesEcb::encrypt(DesKey, "row");
     const QByteArray key(32, 'a');
     EXPECT_EQ(plat::Aes::gcmOpen(key, plat::Aes::gcmSeal(key, "still here")), "still here");
 }

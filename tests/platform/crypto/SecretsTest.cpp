@@ -11,9 +11,9 @@ using plat::Secrets;
 
 namespace {
 
-const QByteArray Key
+const QByteArray SecretKey
     = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-const QByteArray OtherKey(32, 'k');
+const QByteArray OtherSecretKey(32, 'k');
 
 // Iterations kept low where a test hashes many times; the default count has its own test.
 constexpr int FewIterations = 1000;
@@ -33,27 +33,30 @@ TEST(Secrets, SealedTextRoundTripsAndHoldsNoControlCharacters)
     static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]+={0,2}$"));
     for (const QString& plain : texts) {
         SCOPED_TRACE(plain.left(40).toStdString());
-        const QString sealed = Secrets::sealText(plain, Key);
+        const QString sealed = Secrets::sealText(plain, SecretKey);
         EXPECT_TRUE(base64.match(sealed).hasMatch()) << sealed.toStdString();
         for (const QChar c : sealed)
             EXPECT_FALSE(c.unicode() >= 1 && c.unicode() <= 8);
         EXPECT_NE(sealed, plain);
-        EXPECT_EQ(Secrets::openText(sealed, Key), plain);
-        EXPECT_EQ(Secrets::openText(Secrets::sealText(plain, Key, "conn:1"), Key, "conn:1"), plain);
+        EXPECT_EQ(Secrets::openText(sealed, SecretKey), plain);
+        EXPECT_EQ(
+            Secrets::openText(Secrets::sealText(plain, SecretKey, "conn:1"), SecretKey, "conn:1"),
+            plain);
     }
 }
 
 TEST(Secrets, OpenTextRefusesWrongKeyContextOrText)
 {
-    const QString sealed = Secrets::sealText(QStringLiteral("token"), Key, "conn:1");
-    EXPECT_THROW(Secrets::openText(sealed, OtherKey, "conn:1"), plat::Error);
-    EXPECT_THROW(Secrets::openText(sealed, Key, "conn:2"), plat::Error);
-    EXPECT_THROW(Secrets::openText(sealed.left(sealed.size() - 4), Key, "conn:1"), plat::Error);
-    EXPECT_THROW(Secrets::openText(QStringLiteral("token"), Key), plat::ConvertError);
-    EXPECT_THROW(Secrets::openText(QString(), Key), plat::Error);
+    const QString sealed = Secrets::sealText(QStringLiteral("token"), SecretKey, "conn:1");
+    EXPECT_THROW(Secrets::openText(sealed, OtherSecretKey, "conn:1"), plat::Error);
+    EXPECT_THROW(Secrets::openText(sealed, SecretKey, "conn:2"), plat::Error);
+    EXPECT_THROW(
+        Secrets::openText(sealed.left(sealed.size() - 4), SecretKey, "conn:1"), plat::Error);
+    EXPECT_THROW(Secrets::openText(QStringLiteral("token"), SecretKey), plat::ConvertError);
+    EXPECT_THROW(Secrets::openText(QString(), SecretKey), plat::Error);
     QString changed = sealed;
     changed[5] = changed[5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    EXPECT_THROW(Secrets::openText(changed, Key, "conn:1"), plat::Error);
+    EXPECT_THROW(Secrets::openText(changed, SecretKey, "conn:1"), plat::Error);
 }
 
 TEST(Secrets, DerivedKeyIsPbkdf2OfUtf8)
