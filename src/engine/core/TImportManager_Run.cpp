@@ -272,6 +272,14 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             run.dest->KeyUpdate = true;
             if (!key.originLoop)
                 run.loopDs = run.destDs;
+            // A plain key update (no secondary key pairs, the destination walked) searches by
+            // the destination keys alone: the host may check or prepare an index on them.
+            const QString pairs = keyRule->Origine;
+            const bool secondary = !pairs.trimmed().isEmpty() && pairs != QStringLiteral("2");
+            if (!key.originLoop && !secondary && pm.OnCheckUpdateIndexKey) {
+                bool asIndex = true;
+                pm.OnCheckUpdateIndexKey(&pm, key.destinationKeys.join(QLatin1Char(';')), asIndex);
+            }
             run.loopDs->First();
         }
         run.maximum = run.originBlocks && run.loopDs == run.orgDs ? int(run.originBlocks->records())

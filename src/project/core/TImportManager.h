@@ -89,6 +89,11 @@ public:
     TOnAfterClientLogin OnBeforeAvvio;
     TOnAfterClientLogin OnChangeFaseImp;
     TOnClickField OnAddFileGroupToMUList;
+    // Before a key update that searches the destination by its keys: the host may check or
+    // prepare an index on KEyFlieds (";"-separated) and answers in AsIndex; the run goes on
+    // whatever it answers.
+    std::function<void(QObject* Sender, const QString& KEyFlieds, bool& AsIndex)>
+        OnCheckUpdateIndexKey;
     // The start wizard's conversion: the origin's database into a new SQL database of the
     // kind at iTipoOrgDest (0 Firebird, 1 SQLite, 2 MS SQL Server, 3 Oracle, 4 InterBase,
     // 5 MySQL).
