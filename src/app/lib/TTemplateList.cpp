@@ -34,7 +34,7 @@ TTemplateList::TTemplateList(TImportManager& manager, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->addItems(m_core.templateNames());
+    fillList();
     Label1->setBuddy(FileListBox1);
     LTemplate = new QLabel(this);
     LTemplate->setObjectName(QStringLiteral("LTemplate"));
@@ -108,6 +108,13 @@ void TTemplateList::presetTemplate(const QString& file)
         }
     m_core.TemplateFile = portable;
     showTemplate();
+}
+
+void TTemplateList::fillList()
+{
+    const QSignalBlocker block(FileListBox1);
+    FileListBox1->clear();
+    FileListBox1->addItems(m_core.templateNames());
 }
 
 QString TTemplateList::selectedName() const

@@ -26,6 +26,8 @@ public:
     // Chooses a template given by its full path: the list is hidden.
     void presetTemplate(const QString& file);
     QString GetTemplateFileName() const;
+    // Lists the templates of core().Folder again (the constructor lists them once).
+    void fillList();
     TTemplateListCore& core() { return m_core; }
 
     QLabel* Label1 = nullptr;
