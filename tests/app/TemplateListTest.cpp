@@ -4,6 +4,8 @@
 // home page's gallery, then run, its rows read back from SQLite; templates whose file names
 // would leave the destination folder refused whichever button is pressed; the checks of the
 // window's fields; and the chooser opened by a folder on the command line, running a tile.
+#include "app/core/AppShell.h"
+#include "app/core/Favourites.h"
 #include "app/core/TTemplateListCore.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
@@ -24,6 +26,7 @@
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -346,4 +349,42 @@ TEST(ProjectChooser, AFolderOnTheCommandLineOpensTheChooserAndItsTileRuns)
     EXPECT_TRUE(told);
     // The chooser's bar is the manager's no longer.
     EXPECT_EQ(w.ImportManager1->ProgressBarRest, nullptr);
+}
+
+// "Seleziona.." of the favourites: the chooser shows the favourite projects, a tile runs,
+// and closing it ends the program through the window's own close (its save question
+// included).
+TEST(ProjectChooser, TheFavouritesChooserRunsAFavouriteAndEndsTheProgram)
+{
+    testsupport::ScopedFolders folders;
+    testsupport::PhaseProject project;
+    testsupport::ScopedWindowUi ui({ q("TProjectSelDLG") }, registerAppDialogs);
+    MainWindow w;
+    w.shell().favourites().table().AppendRecord(
+        { q("fasi"), project.project, q(""), q(""), q(""), q("") });
+    bool ran = false;
+    ui->drive([&](QWidget* widget) {
+        auto* dlg = qobject_cast<TProjectSelDLG*>(widget);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->Direcorty.isEmpty());
+        EXPECT_EQ(dlg->PanelUpdate, nullptr);
+        ASSERT_EQ(dlg->ProjectList1->tiles().size(), 1);
+        QTest::mouseClick(dlg->ProjectList1->tiles()[0]->button(), Qt::LeftButton);
+        ran = project.rows("T1").contains(q("1:Anna:Roma"));
+        dlg->reject();
+    });
+    bool closed = false;
+    QObject::connect(&w, &MainWindow::closeAccepted, [&] { closed = true; });
+    // The run left the project it opened changed: the close offers it for saving.
+    ui->answerConfirm(plat::Ui::Answer::No);
+    w.show();
+    // The start-up is over (the splash gone) before the user reaches the menu.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Banner.isNull(); }, 20000));
+    ASSERT_NE(w.action("Progetti1"), nullptr);
+    w.action("Progetti1")->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ui->allDriven());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join('\n').toStdString();
 }
