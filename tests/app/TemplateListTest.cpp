@@ -17,13 +17,18 @@
 #include "common/PhaseProject.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "endpoints/core/ChoiceListModel.h"
+#include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetStream.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/RowCipher.h"
+#include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 
 #include <QAction>
@@ -260,7 +265,7 @@ TEST_F(TemplateWindow, TheFieldsAreCheckedAgainstTheTemplatesKinds)
     const QString dest
         = q("Selezionare il database destinazione\no la cartella destinazione validi");
     const QString destPlain = q("Selezionare il database destinazione\no la cartella destinazione");
-    enum Button { Confirm, Quick };
+    enum Button { Confirm, Quick, External };
     const struct {
         const char* name;
         QString origin;
@@ -279,7 +284,14 @@ TEST_F(TemplateWindow, TheFieldsAreCheckedAgainstTheTemplatesKinds)
         { "quick, destination empty", path("src2"), q(""), Quick, "p" },
         { "quick, destination a folder", path("src2"), path("dst"), Quick, "d" },
         { "quick, both right", path("src2"), path("dst/sample.sqlite"), Quick, "" },
+        { "external, both right", path("src2"), path("dst/sample.sqlite"), External, "" },
+        { "external, destination a folder", path("src2"), path("dst"), External, "d" },
+        { "external, origin empty", q(""), path("dst"), External, "op" },
     };
+    const QString originPlain
+        = q("Selezionare il database Origine\no la cartella con i file orgine di importazione");
+    const QString external = path("fuori.TTD");
+    ASSERT_TRUE(QFile::copy(tpl, external));
     ImportHost host;
     for (const auto& c : cases) {
         plat::ScopedScriptedUi ui;
@@ -292,19 +304,30 @@ TEST_F(TemplateWindow, TheFieldsAreCheckedAgainstTheTemplatesKinds)
         dlg.show();
         if (c.button == Confirm)
             QTest::mouseClick(dlg.Button2, Qt::LeftButton);
-        else
+        else if (c.button == Quick)
             dlg.FileListBox1DblClick();
-        const QString expected = q(c.message) == q("o") ? origin
-            : q(c.message) == q("d")                    ? dest
-            : q(c.message) == q("p")                    ? destPlain
-                                                        : QString();
+        else {
+            // A template from elsewhere replaces the list's choice.
+            ui->answerFile(external);
+            QTest::mouseClick(dlg.Button3, Qt::LeftButton);
+            EXPECT_EQ(dlg.GetTemplateFileName(), external) << c.name;
+        }
+        const QString expected = q(c.message) == q("op") ? originPlain
+            : q(c.message) == q("o")                     ? origin
+            : q(c.message) == q("d")                     ? dest
+            : q(c.message) == q("p")                     ? destPlain
+                                                         : QString();
+        // The file question of the external template is not a message.
+        QStringList messages;
+        for (const auto& question : ui->questions())
+            if (question.kind != plat::ScriptedUi::Kind::ChooseFile)
+                messages << question.text;
         if (expected.isEmpty()) {
             EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.name;
-            EXPECT_TRUE(ui->questions().empty()) << c.name;
+            EXPECT_TRUE(messages.isEmpty()) << c.name;
         } else {
             EXPECT_TRUE(dlg.isVisible()) << c.name;
-            ASSERT_EQ(ui->questions().size(), size_t(1)) << c.name;
-            EXPECT_EQ(ui->questions().front().text, expected) << c.name;
+            EXPECT_EQ(messages, QStringList { expected }) << c.name;
         }
     }
 
@@ -316,6 +339,71 @@ TEST_F(TemplateWindow, TheFieldsAreCheckedAgainstTheTemplatesKinds)
     ASSERT_EQ(ui->questions().size(), size_t(2));
     EXPECT_EQ(ui->questions().front().text, q("Selezionare un template"));
     EXPECT_EQ(ui->questions().back().text, q("Selezionare un template"));
+}
+
+// The kinds come from the phase that runs first (the lowest Ordine), not from the first row.
+TEST_F(TemplateWindow, TheKindsAreThoseOfThePhaseThatRunsFirst)
+{
+    // The sample's phase (into SQLite) and a second one into a memory-table file.
+    {
+        ImportHost host;
+        ChoiceListModel phases;
+        RuleListModel rules;
+        TImportManager& pm = host.manager();
+        pm.SetComboImportazioni(&phases);
+        pm.SetListBoxRegole(&rules);
+        host.openProject(path("t0/sample.tsp"));
+        TImporter& org = host.origin();
+        TImporter& dest = host.destination();
+        ASSERT_TRUE(pm.NewImport(q("Binario")));
+        ASSERT_TRUE(host.chooseKind(org, q("CSV,TXT")));
+        ASSERT_TRUE(host.chooseKind(dest, q("FDMemDataSet *.bin")));
+        org.PathDatabase = path("t0");
+        org.TableName = q("clienti.csv");
+        dest.PathDatabase = path("t0");
+        dest.TableName = q("clienti.bin");
+        pm.AddRegola(q("ID"), q("ID"), QString(), false);
+        pm.SaveCurImport(q("Binario"));
+        ASSERT_TRUE(pm.Save(false, true));
+        pm.SaveProjectAsTemplate(tpl);
+    }
+    // The same template with the two phases' order swapped.
+    const QString swapped = path("swapped.TTD");
+    {
+        plat::MemTable record;
+        record.LoadFromFile(tpl, plat::MemTable::StorageFormat::sfBinary);
+        record.First();
+        plat::MemTable project;
+        plat::DataSetStream::fromBytes(project, record.FieldByName(q("PROGETTO"))->AsBytes());
+        project.First();
+        plat::MemTable phases;
+        plat::DataSetStream::fromBytes(phases, project.FieldByName(q("IMPORTAZIONI"))->AsBytes());
+        ASSERT_EQ(phases.RecordCount(), 2);
+        for (phases.First(); !phases.Eof(); phases.Next()) {
+            phases.Edit();
+            phases.FieldByName(q("ORDINE"))
+                ->setAsInteger(3 - phases.FieldByName(q("ORDINE"))->AsInteger());
+            phases.Post();
+        }
+        project.Edit();
+        project.FieldByName(q("IMPORTAZIONI"))->setAsBytes(plat::DataSetStream::toBytes(phases));
+        project.Post();
+        record.Edit();
+        record.FieldByName(q("PROGETTO"))->setAsBytes(plat::DataSetStream::toBytes(project));
+        record.Post();
+        record.SaveToFile(swapped, plat::MemTable::StorageFormat::sfBinary);
+    }
+    ImportHost host;
+    TTemplateListCore core(host.manager());
+    core.TemplateFile = tpl;
+    EXPECT_EQ(core.readPhase(TTemplateListCore::Origin).kind, q("CSV"));
+    EXPECT_EQ(core.readPhase(TTemplateListCore::Destination).kind, q("*"));
+    EXPECT_TRUE(core.CheckSelection(TTemplateListCore::Destination, path("dst/sample.sqlite")));
+    EXPECT_FALSE(core.CheckSelection(TTemplateListCore::Destination, path("dst")));
+    core.TemplateFile = swapped;
+    EXPECT_EQ(core.readPhase(TTemplateListCore::Destination).kind, q("BIN"));
+    EXPECT_TRUE(core.CheckSelection(TTemplateListCore::Destination, path("dst")));
+    EXPECT_FALSE(core.CheckSelection(TTemplateListCore::Destination, path("dst/sample.sqlite")));
 }
 
 // A folder on the command line: the chooser shows its projects, a tile runs, and the
