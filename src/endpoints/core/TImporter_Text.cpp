@@ -334,10 +334,16 @@ plat::FieldType typeOf(const Column& c)
 }
 
 // Writes one staged text into a text cell, cut to maxChars when that is above 0. Returns
-// whether it was cut.
+// whether it was cut. The cell keeps the UTF-8 bytes as they are, converted when they are
+// read; only a text that may be longer than maxChars is decoded here, to be cut.
 bool writeText(plat::RecordStore& store, int col, plat::RowId row, const char* p, qsizetype n,
     int maxChars, std::vector<char16_t>& buf, QStringDecoder& dec)
 {
+    // No more bytes than maxChars: no more UTF-16 units either.
+    if (maxChars <= 0 || n <= maxChars) {
+        store.setUtf8(col, row, p, n);
+        return false;
+    }
     if (buf.size() < size_t(n) + 1)
         buf.resize(size_t(n) + 1);
     bool ascii = true;

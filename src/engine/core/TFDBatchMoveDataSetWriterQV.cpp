@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 
 using plat::BatchCell;
@@ -370,10 +371,22 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
     try {
         assign(cells);
         if (m_op == Op::Insert && m_target) {
+            // Texts go on as UTF-8 bytes (the table writers send a text value as its UTF-8
+            // anyway), copied out of the record, which the cancel below lets go.
+            m_composedText.clear();
+            plat::TextRef text;
             for (size_t i = 0; i < m_targetFields.size(); ++i) {
                 const plat::Field* f = m_targetFields[i];
                 BatchCell& c = m_targetCells[i];
-                if (f->IsNull()) {
+                if (f->currentText(text)) {
+                    c.kind = BatchCell::Text;
+                    if (c.value.isValid())
+                        c.value = QVariant();
+                    c.text = nullptr;
+                    c.size = qsizetype(m_composedText.size());
+                    text.appendUtf8(m_composedText);
+                    c.size = qsizetype(m_composedText.size()) - c.size;
+                } else if (f->IsNull()) {
                     c.kind = BatchCell::Null;
                     c.value = QVariant();
                 } else {
@@ -381,6 +394,13 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
                     c.value = f->Value();
                 }
             }
+            // The text has stopped growing: the cells point into it now.
+            size_t at = 0;
+            for (BatchCell& c : m_targetCells)
+                if (c.kind == BatchCell::Text) {
+                    c.text = m_composedText.data() + at;
+                    at += size_t(c.size);
+                }
             ds.Cancel();
             m_op = Op::None;
         } else if (m_op == Op::Insert) {

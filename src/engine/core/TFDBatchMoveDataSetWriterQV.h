@@ -152,5 +152,7 @@ private:
     std::vector<size_t> m_keptBlockEnds;
     std::vector<qint64> m_keptBlockFirst;
     std::vector<plat::BatchCell> m_targetCells;
+    // The texts of the record composed for the table, as UTF-8, one after the other.
+    std::string m_composedText;
     std::vector<const plat::BatchCell*> m_targetPtrs;
 };

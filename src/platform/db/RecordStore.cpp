@@ -25,7 +25,8 @@ bool fitsLatin1(QStringView v)
 
 } // namespace
 
-RecordStore::RecordStore(const FieldDefs& defs) : m_defs(defs)
+RecordStore::RecordStore(const FieldDefs& defs)
+    : m_defs(defs)
 {
     m_columns.resize(size_t(defs.Count()));
     for (int i = 0; i < defs.Count(); ++i)
@@ -43,11 +44,21 @@ void RecordStore::reserve(size_t n)
     for (Column& c : m_columns) {
         c.nulls.reserve(want / 64 + 1);
         switch (c.kind) {
-        case StorageKind::Int64: c.ints.reserve(want); break;
-        case StorageKind::Double: c.doubles.reserve(want); break;
-        case StorageKind::Text: c.texts.reserve(want); break;
-        case StorageKind::Bytes: c.bytes.reserve(want); break;
-        case StorageKind::Variant: c.variants.reserve(want); break;
+        case StorageKind::Int64:
+            c.ints.reserve(want);
+            break;
+        case StorageKind::Double:
+            c.doubles.reserve(want);
+            break;
+        case StorageKind::Text:
+            c.texts.reserve(want);
+            break;
+        case StorageKind::Bytes:
+            c.bytes.reserve(want);
+            break;
+        case StorageKind::Variant:
+            c.variants.reserve(want);
+            break;
         }
     }
 }
@@ -70,11 +81,21 @@ RowId RecordStore::allocRow()
         else
             c.nulls[row >> 6] |= quint64(1) << (row & 63);
         switch (c.kind) {
-        case StorageKind::Int64: c.ints.push_back(0); break;
-        case StorageKind::Double: c.doubles.push_back(0.0); break;
-        case StorageKind::Text: c.texts.push_back(TextCell{}); break;
-        case StorageKind::Bytes: c.bytes.emplace_back(); break;
-        case StorageKind::Variant: c.variants.emplace_back(); break;
+        case StorageKind::Int64:
+            c.ints.push_back(0);
+            break;
+        case StorageKind::Double:
+            c.doubles.push_back(0.0);
+            break;
+        case StorageKind::Text:
+            c.texts.push_back(TextCell {});
+            break;
+        case StorageKind::Bytes:
+            c.bytes.emplace_back();
+            break;
+        case StorageKind::Variant:
+            c.variants.emplace_back();
+            break;
         }
     }
     return row;
@@ -95,6 +116,9 @@ char* RecordStore::Arena::allocate(size_t n, size_t align, quint32& chunk, quint
 {
     bytes += n;
     const size_t at = (buf.size() + align - 1) & ~(align - 1);
+    // Grown by half at least, so that a column of long texts is not reallocated per cell.
+    if (at + n > buf.capacity())
+        buf.reserve(std::max(at + n, std::max<size_t>(4096, buf.capacity() + buf.capacity() / 2)));
     buf.resizeUninitialized(at + n);
     chunk = quint32(at >> 32);
     offset = quint32(at & 0xFFFFFFFFu);
@@ -110,17 +134,65 @@ size_t RecordStore::externalBytes(const TextCell& cell)
     return (cell.b[15] & tcUtf16) ? size_t(len) * 2 : size_t(len);
 }
 
+bool TextRef::isUtf8() const
+{
+    if (encoding == Utf8)
+        return true;
+    if (encoding == Utf16)
+        return false;
+    const char* p = bytes();
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        acc |= static_cast<unsigned char>(p[i]);
+    return acc < 0x80;
+}
+
+void TextRef::appendUtf8(std::string& out) const
+{
+    switch (encoding) {
+    case Utf8:
+        out.append(bytes(), size_t(length));
+        return;
+    case Latin1: {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes());
+        for (qsizetype i = 0; i < length; ++i) {
+            const unsigned char c = p[i];
+            if (c < 0x80) {
+                out.push_back(char(c));
+            } else {
+                out.push_back(char(0xC0 | (c >> 6)));
+                out.push_back(char(0x80 | (c & 0x3F)));
+            }
+        }
+        return;
+    }
+    case Utf16: {
+        const QByteArray b = QStringView(units(), length).toUtf8();
+        out.append(b.constData(), size_t(b.size()));
+        return;
+    }
+    }
+}
+
 void RecordStore::releaseCell(Column& c, RowId row)
 {
     switch (c.kind) {
-    case StorageKind::Int64: c.ints[row] = 0; break;
-    case StorageKind::Double: c.doubles[row] = 0.0; break;
+    case StorageKind::Int64:
+        c.ints[row] = 0;
+        break;
+    case StorageKind::Double:
+        c.doubles[row] = 0.0;
+        break;
     case StorageKind::Text:
         c.garbage += externalBytes(c.texts[row]);
-        c.texts[row] = TextCell{};
+        c.texts[row] = TextCell {};
         break;
-    case StorageKind::Bytes: c.bytes[row] = QByteArray(); break;
-    case StorageKind::Variant: c.variants[row] = QVariant(); break;
+    case StorageKind::Bytes:
+        c.bytes[row] = QByteArray();
+        break;
+    case StorageKind::Variant:
+        c.variants[row] = QVariant();
+        break;
     }
 }
 
@@ -136,7 +208,9 @@ TextRef RecordStore::textRef(int col, RowId row) const
     const Column& c = m_columns[size_t(col)];
     const TextCell& cell = c.texts[row];
     TextRef ref;
-    ref.latin1 = !(cell.b[15] & tcUtf16);
+    ref.encoding = (cell.b[15] & tcUtf16) ? TextRef::Utf16
+        : (cell.b[15] & tcUtf8)           ? TextRef::Utf8
+                                          : TextRef::Latin1;
     if (cell.b[15] & tcExternal) {
         quint32 chunk, off, len;
         std::memcpy(&chunk, cell.b, sizeof chunk);
@@ -158,7 +232,7 @@ void RecordStore::setText(int col, RowId row, QStringView v)
     c.garbage += externalBytes(cell);
     const qsizetype n = v.size();
     const bool latin1 = fitsLatin1(v);
-    TextCell nc{};
+    TextCell nc {};
     if (latin1 && n <= kInlineLatin1) {
         for (qsizetype i = 0; i < n; ++i)
             nc.b[i] = static_cast<unsigned char>(v.utf16()[i]);
@@ -189,6 +263,43 @@ void RecordStore::setText(int col, RowId row, QStringView v)
     c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     if (c.garbage > kCompactMinGarbage && c.garbage > c.arena.bytes / 2)
         compactArena(c);
+}
+
+void RecordStore::setUtf8(int col, RowId row, const char* data, qsizetype size)
+{
+    Column& c = m_columns[size_t(col)];
+    TextCell& cell = c.texts[row];
+    c.garbage += externalBytes(cell);
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        acc |= static_cast<unsigned char>(data[i]);
+    storeBytes(c, cell, data, size_t(size), acc < 0x80 ? 0 : tcUtf8);
+    c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
+    if (c.garbage > kCompactMinGarbage && c.garbage > c.arena.bytes / 2)
+        compactArena(c);
+}
+
+// One byte per code unit (Latin-1 or UTF-8): inline when it fits, else in the arena.
+void RecordStore::storeBytes(
+    Column& c, TextCell& cell, const char* data, size_t size, unsigned char flags)
+{
+    TextCell nc {};
+    if (size <= size_t(kInlineLatin1)) {
+        if (size)
+            std::memcpy(nc.b, data, size);
+        nc.b[14] = static_cast<unsigned char>(size);
+        nc.b[15] = flags;
+    } else {
+        quint32 chunk, off;
+        char* dst = c.arena.allocate(size, 1, chunk, off);
+        std::memcpy(dst, data, size);
+        const quint32 len32 = quint32(size);
+        std::memcpy(nc.b, &chunk, sizeof chunk);
+        std::memcpy(nc.b + 4, &off, sizeof off);
+        std::memcpy(nc.b + 8, &len32, sizeof len32);
+        nc.b[15] = static_cast<unsigned char>(tcExternal | flags);
+    }
+    cell = nc;
 }
 
 void RecordStore::compactArena(Column& c)
@@ -229,7 +340,10 @@ void RecordStore::setVariant(int col, RowId row, const QVariant& v)
     c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
 }
 
-qint64 RecordStore::nextAutoInc(int col) { return ++m_columns[size_t(col)].autoInc; }
+qint64 RecordStore::nextAutoInc(int col)
+{
+    return ++m_columns[size_t(col)].autoInc;
+}
 
 void RecordStore::noteAutoInc(int col, qint64 used)
 {
@@ -243,16 +357,24 @@ void RecordStore::copyRow(RowId from, RowId to)
     for (Column& c : m_columns) {
         const bool null = (c.nulls[from >> 6] >> (from & 63)) & 1u;
         switch (c.kind) {
-        case StorageKind::Int64: c.ints[to] = c.ints[from]; break;
-        case StorageKind::Double: c.doubles[to] = c.doubles[from]; break;
+        case StorageKind::Int64:
+            c.ints[to] = c.ints[from];
+            break;
+        case StorageKind::Double:
+            c.doubles[to] = c.doubles[from];
+            break;
         case StorageKind::Text:
             // The arena bytes are shared by both cells from now on; the old ones of `to`
             // become garbage.
             c.garbage += externalBytes(c.texts[to]);
             c.texts[to] = c.texts[from];
             break;
-        case StorageKind::Bytes: c.bytes[to] = c.bytes[from]; break;
-        case StorageKind::Variant: c.variants[to] = c.variants[from]; break;
+        case StorageKind::Bytes:
+            c.bytes[to] = c.bytes[from];
+            break;
+        case StorageKind::Variant:
+            c.variants[to] = c.variants[from];
+            break;
         }
         if (null)
             c.nulls[to >> 6] |= quint64(1) << (to & 63);
@@ -267,11 +389,21 @@ void RecordStore::swapRows(RowId a, RowId b)
         const bool na = (c.nulls[a >> 6] >> (a & 63)) & 1u;
         const bool nb = (c.nulls[b >> 6] >> (b & 63)) & 1u;
         switch (c.kind) {
-        case StorageKind::Int64: std::swap(c.ints[a], c.ints[b]); break;
-        case StorageKind::Double: std::swap(c.doubles[a], c.doubles[b]); break;
-        case StorageKind::Text: std::swap(c.texts[a], c.texts[b]); break;
-        case StorageKind::Bytes: c.bytes[a].swap(c.bytes[b]); break;
-        case StorageKind::Variant: c.variants[a].swap(c.variants[b]); break;
+        case StorageKind::Int64:
+            std::swap(c.ints[a], c.ints[b]);
+            break;
+        case StorageKind::Double:
+            std::swap(c.doubles[a], c.doubles[b]);
+            break;
+        case StorageKind::Text:
+            std::swap(c.texts[a], c.texts[b]);
+            break;
+        case StorageKind::Bytes:
+            c.bytes[a].swap(c.bytes[b]);
+            break;
+        case StorageKind::Variant:
+            c.variants[a].swap(c.variants[b]);
+            break;
         }
         const quint64 ma = quint64(1) << (a & 63), mb = quint64(1) << (b & 63);
         if (nb)
@@ -290,7 +422,7 @@ void RecordStore::clear()
     for (Column& c : m_columns) {
         const StorageKind kind = c.kind;
         const qint64 autoInc = c.autoInc;
-        c = Column{};
+        c = Column {};
         c.kind = kind;
         c.autoInc = autoInc;
     }
@@ -318,7 +450,7 @@ int RecordStore::compare(int col, RowId a, RowId b, bool caseInsensitive) const
     }
     case StorageKind::Text:
         return QAnyStringView::compare(textRef(col, a).view(), textRef(col, b).view(),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     case StorageKind::Bytes: {
         const int r = c.bytes[a].compare(c.bytes[b]);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -331,9 +463,8 @@ int RecordStore::compare(int col, RowId a, RowId b, bool caseInsensitive) const
             return 1;
         if (o == QPartialOrdering::Equivalent)
             return 0;
-        return c.variants[a].toString().compare(c.variants[b].toString(),
-                                                caseInsensitive ? Qt::CaseInsensitive
-                                                                : Qt::CaseSensitive);
+        return c.variants[a].toString().compare(
+            c.variants[b].toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     }
     return 0;
@@ -362,7 +493,7 @@ void RecordStore::recordInserted(RowId row)
     if (!m_logging)
         return;
     m_logByRow.insert(row, int(m_log.size()));
-    m_log.push_back({UpdateStatus::usInserted, row, kNoRow, kNoRow});
+    m_log.push_back({ UpdateStatus::usInserted, row, kNoRow, kNoRow });
     ++m_liveLog;
 }
 
@@ -374,7 +505,7 @@ void RecordStore::recordModified(RowId row, RowId copy)
         swapRows(row, copy);
         m_state[copy] = rsLogged;
         m_logByRow.insert(row, int(m_log.size()));
-        m_log.push_back({UpdateStatus::usModified, row, copy, kNoRow});
+        m_log.push_back({ UpdateStatus::usModified, row, copy, kNoRow });
         ++m_liveLog;
         return;
     }
@@ -402,7 +533,7 @@ void RecordStore::recordDeleted(RowId row, RowId next)
         return;
     }
     m_logByRow.insert(row, int(m_log.size()));
-    m_log.push_back({UpdateStatus::usDeleted, row, row, next});
+    m_log.push_back({ UpdateStatus::usDeleted, row, row, next });
     ++m_liveLog;
 }
 
