@@ -42,6 +42,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -505,17 +506,30 @@ void BatchRun::move(
                 item->SourceExpression = QStringLiteral("1");
         }
         prepareRecordSteps(bm, writer.get());
-        // A phase of plain copies only: the values read are the values stored.
+        // A phase of plain copies only: the values read are the values stored. In a phase that
+        // mixes them with other rules, the plain copies' values go to the table as they were
+        // read too (no other rule reads them from the record: see prepareRecordSteps); the
+        // first and the last item keep their events, which start and end each record.
         if (writer->Bulk() && !bm->MappingItems().empty()) {
+            const auto& items = bm->MappingItems();
             bool plain = true;
-            for (const auto& base : bm->MappingItems())
-                plain = plain && static_cast<TFDBatchMoveMappingItemQV*>(base.get())->Direct;
-            writer->PassThrough = plain;
-            if (plain) {
-                reader->TextCells = true;
-                for (const auto& base : bm->MappingItems())
-                    base->ValueEvent = false;
+            std::vector<bool> passed(items.size(), false);
+            for (size_t i = 0; i < items.size(); ++i) {
+                passed[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->Direct;
+                plain = plain && passed[i];
             }
+            writer->PassThrough = plain;
+            writer->Passed = passed;
+            writer->OnCut = [this](const QString& field, const QString& text) {
+                pm.LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
+                    QStringLiteral("IDS_TXTCUT"),
+                    QStringLiteral("Testo troncato alla dimensione del campo"));
+            };
+            if (std::find(passed.begin(), passed.end(), true) != passed.end())
+                reader->TextCells = true;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
+                    items[i]->ValueEvent = false;
         }
         bm->setReader(std::move(reader));
         bm->setWriter(std::move(writer));

@@ -101,6 +101,47 @@ RowId RecordStore::allocRow()
     return row;
 }
 
+RowId RecordStore::appendRows(size_t n)
+{
+    const RowId first = RowId(m_state.size());
+    const size_t total = m_state.size() + n;
+    m_state.resizeUninitialized(total);
+    std::memset(m_state.data() + first, rsLive, n);
+    m_gen.resizeUninitialized(total);
+    std::memset(m_gen.data() + first, 0, n * sizeof(quint32));
+    const size_t words = (total + 63) / 64;
+    for (Column& c : m_columns) {
+        // Every new cell null: the bits from first on are set.
+        const size_t had = c.nulls.size();
+        c.nulls.resizeUninitialized(words);
+        for (size_t w = had; w < words; ++w)
+            c.nulls[w] = ~quint64(0);
+        if ((first & 63) != 0 && had > 0)
+            c.nulls[first >> 6] |= ~quint64(0) << (first & 63);
+        switch (c.kind) {
+        case StorageKind::Int64:
+            c.ints.resizeUninitialized(total);
+            std::memset(c.ints.data() + first, 0, n * sizeof(qint64));
+            break;
+        case StorageKind::Double:
+            c.doubles.resizeUninitialized(total);
+            std::memset(static_cast<void*>(c.doubles.data() + first), 0, n * sizeof(double));
+            break;
+        case StorageKind::Text:
+            c.texts.resizeUninitialized(total);
+            std::memset(static_cast<void*>(c.texts.data() + first), 0, n * sizeof(TextCell));
+            break;
+        case StorageKind::Bytes:
+            c.bytes.resize(total);
+            break;
+        case StorageKind::Variant:
+            c.variants.resize(total);
+            break;
+        }
+    }
+    return first;
+}
+
 void RecordStore::freeRow(RowId row)
 {
     if (row >= m_state.size() || m_state[row] == rsFree)
@@ -419,15 +460,34 @@ void RecordStore::swapRows(RowId a, RowId b)
 
 void RecordStore::clear()
 {
+    constexpr RowId kKeepRows = 65536;
+    const bool keep = capacity() <= kKeepRows;
     for (Column& c : m_columns) {
+        if (keep && c.arena.capacity() <= (size_t(64) << 20)) {
+            c.nulls.clearKeep();
+            c.ints.clearKeep();
+            c.doubles.clearKeep();
+            c.texts.clearKeep();
+            c.arena.buf.clearKeep();
+            c.arena.bytes = 0;
+            c.garbage = 0;
+            c.bytes.clear();
+            c.variants.clear();
+            continue;
+        }
         const StorageKind kind = c.kind;
         const qint64 autoInc = c.autoInc;
         c = Column {};
         c.kind = kind;
         c.autoInc = autoInc;
     }
-    m_state.clear();
-    m_gen.clear();
+    if (keep) {
+        m_state.clearKeep();
+        m_gen.clearKeep();
+    } else {
+        m_state.clear();
+        m_gen.clear();
+    }
     m_free.clear();
     m_order.clear();
     clearLog();

@@ -108,6 +108,10 @@ public:
     // ---- Rows ----
     // A new row, all cells null, in state rsPending.
     RowId allocRow();
+    // n new rows at the end (ids first .. first + n - 1), all cells null, in state rsLive and
+    // not yet in the natural order; returns first. Ids given back are not reused here.
+    RowId appendRows(size_t n);
+    bool hasFreeRows() const { return !m_free.empty(); }
     // Gives the id back; the cells are cleared and the generation advances.
     void freeRow(RowId row);
     RowState rowState(RowId row) const { return RowState(m_state[row]); }
@@ -123,7 +127,8 @@ public:
     void copyRow(RowId from, RowId to);
     // Exchanges every cell of a and b.
     void swapRows(RowId a, RowId b);
-    // Every row gone, the log empty; cursors are not told.
+    // Every row gone, the log empty; cursors are not told. A small store keeps its memory for
+    // the rows that come next (a table read a block at a time).
     void clear();
     // Reserves room for n more rows in every column.
     void reserve(size_t n);
