@@ -133,6 +133,13 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
     }
     for (size_t i = 0; i < fields.size(); ++i) {
         BatchCell& c = row[i];
+        if (i < m_used.size() && !m_used[i]) {
+            // No one reads it: no value is made.
+            c.kind = BatchCell::Null;
+            if (c.value.isValid())
+                c.value = QVariant();
+            continue;
+        }
         TextRef text;
         if (TextCells && fields[i]->currentText(text)) {
             c.kind = BatchCell::Text;
