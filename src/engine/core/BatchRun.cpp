@@ -29,6 +29,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Tokens.h"
@@ -42,6 +43,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -505,17 +507,33 @@ void BatchRun::move(
                 item->SourceExpression = QStringLiteral("1");
         }
         prepareRecordSteps(bm, writer.get());
-        // A phase of plain copies only: the values read are the values stored.
+        // A phase of plain copies only: the values read are the values stored. In a phase that
+        // mixes them with other rules, the plain copies' values go to the table as they were
+        // read too (no other rule reads them from the record: see prepareRecordSteps); the
+        // first and the last item keep their events, which start and end each record.
         if (writer->Bulk() && !bm->MappingItems().empty()) {
+            const auto& items = bm->MappingItems();
             bool plain = true;
-            for (const auto& base : bm->MappingItems())
-                plain = plain && static_cast<TFDBatchMoveMappingItemQV*>(base.get())->Direct;
-            writer->PassThrough = plain;
-            if (plain) {
-                reader->TextCells = true;
-                for (const auto& base : bm->MappingItems())
-                    base->ValueEvent = false;
+            std::vector<bool> passed(items.size(), false);
+            for (size_t i = 0; i < items.size(); ++i) {
+                passed[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->Direct;
+                plain = plain && passed[i];
             }
+            writer->PassThrough = plain;
+            writer->Passed = passed;
+            // With no value event at all the writer tells the texts it cuts; among other
+            // rules the copy's cut is told in its place in the record (tellPassedCut).
+            if (plain)
+                writer->OnCut = [this](const QString& field, const QString& text) {
+                    pm.LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
+                        QStringLiteral("IDS_TXTCUT"),
+                        QStringLiteral("Testo troncato alla dimensione del campo"));
+                };
+            if (std::find(passed.begin(), passed.end(), true) != passed.end())
+                reader->TextCells = true;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
+                    items[i]->ValueEvent = false;
         }
         bm->setReader(std::move(reader));
         bm->setWriter(std::move(writer));
@@ -637,7 +655,15 @@ void BatchRun::onWriteValue(
             m_stepsDone = 0;
             m_recordDropped = false;
             pm.RecordValueRefused = false;
+            m_nextItem = 0;
         }
+        // The plain copies before this item that had no event of their own.
+        for (; m_nextItem < items.size() && items[m_nextItem].get() != item; ++m_nextItem) {
+            auto* passed = static_cast<TFDBatchMoveMappingItemQV*>(items[m_nextItem].get());
+            if (!passed->ValueEvent && !m_recordDropped)
+                tellPassedCut(passed);
+        }
+        ++m_nextItem;
         if (item->RuleKind != 0)
             runSteps(item->RulePosition);
         switch (m_recordDropped ? 0 : item->RuleKind) {
@@ -1084,6 +1110,26 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
     if (!stored.isNull())
         m_destinationCopy[key] = stored;
     return stored;
+}
+
+// A plain copy whose value goes to the table as read (no value event): the log line of the
+// text that does not fit its field, as writeSingle tells it (the writer cuts the text).
+void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
+{
+    const plat::Field* target = item->Target;
+    const plat::Field* source = item->Single ? item->Single->source : nullptr;
+    if (!target || !source || !plat::isSizedTextType(target->DataType()) || target->Size() <= 0
+        || source->IsNull())
+        return;
+    plat::TextRef text;
+    // A text of no more bytes or UTF-16 units than the size has no more characters either.
+    if (source->currentText(text) && text.length <= target->Size())
+        return;
+    const QString value = source->AsString();
+    if (value.size() > target->Size())
+        pm.LogValueLine(QStringLiteral("[E54]"), target->FieldName() + QStringLiteral(": ") + value,
+            QStringLiteral("IDS_TXTCUT"),
+            QStringLiteral("Testo troncato alla dimensione del campo"));
 }
 
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)

@@ -149,6 +149,10 @@ private:
     size_t m_stepsDone = 0;
     // The record in hand was dropped by a lookup or an accept-by-lookup test.
     bool m_recordDropped = false;
+    // The next item of the record whose value event has not come yet (items without one are
+    // passed over by the move: their cut texts are told when the next event comes).
+    size_t m_nextItem = 0;
+    void tellPassedCut(TFDBatchMoveMappingItemQV* item);
 
     // Records the key update passed over (no counterpart and nothing to add, or a found
     // record left as it is): the record loop does not count them as processed.
