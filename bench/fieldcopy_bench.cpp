@@ -2,6 +2,7 @@
 // texts carried into typed destination fields, once through rules resolved before the loop
 // and once through the rules' texts on every record (a field lookup by name per value).
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/SingleFieldRule.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -48,14 +49,16 @@ void PreparedRules(benchmark::State& state)
     for (auto _ : state) {
         auto dest = destination();
         TImportManager pm;
-        std::vector<TImportManager::SingleFieldRule> rules;
+        RunRecords rec;
+        RuleWriter writer(pm, rec);
+        std::vector<SingleFieldRule> rules;
         for (const char* f : kFields)
-            rules.push_back(pm.PrepareRegolaSingle(f, QString::fromLatin1(f) + J + "0" + J, "0",
-                org.get(), dest.get()));
+            rules.push_back(writer.PrepareRegolaSingle(
+                f, QString::fromLatin1(f) + J + "0" + J, "0", org.get(), dest.get()));
         for (org->First(); !org->Eof(); org->Next()) {
             dest->Append();
             for (const auto& rule : rules)
-                pm.WriteRegolaSingle(rule);
+                writer.WriteRegolaSingle(rule);
             dest->Post();
         }
     }
@@ -68,12 +71,14 @@ void RuleTextsEveryRecord(benchmark::State& state)
     for (auto _ : state) {
         auto dest = destination();
         TImportManager pm;
-        pm.RunOrgDataSet = org.get();
-        pm.RunDestDataSet = dest.get();
+        RunRecords rec;
+        RuleWriter writer(pm, rec);
+        rec.orgDs = org.get();
+        rec.destDs = dest.get();
         for (org->First(); !org->Eof(); org->Next()) {
             dest->Append();
             for (const char* f : kFields)
-                pm.WriteRegolaSingle(f, QString::fromLatin1(f) + J + "0" + J, "0");
+                writer.WriteRegolaSingle(f, QString::fromLatin1(f) + J + "0" + J, "0");
             dest->Post();
         }
     }

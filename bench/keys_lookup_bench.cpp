@@ -4,6 +4,7 @@
 
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "project/core/TImportManager.h"
@@ -44,10 +45,12 @@ void LookupAndKeyUpdate(benchmark::State& state)
     orgImp.PathDatabase = dir.path() + QLatin1Char('/');
     orgImp.GetListTable()->Add("LK.BIN");
     TImportManager pm;
+    RunRecords rec;
+    RuleWriter writer(pm, rec);
     pm.SetImporter(&orgImp, &destImp, nullptr);
     pm.SetImportazioneHide(true);
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     const QString update
         = QStringLiteral("CODE") + S4 + "CODE" + S4 + "0" + S4 + "1" + S4 + "1" + S4 + "0" + S4;
     const QString lookup = QStringLiteral("0") + S4 + "LK.BIN" + S4 + "REF" + S4 + "VAL" + S4 + "1"
@@ -56,9 +59,9 @@ void LookupAndKeyUpdate(benchmark::State& state)
     for (auto _ : state) {
         for (org->First(); !org->Eof(); org->Next()) {
             bool found = false, append = false, onlyEmpty = false;
-            if (pm.CheckRegolaUpdate(dest.get(), " ", " ", update, found, append, onlyEmpty)) {
+            if (writer.CheckRegolaUpdate(dest.get(), " ", " ", update, found, append, onlyEmpty)) {
                 dest->Edit();
-                pm.WriteRegolaLookup("REF", "VAL", lookup, false, nullptr, true);
+                writer.WriteRegolaLookup("REF", "VAL", lookup, false, nullptr, true);
                 dest->Post();
             }
             ++records;
@@ -83,9 +86,11 @@ void SearchesOnly(benchmark::State& state)
     orgImp.PathDatabase = dir.path() + QLatin1Char('/');
     orgImp.GetListTable()->Add("LK.BIN");
     TImportManager pm;
+    RunRecords rec;
+    RuleWriter writer(pm, rec);
     pm.SetImporter(&orgImp, &destImp, nullptr);
     pm.SetImportazioneHide(true);
-    pm.RunOrgDataSet = org.get();
+    rec.orgDs = org.get();
     const QString update
         = QStringLiteral("CODE") + S4 + "CODE" + S4 + "0" + S4 + "1" + S4 + "1" + S4 + "0" + S4;
     const QString lookup = QStringLiteral("0") + S4 + "LK.BIN" + S4 + "REF" + S4 + "VAL" + S4 + "1"
@@ -94,10 +99,10 @@ void SearchesOnly(benchmark::State& state)
     for (auto _ : state) {
         for (org->First(); !org->Eof(); org->Next()) {
             bool found = false, append = false, onlyEmpty = false;
-            pm.RunDestDataSet = dest.get();
-            pm.CheckRegolaUpdate(dest.get(), " ", " ", update, found, append, onlyEmpty);
-            pm.RunDestDataSet = pending.get();
-            pm.WriteRegolaLookup("REF", "VAL", lookup, false, nullptr, true);
+            rec.destDs = dest.get();
+            writer.CheckRegolaUpdate(dest.get(), " ", " ", update, found, append, onlyEmpty);
+            rec.destDs = pending.get();
+            writer.WriteRegolaLookup("REF", "VAL", lookup, false, nullptr, true);
             ++records;
         }
     }

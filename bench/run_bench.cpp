@@ -10,6 +10,7 @@
 // Usage: run_bench [rows] [loop|batch]   (the servers from CALPURNA_TEST_PG_* and
 //                                         CALPURNA_TEST_MARIADB_*; each is skipped when unset)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE   (one run)
+//        run_bench --make FOLDER [rows]   (writes FOLDER/DATA.CSV only, for a profiler's run)
 #include "BenchSupport.h"
 
 #include "platform/rtl/FormatSettings.h"
@@ -195,6 +196,11 @@ int main(int argc, char** argv)
             return 2;
         return runPhase(std::strcmp(argv[2], "batch") == 0, *d, QString::fromLocal8Bit(argv[4]),
             QString::fromLocal8Bit(argv[5]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
+        writeCsv(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("DATA.CSV")),
+            argc > 3 ? std::atoi(argv[3]) : 1000000);
+        return 0;
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     bool loop = true, batch = true;

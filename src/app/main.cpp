@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     // display, must never wait for a click: it answers with the defaults and writes every
     // message to the standard error.
     const CommandLine commandLine = CommandLine::parse(arguments);
-    if (commandLine.action == CommandLine::Action::Interactive && !MainWindow::hasDisplay()) {
+    if (commandLine.needsScreen() && !MainWindow::hasDisplay()) {
         std::fprintf(stderr, "%s\n", ProgramStart::noScreenText().toUtf8().constData());
         return 1;
     }

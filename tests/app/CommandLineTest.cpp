@@ -1,4 +1,5 @@
 #include "app/core/CommandLine.h"
+#include "app/core/ProgramStart.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -123,4 +124,43 @@ TEST(CommandLine, UnattendedFormsAreTheRuns)
     EXPECT_FALSE(CommandLine::parse({ "TEMPLATE" }, disk).unattended());
     EXPECT_FALSE(CommandLine::parse({ "/projects" }, disk).unattended());
     EXPECT_FALSE(CommandLine::parse({ "/p/none.tsp" }, disk).unattended());
+}
+
+// The starts that wait for the user in a window (no arguments, the template window, the
+// chooser of a folder) refuse to start without a screen; unattended runs start anyway.
+TEST(ProgramStart, StartsThatNeedAWindowRefuseWithoutAScreen)
+{
+    using V = ProgramStart::Verdict;
+    ProgramStart::Environment none;
+    ProgramStart::Environment offscreen;
+    offscreen.platform = "offscreen";
+    ProgramStart::Environment x11;
+    x11.x11 = true;
+    const struct {
+        QStringList args;
+        const ProgramStart::Environment& env;
+        V verdict;
+        int exitCode;
+        QByteArray platforms;
+    } cases[] = {
+        { {}, none, V::Refuse, 1, "" },
+        { { "TEMPLATE" }, none, V::Refuse, 1, "" },
+        { { "TEMPLATE" }, offscreen, V::Refuse, 1, "" },
+        { { "/projects" }, none, V::Refuse, 1, "" },
+        { { "/projects" }, offscreen, V::Refuse, 1, "" },
+        { { "/projects" }, x11, V::Proceed, 0, "xcb;offscreen" },
+        { { "TEMPLATE" }, x11, V::Proceed, 0, "xcb;offscreen" },
+        { { "/p/proj.tsp" }, none, V::Proceed, 0, "offscreen" },
+        { { "/p/proj.tsp" }, offscreen, V::Proceed, 0, "" },
+        { { "/p/missing.tsp" }, x11, V::Refuse, 1, "" },
+    };
+    for (const auto& c : cases) {
+        const ProgramStart s = ProgramStart::decide(c.args, c.env, fakeDisk());
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(s.verdict, c.verdict) << name;
+        EXPECT_EQ(s.exitCode, c.exitCode) << name;
+        EXPECT_EQ(s.platforms, c.platforms) << name;
+        if (c.verdict == V::Refuse && c.args.value(0) != "/p/missing.tsp")
+            EXPECT_EQ(s.message, ProgramStart::noScreenText()) << name;
+    }
 }

@@ -40,10 +40,11 @@ public:
         return run(line);
     }
     void newProjectTemplate() override { calls << QStringLiteral("newProjectTemplate"); }
-    void selectProject(const QString& params, const QString& folder, bool checkUpdate) override
+    bool selectProject(const QString& params, const QString& folder, bool checkUpdate) override
     {
         calls << QStringLiteral("selectProject ") + params + QStringLiteral(" ") + folder
                 + (checkUpdate ? QStringLiteral(" update") : QString());
+        return true;
     }
     bool saveProject() override
     {

@@ -197,19 +197,23 @@ TEST(MainWindow, ChooserFormsEndTheProgramAfterTheChooser)
     EXPECT_EQ(w.exitCode(), CommandLineRun::ExitOk);
 }
 
-// Without the template gallery the template form has nothing to show: it says which
-// feature is missing and ends with its status instead of leaving an empty window open.
-TEST(MainWindow, TemplateFormWithoutTheGalleryEndsSayingSo)
+// "TEMPLATE" opens the template window with no template chosen; cancelled, the program
+// stays open on its home page.
+TEST(MainWindow, TemplateFormOpensTheTemplateWindowAndStaysOpen)
 {
     testsupport::ScopedFolders folders;
     plat::ScopedScriptedUi ui;
+    ui->answerDialog("TTemplateList", {});
     MainWindow w({ "TEMPLATE" });
     w.show();
-    ASSERT_TRUE(waitForClose(w));
-    EXPECT_EQ(w.exitCode(), CommandLineRun::ExitNotAvailable);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui->allAnswered(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(ui->questions().size(), size_t(1));
-    EXPECT_TRUE(ui->questions().front().text.contains(ManagerRuns::notAvailableText()));
-    EXPECT_TRUE(ui->questions().front().text.contains("TEMPLATE"));
+    EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Dialog);
+    EXPECT_EQ(ui->questions().front().inputs.value("templateFile").toString(), QString());
+    EXPECT_TRUE(ui->failures().isEmpty());
+    w.close();
 }
 
 TEST(MainWindow, TheSplashStaysUntilTheStartUpIsDone)

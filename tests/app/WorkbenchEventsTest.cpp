@@ -186,6 +186,65 @@ TEST(WorkbenchEvents, PlusAndMinusChangeEveryRuleAndMarkTheProjectModified)
     EXPECT_TRUE(w.ListRegole->GetChecked(1));
 }
 
+// A key update that walks the destination asks the window whether its keys are keys of the
+// destination's field list; one with secondary key pairs, or walking the origin, does not ask.
+TEST(WorkbenchEvents, AKeyUpdateAsksWhetherItsKeysAreTheDestinationsKeys)
+{
+    struct Case {
+        const char* keys;
+        const char* pairs;
+        bool originLoop;
+        bool asked;
+        bool asIndex;
+    } const cases[] = {
+        { "ID", " ", false, true, true },
+        { "NOME", " ", false, true, false },
+        { "ID;NOME", "2", false, true, false },
+        { "NOME;ID", " ", false, true, false },
+        { "ID", "ID -> ID", false, false, false },
+        { "ID", " ", true, false, false },
+    };
+    Workbench b;
+    MainWindow& w = b.w;
+    ASSERT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
+    auto windowAnswer = w.ImportManager1->OnCheckUpdateIndexKey;
+    ASSERT_TRUE(windowAnswer);
+    int keyRule = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " / " + c.pairs);
+        bool asked = false;
+        bool answer = false;
+        QString askedKeys;
+        w.ImportManager1->OnCheckUpdateIndexKey
+            = [&](QObject* sender, const QString& keys, bool& asIndex) {
+                  asked = true;
+                  askedKeys = keys;
+                  EXPECT_TRUE(asIndex) << "the run asks with the flag set";
+                  windowAnswer(sender, keys, asIndex);
+                  answer = asIndex;
+              };
+        ruleparams::KeyUpdateParams key;
+        key.originKeys = QString::fromLatin1(c.keys).split(QLatin1Char(';'));
+        key.destinationKeys = key.originKeys;
+        key.originLoop = c.originLoop;
+        if (keyRule == 0)
+            keyRule = w.ImportManager1->AddRegolaAvanzata(TTipoRegola(RuleKind::KeyUpdate),
+                QString::fromLatin1(c.pairs), QStringLiteral(" "), key.encode(), plat::TColor(0),
+                0);
+        else
+            w.ImportManager1->UpdateRegola(keyRule, TTipoRegola(RuleKind::KeyUpdate),
+                QString::fromLatin1(c.pairs), QStringLiteral(" "), key.encode(), plat::TColor(0));
+        ASSERT_GT(keyRule, 0);
+        QTest::mouseClick(w.startButton(), Qt::LeftButton);
+        ASSERT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
+        EXPECT_EQ(asked, c.asked);
+        if (c.asked) {
+            EXPECT_EQ(askedKeys, QString::fromLatin1(c.keys));
+            EXPECT_EQ(answer, c.asIndex);
+        }
+    }
+}
+
 TEST(WorkbenchEvents, DotsAndDemoMaskChangeWhatTheGridShowsNotTheOrigin)
 {
     Workbench b;

@@ -201,7 +201,7 @@ TEST_P(CheckTypeCampiMatrix, FieldForm)
         s.setAsVariant(c.srcValue);
     if (!c.dstValue.isNull())
         d.setAsVariant(c.dstValue);
-    pm.CheckTypeCampi(c.trim, c.before, c.after, d, s, QString::fromUtf8(c.pattern));
+    writer().CheckTypeCampi(c.trim, c.before, c.after, d, s, QString::fromUtf8(c.pattern));
     EXPECT_EQ(shown(d), QString::fromUtf8(c.expected));
     if (*c.logged) {
         ASSERT_EQ(lines().size(), 1);
@@ -228,7 +228,7 @@ TEST_P(CheckTypeCampiMatrix, VariantFormGivesWhatTheFieldFormAssigns)
     }
     const QString targetBefore = shown(d);
     QVariant result = v.AsVariant();
-    pm.CheckTypeCampi(result, c.trim, c.before, c.after, d, s, QString::fromUtf8(c.pattern));
+    writer().CheckTypeCampi(result, c.trim, c.before, c.after, d, s, QString::fromUtf8(c.pattern));
     v.setAsVariant(result);
     EXPECT_EQ(shown(v), QString::fromUtf8(c.expected));
     EXPECT_EQ(shown(d), targetBefore) << "the variant form writes no field";
@@ -251,17 +251,17 @@ TEST_F(CheckTypeCampi, InvalidDateLineNamesPhaseRecordAndText)
     for (int i = 0; i < 3; ++i)
         org->AppendRecord({ i });
     org->setRecNo(3);
-    pm.RunOrgDataSet = org.get();
+    rec.orgDs = org.get();
     auto t = table({ { "S", FieldType::ftString, 20 }, { "D", FieldType::ftDate } });
     t->FieldByName("S")->setAsString("abc");
-    pm.CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
     ASSERT_EQ(lines().size(), 1);
     EXPECT_EQ(lines()[0], QStringLiteral("[E50]Record [Org.P1].(3) abc Data non valida: D"));
 
     t->FieldByName("S")->setAsString("n/a");
     t->FieldByName("D")->setAsString("");
     auto n = table({ { "N", FieldType::ftFloat } });
-    pm.CheckTypeCampi(false, false, false, *n->FieldByName("N"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(false, false, false, *n->FieldByName("N"), *t->FieldByName("S"), "");
     ASSERT_EQ(lines().size(), 2);
     EXPECT_EQ(lines()[1], QStringLiteral("[E51]Record [Org.P1].(3) n/a Numero non valido: N"));
 }
@@ -271,12 +271,12 @@ TEST_F(CheckTypeCampi, SilentOrWithoutLogNothingIsWrittenNorLogged)
     auto t = table({ { "S", FieldType::ftString, 20 }, { "D", FieldType::ftDate } });
     t->FieldByName("S")->setAsString("abc");
     pm.SetImportazioneHide(true);
-    pm.CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_TRUE(t->FieldByName("D")->IsNull());
     pm.SetImportazioneHide(false);
     pm.MemoInfo = nullptr;
-    pm.CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
     EXPECT_TRUE(t->FieldByName("D")->IsNull());
 }
 
@@ -287,9 +287,11 @@ TEST_F(CheckTypeCampi, OnlyAnAssignmentOpensTheTargetForEditing)
     src->Post();
     auto dst = table({ { "B", FieldType::ftBlob }, { "T", FieldType::ftString, 10 } });
     dst->Post();
-    pm.CheckTypeCampi(false, false, false, *dst->FieldByName("B"), *src->FieldByName("S"), "");
+    writer().CheckTypeCampi(
+        false, false, false, *dst->FieldByName("B"), *src->FieldByName("S"), "");
     EXPECT_EQ(dst->State(), plat::dsBrowse);
-    pm.CheckTypeCampi(false, false, false, *dst->FieldByName("T"), *src->FieldByName("S"), "");
+    writer().CheckTypeCampi(
+        false, false, false, *dst->FieldByName("T"), *src->FieldByName("S"), "");
     EXPECT_EQ(dst->State(), plat::dsEdit);
     EXPECT_EQ(dst->FieldByName("T")->AsString(), "abc");
 }
@@ -299,10 +301,12 @@ TEST_F(CheckTypeCampi, VariantFormKeepsTheCallersValueAndGivesDatesAsDates)
     auto t = table({ { "S", FieldType::ftString, 30 }, { "D", FieldType::ftDateTime } });
     t->FieldByName("S")->setAsString("nope");
     QVariant result(QStringLiteral("before"));
-    pm.CheckTypeCampi(result, false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(
+        result, false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
     EXPECT_EQ(result, QVariant(QStringLiteral("before")));
     t->FieldByName("S")->setAsString("05/03/2024 10:30");
-    pm.CheckTypeCampi(result, false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(
+        result, false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
     EXPECT_EQ(result.typeId(), QMetaType::QDateTime);
     EXPECT_EQ(result.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
     EXPECT_TRUE(t->FieldByName("D")->IsNull());
@@ -315,7 +319,7 @@ TEST_F(CheckTypeCampi, SettingsAreReadNotChanged)
     const plat::FormatSettings before = pm.FormatSettingOrigine;
     auto t = table({ { "S", FieldType::ftString, 30 }, { "N", FieldType::ftFloat } });
     t->FieldByName("S")->setAsString("-1,234.5");
-    pm.CheckTypeCampi(false, false, false, *t->FieldByName("N"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(false, false, false, *t->FieldByName("N"), *t->FieldByName("S"), "");
     EXPECT_DOUBLE_EQ(t->FieldByName("N")->AsFloat(), -1234.5);
     EXPECT_EQ(pm.FormatSettingOrigine.thousandSeparator, before.thousandSeparator);
     EXPECT_EQ(pm.FormatSettingOrigine.decimalSeparator, before.decimalSeparator);
@@ -326,8 +330,8 @@ TEST_F(CheckTypeCampi, PatternThatDoesNotFitTheValueRaises)
 {
     auto t = table({ { "S", FieldType::ftFloat }, { "T", FieldType::ftString, 10 } });
     t->FieldByName("S")->setAsFloat(1.5);
-    EXPECT_THROW(
-        pm.CheckTypeCampi(false, false, false, *t->FieldByName("T"), *t->FieldByName("S"), "%d"),
+    EXPECT_THROW(writer().CheckTypeCampi(
+                     false, false, false, *t->FieldByName("T"), *t->FieldByName("S"), "%d"),
         plat::ConvertError);
     EXPECT_TRUE(t->FieldByName("T")->IsNull());
 }

@@ -154,28 +154,28 @@ protected:
         auto t = table({ { "F", c.type, c.type == FieldType::ftString ? 20 : 0 } });
         if (!c.value.isNull())
             t->FieldByName("F")->setAsVariant(c.value);
-        pm.RunOrgDataSet = t.get();
-        pm.RunDestDataSet = t.get();
+        rec.orgDs = t.get();
+        rec.destDs = t.get();
         const QString op = QString::fromUtf8(c.operand);
         bool anywhere = c.test == Cond::ContentAnywhere;
         switch (c.test) {
         case Cond::Content:
         case Cond::ContentAnywhere:
-            return pm.VerificaContenutoCampoOrigine("F", cond, anywhere);
+            return writer().VerificaContenutoCampoOrigine("F", cond, anywhere);
         case Cond::TextOrg:
-            return pm.VerificaStringaCampoOrigine(op, "F", cond);
+            return writer().VerificaStringaCampoOrigine(op, "F", cond);
         case Cond::TextDest:
-            return pm.VerificaStringaCampoDest(op, "F", cond, nullptr);
+            return writer().VerificaStringaCampoDest(op, "F", cond, nullptr);
         case Cond::NumOrg:
-            return pm.VerificaNumeriCampoOrigine(op, "F", cond);
+            return writer().VerificaNumeriCampoOrigine(op, "F", cond);
         case Cond::NumDest:
-            return pm.VerificaNumeriCampoDest(op, "F", cond, t.get());
+            return writer().VerificaNumeriCampoDest(op, "F", cond, t.get());
         case Cond::Date:
             return c.value.isNull() || c.type != FieldType::ftDateTime
-                ? pm.VerificaDataCampoOrigine(op, "F", cond)
-                : pm.VerificaDataCampoDest(op, "F", cond, nullptr);
+                ? writer().VerificaDataCampoOrigine(op, "F", cond)
+                : writer().VerificaDataCampoDest(op, "F", cond, nullptr);
         case Cond::Bool:
-            return pm.VerificaBoolCampoDest(op, "F", cond, nullptr);
+            return writer().VerificaBoolCampoDest(op, "F", cond, nullptr);
         }
         return false;
     }
@@ -212,14 +212,14 @@ TEST_F(ConditionTexts, ARecognisedCodeLosesItsTilde)
 {
     auto t = table({ { "F", FieldType::ftString, 10 } });
     t->FieldByName("F")->setAsString("abc");
-    pm.RunOrgDataSet = t.get();
-    pm.RunDestDataSet = t.get();
+    rec.orgDs = t.get();
+    rec.destDs = t.get();
     QString cond = QStringLiteral("~6");
-    pm.VerificaStringaCampoOrigine("b", "F", cond);
+    writer().VerificaStringaCampoOrigine("b", "F", cond);
     EXPECT_EQ(cond, "6");
     cond = QStringLiteral("~x");
     bool anywhere = false;
-    pm.VerificaContenutoCampoOrigine("F", cond, anywhere);
+    writer().VerificaContenutoCampoOrigine("F", cond, anywhere);
     EXPECT_EQ(cond, "~x");
 }
 
@@ -228,15 +228,15 @@ TEST_F(ConditionTexts, ConversionsThatFailReachTheCaller)
     auto t = table({ { "F", FieldType::ftInteger }, { "S", FieldType::ftString, 10 } });
     t->FieldByName("F")->setAsInteger(3);
     t->FieldByName("S")->setAsString("abcd");
-    pm.RunOrgDataSet = t.get();
+    rec.orgDs = t.get();
     QString cond = QStringLiteral("~1");
-    EXPECT_THROW(pm.VerificaNumeriCampoOrigine("", "F", cond), plat::ConvertError);
+    EXPECT_THROW(writer().VerificaNumeriCampoOrigine("", "F", cond), plat::ConvertError);
     cond = QStringLiteral("~5a");
-    EXPECT_THROW(pm.VerificaNumeriCampoOrigine("1", "F", cond), plat::ConvertError);
+    EXPECT_THROW(writer().VerificaNumeriCampoOrigine("1", "F", cond), plat::ConvertError);
     cond = QStringLiteral("~12");
-    EXPECT_THROW(pm.VerificaStringaCampoOrigine("three", "S", cond), plat::ConvertError);
+    EXPECT_THROW(writer().VerificaStringaCampoOrigine("three", "S", cond), plat::ConvertError);
     cond = QStringLiteral("~5");
-    EXPECT_THROW(pm.VerificaStringaCampoOrigine("x", "MISSING", cond), plat::DataSetError);
+    EXPECT_THROW(writer().VerificaStringaCampoOrigine("x", "MISSING", cond), plat::DataSetError);
 }
 
 TEST_F(ConditionTexts, RangesIncludeTheirBounds)
@@ -244,14 +244,14 @@ TEST_F(ConditionTexts, RangesIncludeTheirBounds)
     auto t = table({ { "N", FieldType::ftFloat }, { "D", FieldType::ftDate } });
     t->FieldByName("N")->setAsFloat(10);
     t->FieldByName("D")->setAsDate(QDate(2024, 1, 31));
-    pm.RunOrgDataSet = t.get();
+    rec.orgDs = t.get();
     auto inside = [&](const char* field, const QString& low, const QString& high, bool date) {
         QString lo = QStringLiteral("~6"), hi = QStringLiteral("~7");
         if (date)
-            return pm.VerificaDataCampoOrigine(low, field, lo)
-                && pm.VerificaDataCampoOrigine(high, field, hi);
-        return pm.VerificaNumeriCampoOrigine(low, field, lo)
-            && pm.VerificaNumeriCampoOrigine(high, field, hi);
+            return writer().VerificaDataCampoOrigine(low, field, lo)
+                && writer().VerificaDataCampoOrigine(high, field, hi);
+        return writer().VerificaNumeriCampoOrigine(low, field, lo)
+            && writer().VerificaNumeriCampoOrigine(high, field, hi);
     };
     EXPECT_TRUE(inside("N", "10", "20", false));
     EXPECT_TRUE(inside("N", "0", "10", false));

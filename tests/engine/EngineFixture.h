@@ -2,6 +2,7 @@
 // What the engine tests share: pinned format settings (program-wide and the run's), a
 // project with a run log, and one-row memory tables with the fields a test names.
 
+#include "engine/core/RuleWriter.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
@@ -60,6 +61,7 @@ protected:
         pm.DateSettingStorage = runSettings();
         pm.MemoInfo = &log;
         pm.RunPhaseName = QStringLiteral("P1");
+        rec.phase = QStringLiteral("P1");
     }
     void TearDown() override
     {
@@ -68,7 +70,11 @@ protected:
     }
     QStringList lines() const { return log.FullList(); }
 
+    // The rule writers on the test's records.
+    RuleWriter writer() { return RuleWriter(pm, rec); }
+
     TImportManager pm;
+    RunRecords rec;
     TMemoReport log;
 
 private:

@@ -25,8 +25,8 @@ protected:
         org = table({ { "CODE", FieldType::ftString, 20 }, { "N", FieldType::ftInteger },
             { "R", FieldType::ftFloat }, { "WHEN", FieldType::ftDateTime },
             { "OK", FieldType::ftBoolean } });
-        pm.RunOrgDataSet = org.get();
-        pm.RunDestDataSet = dest.get();
+        rec.orgDs = org.get();
+        rec.destDs = dest.get();
     }
     plat::Field& f(const char* name) { return *dest->FieldByName(name); }
 
@@ -71,7 +71,7 @@ TEST_F(FieldWrites, SetTextByCategory)
         dest->Cancel();
         dest->Append();
         log.ClearR();
-        pm.SetText(f(c.field), QString::fromUtf8(c.text), 0);
+        writer().SetText(f(c.field), QString::fromUtf8(c.text), 0);
         EXPECT_EQ(shown(f(c.field)), QString::fromUtf8(c.expected)) << c.field << " <- " << c.text;
         EXPECT_EQ(!lines().isEmpty(), c.logged) << c.field << " <- " << c.text;
     }
@@ -81,51 +81,51 @@ TEST_F(FieldWrites, SetTextReadsDatesWithTheStorageSettings)
 {
     pm.FormatSettingOrigine.dateSeparator = QLatin1Char('-');
     pm.FormatSettingOrigine.shortDateFormat = QStringLiteral("yyyy-mm-dd");
-    pm.SetText(f("D"), "05/03/2024", 0);
+    writer().SetText(f("D"), "05/03/2024", 0);
     EXPECT_EQ(f("D").AsDate(), QDate(2024, 3, 5));
 }
 
 TEST_F(FieldWrites, SetTextDateModes)
 {
     const int year = QDate::currentDate().year();
-    pm.SetText(f("DT"), "ignored", 2);
+    writer().SetText(f("DT"), "ignored", 2);
     EXPECT_EQ(f("DT").AsDateTime(), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
-    pm.SetText(f("DT"), "ignored", 3);
+    writer().SetText(f("DT"), "ignored", 3);
     EXPECT_EQ(f("DT").AsDateTime(), QDateTime(QDate(year, 12, 31), QTime(0, 0)));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    pm.SetText(f("DT"), "", 1);
+    writer().SetText(f("DT"), "", 1);
     EXPECT_GE(f("DT").AsDateTime(), before);
     EXPECT_LE(f("DT").AsDateTime(), QDateTime::currentDateTime().addSecs(1));
 }
 
 TEST_F(FieldWrites, SetValoreByCategory)
 {
-    pm.SetValore(f("S"), 2.5);
+    writer().SetValore(f("S"), 2.5);
     EXPECT_EQ(f("S").AsString(), "2,5");
-    pm.SetValore(f("I"), 2.9);
+    writer().SetValore(f("I"), 2.9);
     EXPECT_EQ(f("I").AsInteger(), 2);
-    pm.SetValore(f("I"), -2.9);
+    writer().SetValore(f("I"), -2.9);
     EXPECT_EQ(f("I").AsInteger(), -2);
-    pm.SetValore(f("SG"), 2.5);
+    writer().SetValore(f("SG"), 2.5);
     EXPECT_DOUBLE_EQ(f("SG").AsFloat(), 2.5);
-    pm.SetValore(f("B"), 1.7);
+    writer().SetValore(f("B"), 1.7);
     EXPECT_TRUE(f("B").AsBoolean());
-    pm.SetValore(f("B"), 2.0);
+    writer().SetValore(f("B"), 2.0);
     EXPECT_FALSE(f("B").AsBoolean());
-    pm.SetValore(f("D"), 45000.0);
+    writer().SetValore(f("D"), 45000.0);
     EXPECT_TRUE(f("D").IsNull());
-    pm.SetValore(f("F"), -0.125);
+    writer().SetValore(f("F"), -0.125);
     EXPECT_DOUBLE_EQ(f("F").AsFloat(), -0.125);
 
-    pm.SetValore(f("S"), 7);
+    writer().SetValore(f("S"), 7);
     EXPECT_EQ(f("S").AsString(), "7");
-    pm.SetValore(f("L"), -7);
+    writer().SetValore(f("L"), -7);
     EXPECT_EQ(f("L").AsLargeInt(), -7);
-    pm.SetValore(f("B"), 1);
+    writer().SetValore(f("B"), 1);
     EXPECT_TRUE(f("B").AsBoolean());
-    pm.SetValore(f("F"), 3);
+    writer().SetValore(f("F"), 3);
     EXPECT_DOUBLE_EQ(f("F").AsFloat(), 3.0);
-    pm.SetValore(f("D"), 3);
+    writer().SetValore(f("D"), 3);
     EXPECT_TRUE(f("D").IsNull());
 }
 
@@ -150,11 +150,11 @@ TEST_F(FieldWrites, WriteValDestByCategory)
         dest->Cancel();
         dest->Append();
         log.ClearR();
-        pm.WriteValDest(QString::fromLatin1(c.field), QString::fromUtf8(c.text));
+        writer().WriteValDest(QString::fromLatin1(c.field), QString::fromUtf8(c.text));
         EXPECT_EQ(shown(f(c.field)), QString::fromUtf8(c.expected)) << c.field << " <- " << c.text;
         EXPECT_EQ(!lines().isEmpty(), c.logged) << c.field << " <- " << c.text;
     }
-    EXPECT_THROW(pm.WriteValDest("NOPE", "x"), plat::DataSetError);
+    EXPECT_THROW(writer().WriteValDest("NOPE", "x"), plat::DataSetError);
 }
 
 TEST_F(FieldWrites, WriteFieldDestConvertsByBothCategories)
@@ -190,7 +190,7 @@ TEST_F(FieldWrites, WriteFieldDestConvertsByBothCategories)
         dest->Cancel();
         dest->Append();
         QString ref = QStringLiteral("~") + QString::fromLatin1(c.origin);
-        pm.WriteFieldDest(QString::fromLatin1(c.dest), ref);
+        writer().WriteFieldDest(QString::fromLatin1(c.dest), ref);
         EXPECT_EQ(ref, QString::fromLatin1(c.origin)) << "the caller's text loses its ~";
         EXPECT_EQ(shown(f(c.dest)), QString::fromLatin1(c.expected))
             << c.dest << " <- " << c.origin;
@@ -201,11 +201,11 @@ TEST_F(FieldWrites, WriteFieldDestTextIntoDateAndBoolean)
 {
     org->FieldByName("CODE")->setAsString("05/03/2024");
     QString ref = QStringLiteral("~CODE");
-    pm.WriteFieldDest("D", ref);
+    writer().WriteFieldDest("D", ref);
     EXPECT_EQ(f("D").AsDate(), QDate(2024, 3, 5));
     org->FieldByName("CODE")->setAsString("si");
     ref = QStringLiteral("~CODE");
-    pm.WriteFieldDest("B", ref);
+    writer().WriteFieldDest("B", ref);
     EXPECT_TRUE(f("B").AsBoolean());
 }
 

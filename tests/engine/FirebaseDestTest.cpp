@@ -2,8 +2,8 @@
 // small server in the test that answers the identity and realtime-database calls with real
 // JSON): the sign-in is checked and its failure logged, pushes and deletes go through the
 // worker threads, and the refusals they meet are logged with the record.
-#include "common/HttpPeer.h"
 #include "EngineFixture.h"
+#include "common/HttpPeer.h"
 
 #include "endpoints/core/TImporter.h"
 #include "web/core/FirebaseNodePath.h"
@@ -52,7 +52,7 @@ protected:
         record->FieldByName("ID")->setAsInteger(7);
         record->FieldByName("CITY")->setAsString(QStringLiteral("a/b"));
         record->Post();
-        pm.RunOrgDataSet = record.get();
+        rec.orgDs = record.get();
     }
     void TearDown() override
     {
@@ -93,11 +93,11 @@ TEST_F(FirebaseDest, FailedSignInIsLoggedAndPushAndDeleteAreRefusedPerRecord)
     ASSERT_EQ(signIn.size(), 1);
     EXPECT_TRUE(signIn[0].contains("INVALID_PASSWORD"));
 
-    const FirebaseNodePath node = pm.FirebaseNode(record.get(), record.get());
+    const FirebaseNodePath node = writer().FirebaseNode(record.get(), record.get());
     EXPECT_EQ(node.segments(), (QStringList { QStringLiteral("shops"), QStringLiteral("a/b") }));
 
     QString result = QStringLiteral("stale");
-    EXPECT_TRUE(pm.WriteFirebase(3, node, result, {}, record.get(), record.get()));
+    EXPECT_TRUE(pm.WriteFirebase(3, node, result, {}, record.get(), record.get(), &rec));
     EXPECT_TRUE(result.isEmpty());
     EXPECT_TRUE(pm.DeleteFirebase(4, node, result, {}, record.get(), record.get()));
     ASSERT_TRUE(pm.WaitAllThreads());

@@ -102,16 +102,16 @@ TEST(GetOrgDestFieldName, FindsTheMarkerAnywhere)
 
 TEST(FormatOf, TakesTheFirstTokenAndReadsZeroAsNone)
 {
-    EXPECT_EQ(TImportManager::FormatOf(QStringLiteral("%s-%s\u0005"
-                                                      "1\u0005")),
+    EXPECT_EQ(RuleWriter::FormatOf(QStringLiteral("%s-%s\u0005"
+                                                  "1\u0005")),
         "%s-%s");
-    EXPECT_EQ(TImportManager::FormatOf(QStringLiteral("\u0005\u0005%d\u0005")), "%d");
-    EXPECT_EQ(TImportManager::FormatOf(QStringLiteral("0\u0005"
-                                                      "1\u0005")),
+    EXPECT_EQ(RuleWriter::FormatOf(QStringLiteral("\u0005\u0005%d\u0005")), "%d");
+    EXPECT_EQ(RuleWriter::FormatOf(QStringLiteral("0\u0005"
+                                                  "1\u0005")),
         "");
-    EXPECT_EQ(TImportManager::FormatOf(QStringLiteral("0")), "");
-    EXPECT_EQ(TImportManager::FormatOf(QStringLiteral(" \u0005")), "");
-    EXPECT_EQ(TImportManager::FormatOf(QString()), "");
+    EXPECT_EQ(RuleWriter::FormatOf(QStringLiteral("0")), "");
+    EXPECT_EQ(RuleWriter::FormatOf(QStringLiteral(" \u0005")), "");
+    EXPECT_EQ(RuleWriter::FormatOf(QString()), "");
 }
 
 class Formatting : public EngineTest {
@@ -146,7 +146,7 @@ protected:
     }
     QString fmt(const QString& format, const QStringList& names, bool trim = false)
     {
-        return pm.getFormattazione(format, names, org.get(), dest.get(), trim);
+        return writer().getFormattazione(format, names, org.get(), dest.get(), trim);
     }
     QString fmt(const QString& format, std::initializer_list<QString> names, bool trim = false)
     {
@@ -197,7 +197,7 @@ TEST_F(Formatting, NamesAreFieldsReferencesOrLiterals)
     EXPECT_EQ(fmt("%d|%.2f|%s", { "N", "X", "B" }), "-42|2,50|True");
     EXPECT_EQ(fmt("0", { "N", "X", "B" }), "-422,5True");
     EXPECT_EQ(fmt("%d", { "dest.(I)" }), "5");
-    EXPECT_EQ(pm.getFormattazioneS("%.1f", "dest.(I)", org.get(), dest.get(), false), "5,0");
+    EXPECT_EQ(writer().getFormattazioneS("%.1f", "dest.(I)", org.get(), dest.get(), false), "5,0");
 }
 
 TEST_F(Formatting, DatesFollowTheOriginSettingsAndKeepTheirTime)
@@ -217,8 +217,9 @@ TEST_F(Formatting, TheFormatTextIsNotChanged)
                                         "1\u0005"
                                         "0\u0005");
     QString copy = text;
-    EXPECT_EQ(pm.getFormattazione(copy, QStringList { QStringLiteral("F1"), QStringLiteral("F2") },
-                  org.get(), dest.get(), false),
+    EXPECT_EQ(
+        writer().getFormattazione(copy, QStringList { QStringLiteral("F1"), QStringLiteral("F2") },
+            org.get(), dest.get(), false),
         "v1+v2");
     EXPECT_EQ(copy, text);
 }
@@ -248,20 +249,19 @@ TEST_F(Formatting, SubRulesChangeOriginTexts)
     const TImportManager::TSubRuleHook upper = [](const QVariant& v, const QString& name) {
         return QVariant(v.toString().toUpper() + QLatin1Char('@') + name);
     };
-    EXPECT_EQ(pm.getFormattazione(
+    EXPECT_EQ(writer().getFormattazione(
                   "0", QStringList { "F1", "-", "dest.(T)" }, org.get(), dest.get(), true, upper),
         "V1@F1-dst");
 }
 
 TEST_F(Formatting, ResolvedNamesFormatEveryRecordWithoutLookups)
 {
-    const auto parts
-        = TImportManager::ResolveFormatSlots({ "F1", ":", "N" }, org.get(), dest.get());
+    const auto parts = RuleWriter::ResolveFormatSlots({ "F1", ":", "N" }, org.get(), dest.get());
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[0].kind, TImportManager::FormatSlot::OrgField);
-    EXPECT_EQ(parts[1].kind, TImportManager::FormatSlot::Literal);
-    EXPECT_EQ(pm.FormatSlots(QString(), parts, false, false), "v1:-42");
+    EXPECT_EQ(parts[0].kind, FormatSlot::OrgField);
+    EXPECT_EQ(parts[1].kind, FormatSlot::Literal);
+    EXPECT_EQ(writer().FormatSlots(QString(), parts, false, false), "v1:-42");
     org->FieldByName("F1")->setAsString("w");
     org->FieldByName("N")->setAsInteger(7);
-    EXPECT_EQ(pm.FormatSlots(QString(), parts, false, false), "w:7");
+    EXPECT_EQ(writer().FormatSlots(QString(), parts, false, false), "w:7");
 }

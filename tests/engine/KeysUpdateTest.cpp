@@ -123,11 +123,11 @@ class KeysUpdate : public enginetest::EngineTest,
 // The record loop's use of the three flags in the origin loop: delete (mode 3), update
 // (only empty fields with onlyEmpty), append, or skip.
 void runOriginLoop(
-    TImportManager& pm, plat::DataSet& org, plat::DataSet& dest, const QString& parametri)
+    RuleWriter writer, plat::DataSet& org, plat::DataSet& dest, const QString& parametri)
 {
     for (org.First(); !org.Eof(); org.Next()) {
         bool found = false, append = false, onlyEmpty = false;
-        const bool act = pm.CheckRegolaUpdate(
+        const bool act = writer.CheckRegolaUpdate(
             &dest, QStringLiteral(" "), QStringLiteral(" "), parametri, found, append, onlyEmpty);
         const int mode = plat::tokenAt(parametri, QChar(0x0004), 3).toInt();
         if (act && mode == 3) {
@@ -176,9 +176,9 @@ TEST_P(KeysUpdate, FourModesInTheOriginLoop)
         auto org = memRows({ { QStringLiteral("a1"), QStringLiteral("New1") },
             { QStringLiteral("B2"), QStringLiteral("New2") },
             { QStringLiteral("Z9"), QStringLiteral("NewZ") } });
-        pm.RunOrgDataSet = org.get();
-        pm.RunDestDataSet = dest;
-        runOriginLoop(pm, *org, *dest,
+        rec.orgDs = org.get();
+        rec.destDs = dest;
+        runOriginLoop(writer(), *org, *dest,
             params({ QStringLiteral("CODE"), QStringLiteral("CODE"), QString::fromUtf8(c.mode),
                 QString::fromUtf8(c.append), QStringLiteral("1"), QStringLiteral("0") }));
         // What the database holds, read again.
@@ -207,15 +207,15 @@ TEST_P(KeysUpdate, UpdateAndDeleteInTheDestinationLoop)
         auto org = memRows({ { QStringLiteral("a1"), QStringLiteral("New1") },
             { QStringLiteral("B2"), QStringLiteral("New2") },
             { QStringLiteral("Z9"), QStringLiteral("NewZ") } });
-        pm.RunOrgDataSet = org.get();
-        pm.RunDestDataSet = dest;
+        rec.orgDs = org.get();
+        rec.destDs = dest;
         const QString p
             = params({ QStringLiteral("CODE"), QStringLiteral("CODE"), QString::fromUtf8(c.mode),
                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") });
         dest->First();
         while (!dest->Eof()) {
             bool found = false, append = false, onlyEmpty = false;
-            const bool act = pm.CheckRegolaUpdate(
+            const bool act = writer().CheckRegolaUpdate(
                 dest, QString(), QStringLiteral(" "), p, found, append, onlyEmpty);
             EXPECT_FALSE(append);
             if (act && c.mode[0] == '3') {
@@ -242,7 +242,7 @@ protected:
     bool check(plat::DataSet* target, const QString& origine, const QStringList& tokens)
     {
         found = append = onlyEmpty = false;
-        return pm.CheckRegolaUpdate(
+        return writer().CheckRegolaUpdate(
             target, origine, QStringLiteral(" "), params(tokens), found, append, onlyEmpty);
     }
     bool found = false, append = false, onlyEmpty = false;
@@ -252,8 +252,8 @@ TEST_F(Keys, AbsentKeyIsNotSearchedAndAppendsWhenAsked)
 {
     auto dest = memRows({ { QStringLiteral("A1"), {} } });
     auto org = memRows({ { QString(), QStringLiteral("x") } });
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     EXPECT_FALSE(check(dest.get(), QStringLiteral(" "),
         { QStringLiteral("CODE"), QStringLiteral("CODE"), QStringLiteral("0"), QStringLiteral("1"),
             QStringLiteral("1"), QStringLiteral("0") }));
@@ -274,8 +274,8 @@ TEST_F(Keys, CompositeKeysUseEveryValueInOrder)
     org->FieldByName(QStringLiteral("O1"))->setAsString(QStringLiteral("a"));
     org->FieldByName(QStringLiteral("O2"))->setAsString(QStringLiteral("3"));
     org->Post();
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     const QStringList tokens = { QStringLiteral("O1") + S1 + QStringLiteral("O2"),
         QStringLiteral("K1") + S1 + QStringLiteral("K2"), QStringLiteral("1"), QStringLiteral("0"),
         QStringLiteral("1"), QStringLiteral("0") };
@@ -298,8 +298,8 @@ TEST_F(Keys, DestinationLoopSubstringSearchStaysOnTheMatch)
         { QStringLiteral("A-123-B"), QStringLiteral("match") },
         { QStringLiteral("123"), QStringLiteral("later") } });
     auto dest = memRows({ { QStringLiteral("123"), {} } });
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     EXPECT_TRUE(check(dest.get(), QStringLiteral(" "),
         { QStringLiteral("CODE"), QStringLiteral("CODE"), QStringLiteral("0"), QStringLiteral("0"),
             QStringLiteral("0"), QStringLiteral("1") }));
@@ -319,8 +319,8 @@ TEST_F(Keys, SecondaryLinksWhenTheKeyMisses)
         { QStringLiteral("PARTITAIVA"), FieldType::ftWideString, 11 } });
     dest->Cancel();
     dest->AppendRecord({ QStringLiteral("ZZ"), QVariant(), QStringLiteral("it222") });
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     const QString links = QStringLiteral("CODFISC -> CF") + S1 + QStringLiteral("PIVA->PARTITAIVA");
     const struct {
         const char* mode;
@@ -359,13 +359,13 @@ TEST_F(Keys, EmptyModeTokenShiftsTheLaterTokens)
 {
     auto dest = memRows({ { QStringLiteral("A1"), {} } });
     auto org = memRows({ { QStringLiteral("A1"), QStringLiteral("x") } });
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     // "CODE" U+0004 "CODE" U+0004 U+0004 "1" ...: the append token becomes the mode (1).
     found = append = onlyEmpty = false;
     const QString p = QStringLiteral("CODE") + S4 + QStringLiteral("CODE") + S4 + S4
         + QStringLiteral("1") + S4 + QStringLiteral("1") + S4;
-    EXPECT_TRUE(pm.CheckRegolaUpdate(
+    EXPECT_TRUE(writer().CheckRegolaUpdate(
         dest.get(), QString(), QStringLiteral(" "), p, found, append, onlyEmpty));
     // Four tokens: the origin-loop token is missing, so the destination loop ran.
     EXPECT_TRUE(found);

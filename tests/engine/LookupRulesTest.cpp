@@ -55,8 +55,8 @@ protected:
         dest = enginetest::table({ { QStringLiteral("P"), FieldType::ftWideString, 10 },
             { QStringLiteral("N"), FieldType::ftWideString, 20 },
             { QStringLiteral("N2"), FieldType::ftWideString, 20 } });
-        pm.RunOrgDataSet = origin.get();
-        pm.RunDestDataSet = dest.get();
+        rec.orgDs = origin.get();
+        rec.destDs = dest.get();
     }
     void TearDown() override
     {
@@ -100,7 +100,7 @@ protected:
 TEST_F(LookupRules, CompositeKeysFindTheRecordOfBothValues)
 {
     record(QStringLiteral("abc"), QStringLiteral("2024"));
-    EXPECT_TRUE(pm.WriteRegolaLookup(
+    EXPECT_TRUE(writer().WriteRegolaLookup(
         fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
     EXPECT_EQ(p(), QStringLiteral("12"));
     ASSERT_NE(pm.GetCurTableLocate(), nullptr);
@@ -108,7 +108,7 @@ TEST_F(LookupRules, CompositeKeysFindTheRecordOfBothValues)
     // One cached copy, loaded once.
     EXPECT_EQ(org.TableLocateList->Count(), 1);
     record(QStringLiteral("ABC"), QStringLiteral("2023"));
-    EXPECT_TRUE(pm.WriteRegolaLookup(
+    EXPECT_TRUE(writer().WriteRegolaLookup(
         fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
     EXPECT_EQ(p(), QStringLiteral("10"));
     EXPECT_EQ(org.TableLocateList->Count(), 1);
@@ -126,7 +126,7 @@ TEST_F(LookupRules, MissingKeyKeepsOrDiscardsAndCountsOnlyDiscards)
         log.ClearR();
         dest->FieldByName(QStringLiteral("P"))->setAsString(QStringLiteral("before"));
         record(QStringLiteral("ABC"), QStringLiteral("1999"));
-        EXPECT_EQ(pm.WriteRegolaLookup(fields2, QStringLiteral("P"),
+        EXPECT_EQ(writer().WriteRegolaLookup(fields2, QStringLiteral("P"),
                       lookup(keys2, QString::fromUtf8(c.discard)), false, nullptr, true),
             c.kept);
         EXPECT_EQ(p(), QStringLiteral("before"));
@@ -144,14 +144,14 @@ TEST_F(LookupRules, ConditionIsCaseSensitiveAndStopsTheSearch)
         pm.DiscardCount = 0;
         log.ClearR();
         record(QStringLiteral("X1"), QStringLiteral("2024"), QString::fromUtf8(tipo));
-        EXPECT_FALSE(pm.WriteRegolaLookup(fields2, QStringLiteral("P"),
+        EXPECT_FALSE(writer().WriteRegolaLookup(fields2, QStringLiteral("P"),
             lookup(keys2, QStringLiteral("0"), QStringLiteral("TIPO;A")), false, nullptr, true));
         EXPECT_EQ(p(), QStringLiteral("<null>"));
         EXPECT_EQ(pm.DiscardCount, 0);
         EXPECT_TRUE(lines().isEmpty());
     }
     record(QStringLiteral("X1"), QStringLiteral("2024"), QStringLiteral("A"));
-    EXPECT_TRUE(pm.WriteRegolaLookup(fields2, QStringLiteral("P"),
+    EXPECT_TRUE(writer().WriteRegolaLookup(fields2, QStringLiteral("P"),
         lookup(keys2, QStringLiteral("0"), QStringLiteral("TIPO;A")), false, nullptr, true));
     EXPECT_EQ(p(), QStringLiteral("7"));
 }
@@ -169,7 +169,7 @@ TEST_F(LookupRules, SubRulesOfTheLinkRunOnlyWhenTicked)
     pm.MapRegole[3] = tRegola(18, QStringLiteral("CODE"), QStringLiteral("N2"), other,
         plat::clWindowText, QString(), true); // another link
     record(QStringLiteral("ABC"), QStringLiteral("2023"));
-    EXPECT_TRUE(pm.WriteRegolaLookup(
+    EXPECT_TRUE(writer().WriteRegolaLookup(
         fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
     EXPECT_EQ(enginetest::shown(*dest->FieldByName(QStringLiteral("N"))), QStringLiteral("old"));
     EXPECT_EQ(
@@ -189,7 +189,7 @@ TEST_F(LookupRules, StringSubRulesEditTheWrittenValueNotTheLookupTable)
         return QString(value).replace(QLatin1Char('1'), QLatin1Char('9'));
     };
     record(QStringLiteral("ABC"), QStringLiteral("2024"));
-    EXPECT_TRUE(pm.WriteRegolaLookup(
+    EXPECT_TRUE(writer().WriteRegolaLookup(
         fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
     EXPECT_EQ(p(), QStringLiteral("92"));
     EXPECT_EQ(calls, 1);
@@ -218,7 +218,8 @@ TEST_F(LookupRules, AcceptByLookupInBothModes)
         dest->FieldByName(QStringLiteral("P"))->Clear();
         record(QString::fromUtf8(c.code), QStringLiteral("2024"));
         const QString text = QString::fromUtf8(c.mode) + S4 + lookup(keys2, QStringLiteral("0"));
-        EXPECT_EQ(pm.CheckLookAccetta(fields2, QStringLiteral("P"), text, nullptr), c.accepted)
+        EXPECT_EQ(
+            writer().CheckLookAccetta(fields2, QStringLiteral("P"), text, nullptr), c.accepted)
             << c.mode << c.code;
         EXPECT_EQ(p(), QString::fromUtf8(c.field));
         EXPECT_EQ(pm.DiscardCount, c.accepted ? 0 : 1);
@@ -234,8 +235,8 @@ TEST_F(LookupRules, AuxiliaryTableThatDoesNotExistRejectsWithoutCount)
         QStringLiteral("CODE"), QStringLiteral("PRICE"), QStringLiteral("7"), QStringLiteral("0"),
         QStringLiteral(" "), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
         QStringLiteral(" "), QStringLiteral(" ") });
-    EXPECT_FALSE(
-        pm.WriteRegolaLookup(QStringLiteral("C"), QStringLiteral("P"), text, false, nullptr, true));
+    EXPECT_FALSE(writer().WriteRegolaLookup(
+        QStringLiteral("C"), QStringLiteral("P"), text, false, nullptr, true));
     EXPECT_EQ(pm.DiscardCount, 0);
     EXPECT_TRUE(lines().isEmpty());
 }
@@ -256,13 +257,13 @@ TEST_F(LookupRules, AuxiliaryTableMissKeepsTheRecordWithoutLogOrCount)
             QStringLiteral(" "), QStringLiteral(" ") });
     };
     record(QStringLiteral("k1"), QString());
-    EXPECT_TRUE(pm.WriteRegolaLookup(
+    EXPECT_TRUE(writer().WriteRegolaLookup(
         QStringLiteral("C"), QStringLiteral("P"), text("0"), false, nullptr, true));
     EXPECT_EQ(p(), QStringLiteral("5"));
     record(QStringLiteral("NONE"), QString());
-    EXPECT_TRUE(pm.WriteRegolaLookup(
+    EXPECT_TRUE(writer().WriteRegolaLookup(
         QStringLiteral("C"), QStringLiteral("P"), text("0"), false, nullptr, true));
-    EXPECT_FALSE(pm.WriteRegolaLookup(
+    EXPECT_FALSE(writer().WriteRegolaLookup(
         QStringLiteral("C"), QStringLiteral("P"), text("1"), false, nullptr, true));
     EXPECT_EQ(pm.DiscardCount, 0);
     EXPECT_FALSE(hasLine(QStringLiteral("[E96]")));

@@ -72,8 +72,9 @@ TEST_F(PrePass, FollowingRecordValueReachesEveryRecordThatHasOne)
         for (int i = 1; i <= 6; ++i)
             data.push_back({ QStringLiteral("t%1").arg(i), QStringLiteral("s%1").arg(i) });
         auto org = rows(data);
-        pm.RunOrgDataSet = org.get();
-        pm.FixOrigine(QStringLiteral("A"), QStringLiteral("B"), params({ QString::fromUtf8(c.n) }));
+        rec.orgDs = org.get();
+        writer().FixOrigine(
+            QStringLiteral("A"), QStringLiteral("B"), params({ QString::fromUtf8(c.n) }));
         EXPECT_EQ(org->RecNo(), 1);
         EXPECT_EQ(column(*org, QStringLiteral("A")), c.target) << c.n;
     }
@@ -83,9 +84,9 @@ TEST_F(PrePass, FollowingRecordValueOnlyWhereTheConditionHolds)
 {
     auto org = rows(
         { { "t1", "s1", "X" }, { "t2", "s2", "" }, { "t3", "s3", "X" }, { "t4", "s4", "" } });
-    pm.RunOrgDataSet = org.get();
+    rec.orgDs = org.get();
     // Condition 1: C is not null.
-    pm.FixOrigine(QStringLiteral("A"), QStringLiteral("B"),
+    writer().FixOrigine(QStringLiteral("A"), QStringLiteral("B"),
         params({ QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("1"),
             QStringLiteral("X") }));
     EXPECT_EQ(column(*org, QStringLiteral("A")),
@@ -96,8 +97,8 @@ TEST_F(PrePass, FollowingRecordValueOnlyWhereTheConditionHolds)
 TEST_F(PrePass, CarryForwardFillsGroupsAndHonoursTheWriteCondition)
 {
     auto org = rows({ { "", "G1", "w" }, { "", "", "w" }, { "", "G2", "-" }, { "", "", "w" } });
-    pm.RunOrgDataSet = org.get();
-    pm.CopyFieldOrigine(QStringLiteral("A"), QStringLiteral("B"),
+    rec.orgDs = org.get();
+    writer().CopyFieldOrigine(QStringLiteral("A"), QStringLiteral("B"),
         params({ QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
             QStringLiteral("AAA"), QStringLiteral("0") }));
     EXPECT_EQ(column(*org, QStringLiteral("A")),
@@ -105,9 +106,9 @@ TEST_F(PrePass, CarryForwardFillsGroupsAndHonoursTheWriteCondition)
             QStringLiteral("G2") }));
 
     auto org2 = rows({ { "", "G1", "w" }, { "", "", "w" }, { "", "G2", "-" }, { "", "", "w" } });
-    pm.RunOrgDataSet = org2.get();
+    rec.orgDs = org2.get();
     // Write only where C = "w": row 3 is left alone and its G2 never carried.
-    pm.CopyFieldOrigine(QStringLiteral("A"), QStringLiteral("B"),
+    writer().CopyFieldOrigine(QStringLiteral("A"), QStringLiteral("B"),
         params({ QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
             QStringLiteral("AAA"), QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("2"),
             QStringLiteral("w") }));
@@ -130,9 +131,9 @@ TEST_F(PrePass, DatabaseOriginIsChangedOnlyInTheRunsCopy)
             { i, QStringLiteral("t%1").arg(i), QStringLiteral("s%1").arg(i) });
     plat::Query q(&db);
     q.Open(QStringLiteral("SELECT ID, A, B FROM src ORDER BY ID"));
-    pm.RunOrgDataSet = &q;
-    pm.FixOrigine(QStringLiteral("A"), QStringLiteral("B"), params({ QStringLiteral("1") }));
-    pm.CopyFieldOrigine(QStringLiteral("B"), QStringLiteral("A"),
+    rec.orgDs = &q;
+    writer().FixOrigine(QStringLiteral("A"), QStringLiteral("B"), params({ QStringLiteral("1") }));
+    writer().CopyFieldOrigine(QStringLiteral("B"), QStringLiteral("A"),
         params({ QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
             QStringLiteral("AAA"), QStringLiteral("0") }));
     EXPECT_EQ(column(q, QStringLiteral("A")),
@@ -162,12 +163,13 @@ TEST_F(Closing, SeriesByDigitsAndByPosition)
         auto org = enginetest::table({ { QStringLiteral("S"), FieldType::ftWideString, 40 } });
         auto dest = enginetest::table({ { QStringLiteral("D"), FieldType::ftWideString, 40 } });
         org->FieldByName(QStringLiteral("S"))->setAsString(QString::fromUtf8(c.text));
-        pm.RunOrgDataSet = org.get();
-        pm.RunDestDataSet = dest.get();
+        rec.orgDs = org.get();
+        rec.destDs = dest.get();
         const QString p = params(c.tokens);
-        const QString preview = pm.WriteSerie(QStringLiteral("S"), QStringLiteral("D"), p, true);
+        const QString preview
+            = writer().WriteSerie(QStringLiteral("S"), QStringLiteral("D"), p, true);
         EXPECT_TRUE(dest->FieldByName(QStringLiteral("D"))->IsNull());
-        pm.WriteSerie(QStringLiteral("S"), QStringLiteral("D"), p, false);
+        writer().WriteSerie(QStringLiteral("S"), QStringLiteral("D"), p, false);
         EXPECT_EQ(dest->FieldByName(QStringLiteral("D"))->AsString(), QString::fromUtf8(c.written))
             << c.text;
         EXPECT_EQ(preview, QString::fromUtf8(c.written)) << c.text;
@@ -185,15 +187,15 @@ TEST_F(Closing, ExpressionOnTheOriginOrTheDestinationRecord)
         { QStringLiteral("ONLYDEST"), FieldType::ftInteger },
         { QStringLiteral("R"), FieldType::ftFloat } });
     dest->FieldByName(QStringLiteral("ONLYDEST"))->setAsInteger(7);
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
-    pm.WriteRegolaExpression(
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
+    writer().WriteRegolaExpression(
         QStringLiteral(" "), QStringLiteral("TOT"), QStringLiteral("PREZZO * QTA"));
     EXPECT_DOUBLE_EQ(dest->FieldByName(QStringLiteral("TOT"))->AsFloat(), 10.0);
-    pm.WriteRegolaExpression(
+    writer().WriteRegolaExpression(
         QStringLiteral("2"), QStringLiteral("R"), QStringLiteral("ONLYDEST + TOT"));
     EXPECT_DOUBLE_EQ(dest->FieldByName(QStringLiteral("R"))->AsFloat(), 17.0);
-    EXPECT_THROW(pm.WriteRegolaExpression(
+    EXPECT_THROW(writer().WriteRegolaExpression(
                      QStringLiteral(" "), QStringLiteral("R"), QStringLiteral("ONLYDEST + 1")),
         plat::Error);
 }
@@ -221,8 +223,8 @@ TEST_F(Closing, RenumberingVisitsEveryRecordOnceInTheFieldsOrder)
         int row = 0;
         for (const QStringList& v : c.values)
             dest->AppendRecord({ ++row, v.at(0) });
-        pm.RunDestDataSet = dest.get();
-        pm.WriteRegolaRinumera(params({ QStringLiteral("F"), QString::fromUtf8(c.start) }));
+        rec.destDs = dest.get();
+        writer().WriteRegolaRinumera(params({ QStringLiteral("F"), QString::fromUtf8(c.start) }));
         dest->setIndexFieldNames(QStringLiteral("ROW"));
         EXPECT_EQ(column(*dest, QStringLiteral("F")), c.expected) << c.start;
     }
@@ -232,9 +234,9 @@ TEST_F(Closing, DuplicateCheckKeepsTheFirstOfEachExactValue)
 {
     auto dest = rows({ { "a", "1" }, { "A", "2" }, { "b", "3" }, { "a", "4" }, { "", "5" },
         { "", "6" }, { "b", "7" } });
-    pm.RunDestDataSet = dest.get();
+    rec.destDs = dest.get();
     pm.StopImport2 = true;
-    pm.WriteRegolaCheckDupFine(QStringLiteral(" "), QStringLiteral("A"), QStringLiteral(" "));
+    writer().WriteRegolaCheckDupFine(QStringLiteral(" "), QStringLiteral("A"), QStringLiteral(" "));
     dest->setIndexFieldNames(QStringLiteral("B"));
     // Letter case tells values apart: "A" is not a repeat of "a".
     EXPECT_EQ(column(*dest, QStringLiteral("B")),
@@ -243,8 +245,8 @@ TEST_F(Closing, DuplicateCheckKeepsTheFirstOfEachExactValue)
     EXPECT_FALSE(pm.StopImport2);
 
     auto empty = rows({});
-    pm.RunDestDataSet = empty.get();
-    pm.WriteRegolaCheckDupFine(QStringLiteral(" "), QStringLiteral("A"), QStringLiteral(" "));
+    rec.destDs = empty.get();
+    writer().WriteRegolaCheckDupFine(QStringLiteral(" "), QStringLiteral("A"), QStringLiteral(" "));
     EXPECT_FALSE(pm.StopImport2);
 }
 
@@ -252,13 +254,13 @@ TEST_F(PrePass, TrimFieldNameKeepsUnknownNamesAndReportsThem)
 {
     auto org = rows({});
     auto dest = rows({});
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     pm.MapRegole[1] = tRegola(1, QStringLiteral("  A\t"), QStringLiteral(" B "),
         QStringLiteral("0"), plat::clWindowText, QString(), true);
     pm.MapRegole[2] = tRegola(1, QStringLiteral(" X "), QStringLiteral(" "), QStringLiteral("0"),
         plat::clWindowText, QString(), false);
-    pm.TrimFieldName();
+    writer().TrimFieldName();
     EXPECT_EQ(pm.MapRegole[1].Origine, QStringLiteral("A"));
     EXPECT_EQ(pm.MapRegole[1].Destinazione, QStringLiteral("B"));
     EXPECT_EQ(pm.MapRegole[2].Origine, QStringLiteral(" X "));

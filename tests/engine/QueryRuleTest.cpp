@@ -41,7 +41,7 @@ protected:
         org->FieldByName("NAME")->setAsString(QStringLiteral("O'Brien\"; DROP TABLE audit; --"));
         org->FieldByName("QTY")->setAsInteger(3);
         org->Post();
-        pm.RunOrgDataSet = org.get();
+        rec.orgDs = org.get();
         out = table({ { "CODE", FieldType::ftWideString, 20 } });
         out->FieldByName("CODE")->setAsString(QStringLiteral("x'1"));
     }
@@ -80,10 +80,10 @@ protected:
 TEST_F(QueryRule, ValueWithQuotesAndSemicolonStaysData)
 {
     // Quoted as a whole literal, bare, and a destination reference: all three bound.
-    pm.WriteRegolaQueryBeforePost(org.get(), out.get(),
+    writer().WriteRegolaQueryBeforePost(org.get(), out.get(),
         params(QStringLiteral("INSERT INTO audit (v, n)\u0003VALUES ('org.(NAME)', org.(QTY))"),
             false, false));
-    pm.WriteRegolaQueryAfterPost(org.get(), out.get(),
+    writer().WriteRegolaQueryAfterPost(org.get(), out.get(),
         params(QStringLiteral("INSERT INTO audit (v, n) VALUES (dest.(CODE), 0)"), false, false));
     EXPECT_EQ(audit(),
         (QStringList {
@@ -97,7 +97,7 @@ TEST_F(QueryRule, ValueInsideALongerLiteralIsRefusedWhenItCouldEndIt)
 {
     const QString rule = params(
         QStringLiteral("INSERT INTO audit (v, n) VALUES ('name: org.(NAME)', 1)"), false, false);
-    EXPECT_THROW(pm.WriteRegolaQueryBeforePost(org.get(), out.get(), rule), plat::Error);
+    EXPECT_THROW(writer().WriteRegolaQueryBeforePost(org.get(), out.get(), rule), plat::Error);
     EXPECT_TRUE(audit().isEmpty());
     EXPECT_EQ(linesWith("[E51] Record [Org.P1].(1)").size(), 1);
 
@@ -105,14 +105,14 @@ TEST_F(QueryRule, ValueInsideALongerLiteralIsRefusedWhenItCouldEndIt)
     org->Edit();
     org->FieldByName("NAME")->setAsString(QStringLiteral("Rossi"));
     org->Post();
-    pm.WriteRegolaQueryBeforePost(org.get(), out.get(), rule);
+    writer().WriteRegolaQueryBeforePost(org.get(), out.get(), rule);
     EXPECT_EQ(audit(), QStringList { QStringLiteral("name: Rossi|1") });
 }
 
 TEST_F(QueryRule, FailingDirectStatementIsLoggedWithTheRecordAndThrown)
 {
     EXPECT_THROW(
-        pm.WriteRegolaQueryBeforePost(org.get(), out.get(),
+        writer().WriteRegolaQueryBeforePost(org.get(), out.get(),
             params(QStringLiteral("INSERT INTO missing VALUES (org.(QTY))"), false, false)),
         plat::Error);
     const QStringList failed = linesWith("[E51] Record [Org.P1].(1) QueryBeforePost:");
@@ -122,7 +122,7 @@ TEST_F(QueryRule, FailingDirectStatementIsLoggedWithTheRecordAndThrown)
 
 TEST_F(QueryRule, OriginSideWithoutAnOriginRunsNothing)
 {
-    pm.WriteRegolaQueryBeforePost(org.get(), out.get(),
+    writer().WriteRegolaQueryBeforePost(org.get(), out.get(),
         params(QStringLiteral("INSERT INTO audit (v, n) VALUES ('a', 1)"), true, false));
     EXPECT_TRUE(audit().isEmpty());
     EXPECT_TRUE(lines().isEmpty());
@@ -135,9 +135,9 @@ TEST_F(QueryRule, ThreadedRulesWithAFailingStatementGoOnAndLogIt)
         QStringLiteral("INSERT INTO audit (v, n) VALUES ('org.(NAME)', org.(QTY))"), false, true);
     const QString bad
         = params(QStringLiteral("INSERT INTO nowhere VALUES (org.(QTY))"), false, true);
-    pm.WriteRegolaQueryBeforePost(org.get(), out.get(), good);
-    pm.WriteRegolaQueryBeforePost(org.get(), out.get(), bad);
-    pm.WriteRegolaQueryAfterPost(org.get(), out.get(), good);
+    writer().WriteRegolaQueryBeforePost(org.get(), out.get(), good);
+    writer().WriteRegolaQueryBeforePost(org.get(), out.get(), bad);
+    writer().WriteRegolaQueryAfterPost(org.get(), out.get(), good);
     ASSERT_TRUE(pm.WaitAllThreads());
     EXPECT_EQ(pm.GetNumThead(), 0);
     EXPECT_EQ(audit(),
@@ -162,7 +162,7 @@ TEST_F(QueryRule, FileOriginRunsTheStatementAsLocalSqlOverItsTable)
     file.SetMasterDriver(QStringLiteral("MEM"));
     file.ChangeTableName(QStringLiteral("stock.csv"));
     pm.SetImporter(&file, &dest, nullptr);
-    pm.WriteRegolaQueryBeforePost(org.get(), out.get(),
+    writer().WriteRegolaQueryBeforePost(org.get(), out.get(),
         params(QStringLiteral("UPDATE stock SET QTY = QTY + org.(QTY) WHERE NAME = 'org.(NAME)'"),
             true, false));
     EXPECT_EQ(stock->FieldByName("QTY")->AsInteger(), 4);
@@ -202,8 +202,8 @@ TEST(FirebaseNode, RecordValuesStayOneSegment)
 {
     auto o = table({ { "CITY", FieldType::ftWideString, 40 } });
     o->FieldByName("CITY")->setAsString(QStringLiteral("../admin/x"));
-    const FirebaseNodePath node = TImportManager::ResolveNodePath(
-        QStringLiteral("users/org.(CITY)/list"), o.get(), nullptr);
+    const FirebaseNodePath node
+        = RuleWriter::ResolveNodePath(QStringLiteral("users/org.(CITY)/list"), o.get(), nullptr);
     EXPECT_EQ(node.segments(),
         (QStringList {
             QStringLiteral("users"), QStringLiteral("../admin/x"), QStringLiteral("list") }));

@@ -93,7 +93,7 @@ TEST_P(AcceptRules, Verdict)
     }
     pm.MessageText.clear();
     EXPECT_EQ(
-        pm.CheckAccettaRules(t.get(), nullptr, QStringLiteral("F"), QString(),
+        writer().CheckAccettaRules(t.get(), nullptr, QStringLiteral("F"), QString(),
             params(QString::number(c.page), QString::number(c.cond), QString::fromUtf8(c.operand)),
             false),
         c.accepted);
@@ -110,11 +110,11 @@ TEST_F(EngineTest, TextValueIsComparedAfterVariablesButTheMessageShowsTheName)
     pm.AddVarSost(QStringLiteral("#CITTA#=Roma"));
     auto t = table({ { QStringLiteral("F"), plat::FieldType::ftString, 40 } });
     t->FieldByName(QStringLiteral("F"))->setAsString(QStringLiteral("Pisa"));
-    EXPECT_FALSE(pm.CheckAccettaRules(
+    EXPECT_FALSE(writer().CheckAccettaRules(
         t.get(), nullptr, QStringLiteral("F"), QString(), params("0", "2", "#CITTA#"), false));
     EXPECT_EQ(pm.MessageText, QStringLiteral(" != #CITTA#"));
     t->FieldByName(QStringLiteral("F"))->setAsString(QStringLiteral("Roma"));
-    EXPECT_TRUE(pm.CheckAccettaRules(
+    EXPECT_TRUE(writer().CheckAccettaRules(
         t.get(), nullptr, QStringLiteral("F"), QString(), params("0", "2", "#CITTA#"), false));
 }
 
@@ -125,7 +125,7 @@ TEST_F(EngineTest, NumberValueNamingACounterComparesWithItsValue)
     EXPECT_EQ(pm.GetVar(QStringLiteral("NUM")), QString());
     auto t = table({ { QStringLiteral("F"), plat::FieldType::ftInteger } });
     t->FieldByName(QStringLiteral("F"))->setAsInteger(42);
-    EXPECT_TRUE(pm.CheckAccettaRules(
+    EXPECT_TRUE(writer().CheckAccettaRules(
         t.get(), nullptr, QStringLiteral("F"), QString(), params("2", "3", "#NUM#"), false));
 }
 
@@ -160,8 +160,8 @@ TEST_F(EngineTest, SimpleConditionOfThePrePass)
             f->setAsString(QString::fromUtf8(c.value));
         else
             f->Clear();
-        EXPECT_EQ(
-            pm.GetCondScatto(t.get(), QStringLiteral("F"), c.cond, QString::fromUtf8(c.operand)),
+        EXPECT_EQ(writer().GetCondScatto(
+                      t.get(), QStringLiteral("F"), c.cond, QString::fromUtf8(c.operand)),
             c.result)
             << c.cond << " " << (c.value ? c.value : "<null>");
     }
@@ -175,23 +175,23 @@ TEST_F(EngineTest, DuplicateTestComparesTheFirstCharactersAsAWholeValue)
     auto dest = table({ { QStringLiteral("D"), plat::FieldType::ftString, 40 } });
     dest->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("rossetti"));
     dest->Post();
-    pm.RunOrgDataSet = org.get();
-    pm.RunDestDataSet = dest.get();
+    rec.orgDs = org.get();
+    rec.destDs = dest.get();
     const QString three = QStringLiteral("3") + QChar(0x0001) + QStringLiteral("0");
     // "Ros" does not equal "rossetti": no partial match.
-    EXPECT_FALSE(pm.CheckScarta(dest.get(), QStringLiteral("N"), QStringLiteral("D"), three));
+    EXPECT_FALSE(writer().CheckScarta(dest.get(), QStringLiteral("N"), QStringLiteral("D"), three));
     dest->Append();
     dest->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("ROS"));
     dest->Post();
-    EXPECT_TRUE(pm.CheckScarta(dest.get(), QStringLiteral("N"), QStringLiteral("D"), three));
+    EXPECT_TRUE(writer().CheckScarta(dest.get(), QStringLiteral("N"), QStringLiteral("D"), three));
     EXPECT_EQ(dest->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("ROS"));
     // Every miss is logged with the searched value.
     ASSERT_EQ(lines().size(), 1);
     EXPECT_TRUE(
         lines()[0].startsWith(QStringLiteral("[E193] 1[Ros] RecNo org not found CheckScarta - ")))
         << lines()[0].toStdString();
-    pm.RunOrgDataSet = nullptr;
-    pm.RunDestDataSet = nullptr;
+    rec.orgDs = nullptr;
+    rec.destDs = nullptr;
 }
 
 } // namespace

@@ -57,6 +57,55 @@ TEST_P(BadValues, ATextInAnIntegerKeyDiscardsItsRecordAndTheCountsAddUp)
     }
 }
 
+// A plain copy sends its value to the table as read, alone in its phase or among converted
+// copies; a text it cuts is still said, as the record loop says it.
+TEST_P(BadValues, APlainCopyCutAmongOtherRulesIsSaidOnBothPaths)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    writeFile("misti.csv",
+        "ID;NOME;GIORNO\r\n1;Anna;2020-01-05\r\n2;Carlotta;2021-02-06\r\n3;Cl\xC3\xA0ra;\r\n");
+    org.csv(dir.path(), qs("MISTI.CSV"));
+    struct Case {
+        bool mixed;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        { false,
+            { qs("1|<null>|Anna|<null>"), qs("2|<null>|Carl|<null>"),
+                qs("3|<null>|Cl\u00e0r|<null>") } },
+        { true,
+            { qs("1|05/01/2020|Anna|05/01/2020"), qs("2|06/02/2021|Carl|06/02/2021"),
+                qs("3|<null>|Cl\u00e0r|<null>") } },
+    };
+    // Every table first: the destination reads the database's tables once.
+    const char* columns = "ID INTEGER, G1 VARCHAR(10), NOME VARCHAR(4), G2 VARCHAR(10)";
+    std::unique_ptr<ScratchTable> tables[2][2];
+    for (auto& pair : tables)
+        for (auto& t : pair)
+            t = table(columns);
+    for (const Case& c : cases) {
+        pm.MapRegole.clear();
+        // The converted copies (a date into a text) stand around the plain one.
+        copy("ID", "ID");
+        if (c.mixed)
+            copy("GIORNO", "G1");
+        copy("NOME", "NOME");
+        if (c.mixed)
+            copy("GIORNO", "G2");
+        for (const bool batch : { false, true }) {
+            ScratchTable* t = tables[c.mixed][batch].get();
+            run(*t, batch);
+            const std::string why = std::string(c.mixed ? "mixed, " : "plain, ")
+                + (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
+            ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+            EXPECT_EQ(rowsOf(*t, "ID, G1, NOME, G2"), c.rows) << why;
+            EXPECT_EQ(count("[E54]Record [Org.P1].(2) NOME: Carlotta"), 1) << why;
+            EXPECT_EQ(count("[E54]"), 2) << why;
+        }
+    }
+}
+
 TEST_P(BadValues, AValueTooLargeForItsTypeNamesRecordFieldValueAndReason)
 {
     if (!server(GetParam()))

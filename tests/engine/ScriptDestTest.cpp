@@ -78,7 +78,7 @@ TEST_F(ScriptDest, ScriptsRunOncePerRecordWithBoundValues)
         QStringLiteral("UPDATE t SET qty = qty * 10 WHERE name = :NAME\u0004"));
     const QStringList scripts = pm.ScriptRules();
     ASSERT_EQ(scripts.size(), 2);
-    EXPECT_EQ(pm.ExecuteScriptDest(&origin, scripts), 4);
+    EXPECT_EQ(writer().ExecuteScriptDest(&origin, scripts), 4);
     EXPECT_EQ(rows(),
         (QStringList { QStringLiteral("it's; DROP TABLE t|20|n=it's; DROP TABLE t"),
             QStringLiteral("b|50|n=b") }));
@@ -92,7 +92,7 @@ TEST_F(ScriptDest, FailingScriptEndsTheRunAndIsLoggedWhenUnattended)
     plat::ScopedScriptedUi ui;
     pm.SetImportazioneHide(true);
     const QStringList scripts { QStringLiteral("INSERT INTO t (name, qty) VALUES (:NAME, :QTY)") };
-    EXPECT_THROW(pm.ExecuteScriptDest(&origin, scripts), plat::Abort);
+    EXPECT_THROW(writer().ExecuteScriptDest(&origin, scripts), plat::Abort);
     EXPECT_EQ(rows(), QStringList { QStringLiteral("a|1|") });
     const QStringList errors = linesWith("[E72] Record [Org.P1].(2)");
     ASSERT_EQ(errors.size(), 1);
@@ -106,7 +106,7 @@ TEST_F(ScriptDest, FailingScriptIsShownWhenAttended)
     origin.AppendRecord({ QStringLiteral("a"), 1 });
     plat::ScopedScriptedUi ui;
     const QStringList scripts { QStringLiteral("INSERT INTO nowhere VALUES (:QTY)") };
-    EXPECT_THROW(pm.ExecuteScriptDest(&origin, scripts), plat::Abort);
+    EXPECT_THROW(writer().ExecuteScriptDest(&origin, scripts), plat::Abort);
     ASSERT_EQ(ui->questions().size(), 1u);
     EXPECT_TRUE(ui->questions()[0].text.contains("nowhere"));
 }
@@ -121,7 +121,7 @@ TEST_F(ScriptDest, ScriptFileStatementsGoOnAfterAFailure)
     file.AppendRecord({ QStringLiteral("INSERT INTO t (name) VALUES ('y')") });
     plat::ScopedScriptedUi ui;
     pm.SetImportazioneHide(true);
-    EXPECT_EQ(pm.ExecuteScriptDest(&file), 2);
+    EXPECT_EQ(writer().ExecuteScriptDest(&file), 2);
     EXPECT_EQ(rows(), (QStringList { QStringLiteral("x||"), QStringLiteral("y||") }));
     EXPECT_EQ(linesWith("[E72] Record [Org.P1].(2)").size(), 1);
     EXPECT_TRUE(ui->questions().empty());
@@ -131,8 +131,8 @@ TEST_F(ScriptDest, StopFlagEndsTheLoop)
 {
     origin.AppendRecord({ QStringLiteral("a"), 1 });
     pm.StopImport = true;
-    EXPECT_EQ(
-        pm.ExecuteScriptDest(&origin, { QStringLiteral("INSERT INTO t (name) VALUES (:NAME)") }),
+    EXPECT_EQ(writer().ExecuteScriptDest(
+                  &origin, { QStringLiteral("INSERT INTO t (name) VALUES (:NAME)") }),
         0);
     EXPECT_TRUE(rows().isEmpty());
 }
@@ -141,8 +141,8 @@ TEST_F(ScriptDest, NoDatabaseDestinationRunsNothingAndSaysSo)
 {
     origin.AppendRecord({ QStringLiteral("a"), 1 });
     dest.SetMasterDriver(QStringLiteral("MEM"));
-    EXPECT_EQ(
-        pm.ExecuteScriptDest(&origin, { QStringLiteral("INSERT INTO t (name) VALUES (:NAME)") }),
+    EXPECT_EQ(writer().ExecuteScriptDest(
+                  &origin, { QStringLiteral("INSERT INTO t (name) VALUES (:NAME)") }),
         0);
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(linesWith(QStringLiteral("Script della destinazione non eseguiti")).size(), 1)

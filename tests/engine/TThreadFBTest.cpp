@@ -4,6 +4,7 @@
 #include "engine/core/TThreadFB.h"
 #include "common/HttpPeer.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RunRecords.h"
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -165,11 +166,11 @@ TEST_F(ThreadFB, ErrorAnswerIsLoggedWithItsRecordAndNeverUsedAsKey)
     originRows.CreateDataSet();
     originRows.AppendRecord({ 1 });
     originRows.AppendRecord({ 2 });
-    pm.RunOrgDataSet = &originRows;
-    pm.RunPhaseName = QStringLiteral("Fase2");
+    RunRecords records;
+    records.orgDs = &originRows;
+    records.phase = QStringLiteral("Fase2");
     run(new TThreadFB(3, &pm, &log, node(QStringLiteral("shops")), &origin, &firebase, record,
-        { QStringLiteral("UPDATE rows SET fid = '{FIRE_ID}'") }));
-    pm.RunOrgDataSet = nullptr;
+        { QStringLiteral("UPDATE rows SET fid = '{FIRE_ID}'") }, {}, &records));
 
     EXPECT_TRUE(db.ExecSQLScalar(QStringLiteral("SELECT fid FROM rows WHERE id = 1")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM rows")), "1");

@@ -2,6 +2,7 @@
 // the test reach through connections of their own, and the PostgreSQL test server.
 #include "engine/core/TThreadQuery.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RunRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "project/core/TImportManager.h"
@@ -106,16 +107,17 @@ TEST_F(ThreadQuerySqlite, FailingStatementIsLoggedWithItsRecordAndTheRunGoesOn)
     for (int i = 1; i <= 3; ++i)
         origin.AppendRecord({ i });
     origin.setRecNo(2);
-    pm.RunOrgDataSet = &origin;
-    pm.RunPhaseName = QStringLiteral("Fase1");
+    RunRecords records;
+    records.orgDs = &origin;
+    records.phase = QStringLiteral("Fase1");
 
     const QString bad = QStringLiteral("INSERT INTO missing_table (v) VALUES (:v)");
-    ASSERT_TRUE(pm.StartThread(new TThreadQuery(&pm, &endpoint, bad, { { "v", "x" } })));
+    ASSERT_TRUE(
+        pm.StartThread(new TThreadQuery(&pm, &endpoint, bad, { { "v", "x" } }, false, &records)));
     origin.setRecNo(3);
     ASSERT_TRUE(pm.StartThread(new TThreadQuery(&pm, &endpoint,
-        QStringLiteral("INSERT INTO rows (v) VALUES (:v)"), { { "v", "kept" } }, true)));
+        QStringLiteral("INSERT INTO rows (v) VALUES (:v)"), { { "v", "kept" } }, true, &records)));
     ASSERT_TRUE(pm.WaitAllThreads());
-    pm.RunOrgDataSet = nullptr;
 
     EXPECT_EQ(values(), QStringList { "kept" });
     EXPECT_EQ(pm.GetNumThead(), 0);

@@ -44,14 +44,14 @@ protected:
             { "N", FieldType::ftFloat }, { "I", FieldType::ftInteger },
             { "D", FieldType::ftDateTime }, { "B", FieldType::ftBoolean },
             { "REF", FieldType::ftString, 20 } });
-        pm.RunOrgDataSet = org.get();
-        pm.RunDestDataSet = dest.get();
+        rec.orgDs = org.get();
+        rec.destDs = dest.get();
     }
     plat::Field& d(const char* name) { return *dest->FieldByName(name); }
     plat::Field& o(const char* name) { return *org->FieldByName(name); }
     void write(const QString& origine, const QString& destinazione, const QString& parametri)
     {
-        pm.WriteRegolaSingle(origine, destinazione, parametri);
+        writer().WriteRegolaSingle(origine, destinazione, parametri);
     }
 
     std::unique_ptr<plat::MemTable> org, dest;
@@ -182,7 +182,7 @@ TEST_F(WriteRegolaSingle, ATextThatIsNoNumberIsLoggedAndNotWritten)
     EXPECT_DOUBLE_EQ(d("N").AsFloat(), 3.0);
     ASSERT_EQ(lines().size(), 1);
     EXPECT_EQ(lines()[0], "[E51]Record [Org.P1].(1) Anna Numero non valido: N");
-    EXPECT_TRUE(pm.RecordValueRefused) << "the run discards the record";
+    EXPECT_TRUE(rec.valueRefused) << "the run discards the record";
 }
 
 TEST_F(WriteRegolaSingle, SwapWritesTheDestinationValueIntoTheOriginAndPostsIt)
@@ -207,7 +207,7 @@ TEST_F(WriteRegolaSingle, AFailedSwapLeavesTheOriginRecordAsItWas)
     auto numbers = table({ { "NUM", FieldType::ftInteger } });
     numbers->FieldByName("NUM")->setAsInteger(5);
     numbers->Post();
-    pm.RunOrgDataSet = numbers.get();
+    rec.orgDs = numbers.get();
     d("I").setAsInteger(7);
     // Joined after the present 5, the text "5 7" does not fit the integer origin field.
     try {
@@ -230,18 +230,18 @@ TEST_F(WriteRegolaSingle, SwapWithAJoinedOriginFailsWithoutTouchingTheOrigin)
 TEST_F(WriteRegolaSingle, ValueFormGivesWhatTheRecordFormWrites)
 {
     d("FULL").setAsString("old");
-    EXPECT_EQ(
-        pm.WriteRegolaSingle(0, "NAME", params(" "), destText("FULL", true)), QVariant("old Anna"));
+    EXPECT_EQ(writer().WriteRegolaSingle(0, "NAME", params(" "), destText("FULL", true)),
+        QVariant("old Anna"));
     EXPECT_EQ(d("FULL").AsString(), "old");
-    EXPECT_EQ(pm.WriteRegolaSingle(0, "EMPTY", params(" "), destText("FULL")), QVariant(0));
-    EXPECT_EQ(pm.WriteRegolaSingle(0, "NOPE", params(" "), destText("FULL")), QVariant(0));
-    EXPECT_EQ(
-        pm.WriteRegolaSingle(0, "NAME" + J + "/" + J + "CITY" + J, params(" "), destText("FULL")),
+    EXPECT_EQ(writer().WriteRegolaSingle(0, "EMPTY", params(" "), destText("FULL")), QVariant(0));
+    EXPECT_EQ(writer().WriteRegolaSingle(0, "NOPE", params(" "), destText("FULL")), QVariant(0));
+    EXPECT_EQ(writer().WriteRegolaSingle(
+                  0, "NAME" + J + "/" + J + "CITY" + J, params(" "), destText("FULL")),
         QVariant("Anna/Roma"));
-    EXPECT_EQ(pm.WriteRegolaSingle(0, "AMOUNT", "0", destText("N")).toDouble(), -1250.75);
+    EXPECT_EQ(writer().WriteRegolaSingle(0, "AMOUNT", "0", destText("N")).toDouble(), -1250.75);
     // With swap the roles are exchanged but the origin record is left alone.
     d("T").setAsString("x");
-    EXPECT_EQ(pm.WriteRegolaSingle(0, "OUT", params(" ", false, false, true), destText("T")),
+    EXPECT_EQ(writer().WriteRegolaSingle(0, "OUT", params(" ", false, false, true), destText("T")),
         QVariant("x"));
     EXPECT_EQ(org->State(), plat::dsBrowse);
     EXPECT_TRUE(o("OUT").IsNull());
@@ -251,12 +251,12 @@ TEST_F(WriteRegolaSingle, APreparedRuleServesEveryRecord)
 {
     org->AppendRecord({ "Bruno", "Milano" });
     org->AppendRecord({ "Carla" });
-    const auto rule = pm.PrepareRegolaSingle(
+    const auto rule = writer().PrepareRegolaSingle(
         "NAME" + J + "," + J + "CITY" + J, destText("FULL"), params(" "), org.get(), dest.get());
     QStringList out;
     for (org->First(); !org->Eof(); org->Next()) {
         dest->Append();
-        pm.WriteRegolaSingle(rule);
+        writer().WriteRegolaSingle(rule);
         out << dest->FieldByName("FULL")->AsString();
         dest->Post();
     }

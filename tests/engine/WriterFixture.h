@@ -42,12 +42,12 @@ protected:
         for (size_t i = 0; i < size_t(values.size()) && i < fields.size(); ++i)
             org->Fields(int(i))->setAsVariant(values[i]);
         org->Post();
-        pm.RunOrgDataSet = org.get();
+        rec.orgDs = org.get();
     }
     void destination(const std::vector<Column>& fields)
     {
         dest = table(fields);
-        pm.RunDestDataSet = dest.get();
+        rec.destDs = dest.get();
     }
     QString o(const char* name) const
     {

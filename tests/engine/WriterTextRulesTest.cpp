@@ -53,34 +53,34 @@ protected:
         const QString f = QStringLiteral("F");
         switch (c.kind) {
         case 22:
-            pm.WriteReplaceOrigine(f, B, p);
+            writer().WriteReplaceOrigine(f, B, p);
             break;
         case 24:
-            pm.WriteDeleteStringOrigine(f, B, p);
+            writer().WriteDeleteStringOrigine(f, B, p);
             break;
         case 25:
-            pm.WriteTerminaStringOrigine(f, B, p);
+            writer().WriteTerminaStringOrigine(f, B, p);
             break;
         case 30:
-            pm.WriteEstraiStringOrigine(f, B, p);
+            writer().WriteEstraiStringOrigine(f, B, p);
             break;
         case 40:
-            pm.WriteAppendStringOrigine(f, B, p);
+            writer().WriteAppendStringOrigine(f, B, p);
             break;
         case 56:
-            pm.WriteRegolaConvertMinMan(f, B, p);
+            writer().WriteRegolaConvertMinMan(f, B, p);
             break;
         case 45:
-            pm.WriteRegolaFormat(f, B, p);
+            writer().WriteRegolaFormat(f, B, p);
             break;
         case 26:
-            pm.WriteRegolaDemo(f, B, p);
+            writer().WriteRegolaDemo(f, B, p);
             break;
         case 12:
-            pm.WriteRegolaConverti(B, f, p);
+            writer().WriteRegolaConverti(B, f, p);
             break;
         case 15:
-            pm.WriteRegolaBreve(QStringLiteral("S"), f, p);
+            writer().WriteRegolaBreve(QStringLiteral("S"), f, p);
             break;
         default:
             FAIL() << "no writer for kind " << c.kind;
@@ -208,7 +208,8 @@ TEST_F(Writers, DeleteSeriesWithoutNumberLogsE108)
     origin({ { QStringLiteral("F"), plat::FieldType::ftString, 60 } },
         { QStringLiteral("Via 123 Roma") });
     destination({ { QStringLiteral("F"), plat::FieldType::ftString, 60 } });
-    pm.WriteDeleteStringOrigine(QStringLiteral("F"), B, params({ "0", E1, "0", "5", "3", "0" }));
+    writer().WriteDeleteStringOrigine(
+        QStringLiteral("F"), B, params({ "0", E1, "0", "5", "3", "0" }));
     EXPECT_EQ(o("F"), QStringLiteral("Via 123 Roma"));
     ASSERT_FALSE(lines().isEmpty());
     EXPECT_EQ(
@@ -220,7 +221,7 @@ TEST_F(Writers, TextCutToTheFieldSizeIsLogged)
 {
     origin({ { QStringLiteral("P"), plat::FieldType::ftString, 5 } }, { QStringLiteral("a-b-c") });
     destination({ { QStringLiteral("F"), plat::FieldType::ftString, 60 } });
-    pm.WriteReplaceOrigine(QStringLiteral("P"), B, params({ "0", "-", "---" }));
+    writer().WriteReplaceOrigine(QStringLiteral("P"), B, params({ "0", "-", "---" }));
     EXPECT_EQ(o("P"), QStringLiteral("a---b"));
     ASSERT_EQ(lines().size(), 1);
     EXPECT_EQ(lines()[0],
@@ -234,9 +235,9 @@ TEST_F(Writers, EditNotChangingLeavesTheRecordAlone)
     destination({ { QStringLiteral("F"), plat::FieldType::ftString, 60 } });
     int edits = 0;
     org->FieldByName(QStringLiteral("F"))->OnChange = [&](plat::Field&) { ++edits; };
-    pm.WriteReplaceOrigine(QStringLiteral("F"), B, params({ "0", "z", "y" }));
-    pm.WriteRegolaDemo(QStringLiteral("F"), B, B);
-    pm.WriteRegolaFormat(QStringLiteral("NONE"), B, params({ "0", "0.0" }));
+    writer().WriteReplaceOrigine(QStringLiteral("F"), B, params({ "0", "z", "y" }));
+    writer().WriteRegolaDemo(QStringLiteral("F"), B, B);
+    writer().WriteRegolaFormat(QStringLiteral("NONE"), B, params({ "0", "0.0" }));
     EXPECT_EQ(edits, 1); // only the mask
     EXPECT_EQ(org->State(), plat::dsBrowse);
 }
@@ -254,7 +255,7 @@ TEST_F(Writers, FormatThatDoesNotApplyIsLogged)
 {
     origin({ { QStringLiteral("N"), plat::FieldType::ftFloat } }, { 12.5 });
     destination({ { QStringLiteral("F"), plat::FieldType::ftString, 60 } });
-    pm.WriteRegolaFormat(QStringLiteral("N"), B, params({ "0", "'none'" }));
+    writer().WriteRegolaFormat(QStringLiteral("N"), B, params({ "0", "'none'" }));
     EXPECT_EQ(o("N"), QStringLiteral("12,5"));
     ASSERT_EQ(lines().size(), 1);
     EXPECT_TRUE(lines()[0].startsWith(QStringLiteral("[E52]Record [Org.P1].(1) 12,5 'none'")))
@@ -267,8 +268,8 @@ TEST_F(Writers, FormatOnZeroOrNullChangesNothing)
                { QStringLiteral("M"), plat::FieldType::ftFloat } },
         { 0.0, QVariant() });
     destination({ { QStringLiteral("F"), plat::FieldType::ftString, 60 } });
-    pm.WriteRegolaFormat(QStringLiteral("N"), B, params({ "0", "0.00" }));
-    pm.WriteRegolaFormat(QStringLiteral("M"), B, params({ "0", "0.00" }));
+    writer().WriteRegolaFormat(QStringLiteral("N"), B, params({ "0", "0.00" }));
+    writer().WriteRegolaFormat(QStringLiteral("M"), B, params({ "0", "0.00" }));
     EXPECT_EQ(o("N"), QStringLiteral("0"));
     EXPECT_EQ(o("M"), QStringLiteral("<null>"));
 }
@@ -278,8 +279,8 @@ TEST_F(Writers, CaseRulesSkipNumberFields)
     origin({ { QStringLiteral("I"), plat::FieldType::ftInteger } }, { 7 });
     destination({ { QStringLiteral("I"), plat::FieldType::ftInteger } });
     dest->FieldByName(QStringLiteral("I"))->setAsInteger(3);
-    pm.WriteRegolaConvertMinMan(QStringLiteral("I"), B, params({ "0", "2" }));
-    pm.WriteRegolaConverti(B, QStringLiteral("I"), params({ "1" }));
+    writer().WriteRegolaConvertMinMan(QStringLiteral("I"), B, params({ "0", "2" }));
+    writer().WriteRegolaConverti(B, QStringLiteral("I"), params({ "1" }));
     EXPECT_EQ(o("I"), QStringLiteral("7"));
     EXPECT_EQ(d("I"), QStringLiteral("3"));
 }
@@ -293,7 +294,8 @@ TEST_F(Writers, TableNameDoesNotPostTheDestination)
     TImporter imp;
     imp.TableName = QStringLiteral("CLIENTI");
     pm.SetImporter(&imp, nullptr, nullptr);
-    pm.WriteRegolaTableName(QStringLiteral("NULL"), QStringLiteral("T"), QStringLiteral("NULL"));
+    writer().WriteRegolaTableName(
+        QStringLiteral("NULL"), QStringLiteral("T"), QStringLiteral("NULL"));
     EXPECT_EQ(d("T"), QStringLiteral("CLIENTI"));
     EXPECT_EQ(dest->State(), plat::dsInsert);
     dest->Cancel();
@@ -311,16 +313,18 @@ TEST_F(Writers, LookupVariantsEditAndPostTheLookupRecord)
     lookup->FieldByName(QStringLiteral("L"))->setAsString(QStringLiteral("00ab/cd"));
     lookup->Post();
     const QString l = QStringLiteral("L");
-    pm.WriteReplaceOrigineLookup(l, B, params({ "2", "TAB", "1", "0", "ab", "AB" }), lookup.get());
+    writer().WriteReplaceOrigineLookup(
+        l, B, params({ "2", "TAB", "1", "0", "ab", "AB" }), lookup.get());
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("00AB/cd"));
     EXPECT_EQ(lookup->State(), plat::dsBrowse);
-    pm.WriteDeleteStringOrigineLookup(
+    writer().WriteDeleteStringOrigineLookup(
         l, B, params({ "2", "TAB", "1", "0", "0", "0" }), lookup.get());
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("AB/cd"));
-    pm.WriteTerminaStringOrigineLookup(l, B, params({ "2", "TAB", "1", "0", "/" }), lookup.get());
+    writer().WriteTerminaStringOrigineLookup(
+        l, B, params({ "2", "TAB", "1", "0", "/" }), lookup.get());
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("AB"));
     // Kind 31 extracts into the values the lookup writes, never into the lookup record.
-    pm.WriteEstraiStringOrigineLookup(
+    writer().WriteEstraiStringOrigineLookup(
         l, B, params({ "2", "TAB", "1", "0", "0", "L", "A", E1, "1", "0", "0" }), lookup.get());
     EXPECT_EQ(shown(*lookup->FieldByName(l)), QStringLiteral("AB"));
     EXPECT_EQ(lookup->RecordCount(), 1);
@@ -329,7 +333,7 @@ TEST_F(Writers, LookupVariantsEditAndPostTheLookupRecord)
 TEST(LookupEdit, ValueForms)
 {
     const auto edit = [](int kind, QStringList tokens, const char* value) {
-        return TImportManager::EditLookupValue(
+        return RuleWriter::EditLookupValue(
             kind, params(QStringList { "2", "TAB", "1", "0" } + tokens), QString::fromUtf8(value));
     };
     EXPECT_EQ(edit(27, { "aa", "a" }, "aaaa"), QStringLiteral("a"));
@@ -362,10 +366,10 @@ TEST_P(Substring, WritesTheExtract)
     const SubCase& c = GetParam();
     origin({ { QStringLiteral("F"), plat::FieldType::ftString, 80 } }, { c.text });
     destination({ { QStringLiteral("D"), plat::FieldType::ftString, 80 } });
-    const QString preview = pm.WriteRegolaSottoStringa(
+    const QString preview = writer().WriteRegolaSottoStringa(
         QStringLiteral("F"), QStringLiteral("D"), params(c.tokens), true);
     EXPECT_EQ(d("D"), QStringLiteral("<null>")) << c.name << ": preview writes nothing";
-    const QString r = pm.WriteRegolaSottoStringa(
+    const QString r = writer().WriteRegolaSottoStringa(
         QStringLiteral("F"), QStringLiteral("D"), params(c.tokens), false);
     EXPECT_EQ(r, preview) << c.name;
     EXPECT_EQ(d("D"), c.expected) << c.name;
@@ -424,10 +428,11 @@ TEST_P(MixedText, WritesTheResult)
     const MixCase& c = GetParam();
     origin({ { QStringLiteral("F"), plat::FieldType::ftString, 80 } }, { c.text });
     destination({ { QStringLiteral("D"), plat::FieldType::ftString, 80 } });
-    const QString preview = pm.WriteRegolaTestoMisto(
+    const QString preview = writer().WriteRegolaTestoMisto(
         QStringLiteral("F"), QStringLiteral("D"), params(c.tokens), true);
     EXPECT_EQ(d("D"), QStringLiteral("<null>")) << c.name;
-    pm.WriteRegolaTestoMisto(QStringLiteral("F"), QStringLiteral("D"), params(c.tokens), false);
+    writer().WriteRegolaTestoMisto(
+        QStringLiteral("F"), QStringLiteral("D"), params(c.tokens), false);
     EXPECT_EQ(d("D"), c.expected) << c.name;
     if (c.expected != QStringLiteral("<null>")) {
         EXPECT_EQ(preview, c.expected) << c.name;

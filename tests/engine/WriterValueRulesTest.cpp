@@ -64,7 +64,7 @@ TEST_P(FixedValue, Writes)
     const FixedCase& c = GetParam();
     if (!c.before.isNull())
         dest->FieldByName(QString::fromLatin1(c.field))->setAsString(c.before);
-    pm.WriteRegolaFisso(B, QString::fromLatin1(c.field), params(c.tokens));
+    writer().WriteRegolaFisso(B, QString::fromLatin1(c.field), params(c.tokens));
     EXPECT_EQ(d(c.field), c.expected) << c.name;
 }
 
@@ -84,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(Table, FixedValue,
 
 TEST_F(ValueRules, FixedValueTodayIntoADate)
 {
-    pm.WriteRegolaFisso(B, QStringLiteral("D"), params({ "0", "0", "1" }));
+    writer().WriteRegolaFisso(B, QStringLiteral("D"), params({ "0", "0", "1" }));
     EXPECT_EQ(dest->FieldByName(QStringLiteral("D"))->AsDate(), QDate::currentDate());
 }
 
 TEST_F(ValueRules, FixedValueReplacesProjectVariables)
 {
     pm.AddVarSost(QStringLiteral("#CLIENTE#=ROSSI"));
-    pm.WriteRegolaFisso(B, QStringLiteral("S"), params({ "#CLIENTE#", "0", "0" }));
+    writer().WriteRegolaFisso(B, QStringLiteral("S"), params({ "#CLIENTE#", "0", "0" }));
     EXPECT_EQ(d("S"), QStringLiteral("ROSSI"));
 }
 
@@ -102,7 +102,7 @@ TEST_F(ValueRules, AutoIncCountsFromStart)
     pm.AutoIncStart = 0;
     QStringList got;
     for (int i = 0; i < 5; ++i) {
-        pm.WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1" }));
+        writer().WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1" }));
         got << d("I");
         nextRecord();
     }
@@ -114,8 +114,8 @@ TEST_F(ValueRules, TwoAutoIncRulesShareTheCounter)
     pm.AutoIncStart = 0;
     QStringList got;
     for (int i = 0; i < 3; ++i) {
-        pm.WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1" }));
-        pm.WriteRegolaAutoInc(B, QStringLiteral("QTA"), params({ "1" }));
+        writer().WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1" }));
+        writer().WriteRegolaAutoInc(B, QStringLiteral("QTA"), params({ "1" }));
         got << d("I") + "/" + d("QTA");
         nextRecord();
     }
@@ -126,10 +126,10 @@ TEST_F(ValueRules, AutoIncOnlyIfEmptyKeepsTheNumber)
 {
     pm.AutoIncStart = 0;
     dest->FieldByName(QStringLiteral("I"))->setAsInteger(7);
-    pm.WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1", "0", "1" }));
+    writer().WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1", "0", "1" }));
     EXPECT_EQ(d("I"), QStringLiteral("7"));
     nextRecord();
-    pm.WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1", "0", "1" }));
+    writer().WriteRegolaAutoInc(B, QStringLiteral("I"), params({ "1", "0", "1" }));
     EXPECT_EQ(d("I"), QStringLiteral("1"));
 }
 
@@ -143,30 +143,30 @@ TEST_F(ValueRules, AutoIncContinuesAfterTheHighest)
     dest->Cancel();
     pm.AutoIncStart = 0;
     const QString p = params({ "1", "1", "0" });
-    pm.PrepareRegolaAutoInc(QStringLiteral("NUM"), QStringLiteral("I"), p);
+    writer().PrepareRegolaAutoInc(QStringLiteral("NUM"), QStringLiteral("I"), p);
     EXPECT_EQ(pm.ListaContatori, QStringList({ "NUM;41" }));
     dest->Append();
-    pm.WriteRegolaAutoInc(B, QStringLiteral("I"), p);
+    writer().WriteRegolaAutoInc(B, QStringLiteral("I"), p);
     EXPECT_EQ(d("I"), QStringLiteral("42"));
     nextRecord();
-    pm.WriteRegolaAutoInc(B, QStringLiteral("I"), p);
+    writer().WriteRegolaAutoInc(B, QStringLiteral("I"), p);
     EXPECT_EQ(d("I"), QStringLiteral("43"));
 }
 
 TEST_F(ValueRules, AutoIncPrepareOnARecordBeingBuiltFails)
 {
-    EXPECT_THROW(pm.PrepareRegolaAutoInc(B, QStringLiteral("I"), params({ "1", "1", "0" })),
+    EXPECT_THROW(writer().PrepareRegolaAutoInc(B, QStringLiteral("I"), params({ "1", "1", "0" })),
         plat::DataSetError);
 }
 
 TEST_F(ValueRules, Increment)
 {
-    pm.WriteRegolaIncrementa(QStringLiteral("N"), QStringLiteral("I"), params({ "-1" }));
+    writer().WriteRegolaIncrementa(QStringLiteral("N"), QStringLiteral("I"), params({ "-1" }));
     EXPECT_EQ(d("I"), QStringLiteral("9"));
-    pm.WriteRegolaIncrementa(QStringLiteral("PREZZO"), QStringLiteral("F"), params({ "x" }));
+    writer().WriteRegolaIncrementa(QStringLiteral("PREZZO"), QStringLiteral("F"), params({ "x" }));
     EXPECT_EQ(d("F"), QStringLiteral("10"));
-    EXPECT_THROW(
-        pm.WriteRegolaIncrementa(QStringLiteral("NONE"), QStringLiteral("I"), params({ "1" })),
+    EXPECT_THROW(writer().WriteRegolaIncrementa(
+                     QStringLiteral("NONE"), QStringLiteral("I"), params({ "1" })),
         plat::DataSetError);
 }
 
@@ -217,12 +217,12 @@ TEST_P(Formula, Evaluates)
 {
     const FormulaCase& c = GetParam();
     dest->FieldByName(QStringLiteral("QTA"))->setAsInteger(3);
-    pm.WriteRegolaFormula(B, QStringLiteral("F"), params({ c.formula }));
+    writer().WriteRegolaFormula(B, QStringLiteral("F"), params({ c.formula }));
     EXPECT_EQ(d("F"), c.expected) << c.name;
     TEditExpCore edit;
     pm.EditExpression = &edit;
     dest->FieldByName(QStringLiteral("F"))->Clear();
-    pm.WriteRegolaFormula(B, QStringLiteral("F"), params({ c.formula }));
+    writer().WriteRegolaFormula(B, QStringLiteral("F"), params({ c.formula }));
     EXPECT_EQ(d("F"), c.expected) << c.name << " (through the edit)";
     EXPECT_TRUE(edit.Text().isEmpty());
     pm.EditExpression = nullptr;
@@ -245,7 +245,7 @@ TEST_F(ValueRules, FormulaNegativeValueIsOneValue)
     org->Edit();
     org->FieldByName(QStringLiteral("PREZZO"))->setAsFloat(-2);
     org->Post();
-    pm.WriteRegolaFormula(B, QStringLiteral("F"), params({ "3^org.(PREZZO)^2" }));
+    writer().WriteRegolaFormula(B, QStringLiteral("F"), params({ "3^org.(PREZZO)^2" }));
     // (3^-2)^2, not 3^-2^2 read otherwise.
     EXPECT_NEAR(dest->FieldByName(QStringLiteral("F"))->AsFloat(), 1.0 / 81, 1e-12);
 }
@@ -254,7 +254,7 @@ TEST_F(ValueRules, FormulaNegativeValueIsOneValue)
 TEST_F(ValueRules, FormulaFailureIsLogged)
 {
     dest->FieldByName(QStringLiteral("F"))->setAsFloat(5);
-    pm.WriteRegolaFormula(B, QStringLiteral("F"), params({ "1/0" }));
+    writer().WriteRegolaFormula(B, QStringLiteral("F"), params({ "1/0" }));
     EXPECT_EQ(d("F"), QStringLiteral("5"));
     ASSERT_EQ(lines().size(), 1);
     EXPECT_TRUE(
@@ -267,20 +267,20 @@ TEST_F(ValueRules, FormulaFailureIsLogged)
 TEST_F(ValueRules, FormulaCondition)
 {
     // Text page, "is equal to the value".
-    pm.WriteRegolaFormula(
+    writer().WriteRegolaFormula(
         B, QStringLiteral("F"), params({ "org.(PREZZO)*2", "1", "org.(T)", "0", "2", "zzz" }));
     EXPECT_EQ(d("F"), QStringLiteral("<null>"));
     EXPECT_TRUE(lines().isEmpty());
-    pm.WriteRegolaFormula(
+    writer().WriteRegolaFormula(
         B, QStringLiteral("F"), params({ "org.(PREZZO)*2", "1", "org.(T)", "0", "2", "abc" }));
     EXPECT_EQ(d("F"), QStringLiteral("20"));
     dest->FieldByName(QStringLiteral("S"))->setAsString(QStringLiteral("abc"));
     dest->FieldByName(QStringLiteral("F"))->Clear();
-    pm.WriteRegolaFormula(
+    writer().WriteRegolaFormula(
         B, QStringLiteral("F"), params({ "org.(PREZZO)*3", "1", "dest.(S)", "0", "2", "abc" }));
     EXPECT_EQ(d("F"), QStringLiteral("30"));
     // Without the flag the condition is not looked at.
-    pm.WriteRegolaFormula(
+    writer().WriteRegolaFormula(
         B, QStringLiteral("F"), params({ "org.(PREZZO)*4", "0", "org.(T)", "0", "2", "zzz" }));
     EXPECT_EQ(d("F"), QStringLiteral("40"));
 }
@@ -332,7 +332,7 @@ TEST_P(Content, ChoosesTheValue)
     org->Post();
     dest->FieldByName(QStringLiteral("S"))->setAsString(QStringLiteral("before"));
     dest->FieldByName(QStringLiteral("QTA"))->setAsInteger(15);
-    pm.WriteRegolaContenuto(QStringLiteral("T"), QStringLiteral("S"), params(c.tokens));
+    writer().WriteRegolaContenuto(QStringLiteral("T"), QStringLiteral("S"), params(c.tokens));
     EXPECT_EQ(d("S"), c.expected) << c.name;
 }
 
@@ -373,21 +373,21 @@ TEST_F(ValueRules, ContentNumberRangeOnTheOrigin)
         org->Edit();
         org->FieldByName(QStringLiteral("N"))->setAsInteger(v);
         org->Post();
-        pm.WriteRegolaContenuto(QStringLiteral("N"), QStringLiteral("S"),
+        writer().WriteRegolaContenuto(QStringLiteral("N"), QStringLiteral("S"),
             params({ E1, "in", "out", "0", "0", "5", "10<=20", "0", E1, "0" }));
         got << d("S");
     }
     EXPECT_EQ(got, QStringList({ "out", "in", "in", "out" }));
-    pm.WriteRegolaContenuto(QStringLiteral("N"), QStringLiteral("S"),
+    writer().WriteRegolaContenuto(QStringLiteral("N"), QStringLiteral("S"),
         params({ E1, "in", "out", "0", "0", "5", "10", "0", E1, "0" }));
     EXPECT_EQ(d("S"), QStringLiteral("out"));
 }
 
 TEST_F(ValueRules, ContentMissingFieldsDoNothing)
 {
-    pm.WriteRegolaContenuto(
+    writer().WriteRegolaContenuto(
         QStringLiteral("NONE"), QStringLiteral("S"), params({ "~3", "yes", "no" }));
-    pm.WriteRegolaContenuto(
+    writer().WriteRegolaContenuto(
         QStringLiteral("T"), QStringLiteral("NONE"), params({ "~3", "yes", "no" }));
     EXPECT_EQ(d("S"), QStringLiteral("<null>"));
 }
@@ -395,7 +395,7 @@ TEST_F(ValueRules, ContentMissingFieldsDoNothing)
 TEST_F(ValueRules, ContentFailureNamesTheFieldAndCause)
 {
     try {
-        pm.WriteRegolaContenuto(QStringLiteral("T"), QStringLiteral("S"),
+        writer().WriteRegolaContenuto(QStringLiteral("T"), QStringLiteral("S"),
             params({ "~3", "yes", F8 + "org.(NONE) * 2" }));
         FAIL() << "no error";
     } catch (const plat::Error& e) {

@@ -42,6 +42,19 @@ bool CommandLine::unattended() const
     }
 }
 
+bool CommandLine::needsScreen() const
+{
+    switch (action) {
+    case Action::Interactive:
+    case Action::NewFromTemplate:
+    case Action::ChooseInFolder:
+    case Action::ChooseFavourites:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CommandLine::isRunList(const QString& fileName)
 {
     return plat::ExtractFileExt(fileName).compare(QStringLiteral(".ICF"), Qt::CaseInsensitive) == 0;

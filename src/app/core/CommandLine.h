@@ -64,6 +64,9 @@ struct CommandLine {
     bool hasArguments() const { return !Arguments.isEmpty(); }
     // A run nobody needs to attend: its exit status says whether it succeeded.
     bool unattended() const;
+    // A start that waits for the user in a window (no arguments, the template window, the
+    // project chooser): without a screen it cannot do anything.
+    bool needsScreen() const;
 
     static CommandLine parse(
         const QStringList& arguments, const PathProbe& probe = PathProbe::disk());

@@ -1,10 +1,8 @@
 #include "app/core/HomeActions.h"
 
 #include "app/core/Favourites.h"
-#include "app/core/ProjectRuns.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
-#include "platform/ui/Lang.h"
 #include "project/core/TImportManager.h"
 
 #include <QFileInfo>
@@ -47,10 +45,7 @@ bool HomeActions::removeFavourite(Favourites& favourites, const QString& file)
     return true;
 }
 
-void HomeActions::newProjectFromTemplate(TImportManager& manager, const QString& templateFile)
+bool HomeActions::newProjectFromTemplate(TImportManager& manager, const QString& templateFile)
 {
-    Q_UNUSED(manager);
-    throw NotAvailable(plat::Lang::tr(QStringLiteral("IDS_SH4"),
-                           QStringLiteral("nuovo progetto da un modello (TEMPLATE)"))
-        + QStringLiteral(": ") + QFileInfo(templateFile).fileName());
+    return manager.NewProjectTemplate(templateFile);
 }

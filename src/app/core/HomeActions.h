@@ -24,7 +24,7 @@ public:
     // The file is written when the program closes.
     static bool removeFavourite(Favourites& favourites, const QString& file);
 
-    // The one entry of a new project from a template file of the gallery. This build has no
-    // template dialog yet: it tells the user so (throws NotAvailable).
-    static void newProjectFromTemplate(TImportManager& manager, const QString& templateFile);
+    // A template of the gallery chosen: the template window with that template, then the new
+    // project built from it (save question first). False when nothing was created.
+    static bool newProjectFromTemplate(TImportManager& manager, const QString& templateFile);
 };

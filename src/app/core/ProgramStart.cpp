@@ -77,7 +77,7 @@ ProgramStart ProgramStart::decide(
                   .arg(cl.FileProject);
         return start;
     }
-    const bool interactive = cl.action == CommandLine::Action::Interactive;
+    const bool interactive = cl.needsScreen();
     if (!environment.platform.isEmpty()) {
         if (interactive && withoutScreen(environment.platform)) {
             start.verdict = Verdict::Refuse;

@@ -1,7 +1,9 @@
 #include "app/core/ProjectRuns.h"
 
 #include "app/core/CommandLine.h"
+#include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
 NotAvailable::NotAvailable(const QString& what)
@@ -60,18 +62,21 @@ bool ManagerRuns::runListEntry(const QString& line)
 
 void ManagerRuns::newProjectTemplate()
 {
-    throw NotAvailable(plat::Lang::tr(
-        QStringLiteral("IDS_SH4"), QStringLiteral("nuovo progetto da un modello (TEMPLATE)")));
+    m_manager.NewProjectTemplate();
 }
 
-void ManagerRuns::selectProject(const QString& params, const QString& folder, bool checkUpdate)
+bool ManagerRuns::selectProject(const QString& params, const QString& folder, bool checkUpdate)
 {
-    Q_UNUSED(params);
-    Q_UNUSED(checkUpdate);
-    const QString chooser
-        = plat::Lang::tr(QStringLiteral("IDS_SH5"), QStringLiteral("scelta del progetto"));
-    throw NotAvailable(
-        folder == QLatin1String("0") ? chooser : chooser + QStringLiteral(" (") + folder + ")");
+    // "0" (or nothing) stands for the favourites; without them there is nothing to show.
+    const bool favourites = folder.isEmpty() || folder == QLatin1String("0");
+    if (favourites && (!m_manager.tblPreferiti || !m_manager.tblPreferiti->Active()))
+        return false;
+    plat::Ui::instance().runDialog(QStringLiteral("TProjectSelDLG"),
+        { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&m_manager) },
+            { QStringLiteral("params"), params },
+            { QStringLiteral("folder"), favourites ? QString() : folder },
+            { QStringLiteral("checkUpdate"), checkUpdate } });
+    return true;
 }
 
 bool ManagerRuns::saveProject()

@@ -33,8 +33,10 @@ public:
     virtual bool runListEntry(const QString& line) = 0;
     // The dialog that makes a new project from a template.
     virtual void newProjectTemplate() = 0;
-    // The project chooser on a folder's projects (folder given) or on the favourites.
-    virtual void selectProject(const QString& params, const QString& folder, bool checkUpdate) = 0;
+    // The project chooser on a folder's projects (folder given) or on the favourites ("0";
+    // nothing is shown without favourites), until the user closes it; checkUpdate puts the
+    // update check at its top. True when it was shown; the caller then ends the program.
+    virtual bool selectProject(const QString& params, const QString& folder, bool checkUpdate) = 0;
     // Saves the open project under its name (asking for one when it has none); returns
     // false when the user cancelled.
     virtual bool saveProject() = 0;
@@ -54,7 +56,7 @@ public:
     bool runProjectWithEndpoints(const CommandLine& commandLine) override;
     bool runListEntry(const QString& line) override;
     void newProjectTemplate() override;
-    void selectProject(const QString& params, const QString& folder, bool checkUpdate) override;
+    bool selectProject(const QString& params, const QString& folder, bool checkUpdate) override;
     bool saveProject() override;
     void saveProjectAsUltimo() override;
 

@@ -1,11 +1,14 @@
 #include "app/lib/AppDialogs.h"
 
 #include "app/lib/TActionStartDlg.h"
+#include "app/lib/TProjectSelDLG.h"
+#include "app/lib/TTemplateList.h"
 
 #include "app/schedule/ScheduleDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "endpoints/ui/SelectionDialogs.h"
+#include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
@@ -13,6 +16,8 @@
 #include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/RuleDialogs.h"
 #include "widgets/ui/WidgetDialogs.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -35,7 +40,6 @@ const QStringList& missing()
         QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"),
         QStringLiteral("TTableParamDLG"),
-        QStringLiteral("TTemplateList"),
     };
     return names;
 }
@@ -55,6 +59,8 @@ const QStringList& present()
         QStringLiteral("TSQLTabDlg"),
         QStringLiteral("TSchedula_DLG"),
         QStringLiteral("TSchedulReport"),
+        QStringLiteral("TProjectSelDLG"),
+        QStringLiteral("TTemplateList"),
     };
     return names;
 }
@@ -83,6 +89,42 @@ void registerAppDialogs(plat::QtUi& ui)
             r.accepted = dlg.exec() == QDialog::Accepted;
             return r;
         });
+    // A new project from a template ("manager", "templateFile"): the template, the origin
+    // and the destination chosen, handed back for the project manager to build.
+    ui.registerDialog(QStringLiteral("TTemplateList"), [](const QVariantMap& in, QWidget* parent) {
+        plat::Ui::DialogResult r;
+        auto* pm
+            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        if (!pm)
+            return r;
+        TTemplateList dlg(*pm, parent);
+        dlg.presetTemplate(in.value(QStringLiteral("templateFile")).toString());
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        if (r.accepted)
+            r.outputs = { { QStringLiteral("templateFile"), dlg.GetTemplateFileName() },
+                { QStringLiteral("origin"), dlg.EDBase->text() },
+                { QStringLiteral("destination"), dlg.EDest->text() } };
+        return r;
+    });
+    // The project chooser ("manager", "params", "folder": empty for the favourites,
+    // "checkUpdate"): shown until the user closes it.
+    ui.registerDialog(QStringLiteral("TProjectSelDLG"), [](const QVariantMap& in, QWidget* parent) {
+        plat::Ui::DialogResult r;
+        auto* pm
+            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        if (!pm)
+            return r;
+        TProjectSelDLG dlg(*pm, parent);
+        dlg.Params = in.value(QStringLiteral("params")).toString();
+        dlg.Direcorty = in.value(QStringLiteral("folder")).toString();
+        if (dlg.Direcorty.isEmpty())
+            dlg.TableProject = pm->tblPreferiti;
+        if (in.value(QStringLiteral("checkUpdate")).toBool())
+            dlg.checkForUpdates();
+        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
             plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),

@@ -1137,6 +1137,7 @@ void MainWindow::dispatchCommandLine()
     case CommandLine::Action::NewFromTemplate:
         try {
             m_runs->newProjectTemplate();
+            refreshTree();
         } catch (const NotAvailable& e) {
             // Without the template gallery nothing is left to do: the program says so and
             // ends instead of waiting with an empty window.

@@ -146,6 +146,12 @@ void MainWindow::bindEvents()
         if (!m_shell.commandLine().hasArguments())
             m_events->Image1->setVisible(ImportManager1->IsProjectLocked());
     };
+    // The run asks whether the keys of a key update are keys of the destination's field
+    // list; the answer is the run's to use.
+    pm.OnCheckUpdateIndexKey = [this](QObject*, const QString& keyFields, bool& asIndex) {
+        asIndex = Lists && Lists->ListFieldDest()
+            && WindowEvents::keyFieldsAreKeys(Lists->ListFieldDest()->KeyList, keyFields);
+    };
     ev.ballonsBefore = pm.OnUpdateBallons;
     pm.OnUpdateBallons = [this](QObject*) {
         if (m_trayIcon && m_trayIcon->isVisible())
@@ -319,6 +325,7 @@ void MainWindow::unbindEvents()
     pm.OnChangeFaseImp = ev.phaseBefore;
     pm.OnAfterOpenProject = ev.openBefore;
     pm.OnUpdateBallons = ev.ballonsBefore;
+    pm.OnCheckUpdateIndexKey = {};
     pm.ProgressBarRest = nullptr;
     ImporterOrg->OnTableChange = ev.orgTableBefore;
     for (TImporter* side : { ImporterOrg, ImporterDest }) {

@@ -56,8 +56,15 @@ void MainWindow::utilityCommand(const CommandDef& command)
     } else if (n == QLatin1String("Nuovoprogettotemplate1")) {
         showHome(false);
         m_runs->newProjectTemplate();
+        refreshTree();
     } else if (n == QLatin1String("Progetti1")) {
-        m_runs->selectProject(m_shell.commandLine().ParamsProject, QStringLiteral("0"), false);
+        // The chooser ends the program when it closes: through the window's own close, so
+        // that a modified project is still offered for saving.
+        if (m_runs->selectProject(
+                m_shell.commandLine().ParamsProject, QStringLiteral("0"), false)) {
+            close();
+            return;
+        }
         PanelUpdate1->CheckUpdate();
         QCoreApplication::processEvents();
     } else if (n == QLatin1String("ImportfromWEB1")) {

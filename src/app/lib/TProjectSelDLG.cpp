@@ -1,6 +1,8 @@
 #include "app/lib/TProjectSelDLG.h"
 
 #include "app/core/ProjectTiles.h"
+#include "app/core/UpdateCheck.h"
+#include "app/lib/TPanelUpdate.h"
 #include "app/lib/TProjectList.h"
 #include "app/lib/WidgetBindings.h"
 #include "platform/db/DataSet.h"
@@ -84,14 +86,43 @@ TProjectSelDLG::TProjectSelDLG(TImportManager& manager, QWidget* parent)
 
     m_label = std::make_unique<LabelBinding>(LInfo);
     m_progress = std::make_unique<ProgressBinding>(ProgressBar1);
+    m_rest = std::make_unique<ProgressBinding>(ProgressBar2);
     connect(SearchBox1, &QLineEdit::textChanged, this, [this] { rebuild(); });
 }
 
-TProjectSelDLG::~TProjectSelDLG() = default;
+TProjectSelDLG::~TProjectSelDLG()
+{
+    if (m_manager.ProgressBarRest == m_rest.get())
+        m_manager.ProgressBarRest = nullptr;
+}
+
+void TProjectSelDLG::checkForUpdates()
+{
+    if (PanelUpdate)
+        return;
+    PanelUpdate = new TPanelUpdate(this);
+    PanelUpdate->setObjectName(QStringLiteral("PanelUpdate1"));
+    connect(PanelUpdate, &TPanelUpdate::OnMessage, this,
+        [this](const QString& text) { Report->AddR(text, true); });
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, PanelUpdate);
+    PanelUpdate->setFileVersionHttp(UpdateCheck::settingsAddress());
+    PanelUpdate->CheckUpdate();
+}
+
+void TProjectSelDLG::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (m_restSet && m_manager.ProgressBarRest == m_rest.get())
+        m_manager.ProgressBarRest = nullptr;
+    m_restSet = false;
+}
 
 void TProjectSelDLG::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The endpoints' transfers report into the chooser's own bar while it is shown.
+    m_manager.ProgressBarRest = m_rest.get();
+    m_restSet = true;
     m_files.clear();
     if (TableProject && TableProject->Active()) {
         plat::Field* path = TableProject->FindField(QStringLiteral("Path"));

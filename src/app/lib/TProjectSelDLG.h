@@ -6,7 +6,8 @@
 // The search box keeps the tiles whose file name holds its text. One tile runs at a time.
 //
 // The dialog is registered as "TProjectSelDLG" (inputs "manager", "params", "folder"; no
-// folder: the favourites).
+// folder: the favourites; "checkUpdate": the update strip at the top checks for a newer
+// version). While it is shown the manager's transfers report into its second bar.
 
 #include <QDialog>
 #include <QStringList>
@@ -22,6 +23,7 @@ class QPushButton;
 class QScrollArea;
 class TImportManager;
 class TMemoReport;
+class TPanelUpdate;
 class TProjectList;
 namespace plat {
 class DataSet;
@@ -47,9 +49,12 @@ public:
     QListView* MemoReport1 = nullptr;
     TMemoReport* Report = nullptr;
     QPushButton* Button2 = nullptr;
+    TPanelUpdate* PanelUpdate = nullptr; // only after checkForUpdates()
 
     // The files the tiles are built from (folder or favourites), before the search.
     const QStringList& Files() const { return m_files; }
+    // Puts the update strip at the top and starts its check in the background.
+    void checkForUpdates();
     // Builds the tiles (also after a search or a widening).
     void rebuild();
     // The run of the clicked tile (SelectedFile of the list).
@@ -58,11 +63,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TImportManager& m_manager;
     QStringList m_files;
     std::unique_ptr<LabelBinding> m_label;
     std::unique_ptr<ProgressBinding> m_progress;
+    std::unique_ptr<ProgressBinding> m_rest;
+    bool m_restSet = false;
     int m_builtWidth = 0;
 };

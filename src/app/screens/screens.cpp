@@ -14,6 +14,7 @@
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TProjectList.h"
 #include "app/lib/TProjectSelDLG.h"
+#include "app/lib/TTemplateList.h"
 #include "app/lib/TdlgProxy.h"
 #include "app/schedule/TSchedulReport.h"
 #include "app/schedule/TSchedula_DLG.h"
@@ -178,6 +179,22 @@ int main(int argc, char** argv)
             TProjectSelDLG chooser(*home.ImportManager1);
             chooser.Direcorty = args[2];
             render(chooser, folder, QStringLiteral("TProjectSelDLG"));
+            // The sample saved as a template beside two more, the first one chosen, the
+            // sample's places typed in.
+            const QString templateDir = QDir(args[2]).filePath(QStringLiteral("TEMPLATE"));
+            QDir().mkpath(templateDir);
+            home.ImportManager1->OpenProjectFile(project);
+            for (const char* name : { "Clienti da CSV.TTD", "Fatture.TTD", "Ordini mensili.TTD" })
+                home.ImportManager1->SaveProjectAsTemplate(
+                    QDir(templateDir).filePath(QString::fromUtf8(name)));
+            TTemplateList templates(*home.ImportManager1);
+            templates.core().Folder = templateDir;
+            templates.fillList();
+            if (templates.FileListBox1->count() > 0)
+                templates.FileListBox1->setCurrentRow(0);
+            templates.EDBase->setText(args[2]);
+            templates.EDest->setText(QDir(args[2]).filePath(QStringLiteral("sample.sqlite")));
+            render(templates, folder, QStringLiteral("TTemplateList"));
         }
         {
             MainWindow w;

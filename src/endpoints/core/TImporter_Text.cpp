@@ -15,6 +15,7 @@
 #include "platform/db/DelimitedText.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PodVector.h"
 #include "platform/db/RecordStore.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
@@ -32,6 +33,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -76,9 +78,19 @@ bool startsWithBytes(const char* p, qsizetype n, const QByteArray& what)
 
 // ---- Staged columns and what their values allow ----
 
+// A growing array that moves no bytes when it grows large (the record store's vector).
+template <class T> void appendTo(plat::detail::PodVector<T>& v, const T* p, size_t n)
+{
+    const size_t at = v.size();
+    if (at + n > v.capacity())
+        v.reserve(std::max(at + n, std::max<size_t>(1024, v.capacity() * 2)));
+    v.resizeUninitialized(at + n);
+    std::memcpy(v.data() + at, p, n * sizeof(T));
+}
+
 struct Column {
-    std::string bytes;
-    std::vector<quint32> ends; // end offset of each value; top bit: null
+    plat::detail::PodVector<char> bytes;
+    plat::detail::PodVector<quint32> ends; // end offset of each value; top bit: null
     qsizetype maxChars = 0;
     qint64 nonNull = 0;
     bool canInt = true; // fits 32 bits
@@ -334,10 +346,16 @@ plat::FieldType typeOf(const Column& c)
 }
 
 // Writes one staged text into a text cell, cut to maxChars when that is above 0. Returns
-// whether it was cut.
+// whether it was cut. The cell keeps the UTF-8 bytes as they are, converted when they are
+// read; only a text that may be longer than maxChars is decoded here, to be cut.
 bool writeText(plat::RecordStore& store, int col, plat::RowId row, const char* p, qsizetype n,
     int maxChars, std::vector<char16_t>& buf, QStringDecoder& dec)
 {
+    // No more bytes than maxChars: no more UTF-16 units either.
+    if (maxChars <= 0 || n <= maxChars) {
+        store.setUtf8(col, row, p, n);
+        return false;
+    }
     if (buf.size() < size_t(n) + 1)
         buf.resize(size_t(n) + 1);
     bool ascii = true;
@@ -555,8 +573,8 @@ public:
     void dropStaged()
     {
         for (Column& c : m_columns) {
-            c.bytes.clear();
-            c.ends.clear();
+            c.bytes.clearKeep();
+            c.ends.clearKeep();
         }
         m_records = 0;
     }
@@ -669,8 +687,10 @@ bool DelimitedLoad::advance(qint64 maxRecords)
             imp.NumSeparatori = imp.ContaSeparatori(QString::fromUtf8(lineStart, lineLen));
             m_nColumns = imp.NumSeparatori + 1;
             // The second pass of a block read keeps what the first saw of each column.
-            if (m_types.empty())
-                m_columns.assign(size_t(m_nColumns), Column());
+            if (m_types.empty()) {
+                m_columns.clear();
+                m_columns.resize(size_t(m_nColumns));
+            }
             m_scan.setMaxCells(size_t(m_nColumns));
             m_lineScan.setMaxCells(size_t(m_nColumns));
         }
@@ -742,7 +762,7 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
             continue;
         }
         if (m_stage) {
-            col.bytes.append(v, size_t(n));
+            appendTo(col.bytes, v, size_t(n));
             if (col.bytes.size() >= Column::kNull)
                 throw plat::FileError(m_fileName,
                     QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
@@ -872,12 +892,13 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
                 break;
             }
         }
+        if (!m_observe) { // a block: the next one needs the room again
+            col.bytes.clearKeep();
+            col.ends.clearKeep();
+            continue;
+        }
         col.bytes.clear();
         col.ends.clear();
-        if (!m_observe) // a block: the next one needs the room again
-            continue;
-        std::string().swap(col.bytes);
-        std::vector<quint32>().swap(col.ends);
     }
     dest->EndBulkAppend();
     m_records = 0;

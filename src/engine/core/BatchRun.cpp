@@ -7,6 +7,7 @@
 
 #include "engine/core/BatchRun.h"
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
@@ -29,6 +30,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Tokens.h"
@@ -42,11 +44,11 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
 
-using SingleFieldRule = TImportManager::SingleFieldRule;
 const QChar kSep(0x0004);
 const QChar kKeySep(0x0001);
 
@@ -330,9 +332,9 @@ void BatchRun::run()
 {
     // The key update's "only empty fields" switch is the run's, not the project's.
     struct Clear {
-        TImportManager& pm;
-        ~Clear() { pm.KeyUpdateOnlyEmpty = false; }
-    } clear { pm };
+        RunRecords& records;
+        ~Clear() { records.keyUpdateOnlyEmpty = false; }
+    } clear { m_records };
 
     bool update = false;
     bool append = false;
@@ -421,18 +423,16 @@ void BatchRun::move(
     // when it ends, however it ends.
     struct Release {
         BatchRun& batch;
-        plat::DataSet* org;
-        plat::DataSet* dest;
         ~Release()
         {
             batch.m_move = nullptr;
             batch.m_reader = nullptr;
             batch.m_writer = nullptr;
             batch.pm.ChangedCount = batch.m_changed;
-            batch.pm.RunOrgDataSet = org;
-            batch.pm.RunDestDataSet = dest;
+            batch.m_records.orgDs = nullptr;
+            batch.m_records.destDs = nullptr;
         }
-    } release { *this, pm.RunOrgDataSet, pm.RunDestDataSet };
+    } release { *this };
 
     int counted = 0;
     qint64 readCount = 0, inserted = 0, updated = 0, deleted = 0;
@@ -476,8 +476,9 @@ void BatchRun::move(
                     columns);
         }
 
-        pm.RunOrgDataSet = org;
-        pm.RunDestDataSet = &writer->DataSet();
+        m_records.orgDs = org;
+        m_records.destDs = &writer->DataSet();
+        m_records.phase = m_phase;
         for (auto& base : bm->MappingItems()) {
             auto* item = static_cast<TFDBatchMoveMappingItemQV*>(base.get());
             item->Target = writer->DataSet().FindField(item->DestinationFieldName);
@@ -488,8 +489,10 @@ void BatchRun::move(
             if (it == pm.MapRegole.end())
                 continue;
             const tRegola& rule = it->second;
-            item->Single = std::make_unique<SingleFieldRule>(pm.PrepareRegolaSingle(
-                rule.Origine, rule.Destinazione, rule.Parametri, org, &writer->DataSet()));
+            item->Single = std::make_unique<SingleFieldRule>(
+                RuleWriter(pm, m_records)
+                    .PrepareRegolaSingle(
+                        rule.Origine, rule.Destinazione, rule.Parametri, org, &writer->DataSet()));
             const SingleFieldRule& r = *item->Single;
             item->RepeatPrevious = !r.joined && r.source && r.target
                 && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
@@ -505,17 +508,34 @@ void BatchRun::move(
                 item->SourceExpression = QStringLiteral("1");
         }
         prepareRecordSteps(bm, writer.get());
-        // A phase of plain copies only: the values read are the values stored.
+        // A phase of plain copies only: the values read are the values stored. In a phase that
+        // mixes them with other rules, the plain copies' values go to the table as they were
+        // read too (no other rule reads them from the record: see prepareRecordSteps); the
+        // first and the last item keep their events, which start and end each record.
         if (writer->Bulk() && !bm->MappingItems().empty()) {
+            const auto& items = bm->MappingItems();
             bool plain = true;
-            for (const auto& base : bm->MappingItems())
-                plain = plain && static_cast<TFDBatchMoveMappingItemQV*>(base.get())->Direct;
-            writer->PassThrough = plain;
-            if (plain) {
-                reader->TextCells = true;
-                for (const auto& base : bm->MappingItems())
-                    base->ValueEvent = false;
+            std::vector<bool> passed(items.size(), false);
+            for (size_t i = 0; i < items.size(); ++i) {
+                passed[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->Direct;
+                plain = plain && passed[i];
             }
+            writer->PassThrough = plain;
+            writer->Passed = passed;
+            // With no value event at all the writer tells the texts it cuts; among other
+            // rules the copy's cut is told in its place in the record (tellPassedCut).
+            if (plain)
+                writer->OnCut = [this](const QString& field, const QString& text) {
+                    RuleWriter(pm, m_records)
+                        .LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
+                            QStringLiteral("IDS_TXTCUT"),
+                            QStringLiteral("Testo troncato alla dimensione del campo"));
+                };
+            if (std::find(passed.begin(), passed.end(), true) != passed.end())
+                reader->TextCells = true;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
+                    items[i]->ValueEvent = false;
         }
         bm->setReader(std::move(reader));
         bm->setWriter(std::move(writer));
@@ -636,8 +656,16 @@ void BatchRun::onWriteValue(
         if (items.front().get() == item) {
             m_stepsDone = 0;
             m_recordDropped = false;
-            pm.RecordValueRefused = false;
+            m_records.valueRefused = false;
+            m_nextItem = 0;
         }
+        // The plain copies before this item that had no event of their own.
+        for (; m_nextItem < items.size() && items[m_nextItem].get() != item; ++m_nextItem) {
+            auto* passed = static_cast<TFDBatchMoveMappingItemQV*>(items[m_nextItem].get());
+            if (!passed->ValueEvent && !m_recordDropped)
+                tellPassedCut(passed);
+        }
+        ++m_nextItem;
         if (item->RuleKind != 0)
             runSteps(item->RulePosition);
         switch (m_recordDropped ? 0 : item->RuleKind) {
@@ -672,7 +700,7 @@ void BatchRun::onWriteValue(
         if (m_recordDropped && m_writer)
             m_writer->SkipRecord = true;
         // A value that did not convert drops its record, counted as discarded, once.
-        if (pm.RecordValueRefused && !m_recordDropped && items.back().get() == item) {
+        if (m_records.valueRefused && !m_recordDropped && items.back().get() == item) {
             if (m_writer)
                 m_writer->SkipRecord = true;
             ++m_rejected;
@@ -682,10 +710,10 @@ void BatchRun::onWriteValue(
         // (the block in hand is rolled back) instead of storing a value that is not the
         // rule's.
         if (pm.MemoInfo) {
-            const QString phase = m_run ? m_run->phase : pm.RunPhaseName;
+            const QString phase = m_run ? m_run->phase : m_phase;
             pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
                 + QStringLiteral(" Record [Prg.") + phase + QStringLiteral("].(Rec.Org.No:")
-                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecNo() : 0)
+                + QString::number(m_records.orgDs ? m_records.orgDs->RecNo() : 0)
                 + QStringLiteral(") ") + QString::fromUtf8(e.what()));
         }
         throw;
@@ -699,8 +727,8 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
     pm.MessageText.clear();
     for (const auto& [number, rule] : m_recordRules) {
         Q_UNUSED(number);
-        if (rule.Tipo == 11 && pm.RunOrgDataSet && m_writer) {
-            if (!discardTest(pm.RunOrgDataSet, &m_writer->Destination(), rule.Origine,
+        if (rule.Tipo == 11 && m_records.orgDs && m_writer) {
+            if (!discardTest(m_records.orgDs, &m_writer->Destination(), rule.Origine,
                     rule.Destinazione, rule.Parametri))
                 continue;
             // The duplicate found (the destination stands on it) goes to the duplicates grid,
@@ -717,7 +745,7 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
             }
             if (!silent && pm.MemoInfo)
                 pm.MemoInfo->AddRBM(QStringLiteral("[E43] Record [Prg.") + phase
-                    + QStringLiteral("].(Rec.Org.No:") + QString::number(pm.RunOrgDataSet->RecNo())
+                    + QStringLiteral("].(Rec.Org.No:") + QString::number(m_records.orgDs->RecNo())
                     + QStringLiteral(") ") + txt("IDS_IM18", "scartato - duplicato"));
             // The first test that discards decides, as in the record loop.
             skip = true;
@@ -726,12 +754,13 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
         }
         if (rule.Tipo != 13)
             continue;
-        if (pm.CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
+        if (RuleWriter(pm, m_records)
+                .CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
             continue;
         if (!silent && pm.MemoInfo)
             pm.MemoInfo->AddRBM(QStringLiteral("[E43] Prg.") + phase
                 + QStringLiteral("].(Rec.Org.No:")
-                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecNo() : 0)
+                + QString::number(m_records.orgDs ? m_records.orgDs->RecNo() : 0)
                 + QStringLiteral(") ") + txt("IDS_IM19", "scartato") + QStringLiteral(" - ")
                 + rule.Origine + QLatin1Char(' ') + pm.MessageText);
         skip = true;
@@ -743,16 +772,17 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
 void BatchRun::onFindDestRecord(plat::BatchMove& sender, bool& found)
 {
     found = false;
-    pm.KeyUpdateOnlyEmpty = false;
+    m_records.keyUpdateOnlyEmpty = false;
     const tRegola* key = m_keyRule;
     if (!key || !m_writer)
         return;
     bool append = false;
     bool onlyEmpty = false;
     // The counterpart is found as the record loop finds it when it walks the origin.
-    pm.CheckRegolaUpdate(&m_writer->Destination(), key->Origine, key->Destinazione, key->Parametri,
-        found, append, onlyEmpty);
-    pm.KeyUpdateOnlyEmpty = found && onlyEmpty;
+    RuleWriter(pm, m_records)
+        .CheckRegolaUpdate(&m_writer->Destination(), key->Origine, key->Destinazione,
+            key->Parametri, found, append, onlyEmpty);
+    m_records.keyUpdateOnlyEmpty = found && onlyEmpty;
     const int type = m_updateType;
     if ((found && type == 2) || (!found && !append))
         ++m_passedOver;
@@ -779,8 +809,8 @@ void BatchRun::onFindDestRecord(plat::BatchMove& sender, bool& found)
         const TImporter* d = pm.GetImporterDest();
         pm.MemoInfo->AddR(QStringLiteral("[E193] ") + m_destKeyFields
                 + QStringLiteral(" not found:RecNo")
-                + QString::number(pm.RunOrgDataSet ? pm.RunOrgDataSet->RecNo() : 0)
-                + QLatin1Char('-') + (o ? o->GetActiveTableName() : QString()) + QLatin1Char('/')
+                + QString::number(m_records.orgDs ? m_records.orgDs->RecNo() : 0) + QLatin1Char('-')
+                + (o ? o->GetActiveTableName() : QString()) + QLatin1Char('/')
                 + (d ? d->GetActiveTableName() : QString()),
             false);
     }
@@ -798,7 +828,7 @@ void BatchRun::onProgress(plat::BatchMove& sender)
             pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
                 + QString::number(qint64(m_progress) * sender.CommitCount) + txt("IDS_IM32", " di ")
                 + QString::number(m_run && m_run->originBlocks ? m_run->originBlocks->records()
-                        : pm.RunOrgDataSet                     ? pm.RunOrgDataSet->RecordCount()
+                        : m_records.orgDs                      ? m_records.orgDs->RecordCount()
                                                                : 0));
     }
     // The window gets its events (and the stop button its click) at most every 100 ms.
@@ -1003,7 +1033,7 @@ void BatchRun::addSingleItem(int position, int number, plat::BatchMove* bm, cons
         return;
     }
     auto names = std::make_unique<QStringList>();
-    plat::DataSet* org = pm.RunOrgDataSet;
+    plat::DataSet* org = m_records.orgDs;
     for (const QString& part : o.split(kJoin)) {
         if (item->FormatText == QLatin1String(" ") && !(org && org->FindField(part)))
             item->JoinText = part;
@@ -1044,7 +1074,7 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
 {
     plat::Field* target = item->Target;
     // A key update that fills only empty fields leaves a field that holds a value.
-    if (pm.KeyUpdateOnlyEmpty && target && !target->IsNull())
+    if (m_records.keyUpdateOnlyEmpty && target && !target->IsNull())
         return current(target);
     if (item->Direct) {
         if (!value.isValid() || value.isNull())
@@ -1053,9 +1083,11 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
         if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
             const QString text = value.toString();
             if (text.size() > target->Size()) {
-                pm.LogValueLine(QStringLiteral("[E54]"),
-                    target->FieldName() + QStringLiteral(": ") + text, QStringLiteral("IDS_TXTCUT"),
-                    QStringLiteral("Testo troncato alla dimensione del campo"));
+                RuleWriter(pm, m_records)
+                    .LogValueLine(QStringLiteral("[E54]"),
+                        target->FieldName() + QStringLiteral(": ") + text,
+                        QStringLiteral("IDS_TXTCUT"),
+                        QStringLiteral("Testo troncato alla dimensione del campo"));
                 return TypeConversion::Cut(text, target->Size(), false);
             }
         }
@@ -1065,7 +1097,7 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
         return current(target);
     const SingleFieldRule& single = *item->Single;
     if (!item->RepeatPrevious) {
-        pm.WriteRegolaSingle(single);
+        RuleWriter(pm, m_records).WriteRegolaSingle(single);
         return current(single.target ? single.target : target);
     }
     // Kind 71: an empty origin value (null, or an empty text as a delimited file gives it)
@@ -1079,11 +1111,32 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
             return previous->second;
         }
     }
-    pm.WriteRegolaSingle(single);
+    RuleWriter(pm, m_records).WriteRegolaSingle(single);
     QVariant stored = current(single.target);
     if (!stored.isNull())
         m_destinationCopy[key] = stored;
     return stored;
+}
+
+// A plain copy whose value goes to the table as read (no value event): the log line of the
+// text that does not fit its field, as writeSingle tells it (the writer cuts the text).
+void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
+{
+    const plat::Field* target = item->Target;
+    const plat::Field* source = item->Single ? item->Single->source : nullptr;
+    if (!target || !source || !plat::isSizedTextType(target->DataType()) || target->Size() <= 0
+        || source->IsNull())
+        return;
+    plat::TextRef text;
+    // A text of no more bytes or UTF-16 units than the size has no more characters either.
+    if (source->currentText(text) && text.length <= target->Size())
+        return;
+    const QString value = source->AsString();
+    if (value.size() > target->Size())
+        RuleWriter(pm, m_records)
+            .LogValueLine(QStringLiteral("[E54]"),
+                target->FieldName() + QStringLiteral(": ") + value, QStringLiteral("IDS_TXTCUT"),
+                QStringLiteral("Testo troncato alla dimensione del campo"));
 }
 
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
@@ -1094,28 +1147,30 @@ QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
     const tRegola& r = it->second;
     switch (item->RuleKind) {
     case 4:
-        pm.WriteRegolaContenuto(r.Origine, r.Destinazione, r.Parametri);
+        RuleWriter(pm, m_records).WriteRegolaContenuto(r.Origine, r.Destinazione, r.Parametri);
         break;
     case 7:
-        pm.WriteRegolaTestoMisto(r.Origine, r.Destinazione, r.Parametri, false);
+        RuleWriter(pm, m_records)
+            .WriteRegolaTestoMisto(r.Origine, r.Destinazione, r.Parametri, false);
         break;
     case 8:
-        pm.WriteRegolaAutoInc(r.Origine, r.Destinazione, r.Parametri);
+        RuleWriter(pm, m_records).WriteRegolaAutoInc(r.Origine, r.Destinazione, r.Parametri);
         break;
     case 9:
-        pm.WriteRegolaIncrementa(r.Origine, r.Destinazione, r.Parametri);
+        RuleWriter(pm, m_records).WriteRegolaIncrementa(r.Origine, r.Destinazione, r.Parametri);
         break;
     case 10:
-        pm.WriteRegolaFisso(r.Origine, r.Destinazione, r.Parametri);
+        RuleWriter(pm, m_records).WriteRegolaFisso(r.Origine, r.Destinazione, r.Parametri);
         break;
     case 16:
-        pm.WriteRegolaSottoStringa(r.Origine, r.Destinazione, r.Parametri, false);
+        RuleWriter(pm, m_records)
+            .WriteRegolaSottoStringa(r.Origine, r.Destinazione, r.Parametri, false);
         break;
     case 66:
-        pm.WriteSerie(r.Origine, r.Destinazione, r.Parametri, false);
+        RuleWriter(pm, m_records).WriteSerie(r.Origine, r.Destinazione, r.Parametri, false);
         break;
     case 69:
-        pm.WriteRegolaExpression(r.Origine, r.Destinazione, r.Parametri);
+        RuleWriter(pm, m_records).WriteRegolaExpression(r.Origine, r.Destinazione, r.Parametri);
         break;
     default:
         break;
@@ -1127,8 +1182,9 @@ QVariant BatchRun::writeLookup(TFDBatchMoveMappingItemQV* item)
 {
     auto it = pm.MapRegole.find(item->RuleNumber);
     if (it != pm.MapRegole.end() && it->second.Tipo == 17
-        && !pm.WriteRegolaLookup(it->second.Origine, it->second.Destinazione, it->second.Parametri,
-            false, nullptr, true))
+        && !RuleWriter(pm, m_records)
+                .WriteRegolaLookup(it->second.Origine, it->second.Destinazione,
+                    it->second.Parametri, false, nullptr, true))
         m_recordDropped = true;
     return current(item->Target);
 }
@@ -1193,25 +1249,31 @@ void BatchRun::runSteps(int beforePosition)
         const tRegola& r = it->second;
         switch (r.Tipo) {
         case 22:
-            pm.WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
+            RuleWriter(pm, m_records).WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
         case 24:
-            pm.WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            RuleWriter(pm, m_records)
+                .WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
         case 25:
-            pm.WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            RuleWriter(pm, m_records)
+                .WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
         case 30:
-            pm.WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            RuleWriter(pm, m_records)
+                .WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
         case 40:
-            pm.WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            RuleWriter(pm, m_records)
+                .WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
         case 56:
-            pm.WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
+            RuleWriter(pm, m_records)
+                .WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
             break;
         case 68:
-            if (!pm.CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
+            if (!RuleWriter(pm, m_records)
+                     .CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
                 m_recordDropped = true;
             break;
         default:

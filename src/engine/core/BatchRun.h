@@ -8,9 +8,8 @@
 //
 // A BatchRun lives for one run only and keeps everything the move needs: the move with its
 // reader and writer, the rule tables the events read, the record steps and the counters.
-// The project keeps none of it; the writers it calls read the run's records through the
-// project's RunOrgDataSet / RunDestDataSet, which the run points at the move's records and
-// restores when it ends.
+// The project keeps none of it; the rule writers it calls (RuleWriter) work on the move's
+// records, which the run hands them explicitly.
 
 #include "engine/core/RunContext.h"
 #include "project/core/tRegola.h"
@@ -35,7 +34,8 @@ class DataSet;
 class BatchRun {
 public:
     // run: the run under way; null for a move outside a phase run (then the phase named in
-    // the log is the project's RunPhaseName and no counters are handed back).
+    // the log is the project's current phase, else its RunPhaseName, and no counters are handed
+    // back).
     BatchRun(TImportManager& pm, RunContext* run);
     BatchRun(const BatchRun&) = delete;
     BatchRun& operator=(const BatchRun&) = delete;
@@ -108,6 +108,8 @@ private:
     RunContext* m_run = nullptr;
     bool m_silent = false;
     QString m_phase;
+    // The records the rule writers work on while the move runs: its reader's and writer's.
+    RunRecords m_records;
     const tRegola* m_keyRule = nullptr;
     int m_updateType = 0;
 
@@ -149,6 +151,10 @@ private:
     size_t m_stepsDone = 0;
     // The record in hand was dropped by a lookup or an accept-by-lookup test.
     bool m_recordDropped = false;
+    // The next item of the record whose value event has not come yet (items without one are
+    // passed over by the move: their cut texts are told when the next event comes).
+    size_t m_nextItem = 0;
+    void tellPassedCut(TFDBatchMoveMappingItemQV* item);
 
     // Records the key update passed over (no counterpart and nothing to add, or a found
     // record left as it is): the record loop does not count them as processed.

@@ -46,8 +46,8 @@ bool fitsInsideQuotes(const QString& answer)
 
 FirebaseThread::FirebaseThread(int Index, TImportManager* Manager, TMemoReport* Log,
     const FirebaseNodePath& Node, TImporter* Origin, TFirebaseDB* Firebase,
-    const QStringList& Statements, const QVariantMap& Params)
-    : WorkerThread(Manager, Log, Origin, Index)
+    const QStringList& Statements, const QVariantMap& Params, const RunRecords* Records)
+    : WorkerThread(Manager, Log, Origin, Index, Records)
     , m_firebase(Firebase)
     , m_node(Node)
     , m_statements(Statements)

@@ -39,7 +39,7 @@ protected:
     // Throws plat::Error for a missing client.
     FirebaseThread(int Index, TImportManager* Manager, TMemoReport* Log,
         const FirebaseNodePath& Node, TImporter* Origin, TFirebaseDB* Firebase,
-        const QStringList& Statements, const QVariantMap& Params);
+        const QStringList& Statements, const QVariantMap& Params, const RunRecords* Records);
 
     // With a database origin and statements: opens the private connection and runs each
     // statement in list order with the answer bound, each logged first as linePrefix +

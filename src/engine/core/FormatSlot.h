@@ -3,11 +3,14 @@
 // destination record ("dest.(" name ")"), a field of the origin record, or a literal text
 // (the separator between joined fields).
 
-#include "project/core/TImportManager.h"
+namespace plat {
+class DataSet;
+class Field;
+} // namespace plat
 
 #include <QString>
 
-struct TImportManager::FormatSlot {
+struct FormatSlot {
     enum Kind { Literal, OrgField, DestField };
     Kind kind = Literal;
     // The field read for OrgField and DestField; null for a destination reference to a field

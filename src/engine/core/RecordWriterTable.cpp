@@ -3,6 +3,7 @@
 
 #include "engine/core/RecordWriterTable.h"
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunContext.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -20,13 +21,13 @@ void writeSingle(
     if (it == run.singles.end())
         it = run.singles
                  .emplace(number,
-                     pm.PrepareRegolaSingle(
+                     RuleWriter(pm, run).PrepareRegolaSingle(
                          rule.Origine, rule.Destinazione, rule.Parametri, run.orgDs, run.destDs))
                  .first;
-    const TImportManager::SingleFieldRule& single = it->second;
+    const SingleFieldRule& single = it->second;
     if (state.updateEmptyOnly && single.target && !single.target->IsNull())
         return;
-    pm.WriteRegolaSingle(single);
+    RuleWriter(pm, run).WriteRegolaSingle(single);
 }
 
 // Kind 6: the pending new record is posted and a second one opened, so that one origin
@@ -46,7 +47,7 @@ void newRecord(TImportManager&, RunContext& run, int, const tRegola&, RecordStat
 // it was in the table (cancelled, never deleted).
 void acceptDest(TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState& state)
 {
-    if (pm.CheckAccettaDest(rule.Origine, rule.Destinazione, rule.Parametri))
+    if (RuleWriter(pm, run).CheckAccettaDest(rule.Origine, rule.Destinazione, rule.Parametri))
         return;
     state.write = false;
     if (run.destDs->State() == plat::dsInsert || run.destDs->State() == plat::dsEdit)
@@ -65,17 +66,19 @@ void dateFormats(TImportManager& pm, RunContext&, int, const tRegola& rule, Reco
 }
 
 // A writer that reads the rule's three texts and the run's datasets.
-template <void (TImportManager::*Writer)(const QString&, const QString&, const QString&)>
-void textsWriter(TImportManager& pm, RunContext&, int, const tRegola& rule, RecordState&)
+template <void (RuleWriter::*Writer)(const QString&, const QString&, const QString&)>
+void textsWriter(TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState&)
 {
-    (pm.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri);
+    RuleWriter writer(pm, run);
+    (writer.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri);
 }
 
 // The same for writers that also offer a preview of their result.
-template <QString (TImportManager::*Writer)(const QString&, const QString&, const QString&, bool)>
-void previewWriter(TImportManager& pm, RunContext&, int, const tRegola& rule, RecordState&)
+template <QString (RuleWriter::*Writer)(const QString&, const QString&, const QString&, bool)>
+void previewWriter(TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState&)
 {
-    (pm.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri, false);
+    RuleWriter writer(pm, run);
+    (writer.*Writer)(rule.Origine, rule.Destinazione, rule.Parametri, false);
 }
 
 // Kinds 17 and 68: a lookup whose key is missing discards the record as the accept test
@@ -91,69 +94,69 @@ void discardIfFalse(bool keep, RunContext& run, RecordState& state)
 
 void lookupWriter(TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState& state)
 {
-    discardIfFalse(
-        pm.WriteRegolaLookup(rule.Origine, rule.Destinazione, rule.Parametri, false, nullptr, true),
+    discardIfFalse(RuleWriter(pm, run).WriteRegolaLookup(
+                       rule.Origine, rule.Destinazione, rule.Parametri, false, nullptr, true),
         run, state);
 }
 
 void lookupAcceptWriter(
     TImportManager& pm, RunContext& run, int, const tRegola& rule, RecordState& state)
 {
-    discardIfFalse(
-        pm.CheckLookAccetta(rule.Origine, rule.Destinazione, rule.Parametri, nullptr), run, state);
+    discardIfFalse(RuleWriter(pm, run).CheckLookAccetta(
+                       rule.Origine, rule.Destinazione, rule.Parametri, nullptr),
+        run, state);
 }
 
 const Entry kTable[] = {
     { kindNumber(RuleKind::CopyFields), "WriteRegolaSingle", false, writeSingle },
     { kindNumber(RuleKind::ContentCondition), "WriteRegolaContenuto", false,
-        textsWriter<&TImportManager::WriteRegolaContenuto> },
+        textsWriter<&RuleWriter::WriteRegolaContenuto> },
     { kindNumber(RuleKind::ExtraRecord), "new destination record", true, newRecord },
     { kindNumber(RuleKind::MixedText), "WriteRegolaTestoMisto", false,
-        previewWriter<&TImportManager::WriteRegolaTestoMisto> },
+        previewWriter<&RuleWriter::WriteRegolaTestoMisto> },
     { kindNumber(RuleKind::AutoIncrement), "WriteRegolaAutoInc", false,
-        textsWriter<&TImportManager::WriteRegolaAutoInc> },
+        textsWriter<&RuleWriter::WriteRegolaAutoInc> },
     { kindNumber(RuleKind::Increment), "WriteRegolaIncrementa", false,
-        textsWriter<&TImportManager::WriteRegolaIncrementa> },
+        textsWriter<&RuleWriter::WriteRegolaIncrementa> },
     { kindNumber(RuleKind::FixedValue), "WriteRegolaFisso", false,
-        textsWriter<&TImportManager::WriteRegolaFisso> },
+        textsWriter<&RuleWriter::WriteRegolaFisso> },
     { kindNumber(RuleKind::Conversion), "WriteRegolaConverti", false,
-        textsWriter<&TImportManager::WriteRegolaConverti> },
+        textsWriter<&RuleWriter::WriteRegolaConverti> },
     { kindNumber(RuleKind::AcceptDestination), "CheckAccettaDest", true, acceptDest },
     { kindNumber(RuleKind::CopyPart), "WriteRegolaBreve", false,
-        textsWriter<&TImportManager::WriteRegolaBreve> },
+        textsWriter<&RuleWriter::WriteRegolaBreve> },
     { kindNumber(RuleKind::Substring), "WriteRegolaSottoStringa", false,
-        previewWriter<&TImportManager::WriteRegolaSottoStringa> },
+        previewWriter<&RuleWriter::WriteRegolaSottoStringa> },
     { kindNumber(RuleKind::Lookup), "WriteRegolaLookup", false, lookupWriter },
     { kindNumber(RuleKind::Formula), "WriteRegolaFormula", false,
-        textsWriter<&TImportManager::WriteRegolaFormula> },
+        textsWriter<&RuleWriter::WriteRegolaFormula> },
     { kindNumber(RuleKind::Replace), "WriteReplaceOrigine", false,
-        textsWriter<&TImportManager::WriteReplaceOrigine> },
+        textsWriter<&RuleWriter::WriteReplaceOrigine> },
     { kindNumber(RuleKind::Formats), "origin date formats", true, dateFormats },
     { kindNumber(RuleKind::DeleteChars), "WriteDeleteStringOrigine", false,
-        textsWriter<&TImportManager::WriteDeleteStringOrigine> },
+        textsWriter<&RuleWriter::WriteDeleteStringOrigine> },
     { kindNumber(RuleKind::CutText), "WriteTerminaStringOrigine", false,
-        textsWriter<&TImportManager::WriteTerminaStringOrigine> },
+        textsWriter<&RuleWriter::WriteTerminaStringOrigine> },
     { kindNumber(RuleKind::Demo), "WriteRegolaDemo", true,
-        textsWriter<&TImportManager::WriteRegolaDemo> },
+        textsWriter<&RuleWriter::WriteRegolaDemo> },
     { kindNumber(RuleKind::ExtractBetween), "WriteEstraiStringOrigine", false,
-        textsWriter<&TImportManager::WriteEstraiStringOrigine> },
+        textsWriter<&RuleWriter::WriteEstraiStringOrigine> },
     // Kind 31 works on the lookup record of its link number, which exists only while that
     // lookup runs: the lookup's sub-rule pass applies it there, so nothing is left to do here.
     { kindNumber(RuleKind::LookupExtractBetween), "WriteEstraiStringOrigineLookup", false,
         [](TImportManager&, RunContext&, int, const tRegola&, RecordState&) {} },
     { kindNumber(RuleKind::PadText), "WriteAppendStringOrigine", false,
-        textsWriter<&TImportManager::WriteAppendStringOrigine> },
+        textsWriter<&RuleWriter::WriteAppendStringOrigine> },
     { kindNumber(RuleKind::FormatValue), "WriteRegolaFormat", false,
-        textsWriter<&TImportManager::WriteRegolaFormat> },
+        textsWriter<&RuleWriter::WriteRegolaFormat> },
     { kindNumber(RuleKind::TableName), "WriteRegolaTableName", false,
-        textsWriter<&TImportManager::WriteRegolaTableName> },
+        textsWriter<&RuleWriter::WriteRegolaTableName> },
     { kindNumber(RuleKind::LetterCase), "WriteRegolaConvertMinMan", false,
-        textsWriter<&TImportManager::WriteRegolaConvertMinMan> },
-    { kindNumber(RuleKind::Series), "WriteSerie", false,
-        previewWriter<&TImportManager::WriteSerie> },
+        textsWriter<&RuleWriter::WriteRegolaConvertMinMan> },
+    { kindNumber(RuleKind::Series), "WriteSerie", false, previewWriter<&RuleWriter::WriteSerie> },
     { kindNumber(RuleKind::LookupAccept), "CheckLookAccetta", true, lookupAcceptWriter },
     { kindNumber(RuleKind::Expression), "WriteRegolaExpression", false,
-        textsWriter<&TImportManager::WriteRegolaExpression> },
+        textsWriter<&RuleWriter::WriteRegolaExpression> },
 };
 
 // Kinds the run performs outside the writers: the start rules (5, 23, 32, 35, 36, 37, and

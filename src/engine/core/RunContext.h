@@ -3,6 +3,7 @@
 // steps: the datasets, the key-update switches, the rule order and the counters.
 
 #include "endpoints/core/TextBlocks.h"
+#include "engine/core/RunRecords.h"
 #include "engine/core/SingleFieldRule.h"
 #include "project/core/TImportManager.h"
 
@@ -15,16 +16,13 @@ namespace plat {
 class Connection;
 }
 
-struct RunContext {
+struct RunContext : RunRecords {
     bool summary = false;
-    QString phase;
     QString project;
     QDateTime start;
 
     TImporter* org = nullptr;
     TImporter* dest = nullptr;
-    plat::DataSet* orgDs = nullptr;
-    plat::DataSet* destDs = nullptr;
     plat::DataSet* loopDs = nullptr;
     // The destination's database connection, when it has one (the run's transaction).
     plat::Connection* destConnection = nullptr;
@@ -39,7 +37,7 @@ struct RunContext {
     // Running numbers of the rules in rule-list order.
     std::vector<int> order;
     // Kind-1 rules resolved once: running number → rule.
-    std::map<int, TImportManager::SingleFieldRule> singles;
+    std::map<int, SingleFieldRule> singles;
 
     // Progress.
     int position = 0;

@@ -4,12 +4,15 @@
 // without reading the rule's texts or looking fields up by name again.
 
 #include "engine/core/FormatSlot.h"
-#include "project/core/TImportManager.h"
+namespace plat {
+class DataSet;
+class Field;
+} // namespace plat
 
 #include <QString>
 #include <vector>
 
-struct TImportManager::SingleFieldRule {
+struct SingleFieldRule {
     // The rule's origin text: the message of a failed write.
     QString origine;
     QString destName;

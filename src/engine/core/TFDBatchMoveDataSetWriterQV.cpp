@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 
 using plat::BatchCell;
@@ -317,8 +318,12 @@ bool TFDBatchMoveDataSetWriterQV::prepareRow(const BatchCell* const* sourceCells
 
 void TFDBatchMoveDataSetWriterQV::assign(const BatchCell* const* cells)
 {
+    const bool insert = m_target && m_op == Op::Insert;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (i < Composed.size() && Composed[i])
+            continue;
+        // Its value goes to the table from the move's cell, not from the record.
+        if (insert && passed(int(i)))
             continue;
         const BatchCell& c = *cells[i];
         plat::Field* f = m_fields[i];
@@ -333,6 +338,33 @@ void TFDBatchMoveDataSetWriterQV::assign(const BatchCell* const* cells)
     }
 }
 
+// The cell of a column that takes a value of the move as it is: a text longer than its field
+// is cut as the field copy cuts it (and told, as the copy tells it).
+const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(size_t column, const BatchCell* c)
+{
+    const int limit = m_passLimit[column];
+    // A text of no more bytes than the limit has no more characters either.
+    if (limit <= 0 || c->isNull() || (c->kind == BatchCell::Text && c->size <= limit))
+        return c;
+    const QString text
+        = c->kind == BatchCell::Text ? QString::fromUtf8(c->text, c->size) : c->value.toString();
+    if (text.size() <= limit)
+        return c;
+    if (OnCut)
+        OnCut(m_targetFields[column]->FieldName(), text);
+    m_passScratch[column] = TypeConversion::Cut(text, limit, false).toUtf8();
+    BatchCell& cut = m_passCells[column];
+    cut.kind = BatchCell::Text;
+    cut.text = m_passScratch[column].constData();
+    cut.size = m_passScratch[column].size();
+    return &cut;
+}
+
+bool TFDBatchMoveDataSetWriterQV::passed(int item) const
+{
+    return item >= 0 && size_t(item) < Passed.size() && Passed[size_t(item)];
+}
+
 void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64 rowNo)
 {
     if (SkipRecord) {
@@ -342,25 +374,8 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
     }
     if (PassThrough && m_target && m_op == Op::Insert) {
         static const BatchCell nullCell;
-        for (size_t i = 0; i < m_passIndex.size(); ++i) {
-            const BatchCell* c = m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]];
-            const int limit = m_passLimit[i];
-            // A text of no more bytes than the limit has no more characters either.
-            if (limit > 0 && !c->isNull() && (c->kind != BatchCell::Text || c->size > limit)) {
-                const QString text = c->kind == BatchCell::Text
-                    ? QString::fromUtf8(c->text, c->size)
-                    : c->value.toString();
-                if (text.size() > limit) {
-                    m_passScratch[i] = TypeConversion::Cut(text, limit, false).toUtf8();
-                    BatchCell& cut = m_passCells[i];
-                    cut.kind = BatchCell::Text;
-                    cut.text = m_passScratch[i].constData();
-                    cut.size = m_passScratch[i].size();
-                    c = &cut;
-                }
-            }
-            m_targetPtrs[i] = c;
-        }
+        for (size_t i = 0; i < m_passIndex.size(); ++i)
+            m_targetPtrs[i] = passCell(i, m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]]);
         m_op = Op::None;
         send(rowNo);
         return;
@@ -370,10 +385,27 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
     try {
         assign(cells);
         if (m_op == Op::Insert && m_target) {
+            // Texts go on as UTF-8 bytes (the table writers send a text value as its UTF-8
+            // anyway), copied out of the record, which the cancel below lets go.
+            m_composedText.clear();
+            plat::TextRef text;
             for (size_t i = 0; i < m_targetFields.size(); ++i) {
                 const plat::Field* f = m_targetFields[i];
                 BatchCell& c = m_targetCells[i];
-                if (f->IsNull()) {
+                if (passed(m_passIndex[i])) {
+                    m_targetPtrs[i] = passCell(i, cells[m_passIndex[i]]);
+                    continue;
+                }
+                m_targetPtrs[i] = &c;
+                if (f->currentText(text)) {
+                    c.kind = BatchCell::Text;
+                    if (c.value.isValid())
+                        c.value = QVariant();
+                    c.text = nullptr;
+                    c.size = qsizetype(m_composedText.size());
+                    text.appendUtf8(m_composedText);
+                    c.size = qsizetype(m_composedText.size()) - c.size;
+                } else if (f->IsNull()) {
                     c.kind = BatchCell::Null;
                     c.value = QVariant();
                 } else {
@@ -381,6 +413,14 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
                     c.value = f->Value();
                 }
             }
+            // The text has stopped growing: the cells point into it now.
+            size_t at = 0;
+            for (size_t i = 0; i < m_targetCells.size(); ++i)
+                if (BatchCell& c = m_targetCells[i];
+                    m_targetPtrs[i] == &c && c.kind == BatchCell::Text) {
+                    c.text = m_composedText.data() + at;
+                    at += size_t(c.size);
+                }
             ds.Cancel();
             m_op = Op::None;
         } else if (m_op == Op::Insert) {

@@ -61,6 +61,14 @@ public:
     // writes is null; of two fields of the same name the later one counts. A text longer than
     // its field is cut as the field copy cuts it.
     bool PassThrough = false;
+    // In bulk mode, by item place: the item's value (the move's cell, with no value event or
+    // the value its event gave) goes to its column as it is, cut as PassThrough cuts it, and
+    // is not put into the composed record; the other columns come from the record. For items
+    // whose values no other item reads from the record (plain copies).
+    std::vector<bool> Passed;
+    // A text cut to its field on its way to the table (PassThrough, Passed): the field's name
+    // and the whole text.
+    std::function<void(const QString& field, const QString& text)> OnCut;
 
     // The record the value events read and write.
     plat::DataSet& DataSet() const;
@@ -97,6 +105,8 @@ public:
 private:
     enum class Op { None, Insert, Update };
     void assign(const plat::BatchCell* const* cells);
+    const plat::BatchCell* passCell(size_t column, const plat::BatchCell* c);
+    bool passed(int item) const;
     void cancelRecord() noexcept;
     void fail(qint64 rowNo, const QString& message);
     void startTransaction();
@@ -152,5 +162,7 @@ private:
     std::vector<size_t> m_keptBlockEnds;
     std::vector<qint64> m_keptBlockFirst;
     std::vector<plat::BatchCell> m_targetCells;
+    // The texts of the record composed for the table, as UTF-8, one after the other.
+    std::string m_composedText;
     std::vector<const plat::BatchCell*> m_targetPtrs;
 };

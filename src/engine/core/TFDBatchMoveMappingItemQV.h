@@ -47,7 +47,7 @@ public:
     // The destination field in the writer's dataset.
     plat::Field* Target = nullptr;
     // A field copy as the record loop applies it.
-    std::unique_ptr<TImportManager::SingleFieldRule> Single;
+    std::unique_ptr<SingleFieldRule> Single;
     // The incoming value is the value to store (a field copy whose conversion is an
     // assignment of the same type): the writer is not called.
     bool Direct = false;

@@ -2,6 +2,7 @@
 // tests on an origin or destination field (kinds 13 and 14), the condition evaluator they
 // share, the simple condition of the origin pre-pass and the counter lookup.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "project/core/TImportManager.h"
 
@@ -65,11 +66,11 @@ QString tableName(TImporter* imp)
 
 } // namespace
 
-bool TImportManager::CheckScarta(
+bool RuleWriter::CheckScarta(
     plat::DataSet* dest, const QString& orgField, const QString& destField, const QString& params)
 {
-    plat::DataSet* org = requiredRunDataSet(RunOrgDataSet, true);
-    plat::DataSet* d = requiredRunDataSet(dest ? dest : RunDestDataSet, false);
+    plat::DataSet* org = requiredRunDataSet(rec.orgDs, true);
+    plat::DataSet* d = requiredRunDataSet(dest ? dest : rec.destDs, false);
     const plat::Field* of = org->FieldByName(orgField);
     const plat::Field* df = d->FieldByName(destField);
     const auto p = ruleparams::DiscardExistingParams::decode(params);
@@ -79,7 +80,7 @@ bool TImportManager::CheckScarta(
     if (p.hasOptions) {
         search = trimmed(of->AsString());
         const int n = p.compareChars;
-        if (GetTipoCampo(*of) == 0 && GetTipoCampo(*df) == 0 && n > 0 && n < search.size())
+        if (pm.GetTipoCampo(*of) == 0 && pm.GetTipoCampo(*df) == 0 && n > 0 && n < search.size())
             search = trimmedRight(search.left(n));
         if (!search.isEmpty())
             found = d->Locate(destField, search, plat::loCaseInsensitive);
@@ -87,25 +88,25 @@ bool TImportManager::CheckScarta(
         search = of->AsString();
         found = d->Locate(destField, of->AsVariant(), plat::loCaseInsensitive);
     }
-    if (!found && !Importazione_hide() && MemoInfo)
-        MemoInfo->AddR(QStringLiteral("[E193] ") + QString::number(org->RecNo()) + QLatin1Char('[')
-            + search + QStringLiteral("] RecNo org not found CheckScarta - ")
-            + tableName(GetImporterOrg()) + QLatin1Char('/') + tableName(GetImporterDest()));
+    if (!found && !pm.Importazione_hide() && pm.MemoInfo)
+        pm.MemoInfo->AddR(QStringLiteral("[E193] ") + QString::number(org->RecNo())
+            + QLatin1Char('[') + search + QStringLiteral("] RecNo org not found CheckScarta - ")
+            + tableName(pm.GetImporterOrg()) + QLatin1Char('/') + tableName(pm.GetImporterDest()));
     return found;
 }
 
-bool TImportManager::CheckAccetta(
+bool RuleWriter::CheckAccetta(
     const QString& field, const QString& other, const QString& params, bool destSide)
 {
-    plat::DataSet* org = requiredRunDataSet(RunOrgDataSet, true);
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* org = requiredRunDataSet(rec.orgDs, true);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     plat::DataSet* tested = destSide ? dest : org;
     plat::DataSet* otherDs = destSide ? org : dest;
     const bool verdict = CheckAccettaRules(tested, otherDs, field, other, params, destSide);
     if (verdict)
         return true;
     // A rejected origin record goes to the discarded-records grid when there is one.
-    TImporter* imp = GetImporterOrg();
+    TImporter* imp = pm.GetImporterOrg();
     plat::DataSet* grid
         = imp && imp->DataSourceScartati ? imp->DataSourceScartati->dataSet() : nullptr;
     if (!destSide && grid) {
@@ -116,20 +117,20 @@ bool TImportManager::CheckAccetta(
         grid->Post();
         return false;
     }
-    if (MemoInfo)
-        MemoInfo->AddR(QStringLiteral("[E44] Record [")
+    if (pm.MemoInfo)
+        pm.MemoInfo->AddR(QStringLiteral("[E44] Record [")
             + plat::Lang::tr(QStringLiteral("IDS_C03"), QStringLiteral(" scartata:"))
-            + QStringLiteral("]") + MessageText);
+            + QStringLiteral("]") + pm.MessageText);
     return false;
 }
 
-bool TImportManager::CheckAccettaDest(
+bool RuleWriter::CheckAccettaDest(
     const QString& orgField, const QString& destField, const QString& params)
 {
     return CheckAccetta(destField, orgField, params, true);
 }
 
-bool TImportManager::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other,
+bool RuleWriter::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other,
     const QString& field, const QString& otherField, const QString& params, bool destSide)
 {
     Q_UNUSED(other);
@@ -148,34 +149,34 @@ bool TImportManager::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* oth
 
     switch (page) {
     case 0: {
-        const QString value = FixVarSost(stored);
+        const QString value = pm.FixVarSost(stored);
         switch (cond) {
         case 0:
-            MessageText = QStringLiteral(" non vuoto");
+            pm.MessageText = QStringLiteral(" non vuoto");
             return empty;
         case 1:
-            MessageText = QStringLiteral(" vuoto");
+            pm.MessageText = QStringLiteral(" vuoto");
             return !empty;
         case 2:
-            MessageText = QStringLiteral(" != ") + stored;
+            pm.MessageText = QStringLiteral(" != ") + stored;
             return s == value;
         case 3:
-            MessageText = QStringLiteral(" non contiene ") + stored;
+            pm.MessageText = QStringLiteral(" non contiene ") + stored;
             return !value.isEmpty() && s.contains(value);
         case 4:
-            MessageText = QStringLiteral(" non inizia ") + stored;
+            pm.MessageText = QStringLiteral(" non inizia ") + stored;
             return !value.isEmpty() && s.startsWith(value);
         case 5:
-            MessageText = QStringLiteral(" non è diverso ") + stored;
+            pm.MessageText = QStringLiteral(" non è diverso ") + stored;
             return s != value;
         case 6:
-            MessageText = QStringLiteral(" contiene ") + stored;
+            pm.MessageText = QStringLiteral(" contiene ") + stored;
             return value.isEmpty() || !s.contains(value);
         case 7:
-            MessageText = QStringLiteral(" non contiene solo numeri");
+            pm.MessageText = QStringLiteral(" non contiene solo numeri");
             return allDigits(s);
         case 8:
-            MessageText = QStringLiteral(" non contiene solo caratteri");
+            pm.MessageText = QStringLiteral(" non contiene solo caratteri");
             return noDigits(s);
         default:
             return false;
@@ -183,14 +184,14 @@ bool TImportManager::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* oth
     }
     case 1: {
         double date = 0;
-        const bool valid = hasValue && TryStrToDateE(stored, date, FormatSettingOrigine);
+        const bool valid = hasValue && pm.TryStrToDateE(stored, date, pm.FormatSettingOrigine);
         double fv = 0;
         bool fvalid = !f->IsNull();
         if (fvalid) {
-            if (GetTipoCampo(*f) == 2)
+            if (pm.GetTipoCampo(*f) == 2)
                 fv = f->AsFloat();
             else
-                fvalid = TryStrToDateE(s, fv, FormatSettingOrigine);
+                fvalid = pm.TryStrToDateE(s, fv, pm.FormatSettingOrigine);
         }
         switch (cond) {
         case 0:
@@ -208,33 +209,33 @@ bool TImportManager::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* oth
         }
     }
     case 2: {
-        QString value = FixVarSost(stored);
+        QString value = pm.FixVarSost(stored);
         if (value.contains(QLatin1Char('#')))
-            value = GetVar(value);
+            value = pm.GetVar(value);
         double number = 0;
         bool valid = false;
         if (hasValue)
-            valid = plat::TryStrToFloat(FixFloatString(value), number, FormatSettingOrigine);
+            valid = plat::TryStrToFloat(pm.FixFloatString(value), number, pm.FormatSettingOrigine);
         const double fv = f->IsNull() ? 0.0 : f->AsFloat();
         const bool have = !f->IsNull();
         switch (cond) {
         case 0:
-            MessageText = field + QStringLiteral(" Is not null");
+            pm.MessageText = field + QStringLiteral(" Is not null");
             return f->IsNull();
         case 1:
-            MessageText = field + QStringLiteral(" Is null");
+            pm.MessageText = field + QStringLiteral(" Is null");
             return !empty;
         case 2:
-            MessageText = field + QStringLiteral(" != ") + value;
+            pm.MessageText = field + QStringLiteral(" != ") + value;
             return valid && have && fv == number;
         case 3:
-            MessageText = field + QStringLiteral(" <= ") + value;
+            pm.MessageText = field + QStringLiteral(" <= ") + value;
             return valid && have && fv > number;
         case 4:
-            MessageText = field + QStringLiteral(" >= ") + value;
+            pm.MessageText = field + QStringLiteral(" >= ") + value;
             return valid && have && fv < number;
         case 5:
-            MessageText = field + QStringLiteral(" == ") + value;
+            pm.MessageText = field + QStringLiteral(" == ") + value;
             return valid && have && fv != number;
         default:
             return false;
@@ -265,7 +266,7 @@ bool TImportManager::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* oth
     }
 }
 
-bool TImportManager::GetCondScatto(
+bool RuleWriter::GetCondScatto(
     plat::DataSet* dataSet, const QString& field, int cond, const QString& value)
 {
     const plat::Field* f = dataSet->FieldByName(field);
@@ -273,7 +274,7 @@ bool TImportManager::GetCondScatto(
     auto isNumber = [&]() {
         for (QChar c : s)
             if (!c.isDigit() && c != QLatin1Char(',') && c != QLatin1Char('.')
-                && c != FormatSettingOrigine.decimalSeparator)
+                && c != pm.FormatSettingOrigine.decimalSeparator)
                 return false;
         return true;
     };

@@ -3,6 +3,7 @@
 // the pending origin edits, the summary with the elapsed time and the JSON result.
 
 #include "engine/core/PhaseRun.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
@@ -52,9 +53,10 @@ void PhaseRun::closing(RunContext& run)
         if (!rule.Attiva)
             continue;
         if (rule.Tipo == RuleKind::DeleteDuplicatesAtEnd)
-            pm.WriteRegolaCheckDupFine(rule.Origine, rule.Destinazione, rule.Parametri);
+            RuleWriter(pm, run).WriteRegolaCheckDupFine(
+                rule.Origine, rule.Destinazione, rule.Parametri);
         else if (rule.Tipo == RuleKind::Renumber)
-            pm.WriteRegolaRinumera(rule.Parametri);
+            RuleWriter(pm, run).WriteRegolaRinumera(rule.Parametri);
     }
 
     endQueries(run);

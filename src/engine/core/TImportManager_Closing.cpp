@@ -2,6 +2,7 @@
 // whole destination after it: renumbering and the duplicate check.
 
 #include "endpoints/core/ProgressSink.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -47,7 +48,7 @@ QString dupKey(const plat::Field& f)
 
 } // namespace
 
-QString TImportManager::WriteSerie(
+QString RuleWriter::WriteSerie(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
     const auto params = ruleparams::SeriesParams::decode(parametri);
@@ -59,11 +60,11 @@ QString TImportManager::WriteSerie(
 
     QString v;
     if (fromDest)
-        v = requiredRunDataSet(RunDestDataSet, false)->FieldByName(params.sourceField)->AsString();
+        v = requiredRunDataSet(rec.destDs, false)->FieldByName(params.sourceField)->AsString();
     else
-        v = requiredRunDataSet(RunOrgDataSet, true)->FieldByName(origine)->AsString();
+        v = requiredRunDataSet(rec.orgDs, true)->FieldByName(origine)->AsString();
     plat::Field* out
-        = preview ? nullptr : requiredRunDataSet(RunDestDataSet, false)->FieldByName(destinazione);
+        = preview ? nullptr : requiredRunDataSet(rec.destDs, false)->FieldByName(destinazione);
 
     if (byPosition) {
         const qsizetype start = qMax(1, params.startPosition.toInt());
@@ -95,22 +96,22 @@ QString TImportManager::WriteSerie(
     return v;
 }
 
-void TImportManager::WriteRegolaExpression(
+void RuleWriter::WriteRegolaExpression(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     plat::DataSet* context
-        = origine == QStringLiteral("2") ? dest : requiredRunDataSet(RunOrgDataSet, true);
+        = origine == QStringLiteral("2") ? dest : requiredRunDataSet(rec.orgDs, true);
     plat::Field* out = dest->FieldByName(destinazione);
-    if (KeyUpdateOnlyEmpty && !out->IsNull())
+    if (rec.keyUpdateOnlyEmpty && !out->IsNull())
         return;
     plat::DataSetExpression expression(parametri, *context);
     out->setAsVariant(expression.evaluate());
 }
 
-void TImportManager::WriteRegolaRinumera(const QString& parametri)
+void RuleWriter::WriteRegolaRinumera(const QString& parametri)
 {
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     const auto params = ruleparams::RenumberParams::decode(parametri);
     const QString& name = params.field;
     bool ok = false;
@@ -118,7 +119,7 @@ void TImportManager::WriteRegolaRinumera(const QString& parametri)
     if (!ok)
         start = 0;
     plat::Field* f = dest->FieldByName(name);
-    const int category = GetTipoCampo(*f);
+    const int category = pm.GetTipoCampo(*f);
     dest->setIndexFieldNames(name);
 
     // The order is taken once before anything is written: a record whose new number moves
@@ -127,9 +128,9 @@ void TImportManager::WriteRegolaRinumera(const QString& parametri)
     dest->DisableControls();
     for (dest->First(); !dest->Eof(); dest->Next())
         order.push_back(dest->GetBookmark());
-    if (ProgressBar) {
-        ProgressBar->setRange(0, int(order.size()));
-        ProgressBar->setPosition(0);
+    if (pm.ProgressBar) {
+        pm.ProgressBar->setRange(0, int(order.size()));
+        pm.ProgressBar->setPosition(0);
     }
     qint64 number = start;
     int done = 0;
@@ -142,18 +143,18 @@ void TImportManager::WriteRegolaRinumera(const QString& parametri)
             f->setAsString(QString::number(number));
         dest->Post();
         ++number;
-        if (ProgressBar)
-            ProgressBar->setPosition(++done);
+        if (pm.ProgressBar)
+            pm.ProgressBar->setPosition(++done);
         QCoreApplication::processEvents();
     }
     dest->First();
     dest->EnableControls();
 }
 
-void TImportManager::WriteRegolaCheckDupFine(
+void RuleWriter::WriteRegolaCheckDupFine(
     const QString&, const QString& destinazione, const QString&)
 {
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     dest->setIndexFieldNames(destinazione);
     const plat::Field* f = dest->FieldByName(destinazione);
     // The values already seen. Values that differ only in letter case are different values:
@@ -161,13 +162,13 @@ void TImportManager::WriteRegolaCheckDupFine(
     QSet<QString> seen;
     dest->First();
     const int total = dest->RecordCount();
-    if (ProgressBar) {
-        ProgressBar->setRange(0, total);
-        ProgressBar->setPosition(0);
+    if (pm.ProgressBar) {
+        pm.ProgressBar->setRange(0, total);
+        pm.ProgressBar->setPosition(0);
     }
-    StopImport2 = false;
+    pm.StopImport2 = false;
     int handled = 0;
-    while (!StopImport2 && !dest->Eof() && handled < total) {
+    while (!pm.StopImport2 && !dest->Eof() && handled < total) {
         const QString key = dupKey(*f);
         if (seen.contains(key)) {
             dest->Delete();
@@ -176,8 +177,8 @@ void TImportManager::WriteRegolaCheckDupFine(
             dest->Next();
         }
         ++handled;
-        if (ProgressBar)
-            ProgressBar->setPosition(handled);
+        if (pm.ProgressBar)
+            pm.ProgressBar->setPosition(handled);
         QCoreApplication::processEvents();
     }
 }

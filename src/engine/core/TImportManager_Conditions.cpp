@@ -1,6 +1,7 @@
 // The condition tests of the content rule: whether the current value of one field meets one
 // condition, by the field's kind of data.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
@@ -81,7 +82,7 @@ double timeOrder(double v)
 
 } // namespace
 
-bool TImportManager::VerificaContenuto(const Field& field, QString& cond, bool anywhere) const
+bool RuleWriter::VerificaContenuto(const Field& field, QString& cond, bool anywhere) const
 {
     if (cond == kNone)
         return false;
@@ -104,7 +105,7 @@ bool TImportManager::VerificaContenuto(const Field& field, QString& cond, bool a
     }
 }
 
-bool TImportManager::VerificaStringa(
+bool RuleWriter::VerificaStringa(
     const Field& field, const QString& operand, QString& cond, bool destination) const
 {
     const bool null = field.IsNull();
@@ -180,7 +181,7 @@ bool TImportManager::VerificaStringa(
     }
 }
 
-bool TImportManager::VerificaNumeri(
+bool RuleWriter::VerificaNumeri(
     const Field& field, const QString& operand, QString& cond, bool destination) const
 {
     if (field.IsNull())
@@ -189,13 +190,13 @@ bool TImportManager::VerificaNumeri(
         return false;
     const int code = readCode(cond);
     // The operand is a value kept in the rule: read with the settings of stored values.
-    const double wanted = plat::StrToFloat(operand, DateSettingStorage);
+    const double wanted = plat::StrToFloat(operand, pm.DateSettingStorage);
     const QString t = field.AsString();
     bool valid = true;
     double value = 0;
-    switch (GetTipoCampo(field)) {
+    switch (pm.GetTipoCampo(field)) {
     case 0:
-        valid = TC::ReadNumber(t, FormatSettingOrigine, value) != TC::NumberText::NotANumber;
+        valid = TC::ReadNumber(t, pm.FormatSettingOrigine, value) != TC::NumberText::NotANumber;
         break;
     case 1:
     case 5:
@@ -233,7 +234,7 @@ bool TImportManager::VerificaNumeri(
     }
 }
 
-bool TImportManager::VerificaData(const Field& field, const QString& operand, QString& cond) const
+bool RuleWriter::VerificaData(const Field& field, const QString& operand, QString& cond) const
 {
     if (field.IsNull())
         return isCode(cond) && readCode(cond) == 3;
@@ -257,12 +258,12 @@ bool TImportManager::VerificaData(const Field& field, const QString& operand, QS
         if (!ne)
             return false;
         double wanted = 0;
-        if (!TC::TryStrToDateE(operand, wanted, DateSettingStorage))
+        if (!TC::TryStrToDateE(operand, wanted, pm.DateSettingStorage))
             return false;
         double value = 0;
-        if (GetTipoCampo(field) == 2)
+        if (pm.GetTipoCampo(field) == 2)
             value = field.AsFloat();
-        else if (!TC::ReadDateTime(t, value, FormatSettingOrigine))
+        else if (!TC::ReadDateTime(t, value, pm.FormatSettingOrigine))
             return false;
         const double a = timeOrder(value), b = timeOrder(wanted);
         switch (code) {
@@ -281,7 +282,7 @@ bool TImportManager::VerificaData(const Field& field, const QString& operand, QS
     }
 }
 
-bool TImportManager::VerificaBool(const Field& field, const QString& operand, QString& cond) const
+bool RuleWriter::VerificaBool(const Field& field, const QString& operand, QString& cond) const
 {
     if (field.IsNull() || cond == kNone || !isCode(cond))
         return false;
@@ -293,65 +294,62 @@ bool TImportManager::VerificaBool(const Field& field, const QString& operand, QS
 
 // ---- The forms that name the field ----
 
-bool TImportManager::VerificaContenutoCampoOrigine(
-    const QString& field, QString& cond, bool& anywhere)
+bool RuleWriter::VerificaContenutoCampoOrigine(const QString& field, QString& cond, bool& anywhere)
 {
     return VerificaContenuto(
-        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), cond, anywhere);
+        *requiredRunDataSet(rec.orgDs, true)->FieldByName(field), cond, anywhere);
 }
 
-bool TImportManager::VerificaStringaCampoOrigine(
+bool RuleWriter::VerificaStringaCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
     return VerificaStringa(
-        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
+        *requiredRunDataSet(rec.orgDs, true)->FieldByName(field), operand, cond, false);
 }
 
-bool TImportManager::VerificaStringaCampoDest(
+bool RuleWriter::VerificaStringaCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : rec.destDs, false);
     return VerificaStringa(*ds->FieldByName(field), operand, cond, true);
 }
 
-bool TImportManager::VerificaNumeriCampoOrigine(
+bool RuleWriter::VerificaNumeriCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
     return VerificaNumeri(
-        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond, false);
+        *requiredRunDataSet(rec.orgDs, true)->FieldByName(field), operand, cond, false);
 }
 
-bool TImportManager::VerificaNumeriCampoDest(
+bool RuleWriter::VerificaNumeriCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : rec.destDs, false);
     return VerificaNumeri(*ds->FieldByName(field), operand, cond, true);
 }
 
-bool TImportManager::VerificaDataCampoOrigine(
+bool RuleWriter::VerificaDataCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaData(
-        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
+    return VerificaData(*requiredRunDataSet(rec.orgDs, true)->FieldByName(field), operand, cond);
 }
 
-bool TImportManager::VerificaDataCampoDest(
+bool RuleWriter::VerificaDataCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : rec.destDs, false);
     return VerificaData(*ds->FieldByName(field), operand, cond);
 }
 
-bool TImportManager::VerificaBoolCampoOrigine(
+bool RuleWriter::VerificaBoolCampoOrigine(
     const QString& operand, const QString& field, QString& cond)
 {
-    return VerificaBool(
-        *requiredRunDataSet(RunOrgDataSet, true)->FieldByName(field), operand, cond);
+    return VerificaBool(*requiredRunDataSet(rec.orgDs, true)->FieldByName(field), operand, cond);
 }
 
-bool TImportManager::VerificaBoolCampoDest(
+bool RuleWriter::VerificaBoolCampoDest(
     const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet)
 {
-    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : RunDestDataSet, false);
+    plat::DataSet* ds = requiredRunDataSet(dataSet ? dataSet : rec.destDs, false);
     return VerificaBool(*ds->FieldByName(field), operand, cond);
 }

@@ -1,5 +1,6 @@
 // The conversion of one source field's value into a target field of a field-copy rule.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
 
@@ -11,37 +12,37 @@ using TC = TypeConversion;
 
 namespace {
 
-void report(const TImportManager& pm, const TC::Result& r, const Field& target)
+void report(const RuleWriter& w, const TC::Result& r, const Field& target)
 {
     if (r.outcome == TC::Outcome::InvalidDate)
-        pm.RefuseValue(QStringLiteral("[E50]"), r.sourceText, target.FieldName(),
+        w.RefuseValue(QStringLiteral("[E50]"), r.sourceText, target.FieldName(),
             QStringLiteral("IDS_IM23"), QStringLiteral("Data non valida"));
     else if (r.outcome == TC::Outcome::InvalidNumber)
-        pm.RefuseValue(QStringLiteral("[E51]"), r.sourceText, target.FieldName(),
+        w.RefuseValue(QStringLiteral("[E51]"), r.sourceText, target.FieldName(),
             QStringLiteral("IDS_IM23N"), QStringLiteral("Numero non valido"));
     else if (r.cut)
-        pm.LogValueLine(QStringLiteral("[E54]"),
+        w.LogValueLine(QStringLiteral("[E54]"),
             target.FieldName() + QStringLiteral(": ") + r.sourceText, QStringLiteral("IDS_TXTCUT"),
             QStringLiteral("Testo troncato alla dimensione del campo"));
 }
 
 } // namespace
 
-void TImportManager::CheckTypeCampi(QVariant& result, bool trim, bool before, bool after,
+void RuleWriter::CheckTypeCampi(QVariant& result, bool trim, bool before, bool after,
     const Field& target, const Field& source, const QString& pattern)
 {
     const TC::Result r = TC::Convert(target, source, TC::Options { trim, before, after, pattern },
-        FormatSettingOrigine, plat::formatSettings());
+        pm.FormatSettingOrigine, plat::formatSettings());
     report(*this, r, target);
     if (r.outcome == TC::Outcome::Assign)
         result = TC::AsVariant(r);
 }
 
-void TImportManager::CheckTypeCampi(
+void RuleWriter::CheckTypeCampi(
     bool trim, bool before, bool after, Field& target, const Field& source, const QString& pattern)
 {
     const TC::Result r = TC::Convert(target, source, TC::Options { trim, before, after, pattern },
-        FormatSettingOrigine, plat::formatSettings());
+        pm.FormatSettingOrigine, plat::formatSettings());
     report(*this, r, target);
     if (r.outcome != TC::Outcome::Assign)
         return;

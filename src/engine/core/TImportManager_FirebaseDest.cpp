@@ -3,6 +3,7 @@
 // into the path only as whole segments, so no value can address another node.
 
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/TThreadFB.h"
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/DataSet.h"
@@ -69,24 +70,37 @@ bool TImportManager::ReadConfigFirebase(const QString& config)
     return ok;
 }
 
-FirebaseNodePath TImportManager::ResolveNodePath(
+FirebaseNodePath RuleWriter::ResolveNodePath(
     const QString& text, plat::DataSet* org, plat::DataSet* dest)
 {
     FirebaseNodePath node;
     for (const QString& piece : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QString segment = CheckCampiTabella(org, dest, piece);
+        const QString segment = TImportManager::CheckCampiTabella(org, dest, piece);
         if (!segment.isEmpty())
             node.append(segment);
     }
     return node;
 }
 
-FirebaseNodePath TImportManager::FirebaseNode(plat::DataSet* org, plat::DataSet* dest) const
+FirebaseNodePath RuleWriter::FirebaseNode(plat::DataSet* org, plat::DataSet* dest) const
 {
-    return ResolveNodePath(Firebase ? Firebase->Root : QString(), org, dest);
+    return ResolveNodePath(pm.Firebase ? pm.Firebase->Root : QString(), org, dest);
 }
 
 namespace {
+
+// The records a thread names when the caller gives none: the given origin record and the
+// current phase.
+RunRecords recordsOf(const TImportManager& pm, plat::DataSet* org, plat::DataSet* dest)
+{
+    RunRecords rec;
+    rec.orgDs = org;
+    rec.destDs = dest;
+    rec.phase = pm.CurrentPhaseName();
+    if (rec.phase.isEmpty())
+        rec.phase = pm.RunPhaseName;
+    return rec;
+}
 
 // Each statement's field references bound as parameters; a statement whose references
 // cannot be bound is left out and logged.
@@ -96,7 +110,7 @@ QStringList boundStatements(TImportManager& pm, const QStringList& sql, plat::Da
     QStringList out;
     for (QString statement : sql) {
         QString why;
-        if (TImportManager::BindCampiTabella(org, dest, statement, params, &why))
+        if (RuleWriter::BindCampiTabella(org, dest, statement, params, &why))
             out << statement;
         else if (pm.MemoInfo)
             pm.MemoInfo->AddR(QStringLiteral("[E51] ") + statement + QStringLiteral(": ") + why);
@@ -107,9 +121,10 @@ QStringList boundStatements(TImportManager& pm, const QStringList& sql, plat::Da
 } // namespace
 
 bool TImportManager::WriteFirebase(int index, const FirebaseNodePath& node, QString& result,
-    const QStringList& sql, plat::DataSet* dest, plat::DataSet* org)
+    const QStringList& sql, plat::DataSet* dest, plat::DataSet* org, const RunRecords* records)
 {
     result.clear();
+    const RunRecords own = recordsOf(*this, org, dest);
     QThread* thread = nullptr;
     try {
         if (!dest)
@@ -117,7 +132,7 @@ bool TImportManager::WriteFirebase(int index, const FirebaseNodePath& node, QStr
         QVariantMap params;
         const QStringList statements = boundStatements(*this, sql, org, dest, params);
         thread = new TThreadFB(index, this, MemoInfo, node, GetImporterOrg(), GetFirebase(), *dest,
-            statements, params);
+            statements, params, records ? records : &own);
     } catch (const plat::Error& e) {
         if (MemoInfo)
             MemoInfo->AddR(
@@ -132,15 +147,16 @@ bool TImportManager::WriteFirebase(int index, const FirebaseNodePath& node, QStr
 }
 
 bool TImportManager::DeleteFirebase(int index, const FirebaseNodePath& node, QString& result,
-    const QStringList& sql, plat::DataSet* dest, plat::DataSet* org)
+    const QStringList& sql, plat::DataSet* dest, plat::DataSet* org, const RunRecords* records)
 {
     result.clear();
+    const RunRecords own = recordsOf(*this, org, dest);
     QThread* thread = nullptr;
     try {
         QVariantMap params;
         const QStringList statements = boundStatements(*this, sql, org, dest, params);
-        thread = new TThreadFBDelete(
-            index, this, MemoInfo, node, GetImporterOrg(), GetFirebase(), statements, params);
+        thread = new TThreadFBDelete(index, this, MemoInfo, node, GetImporterOrg(), GetFirebase(),
+            statements, params, records ? records : &own);
     } catch (const plat::Error& e) {
         if (MemoInfo)
             MemoInfo->AddR(

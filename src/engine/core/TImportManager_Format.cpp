@@ -2,6 +2,7 @@
 // text of a destination field.
 
 #include "engine/core/FormatSlot.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -63,14 +64,14 @@ bool TImportManager::GetOrgDestFieldName(QString& text)
     return true;
 }
 
-QString TImportManager::FormatOf(const QString& formatText)
+QString RuleWriter::FormatOf(const QString& formatText)
 {
     // A blank format joins the values as they are: no format either.
     const QString format = ruleparams::CopyFieldsParams::decode(formatText).format;
     return format == QLatin1String(" ") ? QString() : format;
 }
 
-std::vector<TImportManager::FormatSlot> TImportManager::ResolveFormatSlots(
+std::vector<FormatSlot> RuleWriter::ResolveFormatSlots(
     const QStringList& names, plat::DataSet* org, plat::DataSet* dest)
 {
     std::vector<FormatSlot> parts;
@@ -78,7 +79,7 @@ std::vector<TImportManager::FormatSlot> TImportManager::ResolveFormatSlots(
     for (const QString& name : names) {
         FormatSlot slot;
         QString ref = name;
-        if (GetOrgDestFieldName(ref)) {
+        if (TImportManager::GetOrgDestFieldName(ref)) {
             slot.kind = FormatSlot::DestField;
             slot.field = dest ? dest->FindField(ref) : nullptr;
             slot.text = ref;
@@ -94,7 +95,7 @@ std::vector<TImportManager::FormatSlot> TImportManager::ResolveFormatSlots(
     return parts;
 }
 
-QString TImportManager::FormatSlots(const QString& format, const std::vector<FormatSlot>& parts,
+QString RuleWriter::FormatSlots(const QString& format, const std::vector<FormatSlot>& parts,
     bool trim, bool integersAsFloat, const TSubRuleHook& subRules)
 {
     const plat::FormatSettings& program = plat::formatSettings();
@@ -109,7 +110,7 @@ QString TImportManager::FormatSlots(const QString& format, const std::vector<For
             fieldNotFound(slot.text);
         const Field& f = *slot.field;
         const bool fromDest = slot.kind == FormatSlot::DestField;
-        switch (GetTipoCampo(f)) {
+        switch (pm.GetTipoCampo(f)) {
         case 0:
             // A null text contributes nothing, whichever record it is read from.
             if (f.IsNull())
@@ -129,7 +130,7 @@ QString TImportManager::FormatSlots(const QString& format, const std::vector<For
                 values.append(qlonglong(f.AsLargeInt()));
             break;
         case 2:
-            values.append(TypeConversion::DateTimeText(f, FormatSettingOrigine));
+            values.append(TypeConversion::DateTimeText(f, pm.FormatSettingOrigine));
             break;
         case 3:
             values.append(f.AsBoolean());
@@ -153,21 +154,21 @@ QString TImportManager::FormatSlots(const QString& format, const std::vector<For
     try {
         return plat::Format(format, values, program);
     } catch (const plat::Error& e) {
-        if (MemoInfo)
-            MemoInfo->AddR(
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddR(
                 QStringLiteral("[E52] ") + format + QLatin1Char(' ') + e.message(), false);
         throw plat::Abort();
     }
 }
 
-QString TImportManager::getFormattazione(const QString& formatText, const QStringList& names,
+QString RuleWriter::getFormattazione(const QString& formatText, const QStringList& names,
     plat::DataSet* org, plat::DataSet* dest, bool trim, const TSubRuleHook& subRules)
 {
     return FormatSlots(
         FormatOf(formatText), ResolveFormatSlots(names, org, dest), trim, false, subRules);
 }
 
-QString TImportManager::getFormattazioneS(const QString& formatText, const QString& name,
+QString RuleWriter::getFormattazioneS(const QString& formatText, const QString& name,
     plat::DataSet* org, plat::DataSet* dest, bool trim)
 {
     return FormatSlots(

@@ -1,6 +1,7 @@
 // Key updates: pairing each walked record with its counterpart through key fields, and the
 // secondary links tried when the key fields find none.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -64,8 +65,8 @@ bool actsOn(int mode)
 
 } // namespace
 
-bool TImportManager::CheckRegolaUpdate(plat::DataSet* target, const QString& origine,
-    const QString&, const QString& parametri, bool& found, bool& append, bool& onlyEmpty)
+bool RuleWriter::CheckRegolaUpdate(plat::DataSet* target, const QString& origine, const QString&,
+    const QString& parametri, bool& found, bool& append, bool& onlyEmpty)
 {
     const auto p = ruleparams::KeyUpdateParams::decode(parametri);
     const QStringList& orgNames = p.originKeys;
@@ -77,8 +78,8 @@ bool TImportManager::CheckRegolaUpdate(plat::DataSet* target, const QString& ori
     found = false;
     append = false;
 
-    plat::DataSet* org = requiredRunDataSet(RunOrgDataSet, true);
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* org = requiredRunDataSet(rec.orgDs, true);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     if (!target)
         target = dest;
 
@@ -135,9 +136,9 @@ bool TImportManager::CheckRegolaUpdate(plat::DataSet* target, const QString& ori
     return false;
 }
 
-bool TImportManager::ControlloRegoleSecondarie(bool& found, plat::DataSet* org,
-    plat::DataSet* target, plat::DataSet* dest, const QString& regole, int mode, bool onlyEmpty,
-    bool originLoop, bool appendWanted, bool& append)
+bool RuleWriter::ControlloRegoleSecondarie(bool& found, plat::DataSet* org, plat::DataSet* target,
+    plat::DataSet* dest, const QString& regole, int mode, bool onlyEmpty, bool originLoop,
+    bool appendWanted, bool& append)
 {
     QStringList rules = plat::tokens(regole, kKeyLinkSep);
     if (rules.isEmpty())
@@ -157,9 +158,8 @@ bool TImportManager::ControlloRegoleSecondarie(bool& found, plat::DataSet* org,
     return result;
 }
 
-bool TImportManager::ControlloRegolaSecondaria(bool& found, const QString& regola,
-    plat::DataSet* org, plat::DataSet* target, plat::DataSet*, int mode, bool, bool,
-    bool appendWanted, bool& append)
+bool RuleWriter::ControlloRegolaSecondaria(bool& found, const QString& regola, plat::DataSet* org,
+    plat::DataSet* target, plat::DataSet*, int mode, bool, bool, bool appendWanted, bool& append)
 {
     const QStringList sides = plat::tokensAny(regola, QStringLiteral(" ->"));
     const QString left = sides.value(0);

@@ -4,6 +4,7 @@
 // their key fields.
 
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleListModel.h"
@@ -60,29 +61,29 @@ bool TImportManager::ValidLookupRules(const QString& condizione, plat::DataSet* 
 // nothing, searched tells whether a search was made at all (not when the condition fails or
 // the table is missing) and failedCounts whether the failure counts as a lookup error of a
 // connection's table.
-bool TImportManager::runLookupSearch(const QString& origine, const QString& parametri, bool silent,
+bool RuleWriter::runLookupSearch(const QString& origine, const QString& parametri, bool silent,
     QVariant& value, bool& searched, bool& failedCounts)
 {
     searched = false;
     failedCounts = false;
     const LookupSearch search(parametri);
     const ruleparams::LookupParams& p = search.rule;
-    plat::DataSet* org = requiredRunDataSet(RunOrgDataSet, true);
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
-    if (!p.condition.isEmpty() && !ValidLookupRules(p.condition, org))
+    plat::DataSet* org = requiredRunDataSet(rec.orgDs, true);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
+    if (!p.condition.isEmpty() && !pm.ValidLookupRules(p.condition, org))
         return false;
 
-    m_lookupEdits.clear();
+    rec.lookupEdits.clear();
     if (p.source == 2) {
-        plat::MemTable* aux = GetAuxName(p.table);
+        plat::MemTable* aux = pm.GetAuxName(p.table);
         if (!aux)
             return false;
-        TImporter* imp = GetImporterOrg();
+        TImporter* imp = pm.GetImporterOrg();
         if (!imp)
             throw plat::Error(QStringLiteral("No origin endpoint for the lookup ") + p.table);
         plat::MemTable* hit = imp->Locate(silent, p.table, aux, org, search.keys, origine,
             p.resultField, value, search.cut, p.compareLength, p.trim);
-        CurTableLocate = hit;
+        pm.CurTableLocate = hit;
         // A failed search of an auxiliary table is neither logged nor counted.
         failedCounts = false;
         searched = true;
@@ -90,19 +91,19 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
     }
     if (p.source != 0 && p.source != 1)
         return false;
-    TImporter* imp = p.source == 0 ? GetImporterOrg() : GetImporterDest();
+    TImporter* imp = p.source == 0 ? pm.GetImporterOrg() : pm.GetImporterDest();
     if (!imp)
         return false;
     QString table = p.table;
     bool changed = false;
     // Only a run that may ask shows the re-selection dialog; an unattended one fails the
     // lookup of a missing table and says so once per table and run.
-    const bool attended = AskUser && !Importazione_hide();
+    const bool attended = pm.AskUser && !pm.Importazione_hide();
     const bool decided = imp->MapLookupRename.count(table) > 0;
     if (!imp->CheckTableValidLookup(table, changed, attended) && !changed) {
-        if (!attended && !decided && MemoInfo) {
-            const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
-            MemoInfo->AddR(QLatin1Char('[') + phase + QStringLiteral("] ")
+        if (!attended && !decided && pm.MemoInfo) {
+            const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
+            pm.MemoInfo->AddR(QLatin1Char('[') + phase + QStringLiteral("] ")
                 + plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata"))
                 + QStringLiteral(": ") + p.table);
         }
@@ -112,21 +113,21 @@ bool TImportManager::runLookupSearch(const QString& origine, const QString& para
     const QString keyFields = p.searchWithDestination ? search.destKeys : origine;
     plat::MemTable* hit = imp->Locate(silent, table, keysFrom, search.keys, keyFields,
         p.resultField, value, search.cut, p.compareLength, p.trim);
-    CurTableLocate = hit;
+    pm.CurTableLocate = hit;
     searched = true;
     if (hit)
         return true;
     failedCounts = true;
-    if (MemoInfo && (p.searchWithDestination || !silent)) {
-        const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
-        MemoInfo->AddR(QStringLiteral("[E96] Record [Prg.") + phase
+    if (pm.MemoInfo && (p.searchWithDestination || !silent)) {
+        const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
+        pm.MemoInfo->AddR(QStringLiteral("[E96] Record [Prg.") + phase
             + QStringLiteral("].(Rec.Org.No:") + QString::number(org->RecNo())
             + QStringLiteral(") lookup error - ") + search.shownKeys);
     }
     return false;
 }
 
-bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& destinazione,
+bool RuleWriter::WriteRegolaLookup(const QString& origine, const QString& destinazione,
     const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound)
 {
     const auto p = ruleparams::LookupParams::decode(parametri);
@@ -134,15 +135,15 @@ bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& de
     bool searched = false;
     bool failedCounts = false;
     if (runLookupSearch(origine, parametri, silent, value, searched, failedCounts)) {
-        plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+        plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
         if (dest->State() != plat::dsInsert && dest->State() != plat::dsEdit)
             dest->Edit();
         // The string sub-rules edit the found values before anything is written, so the
         // edits reach the destination and the lookup table itself stays as loaded.
         WriteSubRegoleLookup(-p.link - 1, unused);
-        const auto edited = m_lookupEdits.find(p.resultField.toUpper());
+        const auto edited = rec.lookupEdits.find(p.resultField.toUpper());
         dest->FieldByName(destinazione)
-            ->setAsVariant(edited != m_lookupEdits.end() ? QVariant(edited->second) : value);
+            ->setAsVariant(edited != rec.lookupEdits.end() ? QVariant(edited->second) : value);
         WriteSubRegoleLookup(p.link, unused);
         return true;
     }
@@ -151,26 +152,26 @@ bool TImportManager::WriteRegolaLookup(const QString& origine, const QString& de
     // Counted only when the record is really dropped: a kept record is no discard.
     const bool kept = keepIfNotFound && !p.discardWhenNotFound;
     if (!kept && failedCounts)
-        ++DiscardCount;
+        ++pm.DiscardCount;
     return kept;
 }
 
-bool TImportManager::CheckLookAccetta(const QString& origine, const QString& destinazione,
+bool RuleWriter::CheckLookAccetta(const QString& origine, const QString& destinazione,
     const QString& parametri, QStringList* unused)
 {
     const auto p = ruleparams::LookupAcceptParams::decode(parametri);
     const bool inverted = p.acceptWhen == 1;
-    const int before = DiscardCount;
+    const int before = pm.DiscardCount;
     bool result = WriteRegolaLookup(origine, destinazione, p.lookup.encode(), true, unused, false);
     // The test decides the discard below; the lookup's own count would count it twice.
-    DiscardCount = before;
+    pm.DiscardCount = before;
     if (inverted)
         result = !result;
     if (!result) {
-        ++DiscardCount;
-        if (MemoInfo && !ReportToFile) {
-            const QString phase = RunPhaseName.isEmpty() ? CurrentPhaseName() : RunPhaseName;
-            MemoInfo->AddR(
+        ++pm.DiscardCount;
+        if (pm.MemoInfo && !pm.ReportToFile) {
+            const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
+            pm.MemoInfo->AddR(
                 QStringLiteral("Record [Prg.") + phase + QStringLiteral("]. record scartato"));
         }
     }
@@ -179,7 +180,7 @@ bool TImportManager::CheckLookAccetta(const QString& origine, const QString& des
 
 // A negative link number runs the string edits (27, 28, 29, 31) of link -n - 1 into the
 // edit overlay; a positive one runs the further-field rules (18) of that link.
-void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
+void RuleWriter::WriteSubRegoleLookup(int collegamento, QStringList*)
 {
     const bool edits = collegamento < 0;
     const int link = edits ? -collegamento - 1 : collegamento;
@@ -195,42 +196,43 @@ void TImportManager::WriteSubRegoleLookup(int collegamento, QStringList*)
         if (kind == RuleKind::LookupField && !edits) {
             WriteRegolaLookupLinkField(r.Origine, r.Destinazione, r.Parametri);
         } else if (kind == RuleKind::LookupExtractBetween && edits) {
-            WriteEstraiStringOrigineLookup(r.Origine, r.Destinazione, r.Parametri, CurTableLocate);
+            WriteEstraiStringOrigineLookup(
+                r.Origine, r.Destinazione, r.Parametri, pm.CurTableLocate);
         } else if (kind != RuleKind::LookupField && kind != RuleKind::LookupExtractBetween && edits
-            && LookupTextEdit && CurTableLocate) {
+            && pm.LookupTextEdit && pm.CurTableLocate) {
             const QString field = r.Origine.trimmed().toUpper();
-            const auto prior = m_lookupEdits.find(field);
-            const QString current = prior != m_lookupEdits.end()
+            const auto prior = rec.lookupEdits.find(field);
+            const QString current = prior != rec.lookupEdits.end()
                 ? prior->second
-                : CurTableLocate->FieldByName(field)->AsString();
-            m_lookupEdits[field] = LookupTextEdit(kind, r.Parametri, current);
+                : pm.CurTableLocate->FieldByName(field)->AsString();
+            rec.lookupEdits[field] = pm.LookupTextEdit(kind, r.Parametri, current);
         }
     };
-    if (RuleListModel* list = ListBoxRegole()) {
+    if (RuleListModel* list = pm.ListBoxRegole()) {
         for (int i = 0; i < list->Count(); ++i) {
             if (!list->GetChecked(i))
                 continue;
-            const auto it = MapRegole.find(GetIndexRegola(list->ItemText(i)));
-            if (it != MapRegole.end())
+            const auto it = pm.MapRegole.find(pm.GetIndexRegola(list->ItemText(i)));
+            if (it != pm.MapRegole.end())
                 visit(it->second);
         }
         return;
     }
-    for (const auto& [number, rule] : MapRegole)
+    for (const auto& [number, rule] : pm.MapRegole)
         if (rule.Attiva)
             visit(rule);
 }
 
-void TImportManager::WriteRegolaLookupLinkField(
+void RuleWriter::WriteRegolaLookupLinkField(
     const QString& origine, const QString& destinazione, const QString&)
 {
-    if (!CurTableLocate)
+    if (!pm.CurTableLocate)
         return;
-    plat::DataSet* dest = requiredRunDataSet(RunDestDataSet, false);
+    plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     const QString field = origine.trimmed();
-    const auto edited = m_lookupEdits.find(field.toUpper());
+    const auto edited = rec.lookupEdits.find(field.toUpper());
     dest->FieldByName(destinazione)
-        ->setAsVariant(edited != m_lookupEdits.end()
+        ->setAsVariant(edited != rec.lookupEdits.end()
                 ? QVariant(edited->second)
-                : CurTableLocate->FieldByName(field)->AsVariant());
+                : pm.CurTableLocate->FieldByName(field)->AsVariant());
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/PhaseRun.h"
 #include "engine/core/RecordWriterTable.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
 #include "project/core/TImportManager.h"
 
@@ -105,7 +106,7 @@ try {
     const bool firebase = !run.dest->ConfigFirebase.isEmpty();
     auto beforePost = [&]() {
         for (const tRegola* r : queriesBefore)
-            pm.WriteRegolaQueryBeforePost(run.orgDs, dest, r->Parametri);
+            RuleWriter(pm, run).WriteRegolaQueryBeforePost(run.orgDs, dest, r->Parametri);
     };
     // With a Firebase destination the after-post statements go to its worker, which binds
     // the record's values into them once the node is written.
@@ -121,12 +122,12 @@ try {
     auto afterPost = [&]() {
         if (firebase) {
             QString result;
-            pm.WriteFirebase(run.position, pm.FirebaseNode(run.orgDs, dest), result,
-                firebaseStatements(), dest, run.orgDs);
+            pm.WriteFirebase(run.position, RuleWriter(pm, run).FirebaseNode(run.orgDs, dest),
+                result, firebaseStatements(), dest, run.orgDs, &run);
             return;
         }
         for (const tRegola* r : queriesAfter)
-            pm.WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
+            RuleWriter(pm, run).WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
     };
 
     // Without key updates, query rules or a Firebase push nothing of the loop reads the
@@ -176,8 +177,8 @@ try {
             break;
         pm.MessageText.clear();
         recordwriters::RecordState state;
-        pm.KeyUpdateOnlyEmpty = false;
-        pm.RecordValueRefused = false;
+        run.keyUpdateOnlyEmpty = false;
+        run.valueRefused = false;
         bool discarded = false;
         // deleted: the row left the destination table; removed: the counterpart is gone
         // (the row, or the Firebase node).
@@ -187,7 +188,8 @@ try {
 
         for (const tRegola* rule : tests) {
             if (rule->Tipo == RuleKind::DiscardExisting) {
-                if (!pm.CheckScarta(dest, rule->Origine, rule->Destinazione, rule->Parametri))
+                if (!RuleWriter(pm, run).CheckScarta(
+                        dest, rule->Origine, rule->Destinazione, rule->Parametri))
                     continue;
                 discarded = true;
                 TImporter* d = run.dest;
@@ -203,7 +205,7 @@ try {
                             + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
                             + txt("IDS_IM18", "scartato - duplicato"));
                 }
-            } else if (!pm.CheckAccetta(
+            } else if (!RuleWriter(pm, run).CheckAccetta(
                            rule->Origine, rule->Destinazione, rule->Parametri, false)) {
                 discarded = true;
                 if (!silent)
@@ -222,18 +224,18 @@ try {
             bool found = false;
             bool append = false;
             bool onlyEmpty = false;
-            const bool act = pm.CheckRegolaUpdate(dest, keyRule->Origine, keyRule->Destinazione,
-                keyRule->Parametri, found, append, onlyEmpty);
-            pm.KeyUpdateOnlyEmpty = state.updateEmptyOnly = onlyEmpty;
+            const bool act = RuleWriter(pm, run).CheckRegolaUpdate(dest, keyRule->Origine,
+                keyRule->Destinazione, keyRule->Parametri, found, append, onlyEmpty);
+            run.keyUpdateOnlyEmpty = state.updateEmptyOnly = onlyEmpty;
             if (act && deleteMode && firebase) {
                 // The node of the counterpart goes; the table's row stays, as a Firebase
                 // destination's table is only the run's view of the nodes.
-                FirebaseNodePath node = pm.FirebaseNode(run.orgDs, dest);
+                FirebaseNodePath node = RuleWriter(pm, run).FirebaseNode(run.orgDs, dest);
                 if (!(pm.Firebase && pm.Firebase->Root.contains(QStringLiteral("{FIRE_ID}"))))
                     node.append(run.orgDs->FieldByName(keyParams.originKeys.value(0))->AsString());
                 QString result;
                 pm.DeleteFirebase(
-                    run.position, node, result, firebaseStatements(), dest, run.orgDs);
+                    run.position, node, result, firebaseStatements(), dest, run.orgDs, &run);
                 ++run.counts.deleted;
                 removed = true;
                 if (!silent)
@@ -245,7 +247,7 @@ try {
                 ++run.counts.deleted;
                 deleted = removed = true;
                 for (const tRegola* r : queriesAfter)
-                    pm.WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
+                    RuleWriter(pm, run).WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
                 if (!silent)
                     log(txt("F16", "Cancellati") + QStringLiteral(": ")
                         + QString::number(++logCounter));
@@ -278,7 +280,7 @@ try {
         }
         // A value that did not convert is not written as something else (a null key the
         // database would fill): the record is discarded, and its log line says why.
-        if (pm.RecordValueRefused)
+        if (run.valueRefused)
             state.write = false;
 
         ++run.counts.processed;

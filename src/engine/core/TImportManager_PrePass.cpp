@@ -4,6 +4,7 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -57,10 +58,10 @@ struct PassFrame {
 
 } // namespace
 
-void TImportManager::FixOrigine(
+void RuleWriter::FixOrigine(
     const QString& target, const QString& source, const QString& parametri, ProgressSink* progress)
 {
-    plat::DataSet& ds = *workingOrigin(requiredRunDataSet(RunOrgDataSet, true));
+    plat::DataSet& ds = *workingOrigin(requiredRunDataSet(rec.orgDs, true));
     const auto p = ruleparams::CopyFromNextParams::decode(parametri);
     const int n = p.step < 1 ? 1 : p.step;
     const bool conditioned = p.when.on;
@@ -91,10 +92,10 @@ void TImportManager::FixOrigine(
     }
 }
 
-void TImportManager::CopyFieldOrigine(
+void RuleWriter::CopyFieldOrigine(
     const QString& target, const QString& source, const QString& parametri, ProgressSink* progress)
 {
-    plat::DataSet& ds = *workingOrigin(requiredRunDataSet(RunOrgDataSet, true));
+    plat::DataSet& ds = *workingOrigin(requiredRunDataSet(rec.orgDs, true));
     const auto p = ruleparams::CopyIntoFollowingParams::decode(parametri);
     const ruleparams::CopyCondition& from = p.source;
     const ruleparams::CopyCondition& into = p.target;
@@ -142,20 +143,20 @@ plat::DataSet* sideDataSet(TImporter* imp, plat::DataSet* fallback)
 
 } // namespace
 
-void TImportManager::TrimFieldName()
+void RuleWriter::TrimFieldName()
 {
-    plat::DataSet* org = sideDataSet(GetImporterOrg(), RunOrgDataSet);
-    plat::DataSet* dest = sideDataSet(GetImporterDest(), RunDestDataSet);
+    plat::DataSet* org = sideDataSet(pm.GetImporterOrg(), rec.orgDs);
+    plat::DataSet* dest = sideDataSet(pm.GetImporterDest(), rec.destDs);
     auto check = [this](QString& text, plat::DataSet* ds, const QString& label) {
         const QString trimmed = trimControls(text);
         if (ds && ds->Active() && ds->FindField(trimmed))
             text = trimmed;
-        else if (MemoInfo)
-            MemoInfo->AddR(label + trimmed);
+        else if (pm.MemoInfo)
+            pm.MemoInfo->AddR(label + trimmed);
     };
-    for (auto& [number, rule] : MapRegole) {
+    for (auto& [number, rule] : pm.MapRegole) {
         check(rule.Origine, org, QStringLiteral("[Org.] Field not found:"));
         check(rule.Destinazione, dest, QStringLiteral("[Dest.] Field not found:"));
     }
-    SetStato(spModified);
+    pm.SetStato(spModified);
 }

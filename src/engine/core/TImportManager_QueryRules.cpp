@@ -6,6 +6,7 @@
 // stay data.
 
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/TThreadQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -89,10 +90,10 @@ bool safeInLiteral(const QString& value)
     return true;
 }
 
-QString recordRef(const TImportManager& pm, plat::DataSet* org)
+QString recordRef(const RuleWriter& w, plat::DataSet* org)
 {
     const int n = org && org->Active() ? org->RecNo() : 0;
-    return QStringLiteral(" Record [Org.%1].(%2)").arg(pm.RunPhaseName).arg(n);
+    return QStringLiteral(" Record [Org.%1].(%2)").arg(w.rec.phase).arg(n);
 }
 
 } // namespace
@@ -113,7 +114,7 @@ QString TImportManager::CheckCampiTabella(
     return out;
 }
 
-bool TImportManager::BindCampiTabella(
+bool RuleWriter::BindCampiTabella(
     plat::DataSet* org, plat::DataSet* dest, QString& sql, QVariantMap& params, QString* why)
 {
     const std::vector<bool> inLiteral = literalMap(sql);
@@ -157,19 +158,19 @@ bool TImportManager::BindCampiTabella(
     return true;
 }
 
-void TImportManager::WriteRegolaQueryBeforePost(
+void RuleWriter::WriteRegolaQueryBeforePost(
     plat::DataSet* org, plat::DataSet* dest, const QString& params)
 {
     WriteRegolaQuery(org, dest, params, false);
 }
 
-void TImportManager::WriteRegolaQueryAfterPost(
+void RuleWriter::WriteRegolaQueryAfterPost(
     plat::DataSet* org, plat::DataSet* dest, const QString& params)
 {
     WriteRegolaQuery(org, dest, params, true);
 }
 
-void TImportManager::WriteRegolaQuery(
+void RuleWriter::WriteRegolaQuery(
     plat::DataSet* org, plat::DataSet* dest, const QString& params, bool afterPost)
 {
     const auto rule = ruleparams::QueryRuleParams::decode(params);
@@ -177,7 +178,7 @@ void TImportManager::WriteRegolaQuery(
     sql.replace(plat::marks::LineBreak, QLatin1Char('\n'));
     const bool onOrigin = rule.sideFlag;
     const bool threaded = rule.threads;
-    TImporter* imp = onOrigin ? GetImporterOrg() : GetImporterDest();
+    TImporter* imp = onOrigin ? pm.GetImporterOrg() : pm.GetImporterDest();
     if (!imp || sql.trimmed().isEmpty())
         return;
 
@@ -185,30 +186,30 @@ void TImportManager::WriteRegolaQuery(
         = afterPost ? QStringLiteral("QueryAfterPost:") : QStringLiteral("QueryBeforePost:");
     QVariantMap bound;
     QString why;
-    const QString shown = CheckCampiTabella(org, dest, sql);
+    const QString shown = pm.CheckCampiTabella(org, dest, sql);
     if (!BindCampiTabella(org, dest, sql, bound, &why)) {
         const QString line = QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
             + label + shown + QStringLiteral(": ") + why;
-        if (MemoInfo)
-            MemoInfo->AddR(line);
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddR(line);
         throw plat::DatabaseError(why, shown);
     }
 
     if (threaded) {
-        auto* thread = new TThreadQuery(this, imp, sql, bound, afterPost);
-        if (StartThread(thread))
-            WaitThreadSlot();
+        auto* thread = new TThreadQuery(&pm, imp, sql, bound, afterPost, &rec);
+        if (pm.StartThread(thread))
+            pm.WaitThreadSlot();
         return;
     }
 
     try {
         imp->ExecuteQuery(sql, bound);
     } catch (const plat::Error& e) {
-        if (MemoInfo)
-            MemoInfo->AddR(QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddR(QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
                 + label + shown + QStringLiteral(": ") + e.message());
         throw;
     }
-    if (!Importazione_hide() && MemoInfo)
-        MemoInfo->AddR(label + shown);
+    if (!pm.Importazione_hide() && pm.MemoInfo)
+        pm.MemoInfo->AddR(label + shown);
 }

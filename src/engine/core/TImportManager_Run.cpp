@@ -5,6 +5,7 @@
 #include "engine/core/BatchRun.h"
 #include "engine/core/PhaseRun.h"
 #include "engine/core/RecordWriterTable.h"
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunTables.h"
 #include "engine/core/RunText.h"
 #include "engine/core/WorkerThread.h"
@@ -203,7 +204,6 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         if (!silent && !pm.ReportToFile)
             log(txt("IDS_IM15", "Controllo Macro Regole"));
 
-        pm.RunOrgDataSet = run.orgDs;
         // The start and end statements run on engines over the endpoints' tables, made once
         // for the run (destination first); an in-memory destination is read for it.
         if (run.dest->HasLocalEngine() && !run.destDs)
@@ -262,9 +262,6 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
                 run.order.push_back(number);
             }
         }
-        pm.RunOrgDataSet = run.orgDs;
-        pm.RunDestDataSet = run.destDs;
-        pm.RunPhaseName = run.phase;
         run.loopDs = run.orgDs;
         if (keyRule) {
             const auto key = ruleparams::KeyUpdateParams::decode(keyRule->Parametri);
@@ -272,6 +269,14 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             run.dest->KeyUpdate = true;
             if (!key.originLoop)
                 run.loopDs = run.destDs;
+            // A plain key update (no secondary key pairs, the destination walked) searches by
+            // the destination keys alone: the host may check or prepare an index on them.
+            const QString pairs = keyRule->Origine;
+            const bool secondary = !pairs.trimmed().isEmpty() && pairs != QStringLiteral("2");
+            if (!key.originLoop && !secondary && pm.OnCheckUpdateIndexKey) {
+                bool asIndex = true;
+                pm.OnCheckUpdateIndexKey(&pm, key.destinationKeys.join(QLatin1Char(';')), asIndex);
+            }
             run.loopDs->First();
         }
         run.maximum = run.originBlocks && run.loopDs == run.orgDs ? int(run.originBlocks->records())
@@ -283,7 +288,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         for (const auto& [number, rule] : pm.MapRegole) {
             Q_UNUSED(number);
             if (rule.Attiva && rule.Tipo == RuleKind::AutoIncrement)
-                pm.PrepareRegolaAutoInc(rule.Origine, rule.Destinazione, rule.Parametri);
+                RuleWriter(pm, run).PrepareRegolaAutoInc(
+                    rule.Origine, rule.Destinazione, rule.Parametri);
         }
         // Lookups start each run with no current lookup table and no discards, and their
         // text sub-rules edit the written value as the string-edit rules do.
@@ -291,7 +297,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.DiscardCount = 0;
         if (!pm.LookupTextEdit)
             pm.LookupTextEdit = [](int kind, const QString& params, const QString& value) {
-                return TImportManager::EditLookupValue(kind, params, value);
+                return RuleWriter::EditLookupValue(kind, params, value);
             };
 
         // Without the sign-in every node call would be refused record by record while the
@@ -302,9 +308,9 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         // Destination scripts take the place of the record loop.
         const QStringList scripts = pm.ScriptRules();
         if (!scripts.isEmpty())
-            pm.ExecuteScriptDest(run.orgDs, scripts);
+            RuleWriter(pm, run).ExecuteScriptDest(run.orgDs, scripts);
         else if (run.org->FileTextScript)
-            pm.ExecuteScriptDest(run.orgDs);
+            RuleWriter(pm, run).ExecuteScriptDest(run.orgDs);
         else if (run.batch)
             BatchRun(pm, &run).run();
         else
@@ -339,8 +345,6 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;
     pm.LastRunCounts = run.counts;
-    pm.RunOrgDataSet = nullptr;
-    pm.RunDestDataSet = nullptr;
     pm.RunLogList = nullptr;
 }
 
@@ -384,11 +388,11 @@ void PhaseRun::prePass(RunContext& run)
             break;
         }
         case RuleKind::CopyFromNext:
-            pm.FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
+            RuleWriter(pm, run).FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
         case RuleKind::CopyIntoFollowing:
-            pm.CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
+            RuleWriter(pm, run).CopyFieldOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();
             break;
         case RuleKind::OriginFilter:

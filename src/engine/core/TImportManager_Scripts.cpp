@@ -7,6 +7,7 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -68,25 +69,25 @@ plat::Connection* databaseOf(TImporter* dest)
 
 } // namespace
 
-void TImportManager::ReportScriptError(const QString& statement, const QString& reason, int record)
+void RuleWriter::ReportScriptError(const QString& statement, const QString& reason, int record)
 {
-    const QString line = QStringLiteral("[E72] Record [Org.%1].(%2) ").arg(RunPhaseName).arg(record)
+    const QString line = QStringLiteral("[E72] Record [Org.%1].(%2) ").arg(rec.phase).arg(record)
         + statement.simplified() + QStringLiteral(": ") + reason;
-    if (MemoInfo)
-        MemoInfo->AddR(line, true);
-    if (!UnattendedRun())
+    if (pm.MemoInfo)
+        pm.MemoInfo->AddR(line, true);
+    if (!pm.UnattendedRun())
         plat::Ui::instance().error(reason,
             plat::Lang::tr(QStringLiteral("IDS_SCRIPT1"), QStringLiteral("Errore nello script")));
 }
 
-int TImportManager::ExecuteScriptDest(plat::DataSet* dataSet)
+int RuleWriter::ExecuteScriptDest(plat::DataSet* dataSet)
 {
-    plat::Connection* db = databaseOf(GetImporterDest());
+    plat::Connection* db = databaseOf(pm.GetImporterDest());
     if (!dataSet || !dataSet->Active() || dataSet->FieldCount() == 0)
         return 0;
     int ran = 0;
-    ScriptLoop loop(*dataSet, ProgressBar);
-    while (!dataSet->Eof() && !StopImport && !StopImport2) {
+    ScriptLoop loop(*dataSet, pm.ProgressBar);
+    while (!dataSet->Eof() && !pm.StopImport && !pm.StopImport2) {
         const plat::Field* first = dataSet->Fields(0);
         const QString statement = first && !first->IsNull() ? first->AsString() : QString();
         if (db && !statement.trimmed().isEmpty()) {
@@ -105,32 +106,32 @@ int TImportManager::ExecuteScriptDest(plat::DataSet* dataSet)
     return ran;
 }
 
-int TImportManager::ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scripts)
+int RuleWriter::ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scripts)
 {
-    plat::Connection* db = databaseOf(GetImporterDest());
+    plat::Connection* db = databaseOf(pm.GetImporterDest());
     if (!dataSet || !dataSet->Active())
         return 0;
-    TImporter* dest = GetImporterDest();
+    TImporter* dest = pm.GetImporterDest();
     if (!db) {
         // The scripts take the place of the record loop, so the run writes nothing: it says
         // so instead of ending as if they had run.
-        RunLog(plat::Lang::tr(QStringLiteral("IDS_SCR1"),
-                   QStringLiteral("[W] Script della destinazione non eseguiti: la destinazione "
-                                  "non è un database (%1 script)"))
-                   .arg(scripts.size()),
+        pm.RunLog(plat::Lang::tr(QStringLiteral("IDS_SCR1"),
+                      QStringLiteral("[W] Script della destinazione non eseguiti: la destinazione "
+                                     "non è un database (%1 script)"))
+                      .arg(scripts.size()),
             true);
         return 0;
     }
 
     // The kind-73 values by parameter name (the first rule of a name counts).
     QList<QPair<QString, QString>> named;
-    for (const auto& [number, rule] : MapRegole)
+    for (const auto& [number, rule] : pm.MapRegole)
         if (rule.Tipo == RuleKind::ScriptParam)
             named.append({ rule.Origine.trimmed(), rule.Parametri });
 
     int ran = 0;
-    ScriptLoop loop(*dataSet, ProgressBar);
-    while (!dataSet->Eof() && !StopImport && !StopImport2) {
+    ScriptLoop loop(*dataSet, pm.ProgressBar);
+    while (!dataSet->Eof() && !pm.StopImport && !pm.StopImport2) {
         QVariantMap params;
         for (const auto& [name, value] : named) {
             bool taken = false;

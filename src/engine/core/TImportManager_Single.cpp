@@ -1,6 +1,7 @@
 // The field-copy rule (kind 1): a value from a field of the origin record, from another field
 // of the destination record, or several names joined, into a destination field.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/LoadRuleParams.h"
@@ -47,9 +48,8 @@ void openForEdit(plat::DataSet* ds)
 
 } // namespace
 
-TImportManager::SingleFieldRule TImportManager::PrepareRegolaSingle(const QString& origine,
-    const QString& destinazione, const QString& parametri, plat::DataSet* org,
-    plat::DataSet* dest) const
+SingleFieldRule RuleWriter::PrepareRegolaSingle(const QString& origine, const QString& destinazione,
+    const QString& parametri, plat::DataSet* org, plat::DataSet* dest) const
 {
     SingleFieldRule r;
     r.origine = origine;
@@ -82,7 +82,7 @@ TImportManager::SingleFieldRule TImportManager::PrepareRegolaSingle(const QStrin
         return r;
     }
     QString name = o;
-    if (GetOrgDestFieldName(name)) {
+    if (pm.GetOrgDestFieldName(name)) {
         r.sourceIsDest = true;
         r.source = dest ? dest->FindField(name) : nullptr;
         if (r.swap)
@@ -98,7 +98,7 @@ namespace {
 
 // Steps shared by both forms before anything is written: false when the rule writes
 // nothing for this record. Errors here reach the caller as they are.
-bool shouldWrite(const TImportManager::SingleFieldRule& r)
+bool shouldWrite(const SingleFieldRule& r)
 {
     if (!r.joined && !r.source)
         return false;
@@ -116,26 +116,26 @@ bool shouldWrite(const TImportManager::SingleFieldRule& r)
 // The text of a joined origin for the destination field: formatted, or (format of one
 // blank) the names' texts as they are, null fields adding nothing; cut to a text
 // destination's size and combined with its present text.
-QString joinedText(TImportManager& pm, const TImportManager::SingleFieldRule& r)
+QString joinedText(RuleWriter& w, const SingleFieldRule& r)
 {
     const Field& target = need(r.target, r.destName);
     QString text;
     if (r.format != QLatin1String(" ")) {
-        text = pm.FormatSlots(TImportManager::FormatOf(r.format), r.parts, r.trim, false);
+        text = w.FormatSlots(RuleWriter::FormatOf(r.format), r.parts, r.trim, false);
     } else {
-        for (const TImportManager::FormatSlot& slot : r.parts) {
-            if (slot.kind == TImportManager::FormatSlot::Literal) {
+        for (const FormatSlot& slot : r.parts) {
+            if (slot.kind == FormatSlot::Literal) {
                 text += slot.text;
                 continue;
             }
             const Field& f = need(slot.field, slot.text);
             if (!f.IsNull())
-                text += fieldText(f, r.trim, pm.FormatSettingOrigine);
+                text += fieldText(f, r.trim, w.pm.FormatSettingOrigine);
         }
     }
     const int size = target.Size();
     if (ProjectLink::GetTipoCampo(target) == 0 && size > 0 && size < text.size()) {
-        pm.LogValueLine(QStringLiteral("[E54]"), target.FieldName() + QStringLiteral(": ") + text,
+        w.LogValueLine(QStringLiteral("[E54]"), target.FieldName() + QStringLiteral(": ") + text,
             QStringLiteral("IDS_TXTCUT"),
             QStringLiteral("Testo troncato alla dimensione del campo"));
         text = plat::TrimRight(text.left(size));
@@ -149,7 +149,7 @@ QString joinedText(TImportManager& pm, const TImportManager::SingleFieldRule& r)
 
 } // namespace
 
-void TImportManager::WriteRegolaSingle(const SingleFieldRule& r)
+void RuleWriter::WriteRegolaSingle(const SingleFieldRule& r)
 {
     if (!shouldWrite(r))
         return;
@@ -185,7 +185,7 @@ void TImportManager::WriteRegolaSingle(const SingleFieldRule& r)
     }
 }
 
-QVariant TImportManager::WriteRegolaSingleValue(const SingleFieldRule& r)
+QVariant RuleWriter::WriteRegolaSingleValue(const SingleFieldRule& r)
 {
     QVariant result(0);
     if (!shouldWrite(r))
@@ -213,16 +213,15 @@ QVariant TImportManager::WriteRegolaSingleValue(const SingleFieldRule& r)
     }
 }
 
-void TImportManager::WriteRegolaSingle(
+void RuleWriter::WriteRegolaSingle(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
-    WriteRegolaSingle(
-        PrepareRegolaSingle(origine, destinazione, parametri, RunOrgDataSet, RunDestDataSet));
+    WriteRegolaSingle(PrepareRegolaSingle(origine, destinazione, parametri, rec.orgDs, rec.destDs));
 }
 
-QVariant TImportManager::WriteRegolaSingle(
+QVariant RuleWriter::WriteRegolaSingle(
     int /*index*/, const QString& origine, const QString& parametri, const QString& destinazione)
 {
     return WriteRegolaSingleValue(
-        PrepareRegolaSingle(origine, destinazione, parametri, RunOrgDataSet, RunDestDataSet));
+        PrepareRegolaSingle(origine, destinazione, parametri, rec.orgDs, rec.destDs));
 }

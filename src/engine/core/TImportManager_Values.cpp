@@ -2,6 +2,7 @@
 // date text helpers under the run's origin settings, and the run-log line of a value that
 // does not fit its field.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
@@ -31,58 +32,59 @@ int writeCategory(const Field& f)
     return c == 1 && f.Kind() == plat::ValueKind::Float ? 5 : c;
 }
 
-void logInvalidNumber(const TImportManager& pm, const Field& f, const QString& text)
+void logInvalidNumber(const RuleWriter& w, const Field& f, const QString& text)
 {
-    pm.RefuseValue(QStringLiteral("[E51]"), text, f.FieldName(), QStringLiteral("IDS_IM23N"),
+    w.RefuseValue(QStringLiteral("[E51]"), text, f.FieldName(), QStringLiteral("IDS_IM23N"),
         QStringLiteral("Numero non valido"));
 }
 
-void logInvalidDate(const TImportManager& pm, const Field& f, const QString& text)
+void logInvalidDate(const RuleWriter& w, const Field& f, const QString& text)
 {
-    pm.RefuseValue(QStringLiteral("[E50]"), text, f.FieldName(), QStringLiteral("IDS_IM23"),
+    w.RefuseValue(QStringLiteral("[E50]"), text, f.FieldName(), QStringLiteral("IDS_IM23"),
         QStringLiteral("Data non valida"));
 }
 
 // A whole number text into an integer field; a blank text writes nothing.
-void writeIntegerText(const TImportManager& pm, Field& f, const QString& text)
+void writeIntegerText(const RuleWriter& w, Field& f, const QString& text)
 {
     if (plat::Trim(text).isEmpty())
         return;
     qint64 v = 0;
     if (!plat::TryStrToInt64(text, v)) {
-        logInvalidNumber(pm, f, text);
+        logInvalidNumber(w, f, text);
         return;
     }
     try {
         f.setAsLargeInt(v);
     } catch (const plat::ConvertError&) {
         // Outside the field's range: reported like any other number that does not fit.
-        logInvalidNumber(pm, f, text);
+        logInvalidNumber(w, f, text);
     }
 }
 
 // A number text (cleaned: separators, signs of currency and blanks go) into a decimal field;
 // a blank text writes 0.
-void writeDecimalText(const TImportManager& pm, Field& f, const QString& text)
+void writeDecimalText(const RuleWriter& w, Field& f, const QString& text)
 {
     double v = 0;
-    if (TC::ReadNumber(text, pm.FormatSettingOrigine, v) == TC::NumberText::NotANumber) {
-        logInvalidNumber(pm, f, text);
+    if (TC::ReadNumber(text, w.pm.FormatSettingOrigine, v) == TC::NumberText::NotANumber) {
+        logInvalidNumber(w, f, text);
         return;
     }
     f.setAsFloat(v);
 }
 
 void writeDateText(
-    const TImportManager& pm, Field& f, const QString& text, const plat::FormatSettings& fs)
+    const RuleWriter& w, Field& f, const QString& text, const plat::FormatSettings& fs)
 {
     if (plat::Trim(text).isEmpty())
         return;
     double when = 0;
-    const bool ok = text.size() > 19 ? TC::TryStrToDateTFormat(text, when, pm.FormatSettingOrigine)
-                                     : TC::ReadDateTime(text, when, fs);
+    const bool ok = text.size() > 19
+        ? TC::TryStrToDateTFormat(text, when, w.pm.FormatSettingOrigine)
+        : TC::ReadDateTime(text, when, fs);
     if (!ok) {
-        logInvalidDate(pm, f, text);
+        logInvalidDate(w, f, text);
         return;
     }
     f.setAsFloat(when);
@@ -95,32 +97,32 @@ double dayOfThisYear(int month, int day)
 
 } // namespace
 
-void TImportManager::LogValueLine(
+void RuleWriter::LogValueLine(
     const QString& code, const QString& text, const QString& id, const QString& italian) const
 {
-    if (!MemoInfo || Importazione_hide())
+    if (!pm.MemoInfo || pm.Importazione_hide())
         return;
-    const int recNo = RunOrgDataSet ? RunOrgDataSet->RecNo() : 0;
-    MemoInfo->AddR(code + QStringLiteral("Record [Org.") + RunPhaseName + QStringLiteral("].(")
+    const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
+    pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
             + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
             + plat::Lang::tr(id, italian),
         false);
 }
 
-void TImportManager::RefuseValue(const QString& code, const QString& text, const QString& field,
+void RuleWriter::RefuseValue(const QString& code, const QString& text, const QString& field,
     const QString& id, const QString& italian) const
 {
-    RecordValueRefused = true;
-    if (!MemoInfo || Importazione_hide())
+    rec.valueRefused = true;
+    if (!pm.MemoInfo || pm.Importazione_hide())
         return;
-    const int recNo = RunOrgDataSet ? RunOrgDataSet->RecNo() : 0;
-    MemoInfo->AddR(code + QStringLiteral("Record [Org.") + RunPhaseName + QStringLiteral("].(")
+    const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
+    pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
             + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
             + plat::Lang::tr(id, italian) + QStringLiteral(": ") + field,
         false);
 }
 
-void TImportManager::SetText(Field& field, const QString& text, int dateMode)
+void RuleWriter::SetText(Field& field, const QString& text, int dateMode)
 {
     switch (writeCategory(field)) {
     case 0:
@@ -141,7 +143,7 @@ void TImportManager::SetText(Field& field, const QString& text, int dateMode)
             field.setAsFloat(dayOfThisYear(12, 31));
             return;
         default:
-            writeDateText(*this, field, text, DateSettingStorage);
+            writeDateText(*this, field, text, pm.DateSettingStorage);
             return;
         }
     case 3:
@@ -155,7 +157,7 @@ void TImportManager::SetText(Field& field, const QString& text, int dateMode)
     }
 }
 
-void TImportManager::SetValore(Field& field, double value)
+void RuleWriter::SetValore(Field& field, double value)
 {
     const double whole = std::trunc(value);
     switch (writeCategory(field)) {
@@ -182,7 +184,7 @@ void TImportManager::SetValore(Field& field, double value)
     }
 }
 
-void TImportManager::SetValore(Field& field, int value)
+void RuleWriter::SetValore(Field& field, int value)
 {
     switch (writeCategory(field)) {
     case 0:
@@ -202,19 +204,19 @@ void TImportManager::SetValore(Field& field, int value)
     }
 }
 
-void TImportManager::WriteValDest(const QString& fieldName, const QString& text)
+void RuleWriter::WriteValDest(const QString& fieldName, const QString& text)
 {
-    WriteValDest(*requiredRunDataSet(RunDestDataSet, false)->FieldByName(fieldName), text);
+    WriteValDest(*requiredRunDataSet(rec.destDs, false)->FieldByName(fieldName), text);
 }
 
-void TImportManager::WriteValDest(Field& field, const QString& text)
+void RuleWriter::WriteValDest(Field& field, const QString& text)
 {
     switch (writeCategory(field)) {
     case 1:
         writeIntegerText(*this, field, text);
         return;
     case 2:
-        writeDateText(*this, field, text, FormatSettingOrigine);
+        writeDateText(*this, field, text, pm.FormatSettingOrigine);
         return;
     case 3:
         field.setAsBoolean(TC::BoolText(text, true));
@@ -228,21 +230,21 @@ void TImportManager::WriteValDest(Field& field, const QString& text)
     }
 }
 
-void TImportManager::WriteFieldDest(const QString& fieldName, QString& originRef)
+void RuleWriter::WriteFieldDest(const QString& fieldName, QString& originRef)
 {
     originRef.remove(0, 1);
-    const Field* origin = requiredRunDataSet(RunOrgDataSet, true)->FieldByName(originRef);
-    WriteFieldDest(*requiredRunDataSet(RunDestDataSet, false)->FieldByName(fieldName), *origin);
+    const Field* origin = requiredRunDataSet(rec.orgDs, true)->FieldByName(originRef);
+    WriteFieldDest(*requiredRunDataSet(rec.destDs, false)->FieldByName(fieldName), *origin);
 }
 
-void TImportManager::WriteFieldDest(Field& dest, const Field& origin)
+void RuleWriter::WriteFieldDest(Field& dest, const Field& origin)
 {
     const int oc = writeCategory(origin);
     const bool number = oc == 1 || oc == 5;
     switch (writeCategory(dest)) {
     case 0:
         dest.setAsString(
-            oc == 2 ? TC::DateTimeText(origin, FormatSettingOrigine) : origin.AsString());
+            oc == 2 ? TC::DateTimeText(origin, pm.FormatSettingOrigine) : origin.AsString());
         return;
     case 1:
         if (oc == 0)
@@ -252,7 +254,7 @@ void TImportManager::WriteFieldDest(Field& dest, const Field& origin)
         return;
     case 2:
         if (oc == 0)
-            writeDateText(*this, dest, origin.AsString(), FormatSettingOrigine);
+            writeDateText(*this, dest, origin.AsString(), pm.FormatSettingOrigine);
         else if (oc == 2)
             dest.setAsVariant(origin.AsVariant());
         return;

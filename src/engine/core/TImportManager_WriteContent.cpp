@@ -1,6 +1,7 @@
 // The content rule (kind 4): a condition on an origin or destination field chooses between
 // two values for the destination field.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
 
@@ -80,7 +81,7 @@ int compareFields(const plat::Field& a, const plat::Field& b)
 
 } // namespace
 
-void TImportManager::WriteRegolaContenuto(
+void RuleWriter::WriteRegolaContenuto(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
     plat::DataSet* org = wr::origin(*this);

@@ -1,6 +1,7 @@
 // Conversion (12), case (56), short copy (15), number format (45), table name (47) and
 // masking (26). Case changes touch only the letters a-z and A-Z.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
 
@@ -68,7 +69,7 @@ QString numberPart(const QString& text, QChar decimal)
 
 } // namespace
 
-void TImportManager::WriteRegolaConverti(
+void RuleWriter::WriteRegolaConverti(
     const QString&, const QString& destinazione, const QString& parametri)
 {
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
@@ -84,7 +85,7 @@ void TImportManager::WriteRegolaConverti(
         wr::assignText(*this, *f, capitalised(f->AsString()));
 }
 
-void TImportManager::WriteRegolaConvertMinMan(
+void RuleWriter::WriteRegolaConvertMinMan(
     const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::LetterCaseParams::decode(parametri);
@@ -115,7 +116,7 @@ void TImportManager::WriteRegolaConvertMinMan(
     wr::writeText(*this, *ds, *f, out, !dest);
 }
 
-void TImportManager::WriteRegolaBreve(
+void RuleWriter::WriteRegolaBreve(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
     const auto p = ruleparams::CopyPartParams::decode(parametri);
@@ -160,8 +161,7 @@ double TImportManager::FArrotonda(double value, const QString& format)
     return out;
 }
 
-void TImportManager::WriteRegolaFormat(
-    const QString& origine, const QString&, const QString& parametri)
+void RuleWriter::WriteRegolaFormat(const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::FormatValueParams::decode(parametri);
     const bool dest = p.target.onDestination;
@@ -175,7 +175,7 @@ void TImportManager::WriteRegolaFormat(
     const QString& format = p.format;
     double rounded = 0;
     try {
-        rounded = FArrotonda(value, format);
+        rounded = pm.FArrotonda(value, format);
     } catch (const plat::ConvertError&) {
         // The value stays as it was, and the log says why.
         LogValueLine(QStringLiteral("[E52]"), plat::FloatToStr(value) + QLatin1Char(' ') + format,
@@ -188,11 +188,10 @@ void TImportManager::WriteRegolaFormat(
         ds->Post();
 }
 
-void TImportManager::WriteRegolaTableName(
-    const QString&, const QString& destinazione, const QString&)
+void RuleWriter::WriteRegolaTableName(const QString&, const QString& destinazione, const QString&)
 {
     plat::DataSet* dest = wr::destination(*this);
-    TImporter* org = GetImporterOrg();
+    TImporter* org = pm.GetImporterOrg();
     const QString name = org ? org->GetTableName() : QString();
     wr::ensureEdit(*dest);
     // Assigned only: the record loop posts the destination record once every rule has run,
@@ -200,7 +199,7 @@ void TImportManager::WriteRegolaTableName(
     wr::assignText(*this, *dest->FieldByName(destinazione), name);
 }
 
-void TImportManager::WriteRegolaDemo(const QString& origine, const QString&, const QString&)
+void RuleWriter::WriteRegolaDemo(const QString& origine, const QString&, const QString&)
 {
     plat::DataSet* org = wr::origin(*this);
     plat::Field* f = org->FieldByName(origine);

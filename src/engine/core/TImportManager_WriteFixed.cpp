@@ -1,5 +1,6 @@
 // Fixed value (10), auto-increment (8), increment (9) and new field (19).
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
 
@@ -22,7 +23,7 @@
 
 namespace wr = writerrecord;
 
-void TImportManager::WriteRegolaFisso(
+void RuleWriter::WriteRegolaFisso(
     const QString&, const QString& destinazione, const QString& parametri)
 {
     const auto p = ruleparams::FixedValueParams::decode(parametri);
@@ -30,22 +31,22 @@ void TImportManager::WriteRegolaFisso(
     if (p.onlyIfEmpty && !f->IsNull())
         return;
     // Project variables ("#NAME#") read as on the batch path, so both paths write the same.
-    SetText(*f, FixVarSost(p.value), p.option);
+    SetText(*f, pm.FixVarSost(p.value), p.option);
 }
 
-void TImportManager::WriteRegolaAutoInc(
+void RuleWriter::WriteRegolaAutoInc(
     const QString&, const QString& destinazione, const QString& parametri)
 {
     const auto p = ruleparams::AutoIncrementParams::decode(parametri);
     const int start = ruleparams::leadingInt(p.start);
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
-    if (p.onlyIfEmpty && !f->IsNull() && GetValore(*f) != 0)
+    if (p.onlyIfEmpty && !f->IsNull() && pm.GetValore(*f) != 0)
         return;
-    SetValore(*f, AutoIncStart + start);
-    ++AutoIncStart;
+    SetValore(*f, pm.AutoIncStart + start);
+    ++pm.AutoIncStart;
 }
 
-void TImportManager::PrepareRegolaAutoInc(
+void RuleWriter::PrepareRegolaAutoInc(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
     if (!ruleparams::AutoIncrementParams::decode(parametri).continueFromLast)
@@ -65,22 +66,22 @@ void TImportManager::PrepareRegolaAutoInc(
     dest->DisableControls();
     for (dest->First(); !dest->Eof(); dest->Next())
         if (!f->IsNull())
-            highest = std::max(highest, GetValore(*f));
+            highest = std::max(highest, pm.GetValore(*f));
     if (dest->BookmarkValid(mark))
         dest->GotoBookmark(mark);
     dest->EnableControls();
     if (highest > double(std::numeric_limits<qint32>::max()))
         throw plat::ConvertError(destinazione + QStringLiteral(": ") + QString::number(highest));
-    AutoIncStart = int(std::floor(highest));
+    pm.AutoIncStart = int(std::floor(highest));
     if (!origine.trimmed().isEmpty())
-        ListaContatori << origine + QLatin1Char(';') + QString::number(AutoIncStart);
+        pm.ListaContatori << origine + QLatin1Char(';') + QString::number(pm.AutoIncStart);
 }
 
-void TImportManager::WriteRegolaIncrementa(
+void RuleWriter::WriteRegolaIncrementa(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
     const int n = ruleparams::leadingInt(ruleparams::IncrementParams::decode(parametri).step);
-    const double value = GetValore(*wr::origin(*this)->FieldByName(origine)) + n;
+    const double value = pm.GetValore(*wr::origin(*this)->FieldByName(origine)) + n;
     SetValore(*wr::destination(*this)->FieldByName(destinazione), value);
 }
 

@@ -1,6 +1,7 @@
 // The formula rule (kind 20): an arithmetic formula over field values of the current records,
 // evaluated by the expression evaluator, the result written into a destination field.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
 
@@ -21,8 +22,8 @@ namespace {
 // Replaces every prefix + name + ")" of formula by the value of that field of ds, as a value
 // (a negative value or one next to digits goes in brackets). False, with reason set, when a
 // reference has no closing bracket or a value is not finite.
-bool substitute(QString& formula, const QString& prefix, plat::DataSet& ds,
-    const TImportManager& pm, QString& reason)
+bool substitute(QString& formula, const QString& prefix, plat::DataSet& ds, const RuleWriter& w,
+    QString& reason)
 {
     qsizetype from = 0;
     for (;;) {
@@ -35,7 +36,7 @@ bool substitute(QString& formula, const QString& prefix, plat::DataSet& ds,
             return false;
         }
         const QString name = formula.mid(at + prefix.size(), close - at - prefix.size());
-        const double value = pm.GetValore(*ds.FieldByName(name));
+        const double value = w.pm.GetValore(*ds.FieldByName(name));
         const int inserted
             = SubstituteExpressionValue(formula, int(at), int(close + 1 - at), value);
         if (inserted < 0) {
@@ -77,7 +78,7 @@ void TImportManager::OnHideAvanzato(QObject*)
         OnRestoreStateChange(this);
 }
 
-void TImportManager::WriteRegolaFormula(
+void RuleWriter::WriteRegolaFormula(
     const QString&, const QString& destinazione, const QString& parametri)
 {
     const auto p = ruleparams::FormulaParams::decode(parametri);
@@ -86,7 +87,7 @@ void TImportManager::WriteRegolaFormula(
         const QString& ref = p.conditionField;
         if (!ref.isEmpty()) {
             bool origin = true;
-            QString field = CheckCampo(ref, origin);
+            QString field = pm.CheckCampo(ref, origin);
             if (field.isEmpty())
                 field = ref; // a bare name: a field of the origin record
             // The condition in the accept rule's layout.
@@ -109,14 +110,14 @@ void TImportManager::WriteRegolaFormula(
         && substitute(formula, QStringLiteral("dest.("), *wr::destination(*this), *this, reason);
     double value = 0;
     if (ok) {
-        FixFormula(formula);
-        if (EditExpression) {
-            EditExpression->SetText(formula);
-            value = EditExpression->Value();
-            ok = !EditExpression->Error();
+        pm.FixFormula(formula);
+        if (pm.EditExpression) {
+            pm.EditExpression->SetText(formula);
+            value = pm.EditExpression->Value();
+            ok = !pm.EditExpression->Error();
             if (!ok)
-                reason = EditExpression->GetError().trimmed();
-            EditExpression->Clear();
+                reason = pm.EditExpression->GetError().trimmed();
+            pm.EditExpression->Clear();
         } else {
             const ExpressionResult r = EvaluateExpression(formula);
             value = r.value;

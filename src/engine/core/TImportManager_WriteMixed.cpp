@@ -2,6 +2,7 @@
 // passed through one of seventeen extractions, cleaned and written; and the item counting
 // of its options 15 and 16.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
@@ -90,7 +91,7 @@ long double TImportManager::ContaSomma(const QString& text, const QString& separ
     return sum;
 }
 
-QString TImportManager::WriteRegolaTestoMisto(
+QString RuleWriter::WriteRegolaTestoMisto(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
     // The codec reads the two layouts; the members of the other layout keep their defaults.
@@ -173,10 +174,10 @@ QString TImportManager::WriteRegolaTestoMisto(
         r = Get1Serie1Car(serie, s, ignored);
         break;
     case 15:
-        r = QString::number(Conta(s, separators));
+        r = QString::number(pm.Conta(s, separators));
         break;
     case 16:
-        r = plat::FloatToStr(double(ContaSomma(s, separators)));
+        r = plat::FloatToStr(double(pm.ContaSomma(s, separators)));
         break;
     default:
         r = s;

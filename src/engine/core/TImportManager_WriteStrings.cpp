@@ -2,6 +2,7 @@
 // between two texts (30), add and pad (40), and their variants on a located lookup record
 // (27, 28, 29, 31).
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
@@ -155,25 +156,24 @@ std::optional<QString> extractBetween(const ruleparams::ExtractBetweenParams& p,
 
 // The record a string-edit rule changes: the destination's or the origin's, as its target
 // says.
-plat::DataSet* targetRecord(
-    TImportManager& pm, const ruleparams::TextRuleTarget& target, bool& dest)
+plat::DataSet* targetRecord(RuleWriter& w, const ruleparams::TextRuleTarget& target, bool& dest)
 {
     dest = target.onDestination;
-    return dest ? wr::destination(pm) : wr::origin(pm);
+    return dest ? wr::destination(w) : wr::origin(w);
 }
 
 // The field a string-edit rule changes, null when the field holds nothing to edit.
-plat::Field* editedField(TImportManager& pm, const QString& origine,
+plat::Field* editedField(RuleWriter& w, const QString& origine,
     const ruleparams::TextRuleTarget& target, bool& dest, plat::DataSet*& ds)
 {
-    ds = targetRecord(pm, target, dest);
+    ds = targetRecord(w, target, dest);
     plat::Field* f = ds->FieldByName(origine);
     return f->IsNull() || f->AsString().isEmpty() ? nullptr : f;
 }
 
 } // namespace
 
-void TImportManager::WriteReplaceOrigine(
+void RuleWriter::WriteReplaceOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::ReplaceParams::decode(parametri);
@@ -188,7 +188,7 @@ void TImportManager::WriteReplaceOrigine(
         wr::writeText(*this, *ds, *f, changed, !dest);
 }
 
-void TImportManager::WriteDeleteStringOrigine(
+void RuleWriter::WriteDeleteStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::DeleteCharsParams::decode(parametri);
@@ -224,8 +224,8 @@ void TImportManager::WriteDeleteStringOrigine(
         const bool fromEnd = p.fromEnd;
         int serie = p.series;
         if (!p.hasSeries) {
-            if (MemoInfo)
-                MemoInfo->AddR(
+            if (pm.MemoInfo)
+                pm.MemoInfo->AddR(
                     QStringLiteral("[E108] unspecified series or incorrect serial number"), false);
             serie = 0;
         }
@@ -254,7 +254,7 @@ void TImportManager::WriteDeleteStringOrigine(
         wr::writeText(*this, *ds, *f, value, !dest);
 }
 
-void TImportManager::WriteTerminaStringOrigine(
+void RuleWriter::WriteTerminaStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::CutTextParams::decode(parametri);
@@ -281,7 +281,7 @@ void TImportManager::WriteTerminaStringOrigine(
         wr::writeText(*this, *ds, *f, value, !dest);
 }
 
-void TImportManager::WriteEstraiStringOrigine(
+void RuleWriter::WriteEstraiStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::ExtractBetweenParams::decode(parametri);
@@ -297,7 +297,7 @@ void TImportManager::WriteEstraiStringOrigine(
         wr::writeText(*this, *ds, *target, *extract, !dest);
 }
 
-void TImportManager::WriteAppendStringOrigine(
+void RuleWriter::WriteAppendStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
     const auto p = ruleparams::PadTextParams::decode(parametri);
@@ -327,7 +327,7 @@ void TImportManager::WriteAppendStringOrigine(
     wr::writeText(*this, *ds, *f, v, !dest);
 }
 
-QString TImportManager::EditLookupValue(int kind, const QString& parametri, const QString& value)
+QString RuleWriter::EditLookupValue(int kind, const QString& parametri, const QString& value)
 {
     QString v = value;
     switch (RuleKind(kind)) {
@@ -354,8 +354,8 @@ QString TImportManager::EditLookupValue(int kind, const QString& parametri, cons
 namespace {
 
 // A lookup string edit on the located lookup record, posted when it changed the value.
-void editLookupRecord(const TImportManager& pm, int kind, const QString& field,
-    const QString& parametri, plat::DataSet* lookup)
+void editLookupRecord(const RuleWriter& w, int kind, const QString& field, const QString& parametri,
+    plat::DataSet* lookup)
 {
     if (!lookup)
         return;
@@ -363,32 +363,32 @@ void editLookupRecord(const TImportManager& pm, int kind, const QString& field,
     if (kind != RuleKind::LookupCutText && (f->IsNull() || f->AsString().isEmpty()))
         return;
     const QString value = f->IsNull() ? QString() : f->AsString();
-    const QString edited = TImportManager::EditLookupValue(kind, parametri, value);
+    const QString edited = RuleWriter::EditLookupValue(kind, parametri, value);
     if (edited != value)
-        wr::writeText(pm, *lookup, *f, edited, true);
+        wr::writeText(w, *lookup, *f, edited, true);
 }
 
 } // namespace
 
-void TImportManager::WriteReplaceOrigineLookup(
+void RuleWriter::WriteReplaceOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
     editLookupRecord(*this, kindNumber(RuleKind::LookupReplace), origine, parametri, lookup);
 }
 
-void TImportManager::WriteDeleteStringOrigineLookup(
+void RuleWriter::WriteDeleteStringOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
     editLookupRecord(*this, kindNumber(RuleKind::LookupDeleteChars), origine, parametri, lookup);
 }
 
-void TImportManager::WriteTerminaStringOrigineLookup(
+void RuleWriter::WriteTerminaStringOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
     editLookupRecord(*this, kindNumber(RuleKind::LookupCutText), origine, parametri, lookup);
 }
 
-void TImportManager::WriteEstraiStringOrigineLookup(
+void RuleWriter::WriteEstraiStringOrigineLookup(
     const QString& origine, const QString&, const QString& parametri, plat::DataSet* lookup)
 {
     // Kind 30 on the located lookup record (its text carries the lookup's link). The extract goes
@@ -399,8 +399,8 @@ void TImportManager::WriteEstraiStringOrigineLookup(
     const auto p = ruleparams::ExtractBetweenParams::decode(parametri);
     auto current = [&](const QString& name) {
         const QString key = name.trimmed().toUpper();
-        const auto edited = m_lookupEdits.find(key);
-        if (edited != m_lookupEdits.end())
+        const auto edited = rec.lookupEdits.find(key);
+        if (edited != rec.lookupEdits.end())
             return edited->second;
         const plat::Field* f = lookup->FieldByName(name.trimmed());
         return f->IsNull() ? QString() : f->AsString();
@@ -409,5 +409,5 @@ void TImportManager::WriteEstraiStringOrigineLookup(
         return;
     const std::optional<QString> extract = extractBetween(p, current(p.field));
     if (extract)
-        m_lookupEdits[origine.trimmed().toUpper()] = *extract;
+        rec.lookupEdits[origine.trimmed().toUpper()] = *extract;
 }

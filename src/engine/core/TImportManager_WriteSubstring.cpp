@@ -1,6 +1,7 @@
 // The substring rule (kind 16): the part of an origin text between a start and an end
 // delimiter, each given as up to seven alternatives.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
 #include "project/core/TImportManager.h"
@@ -27,7 +28,7 @@ QStringList alternatives(QStringList list)
 
 } // namespace
 
-QString TImportManager::WriteRegolaSottoStringa(
+QString RuleWriter::WriteRegolaSottoStringa(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
     const plat::Field* source = wr::origin(*this)->FieldByName(origine);
@@ -43,7 +44,7 @@ QString TImportManager::WriteRegolaSottoStringa(
     const int further = p.extraAction;
     const bool trim = p.trim;
 
-    if ((condition == 1 && !SoloNumeri(text)) || (condition == 2 && !SoloCaratteri(text)))
+    if ((condition == 1 && !pm.SoloNumeri(text)) || (condition == 2 && !pm.SoloCaratteri(text)))
         return QString();
 
     auto write = [&](const QString& value) {

@@ -49,8 +49,9 @@ QJsonValue jsonValue(const plat::Field& field)
 
 TThreadFB::TThreadFB(int Index, TImportManager* Manager, TMemoReport* Log,
     const FirebaseNodePath& Node, TImporter* Origin, TFirebaseDB* Firebase,
-    const plat::DataSet& Record, const QStringList& Statements, const QVariantMap& Params)
-    : FirebaseThread(Index, Manager, Log, Node, Origin, Firebase, Statements, Params)
+    const plat::DataSet& Record, const QStringList& Statements, const QVariantMap& Params,
+    const RunRecords* Records)
+    : FirebaseThread(Index, Manager, Log, Node, Origin, Firebase, Statements, Params, Records)
 {
     try {
         m_json = JsonOf(Record);

@@ -23,7 +23,8 @@ public:
     // then, since only TImportManager::StartThread counts.
     TThreadFB(int Index, TImportManager* Manager, TMemoReport* Log, const FirebaseNodePath& Node,
         TImporter* Origin, TFirebaseDB* Firebase, const plat::DataSet& Record,
-        const QStringList& Statements, const QVariantMap& Params = {});
+        const QStringList& Statements, const QVariantMap& Params = {},
+        const RunRecords* Records = nullptr);
 
     const QString& Json() const { return m_json; }
 

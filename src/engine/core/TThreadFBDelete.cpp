@@ -5,8 +5,8 @@
 
 TThreadFBDelete::TThreadFBDelete(int Index, TImportManager* Manager, TMemoReport* Log,
     const FirebaseNodePath& Node, TImporter* Origin, TFirebaseDB* Firebase,
-    const QStringList& Statements, const QVariantMap& Params)
-    : FirebaseThread(Index, Manager, Log, Node, Origin, Firebase, Statements, Params)
+    const QStringList& Statements, const QVariantMap& Params, const RunRecords* Records)
+    : FirebaseThread(Index, Manager, Log, Node, Origin, Firebase, Statements, Params, Records)
 {
 }
 

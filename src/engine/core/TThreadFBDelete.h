@@ -14,7 +14,8 @@ public:
     // Node: the node to delete.
     TThreadFBDelete(int Index, TImportManager* Manager, TMemoReport* Log,
         const FirebaseNodePath& Node, TImporter* Origin, TFirebaseDB* Firebase,
-        const QStringList& Statements, const QVariantMap& Params = {});
+        const QStringList& Statements, const QVariantMap& Params = {},
+        const RunRecords* Records = nullptr);
 
 protected:
     void Execute() override;

@@ -1,5 +1,7 @@
 #include "engine/core/TThreadQuery.h"
 
+#include "engine/core/RunRecords.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
@@ -8,18 +10,19 @@
 
 namespace {
 
-int originRecord(const TImportManager* manager)
+int originRecord(const RunRecords* records)
 {
-    if (!manager || !manager->RunOrgDataSet || !manager->RunOrgDataSet->Active())
+    if (!records || !records->orgDs || !records->orgDs->Active())
         return 0;
-    return manager->RunOrgDataSet->RecNo();
+    return records->orgDs->RecNo();
 }
 
 } // namespace
 
 TThreadQuery::TThreadQuery(TImportManager* Manager, TImporter* Importer, const QString& SQL,
-    const QVariantMap& Params, bool AfterPost)
-    : WorkerThread(Manager, Manager ? Manager->MemoInfo : nullptr, Importer, originRecord(Manager))
+    const QVariantMap& Params, bool AfterPost, const RunRecords* Records)
+    : WorkerThread(
+        Manager, Manager ? Manager->MemoInfo : nullptr, Importer, originRecord(Records), Records)
     , m_manager(Manager)
     , m_sql(SQL)
     , m_params(Params)

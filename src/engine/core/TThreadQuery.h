@@ -22,7 +22,8 @@ public:
     // caller's choice); may be null. Everything is copied here, on the calling thread; the
     // log is the manager's MemoInfo, the record the run's current origin record.
     TThreadQuery(TImportManager* Manager, TImporter* Importer, const QString& SQL,
-        const QVariantMap& Params = {}, bool AfterPost = false);
+        const QVariantMap& Params = {}, bool AfterPost = false,
+        const RunRecords* Records = nullptr);
 
     const QString& SQL() const { return m_sql; }
     QString Description() const override;

@@ -1,5 +1,7 @@
 #include "engine/core/WorkerThread.h"
 
+#include "engine/core/RunRecords.h"
+
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -13,12 +15,12 @@
 
 namespace {
 
-QString recordRefOf(const TImportManager* manager)
+QString recordRefOf(const RunRecords* records)
 {
-    if (!manager || !manager->RunOrgDataSet || !manager->RunOrgDataSet->Active())
+    if (!records || !records->orgDs || !records->orgDs->Active())
         return {};
-    return QStringLiteral(" Record [Org.") + manager->RunPhaseName + QStringLiteral("].(")
-        + QString::number(manager->RunOrgDataSet->RecNo()) + QLatin1Char(')');
+    return QStringLiteral(" Record [Org.") + records->phase + QStringLiteral("].(")
+        + QString::number(records->orgDs->RecNo()) + QLatin1Char(')');
 }
 
 // The first failure of each manager's threads, kept on the main thread until its run takes
@@ -37,11 +39,12 @@ QString WorkerThread::TakeFailure(const TImportManager* manager)
     return failures().take(manager);
 }
 
-WorkerThread::WorkerThread(TImportManager* manager, TMemoReport* log, TImporter* dbSide, int index)
+WorkerThread::WorkerThread(TImportManager* manager, TMemoReport* log, TImporter* dbSide, int index,
+    const RunRecords* records)
     : m_manager(manager)
     , m_log(log)
     , m_index(index)
-    , m_recordRef(recordRefOf(manager))
+    , m_recordRef(recordRefOf(records))
 {
     if (dbSide && dbSide->GetMasterDriver() == QLatin1String("CON") && dbSide->GetConnection()) {
         const plat::Connection& source = *dbSide->GetConnection();

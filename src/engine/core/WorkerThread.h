@@ -21,6 +21,7 @@
 #include <memory>
 
 class TImportManager;
+struct RunRecords;
 class TImporter;
 class TMemoReport;
 namespace plat {
@@ -54,7 +55,9 @@ protected:
     // log may be null (no line is then written). dbSide, when it is a database connection
     // (driver class "CON" with a connection), lends its driver and parameters; null or any
     // other endpoint runs no statement. index is the record as log lines show it.
-    WorkerThread(TImportManager* manager, TMemoReport* log, TImporter* dbSide, int index);
+    // records: the run's, whose current origin record and phase the log lines name.
+    WorkerThread(TImportManager* manager, TMemoReport* log, TImporter* dbSide, int index,
+        const RunRecords* records);
 
     // The work, in the worker thread. Failures are logged by the work itself; anything it
     // lets through is logged by the thread as "error thread:[E51-<index>] ...".

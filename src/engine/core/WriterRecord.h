@@ -3,8 +3,8 @@
 // ("1" the destination), put into edit mode only when a value changes, and the origin
 // record posted at once so that the rules that follow read the edited text.
 
+#include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
-#include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -12,20 +12,19 @@
 
 namespace writerrecord {
 
-inline plat::DataSet* origin(const TImportManager& pm)
+inline plat::DataSet* origin(const RuleWriter& w)
 {
-    return requiredRunDataSet(pm.RunOrgDataSet, true);
+    return requiredRunDataSet(w.rec.orgDs, true);
 }
-inline plat::DataSet* destination(const TImportManager& pm)
+inline plat::DataSet* destination(const RuleWriter& w)
 {
-    return requiredRunDataSet(pm.RunDestDataSet, false);
+    return requiredRunDataSet(w.rec.destDs, false);
 }
 // The dataset the side token names; destinationSide tells which one it is.
-inline plat::DataSet* bySide(
-    const TImportManager& pm, const QString& sideToken, bool& destinationSide)
+inline plat::DataSet* bySide(const RuleWriter& w, const QString& sideToken, bool& destinationSide)
 {
     destinationSide = sideToken == QLatin1String("1");
-    return destinationSide ? destination(pm) : origin(pm);
+    return destinationSide ? destination(w) : origin(w);
 }
 
 inline void ensureEdit(plat::DataSet& ds)
@@ -36,10 +35,10 @@ inline void ensureEdit(plat::DataSet& ds)
 
 // Assigns text to field; a text longer than a sized text field keeps the field's size and
 // the log says it was cut.
-inline void assignText(const TImportManager& pm, plat::Field& field, const QString& text)
+inline void assignText(const RuleWriter& w, plat::Field& field, const QString& text)
 {
     if (plat::isSizedTextType(field.DataType()) && field.Size() > 0 && text.size() > field.Size())
-        pm.LogValueLine(QStringLiteral("[E54]"), field.FieldName() + QStringLiteral(": ") + text,
+        w.LogValueLine(QStringLiteral("[E54]"), field.FieldName() + QStringLiteral(": ") + text,
             QStringLiteral("IDS_TXTCUT"),
             QStringLiteral("Testo troncato alla dimensione del campo"));
     field.setAsString(text);
@@ -48,10 +47,10 @@ inline void assignText(const TImportManager& pm, plat::Field& field, const QStri
 // Assigns text to field, posting when the record is not the destination's (which the record
 // loop posts).
 inline void writeText(
-    const TImportManager& pm, plat::DataSet& ds, plat::Field& field, const QString& text, bool post)
+    const RuleWriter& w, plat::DataSet& ds, plat::Field& field, const QString& text, bool post)
 {
     ensureEdit(ds);
-    assignText(pm, field, text);
+    assignText(w, field, text);
     if (post)
         ds.Post();
 }

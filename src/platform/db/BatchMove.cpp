@@ -6,7 +6,10 @@
 
 namespace plat {
 
-QString BatchCell::toString() const { return toVariant().toString(); }
+QString BatchCell::toString() const
+{
+    return toVariant().toString();
+}
 
 QVariant BatchCell::toVariant() const
 {
@@ -57,8 +60,14 @@ void BatchMoveJob::rowFailed(qint64 rowNo, const QString& message)
 BatchMove::BatchMove() = default;
 BatchMove::~BatchMove() = default;
 
-void BatchMove::setReader(std::unique_ptr<BatchMoveReader> reader) { m_reader = std::move(reader); }
-void BatchMove::setWriter(std::unique_ptr<BatchMoveWriter> writer) { m_writer = std::move(writer); }
+void BatchMove::setReader(std::unique_ptr<BatchMoveReader> reader)
+{
+    m_reader = std::move(reader);
+}
+void BatchMove::setWriter(std::unique_ptr<BatchMoveWriter> writer)
+{
+    m_writer = std::move(writer);
+}
 
 namespace {
 
@@ -84,7 +93,7 @@ qint64 BatchMove::Execute()
     struct ReaderCloser {
         BatchMoveReader* r;
         ~ReaderCloser() { r->close(); }
-    } readerCloser{m_reader.get()};
+    } readerCloser { m_reader.get() };
 
     const QStringList sourceNames = m_reader->fieldNames();
     QStringList destNames = m_writer->fieldNames();
@@ -146,6 +155,13 @@ qint64 BatchMove::Execute()
     }
     if (job.fieldNames.isEmpty())
         throw DataSetError(QStringLiteral("The batch move maps no field"));
+    {
+        std::vector<bool> used(size_t(sourceNames.size()), false);
+        for (const int s : sourceOf)
+            if (s >= 0 && size_t(s) < used.size())
+                used[size_t(s)] = true;
+        m_reader->useFields(used);
+    }
 
     job.mode = Mode;
     job.commitCount = CommitCount;
@@ -182,7 +198,7 @@ qint64 BatchMove::Execute()
     struct WriterCloser {
         BatchMoveWriter* w;
         ~WriterCloser() { w->close(); }
-    } writerCloser{m_writer.get()};
+    } writerCloser { m_writer.get() };
 
     QElapsedTimer clock;
     clock.start();
@@ -215,8 +231,9 @@ qint64 BatchMove::Execute()
             for (size_t i = 0; i < sourceOf.size(); ++i) {
                 static const BatchCell nullCell;
                 const int s = sourceOf[i];
-                sources[i] = s < 0 ? &constants[i] : size_t(s) < row.size() ? &row[size_t(s)]
-                                                                            : &nullCell;
+                sources[i] = s < 0           ? &constants[i]
+                    : size_t(s) < row.size() ? &row[size_t(s)]
+                                             : &nullCell;
             }
             BatchMoveAction action = BatchMoveAction::paDefault;
             if (OnWriteRecord)

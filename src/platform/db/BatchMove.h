@@ -53,10 +53,10 @@ using BatchRow = std::vector<BatchCell>;
 
 enum class BatchMoveMode {
     dmAlwaysInsert, // insert every row, no key lookup
-    dmAppend,       // insert every row (the same as dmAlwaysInsert here)
-    dmUpdate,       // update the rows whose key exists, skip the others
+    dmAppend, // insert every row (the same as dmAlwaysInsert here)
+    dmUpdate, // update the rows whose key exists, skip the others
     dmAppendUpdate, // update the rows whose key exists, insert the others
-    dmDelete        // delete the rows whose key exists, skip the others
+    dmDelete // delete the rows whose key exists, skip the others
 };
 
 struct BatchMoveCounts {
@@ -106,9 +106,12 @@ public:
     // Opens the source; fieldNames() is known afterwards.
     virtual void open() = 0;
     virtual QStringList fieldNames() const = 0;
+    // The fields the move reads, by place, told once before the first row: a reader may leave
+    // the cells of the others null.
+    virtual void useFields(const std::vector<bool>& used) { (void)used; }
     // The next row, one cell per field; false at the end.
     virtual bool readRow(BatchRow& row) = 0;
-    virtual void close() {}
+    virtual void close() { }
 };
 
 class BatchMoveWriter {
@@ -121,7 +124,7 @@ public:
     virtual QStringList defaultKeyFields() { return {}; }
     // Starts writing the job's destination fields.
     virtual void open(BatchMoveJob& job) = 0;
-    virtual void beginBlock() {}
+    virtual void beginBlock() { }
     // Before the values of a row are computed (sourceCells: the row's source values in the
     // order of the job's fields): a writer that keeps a destination record opens it here.
     // False: the writer has done with the row (skipped, or deleted in dmDelete); writeRow
@@ -136,20 +139,20 @@ public:
     // job.rowFailed (which throws when the move aborts).
     virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
     // Makes the block's rows final (a bulk writer sends them here and reports refused rows).
-    virtual void commitBlock() {}
+    virtual void commitBlock() { }
     // Undoes the open block after an error; must not throw.
-    virtual void rollbackBlock() noexcept {}
+    virtual void rollbackBlock() noexcept { }
     // Once, after the last block was committed (also after an abort), while the move can
     // still fail: a writer that holds committed blocks back makes them final here.
-    virtual void finishMove() {}
-    virtual void close() {}
+    virtual void finishMove() { }
+    virtual void close() { }
 };
 
 // What a writer needs to know of the running move.
 class BatchMoveJob {
 public:
-    QStringList fieldNames;   // destination fields, in the order of the cells of writeRow
-    QStringList keyFields;    // destination key fields (for update and delete modes)
+    QStringList fieldNames; // destination fields, in the order of the cells of writeRow
+    QStringList keyFields; // destination key fields (for update and delete modes)
     std::vector<int> keyIndexes; // their positions in fieldNames
     BatchMoveMode mode = BatchMoveMode::dmAppend;
     int commitCount = 200;
@@ -249,7 +252,7 @@ private:
     BatchMoveCounts m_counts;
     qint64 m_failedRow = 0;
     qint64 m_blockFirstRow = 0;
-    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_abort { false };
     bool m_aborted = false;
 };
 

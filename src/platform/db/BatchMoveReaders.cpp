@@ -133,29 +133,28 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
     }
     for (size_t i = 0; i < fields.size(); ++i) {
         BatchCell& c = row[i];
+        if (i < m_used.size() && !m_used[i]) {
+            // No one reads it: no value is made.
+            c.kind = BatchCell::Null;
+            if (c.value.isValid())
+                c.value = QVariant();
+            continue;
+        }
         TextRef text;
         if (TextCells && fields[i]->currentText(text)) {
             c.kind = BatchCell::Text;
-            c.value = QVariant();
-            c.size = 0;
-            if (text.latin1) {
-                const char* p = static_cast<const char*>(text.data);
-                bool ascii = true;
-                for (qsizetype k = 0; k < text.length && ascii; ++k)
-                    ascii = (static_cast<unsigned char>(p[k]) & 0x80) == 0;
-                if (ascii) {
-                    // Latin-1 that is ASCII is UTF-8 as it stands.
-                    c.text = p;
-                    c.size = text.length;
-                    continue;
-                }
+            if (c.value.isValid())
+                c.value = QVariant();
+            if (text.isUtf8()) {
+                // UTF-8 cells, and Latin-1 that is ASCII, go as they stand.
+                c.text = text.bytes();
+                c.size = text.length;
+                continue;
             }
-            const QByteArray utf8 = text.latin1
-                ? QString::fromLatin1(static_cast<const char*>(text.data), text.length).toUtf8()
-                : QStringView(static_cast<const char16_t*>(text.data), text.length).toUtf8();
-            m_scratchAt[i] = qsizetype(m_scratch.size());
-            m_scratch.append(utf8.constData(), size_t(utf8.size()));
-            c.size = utf8.size();
+            const size_t at = m_scratch.size();
+            text.appendUtf8(m_scratch);
+            m_scratchAt[i] = qsizetype(at);
+            c.size = qsizetype(m_scratch.size() - at);
             continue;
         }
         if (fields[i]->IsNull()) {

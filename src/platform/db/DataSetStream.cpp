@@ -66,7 +66,9 @@ bool isLow(char16_t c)
 size_t utf8Length(const TextRef& t)
 {
     size_t n = size_t(t.length);
-    if (t.latin1) {
+    if (t.utf8())
+        return n;
+    if (t.latin1()) {
         const auto* p = static_cast<const unsigned char*>(t.data);
         for (qsizetype i = 0; i < t.length; ++i)
             n += p[i] >> 7;
@@ -92,7 +94,12 @@ size_t utf8Length(const TextRef& t)
 size_t encodeUtf8(const TextRef& t, char* out)
 {
     char* o = out;
-    if (t.latin1) {
+    if (t.utf8()) {
+        if (t.length)
+            std::memcpy(out, t.data, size_t(t.length));
+        return size_t(t.length);
+    }
+    if (t.latin1()) {
         const auto* p = static_cast<const unsigned char*>(t.data);
         for (qsizetype i = 0; i < t.length; ++i) {
             const unsigned char c = p[i];
@@ -201,7 +208,7 @@ public:
     }
     void text(const TextRef& t)
     {
-        const size_t most = size_t(t.length) * (t.latin1 ? 2 : 3);
+        const size_t most = size_t(t.length) * (t.utf8() ? 1 : t.latin1() ? 2 : 3);
         if (most < 128) {
             char* p = room(1 + most);
             const size_t k = encodeUtf8(t, p + 1);

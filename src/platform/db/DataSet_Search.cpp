@@ -34,12 +34,18 @@ QString variantText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return FloatToStr(v.toDouble());
-    case QMetaType::QDate: return DateToStr(v.toDate());
-    case QMetaType::QTime: return TimeToStr(v.toTime());
-    case QMetaType::QDateTime: return DateTimeToStr(v.toDateTime());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
+    case QMetaType::Float:
+        return FloatToStr(v.toDouble());
+    case QMetaType::QDate:
+        return DateToStr(v.toDate());
+    case QMetaType::QTime:
+        return TimeToStr(v.toTime());
+    case QMetaType::QDateTime:
+        return DateTimeToStr(v.toDateTime());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
     }
 }
 
@@ -47,10 +53,17 @@ bool variantDateCell(const QVariant& v, ValueKind kind, qint64& out)
 {
     QDateTime dt;
     switch (v.typeId()) {
-    case QMetaType::QDateTime: dt = v.toDateTime(); break;
-    case QMetaType::QDate: dt = QDateTime(v.toDate(), QTime(0, 0)); break;
-    case QMetaType::QTime: dt = QDateTime(QDate(1899, 12, 30), v.toTime()); break;
-    case QMetaType::QString: return detail::textToCell(v.toString(), kind, out);
+    case QMetaType::QDateTime:
+        dt = v.toDateTime();
+        break;
+    case QMetaType::QDate:
+        dt = QDateTime(v.toDate(), QTime(0, 0));
+        break;
+    case QMetaType::QTime:
+        dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+        break;
+    case QMetaType::QString:
+        return detail::textToCell(v.toString(), kind, out);
     default: {
         bool ok = false;
         const double num = v.toDouble(&ok);
@@ -60,7 +73,7 @@ bool variantDateCell(const QVariant& v, ValueKind kind, qint64& out)
     if (!dt.isValid())
         return false;
     out = detail::dateTimeToCell(kind == ValueKind::Time ? QDate() : dt.date(),
-                                 kind == ValueKind::Date ? QTime() : dt.time());
+        kind == ValueKind::Date ? QTime() : dt.time());
     return true;
 }
 
@@ -112,10 +125,18 @@ void prepareKey(KeyMatch& k, const QVariant& value)
     }
     case ValueKind::Date:
     case ValueKind::Time:
-    case ValueKind::DateTime: ok = variantDateCell(value, kind, k.i); break;
-    case ValueKind::Text: k.s = variantText(value); break;
-    case ValueKind::Bytes: k.b = value.toByteArray(); break;
-    case ValueKind::Variant: k.v = value; break;
+    case ValueKind::DateTime:
+        ok = variantDateCell(value, kind, k.i);
+        break;
+    case ValueKind::Text:
+        k.s = variantText(value);
+        break;
+    case ValueKind::Bytes:
+        k.b = value.toByteArray();
+        break;
+    case ValueKind::Variant:
+        k.v = value;
+        break;
     }
     k.impossible = !ok;
 }
@@ -128,10 +149,20 @@ bool cellMatches(const RecordStore& s, const KeyMatch& k, RowId row, LocateOptio
     if (null)
         return false;
     switch (k.storage) {
-    case StorageKind::Int64: return s.int64At(k.column, row) == k.i;
-    case StorageKind::Double: return s.doubleAt(k.column, row) == k.d;
+    case StorageKind::Int64:
+        return s.int64At(k.column, row) == k.i;
+    case StorageKind::Double:
+        return s.doubleAt(k.column, row) == k.d;
     case StorageKind::Text: {
         TextRef t = s.textRef(k.column, row);
+        // Lengths below count UTF-16 units: a UTF-8 cell is read as a string first.
+        QString converted;
+        if (t.utf8()) {
+            converted = t.toString();
+            t.data = converted.utf16();
+            t.length = converted.size();
+            t.encoding = TextRef::Utf16;
+        }
         if (opt & loPartialKey) {
             if (t.length < k.s.size())
                 return false;
@@ -140,12 +171,13 @@ bool cellMatches(const RecordStore& s, const KeyMatch& k, RowId row, LocateOptio
             return false;
         }
         return QAnyStringView::compare(t.view(), k.s,
-                                       (opt & loCaseInsensitive) ? Qt::CaseInsensitive
-                                                                 : Qt::CaseSensitive)
+                   (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive)
             == 0;
     }
-    case StorageKind::Bytes: return s.bytesAt(k.column, row) == k.b;
-    case StorageKind::Variant: return s.variantAt(k.column, row) == k.v;
+    case StorageKind::Bytes:
+        return s.bytesAt(k.column, row) == k.b;
+    case StorageKind::Variant:
+        return s.variantAt(k.column, row) == k.v;
     }
     return false;
 }
@@ -166,16 +198,17 @@ int compareRowToKey(const RecordStore& s, const KeyMatch& k, RowId row, bool noc
         return x < k.d ? -1 : (x > k.d ? 1 : 0);
     }
     case StorageKind::Text:
-        return QAnyStringView::compare(s.textRef(k.column, row).view(), k.s,
-                                       nocase ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    default: return 0;
+        return QAnyStringView::compare(
+            s.textRef(k.column, row).view(), k.s, nocase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-bool DataSet::findFirst(const QString& keyFields, const QVariant& keyValues,
-                        LocateOptions options, int& pos)
+bool DataSet::findFirst(
+    const QString& keyFields, const QVariant& keyValues, LocateOptions options, int& pos)
 {
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     std::vector<KeyMatch> keys;
@@ -269,8 +302,8 @@ bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, Locate
     return true;
 }
 
-QVariant DataSet::Lookup(const QString& keyFields, const QVariant& keyValues,
-                         const QString& resultFields)
+QVariant DataSet::Lookup(
+    const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
     checkActive();
     CheckBrowseMode();

@@ -19,13 +19,15 @@ using detail::cellToNumeric;
 namespace {
 
 // Text of a single-precision value with the 7 significant digits it holds.
-double singleDigits(double v) { return QString::number(v, 'g', 7).toDouble(); }
-
+double singleDigits(double v)
+{
+    return QString::number(v, 'g', 7).toDouble();
+}
 
 } // namespace
 
 Field::Field(plat::DataSet* dataSet, int index, int column, const QString& name, FieldType type,
-             int size, int precision, bool required, bool readOnly)
+    int size, int precision, bool required, bool readOnly)
     : m_dataSet(dataSet)
     , m_index(index)
     , m_column(column)
@@ -64,28 +66,43 @@ int Field::DisplayWidth() const
         return m_displayWidth;
     using enum FieldType;
     switch (m_kind) {
-    case ValueKind::Text: return isMemoType(m_type) ? 10 : (m_size > 0 ? m_size : 20);
+    case ValueKind::Text:
+        return isMemoType(m_type) ? 10 : (m_size > 0 ? m_size : 20);
     case ValueKind::Integer:
         return m_type == ftSmallint ? 6 : (m_type == ftLargeint ? 15 : (m_type == ftWord ? 5 : 10));
-    case ValueKind::Boolean: return 5;
-    case ValueKind::Currency: return m_precision > 0 ? m_precision + 2 : 10;
+    case ValueKind::Boolean:
+        return 5;
+    case ValueKind::Currency:
+        return m_precision > 0 ? m_precision + 2 : 10;
     case ValueKind::Date:
-    case ValueKind::Time: return 10;
-    case ValueKind::DateTime: return 18;
-    default: return 10;
+    case ValueKind::Time:
+        return 10;
+    case ValueKind::DateTime:
+        return 18;
+    default:
+        return 10;
     }
 }
 
-RowId Field::row() const { return m_dataSet->activeRow(); }
+RowId Field::row() const
+{
+    return m_dataSet->activeRow();
+}
 
-RecordStore& Field::store() const { return *m_dataSet->store(); }
+RecordStore& Field::store() const
+{
+    return *m_dataSet->store();
+}
 
 void Field::throwConvert(const QString& what) const
 {
     throw ConvertError(QStringLiteral("%1 for field '%2'").arg(what, m_name));
 }
 
-bool Field::isNullAt(RowId r) const { return r == kNoRow || store().isNull(m_column, r); }
+bool Field::isNullAt(RowId r) const
+{
+    return r == kNoRow || store().isNull(m_column, r);
+}
 
 QString Field::asStringAt(RowId r) const
 {
@@ -93,23 +110,30 @@ QString Field::asStringAt(RowId r) const
         return QString();
     const RecordStore& s = store();
     switch (m_kind) {
-    case ValueKind::Integer: return QString::number(s.int64At(m_column, r));
+    case ValueKind::Integer:
+        return QString::number(s.int64At(m_column, r));
     case ValueKind::Boolean:
         return s.int64At(m_column, r) ? QStringLiteral("True") : QStringLiteral("False");
     case ValueKind::Float: {
         const double v = s.doubleAt(m_column, r);
         return FloatToStr(m_type == FieldType::ftSingle ? singleDigits(v) : v);
     }
-    case ValueKind::Currency: return CurrToStr(double(s.int64At(m_column, r)) / 10000.0);
-    case ValueKind::Date: return DateToStr(detail::cellDate(s.int64At(m_column, r)));
-    case ValueKind::Time: return TimeToStr(detail::cellTime(s.int64At(m_column, r)));
+    case ValueKind::Currency:
+        return CurrToStr(double(s.int64At(m_column, r)) / 10000.0);
+    case ValueKind::Date:
+        return DateToStr(detail::cellDate(s.int64At(m_column, r)));
+    case ValueKind::Time:
+        return TimeToStr(detail::cellTime(s.int64At(m_column, r)));
     case ValueKind::DateTime: {
         const qint64 v = s.int64At(m_column, r);
         return FormatDateTime(QString(), detail::cellDate(v), detail::cellTime(v));
     }
-    case ValueKind::Text: return s.textAt(m_column, r);
-    case ValueKind::Bytes: return QString::fromUtf8(s.bytesAt(m_column, r));
-    case ValueKind::Variant: return s.variantAt(m_column, r).toString();
+    case ValueKind::Text:
+        return s.textAt(m_column, r);
+    case ValueKind::Bytes:
+        return QString::fromUtf8(s.bytesAt(m_column, r));
+    case ValueKind::Variant:
+        return s.variantAt(m_column, r).toString();
     }
     return QString();
 }
@@ -121,7 +145,8 @@ qint64 Field::asLargeIntAt(RowId r) const
     const RecordStore& s = store();
     switch (m_kind) {
     case ValueKind::Integer:
-    case ValueKind::Boolean: return s.int64At(m_column, r);
+    case ValueKind::Boolean:
+        return s.int64At(m_column, r);
     case ValueKind::Float: {
         const double v = std::nearbyint(s.doubleAt(m_column, r));
         if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
@@ -146,8 +171,9 @@ qint64 Field::asLargeIntAt(RowId r) const
             throwConvert(QStringLiteral("The value cannot be read as an integer"));
         return v;
     }
-    default: throwConvert(QStringLiteral("A %1 value cannot be read as an integer")
-                              .arg(fieldTypeName(m_type)));
+    default:
+        throwConvert(
+            QStringLiteral("A %1 value cannot be read as an integer").arg(fieldTypeName(m_type)));
     }
 }
 
@@ -166,12 +192,16 @@ double Field::asFloatAt(RowId r) const
     const RecordStore& s = store();
     switch (m_kind) {
     case ValueKind::Integer:
-    case ValueKind::Boolean: return double(s.int64At(m_column, r));
-    case ValueKind::Float: return s.doubleAt(m_column, r);
-    case ValueKind::Currency: return double(s.int64At(m_column, r)) / 10000.0;
+    case ValueKind::Boolean:
+        return double(s.int64At(m_column, r));
+    case ValueKind::Float:
+        return s.doubleAt(m_column, r);
+    case ValueKind::Currency:
+        return double(s.int64At(m_column, r)) / 10000.0;
     case ValueKind::Date:
     case ValueKind::Time:
-    case ValueKind::DateTime: return cellToNumeric(s.int64At(m_column, r));
+    case ValueKind::DateTime:
+        return cellToNumeric(s.int64At(m_column, r));
     case ValueKind::Text: {
         const QString t = s.textAt(m_column, r);
         double v = 0;
@@ -186,9 +216,11 @@ double Field::asFloatAt(RowId r) const
             throwConvert(QStringLiteral("The value cannot be read as a number"));
         return v;
     }
-    case ValueKind::Bytes: break;
+    case ValueKind::Bytes:
+        break;
     }
-    throwConvert(QStringLiteral("A %1 value cannot be read as a number").arg(fieldTypeName(m_type)));
+    throwConvert(
+        QStringLiteral("A %1 value cannot be read as a number").arg(fieldTypeName(m_type)));
 }
 
 double Field::AsCurrency() const
@@ -205,7 +237,8 @@ QDateTime Field::asDateTimeAt(RowId r) const
     switch (m_kind) {
     case ValueKind::Date:
     case ValueKind::Time:
-    case ValueKind::DateTime: return cellToDateTime(s.int64At(m_column, r));
+    case ValueKind::DateTime:
+        return cellToDateTime(s.int64At(m_column, r));
     case ValueKind::Integer:
     case ValueKind::Float:
     case ValueKind::Currency: {
@@ -227,7 +260,8 @@ QDateTime Field::asDateTimeAt(RowId r) const
             return v.toDateTime();
         break;
     }
-    default: break;
+    default:
+        break;
     }
     throwConvert(QStringLiteral("A %1 value cannot be read as a date").arg(fieldTypeName(m_type)));
 }
@@ -254,21 +288,27 @@ bool Field::asBooleanAt(RowId r) const
     switch (m_kind) {
     case ValueKind::Integer:
     case ValueKind::Boolean:
-    case ValueKind::Currency: return s.int64At(m_column, r) != 0;
-    case ValueKind::Float: return s.doubleAt(m_column, r) != 0.0;
+    case ValueKind::Currency:
+        return s.int64At(m_column, r) != 0;
+    case ValueKind::Float:
+        return s.doubleAt(m_column, r) != 0.0;
     case ValueKind::Text: {
         const TextRef t = s.textRef(m_column, r);
         if (t.length == 0)
             return false;
-        const QChar c = t.latin1 ? QChar::fromLatin1(static_cast<const char*>(t.data)[0])
-                                 : QChar(static_cast<const char16_t*>(t.data)[0]);
+        // The first character decides; a UTF-8 text's first byte is that character's when it
+        // is ASCII, and no other character reads as T or Y.
+        const QChar c = t.utf16() ? QChar(t.units()[0]) : QChar::fromLatin1(t.bytes()[0]);
         const char16_t u = c.toUpper().unicode();
         return u == u'T' || u == u'Y';
     }
-    case ValueKind::Variant: return s.variantAt(m_column, r).toBool();
-    default: break;
+    case ValueKind::Variant:
+        return s.variantAt(m_column, r).toBool();
+    default:
+        break;
     }
-    throwConvert(QStringLiteral("A %1 value cannot be read as a boolean").arg(fieldTypeName(m_type)));
+    throwConvert(
+        QStringLiteral("A %1 value cannot be read as a boolean").arg(fieldTypeName(m_type)));
 }
 
 QByteArray Field::asBytesAt(RowId r) const
@@ -277,10 +317,14 @@ QByteArray Field::asBytesAt(RowId r) const
         return QByteArray();
     const RecordStore& s = store();
     switch (m_kind) {
-    case ValueKind::Bytes: return s.bytesAt(m_column, r);
-    case ValueKind::Text: return s.textAt(m_column, r).toUtf8();
-    case ValueKind::Variant: return s.variantAt(m_column, r).toByteArray();
-    default: break;
+    case ValueKind::Bytes:
+        return s.bytesAt(m_column, r);
+    case ValueKind::Text:
+        return s.textAt(m_column, r).toUtf8();
+    case ValueKind::Variant:
+        return s.variantAt(m_column, r).toByteArray();
+    default:
+        break;
     }
     throwConvert(QStringLiteral("A %1 value cannot be read as bytes").arg(fieldTypeName(m_type)));
 }
@@ -297,15 +341,24 @@ QVariant Field::valueAt(RowId r) const
             return QVariant(qlonglong(v));
         return QVariant(int(v));
     }
-    case ValueKind::Boolean: return QVariant(s.int64At(m_column, r) != 0);
-    case ValueKind::Float: return QVariant(s.doubleAt(m_column, r));
-    case ValueKind::Currency: return QVariant(double(s.int64At(m_column, r)) / 10000.0);
-    case ValueKind::Date: return QVariant(detail::cellDate(s.int64At(m_column, r)));
-    case ValueKind::Time: return QVariant(detail::cellTime(s.int64At(m_column, r)));
-    case ValueKind::DateTime: return QVariant(cellToDateTime(s.int64At(m_column, r)));
-    case ValueKind::Text: return QVariant(s.textAt(m_column, r));
-    case ValueKind::Bytes: return QVariant(s.bytesAt(m_column, r));
-    case ValueKind::Variant: return s.variantAt(m_column, r);
+    case ValueKind::Boolean:
+        return QVariant(s.int64At(m_column, r) != 0);
+    case ValueKind::Float:
+        return QVariant(s.doubleAt(m_column, r));
+    case ValueKind::Currency:
+        return QVariant(double(s.int64At(m_column, r)) / 10000.0);
+    case ValueKind::Date:
+        return QVariant(detail::cellDate(s.int64At(m_column, r)));
+    case ValueKind::Time:
+        return QVariant(detail::cellTime(s.int64At(m_column, r)));
+    case ValueKind::DateTime:
+        return QVariant(cellToDateTime(s.int64At(m_column, r)));
+    case ValueKind::Text:
+        return QVariant(s.textAt(m_column, r));
+    case ValueKind::Bytes:
+        return QVariant(s.bytesAt(m_column, r));
+    case ValueKind::Variant:
+        return s.variantAt(m_column, r);
     }
     return QVariant();
 }

@@ -219,9 +219,9 @@ void InsertWriter::insertNative(RecordStore& store, RowId row,
         case ValueKind::Text: {
             const TextRef t = store.textRef(col, row);
             const char* data = static_cast<const char*>(t.data);
-            if (!t.latin1) {
+            if (t.utf16()) {
                 sqlite3_bind_text16(m_stmt, p, t.data, int(t.length * 2), SQLITE_STATIC);
-            } else if (isAscii(data, t.length)) {
+            } else if (t.utf8() || isAscii(data, t.length)) {
                 sqlite3_bind_text(m_stmt, p, t.length ? data : "", int(t.length), SQLITE_STATIC);
             } else {
                 m_scratch[i] = QString::fromLatin1(data, t.length).toStdString();
@@ -284,7 +284,7 @@ void InsertWriter::addCopyLine(
         case ValueKind::Text: {
             const TextRef t = store.textRef(col, row);
             const char* data = static_cast<const char*>(t.data);
-            if (t.latin1 && isAscii(data, t.length)) {
+            if (t.utf8() || (t.latin1() && isAscii(data, t.length))) {
                 native::appendCopyText(m_copy, data, size_t(t.length));
             } else {
                 const QByteArray utf8 = t.toString().toUtf8();
@@ -323,7 +323,7 @@ void InsertWriter::addLoadLine(
         case ValueKind::Text: {
             const TextRef t = store.textRef(col, row);
             const char* data = static_cast<const char*>(t.data);
-            if (t.latin1 && isAscii(data, t.length)) {
+            if (t.utf8() || (t.latin1() && isAscii(data, t.length))) {
                 m_load.text(data, size_t(t.length));
             } else {
                 const QByteArray utf8 = t.toString().toUtf8();

@@ -81,10 +81,19 @@ std::vector<RowId> MemTable::BulkAppend(size_t n)
     if (State() != dsBrowse)
         throw DataSetError(QStringLiteral("A bulk append needs the table in browse state"));
     RecordStore& s = *store();
-    s.reserve(n);
     std::vector<RowId> rows;
     rows.reserve(n);
     s.order().reserve(s.order().size() + n);
+    if (!s.hasFreeRows()) {
+        // New ids at the end, every column grown once.
+        const RowId first = s.appendRows(n);
+        for (size_t i = 0; i < n; ++i) {
+            s.order().push_back(first + RowId(i));
+            rows.push_back(first + RowId(i));
+        }
+        return rows;
+    }
+    s.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const RowId row = s.allocRow();
         s.setRowState(row, RecordStore::rsLive);
@@ -94,11 +103,17 @@ std::vector<RowId> MemTable::BulkAppend(size_t n)
     return rows;
 }
 
-void MemTable::EndBulkAppend() { storageReloaded(); }
+void MemTable::EndBulkAppend()
+{
+    storageReloaded();
+}
 
 // ---- Change log ----
 
-bool MemTable::CachedUpdates() const { return Active() ? store()->logging() : m_cachedUpdates; }
+bool MemTable::CachedUpdates() const
+{
+    return Active() ? store()->logging() : m_cachedUpdates;
+}
 
 void MemTable::setCachedUpdates(bool on)
 {
@@ -110,7 +125,10 @@ void MemTable::setCachedUpdates(bool on)
     store()->setLogging(on);
 }
 
-int MemTable::ChangeCount() const { return Active() ? store()->liveLogCount() : 0; }
+int MemTable::ChangeCount() const
+{
+    return Active() ? store()->liveLogCount() : 0;
+}
 
 std::vector<PendingChange> MemTable::PendingChanges() const
 {
@@ -119,7 +137,7 @@ std::vector<PendingChange> MemTable::PendingChanges() const
         return out;
     for (const RecordStore::LogEntry& e : store()->log())
         if (e.kind != UpdateStatus::usUnmodified)
-            out.push_back({e.kind, e.row, e.original});
+            out.push_back({ e.kind, e.row, e.original });
     return out;
 }
 
@@ -180,7 +198,8 @@ void MemTable::revertEntry(const PendingChange& e, RowId next)
         order.insert(it, e.row);
         break;
     }
-    case UpdateStatus::usUnmodified: break;
+    case UpdateStatus::usUnmodified:
+        break;
     }
 }
 
@@ -194,7 +213,7 @@ void MemTable::CancelUpdates()
     const std::vector<RecordStore::LogEntry> log = s.log();
     s.clearLog();
     for (auto it = log.rbegin(); it != log.rend(); ++it)
-        revertEntry({it->kind, it->row, it->original}, it->next);
+        revertEntry({ it->kind, it->row, it->original }, it->next);
     storageChanged(keep);
 }
 
@@ -209,7 +228,7 @@ bool MemTable::RevertRecord()
         return false;
     const RecordStore::LogEntry e = s.log()[size_t(idx)];
     s.removeLogEntry(idx);
-    revertEntry({e.kind, e.row, e.original}, e.next);
+    revertEntry({ e.kind, e.row, e.original }, e.next);
     storageChanged(row);
     return true;
 }

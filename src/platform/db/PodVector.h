@@ -80,6 +80,8 @@ public:
         m_buf.release();
         m_size = 0;
     }
+    // Empty, keeping the memory for what comes next.
+    void clearKeep() { m_size = 0; }
     T* begin() { return data(); }
     T* end() { return data() + m_size; }
     const T* begin() const { return data(); }

@@ -25,7 +25,8 @@ bool fitsLatin1(QStringView v)
 
 } // namespace
 
-RecordStore::RecordStore(const FieldDefs& defs) : m_defs(defs)
+RecordStore::RecordStore(const FieldDefs& defs)
+    : m_defs(defs)
 {
     m_columns.resize(size_t(defs.Count()));
     for (int i = 0; i < defs.Count(); ++i)
@@ -43,11 +44,21 @@ void RecordStore::reserve(size_t n)
     for (Column& c : m_columns) {
         c.nulls.reserve(want / 64 + 1);
         switch (c.kind) {
-        case StorageKind::Int64: c.ints.reserve(want); break;
-        case StorageKind::Double: c.doubles.reserve(want); break;
-        case StorageKind::Text: c.texts.reserve(want); break;
-        case StorageKind::Bytes: c.bytes.reserve(want); break;
-        case StorageKind::Variant: c.variants.reserve(want); break;
+        case StorageKind::Int64:
+            c.ints.reserve(want);
+            break;
+        case StorageKind::Double:
+            c.doubles.reserve(want);
+            break;
+        case StorageKind::Text:
+            c.texts.reserve(want);
+            break;
+        case StorageKind::Bytes:
+            c.bytes.reserve(want);
+            break;
+        case StorageKind::Variant:
+            c.variants.reserve(want);
+            break;
         }
     }
 }
@@ -70,14 +81,65 @@ RowId RecordStore::allocRow()
         else
             c.nulls[row >> 6] |= quint64(1) << (row & 63);
         switch (c.kind) {
-        case StorageKind::Int64: c.ints.push_back(0); break;
-        case StorageKind::Double: c.doubles.push_back(0.0); break;
-        case StorageKind::Text: c.texts.push_back(TextCell{}); break;
-        case StorageKind::Bytes: c.bytes.emplace_back(); break;
-        case StorageKind::Variant: c.variants.emplace_back(); break;
+        case StorageKind::Int64:
+            c.ints.push_back(0);
+            break;
+        case StorageKind::Double:
+            c.doubles.push_back(0.0);
+            break;
+        case StorageKind::Text:
+            c.texts.push_back(TextCell {});
+            break;
+        case StorageKind::Bytes:
+            c.bytes.emplace_back();
+            break;
+        case StorageKind::Variant:
+            c.variants.emplace_back();
+            break;
         }
     }
     return row;
+}
+
+RowId RecordStore::appendRows(size_t n)
+{
+    const RowId first = RowId(m_state.size());
+    const size_t total = m_state.size() + n;
+    m_state.resizeUninitialized(total);
+    std::memset(m_state.data() + first, rsLive, n);
+    m_gen.resizeUninitialized(total);
+    std::memset(m_gen.data() + first, 0, n * sizeof(quint32));
+    const size_t words = (total + 63) / 64;
+    for (Column& c : m_columns) {
+        // Every new cell null: the bits from first on are set.
+        const size_t had = c.nulls.size();
+        c.nulls.resizeUninitialized(words);
+        for (size_t w = had; w < words; ++w)
+            c.nulls[w] = ~quint64(0);
+        if ((first & 63) != 0 && had > 0)
+            c.nulls[first >> 6] |= ~quint64(0) << (first & 63);
+        switch (c.kind) {
+        case StorageKind::Int64:
+            c.ints.resizeUninitialized(total);
+            std::memset(c.ints.data() + first, 0, n * sizeof(qint64));
+            break;
+        case StorageKind::Double:
+            c.doubles.resizeUninitialized(total);
+            std::memset(static_cast<void*>(c.doubles.data() + first), 0, n * sizeof(double));
+            break;
+        case StorageKind::Text:
+            c.texts.resizeUninitialized(total);
+            std::memset(static_cast<void*>(c.texts.data() + first), 0, n * sizeof(TextCell));
+            break;
+        case StorageKind::Bytes:
+            c.bytes.resize(total);
+            break;
+        case StorageKind::Variant:
+            c.variants.resize(total);
+            break;
+        }
+    }
+    return first;
 }
 
 void RecordStore::freeRow(RowId row)
@@ -95,6 +157,9 @@ char* RecordStore::Arena::allocate(size_t n, size_t align, quint32& chunk, quint
 {
     bytes += n;
     const size_t at = (buf.size() + align - 1) & ~(align - 1);
+    // Grown by half at least, so that a column of long texts is not reallocated per cell.
+    if (at + n > buf.capacity())
+        buf.reserve(std::max(at + n, std::max<size_t>(4096, buf.capacity() + buf.capacity() / 2)));
     buf.resizeUninitialized(at + n);
     chunk = quint32(at >> 32);
     offset = quint32(at & 0xFFFFFFFFu);
@@ -110,17 +175,65 @@ size_t RecordStore::externalBytes(const TextCell& cell)
     return (cell.b[15] & tcUtf16) ? size_t(len) * 2 : size_t(len);
 }
 
+bool TextRef::isUtf8() const
+{
+    if (encoding == Utf8)
+        return true;
+    if (encoding == Utf16)
+        return false;
+    const char* p = bytes();
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        acc |= static_cast<unsigned char>(p[i]);
+    return acc < 0x80;
+}
+
+void TextRef::appendUtf8(std::string& out) const
+{
+    switch (encoding) {
+    case Utf8:
+        out.append(bytes(), size_t(length));
+        return;
+    case Latin1: {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes());
+        for (qsizetype i = 0; i < length; ++i) {
+            const unsigned char c = p[i];
+            if (c < 0x80) {
+                out.push_back(char(c));
+            } else {
+                out.push_back(char(0xC0 | (c >> 6)));
+                out.push_back(char(0x80 | (c & 0x3F)));
+            }
+        }
+        return;
+    }
+    case Utf16: {
+        const QByteArray b = QStringView(units(), length).toUtf8();
+        out.append(b.constData(), size_t(b.size()));
+        return;
+    }
+    }
+}
+
 void RecordStore::releaseCell(Column& c, RowId row)
 {
     switch (c.kind) {
-    case StorageKind::Int64: c.ints[row] = 0; break;
-    case StorageKind::Double: c.doubles[row] = 0.0; break;
+    case StorageKind::Int64:
+        c.ints[row] = 0;
+        break;
+    case StorageKind::Double:
+        c.doubles[row] = 0.0;
+        break;
     case StorageKind::Text:
         c.garbage += externalBytes(c.texts[row]);
-        c.texts[row] = TextCell{};
+        c.texts[row] = TextCell {};
         break;
-    case StorageKind::Bytes: c.bytes[row] = QByteArray(); break;
-    case StorageKind::Variant: c.variants[row] = QVariant(); break;
+    case StorageKind::Bytes:
+        c.bytes[row] = QByteArray();
+        break;
+    case StorageKind::Variant:
+        c.variants[row] = QVariant();
+        break;
     }
 }
 
@@ -136,7 +249,9 @@ TextRef RecordStore::textRef(int col, RowId row) const
     const Column& c = m_columns[size_t(col)];
     const TextCell& cell = c.texts[row];
     TextRef ref;
-    ref.latin1 = !(cell.b[15] & tcUtf16);
+    ref.encoding = (cell.b[15] & tcUtf16) ? TextRef::Utf16
+        : (cell.b[15] & tcUtf8)           ? TextRef::Utf8
+                                          : TextRef::Latin1;
     if (cell.b[15] & tcExternal) {
         quint32 chunk, off, len;
         std::memcpy(&chunk, cell.b, sizeof chunk);
@@ -158,7 +273,7 @@ void RecordStore::setText(int col, RowId row, QStringView v)
     c.garbage += externalBytes(cell);
     const qsizetype n = v.size();
     const bool latin1 = fitsLatin1(v);
-    TextCell nc{};
+    TextCell nc {};
     if (latin1 && n <= kInlineLatin1) {
         for (qsizetype i = 0; i < n; ++i)
             nc.b[i] = static_cast<unsigned char>(v.utf16()[i]);
@@ -189,6 +304,43 @@ void RecordStore::setText(int col, RowId row, QStringView v)
     c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     if (c.garbage > kCompactMinGarbage && c.garbage > c.arena.bytes / 2)
         compactArena(c);
+}
+
+void RecordStore::setUtf8(int col, RowId row, const char* data, qsizetype size)
+{
+    Column& c = m_columns[size_t(col)];
+    TextCell& cell = c.texts[row];
+    c.garbage += externalBytes(cell);
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        acc |= static_cast<unsigned char>(data[i]);
+    storeBytes(c, cell, data, size_t(size), acc < 0x80 ? 0 : tcUtf8);
+    c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
+    if (c.garbage > kCompactMinGarbage && c.garbage > c.arena.bytes / 2)
+        compactArena(c);
+}
+
+// One byte per code unit (Latin-1 or UTF-8): inline when it fits, else in the arena.
+void RecordStore::storeBytes(
+    Column& c, TextCell& cell, const char* data, size_t size, unsigned char flags)
+{
+    TextCell nc {};
+    if (size <= size_t(kInlineLatin1)) {
+        if (size)
+            std::memcpy(nc.b, data, size);
+        nc.b[14] = static_cast<unsigned char>(size);
+        nc.b[15] = flags;
+    } else {
+        quint32 chunk, off;
+        char* dst = c.arena.allocate(size, 1, chunk, off);
+        std::memcpy(dst, data, size);
+        const quint32 len32 = quint32(size);
+        std::memcpy(nc.b, &chunk, sizeof chunk);
+        std::memcpy(nc.b + 4, &off, sizeof off);
+        std::memcpy(nc.b + 8, &len32, sizeof len32);
+        nc.b[15] = static_cast<unsigned char>(tcExternal | flags);
+    }
+    cell = nc;
 }
 
 void RecordStore::compactArena(Column& c)
@@ -229,7 +381,10 @@ void RecordStore::setVariant(int col, RowId row, const QVariant& v)
     c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
 }
 
-qint64 RecordStore::nextAutoInc(int col) { return ++m_columns[size_t(col)].autoInc; }
+qint64 RecordStore::nextAutoInc(int col)
+{
+    return ++m_columns[size_t(col)].autoInc;
+}
 
 void RecordStore::noteAutoInc(int col, qint64 used)
 {
@@ -243,16 +398,24 @@ void RecordStore::copyRow(RowId from, RowId to)
     for (Column& c : m_columns) {
         const bool null = (c.nulls[from >> 6] >> (from & 63)) & 1u;
         switch (c.kind) {
-        case StorageKind::Int64: c.ints[to] = c.ints[from]; break;
-        case StorageKind::Double: c.doubles[to] = c.doubles[from]; break;
+        case StorageKind::Int64:
+            c.ints[to] = c.ints[from];
+            break;
+        case StorageKind::Double:
+            c.doubles[to] = c.doubles[from];
+            break;
         case StorageKind::Text:
             // The arena bytes are shared by both cells from now on; the old ones of `to`
             // become garbage.
             c.garbage += externalBytes(c.texts[to]);
             c.texts[to] = c.texts[from];
             break;
-        case StorageKind::Bytes: c.bytes[to] = c.bytes[from]; break;
-        case StorageKind::Variant: c.variants[to] = c.variants[from]; break;
+        case StorageKind::Bytes:
+            c.bytes[to] = c.bytes[from];
+            break;
+        case StorageKind::Variant:
+            c.variants[to] = c.variants[from];
+            break;
         }
         if (null)
             c.nulls[to >> 6] |= quint64(1) << (to & 63);
@@ -267,11 +430,21 @@ void RecordStore::swapRows(RowId a, RowId b)
         const bool na = (c.nulls[a >> 6] >> (a & 63)) & 1u;
         const bool nb = (c.nulls[b >> 6] >> (b & 63)) & 1u;
         switch (c.kind) {
-        case StorageKind::Int64: std::swap(c.ints[a], c.ints[b]); break;
-        case StorageKind::Double: std::swap(c.doubles[a], c.doubles[b]); break;
-        case StorageKind::Text: std::swap(c.texts[a], c.texts[b]); break;
-        case StorageKind::Bytes: c.bytes[a].swap(c.bytes[b]); break;
-        case StorageKind::Variant: c.variants[a].swap(c.variants[b]); break;
+        case StorageKind::Int64:
+            std::swap(c.ints[a], c.ints[b]);
+            break;
+        case StorageKind::Double:
+            std::swap(c.doubles[a], c.doubles[b]);
+            break;
+        case StorageKind::Text:
+            std::swap(c.texts[a], c.texts[b]);
+            break;
+        case StorageKind::Bytes:
+            c.bytes[a].swap(c.bytes[b]);
+            break;
+        case StorageKind::Variant:
+            c.variants[a].swap(c.variants[b]);
+            break;
         }
         const quint64 ma = quint64(1) << (a & 63), mb = quint64(1) << (b & 63);
         if (nb)
@@ -287,15 +460,34 @@ void RecordStore::swapRows(RowId a, RowId b)
 
 void RecordStore::clear()
 {
+    constexpr RowId kKeepRows = 65536;
+    const bool keep = capacity() <= kKeepRows;
     for (Column& c : m_columns) {
+        if (keep && c.arena.capacity() <= (size_t(64) << 20)) {
+            c.nulls.clearKeep();
+            c.ints.clearKeep();
+            c.doubles.clearKeep();
+            c.texts.clearKeep();
+            c.arena.buf.clearKeep();
+            c.arena.bytes = 0;
+            c.garbage = 0;
+            c.bytes.clear();
+            c.variants.clear();
+            continue;
+        }
         const StorageKind kind = c.kind;
         const qint64 autoInc = c.autoInc;
-        c = Column{};
+        c = Column {};
         c.kind = kind;
         c.autoInc = autoInc;
     }
-    m_state.clear();
-    m_gen.clear();
+    if (keep) {
+        m_state.clearKeep();
+        m_gen.clearKeep();
+    } else {
+        m_state.clear();
+        m_gen.clear();
+    }
     m_free.clear();
     m_order.clear();
     clearLog();
@@ -318,7 +510,7 @@ int RecordStore::compare(int col, RowId a, RowId b, bool caseInsensitive) const
     }
     case StorageKind::Text:
         return QAnyStringView::compare(textRef(col, a).view(), textRef(col, b).view(),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     case StorageKind::Bytes: {
         const int r = c.bytes[a].compare(c.bytes[b]);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -331,9 +523,8 @@ int RecordStore::compare(int col, RowId a, RowId b, bool caseInsensitive) const
             return 1;
         if (o == QPartialOrdering::Equivalent)
             return 0;
-        return c.variants[a].toString().compare(c.variants[b].toString(),
-                                                caseInsensitive ? Qt::CaseInsensitive
-                                                                : Qt::CaseSensitive);
+        return c.variants[a].toString().compare(
+            c.variants[b].toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     }
     return 0;
@@ -362,7 +553,7 @@ void RecordStore::recordInserted(RowId row)
     if (!m_logging)
         return;
     m_logByRow.insert(row, int(m_log.size()));
-    m_log.push_back({UpdateStatus::usInserted, row, kNoRow, kNoRow});
+    m_log.push_back({ UpdateStatus::usInserted, row, kNoRow, kNoRow });
     ++m_liveLog;
 }
 
@@ -374,7 +565,7 @@ void RecordStore::recordModified(RowId row, RowId copy)
         swapRows(row, copy);
         m_state[copy] = rsLogged;
         m_logByRow.insert(row, int(m_log.size()));
-        m_log.push_back({UpdateStatus::usModified, row, copy, kNoRow});
+        m_log.push_back({ UpdateStatus::usModified, row, copy, kNoRow });
         ++m_liveLog;
         return;
     }
@@ -402,7 +593,7 @@ void RecordStore::recordDeleted(RowId row, RowId next)
         return;
     }
     m_logByRow.insert(row, int(m_log.size()));
-    m_log.push_back({UpdateStatus::usDeleted, row, row, next});
+    m_log.push_back({ UpdateStatus::usDeleted, row, row, next });
     ++m_liveLog;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // The storage under every dataset: rows kept column by column in typed vectors, so that a
-// cell of a number or date is 8 bytes in place and a short text (up to 14 Latin-1 or 7 other
-// characters) is 16 bytes in place; longer texts go to one growing byte arena per column
-// (Latin-1 when every character fits, UTF-16 otherwise), blobs and nested datasets are
-// QByteArray cells, variants QVariant cells. One bit per cell marks null.
+// cell of a number or date is 8 bytes in place and a short text (up to 14 Latin-1 or UTF-8
+// bytes, or 7 UTF-16 units) is 16 bytes in place; longer texts go to one growing byte arena per
+// column, blobs and nested datasets are QByteArray cells, variants QVariant cells. One bit per
+// cell marks null.
+//
+// A text is kept in one of three encodings: Latin-1 when every character fits (ASCII always
+// is), UTF-16 otherwise, or, when it was written as UTF-8 bytes (setUtf8: a text file's values),
+// as those bytes, converted only when someone reads it as a string. Readers that can take
+// bytes (the batch move, the native insert paths) take a UTF-8 or ASCII cell as it stands.
 //
 // Rows have stable ids (RowId); the natural order of the live rows is a vector of ids, so an
 // insert in the middle moves 4-byte ids only. Ids of discarded rows are reused; a
@@ -26,6 +31,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -35,28 +41,52 @@ enum class UpdateStatus;
 
 // A text cell's characters in the store, valid until the next write to its column.
 struct TextRef {
+    enum Encoding : unsigned char { Latin1, Utf16, Utf8 };
     const void* data = nullptr;
-    qsizetype length = 0; // characters
-    bool latin1 = true;
+    qsizetype length = 0; // code units of the encoding: bytes, or UTF-16 units
+    Encoding encoding = Latin1;
+    bool latin1() const { return encoding == Latin1; }
+    bool utf16() const { return encoding == Utf16; }
+    bool utf8() const { return encoding == Utf8; }
+    const char* bytes() const { return static_cast<const char*>(data); }
+    const char16_t* units() const { return static_cast<const char16_t*>(data); }
     QAnyStringView view() const
     {
-        return latin1 ? QAnyStringView(QLatin1StringView(static_cast<const char*>(data), length))
-                      : QAnyStringView(QStringView(static_cast<const char16_t*>(data), length));
+        switch (encoding) {
+        case Latin1:
+            return QAnyStringView(QLatin1StringView(bytes(), length));
+        case Utf16:
+            return QAnyStringView(QStringView(units(), length));
+        case Utf8:
+            break;
+        }
+        return QAnyStringView(QUtf8StringView(bytes(), length));
     }
     QString toString() const
     {
-        return latin1 ? QString::fromLatin1(static_cast<const char*>(data), length)
-                      : QString(static_cast<const QChar*>(data), length);
+        switch (encoding) {
+        case Latin1:
+            return QString::fromLatin1(bytes(), length);
+        case Utf16:
+            return QString(reinterpret_cast<const QChar*>(data), length);
+        case Utf8:
+            break;
+        }
+        return QString::fromUtf8(bytes(), length);
     }
+    // Whether the text's bytes are UTF-8 as they stand (UTF-8, or Latin-1 that is ASCII).
+    bool isUtf8() const;
+    // The text as UTF-8 appended to out.
+    void appendUtf8(std::string& out) const;
 };
 
 class RecordStore {
 public:
     enum RowState : quint8 {
-        rsFree,    // id available for reuse
-        rsLive,    // in the natural order
+        rsFree, // id available for reuse
+        rsLive, // in the natural order
         rsPending, // a record being inserted, or the edit copy of a record
-        rsLogged   // kept for the change log only (original values, deleted records)
+        rsLogged // kept for the change log only (original values, deleted records)
     };
 
     struct LogEntry {
@@ -78,6 +108,10 @@ public:
     // ---- Rows ----
     // A new row, all cells null, in state rsPending.
     RowId allocRow();
+    // n new rows at the end (ids first .. first + n - 1), all cells null, in state rsLive and
+    // not yet in the natural order; returns first. Ids given back are not reused here.
+    RowId appendRows(size_t n);
+    bool hasFreeRows() const { return !m_free.empty(); }
     // Gives the id back; the cells are cleared and the generation advances.
     void freeRow(RowId row);
     RowState rowState(RowId row) const { return RowState(m_state[row]); }
@@ -93,7 +127,8 @@ public:
     void copyRow(RowId from, RowId to);
     // Exchanges every cell of a and b.
     void swapRows(RowId a, RowId b);
-    // Every row gone, the log empty; cursors are not told.
+    // Every row gone, the log empty; cursors are not told. A small store keeps its memory for
+    // the rows that come next (a table read a block at a time).
     void clear();
     // Reserves room for n more rows in every column.
     void reserve(size_t n);
@@ -108,7 +143,10 @@ public:
     double doubleAt(int col, RowId row) const { return m_columns[size_t(col)].doubles[row]; }
     TextRef textRef(int col, RowId row) const;
     QString textAt(int col, RowId row) const { return textRef(col, row).toString(); }
-    const QByteArray& bytesAt(int col, RowId row) const { return m_columns[size_t(col)].bytes[row]; }
+    const QByteArray& bytesAt(int col, RowId row) const
+    {
+        return m_columns[size_t(col)].bytes[row];
+    }
     const QVariant& variantAt(int col, RowId row) const
     {
         return m_columns[size_t(col)].variants[row];
@@ -126,6 +164,8 @@ public:
         c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     }
     void setText(int col, RowId row, QStringView v);
+    // A text given as valid UTF-8 bytes, kept as it is (ASCII as Latin-1, which is the same).
+    void setUtf8(int col, RowId row, const char* data, qsizetype size);
     void setBytes(int col, RowId row, const QByteArray& v);
     void setVariant(int col, RowId row, const QVariant& v);
     // The next value of an auto-increment column (1, 2, ...), kept above every value posted.
@@ -161,9 +201,9 @@ public:
 
 private:
     struct TextCell {
-        // Inline: b[0..13] characters, b[14] length, b[15] flags.
+        // Inline: b[0..13] code units, b[14] length, b[15] flags.
         // External: quint32 chunk at b[0..3], quint32 offset at b[4..7], quint32 length
-        // (characters) at b[8..11], b[15] flags.
+        // (code units) at b[8..11], b[15] flags.
         alignas(8) unsigned char b[16];
     };
     // Long texts of one column, one growing buffer (see PodVector: growth moves no bytes).
@@ -178,7 +218,7 @@ private:
         }
         size_t capacity() const { return buf.capacity(); }
     };
-    enum : unsigned char { tcExternal = 0x1, tcUtf16 = 0x2 };
+    enum : unsigned char { tcExternal = 0x1, tcUtf16 = 0x2, tcUtf8 = 0x4 };
     struct Column {
         StorageKind kind = StorageKind::Variant;
         detail::PodVector<quint64> nulls;
@@ -193,6 +233,7 @@ private:
     };
 
     void releaseCell(Column& c, RowId row);
+    void storeBytes(Column& c, TextCell& cell, const char* data, size_t size, unsigned char flags);
     void compactArena(Column& c);
     static size_t externalBytes(const TextCell& cell);
 

@@ -247,7 +247,11 @@ void SqliteCell::result(sqlite3_context* ctx, const Field& field, RowId row, QBy
     }
     case ValueKind::Text: {
         const TextRef t = s.textRef(col, row);
-        if (!t.latin1) {
+        if (t.utf8()) {
+            sqlite3_result_text(ctx, t.length ? t.bytes() : "", int(t.length), SQLITE_TRANSIENT);
+            return;
+        }
+        if (t.utf16()) {
             sqlite3_result_text16(ctx, t.data, int(t.length * 2), SQLITE_TRANSIENT);
             return;
         }

@@ -14,11 +14,16 @@ namespace plat {
 
 namespace {
 
+// A splash screen goes away on its own schedule and would take a dialog parented to it
+// along, while the dialog still runs: dialogs never take one as their parent.
 QWidget* parentWidget()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::SplashScreen)
+        return nullptr;
+    return active;
 }
 
 QString titleOr(const QString& title)

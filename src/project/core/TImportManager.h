@@ -30,6 +30,8 @@ class Field;
 class MemTable;
 enum class FieldType : unsigned char;
 } // namespace plat
+class FirebaseNodePath;
+struct RunRecords;
 class ValueListSink;
 class TExpressionBuilSync;
 class TImporter;
@@ -89,6 +91,11 @@ public:
     TOnAfterClientLogin OnBeforeAvvio;
     TOnAfterClientLogin OnChangeFaseImp;
     TOnClickField OnAddFileGroupToMUList;
+    // Before a key update that searches the destination by its keys: the host may check or
+    // prepare an index on KEyFlieds (";"-separated) and answers in AsIndex; the run goes on
+    // whatever it answers.
+    std::function<void(QObject* Sender, const QString& KEyFlieds, bool& AsIndex)>
+        OnCheckUpdateIndexKey;
     // The start wizard's conversion: the origin's database into a new SQL database of the
     // kind at iTipoOrgDest (0 Firebird, 1 SQLite, 2 MS SQL Server, 3 Oracle, 4 InterBase,
     // 5 MySQL).
@@ -858,9 +865,11 @@ public:
     // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
     //
     // Each writer takes the rule's origin text, destination text and parameters and works on
-    // the run's current records (RunOrgDataSet / RunDestDataSet). The series helpers they use
-    // are free functions (engine/core/SerieText.h). An edit of the origin record is posted at
-    // once; the destination record is left for the record loop to post.
+    // the current records of the endpoints' open tables: it forwards to the engine's
+    // RuleWriter (engine/core/RuleWriter.h), which a run calls on its own records instead. The
+    // series helpers they use are free functions (engine/core/SerieText.h). An edit of the
+    // origin record is posted at once; the destination record is left for the record loop to
+    // post.
 
     // Fixed value (10), auto-increment (8), increment (9), new field (19).
     void WriteRegolaFisso(
@@ -871,13 +880,6 @@ public:
         const QString& origine, const QString& destinazione, const QString& parametri);
     // Adds the column to the origin (side "0") or destination memory table when it is missing.
     void WriteRegolaNewField(const QString& parametri);
-    // All auto-increment rules of a run share the counter AutoIncStart, which the run start
-    // sets to 0; then it calls this for each active auto-increment rule. "Last number + 1"
-    // sets the counter to the destination's highest value of the field, so that the first
-    // value written is highest + 1, and offers that number under the rule's variable name in
-    // ListaContatori. The destination must be in browse state.
-    void PrepareRegolaAutoInc(
-        const QString& origine, const QString& destinazione, const QString& parametri);
 
     // String edits on the origin or destination record (22, 24, 25, 30, 40) and on the located
     // lookup record (27, 28, 29, 31), which the lookup rule passes.
@@ -901,9 +903,6 @@ public:
     // tokens): the extract goes into the lookup's edited values, not into lookup.
     void WriteEstraiStringOrigineLookup(const QString& origine, const QString& destinazione,
         const QString& parametri, plat::DataSet* lookup);
-    // The value as a lookup string edit (27, 28, 29) of parametri leaves it; other kinds and
-    // an empty value come back unchanged. The record forms above post what this gives.
-    static QString EditLookupValue(int kind, const QString& parametri, const QString& value);
 
     // Conversion (12), case (56), short copy (15), number format (45), table name (47),
     // masking (26).
@@ -1026,16 +1025,8 @@ public:
     void WriteRegolaStoredProc(const QString&, const QString&, const QString&) { }
     void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
     void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
-    // Set by the record loop from the key update's onlyEmpty result for the current record:
-    // the expression rule then writes only a destination field that is null.
-    bool KeyUpdateOnlyEmpty = false;
 
 private:
-    // The lookup record's values as the string sub-rules left them (field → text).
-    std::map<QString, QString> m_lookupEdits;
-    bool runLookupSearch(const QString& origine, const QString& parametri, bool silent,
-        QVariant& value, bool& searched, bool& failedCounts);
-
 public:
     // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
     // renumbering, duplicates ----
@@ -1079,12 +1070,6 @@ public:
     // values as text; a missing field leaves nothing, a reference without ")" loses only
     // its marker. For texts that are not SQL and not node paths.
     static QString CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text);
-    // The SQL form: each reference becomes a named parameter bound in params (a reference
-    // that is a whole text literal, 'org.(NAME)', takes the literal's place). A reference
-    // inside a longer literal is written into it only when its value holds no quote,
-    // backslash or control character; otherwise false, with the reason in why.
-    static bool BindCampiTabella(plat::DataSet* org, plat::DataSet* dest, QString& sql,
-        QVariantMap& params, QString* why = nullptr);
 
     // Query rules before (kind 43) and after (kind 44) each post: token 1 the statement,
     // token 2 "1" for the origin's database, token 3 "1" for a worker thread. A direct
@@ -1100,19 +1085,18 @@ public:
     // obscured password) and signs in; a refused sign-in is logged (never the password) and
     // the result is false.
     bool ReadConfigFirebase(const QString& config);
-    // Root of the client with its field references resolved: each "/" piece of Root is a
-    // segment, a record value stays inside its segment whatever it holds.
-    class FirebaseNodePath FirebaseNode(plat::DataSet* org, plat::DataSet* dest) const;
-    static FirebaseNodePath ResolveNodePath(
-        const QString& text, plat::DataSet* org, plat::DataSet* dest);
     // One worker thread pushes the destination's current record to node (WriteFirebase) or
     // deletes node (DeleteFirebase) and then runs sql on the origin's database; then waits
     // while more than MaxThread run. result becomes empty. False when the thread could not
     // be made or started (logged).
+    // records: the run's, whose current origin record and phase the thread's log lines name;
+    // without them, org and the current phase.
     bool WriteFirebase(int index, const FirebaseNodePath& node, QString& result,
-        const QStringList& sql, plat::DataSet* dest, plat::DataSet* org);
+        const QStringList& sql, plat::DataSet* dest, plat::DataSet* org,
+        const RunRecords* records = nullptr);
     bool DeleteFirebase(int index, const FirebaseNodePath& node, QString& result,
-        const QStringList& sql, plat::DataSet* dest, plat::DataSet* org);
+        const QStringList& sql, plat::DataSet* dest, plat::DataSet* org,
+        const RunRecords* records = nullptr);
     // The kind-52 key fields to the endpoint (SetKeyUpdate), a remote table or a database
     // destination alike; nothing without such a rule.
     void CheckKeyUpdateFields(TImporter* imp);
@@ -1126,10 +1110,6 @@ public:
     void CheckProfiloRest(TImporter* imp);
 
 private:
-    void WriteRegolaQuery(
-        plat::DataSet* org, plat::DataSet* dest, const QString& params, bool afterPost);
-    // A failing script statement: a box in an attended run, the run log otherwise.
-    void ReportScriptError(const QString& statement, const QString& reason, int record);
     const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
 
 public:
@@ -1229,11 +1209,9 @@ public:
     // ---- Values of a run: field categories, formatting, conversion, field writes and
     // condition tests (implemented by the record engine, src/engine) ----
 
-    // The datasets the value operations read (origin) and write (destination), and the phase
-    // their run-log lines name. The run sets them once both endpoints are open (the batch
-    // run to the datasets of its reader and writer) and clears them at its end; not owned.
-    plat::DataSet* RunOrgDataSet = nullptr;
-    plat::DataSet* RunDestDataSet = nullptr;
+    // The phase a run's log lines name when the project has no current phase (a headless
+    // host sets it); the run reads it and never changes it. The run's datasets and its other
+    // state travel in the engine's run context (engine/core/RunRecords.h).
     QString RunPhaseName;
 
     // Field categories (GetTipoCampo, from ProjectLink) and type names.
@@ -1247,10 +1225,6 @@ public:
     // Passes a text value of an origin field through the origin-side secondary rules of
     // that field (the batch engine binds it to its mapping item); empty means none.
     using TSubRuleHook = std::function<QVariant(const QVariant& value, const QString& fieldName)>;
-    struct FormatSlot; // engine/core/FormatSlot.h
-    // The format of a format text: its first non-empty U+0005 token; empty for "0", for a
-    // single blank and when there is none.
-    static QString FormatOf(const QString& formatText);
     // The text of the names (destination references, origin fields or literals) joined, or
     // passed to the format. A format that does not fit the values logs "[E52] " + format +
     // " " + the error (also in silent runs) and throws plat::Abort. A reference to a
@@ -1259,13 +1233,6 @@ public:
         plat::DataSet* org, plat::DataSet* dest, bool trim, const TSubRuleHook& subRules = {});
     QString getFormattazioneS(const QString& formatText, const QString& name, plat::DataSet* org,
         plat::DataSet* dest, bool trim);
-    // The names resolved once, for callers that format every record.
-    static std::vector<FormatSlot> ResolveFormatSlots(
-        const QStringList& names, plat::DataSet* org, plat::DataSet* dest);
-    // format as FormatOf gives it; integersAsFloat reads integer destination fields as
-    // floating-point numbers (the one-name form).
-    QString FormatSlots(const QString& format, const std::vector<FormatSlot>& parts, bool trim,
-        bool integersAsFloat, const TSubRuleHook& subRules = {});
 
     // ---- Type conversion of one value (rule kind 1) ----
 
@@ -1279,15 +1246,6 @@ public:
 
     // ---- The field-copy rule writer (kind 1) ----
 
-    struct SingleFieldRule; // engine/core/SingleFieldRule.h
-    // The rule's three texts resolved against the datasets, once per run.
-    SingleFieldRule PrepareRegolaSingle(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* org, plat::DataSet* dest) const;
-    // Writes the destination field (with swap, the origin field) of the current records.
-    // A failed write throws plat::Error with the rule's origin text as message.
-    void WriteRegolaSingle(const SingleFieldRule& rule);
-    // The value the record form would write; 0 where it writes nothing.
-    QVariant WriteRegolaSingleValue(const SingleFieldRule& rule);
     // The same on the run's datasets, from the rule's texts.
     void WriteRegolaSingle(
         const QString& origine, const QString& destinazione, const QString& parametri);
@@ -1339,29 +1297,6 @@ public:
     bool VerificaBoolCampoOrigine(const QString& operand, const QString& field, QString& cond);
     bool VerificaBoolCampoDest(
         const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    // The same tests on a resolved field; destination selects the destination's table of
-    // codes.
-    bool VerificaContenuto(const plat::Field& field, QString& cond, bool anywhere) const;
-    bool VerificaStringa(
-        const plat::Field& field, const QString& operand, QString& cond, bool destination) const;
-    bool VerificaNumeri(
-        const plat::Field& field, const QString& operand, QString& cond, bool destination) const;
-    bool VerificaData(const plat::Field& field, const QString& operand, QString& cond) const;
-    bool VerificaBool(const plat::Field& field, const QString& operand, QString& cond) const;
-
-    // A value that does not fit its field: "[code]Record [Org." + phase + "].(" + origin
-    // record number + ") " + text + " " + the translated reason; only with a log and when
-    // not silent.
-    void LogValueLine(
-        const QString& code, const QString& text, const QString& id, const QString& italian) const;
-    // A value of the record that does not convert into its field: the line of LogValueLine
-    // with the field's name after the reason, and the record is marked refused, so that the
-    // run discards it (counted) instead of writing the field as something else.
-    void RefuseValue(const QString& code, const QString& text, const QString& field,
-        const QString& id, const QString& italian) const;
-    // Set by RefuseValue; the engines clear it before each record and discard a record
-    // that has it.
-    mutable bool RecordValueRefused = false;
 
     // ---- end of the values of a run ----
 

@@ -369,9 +369,14 @@ bool TImportManager::NewProjectFromTemplate(
         ui.error(e.message());
         return false;
     }
-    const QString folder = plat::toPortablePath(destFolder);
+    // The destination is a folder, or, for a destination that is a database file (SQLite,
+    // Access, Firebird, a file-pattern ODBC source), that file: the files the template
+    // writes then go into the folder that holds it.
+    const QString destination = plat::toPortablePath(destFolder);
+    const QFileInfo destInfo(destination);
+    const QString folder = destInfo.isFile() ? destInfo.absolutePath() : destination;
     const QString originPath = plat::toPortablePath(origin);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || originPath.isEmpty()
+    if (destination.isEmpty() || !(destInfo.isDir() || destInfo.isFile()) || originPath.isEmpty()
         || !QFileInfo::exists(FixVarSost(originPath))) {
         ui.warn(QStringLiteral("Path o file non valido"));
         return false;
@@ -420,7 +425,7 @@ bool TImportManager::NewProjectFromTemplate(
     }
 
     // The project held in the record, with every phase pointed at the two chosen places.
-    Open(projectFile, QString(), true, originPath, folder);
+    Open(projectFile, QString(), true, originPath, destination);
     m_projectFileName = projectFile;
     Save(false, true);
     return true;

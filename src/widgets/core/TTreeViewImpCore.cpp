@@ -813,34 +813,29 @@ bool TTreeViewImpCore::editSide(TreeSide side)
     return ok;
 }
 
+void TTreeViewImpCore::updateSide(TreeSide side)
+{
+    TImporter* imp = importerOf(side);
+    if (!imp)
+        return;
+    (side == TreeSide::Origin ? m_nameOrg : m_nameDest).clear();
+    imp->GetTableNames();
+    QStringList params;
+    imp->GetParams(params);
+    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
+    fillSide(side, params, imp->TipoDriver, dbCaption(imp), list(imp->GetListTable()),
+        list(imp->GetListView()), list(imp->GetListSysTable()), QString(), false, false);
+    expandNode(sectionNode(side, TreeRole::Root), false);
+}
+
 void TTreeViewImpCore::UpdateOrg()
 {
-    if (!m_org)
-        return;
-    m_nameOrg.clear();
-    m_org->GetTableNames();
-    QStringList params;
-    m_org->GetParams(params);
-    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
-    fillSide(TreeSide::Origin, params, m_org->TipoDriver, dbCaption(m_org),
-        list(m_org->GetListTable()), list(m_org->GetListView()), list(m_org->GetListSysTable()),
-        QString(), false, false);
-    expandNode(sectionNode(TreeSide::Origin, TreeRole::Root), false);
+    updateSide(TreeSide::Origin);
 }
 
 void TTreeViewImpCore::UpdateDest()
 {
-    if (!m_dest)
-        return;
-    m_nameDest.clear();
-    m_dest->GetTableNames();
-    QStringList params;
-    m_dest->GetParams(params);
-    auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
-    fillSide(TreeSide::Destination, params, m_dest->TipoDriver, dbCaption(m_dest),
-        list(m_dest->GetListTable()), list(m_dest->GetListView()), list(m_dest->GetListSysTable()),
-        QString(), false, false);
-    expandNode(sectionNode(TreeSide::Destination, TreeRole::Root), false);
+    updateSide(TreeSide::Destination);
 }
 
 void TTreeViewImpCore::refreshSide(TreeSide side)
@@ -877,54 +872,48 @@ void TTreeViewImpCore::RefreshDestinazione()
     refreshSide(TreeSide::Destination);
 }
 
-void TTreeViewImpCore::RefreshDBOrg()
+void TTreeViewImpCore::refreshDbSide(TreeSide side)
 {
-    if (!m_org)
+    TImporter* imp = importerOf(side);
+    if (!imp || imp->TipoFile == QLatin1String("QVREST"))
         return;
-    if (m_org->TipoFile == QLatin1String("QVREST"))
-        return;
-    plat::Connection* c = m_org->GetConnection();
+    plat::Connection* c = imp->GetConnection();
     if (c && c->Connected()) {
         c->Close();
         c->Open();
-        RefreshOrg();
+        refreshSide(side);
     }
+}
+
+void TTreeViewImpCore::RefreshDBOrg()
+{
+    refreshDbSide(TreeSide::Origin);
 }
 
 void TTreeViewImpCore::RefreshDBDest()
 {
-    if (!m_dest)
-        return;
-    if (m_dest->TipoFile == QLatin1String("QVREST"))
-        return;
-    plat::Connection* c = m_dest->GetConnection();
-    if (c && c->Connected()) {
-        c->Close();
-        c->Open();
-        RefreshDestinazione();
-    }
+    refreshDbSide(TreeSide::Destination);
+}
+
+void TTreeViewImpCore::updatePath(TreeSide side, const QString& path)
+{
+    if (Node* s = sectionNode(side, TreeRole::DatabaseSection))
+        if (!s->children.empty()) {
+            s->children.front()->caption = plat::maskSecretAssignments(path);
+            const QModelIndex i = indexOf(s->children.front().get());
+            emit dataChanged(i, i);
+        }
+    updateLabels();
 }
 
 void TTreeViewImpCore::UpdatePathOrigine(const QString& path)
 {
-    if (Node* s = sectionNode(TreeSide::Origin, TreeRole::DatabaseSection))
-        if (!s->children.empty()) {
-            s->children.front()->caption = plat::maskSecretAssignments(path);
-            const QModelIndex i = indexOf(s->children.front().get());
-            emit dataChanged(i, i);
-        }
-    updateLabels();
+    updatePath(TreeSide::Origin, path);
 }
 
 void TTreeViewImpCore::UpdatePathDestinazione(const QString& path)
 {
-    if (Node* s = sectionNode(TreeSide::Destination, TreeRole::DatabaseSection))
-        if (!s->children.empty()) {
-            s->children.front()->caption = plat::maskSecretAssignments(path);
-            const QModelIndex i = indexOf(s->children.front().get());
-            emit dataChanged(i, i);
-        }
-    updateLabels();
+    updatePath(TreeSide::Destination, path);
 }
 
 // ---- Active tables and opening ----

@@ -272,6 +272,9 @@ private:
     TImporter* importerOf(TreeSide side) const;
     TImportInfo* infoOf(TreeSide side) const;
     void refreshSide(TreeSide side);
+    void updateSide(TreeSide side);
+    void refreshDbSide(TreeSide side);
+    void updatePath(TreeSide side, const QString& path);
     bool connectSide(TreeSide side, bool clearTable, int kind);
     // Connects a side again, keeping the table it had open (EditOrigine, EditDestinazione).
     bool editSide(TreeSide side);

@@ -1,5 +1,6 @@
 #include "widgets/ui/TCopyNextRec.h"
 
+#include "engine/core/RuleWriter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -317,19 +318,15 @@ void TCopyNextRec::Button1Click()
     for (copy.First(); target && !copy.Eof(); copy.Next())
         before << (target->IsNull() ? QString() : target->AsString());
     TImportManager& pm = m_core.manager();
-    plat::DataSet* was = pm.RunOrgDataSet;
-    pm.RunOrgDataSet = &copy;
+    RunRecords records;
+    records.orgDs = &copy;
+    records.phase = pm.CurrentPhaseName();
+    RuleWriter writer(pm, records);
     ProgressBarSink progress(ProgressBar1);
-    try {
-        if (e.page == 0)
-            pm.FixOrigine(e.target, e.source, m_core.parameters(e), &progress);
-        else
-            pm.CopyFieldOrigine(e.target, e.source, m_core.parameters(e), &progress);
-    } catch (...) {
-        pm.RunOrgDataSet = was;
-        throw;
-    }
-    pm.RunOrgDataSet = was;
+    if (e.page == 0)
+        writer.FixOrigine(e.target, e.source, m_core.parameters(e), &progress);
+    else
+        writer.CopyFieldOrigine(e.target, e.source, m_core.parameters(e), &progress);
     int changed = 0;
     int row = 0;
     for (copy.First(); target && !copy.Eof(); copy.Next(), ++row)

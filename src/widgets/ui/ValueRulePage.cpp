@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
@@ -91,26 +92,24 @@ QString ValueRulePage::previewResult(int kind, const QString& origin, const QStr
     plat::DataSet* dest = d ? d->dataSet() : nullptr;
     if (!org || !dest || !org->Active() || !dest->Active())
         return QString();
-    // Outside a run the writers read the tables the lists show; a run in progress keeps its
-    // own.
-    plat::DataSet* keptOrg = m_pm.RunOrgDataSet;
-    plat::DataSet* keptDest = m_pm.RunDestDataSet;
-    if (!keptOrg)
-        m_pm.RunOrgDataSet = org;
-    if (!keptDest)
-        m_pm.RunDestDataSet = dest;
+    // The writers read the tables the lists show; a run in progress keeps its own records.
+    RunRecords records;
+    records.orgDs = org;
+    records.destDs = dest;
+    records.phase = m_pm.CurrentPhaseName();
+    RuleWriter writer(m_pm, records);
     QString result;
     try {
         const QString destination = destinationField();
         switch (kind) {
         case 7:
-            result = m_pm.WriteRegolaTestoMisto(origin, destination, params, true);
+            result = writer.WriteRegolaTestoMisto(origin, destination, params, true);
             break;
         case 16:
-            result = m_pm.WriteRegolaSottoStringa(origin, destination, params, true);
+            result = writer.WriteRegolaSottoStringa(origin, destination, params, true);
             break;
         case 66:
-            result = m_pm.WriteSerie(origin, destination, params, true);
+            result = writer.WriteSerie(origin, destination, params, true);
             break;
         default:
             break;
@@ -118,8 +117,6 @@ QString ValueRulePage::previewResult(int kind, const QString& origin, const QStr
     } catch (const std::exception&) {
         result.clear();
     }
-    m_pm.RunOrgDataSet = keptOrg;
-    m_pm.RunDestDataSet = keptDest;
     return result;
 }
 

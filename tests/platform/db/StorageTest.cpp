@@ -16,10 +16,14 @@ QString textFor(int i, int round)
 {
     // Short Latin-1, short non-Latin-1, long Latin-1 and long UTF-16 texts in turn.
     switch (i % 4) {
-    case 0: return QString("r%1-%2").arg(i).arg(round);
-    case 1: return QString::fromUtf8("\u4e2d%1").arg(i % 10);
-    case 2: return QString("riga %1 giro %2 ").arg(i).arg(round).repeated(3);
-    default: return QString::fromUtf8("\u00e8\u20ac\U0001F600 %1/%2 ").arg(i).arg(round).repeated(4);
+    case 0:
+        return QString("r%1-%2").arg(i).arg(round);
+    case 1:
+        return QString::fromUtf8("\u4e2d%1").arg(i % 10);
+    case 2:
+        return QString("riga %1 giro %2 ").arg(i).arg(round).repeated(3);
+    default:
+        return QString::fromUtf8("\u00e8\u20ac\U0001F600 %1/%2 ").arg(i).arg(round).repeated(4);
     }
 }
 
@@ -33,7 +37,7 @@ TEST(Storage, TextsSurviveRewritesAndCompaction)
     t.CreateDataSet();
     const int n = 2000;
     for (int i = 0; i < n; ++i)
-        t.AppendRecord({i, textFor(i, 0)});
+        t.AppendRecord({ i, textFor(i, 0) });
     Field* id = t.FieldByName("ID");
     Field* txt = t.FieldByName("TXT");
     // Enough rewrites of long texts to compact the arena several times.
@@ -55,15 +59,15 @@ TEST(Storage, TextsSurviveRewritesAndCompaction)
 TEST(Storage, NullsOfEveryKindAndReusedIds)
 {
     MemTable t;
-    const FieldType types[] = {FieldType::ftInteger, FieldType::ftFloat,   FieldType::ftBCD,
-                               FieldType::ftDate,    FieldType::ftString,  FieldType::ftBlob,
-                               FieldType::ftVariant, FieldType::ftBoolean, FieldType::ftDataSet};
+    const FieldType types[] = { FieldType::ftInteger, FieldType::ftFloat, FieldType::ftBCD,
+        FieldType::ftDate, FieldType::ftString, FieldType::ftBlob, FieldType::ftVariant,
+        FieldType::ftBoolean, FieldType::ftDataSet };
     int i = 0;
     for (FieldType ft : types)
         t.FieldDefs().Add(QString("F%1").arg(i++), ft, ft == FieldType::ftString ? 10 : 0);
     t.CreateDataSet();
-    const QVariantList full = {1, 2.5, 3.25, QDate(2024, 2, 29), "x", QByteArray("\0b", 2),
-                               QVariant::fromValue(QStringList{"a"}), true, QByteArray("nested")};
+    const QVariantList full = { 1, 2.5, 3.25, QDate(2024, 2, 29), "x", QByteArray("\0b", 2),
+        QVariant::fromValue(QStringList { "a" }), true, QByteArray("nested") };
     t.AppendRecord(full);
     t.AppendRecord({});
     for (int k = 0; k < t.FieldCount(); ++k) {
@@ -84,7 +88,7 @@ TEST(Storage, NullsOfEveryKindAndReusedIds)
 TEST(Storage, EditThroughOneCursorOfARecordAnotherDeletedFails)
 {
     MemTable a, b;
-    dbtest::makeNames(a, {"x", "y"});
+    dbtest::makeNames(a, { "x", "y" });
     b.CloneCursor(a);
     b.First();
     b.Edit();
@@ -94,16 +98,89 @@ TEST(Storage, EditThroughOneCursorOfARecordAnotherDeletedFails)
     EXPECT_THROW(b.Post(), DataSetError);
     EXPECT_EQ(b.State(), dsEdit);
     b.Cancel();
-    EXPECT_EQ(dbtest::column(b), QStringList({"y"}));
+    EXPECT_EQ(dbtest::column(b), QStringList({ "y" }));
 }
 
 TEST(Storage, LocateOnADescendingIndexUsesItsOrder)
 {
     MemTable t;
-    dbtest::makeNames(t, {"b", "a", "c", "a"});
+    dbtest::makeNames(t, { "b", "a", "c", "a" });
     t.setIndexFieldNames("NAME:D;ID:D");
     ASSERT_TRUE(t.Locate("NAME", "a"));
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 4);
     EXPECT_EQ(t.RecNo(), 3);
     EXPECT_FALSE(t.Locate("NAME", "bb"));
+}
+
+// Texts written as UTF-8 bytes (a text file's values) read, order, match and bind as the same
+// texts written as strings, and a table read a block at a time keeps them apart.
+TEST(Storage, Utf8TextsBehaveAsTheSameStrings)
+{
+    const QStringList texts = {
+        QString(), // empty, not null
+        QStringLiteral("abc"),
+        QStringLiteral("a long ascii text past the inline cell"),
+        QString::fromUtf8("Forl\u00ec"),
+        QString::fromUtf8("Citt\u00e0 di Castello, a long one"),
+        QString::fromUtf8("\u4e2d\u6587"),
+        QString::fromUtf8("\u00e8\u20ac\U0001F600 and more text after it"),
+        QString::fromUtf8("\u00c0bc"),
+        QString::fromUtf8("yes \u00e8"),
+    };
+    MemTable t;
+    t.FieldDefs().Add("U8", FieldType::ftWideString, 100);
+    t.FieldDefs().Add("U16", FieldType::ftWideString, 100);
+    t.CreateDataSet();
+    for (int round = 0; round < 2; ++round) {
+        // The second round refills the emptied table, as the next block of a text origin does.
+        if (round)
+            t.EmptyDataSet();
+        const std::vector<RowId> rows = t.BulkAppend(size_t(texts.size()));
+        RecordStore& s = *t.store();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QByteArray utf8 = texts[i].toUtf8();
+            s.setUtf8(0, rows[size_t(i)], utf8.constData(), utf8.size());
+            s.setText(1, rows[size_t(i)], texts[i]);
+        }
+        t.EndBulkAppend();
+        ASSERT_EQ(t.RecordCount(), texts.size());
+        Field* u8 = t.FieldByName("U8");
+        Field* u16 = t.FieldByName("U16");
+        int i = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++i) {
+            SCOPED_TRACE(texts[i].toStdString());
+            EXPECT_FALSE(u8->IsNull());
+            EXPECT_EQ(u8->AsString(), texts[i]);
+            EXPECT_EQ(u8->Value(), u16->Value());
+            EXPECT_EQ(u8->AsBoolean(), u16->AsBoolean());
+            TextRef ref;
+            ASSERT_TRUE(u8->currentText(ref));
+            std::string bytes;
+            ref.appendUtf8(bytes);
+            EXPECT_EQ(QByteArray::fromStdString(bytes), texts[i].toUtf8());
+            EXPECT_TRUE(ref.isUtf8());
+        }
+        // Orders among themselves as the same strings do.
+        for (size_t a = 0; a < rows.size(); ++a)
+            for (size_t b = 0; b < rows.size(); ++b) {
+                const int x = s.compare(0, rows[a], rows[b], false);
+                const int y = s.compare(1, rows[a], rows[b], false);
+                EXPECT_EQ(x < 0, y < 0) << a << " " << b;
+                EXPECT_EQ(x == 0, y == 0) << a << " " << b;
+                EXPECT_EQ(s.compare(0, rows[a], rows[b], true) == 0,
+                    s.compare(1, rows[a], rows[b], true) == 0);
+            }
+        // Found by the same keys, whole, by their start and ignoring case.
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_TRUE(t.Locate("U8", text));
+            EXPECT_EQ(u16->AsString(), text);
+            ASSERT_TRUE(t.Locate("U8", text.toUpper(), loCaseInsensitive));
+            EXPECT_EQ(u16->AsString(), text);
+            if (text.size() > 2) {
+                ASSERT_TRUE(t.Locate("U8", text.left(2), loPartialKey));
+                EXPECT_TRUE(u16->AsString().startsWith(text.left(2)));
+            }
+        }
+    }
 }

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -35,6 +37,32 @@ TEST(QtUiTest, ConfirmShowsAMessageBoxAndReturnsTheClickedButton)
     EXPECT_EQ(ui.confirm("Sovrascrivere il file?", Ui::Answer::No, "Conferma"), Ui::Answer::Yes);
     EXPECT_EQ(shownText, "Sovrascrivere il file?");
     EXPECT_TRUE(defaultWasNo);
+}
+
+// A splash that is the active window when a dialog opens, and is deleted while the dialog
+// runs, must not take the dialog along.
+TEST(QtUiTest, ADialogOutlivesTheSplashThatWasActiveWhenItOpened)
+{
+    QtUi ui;
+    auto* splash = new QDialog(nullptr, Qt::FramelessWindowHint | Qt::SplashScreen);
+    splash->show();
+    QApplication::setActiveWindow(splash);
+    QWidget* parentSeen = splash;
+    ui.registerDialog(QStringLiteral("Probe"), [&](const QVariantMap&, QWidget* parent) {
+        parentSeen = parent;
+        QDialog dialog(parent);
+        QPointer<QDialog> alive(&dialog);
+        QTimer::singleShot(0, [&] {
+            delete splash;
+            QTimer::singleShot(0, &dialog, &QDialog::accept);
+        });
+        dialog.exec();
+        Ui::DialogResult result;
+        result.accepted = !alive.isNull();
+        return result;
+    });
+    EXPECT_TRUE(ui.runDialog(QStringLiteral("Probe"), {}).accepted);
+    EXPECT_EQ(parentSeen, nullptr);
 }
 
 } // namespace

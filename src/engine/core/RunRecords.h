@@ -1,0 +1,26 @@
+#pragma once
+// The records the rule writers of a run work on: the origin and destination datasets (the
+// endpoints' tables on the record loop, the move's records on the batch path), the phase the
+// run-log lines name, and what a writer leaves for the next one of the same record.
+
+#include <QString>
+#include <map>
+
+namespace plat {
+class DataSet;
+}
+
+struct RunRecords {
+    plat::DataSet* orgDs = nullptr;
+    plat::DataSet* destDs = nullptr;
+    QString phase;
+    // Set when a value of the current record does not convert into its field: the run
+    // discards the record (counted) instead of writing the field as something else. The
+    // engines clear it before each record.
+    bool valueRefused = false;
+    // The key update found the current record and writes only destination fields that are
+    // null (the expression rule reads it).
+    bool keyUpdateOnlyEmpty = false;
+    // The lookup record's values as the string sub-rules left them (field -> text).
+    std::map<QString, QString> lookupEdits;
+};
