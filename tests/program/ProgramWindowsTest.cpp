@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: the program tests compile in unity batches.
+namespace programwindowstest {
+
 namespace {
 
 QString qs(const char* s)
@@ -135,3 +138,5 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramWindows, ::testing::ValuesIn(kStarts),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace programwindowstest
