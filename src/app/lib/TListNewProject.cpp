@@ -1,5 +1,7 @@
 #include "app/lib/TListNewProject.h"
 
+#include "app/lib/HomeCards.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -34,12 +36,7 @@ public:
         const QPalette& pal = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         p->save();
-        QRect r = option.rect;
-        p->fillRect(r, selected ? pal.highlight() : pal.base());
-        if (!e->Exists) {
-            r.adjust(4, 4, -4, -4);
-            p->fillRect(r, QBrush(pal.color(QPalette::Mid), Qt::BDiagPattern));
-        }
+        QRect r = paintHomeCard(p, option, e->Exists);
         const int a = std::min(48, option.rect.height() - 2);
         if (e->Index >= 0 && e->Index < m_list->ImageList.size())
             p->drawPixmap(QRect(r.left() + 1, r.top() + 1, a, a),

@@ -1,5 +1,7 @@
 #include "app/lib/TListRecent.h"
 
+#include "app/lib/HomeCards.h"
+
 #include "platform/ui/Lang.h"
 
 #include <QApplication>
@@ -59,12 +61,7 @@ public:
         const QPalette& pal = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         p->save();
-        QRect r = option.rect;
-        p->fillRect(r, selected ? pal.highlight() : pal.base());
-        if (!e->Exists) {
-            r.adjust(4, 4, -4, -4);
-            p->fillRect(r, QBrush(pal.color(QPalette::Mid), Qt::BDiagPattern));
-        }
+        QRect r = paintHomeCard(p, option, e->Exists);
         // The kind icons: origin at (8, 8), the destination below it.
         const int a = std::min(26, option.rect.height() - 2);
         if (m_list->ImageList && mode != Drawing::velmar) {
