@@ -26,6 +26,7 @@
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -79,11 +80,6 @@ constexpr int kDispatchDelayFile = 1;
 constexpr int kRunDelay = 500;
 constexpr int kCloseRetry = 200;
 constexpr int kCloseAfterRun = 100;
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 struct AreaText {
     const char* name;
@@ -533,20 +529,21 @@ void MainWindow::retranslate()
         m_menus.value(m.name)->setTitle(m.text());
     for (auto it = m_areaLabels.begin(); it != m_areaLabels.end(); ++it) {
         if (it.key() == QLatin1String("LHomeNew"))
-            it.value()->setText(txt("ARE_LHomeNew", "Nuovo progetto"));
+            it.value()->setText(plat::txt("ARE_LHomeNew", "Nuovo progetto"));
         else if (it.key() == QLatin1String("LFase"))
-            it.value()->setText(txt("ARE_LFase", "Fase"));
+            it.value()->setText(plat::txt("ARE_LFase", "Fase"));
         else
             it.value()->setText(areaText(it.key()));
     }
     TreeViewImp1->ChangeLinguage();
     m_homePage->retranslate();
-    m_treeSearches[0]->setPlaceholderText(txt("ARE_SearchOrg", "Cerca tabelle origine"));
-    m_treeSearches[1]->setPlaceholderText(txt("ARE_SearchDest", "Cerca tabelle destinazione"));
-    m_toolBar->setWindowTitle(txt("ARE_ToolBar1", "Comandi"));
-    m_pageControl->setTabText(0, txt("ARE_TabSheet1", "Regole"));
-    m_pageControl->setTabText(1, txt("ARE_TabOrg", "Origine"));
-    m_pageControl->setTabText(2, txt("ARE_TabDest", "Destinazione"));
+    m_treeSearches[0]->setPlaceholderText(plat::txt("ARE_SearchOrg", "Cerca tabelle origine"));
+    m_treeSearches[1]->setPlaceholderText(
+        plat::txt("ARE_SearchDest", "Cerca tabelle destinazione"));
+    m_toolBar->setWindowTitle(plat::txt("ARE_ToolBar1", "Comandi"));
+    m_pageControl->setTabText(0, plat::txt("ARE_TabSheet1", "Regole"));
+    m_pageControl->setTabText(1, plat::txt("ARE_TabOrg", "Origine"));
+    m_pageControl->setTabText(2, plat::txt("ARE_TabDest", "Destinazione"));
     retranslateGrids();
     m_start->setText(Commands::find(QStringLiteral("Button1"))->text());
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
@@ -910,10 +907,10 @@ void MainWindow::menuClick(int tag)
         }
         break;
     case 501:
-        pm.EditPath(0, txt("IDS_FO1", "Modifica database origine"), QStringLiteral("0"));
+        pm.EditPath(0, plat::txt("IDS_FO1", "Modifica database origine"), QStringLiteral("0"));
         break;
     case 502:
-        pm.EditPath(1, txt("IDS_FO2", "Modifica database destinazione"), QStringLiteral("0"));
+        pm.EditPath(1, plat::txt("IDS_FO2", "Modifica database destinazione"), QStringLiteral("0"));
         break;
     case 520:
         ImporterOrg->EditParams();

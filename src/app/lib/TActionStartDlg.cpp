@@ -2,7 +2,7 @@
 
 #include "app/core/EndpointSetup.h"
 #include "endpoints/core/TImporter.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include <QGridLayout>
@@ -16,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QToolButton* actionButton(
     const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
@@ -40,7 +35,7 @@ QToolButton* actionButton(
 
 QStringList TActionStartDlg::conversionTargets()
 {
-    const QString head = txt("CPID1", "Converti in") + QLatin1Char(' ');
+    const QString head = plat::txt("CPID1", "Converti in") + QLatin1Char(' ');
     QStringList out;
     for (const char* t : { "Firebird 3.0 or Later", "SQL Lite", "MSQ Server", "Oracle 9i or Later",
              "Interbase", "MySQL" })
@@ -53,41 +48,41 @@ TActionStartDlg::TActionStartDlg(TImportManager& manager, QWidget* parent)
     , m_pm(manager)
 {
     setObjectName(QStringLiteral("TActionStartDlg"));
-    setWindowTitle(txt("ASD_Caption", "Configura Progetto"));
+    setWindowTitle(plat::txt("ASD_Caption", "Configura Progetto"));
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
     auto* import = new QWidget(PageControl1);
-    SpeedButton1 = actionButton(
-        "SpeedButton1", txt("ASD_Org", "Imposta origine dati"), QStyle::SP_DirOpenIcon, import);
-    SpeedButton2 = actionButton("SpeedButton2", txt("ASD_Dest", "Imposta destinazione dati"),
+    SpeedButton1 = actionButton("SpeedButton1", plat::txt("ASD_Org", "Imposta origine dati"),
+        QStyle::SP_DirOpenIcon, import);
+    SpeedButton2 = actionButton("SpeedButton2", plat::txt("ASD_Dest", "Imposta destinazione dati"),
         QStyle::SP_DialogSaveButton, import);
-    SpeedButton5 = actionButton("SpeedButton5", txt("ASD_Export", "Esportazione diretta origine"),
-        QStyle::SP_ArrowRight, import);
+    SpeedButton5 = actionButton("SpeedButton5",
+        plat::txt("ASD_Export", "Esportazione diretta origine"), QStyle::SP_ArrowRight, import);
     auto* importLayout = new QVBoxLayout(import);
     importLayout->addWidget(SpeedButton1);
     importLayout->addWidget(SpeedButton2);
     importLayout->addWidget(SpeedButton5);
     importLayout->addStretch();
-    PageControl1->addTab(import, txt("ASD_Page1", "Progetto importazione"));
+    PageControl1->addTab(import, plat::txt("ASD_Page1", "Progetto importazione"));
 
     auto* conversion = new QWidget(PageControl1);
-    SpeedButton3 = actionButton(
-        "SpeedButton3", txt("ASD_Org", "Imposta origine dati"), QStyle::SP_DirOpenIcon, conversion);
+    SpeedButton3 = actionButton("SpeedButton3", plat::txt("ASD_Org", "Imposta origine dati"),
+        QStyle::SP_DirOpenIcon, conversion);
     ListBox1 = new QListWidget(conversion);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->addItems(conversionTargets());
     ListBox1->setCurrentRow(0);
-    SpeedButton4 = actionButton(
-        "SpeedButton4", txt("ASD_Convert", "Crea DB SQL"), QStyle::SP_DriveHDIcon, conversion);
+    SpeedButton4 = actionButton("SpeedButton4", plat::txt("ASD_Convert", "Crea DB SQL"),
+        QStyle::SP_DriveHDIcon, conversion);
     auto* conversionLayout = new QVBoxLayout(conversion);
     conversionLayout->addWidget(SpeedButton3);
-    conversionLayout->addWidget(new QLabel(txt("CPID1", "Converti in"), conversion));
+    conversionLayout->addWidget(new QLabel(plat::txt("CPID1", "Converti in"), conversion));
     conversionLayout->addWidget(ListBox1, 1);
     conversionLayout->addWidget(SpeedButton4);
-    PageControl1->addTab(conversion, txt("ASD_Page2", "Progetto conversione DB"));
+    PageControl1->addTab(conversion, plat::txt("ASD_Page2", "Progetto conversione DB"));
 
-    Button5 = new QPushButton(txt("ASD_Close", "Chiudi"), this);
+    Button5 = new QPushButton(plat::txt("ASD_Close", "Chiudi"), this);
     Button5->setObjectName(QStringLiteral("Button5"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();

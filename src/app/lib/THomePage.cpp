@@ -17,7 +17,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "web/core/TYuotubeRest.h"
@@ -41,11 +41,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QLabel* heading(QWidget* parent, const char* name)
 {
@@ -274,17 +269,17 @@ THomePage::~THomePage() = default;
 
 void THomePage::retranslate()
 {
-    Label9->setText(txt("ARE_Label9", "Nuovo progetto.."));
-    Label8->setText(txt("ARE_Label8", "Templates.."));
-    LabelX->setText(txt("ARE_LabelX", "Big Data Analisi"));
+    Label9->setText(plat::txt("ARE_Label9", "Nuovo progetto.."));
+    Label8->setText(plat::txt("ARE_Label8", "Templates.."));
+    LabelX->setText(plat::txt("ARE_LabelX", "Big Data Analisi"));
     LabelX->setToolTip(m_shell.settings().PathBigA);
-    Label7->setText(txt("ARE_Label7", "Apri recenti"));
-    Label11->setText(txt("ARE_Label11", "Preferiti"));
-    Label10->setText(txt("ARE_Label10", "Video-corsi"));
-    SpeedButton14->setText(txt("ARE_SpeedButton14", "Ultimo"));
-    SpeedButton14->setToolTip(txt("ARE_SpeedButton14H", "Apri progetto"));
-    SearchRecent->setPlaceholderText(txt("ARE_SearchRecent", "Cerca progetto"));
-    ApriRecenti1->setTitle(txt("ARE_ApriRecenti1", "Apri Recenti.."));
+    Label7->setText(plat::txt("ARE_Label7", "Apri recenti"));
+    Label11->setText(plat::txt("ARE_Label11", "Preferiti"));
+    Label10->setText(plat::txt("ARE_Label10", "Video-corsi"));
+    SpeedButton14->setText(plat::txt("ARE_SpeedButton14", "Ultimo"));
+    SpeedButton14->setToolTip(plat::txt("ARE_SpeedButton14H", "Apri progetto"));
+    SearchRecent->setPlaceholderText(plat::txt("ARE_SearchRecent", "Cerca progetto"));
+    ApriRecenti1->setTitle(plat::txt("ARE_ApriRecenti1", "Apri Recenti.."));
 }
 
 QList<QPixmap> THomePage::kindBadges()

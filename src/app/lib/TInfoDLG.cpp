@@ -1,6 +1,6 @@
 #include "app/lib/TInfoDLG.h"
 
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -10,11 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString t(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QPlainTextEdit* readOnlyText(const QString& text, QWidget* parent)
 {
@@ -30,7 +25,7 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TInfoDLG"));
-    setWindowTitle(t("TInfoDLG", "Info"));
+    setWindowTitle(plat::txt("TInfoDLG", "Info"));
     auto* product = new QLabel(QStringLiteral("Calpurna"), this);
     QFont big = product->font();
     big.setPointSize(big.pointSize() + 8);
@@ -40,19 +35,19 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     Version->setObjectName(QStringLiteral("Version"));
     auto* tabs = new QTabWidget(this);
     Memo1
-        = readOnlyText(t("TInfoDLG_Memo1",
+        = readOnlyText(plat::txt("TInfoDLG_Memo1",
                            "Calpurna è distribuito così com'è, senza garanzie di alcun tipo. "
                            "L'uso del programma è a rischio dell'utente; l'autore non risponde di "
                            "perdite di dati o di danni derivanti dal suo uso."),
             tabs);
     Memo2 = readOnlyText(
-        t("TInfoDLG_Memo2",
+        plat::txt("TInfoDLG_Memo2",
             "Il programma usa: Qt 6 (LGPL 3), SQLite (pubblico dominio), OpenSSL 3 "
             "(Apache 2.0), zlib (licenza zlib), libcurl (licenza curl), QScintilla "
             "(GPL 3), i client di PostgreSQL, MariaDB e Firebird e unixODBC (LGPL)."),
         tabs);
     // The help may carry its own heading; the memo shows it once.
-    const QString heading = t("TInfoDLG_Memo3", "Riga di comando");
+    const QString heading = plat::txt("TInfoDLG_Memo3", "Riga di comando");
     Memo3 = readOnlyText(commandLineHelp.startsWith(heading)
             ? commandLineHelp
             : heading + QStringLiteral("\n\n") + commandLineHelp,
@@ -61,11 +56,11 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     Memo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo3->setObjectName(QStringLiteral("Memo3"));
     Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
-    tabs->addTab(Memo1, t("TInfoDLG_Tab1", "Licenza"));
-    tabs->addTab(Memo2, t("TInfoDLG_Tab2", "Componenti"));
-    tabs->addTab(Memo3, t("TInfoDLG_Tab3", "Riga di comando"));
+    tabs->addTab(Memo1, plat::txt("TInfoDLG_Tab1", "Licenza"));
+    tabs->addTab(Memo2, plat::txt("TInfoDLG_Tab2", "Componenti"));
+    tabs->addTab(Memo3, plat::txt("TInfoDLG_Tab3", "Riga di comando"));
     tabs->setCurrentWidget(Memo3);
-    Chiudi = new QPushButton(t("TInfoDLG_Chiudi", "Chiudi"), this);
+    Chiudi = new QPushButton(plat::txt("TInfoDLG_Chiudi", "Chiudi"), this);
     Chiudi->setDefault(true);
     connect(Chiudi, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);

@@ -5,7 +5,7 @@
 #include "app/lib/TListRecent.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/IniFile.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>
@@ -15,20 +15,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-} // namespace
-
 TMRUDLG::TMRUDLG(TMRUQV& mru, int row, QWidget* parent)
     : QDialog(parent)
     , m_mru(mru)
     , m_row(row)
 {
     setObjectName(QStringLiteral("TMRUDLG"));
-    setWindowTitle(txt("IDS_MRU1", "Ultimi progetti aperti"));
+    setWindowTitle(plat::txt("IDS_MRU1", "Ultimi progetti aperti"));
     resize(476, 546);
     ListRecent1 = new TListRecent(this);
     ListRecent1->setObjectName(QStringLiteral("ListRecent1"));
@@ -36,13 +29,13 @@ TMRUDLG::TMRUDLG(TMRUQV& mru, int row, QWidget* parent)
     sbDeleteRegola = new QToolButton(this);
     sbDeleteRegola->setObjectName(QStringLiteral("sbDeleteRegola"));
     sbDeleteRegola->setText(QStringLiteral("X"));
-    sbDeleteRegola->setToolTip(txt("IDS_MRU2", "Elimina attivo"));
+    sbDeleteRegola->setToolTip(plat::txt("IDS_MRU2", "Elimina attivo"));
     sbDeleteRegola->setFixedSize(34, 33);
-    CheckBox1 = new QCheckBox(txt("IDS_MRU3", "Non visualizzare all'avvio"), this);
+    CheckBox1 = new QCheckBox(plat::txt("IDS_MRU3", "Non visualizzare all'avvio"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Annulla = new QPushButton(txt("IDS_MRU4", "Chiudi"), this);
+    Annulla = new QPushButton(plat::txt("IDS_MRU4", "Chiudi"), this);
     Annulla->setObjectName(QStringLiteral("Annulla"));
-    Apri = new QPushButton(txt("IDS_MRU5", "Apri"), this);
+    Apri = new QPushButton(plat::txt("IDS_MRU5", "Apri"), this);
     Apri->setObjectName(QStringLiteral("Apri"));
     Apri->setDefault(true);
 

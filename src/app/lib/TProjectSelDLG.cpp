@@ -8,7 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
@@ -25,23 +25,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-} // namespace
-
 TProjectSelDLG::TProjectSelDLG(TImportManager& manager, QWidget* parent)
     : QDialog(parent)
     , m_manager(manager)
 {
     setObjectName(QStringLiteral("TProjectSelDLG"));
-    setWindowTitle(txt("IDS_PSD1", "Seleziona progetto"));
+    setWindowTitle(plat::txt("IDS_PSD1", "Seleziona progetto"));
     resize(1000, 700);
 
     auto* top = new QHBoxLayout;
-    auto* label = new QLabel(txt("IDS_PSD2", "Trova progetto:"), this);
+    auto* label = new QLabel(plat::txt("IDS_PSD2", "Trova progetto:"), this);
     label->setObjectName(QStringLiteral("Label1"));
     SearchBox1 = new QLineEdit(this);
     SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
@@ -69,7 +62,7 @@ TProjectSelDLG::TProjectSelDLG(TImportManager& manager, QWidget* parent)
     MemoReport1->setModel(Report);
     MemoReport1->setUniformItemSizes(true);
     MemoReport1->setFixedHeight(70);
-    Button2 = new QPushButton(txt("IDS_PSD3", "Chiudi"), this);
+    Button2 = new QPushButton(plat::txt("IDS_PSD3", "Chiudi"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,7 +1,7 @@
 #include "app/lib/TTemplateList.h"
 
 #include "platform/sys/Paths.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,25 +12,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-} // namespace
-
 TTemplateList::TTemplateList(TImportManager& manager, QWidget* parent)
     : QDialog(parent)
     , m_core(manager)
 {
     setObjectName(QStringLiteral("TTemplateList"));
-    setWindowTitle(txt("IDS_TPL1", "Crea progetto su template"));
+    setWindowTitle(plat::txt("IDS_TPL1", "Crea progetto su template"));
     resize(472, 494);
     QFont f = font();
     f.setFamily(QStringLiteral("Tahoma"));
     setFont(f);
 
-    Label1 = new QLabel(txt("IDS_TPL2", "Elenco progetti template"), this);
+    Label1 = new QLabel(plat::txt("IDS_TPL2", "Elenco progetti template"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
@@ -39,25 +32,27 @@ TTemplateList::TTemplateList(TImportManager& manager, QWidget* parent)
     LTemplate = new QLabel(this);
     LTemplate->setObjectName(QStringLiteral("LTemplate"));
     LTemplate->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label2 = new QLabel(txt("IDS_TPL3", "Database origine o cartella con il/i file origine"), this);
+    Label2 = new QLabel(
+        plat::txt("IDS_TPL3", "Database origine o cartella con il/i file origine"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     EDBase = new QLineEdit(this);
     EDBase->setObjectName(QStringLiteral("EDBase"));
     Label2->setBuddy(EDBase);
     BSelect = new QPushButton(QStringLiteral(".."), this);
     BSelect->setObjectName(QStringLiteral("BSelect"));
-    Label3 = new QLabel(txt("IDS_TPL4", "Database destinazione o cartella destinazione"), this);
+    Label3
+        = new QLabel(plat::txt("IDS_TPL4", "Database destinazione o cartella destinazione"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     EDest = new QLineEdit(this);
     EDest->setObjectName(QStringLiteral("EDest"));
     Label3->setBuddy(EDest);
     Button4 = new QPushButton(QStringLiteral(".."), this);
     Button4->setObjectName(QStringLiteral("Button4"));
-    Button3 = new QPushButton(txt("IDS_TPL5", "Carica template esterno.."), this);
+    Button3 = new QPushButton(plat::txt("IDS_TPL5", "Carica template esterno.."), this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    Button1 = new QPushButton(txt("IDS_TPL6", "Annulla"), this);
+    Button1 = new QPushButton(plat::txt("IDS_TPL6", "Annulla"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(txt("IDS_TPL7", "Conferma"), this);
+    Button2 = new QPushButton(plat::txt("IDS_TPL7", "Conferma"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);
     for (QPushButton* b : { BSelect, Button4 })

@@ -1,7 +1,7 @@
 #include "app/lib/TdlgProxy.h"
 
 #include "app/core/ProxySettings.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>
@@ -12,13 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
-
-namespace {
-QString t(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-} // namespace
 
 TdlgProxy::TdlgProxy(QWidget* parent)
     : QDialog(parent)
@@ -31,18 +24,18 @@ TdlgProxy::TdlgProxy(QWidget* parent)
     , Button2(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TdlgProxy"));
-    setWindowTitle(t("TdlgProxy", "Proxy settings"));
-    CheckBox2->setText(t("TdlgProxy_CheckBox2", "Usa un proxy"));
+    setWindowTitle(plat::txt("TdlgProxy", "Proxy settings"));
+    CheckBox2->setText(plat::txt("TdlgProxy_CheckBox2", "Usa un proxy"));
     eP2->setValidator(new QIntValidator(0, 65535, eP2));
     eP4->setEchoMode(QLineEdit::Password);
-    Button1->setText(t("IDS_FO4", "Conferma"));
-    Button2->setText(t("TdlgProxy_Button2", "Annulla"));
+    Button1->setText(plat::txt("IDS_FO4", "Conferma"));
+    Button2->setText(plat::txt("TdlgProxy_Button2", "Annulla"));
     Button1->setDefault(true);
     auto* form = new QFormLayout;
-    form->addRow(t("TdlgProxy_P1", "Indirizzo del Proxy"), eP1);
-    form->addRow(t("TdlgProxy_P2", "Porta "), eP2);
-    form->addRow(t("TdlgProxy_P3", "UserName"), eP3);
-    form->addRow(t("TdlgProxy_P4", "Password"), eP4);
+    form->addRow(plat::txt("TdlgProxy_P1", "Indirizzo del Proxy"), eP1);
+    form->addRow(plat::txt("TdlgProxy_P2", "Porta "), eP2);
+    form->addRow(plat::txt("TdlgProxy_P3", "UserName"), eP3);
+    form->addRow(plat::txt("TdlgProxy_P4", "Password"), eP4);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);

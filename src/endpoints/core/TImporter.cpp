@@ -1,5 +1,6 @@
 #include "endpoints/core/TImporter.h"
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
@@ -8,13 +9,6 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/TextMarks.h"
-
-namespace {
-
-// Separator after each field of the Firebase settings text.
-constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
-
-} // namespace
 
 TImporter::TImporter(QObject* Owner)
     : QObject(Owner)
@@ -55,9 +49,9 @@ bool TImporter::IsOpenClientDataSet() const
 QString TImporter::FirebaseField(int position) const
 {
     // Read by position: an empty field keeps its place, so the split keeps empty parts.
-    QStringList parts = ConfigFirebase.split(kFirebaseSep);
+    QStringList parts = ConfigFirebase.split(importer::kFirebaseSep);
     // Every field is followed by the separator: what follows the last one is no field.
-    if (ConfigFirebase.endsWith(kFirebaseSep))
+    if (ConfigFirebase.endsWith(importer::kFirebaseSep))
         parts.removeLast();
     if (position < 1 || position > parts.size())
         return QString();

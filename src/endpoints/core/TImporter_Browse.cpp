@@ -3,6 +3,7 @@
 // structure open of the comparison tools, with the row-count check of delimited files.
 
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
@@ -21,17 +22,6 @@
 #include "web/core/TXmlToDataset.h"
 
 #include <QFileInfo>
-
-namespace {
-
-bool isTaxKind(const QString& k)
-{
-    static const QStringList kinds = { QStringLiteral("ALDER"), QStringLiteral("BRC"),
-        QStringLiteral("CDQ"), QStringLiteral("DGX"), QStringLiteral("ELX") };
-    return kinds.contains(k);
-}
-
-} // namespace
 
 void TImporter::CheckRowCount(plat::DataSet& table)
 {
@@ -103,14 +93,14 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
                 plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text)));
     };
 
-    if (isTaxKind(k) || k == QLatin1String("CDC") || k == QLatin1String("CDS")) {
-        const bool exists = viewerFile(isTaxKind(k));
+    if (importer::isTaxKind(k) || k == QLatin1String("CDC") || k == QLatin1String("CDS")) {
+        const bool exists = viewerFile(importer::isTaxKind(k));
         if (exists) {
             plat::MemTable client;
             client.LoadFromFile(FileTable);
             into.CopyDataSet(client, plat::coStructure | plat::coRestart | plat::coAppend);
         }
-        if (isTaxKind(k) && TipoLista != tlOrigine) {
+        if (importer::isTaxKind(k) && TipoLista != tlOrigine) {
             if (exists && viewer.source)
                 viewer.source->setDataSet(&into);
             if (exists)

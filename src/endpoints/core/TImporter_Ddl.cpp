@@ -8,6 +8,7 @@
 // cannot be a bound parameter: it is written as a literal of the driver (quotes doubled) or,
 // for a number or one of the SQL value keywords, bare.
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/MappingSet.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SortedStringList.h"
@@ -30,8 +31,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString kDatabaseClass = QStringLiteral("CON");
 
 // The lexical rules of the database the endpoint's DDL goes to.
 plat::SqlSyntax ddlSyntax(const TImporter& imp)
@@ -207,7 +206,7 @@ bool TImporter::CheckValidTable(const QString& table)
 
 void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const QString& script)
 {
-    if (MasterDriver != kDatabaseClass || !query)
+    if (MasterDriver != importer::kDatabaseClass || !query)
         return;
     try {
         query->setConnection(Connection);
@@ -240,7 +239,7 @@ void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const 
 
 void TImporter::ExecuteScript(const QString& statement, plat::Query* query)
 {
-    if (MasterDriver != kDatabaseClass || !query)
+    if (MasterDriver != importer::kDatabaseClass || !query)
         return;
     try {
         query->setConnection(Connection);
@@ -283,7 +282,7 @@ void TImporter::NewQuery(const QString& filter)
 void TImporter::CreateQueryTable(
     const QString& filter, const QString& table, bool textOnly, const QString& sql)
 {
-    if (MasterDriver == kDatabaseClass && Connection && !Connection->Connected())
+    if (MasterDriver == importer::kDatabaseClass && Connection && !Connection->Connected())
         Connection->Open();
     QVariantMap inputs;
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));

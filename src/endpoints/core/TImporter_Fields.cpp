@@ -2,6 +2,7 @@
 // Firebase node held in DataSet), without making it the current table. The object
 // inspector asks here for every kind that is not a database or a remote table.
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -14,12 +15,6 @@
 #include <QFileInfo>
 
 namespace {
-
-bool isTaxKind(const QString& k)
-{
-    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
-        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
-}
 
 void fill(QStringList& list, const plat::DataSet& ds, bool full)
 {
@@ -65,7 +60,7 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
         return true;
     };
 
-    if (isTaxKind(kind))
+    if (importer::isTaxKind(kind))
         return loadFile(true, true);
     if (kind == QLatin1String("CJSON"))
         return loadFile(false, false);

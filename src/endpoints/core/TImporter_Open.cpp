@@ -6,6 +6,7 @@
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/DestinationQuery.h"
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
@@ -30,22 +31,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
-constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
-constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
-
-bool isTaxKind(const QString& k)
-{
-    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
-        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
-}
-
-void bind(DataSourceLink* link, plat::DataSet* dataSet)
-{
-    if (link)
-        link->setDataSet(dataSet);
-}
 
 // The depth field of the Firebase settings: 1 when missing or empty, else its leading digits
 // (none: 0).
@@ -174,7 +159,7 @@ public:
         const QString& k = t.TipoFile;
         // Only a delimited load leaves lines out; a table of another kind has none.
         t.LinesLeftOut = 0;
-        if (isTaxKind(k))
+        if (importer::isTaxKind(k))
             return openClientFile(false);
         if (k == QLatin1String("TRC"))
             return openLayout();
@@ -251,17 +236,17 @@ private:
     void detach()
     {
         t.DataSet->setIndexFieldNames(QString());
-        bind(t.DataSource, nullptr);
-        bind(t.DataSourceDup, nullptr);
-        bind(t.DataSourceScartati, nullptr);
+        importer::bind(t.DataSource, nullptr);
+        importer::bind(t.DataSourceDup, nullptr);
+        importer::bind(t.DataSourceScartati, nullptr);
     }
 
     void companionsFrom(plat::DataSet& source)
     {
-        t.TableDup->CopyDataSet(source, kStructureOnly);
-        t.TableScartati->CopyDataSet(source, kStructureOnly);
-        bind(t.DataSourceDup, t.TableDup);
-        bind(t.DataSourceScartati, t.TableScartati);
+        t.TableDup->CopyDataSet(source, importer::kStructureOnly);
+        t.TableScartati->CopyDataSet(source, importer::kStructureOnly);
+        importer::bind(t.DataSourceDup, t.TableDup);
+        importer::bind(t.DataSourceScartati, t.TableScartati);
     }
 
     void startCaption()
@@ -304,33 +289,33 @@ private:
             t.TabellaFile = true;
             t.DBClient->setIndexFieldNames(QString());
             t.DataSet->setIndexFieldNames(QString());
-            bind(t.DataSource, nullptr);
-            bind(t.DataSourceDup, nullptr);
-            bind(t.DataSourceScartati, nullptr);
+            importer::bind(t.DataSource, nullptr);
+            importer::bind(t.DataSourceDup, nullptr);
+            importer::bind(t.DataSourceScartati, nullptr);
             t.DBClient->LoadFromFile(t.FileTable);
-            t.DataSet->CopyDataSet(*t.DBClient, kAllRows);
+            t.DataSet->CopyDataSet(*t.DBClient, importer::kAllRows);
             if (clientDataSet) {
-                bind(t.DataSource, t.DBClient);
+                importer::bind(t.DataSource, t.DBClient);
             } else {
-                bind(t.DataSource, t.DataSet);
+                importer::bind(t.DataSource, t.DataSet);
                 // DBClient keeps the file's structure, ready for Save.
                 t.DBClient->EmptyDataSet();
             }
-            t.TableDup->CopyDataSet(*t.DBClient, kStructureOnly);
-            t.TableScartati->CopyDataSet(*t.DBClient, kStructureOnly);
+            t.TableDup->CopyDataSet(*t.DBClient, importer::kStructureOnly);
+            t.TableScartati->CopyDataSet(*t.DBClient, importer::kStructureOnly);
             t.FixMemoDisplay(t.TableDup);
             t.FixMemoDisplay(t.TableScartati);
             t.FixMemoDisplay(t.DBClient);
-            bind(t.DataSourceDup, t.TableDup);
-            bind(t.DataSourceScartati, t.TableScartati);
+            importer::bind(t.DataSourceDup, t.TableDup);
+            importer::bind(t.DataSourceScartati, t.TableScartati);
             startCaption();
             return true;
         }
         detach();
         plat::MemTable scratch;
         scratch.LoadFromFile(t.FileTable);
-        t.DataSet->CopyDataSet(scratch, kAllRows);
-        bind(t.DataSource, t.DataSet);
+        t.DataSet->CopyDataSet(scratch, importer::kAllRows);
+        importer::bind(t.DataSource, t.DataSet);
         return true;
     }
 
@@ -350,8 +335,8 @@ private:
     bool openFirebase()
     {
         closeFiles();
-        QStringList fields = t.ConfigFirebase.split(kFirebaseSep);
-        if (t.ConfigFirebase.endsWith(kFirebaseSep))
+        QStringList fields = t.ConfigFirebase.split(importer::kFirebaseSep);
+        if (t.ConfigFirebase.endsWith(importer::kFirebaseSep))
             fields.removeLast();
         const auto field
             = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
@@ -368,7 +353,7 @@ private:
         if (t.OnOpenFBC)
             t.OnOpenFBC(&t, t.DataSet, user, password, apiKey, database, root, depth);
         detach();
-        bind(t.DataSource, t.DataSet);
+        importer::bind(t.DataSource, t.DataSet);
         return true;
     }
 
@@ -383,7 +368,7 @@ private:
                 + QStringLiteral(": ") + plat::ChangeFileExt(t.FileTable, QStringLiteral(".BIN")));
         detach();
         t.DataSet->LoadFromFile(bin);
-        bind(t.DataSource, t.DataSet);
+        importer::bind(t.DataSource, t.DataSet);
         companionsFrom(*t.DataSet);
         startCaption();
         return true;
@@ -396,7 +381,7 @@ private:
             return missingFile();
         detach();
         t.DataSet->LoadFromFile(t.FileTable);
-        bind(t.DataSource, t.DataSet);
+        importer::bind(t.DataSource, t.DataSet);
         if (destinationSide()) {
             t.SalvaFile = true;
             companionsFrom(*t.DataSet);
@@ -415,10 +400,10 @@ private:
         t.XmlToDataset->CheckFieldType = t.AnalizeText;
         t.XmlToDataset->CheckFiledDuplicati = t.TagDuplicati.trimmed();
         t.XmlToDataset->ProcessFileName(t.FileTable);
-        t.DataSet->CopyDataSet(*t.XmlToDataset->GetDataSet(), kAllRows);
+        t.DataSet->CopyDataSet(*t.XmlToDataset->GetDataSet(), importer::kAllRows);
         t.XmlToDataset->CloseXml();
         detach();
-        bind(t.DataSource, t.DataSet);
+        importer::bind(t.DataSource, t.DataSet);
         return true;
     }
 
@@ -433,7 +418,7 @@ private:
         closeFiles();
         detach();
         t.LoadJsonFile(t.FileTable, t.DataSet);
-        bind(t.DataSource, t.DataSet);
+        importer::bind(t.DataSource, t.DataSet);
         return true;
     }
 
@@ -451,7 +436,7 @@ private:
                 t.DataSet->LoadFromFile(bin);
                 t.SalvaFile = true;
                 t.TabellaFile = true;
-                bind(t.DataSource, t.DataSet);
+                importer::bind(t.DataSource, t.DataSet);
                 return true;
             }
         }
@@ -464,7 +449,7 @@ private:
         }
         detach();
         t.CaricaCSVTXT(t.FileTable, t.DataSet);
-        bind(t.DataSource, t.DataSet);
+        importer::bind(t.DataSource, t.DataSet);
         if (check)
             t.CheckRowCount(*t.DataSet);
         return true;
@@ -472,9 +457,9 @@ private:
 
     bool openRemote()
     {
-        bind(t.DataSource, nullptr);
-        bind(t.DataSourceDup, nullptr);
-        bind(t.DataSourceScartati, nullptr);
+        importer::bind(t.DataSource, nullptr);
+        importer::bind(t.DataSourceDup, nullptr);
+        importer::bind(t.DataSourceScartati, nullptr);
         // The structure open reuses the remote table with its paging as it is.
         if (!check || !t.RemoteTable)
             t.RebuildWebTable();
@@ -506,16 +491,16 @@ private:
                 QStringLiteral("Lettura della tabella remota %1 fallita: %2"))
                             .arg(listed, web.LastError()));
         plat::MemTable* table = web.Table();
-        bind(t.DataSource, table);
+        importer::bind(t.DataSource, table);
         // The shown fields are those of the rows just fetched, so the rule is applied once
         // the data source shows them.
         if (t.ImportManager)
             t.ImportManager->CheckHideShowFields();
         if (table && (destinationSide() || table->Active())) {
             if (t.DataSourceScartati) {
-                bind(t.DataSourceScartati, nullptr);
-                t.TableScartati->CopyDataSet(*table, kStructureOnly);
-                bind(t.DataSourceScartati, t.TableScartati);
+                importer::bind(t.DataSourceScartati, nullptr);
+                t.TableScartati->CopyDataSet(*table, importer::kStructureOnly);
+                importer::bind(t.DataSourceScartati, t.TableScartati);
             }
             t.FixMemoDisplay(t.TableDup);
             t.FixMemoDisplay(t.TableScartati);
@@ -528,7 +513,7 @@ private:
     {
         t.DataSet->Close();
         t.DataSet->setIndexFieldNames(QString());
-        bind(t.DataSource, nullptr);
+        importer::bind(t.DataSource, nullptr);
 
         if (destinationSide() && !check) {
             delete t.Query;
@@ -541,20 +526,20 @@ private:
             t.Query->Open(t.OpenStatement(quoted, limit));
             t.Query->setCachedUpdates(false);
             if (t.MasterDriver == QLatin1String("CON")) {
-                t.DataSet->CopyDataSet(*t.Query, kStructureOnly);
-                bind(t.DataSource, t.Query);
+                t.DataSet->CopyDataSet(*t.Query, importer::kStructureOnly);
+                importer::bind(t.DataSource, t.Query);
             } else {
-                t.DataSet->CopyDataSet(*t.Query, kAllRows);
-                bind(t.DataSource, t.DataSet);
+                t.DataSet->CopyDataSet(*t.Query, importer::kAllRows);
+                importer::bind(t.DataSource, t.DataSet);
             }
-            t.TableDup->CopyDataSet(*t.Query, kStructureOnly);
-            t.TableScartati->CopyDataSet(*t.Query, kStructureOnly);
+            t.TableDup->CopyDataSet(*t.Query, importer::kStructureOnly);
+            t.TableScartati->CopyDataSet(*t.Query, importer::kStructureOnly);
             t.FixMemoDisplay(t.TableDup);
             t.FixMemoDisplay(t.TableScartati);
             t.FixMemoDisplay(t.DataSet);
             refreshDatabaseKeys(name);
-            bind(t.DataSourceScartati, t.TableScartati);
-            bind(t.DataSourceDup, t.TableDup);
+            importer::bind(t.DataSourceScartati, t.TableScartati);
+            importer::bind(t.DataSourceDup, t.TableDup);
             startCaption();
             return true;
         }
@@ -569,12 +554,12 @@ private:
         if (quoted.isEmpty())
             return notListed();
         t.Query->Open(t.OpenStatement(quoted, limit));
-        t.DataSet->CopyDataSet(*t.Query, kAllRows);
-        bind(t.DataSource, t.DataSet);
+        t.DataSet->CopyDataSet(*t.Query, importer::kAllRows);
+        importer::bind(t.DataSource, t.DataSet);
         if (t.DataSourceScartati) {
-            bind(t.DataSourceScartati, nullptr);
-            t.TableScartati->CopyDataSet(*t.DataSet, kStructureOnly);
-            bind(t.DataSourceScartati, t.TableScartati);
+            importer::bind(t.DataSourceScartati, nullptr);
+            t.TableScartati->CopyDataSet(*t.DataSet, importer::kStructureOnly);
+            importer::bind(t.DataSourceScartati, t.TableScartati);
         }
         t.FixMemoDisplay(t.TableDup);
         t.FixMemoDisplay(t.TableScartati);
@@ -647,7 +632,7 @@ void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest)
     dest->Close();
     plat::MemTable* rows = converter.GetTable();
     if (rows && rows->Active())
-        dest->CopyDataSet(*rows, kAllRows);
+        dest->CopyDataSet(*rows, importer::kAllRows);
     if (dest->Active())
         dest->First();
 }

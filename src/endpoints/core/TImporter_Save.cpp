@@ -7,6 +7,7 @@
 #include "endpoints/core/ChoiceList.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/DestinationQuery.h"
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
@@ -31,15 +32,6 @@
 
 namespace {
 
-constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
-constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
-
-bool isTaxKind(const QString& k)
-{
-    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
-        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
-}
-
 bool isDelimitedKind(const QString& k)
 {
     return k == QLatin1String("CSV") || k == QLatin1String("TXT") || k == QLatin1String(".TXT");
@@ -48,12 +40,6 @@ bool isDelimitedKind(const QString& k)
 bool isJsonKind(const QString& k)
 {
     return k == QLatin1String("JSON") || k == QLatin1String("CJSON");
-}
-
-void bind(DataSourceLink* link, plat::DataSet* dataSet)
-{
-    if (link)
-        link->setDataSet(dataSet);
 }
 
 TMemoReport* runLog(const TImporter& t)
@@ -154,7 +140,7 @@ bool TImporter::RefreshDestQuery(const QString& table)
     OpenError.clear();
     DataSet->Close();
     DataSet->setIndexFieldNames(QString());
-    bind(DataSource, nullptr);
+    importer::bind(DataSource, nullptr);
     const QString quoted = QuotedTableName(table, false);
     const auto notListed = [&] {
         OpenError = plat::Lang::tr(QStringLiteral("IDS_OPEN_NOTABLE"),
@@ -175,8 +161,8 @@ bool TImporter::RefreshDestQuery(const QString& table)
         if (quoted.isEmpty())
             return notListed();
         Query->Open(QStringLiteral("SELECT * FROM ") + quoted);
-        DataSet->CopyDataSet(*Query, kAllRows);
-        bind(DataSource, DataSet);
+        DataSet->CopyDataSet(*Query, importer::kAllRows);
+        importer::bind(DataSource, DataSet);
         FixMemoDisplay(DataSet);
         Query->Close();
         return true;
@@ -191,11 +177,11 @@ bool TImporter::RefreshDestQuery(const QString& table)
     Query->Open(QStringLiteral("SELECT * FROM ") + quoted);
     Query->setCachedUpdates(false);
     if (MasterDriver == QLatin1String("CON")) {
-        DataSet->CopyDataSet(*Query, kStructureOnly);
-        bind(DataSource, Query);
+        DataSet->CopyDataSet(*Query, importer::kStructureOnly);
+        importer::bind(DataSource, Query);
     } else {
-        DataSet->CopyDataSet(*Query, kAllRows);
-        bind(DataSource, DataSet);
+        DataSet->CopyDataSet(*Query, importer::kAllRows);
+        importer::bind(DataSource, DataSet);
     }
     FixMemoDisplay(DataSet);
     if (ImportManager)
@@ -208,10 +194,10 @@ void TImporter::RefreshLoadDB()
 {
     if (DataSource && DataSource->dataSet())
         DataSource->dataSet()->Close();
-    if (isTaxKind(TipoFile)) {
+    if (importer::isTaxKind(TipoFile)) {
         FileTableName();
         DBClient->LoadFromFile(FileTable);
-        DataSet->CopyDataSet(*DBClient, kAllRows);
+        DataSet->CopyDataSet(*DBClient, importer::kAllRows);
         DBClient->Close();
         FixMemoDisplay(DataSet);
         FixMemoDisplay(DBClient);
@@ -293,7 +279,7 @@ bool TImporter::Save()
             // Firebase rows are written by the run itself.
         } else {
             if (!DBClient->Active())
-                DBClient->CopyDataSet(*DataSet, kStructureOnly);
+                DBClient->CopyDataSet(*DataSet, importer::kStructureOnly);
             CopyDataSet(DataSet, DBClient, true);
             DBClient->SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
         }
@@ -340,7 +326,7 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
                 if (QFileInfo(file).isFile())
                     DBClient->LoadFromFile(file);
                 else
-                    DBClient->CopyDataSet(*DataSet, kStructureOnly);
+                    DBClient->CopyDataSet(*DataSet, importer::kStructureOnly);
             }
             FixMemoDisplay(DBClient);
             DBClient->EmptyDataSet();
@@ -348,7 +334,7 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
             DBClient->SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
         };
 
-        if (isTaxKind(TipoFile)) {
+        if (importer::isTaxKind(TipoFile)) {
             saveThroughClient();
         } else if (TipoFile == QLatin1String("BIN")) {
             const QString file = fileOfTable();

@@ -7,6 +7,7 @@
 // that lands inside a string literal of the statement is escaped as a literal, so that a
 // value such as O'Neil cannot end the literal early and turn the rest into SQL.
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 const QString kRemoteKind = QStringLiteral("QVREST");
-const QString kDatabaseClass = QStringLiteral("CON");
 
 // A caption restored whole from a settings line keeps the line's other fields behind
 // U+0004; only the caption in front names the kind.
@@ -39,7 +39,7 @@ plat::SqlSyntax syntaxOf(const TImporter& imp)
 {
     if (imp.TipoFile == kRemoteKind)
         return plat::SqlSyntax {};
-    if (imp.MasterDriver == kDatabaseClass)
+    if (imp.MasterDriver == importer::kDatabaseClass)
         return plat::sqlSyntaxOf(imp.DriverID);
     return plat::sqlSyntaxOf(plat::DriverKind::SQLite);
 }
@@ -161,7 +161,7 @@ QString TImporter::FixTableName(const QString& name) const
         return name;
     }
     const plat::SqlSyntax syntax = syntaxOf(*this);
-    if (MasterDriver == kDatabaseClass) {
+    if (MasterDriver == importer::kDatabaseClass) {
         // A dot separates schema and table here, so only the parts with a blank need quotes.
         QStringList parts = plat::splitQualifiedName(syntax, name);
         bool changed = false;

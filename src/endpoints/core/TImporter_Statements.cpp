@@ -7,6 +7,7 @@
 // never SQL text. Table names reach them only quoted as names.
 
 #include "endpoints/core/DestinationQuery.h"
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-const QString kDatabaseClass = QStringLiteral("CON");
-
 // The name local SQL registers a table under: cleaned from the upper-cased table name.
 QString localName(const QString& table)
 {
@@ -43,7 +42,7 @@ plat::SqlSyntax sqliteSyntax()
 // The lexical rules of the statements of an endpoint.
 plat::SqlSyntax statementSyntax(const TImporter& imp)
 {
-    if (imp.MasterDriver == kDatabaseClass)
+    if (imp.MasterDriver == importer::kDatabaseClass)
         return plat::sqlSyntaxOf(imp.Connection ? imp.Connection->DriverName() : imp.DriverID);
     return sqliteSyntax();
 }
@@ -110,7 +109,7 @@ bool namesTable(const QString& sql, const QString& name, const plat::SqlSyntax& 
 
 QString TImporter::SqlName() const
 {
-    if (TipoFile == QLatin1String("QVREST") || MasterDriver == kDatabaseClass)
+    if (TipoFile == QLatin1String("QVREST") || MasterDriver == importer::kDatabaseClass)
         return TableName;
     return localName(TableName);
 }
@@ -119,7 +118,7 @@ QString TImporter::SqlTableName(const QString& table) const
 {
     if (TipoFile == QLatin1String("QVREST"))
         return FixTableName(table);
-    if (MasterDriver != kDatabaseClass)
+    if (MasterDriver != importer::kDatabaseClass)
         return plat::quoteIdentifier(sqliteSyntax(), table);
     const QString listed = QuotedTableName(table, true);
     if (!listed.isEmpty())
@@ -136,7 +135,7 @@ QString TImporter::SqlTableName(const QString& table) const
 
 bool TImporter::HasLocalEngine() const
 {
-    return MasterDriver != kDatabaseClass && MasterDriver != QLatin1String("QVREST");
+    return MasterDriver != importer::kDatabaseClass && MasterDriver != QLatin1String("QVREST");
 }
 
 QString TImporter::BindVariables(const QString& sql, QVariantMap& params) const
@@ -219,7 +218,7 @@ void TImporter::RelaseLocalSQL()
 
 int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params, bool reloadDataSet)
 {
-    if (MasterDriver == kDatabaseClass) {
+    if (MasterDriver == importer::kDatabaseClass) {
         if (!Connection || !Connection->Connected())
             throw plat::DatabaseError(
                 QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
@@ -297,7 +296,7 @@ int TImporter::ExecuteLocalSQL(const QString& sql, const QVariantMap& params)
 {
     QVariantMap bound = params;
     const QString statement = BindVariables(sql, bound);
-    if (MasterDriver == kDatabaseClass) {
+    if (MasterDriver == importer::kDatabaseClass) {
         try {
             return ExecuteQuery(statement, bound, true);
         } catch (const plat::Error& e) {

@@ -6,6 +6,7 @@
 // wide strings of CVSFieldSize (string mode). No intermediate file is written. What the
 // reading repaired or left out is told in the run log with its line.
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TextBlockRecord.h"
@@ -41,27 +42,9 @@
 
 namespace {
 
-constexpr QChar kBel = QChar(0x0007);
-
-void logLine(const TImporter& imp, const QString& line, bool flush = true)
-{
-    if (imp.ImportManager)
-        if (TMemoReport* memo = imp.ImportManager->GetMemoInfo())
-            memo->AddR(line, flush);
-}
-
 QString e74(const QString& message)
 {
     return QStringLiteral("[E74] Error:") + message;
-}
-
-bool delimiterActive(const QString& d)
-{
-    return !d.isEmpty() && d != QString(kBel);
-}
-bool filterActive(const QString& f)
-{
-    return !f.isEmpty() && f.at(0) != kBel;
 }
 
 bool containsBytes(const char* p, qsizetype n, const QByteArray& what)
@@ -422,7 +405,7 @@ void loadScript(TImporter& imp, const plat::TextFileBytes& src, plat::MemTable& 
     dest.EndBulkAppend();
     pulse.finish(100);
     if (cut)
-        logLine(imp,
+        importer::logLine(imp,
             e74(QStringLiteral("%1 lines longer than %2 characters were cut (the first: line %3)")
                     .arg(cut)
                     .arg(kWidth)
@@ -453,26 +436,26 @@ void logProblems(
         const QString line = QString::number(p.line);
         switch (p.kind) {
         case TextProblem::UnclosedQuote:
-            logLine(imp,
+            importer::logLine(imp,
                 e74(QStringLiteral(
                     "%1 line %2: a quoted value is not closed; it ends with its line")
                         .arg(fileName, line)));
             break;
         case TextProblem::TextAfterQuote:
-            logLine(imp,
+            importer::logLine(imp,
                 e74(QStringLiteral("%1 line %2: the text after the closing quote of field %3 is "
                                    "kept in the value: %4")
                         .arg(fileName, line, QString::number(p.column + 1), quotedLine(p.text))));
             break;
         case TextProblem::QuotedLineBreak:
-            logLine(imp,
+            importer::logLine(imp,
                 e74(QStringLiteral("%1 line %2: a quoted value holds line ends; lines %2 to %3 "
                                    "are one record: %4")
                         .arg(fileName, line, QString::number(p.line + p.lineCount - 1),
                             quotedLine(p.text))));
             break;
         case TextProblem::NoSeparator:
-            logLine(imp,
+            importer::logLine(imp,
                 e74(QStringLiteral("%1 line %2: the line holds no separator and is not loaded: %3")
                         .arg(fileName, line, quotedLine(p.text))));
             break;
@@ -483,7 +466,7 @@ void logProblems(
     auto more = [&](TextProblem::Kind kind, const char* what) {
         const qint64 n = problems.count(kind);
         if (n > TextProblems::kKeptPerKind)
-            logLine(imp,
+            importer::logLine(imp,
                 e74(QStringLiteral("%1: %2 lines in all %3 (the first: line %4)")
                         .arg(fileName, QString::number(n), QLatin1String(what),
                             QString::number(problems.firstLine(kind)))));
@@ -493,24 +476,24 @@ void logProblems(
     more(TextProblem::QuotedLineBreak, "begin a quoted value that holds line ends");
     more(TextProblem::NoSeparator, "hold no separator and are not loaded");
     if (const qint64 n = problems.count(TextProblem::NulRemoved))
-        logLine(imp,
+        importer::logLine(imp,
             e74(QStringLiteral("%1: %2 NUL characters removed (the first: line %3)")
                     .arg(fileName, QString::number(n),
                         QString::number(problems.firstLine(TextProblem::NulRemoved)))));
     if (const qint64 n = problems.count(TextProblem::LegacyLine))
-        logLine(imp,
+        importer::logLine(imp,
             e74(QStringLiteral(
                 "%1: not valid UTF-8 from line %2: %3 lines are read as Windows-1252")
                     .arg(fileName, QString::number(problems.firstLine(TextProblem::LegacyLine)),
                         QString::number(n))));
     if (const qint64 n = problems.count(TextProblem::ExtraFields))
-        logLine(imp,
+        importer::logLine(imp,
             e74(QStringLiteral("%1: %2 lines have more than %3 fields; the extra fields are "
                                "not loaded (the first: line %4)")
                     .arg(fileName, QString::number(n), QString::number(nColumns),
                         QString::number(problems.firstLine(TextProblem::ExtraFields)))));
     if (const qint64 n = problems.count(TextProblem::RepairCut))
-        logLine(imp,
+        importer::logLine(imp,
             e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
                     .arg(fileName, QString::number(n),
                         QString::number(problems.firstLine(TextProblem::RepairCut)))));
@@ -526,14 +509,14 @@ public:
         : m_imp(imp)
         , m_fileName(std::move(fileName))
         , m_src(src)
-        , m_delimited(delimiterActive(imp.CSVTextDelimitaror))
+        , m_delimited(importer::delimiterActive(imp.CSVTextDelimitaror))
         , m_sep(imp.CSVSeparator.isEmpty() ? QByteArray(1, '\0')
                                            : QString(imp.CSVSeparator.at(0)).toUtf8())
         , m_quote(m_delimited ? QString(imp.CSVTextDelimitaror.at(0)).toUtf8() : QByteArray())
         , m_scan(m_sep, m_quote)
         , m_lineScan(m_sep, m_quote)
         , m_sepText(imp.CSVSeparator.toUtf8())
-        , m_filtering(filterActive(imp.CSVTextFilter))
+        , m_filtering(importer::filterActive(imp.CSVTextFilter))
         , m_filterText(imp.CSVTextFilter.toUtf8())
         , m_delimFilter((imp.CSVTextDelimitaror + imp.CSVTextFilter).toUtf8())
         , m_pulse(imp.ProgressBar)
@@ -907,7 +890,7 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
 void DelimitedLoad::logCutValues() const
 {
     if (m_cutValues)
-        logLine(m_imp,
+        importer::logLine(m_imp,
             e74(QStringLiteral("%1: %2 values longer than %3 characters were cut")
                     .arg(m_fileName)
                     .arg(m_cutValues)
@@ -1043,7 +1026,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {
-            logLine(*this, e.message());
+            importer::logLine(*this, e.message());
             throw plat::Abort();
         }
         return;
@@ -1066,7 +1049,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {
-            logLine(*this, e.message());
+            importer::logLine(*this, e.message());
             throw plat::Abort();
         }
         m_textBlocks = std::move(blocks);
@@ -1088,7 +1071,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
     } catch (const plat::Abort&) {
         throw;
     } catch (const plat::Error& e) {
-        logLine(*this, e.message());
+        importer::logLine(*this, e.message());
         throw plat::Abort();
     }
 }

@@ -2,6 +2,7 @@
 // normalisation and repair of a line, the header's names, the batch-move error handler and
 // the scratch-file name.
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/sys/Folders.h"
@@ -12,35 +13,13 @@
 #include <QRandomGenerator>
 #include <QTime>
 
-namespace {
-
-constexpr QChar kBel = QChar(0x0007);
-
-bool delimiterActive(const QString& d)
-{
-    return !d.isEmpty() && d != QString(kBel);
-}
-bool filterActive(const QString& f)
-{
-    return !f.isEmpty() && f.at(0) != kBel;
-}
-
-void logLine(const TImporter& imp, const QString& line)
-{
-    if (imp.ImportManager)
-        if (TMemoReport* memo = imp.ImportManager->GetMemoInfo())
-            memo->AddR(line, true);
-}
-
-} // namespace
-
 bool TImporter::CheckLine(const QString& line, int nKept) const
 {
     const bool hasSeparator = line.contains(CSVSeparator);
     if (hasSeparator && CSVWithFieldNames && nKept == 0)
         return true;
     bool rejected = false;
-    if (filterActive(CSVTextFilter)) {
+    if (importer::filterActive(CSVTextFilter)) {
         if (CSVFiltroInizio)
             rejected = !line.startsWith(CSVTextFilter)
                 && !line.startsWith(CSVTextDelimitaror + CSVTextFilter);
@@ -67,7 +46,7 @@ int TImporter::ContaSeparatori(const QString& line) const
 
 QString TImporter::formatCSV(const QString& line) const
 {
-    const bool delimited = delimiterActive(CSVTextDelimitaror);
+    const bool delimited = importer::delimiterActive(CSVTextDelimitaror);
     const QChar quote = delimited ? CSVTextDelimitaror.at(0) : QChar(0);
     const QChar sep = CSVSeparator.isEmpty() ? QChar(0) : CSVSeparator.at(0);
     QStringList fields;
@@ -121,7 +100,7 @@ QString TImporter::formatCSV(const QString& line) const
 
 int TImporter::CoreggiRigaSepCSV(QString& line, int expected) const
 {
-    const bool delimited = delimiterActive(CSVTextDelimitaror);
+    const bool delimited = importer::delimiterActive(CSVTextDelimitaror);
     const QChar quote = delimited ? CSVTextDelimitaror.at(0) : QChar(0);
     const QChar sep = CSVSeparator.isEmpty() ? QChar(0) : CSVSeparator.at(0);
     bool inside = false;
@@ -217,8 +196,8 @@ bool TImporter::FDBatchMove1Error(plat::BatchMove& Sender, qint64 rowNo, const Q
 {
     Q_UNUSED(Sender);
     Q_UNUSED(rowNo);
-    logLine(*this, QStringLiteral("[E74] Error:") + message);
-    logLine(*this, QStringLiteral("Disable analyze file"));
+    importer::logLine(*this, QStringLiteral("[E74] Error:") + message);
+    importer::logLine(*this, QStringLiteral("Disable analyze file"));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // first.
 
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/UiPulse.h"
@@ -22,8 +23,6 @@
 #include <QIODevice>
 
 namespace {
-
-constexpr QChar kBel = QChar(0x0007);
 
 enum class Enclose { Always, WhenNeeded, Never };
 
@@ -174,9 +173,8 @@ void TImporter::ExportToCSV(const QString& FileName, plat::DataSet* dataSet)
             return;
     }
     const QChar sep = CSVSeparator.isEmpty() ? QChar() : CSVSeparator.at(0);
-    const QChar delim = !CSVTextDelimitaror.isEmpty() && CSVTextDelimitaror != QString(kBel)
-        ? CSVTextDelimitaror.at(0)
-        : QChar();
+    const QChar delim
+        = importer::delimiterActive(CSVTextDelimitaror) ? CSVTextDelimitaror.at(0) : QChar();
     try {
         plat::DataSet* ds = dataSet ? dataSet : (DataSource ? DataSource->dataSet() : nullptr);
         if (!ds)

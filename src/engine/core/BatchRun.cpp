@@ -33,6 +33,7 @@
 #include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -48,9 +49,6 @@
 #include <climits>
 
 namespace {
-
-const QChar kSep(0x0004);
-const QChar kKeySep(0x0001);
 
 using runtext::txt;
 
@@ -166,10 +164,8 @@ QString keyList(const QString& token)
 {
     if (token == QStringLiteral("~"))
         return QString();
-    return plat::tokens(token, kKeySep).join(QLatin1Char(';'));
+    return plat::tokens(token, plat::marks::EmptyMark).join(QLatin1Char(';'));
 }
-
-const QChar kJoin(0x0005);
 
 QVariant current(const plat::Field* f)
 {
@@ -261,7 +257,7 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
     if (!anyValue)
         return no(QStringLiteral("no value rule"));
     if (key) {
-        const QStringList t = plat::tokens(key->Parametri, kSep);
+        const QStringList t = plat::tokens(key->Parametri, plat::marks::TokenEnd);
         if (keyList(t.value(1)).isEmpty())
             return no(QStringLiteral("key update without destination keys"));
         // The batch move walks the origin and finds each record's counterpart: the record
@@ -342,7 +338,7 @@ void BatchRun::run()
     m_destKeyFields.clear();
     m_changeCheckFields.clear();
     if (m_keyRule) {
-        const QStringList t = plat::tokens(m_keyRule->Parametri, kSep);
+        const QStringList t = plat::tokens(m_keyRule->Parametri, plat::marks::TokenEnd);
         update = true;
         m_originKeyFields = keyList(t.value(0));
         m_destKeyFields = keyList(t.value(1));
@@ -971,7 +967,7 @@ int BatchRun::setRules(plat::BatchMove* bm, bool update)
         case 30:
         case 40:
         case 56: {
-            const int side = plat::tokenAt(r.Parametri, kSep, 1).trimmed().toInt();
+            const int side = plat::tokenAt(r.Parametri, plat::marks::TokenEnd, 1).trimmed().toInt();
             OtherRules& entry = (side == 1 ? m_destSubRules : m_orgSubRules)[r.Origine];
             if (entry.Numbers.empty())
                 entry.Tipo = r.Tipo;
@@ -1012,7 +1008,7 @@ void BatchRun::addSingleItem(int position, int number, plat::BatchMove* bm, cons
     item->RuleKind = 1;
     item->UpdateProject = update;
     item->Parameters = parametri;
-    const QStringList tok = plat::tokens(parametri, kJoin);
+    const QStringList tok = plat::tokens(parametri, plat::marks::JoinMark);
     auto flag = [&](int n) { return tok.size() >= n && plat::tokenFlag(tok[n - 1]); };
     item->FormatText = tok.isEmpty() || tok[0] == QLatin1String("0") ? QString() : tok[0];
     item->TrimValue = flag(2);
@@ -1020,21 +1016,21 @@ void BatchRun::addSingleItem(int position, int number, plat::BatchMove* bm, cons
     item->IgnoreInUpdate = flag(5);
     item->AppendValue = flag(6);
     item->PrependValue = flag(7);
-    const qsizetype mark = destinazione.indexOf(kJoin);
+    const qsizetype mark = destinazione.indexOf(plat::marks::JoinMark);
     item->DestinationFieldName = mark < 0 ? destinazione : destinazione.left(mark);
 
     QString o = origine;
-    const qsizetype first = o.indexOf(kJoin);
+    const qsizetype first = o.indexOf(plat::marks::JoinMark);
     if (first >= 0 && first == o.size() - 1)
         o.chop(1);
-    item->MultiField = o.contains(kJoin);
+    item->MultiField = o.contains(plat::marks::JoinMark);
     if (!item->MultiField) {
         item->SourceFieldName = o;
         return;
     }
     auto names = std::make_unique<QStringList>();
     plat::DataSet* org = m_records.orgDs;
-    for (const QString& part : o.split(kJoin)) {
+    for (const QString& part : o.split(plat::marks::JoinMark)) {
         if (item->FormatText == QLatin1String(" ") && !(org && org->FindField(part)))
             item->JoinText = part;
         else
@@ -1050,7 +1046,7 @@ void BatchRun::addFixedItem(int position, int number, plat::BatchMove* bm,
     auto* item = new TFDBatchMoveMappingItemQV(*bm);
     // The fixed-value writer decides what is stored; the constant is only a start value
     // (never parsed as an expression, so a variable's text cannot change anything).
-    QString value = plat::tokenAt(parametri, kSep, 1);
+    QString value = plat::tokenAt(parametri, plat::marks::TokenEnd, 1);
     value.replace(QLatin1Char('\''), QStringLiteral("''"));
     item->SourceExpression = QLatin1Char('\'') + value + QLatin1Char('\'');
     item->DestinationFieldName = destinazione;

@@ -3,6 +3,7 @@
 
 #include "engine/core/SerieText.h"
 
+#include "engine/core/EngineShared.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/TextMarks.h"
 
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr QChar Blank = QLatin1Char(' ');
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
 
 QChar decimalMark(const QString& separator)
 {
@@ -30,12 +26,12 @@ std::vector<QString> numberRuns(const QString& text, const QString& separator, i
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
-        if (!isDigit(text[i])) {
+        if (!engine::isDigit(text[i])) {
             ++i;
             continue;
         }
         const int start = i;
-        while (i < n && (isDigit(text[i]) || text[i] == mark))
+        while (i < n && (engine::isDigit(text[i]) || text[i] == mark))
             ++i;
         runs.push_back(text.mid(start, i - start));
         if (wanted > 0 && int(runs.size()) >= wanted)
@@ -141,7 +137,7 @@ QString GetSerieChar(const QString& text, int length, const QString& mustContain
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
-        if (isDigit(text[i]) || text[i] == Blank) {
+        if (engine::isDigit(text[i]) || text[i] == Blank) {
             ++i;
             continue;
         }
@@ -176,7 +172,7 @@ QString GetSerieCharNum(const QString& text, int length, int ordinal, int compos
             continue;
         int numeric = 0;
         for (QChar c : word)
-            if (isDigit(c) || c == mark)
+            if (engine::isDigit(c) || c == mark)
                 ++numeric;
         bool ok = true;
         switch (composition) {
@@ -217,7 +213,7 @@ QString DeleteSerieCharNum(const QString& text, int length, int ordinal, int com
         const QString word = text.mid(list[w].start, list[w].length);
         int digits = 0;
         for (QChar c : word)
-            if (isDigit(c))
+            if (engine::isDigit(c))
                 ++digits;
         bool ok = true;
         if (composition == 0)
@@ -243,10 +239,10 @@ QString Delete1SerieNumeri(const QString& text)
 {
     int i = 0;
     const int n = int(text.size());
-    while (i < n && !isDigit(text[i]))
+    while (i < n && !engine::isDigit(text[i]))
         ++i;
     int end = i;
-    while (end < n && isDigit(text[end]))
+    while (end < n && engine::isDigit(text[end]))
         ++end;
     QString out = text;
     out.remove(i, end - i);
@@ -261,11 +257,11 @@ QString Get1Serie1Car(int ordinal, const QString& text, const QString& skipped)
     const int n = int(text.size());
     int count = 0;
     while (i < n) {
-        if (!isDigit(text[i])) {
+        if (!engine::isDigit(text[i])) {
             ++i;
             continue;
         }
-        while (i < n && isDigit(text[i]))
+        while (i < n && engine::isDigit(text[i]))
             ++i;
         if (++count == ordinal)
             break;
@@ -287,10 +283,10 @@ QString GetString(const QString& text)
 {
     int i = 0;
     const int n = int(text.size());
-    while (i < n && (isDigit(text[i]) || text[i] == Blank))
+    while (i < n && (engine::isDigit(text[i]) || text[i] == Blank))
         ++i;
     int end = i;
-    while (end < n && !isDigit(text[end]) && text[end] != Blank)
+    while (end < n && !engine::isDigit(text[end]) && text[end] != Blank)
         ++end;
     return text.mid(i, end - i);
 }
@@ -326,7 +322,7 @@ QString GetStringNumber(const QString& text)
 {
     int i = 0;
     const int n = int(text.size());
-    while (i < n && (isDigit(text[i]) || text[i] == Blank))
+    while (i < n && (engine::isDigit(text[i]) || text[i] == Blank))
         ++i;
     int end = i;
     while (end < n && text[end] != Blank)

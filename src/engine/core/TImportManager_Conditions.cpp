@@ -1,6 +1,7 @@
 // The condition tests of the content rule: whether the current value of one field meets one
 // condition, by the field's kind of data.
 
+#include "engine/core/EngineShared.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
@@ -23,15 +24,10 @@ namespace {
 
 const QString kNone = QString(plat::marks::EmptyMark);
 
-bool isDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
 // "~" and a digit: a condition code.
 bool isCode(const QString& cond)
 {
-    return cond.size() >= 2 && cond[0] == QLatin1Char('~') && isDigit(cond[1]);
+    return cond.size() >= 2 && cond[0] == QLatin1Char('~') && engine::isDigit(cond[1]);
 }
 
 // Removes the "~" from the caller's text and reads the code; a rest that is no whole number
@@ -44,17 +40,18 @@ int readCode(QString& cond)
 
 bool digitsOnly(const QString& t)
 {
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), isDigit);
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), engine::isDigit);
 }
 
 bool noDigit(const QString& t)
 {
-    return !t.isEmpty() && std::none_of(t.begin(), t.end(), isDigit);
+    return !t.isEmpty() && std::none_of(t.begin(), t.end(), engine::isDigit);
 }
 
 bool digitsAndOthers(const QString& t)
 {
-    return std::any_of(t.begin(), t.end(), isDigit) && !std::all_of(t.begin(), t.end(), isDigit);
+    return std::any_of(t.begin(), t.end(), engine::isDigit)
+        && !std::all_of(t.begin(), t.end(), engine::isDigit);
 }
 
 bool occurs(const QString& t, const QString& op)

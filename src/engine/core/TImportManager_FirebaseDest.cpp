@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr QChar kSep = plat::marks::TokenEnd;
-
 QString settingValue(const QStringList& fields, int index)
 {
     const QString v = fields.value(index);
@@ -42,7 +40,7 @@ bool TImportManager::ReadConfigFirebase(const QString& config)
         WaitAllThreads();
 
     // Fields by position: an empty key leaves the URL where it is instead of moving it up.
-    QStringList fields = config.split(kSep);
+    QStringList fields = config.split(plat::marks::TokenEnd);
     if (!fields.isEmpty() && fields.last().isEmpty())
         fields.removeLast();
     if (fields.size() > 0)

@@ -1,6 +1,7 @@
 // Type names, destination references and the formatting of one or several names into the
 // text of a destination field.
 
+#include "engine/core/EngineShared.h"
 #include "engine/core/FormatSlot.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/TypeConversion.h"
@@ -21,11 +22,6 @@
 using plat::Field;
 
 namespace {
-
-[[noreturn]] void fieldNotFound(const QString& name)
-{
-    throw plat::DataSetError(QStringLiteral("Field '%1' not found").arg(name), name);
-}
 
 // The text a value contributes when no format is given.
 QString valueText(const QVariant& v, const plat::FormatSettings& program)
@@ -107,7 +103,7 @@ QString RuleWriter::FormatSlots(const QString& format, const std::vector<FormatS
             continue;
         }
         if (!slot.field)
-            fieldNotFound(slot.text);
+            engine::fieldNotFound(slot.text);
         const Field& f = *slot.field;
         const bool fromDest = slot.kind == FormatSlot::DestField;
         switch (pm.GetTipoCampo(f)) {

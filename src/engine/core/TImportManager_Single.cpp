@@ -1,6 +1,7 @@
 // The field-copy rule (kind 1): a value from a field of the origin record, from another field
 // of the destination record, or several names joined, into a destination field.
 
+#include "engine/core/EngineShared.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TypeConversion.h"
@@ -18,17 +19,10 @@ using plat::Field;
 
 namespace {
 
-constexpr QChar kJoin = plat::marks::JoinMark;
-
-[[noreturn]] void fieldNotFound(const QString& name)
-{
-    throw plat::DataSetError(QStringLiteral("Field '%1' not found").arg(name), name);
-}
-
 Field& need(Field* f, const QString& name)
 {
     if (!f)
-        fieldNotFound(name);
+        engine::fieldNotFound(name);
     return *f;
 }
 
@@ -64,7 +58,7 @@ SingleFieldRule RuleWriter::PrepareRegolaSingle(const QString& origine, const QS
     r.after = options.append;
     r.before = options.prepend;
 
-    const qsizetype mark = destinazione.indexOf(kJoin);
+    const qsizetype mark = destinazione.indexOf(plat::marks::JoinMark);
     r.destName = mark < 0 ? destinazione : destinazione.left(mark);
     if (mark >= 0 && mark + 1 < destinazione.size() && destinazione[mark + 1] == QLatin1Char('1'))
         r.after = true;
@@ -72,13 +66,13 @@ SingleFieldRule RuleWriter::PrepareRegolaSingle(const QString& origine, const QS
 
     // A single field written with its closing mark is still a single field.
     QString o = origine;
-    const qsizetype first = o.indexOf(kJoin);
+    const qsizetype first = o.indexOf(plat::marks::JoinMark);
     if (first >= 0 && first == o.size() - 1)
         o.chop(1);
 
-    if (o.contains(kJoin)) {
+    if (o.contains(plat::marks::JoinMark)) {
         r.joined = true;
-        r.parts = ResolveFormatSlots(plat::tokens(o, kJoin), org, dest);
+        r.parts = ResolveFormatSlots(plat::tokens(o, plat::marks::JoinMark), org, dest);
         return r;
     }
     QString name = o;
@@ -106,7 +100,7 @@ bool shouldWrite(const SingleFieldRule& r)
         return true;
     if (r.swap) {
         if (r.joined)
-            fieldNotFound(r.origine);
+            engine::fieldNotFound(r.origine);
         const Field& of = need(r.swapTarget, r.source->FieldName());
         return of.IsNull() || of.AsString().isEmpty();
     }

@@ -8,6 +8,7 @@
 #include "project/core/TextRuleParams.h"
 
 #include "endpoints/core/TImporter.h"
+#include "engine/core/EngineShared.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
@@ -42,11 +43,6 @@ QString capitalised(const QString& s)
     return out;
 }
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // The number part of a formatted text: digits, the sign, the decimal separator and an
 // exponent; literal text of the format (a currency sign, a unit) goes.
 QString numberPart(const QString& text, QChar decimal)
@@ -54,13 +50,13 @@ QString numberPart(const QString& text, QChar decimal)
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (isDigit(c) || c == decimal
+        if (engine::isDigit(c) || c == decimal
             || ((c == QLatin1Char('-') || c == QLatin1Char('+'))
                 && (out.isEmpty() || out.back() == QLatin1Char('E'))))
             out += c;
         else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && !out.isEmpty()
-            && isDigit(out.back()) && i + 1 < text.size()
-            && (isDigit(text[i + 1]) || text[i + 1] == QLatin1Char('-')
+            && engine::isDigit(out.back()) && i + 1 < text.size()
+            && (engine::isDigit(text[i + 1]) || text[i + 1] == QLatin1Char('-')
                 || text[i + 1] == QLatin1Char('+')))
             out += QLatin1Char('E');
     }

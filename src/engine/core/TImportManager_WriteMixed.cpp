@@ -2,6 +2,7 @@
 // passed through one of seventeen extractions, cleaned and written; and the item counting
 // of its options 15 and 16.
 
+#include "engine/core/EngineShared.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
@@ -19,12 +20,6 @@
 namespace wr = writerrecord;
 
 namespace {
-
-QString reversed(QString s)
-{
-    std::reverse(s.begin(), s.end());
-    return s;
-}
 
 QStringList items(const QString& text, const QString& separators)
 {
@@ -118,7 +113,7 @@ QString RuleWriter::WriteRegolaTestoMisto(
         = useDest ? dest->FieldByName(destField) : wr::origin(*this)->FieldByName(origine);
     QString s = source->IsNull() ? QString() : source->AsString();
     if (fromEnd)
-        s = reversed(s);
+        s = engine::reversed(s);
     if (!marker.isEmpty()) {
         const qsizetype p = s.indexOf(marker);
         if (p < 0)
@@ -184,7 +179,7 @@ QString RuleWriter::WriteRegolaTestoMisto(
         break;
     }
     if (fromEnd)
-        r = reversed(r);
+        r = engine::reversed(r);
     if (!cleaning.isEmpty())
         while (r.contains(cleaning))
             r.remove(r.indexOf(cleaning), cleaning.size());

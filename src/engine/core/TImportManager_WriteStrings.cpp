@@ -2,6 +2,7 @@
 // between two texts (30), add and pad (40), and their variants on a located lookup record
 // (27, 28, 29, 31).
 
+#include "engine/core/EngineShared.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
@@ -95,13 +96,6 @@ qsizetype lastDigit(const QString& s)
         if (s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
             return i;
     return -1;
-}
-
-QString reversed(const QString& s)
-{
-    QString r = s;
-    std::reverse(r.begin(), r.end());
-    return r;
 }
 
 // Cut before the first occurrence of cut; true when it occurs.
@@ -232,7 +226,7 @@ void RuleWriter::WriteDeleteStringOrigine(
         const QString& after = p.after;
         const bool firstOnly = p.firstSeriesOnly;
         if (fromEnd)
-            value = reversed(value);
+            value = engine::reversed(value);
         if (!after.isEmpty()) {
             const qsizetype p = value.indexOf(after);
             if (p >= 0) {
@@ -244,7 +238,7 @@ void RuleWriter::WriteDeleteStringOrigine(
         value = DeleteSerieCharNum(value, n, serie, option - 4, deleted, firstOnly);
         changed = changed || deleted;
         if (fromEnd)
-            value = reversed(value);
+            value = engine::reversed(value);
         break;
     }
     default:

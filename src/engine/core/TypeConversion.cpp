@@ -1,6 +1,7 @@
 #include "engine/core/TypeConversion.h"
 
 #include "endpoints/core/ProjectLink.h"
+#include "engine/core/EngineShared.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/DateTimeUtils.h"
@@ -15,11 +16,6 @@ using plat::FieldType;
 using plat::FormatSettings;
 
 namespace {
-
-bool isDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
 
 constexpr double kMsPerDay = 86400000.0;
 
@@ -63,7 +59,7 @@ QString TypeConversion::FixFloatString(const QString& text, const FormatSettings
     bool negative = false;
     bool digitSeen = false;
     for (const QChar c : text) {
-        if (isDigit(c)) {
+        if (engine::isDigit(c)) {
             digitSeen = true;
             out += c;
         } else if (c == fs.decimalSeparator) {
@@ -86,7 +82,7 @@ TypeConversion::NumberText TypeConversion::ReadNumber(
         value = 0;
         return NumberText::Empty;
     }
-    if (std::none_of(text.begin(), text.end(), isDigit))
+    if (std::none_of(text.begin(), text.end(), engine::isDigit))
         return NumberText::NotANumber;
     double v = 0;
     if (!plat::TryStrToFloat(FixFloatString(text, fs), v, fs))
@@ -105,7 +101,7 @@ bool TypeConversion::CheckNumber(const QString& text, const FormatSettings& fs)
     }
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!isDigit(c) && c != QLatin1Char(',') && c != QLatin1Char('.')
+        if (!engine::isDigit(c) && c != QLatin1Char(',') && c != QLatin1Char('.')
             && c != fs.decimalSeparator)
             return false;
     }
@@ -149,7 +145,7 @@ bool TypeConversion::TryStrToDateE(const QString& text, double& value, const For
                 return false;
             int v = 0;
             for (int i = start; i < start + length; ++i) {
-                if (!isDigit(text[i]))
+                if (!engine::isDigit(text[i]))
                     return false;
                 v = v * 10 + (text[i].unicode() - '0');
             }

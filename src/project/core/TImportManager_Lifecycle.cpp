@@ -7,7 +7,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/FieldList.h"
 #include "project/core/RuleListModel.h"
@@ -19,11 +19,6 @@
 #include <QVariant>
 
 namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const QString kProjectFilter = QStringLiteral("File progetto tessiro|*.tsp;*.TSP");
 
@@ -42,11 +37,11 @@ bool TImportManager::AskSaveProject(bool longForm)
         return true;
     if (m_stato != spNew && m_stato != spModified)
         return true;
-    QString text = txt("IDS_IM12", "Salvare progetto");
+    QString text = plat::txt("IDS_IM12", "Salvare progetto");
     if (longForm)
         text += QLatin1Char(' ') + m_projectFileName + QLatin1Char('?');
     const plat::Ui::Answer answer = plat::Ui::instance().confirmCancel(
-        text, plat::Ui::Answer::Cancel, txt("IDS_IM3", "Conferma"));
+        text, plat::Ui::Answer::Cancel, plat::txt("IDS_IM3", "Conferma"));
     if (answer == plat::Ui::Answer::Cancel)
         return false;
     if (answer == plat::Ui::Answer::No)
@@ -63,8 +58,9 @@ bool TImportManager::NewProject(const QString& firstPhase)
     CreateProjectTables();
     QString name = firstPhase;
     if (name.isEmpty()) {
-        const std::optional<QString> answer = plat::Ui::instance().inputText(txt("IDS_IM2", "Nome"),
-            QStringLiteral("Phase1"), txt("IDS_IM1", "Nome fase importazione"));
+        const std::optional<QString> answer
+            = plat::Ui::instance().inputText(plat::txt("IDS_IM2", "Nome"), QStringLiteral("Phase1"),
+                plat::txt("IDS_IM1", "Nome fase importazione"));
         if (!answer || answer->trimmed().isEmpty())
             return false;
         name = *answer;
@@ -105,7 +101,7 @@ bool TImportManager::NewProject(const QString& firstPhase)
     RefreshFieldLists();
     m_isProjectAnalisi = false;
     IndexRegole = 0;
-    ApplicationTitle = txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
     if (OnTitleChange)
         OnTitleChange(this);
     SetStato(spNew);
@@ -144,7 +140,7 @@ bool TImportManager::Explora(bool editable)
     ClearRegole();
     RefreshFieldLists();
     IndexRegole = 0;
-    ApplicationTitle = txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
     if (OnTitleChange)
         OnTitleChange(this);
     SetStato(spNew);

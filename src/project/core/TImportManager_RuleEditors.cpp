@@ -5,7 +5,7 @@
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/JoinedRuleEdit.h"
 #include "project/core/LoadRuleParams.h"
@@ -16,11 +16,6 @@
 #include <QVariant>
 
 namespace {
-
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QVariant managerOf(TImportManager& pm)
 {
@@ -229,9 +224,9 @@ bool TImportManager::OpenRuleEditor(int numero, const tRegola& rule, QPoint posi
         return macroDialog(*this, numero, rule, position);
     if (RuleKinds::editor(rule.Tipo) == RuleEditor::Nothing)
         plat::Ui::instance().inform(
-            txt("IDS_ED1", "Le regole di tipo %1 non hanno un editor").arg(rule.Tipo));
+            plat::txt("IDS_ED1", "Le regole di tipo %1 non hanno un editor").arg(rule.Tipo));
     else
-        plat::Ui::instance().inform(txt("IDS_ED2",
+        plat::Ui::instance().inform(plat::txt("IDS_ED2",
             "L'editor delle regole di tipo %1 non è disponibile in questa versione del "
             "programma")
                                         .arg(rule.Tipo));

@@ -12,7 +12,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 
@@ -23,14 +23,9 @@
 
 namespace {
 
-QString txt(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
 QString invalidTemplate()
 {
-    return txt("F19", "File template non valido");
+    return plat::txt("F19", "File template non valido");
 }
 
 // "F19", then the file and what is wrong with it.
@@ -140,7 +135,7 @@ TImportManager::TemplateContent TImportManager::ReadTemplate(const QString& file
 {
     const QString file = plat::toPortablePath(fileName);
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        refuse(file, txt("TPL_NOFILE", "Il file non esiste"));
+        refuse(file, plat::txt("TPL_NOFILE", "Il file non esiste"));
     plat::MemTable record;
     try {
         record.LoadFromFile(file, plat::MemTable::StorageFormat::sfBinary);
@@ -148,19 +143,19 @@ TImportManager::TemplateContent TImportManager::ReadTemplate(const QString& file
         refuse(file, e.message());
     }
     if (record.RecordCount() != 1 || !record.FindField(QStringLiteral("PROGETTO")))
-        refuse(file, txt("TPL_NOPROJECT", "Il file non contiene un progetto (PROGETTO)"));
+        refuse(file, plat::txt("TPL_NOPROJECT", "Il file non contiene un progetto (PROGETTO)"));
     record.First();
 
     TemplateContent c;
     c.project = nestedOf(record, "PROGETTO", file);
     if (!c.project || c.project->RecordCount() != 1
         || !c.project->FindField(QStringLiteral("IMPORTAZIONI")))
-        refuse(file, txt("TPL_NOPROJECT", "Il file non contiene un progetto (PROGETTO)"));
+        refuse(file, plat::txt("TPL_NOPROJECT", "Il file non contiene un progetto (PROGETTO)"));
     c.project->First();
     // The phases must read as the project file's open will read them.
     const std::shared_ptr<plat::MemTable> phases = nestedOf(*c.project, "IMPORTAZIONI", file);
     if (!phases || phases->IsEmpty() || !phases->FindField(QStringLiteral("NAME")))
-        refuse(file, txt("TPL_NOPHASES", "Il progetto del template non ha fasi"));
+        refuse(file, plat::txt("TPL_NOPHASES", "Il progetto del template non ha fasi"));
     for (const char* nested : { "QUERY", "QUERYSAVE", "AUSILIARI" })
         nestedOf(*c.project, nested, file);
 
@@ -172,15 +167,16 @@ TImportManager::TemplateContent TImportManager::ReadTemplate(const QString& file
     for (const QString& name : { c.destName, c.layoutName })
         if (!plainFileName(name))
             refuse(file,
-                txt("TPL_BADNAME", "Il nome di file %1 esce dalla cartella di destinazione")
+                plat::txt("TPL_BADNAME", "Il nome di file %1 esce dalla cartella di destinazione")
                     .arg(name));
     if (c.destName.isEmpty())
-        refuse(file, txt("TPL_NODEST", "Il template non ha il nome della tabella destinazione"));
+        refuse(
+            file, plat::txt("TPL_NODEST", "Il template non ha il nome della tabella destinazione"));
     if (!c.layoutName.isEmpty()) {
         // The layout is an in-memory-table stream of its own.
         const plat::Field* f = record.FindField(QStringLiteral("TRACCIATO"));
         if (!f || f->IsNull() || f->AsBytes().isEmpty())
-            refuse(file, txt("TPL_NOLAYOUT", "Il template non contiene il tracciato record"));
+            refuse(file, plat::txt("TPL_NOLAYOUT", "Il template non contiene il tracciato record"));
         c.layout = std::make_shared<plat::MemTable>();
         QByteArray bytes = f->AsBytes();
         QBuffer buffer(&bytes);
@@ -278,10 +274,10 @@ bool TImportManager::SaveProjectAsT()
     if (!chosen.isEmpty()) {
         SaveProjectAsTemplate(chosen);
         plat::Ui::instance().inform(
-            txt("F20", "Template salvato come") + QStringLiteral(":\n") + chosen);
+            plat::txt("F20", "Template salvato come") + QStringLiteral(":\n") + chosen);
     }
     ApplicationTitle = m_projectFileName.isEmpty()
-        ? txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32")
+        ? plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32")
         : QStringLiteral("TessiroStudio32 ")
             + plat::ExtractFileName(plat::toPortablePath(m_projectFileName));
     if (OnTitleChange)
@@ -349,7 +345,7 @@ void TImportManager::ResetProjectForTemplate()
     RefreshFieldLists();
     m_isProjectAnalisi = false;
     IndexRegole = 0;
-    ApplicationTitle = txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
     if (OnTitleChange)
         OnTitleChange(this);
 }
@@ -388,7 +384,7 @@ bool TImportManager::NewProjectFromTemplate(
     for (const QString& path : { destFile, layoutFile, projectFile })
         if (!path.isEmpty() && !plat::isInsideFolder(folder, path)) {
             ui.error(invalidTemplate() + QStringLiteral(": ") + templateFile + QStringLiteral("\n")
-                + txt("TPL_BADNAME", "Il nome di file %1 esce dalla cartella di destinazione")
+                + plat::txt("TPL_BADNAME", "Il nome di file %1 esce dalla cartella di destinazione")
                       .arg(path));
             return false;
         }
@@ -399,11 +395,11 @@ bool TImportManager::NewProjectFromTemplate(
         if (!path.isEmpty() && QFileInfo::exists(path))
             present << path;
     if (!present.isEmpty()
-        && ui.confirm(txt("TPL_REPLACE",
+        && ui.confirm(plat::txt("TPL_REPLACE",
                           "Questi file esistono già e saranno sostituiti:\n%1\n"
                           "Continuare?")
                           .arg(present.join(QLatin1Char('\n'))),
-               plat::Ui::Answer::No, txt("IDS_IM3", "Conferma"))
+               plat::Ui::Answer::No, plat::txt("IDS_IM3", "Conferma"))
             != plat::Ui::Answer::Yes)
         return false;
 

@@ -1,0 +1,62 @@
+#pragma once
+// The marks, kind tests and small steps that several of TImporter's source files use, written
+// once so that the files agree on them.
+
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/TextMarks.h"
+#include "runlog/core/TMemoReport.h"
+
+#include <QChar>
+#include <QLatin1String>
+#include <QString>
+
+namespace importer {
+
+// The driver class of the kinds reached through a database connection.
+inline const QString kDatabaseClass = QStringLiteral("CON");
+
+// Between the fields of the Firebase settings text.
+inline constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
+
+// How a memory table takes a loaded table: its structure and all its rows, or its structure
+// only.
+inline constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
+inline constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
+
+// The export-DB kinds (ALDER, BIRCH, CEDAR, DOGWOOD, ELM).
+inline bool isTaxKind(const QString& k)
+{
+    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
+        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
+}
+
+// A text delimiter or a line filter of the delimited text settings counts unless it is empty
+// or the settings' empty mark.
+inline bool delimiterActive(const QString& d)
+{
+    return !d.isEmpty() && d != QString(plat::marks::SettingsEmpty);
+}
+inline bool filterActive(const QString& f)
+{
+    return !f.isEmpty() && f.at(0) != plat::marks::SettingsEmpty;
+}
+
+// Points a data source link, when there is one, at a data set.
+inline void bind(DataSourceLink* link, plat::DataSet* dataSet)
+{
+    if (link)
+        link->setDataSet(dataSet);
+}
+
+// A line of the run log of the importer's project, when it has one.
+inline void logLine(const TImporter& imp, const QString& line, bool flush = true)
+{
+    if (imp.ImportManager)
+        if (TMemoReport* memo = imp.ImportManager->GetMemoInfo())
+            memo->AddR(line, flush);
+}
+
+} // namespace importer
