@@ -25,12 +25,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace analysisprojecttest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 // The project file: phase "Analisi" on the SQLite file db, the saved query "Vendite" and
 // the analysis rule (totals of IMPORTO by REGIONE, opened with the project).
@@ -119,3 +118,5 @@ TEST(AnalysisProject, OpeningTheProjectOpensItsAnalysisOverTheSavedQuery)
     EXPECT_TRUE(form->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+} // namespace analysisprojecttest

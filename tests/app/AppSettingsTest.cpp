@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace appsettingstest {
+
 TEST(AppSettings, MissingFileGivesDefaults)
 {
     testsupport::ScopedFolders folders;
@@ -130,3 +132,5 @@ TEST(Favourites, DamagedFileIsAnErrorNamingIt)
     }
     EXPECT_EQ(fav.table().RecordCount(), 0);
 }
+
+} // namespace appsettingstest

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace appshelltest {
+
 TEST(AppShell, UserFolderThatCannotBeMadeStillStartsWithDefaults)
 {
     testsupport::ScopedFolders folders;
@@ -65,3 +67,5 @@ TEST(AppShell, AesKeysAreInstallationSettingsMadeOnce)
     EXPECT_EQ(second.aesKey(), first.aesKey());
     EXPECT_EQ(second.aesCertKey(), first.aesCertKey());
 }
+
+} // namespace appshelltest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace colormanagertest {
+
 TEST(MainWindowColours, TheShownWindowHoldsTheStyleColoursOfTheSqlEditors)
 {
     testsupport::ScopedFolders folders;
@@ -27,3 +29,5 @@ TEST(MainWindowColours, TheShownWindowHoldsTheStyleColoursOfTheSqlEditors)
     EXPECT_EQ(cm->StyleStringAttriForeground, plat::clWhite);
     EXPECT_EQ(w.findChildren<TColorManager*>().size(), 1);
 }
+
+} // namespace colormanagertest

@@ -1,5 +1,6 @@
 #include "app/core/CommandLineRun.h"
 #include "FakeRuns.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/ScriptedUi.h"
@@ -11,17 +12,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace commandlineruntest {
 
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(content);
-    return path;
-}
+using testsupport::writeFile;
+
+namespace {
 
 QString readFile(const QString& path)
 {
@@ -138,3 +133,5 @@ TEST(CommandLineRun, AttendedFormsRunNothing)
     EXPECT_EQ(r.run({ "TEMPLATE" }).exitCode, CommandLineRun::ExitOk);
     EXPECT_TRUE(r.runs.calls.isEmpty());
 }
+
+} // namespace commandlineruntest

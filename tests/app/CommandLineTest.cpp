@@ -4,6 +4,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace commandlinetest {
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -164,3 +166,5 @@ TEST(ProgramStart, StartsThatNeedAWindowRefuseWithoutAScreen)
             EXPECT_EQ(s.message, ProgramStart::noScreenText()) << name;
     }
 }
+
+} // namespace commandlinetest

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace commandstest {
+
 namespace {
 
 QString sourceRoot()
@@ -191,3 +193,5 @@ TEST(ServiceCommands, ARefusedInstallRunsNothing)
     // The question shows the command exactly as it will run.
     EXPECT_TRUE(ui->questions().front().text.contains("/opt/x/calpurna-schedule -install"));
 }
+
+} // namespace commandstest

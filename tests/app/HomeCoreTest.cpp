@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace homecoretest {
+
 namespace {
 void touch(const QDir& dir, const char* name)
 {
@@ -203,3 +205,5 @@ TEST(VideoList, OpensOnlyAddressesOfItsOwnHost)
         EXPECT_EQ(TYuotubeRest::isOwnLink(QString::fromLatin1(c.address), own), c.allowed)
             << c.address;
 }
+
+} // namespace homecoretest

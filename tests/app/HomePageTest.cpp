@@ -18,6 +18,7 @@
 #include "app/lib/TProjectSelDLG.h"
 #include "common/HttpPeer.h"
 #include "common/PhaseProject.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
@@ -42,20 +43,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace homepagetest {
+
+using testsupport::q;
+using testsupport::writeFile;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
 
 void copyTemplates(const QString& programDir)
 {
@@ -374,3 +367,5 @@ TEST(HomePage, StyleButtonsAndThePresentationCommand)
     EXPECT_TRUE(home->isVisible());
     w.close();
 }
+
+} // namespace homepagetest

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace listswindowtest {
+
 namespace {
 
 QString s(const char* text)
@@ -231,3 +233,5 @@ TEST(ListsWindow, RuleButtonsAndTheDeleteKeyWorkOnTheShownRules)
     EXPECT_EQ(w.ImportManager1->MapRegole.at(shown->RuleNumber(0)).Colore, 0x808000);
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
+
+} // namespace listswindowtest

@@ -5,6 +5,8 @@
 #include "app/core/Favourites.h"
 #include "app/lib/TBanner_dlg.h"
 #include "app/lib/TListNewProject.h"
+#include "common/MainWindowClose.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Colors.h"
@@ -30,32 +32,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace mainwindowtest {
+
+using testsupport::waitForClose;
+using testsupport::writeFile;
+
 namespace {
-
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(content);
-    return path;
-}
-
-// Runs the event loop until the window's close went through; false when it did not within
-// a generous limit (the test then fails instead of hanging).
-bool waitForClose(MainWindow& w)
-{
-    QEventLoop loop;
-    bool closed = false;
-    QObject::connect(&w, &MainWindow::closeAccepted, &loop, [&] {
-        closed = true;
-        loop.quit();
-    });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return closed;
-}
 
 } // namespace
 
@@ -275,3 +257,5 @@ TEST(MainWindow, CloseWithDockedToolWindowClosesOnlyThatWindow)
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(QFileInfo::exists(Favourites::fileName()));
 }
+
+} // namespace mainwindowtest

@@ -30,23 +30,20 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace editorsworkbench {
+namespace projecteditorsworkbenchtest {
 
-QString qs(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
 
 QStringList rowsOf(const QString& file, const char* table)
 {
     plat::Connection c;
-    c.setDriverName(qs("SQLite"));
-    c.setParamValue(qs("Database"), file);
+    c.setDriverName(q("SQLite"));
+    c.setParamValue(q("Database"), file);
     c.Open();
     QStringList out;
     for (const QVariantList& row :
-        c.queryRows(qs("SELECT ID, NOME, CITTA FROM %1 ORDER BY ID").arg(qs(table))))
-        out << row.value(0).toString() + qs(":") + row.value(1).toString() + qs(":")
+        c.queryRows(q("SELECT ID, NOME, CITTA FROM %1 ORDER BY ID").arg(q(table))))
+        out << row.value(0).toString() + q(":") + row.value(1).toString() + q(":")
                 + row.value(2).toString();
     return out;
 }
@@ -55,10 +52,10 @@ TEST(ProjectEditorsWorkbench, ChangingAllPhasesToTheMovedDatabaseAsksOnceAndRuns
 {
     testsupport::ScopedFolders folders;
     testsupport::ScopedWindowUi ui(
-        { qs("TChangePathDlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
+        { q("TChangePathDlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
     plat::installSqliteFilterEvaluator();
     testsupport::PhaseProject project;
-    const QString moved = project.dir.filePath(qs("moved.sqlite"));
+    const QString moved = project.dir.filePath(q("moved.sqlite"));
     ASSERT_TRUE(QFile::rename(project.db, moved));
 
     MainWindow w;
@@ -66,75 +63,75 @@ TEST(ProjectEditorsWorkbench, ChangingAllPhasesToTheMovedDatabaseAsksOnceAndRuns
     QStringList phasesShown;
     ui->drive([&](QWidget* dlg) {
         ASSERT_NE(dlg, nullptr);
-        auto* list = dlg->findChild<QListWidget*>(qs("ListBox1"));
+        auto* list = dlg->findChild<QListWidget*>(q("ListBox1"));
         for (int i = 0; i < list->count(); ++i)
             phasesShown << list->item(i)->text();
-        auto* path = dlg->findChild<QLineEdit*>(qs("EDBase"));
+        auto* path = dlg->findChild<QLineEdit*>(q("EDBase"));
         path->setText(moved);
-        QTest::mouseClick(dlg->findChild<QPushButton*>(qs("Button3")), Qt::LeftButton);
+        QTest::mouseClick(dlg->findChild<QPushButton*>(q("Button3")), Qt::LeftButton);
     });
     ui->answerFile(project.project);
-    w.action(qs("open"))->trigger();
+    w.action(q("open"))->trigger();
     // One dialog: the reload after the repair finds the file and asks nothing more.
-    EXPECT_EQ(ui->opened, QStringList { qs("TChangePathDlg") });
-    EXPECT_EQ(phasesShown, (QStringList { qs("Prima"), qs("Seconda"), qs("Terza") }));
+    EXPECT_EQ(ui->opened, QStringList { q("TChangePathDlg") });
+    EXPECT_EQ(phasesShown, (QStringList { q("Prima"), q("Seconda"), q("Terza") }));
     TImportManager& pm = *w.ImportManager1;
     EXPECT_EQ(pm.GetImporterDest()->PathDatabase, moved);
     for (const QString& phase : pm.PhaseNames()) {
         ASSERT_TRUE(pm.LocatePhase(phase));
         QStringList block;
-        pm.LoadFromStream(block, *pm.tblSubProject, qs("DESTINAZIONE"));
+        pm.LoadFromStream(block, *pm.tblSubProject, q("DESTINAZIONE"));
         EXPECT_TRUE(block.join('\n').contains(moved)) << phase.toStdString();
     }
 
     pm.AskUser = false;
     EXPECT_TRUE(pm.ImportAll()) << pm.RunError.toStdString();
     EXPECT_EQ(rowsOf(moved, "T3"),
-        (QStringList { qs("4:Dario:Roma"), qs("5:Elena:Roma"), qs("9:Vecchio:Nessuna") }));
+        (QStringList { q("4:Dario:Roma"), q("5:Elena:Roma"), q("9:Vecchio:Nessuna") }));
     EXPECT_FALSE(QFileInfo::exists(project.db));
     EXPECT_TRUE(ui->allDriven());
 }
 
 TEST(ProjectEditorsWorkbench, TheTableNameDialogFiltersAsTypedAndChecksTheChoice)
 {
-    EXPECT_EQ(TChangeDBNameCore::filtered(
-                  { qs("Clienti"), qs("ORDINI"), qs("righe_ordini") }, qs("ordini")),
-        (QStringList { qs("ORDINI"), qs("righe_ordini") }));
-    EXPECT_EQ(TChangeDBNameCore::filtered({ qs("A"), qs("b") }, QString()).size(), 2);
+    EXPECT_EQ(
+        TChangeDBNameCore::filtered({ q("Clienti"), q("ORDINI"), q("righe_ordini") }, q("ordini")),
+        (QStringList { q("ORDINI"), q("righe_ordini") }));
+    EXPECT_EQ(TChangeDBNameCore::filtered({ q("A"), q("b") }, QString()).size(), 2);
 
     testsupport::ScopedFolders folders;
     testsupport::ScopedWindowUi ui(
-        { qs("TChangeDBNameDlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
+        { q("TChangeDBNameDlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
     plat::installSqliteFilterEvaluator();
     testsupport::PhaseProject project;
     {
         plat::Connection c;
-        c.setDriverName(qs("SQLite"));
-        c.setParamValue(qs("Database"), project.db);
+        c.setDriverName(q("SQLite"));
+        c.setParamValue(q("Database"), project.db);
         c.Open();
-        c.ExecSQL(qs("CREATE TABLE ALTRA (X INTEGER)"));
+        c.ExecSQL(q("CREATE TABLE ALTRA (X INTEGER)"));
         if (c.InTransaction())
             c.Commit();
     }
     MainWindow w;
     w.show();
     ui->answerFile(project.project);
-    w.action(qs("open"))->trigger();
+    w.action(q("open"))->trigger();
     TImporter* dest = w.ImportManager1->GetImporterDest();
-    ASSERT_EQ(dest->TableName, qs("T1"));
+    ASSERT_EQ(dest->TableName, q("T1"));
 
     QStringList shown;
     bool stayedOpen = false;
     ui->drive([&](QWidget* dlg) {
         auto* d = qobject_cast<TChangeDBNameDlg*>(dlg);
         ASSERT_NE(d, nullptr);
-        QTest::keyClicks(d->SearchDest, qs("t"));
+        QTest::keyClicks(d->SearchDest, q("t"));
         QTest::qWait(60);
         for (int i = 0; i < d->ListBox1->count(); ++i)
             shown << d->ListBox1->item(i)->text();
         // A table of another layout is refused; forced, it is taken.
         d->SearchDest->clear();
-        QTest::keyClicks(d->SearchDest, qs("altra"));
+        QTest::keyClicks(d->SearchDest, q("altra"));
         QTest::qWait(60);
         ASSERT_EQ(d->ListBox1->count(), 1);
         d->ListBox1->setCurrentRow(0);
@@ -143,12 +140,12 @@ TEST(ProjectEditorsWorkbench, TheTableNameDialogFiltersAsTypedAndChecksTheChoice
         d->CheckBox1->setChecked(true);
         QTest::mouseClick(d->Button1, Qt::LeftButton);
     });
-    w.action(qs("Modificanometabledest1"))->trigger();
+    w.action(q("Modificanometabledest1"))->trigger();
     EXPECT_TRUE(stayedOpen);
-    EXPECT_TRUE(shown.contains(qs("T2")));
-    EXPECT_TRUE(shown.contains(qs("ALTRA")));
-    EXPECT_EQ(ui->questions().back().text, qs("Tabella non compatibile con regole importate"));
-    EXPECT_EQ(dest->TableName, qs("ALTRA"));
+    EXPECT_TRUE(shown.contains(q("T2")));
+    EXPECT_TRUE(shown.contains(q("ALTRA")));
+    EXPECT_EQ(ui->questions().back().text, q("Tabella non compatibile con regole importate"));
+    EXPECT_EQ(dest->TableName, q("ALTRA"));
     EXPECT_TRUE(ui->allDriven());
 }
 
@@ -156,7 +153,7 @@ TEST(ProjectEditorsWorkbench, TheStartWizardOffersTheNextStepsOnceAnOriginWasTri
 {
     testsupport::ScopedFolders folders;
     testsupport::ScopedWindowUi ui(
-        { qs("TActionStartDlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
+        { q("TActionStartDlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
     MainWindow w;
     w.show();
     bool before[3] = {};
@@ -165,7 +162,7 @@ TEST(ProjectEditorsWorkbench, TheStartWizardOffersTheNextStepsOnceAnOriginWasTri
     ui->drive([&](QWidget* dlg) {
         auto* d = qobject_cast<TActionStartDlg*>(dlg);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->windowTitle(), qs("Configura Progetto"));
+        EXPECT_EQ(d->windowTitle(), q("Configura Progetto"));
         before[0] = d->SpeedButton2->isEnabled();
         before[1] = d->SpeedButton5->isEnabled();
         before[2] = d->SpeedButton4->isEnabled();
@@ -179,13 +176,13 @@ TEST(ProjectEditorsWorkbench, TheStartWizardOffersTheNextStepsOnceAnOriginWasTri
         // The conversion tool says that it is not there, and the wizard closes.
         QTest::mouseClick(d->SpeedButton4, Qt::LeftButton);
     });
-    ui->answerText(qs("Fase1")).answerDialog(qs("TSelectDB_DLG"), {});
-    w.action(qs("FileNew"))->trigger();
-    EXPECT_EQ(ui->opened, QStringList { qs("TActionStartDlg") });
+    ui->answerText(q("Fase1")).answerDialog(q("TSelectDB_DLG"), {});
+    w.action(q("FileNew"))->trigger();
+    EXPECT_EQ(ui->opened, QStringList { q("TActionStartDlg") });
     EXPECT_FALSE(before[0] || before[1] || before[2]);
     EXPECT_TRUE(after[0] && after[1] && after[2]);
     EXPECT_EQ(targets.size(), 6);
-    EXPECT_EQ(targets.value(1), qs("Converti in SQL Lite"));
+    EXPECT_EQ(targets.value(1), q("Converti in SQL Lite"));
     EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
     EXPECT_TRUE(ui->allAnswered());
     EXPECT_TRUE(ui->allDriven());
@@ -194,4 +191,4 @@ TEST(ProjectEditorsWorkbench, TheStartWizardOffersTheNextStepsOnceAnOriginWasTri
     EXPECT_TRUE(w.close());
 }
 
-} // namespace editorsworkbench
+} // namespace projecteditorsworkbenchtest

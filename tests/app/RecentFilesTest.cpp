@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace recentfilestest {
+
 namespace {
 
 tMenuProjectList entry(const QString& file, const QString& dbOrg = {},
@@ -203,3 +205,5 @@ TEST(RecentFiles, ListRowsShiftAndKindIcons)
     EXPECT_EQ(TListRecentModel::kindImage(" "), -1);
     EXPECT_EQ(TListRecentModel::CheckDB(QStringLiteral("db\x04secret")), "db");
 }
+
+} // namespace recentfilestest

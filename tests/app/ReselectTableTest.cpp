@@ -25,6 +25,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace reselecttabletest {
+
 namespace {
 
 QString t8(const char* s)
@@ -175,3 +177,5 @@ TEST_F(ReselectTable, ARunNobodyWatchesNeverAsksAndFailsNamingTheTable)
 }
 
 } // namespace
+
+} // namespace reselecttabletest

@@ -32,12 +32,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace rundialogsworkbenchtest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 QStringList told(const plat::ScriptedUi& ui, plat::ScriptedUi::Kind kind)
 {
@@ -232,3 +231,5 @@ TEST_F(RunDialogsWorkbench, TheMenusOpenTheLockTheOptionsAndTheVariables)
 }
 
 } // namespace
+
+} // namespace rundialogsworkbenchtest

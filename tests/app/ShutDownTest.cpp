@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace shutdowntest {
+
 namespace {
 
 using Answer = plat::Ui::Answer;
@@ -210,3 +212,5 @@ TEST(ShutDown, NewProjectWhoseNameIsCancelledKeepsTheProgramOpen)
     EXPECT_EQ(ShutDown::close(c.state, parts), CloseDecision::RefuseCancelled);
     EXPECT_FALSE(c.manager.StopImport);
 }
+
+} // namespace shutdowntest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sourcekindstest {
+
 TEST(SourceKinds, TwentySixRowsInTheirOrderWithTheirIndexes)
 {
     const auto& rows = SourceKinds::rows();
@@ -18,3 +20,5 @@ TEST(SourceKinds, TwentySixRowsInTheirOrderWithTheirIndexes)
     EXPECT_EQ(rows[3].LinkKind, SourceKind::Link::Vendor);
     EXPECT_EQ(rows[15].LinkKind, SourceKind::Link::Article);
 }
+
+} // namespace sourcekindstest

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace staterulestest {
+
 namespace {
 
 struct Case {
@@ -160,3 +162,5 @@ TEST(StateRules, ASelectionOutsideTheListCountsAsNone)
     EXPECT_FALSE(e.value("FormatField"));
     EXPECT_TRUE(e.value("sdDeleteAll"));
 }
+
+} // namespace staterulestest

@@ -14,7 +14,9 @@
 #include "app/lib/TProjectList.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
+#include "common/MainWindowClose.h"
 #include "common/PhaseProject.h"
+#include "common/TemplateVariant.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/ChoiceListModel.h"
@@ -43,25 +45,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace templatelisttest {
+
+using testsupport::q;
+using testsupport::waitForClose;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-bool waitForClose(MainWindow& w)
-{
-    QEventLoop loop;
-    bool closed = false;
-    QObject::connect(&w, &MainWindow::closeAccepted, &loop, [&] {
-        closed = true;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return closed;
-}
 
 // The IDs in CLIENTI of the sample database of folder, in order.
 QStringList clientIds(const QString& folder)
@@ -99,15 +88,7 @@ protected:
     // A copy of the template with one text field changed.
     QString variant(const char* name, const char* field, const QString& value) const
     {
-        plat::MemTable t;
-        t.LoadFromFile(tpl, plat::MemTable::StorageFormat::sfBinary);
-        t.First();
-        t.Edit();
-        t.FieldByName(q(field))->setAsString(value);
-        t.Post();
-        const QString file = path(name);
-        t.SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
-        return file;
+        return testsupport::templateVariant(tpl, path(name), field, value);
     }
 
     testsupport::ScopedFolders folders;
@@ -476,3 +457,5 @@ TEST(ProjectChooser, TheFavouritesChooserRunsAFavouriteAndEndsTheProgram)
     EXPECT_TRUE(ui->allAnswered());
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join('\n').toStdString();
 }
+
+} // namespace templatelisttest

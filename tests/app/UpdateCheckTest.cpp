@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace updatechecktest {
+
 namespace {
 
 struct VersionCase {
@@ -228,3 +230,5 @@ TEST(ProxySettings, AnUnreadablePasswordReadsAsEmpty)
 }
 
 } // namespace
+
+} // namespace updatechecktest

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace updatepaneltest {
+
 namespace {
 
 // Types text as a user would: each character a key press, so validators apply.
@@ -187,3 +189,5 @@ TEST(TPanelUpdate, TheWindowCommandsOpenTheAboutBoxAndTheProxyDialog)
 }
 
 } // namespace
+
+} // namespace updatepaneltest

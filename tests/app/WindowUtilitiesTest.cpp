@@ -9,6 +9,7 @@
 #include "app/core/TablePhases.h"
 #include "app/core/Utf8Conversion.h"
 #include "app/core/WindowEvents.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
@@ -28,21 +29,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace windowutilitiestest {
+
+using testsupport::readBytes;
+using testsupport::writeFile;
+
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -126,8 +118,8 @@ TEST(Utf8Conversion, AFailureStopsTheListAndLeavesTheRestAsTheyWere)
     QTemporaryDir dir;
     const QString first = dir.filePath("a.txt");
     const QString last = dir.filePath("c.txt");
-    writeBytes(first, "x\n");
-    writeBytes(last, "y\n");
+    writeFile(first, "x\n");
+    writeFile(last, "y\n");
     EXPECT_THROW(Utf8Conversion::convertFiles({ first, dir.filePath("missing.txt"), last }),
         plat::FileError);
     EXPECT_EQ(readBytes(first), QByteArray("\xef\xbb\xbfx\r\n"));
@@ -142,7 +134,7 @@ TEST(FileProtection, CopyOpensOnlyWithItsKeyAndUnchanged)
     QByteArray data;
     for (int i = 0; i < 5000; ++i)
         data.append(char(i * 7));
-    writeBytes(in, data);
+    writeFile(in, data);
     FileProtection::encryptFile("chiave segreta", in, out, 1000);
     const QByteArray sealed = readBytes(out);
     EXPECT_TRUE(sealed.startsWith(FileProtection::magic()));
@@ -151,7 +143,7 @@ TEST(FileProtection, CopyOpensOnlyWithItsKeyAndUnchanged)
     EXPECT_THROW(FileProtection::decryptFile("chiave sbagliata", out), plat::Error);
     QByteArray changed = sealed;
     changed[changed.size() - 40] = char(changed.at(changed.size() - 40) ^ 1);
-    writeBytes(out, changed);
+    writeFile(out, changed);
     EXPECT_THROW(FileProtection::decryptFile("chiave segreta", out), plat::Error);
     // A key of blanks is no key: nothing is written under it.
     const QString none = dir.filePath("none.enc");
@@ -409,3 +401,5 @@ TEST(TablePhases, BareNamesIgnoreSchemaQuotesAndCase)
     EXPECT_EQ(pairs.first().created, "beta");
     EXPECT_EQ(unmatched, QStringList { "x" });
 }
+
+} // namespace windowutilitiestest

@@ -9,6 +9,7 @@
 #include "app/core/GridTextDisplay.h"
 #include "app/lib/MainWindow.h"
 #include "common/HttpPeer.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/ui/TFirebaseP_Dlg.h"
@@ -52,14 +53,11 @@ using httppeer::Answer;
 using httppeer::HttpPeer;
 using httppeer::Recorded;
 
-namespace {
+namespace workbencheventstest {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
+using testsupport::readBytes;
+
+namespace {
 
 // The sample project open in the window, its phase's tables opened by a run.
 struct Workbench {
@@ -524,3 +522,5 @@ TEST(WorkbenchEvents, OriginMenuFollowsTheEndpointWhenItOpens)
     EXPECT_TRUE(w.action("Aggiungiapreferiti2")->isEnabled());
     EXPECT_TRUE(w.action("Rinominafaseprogetto1")->isEnabled());
 }
+
+} // namespace workbencheventstest

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace workbenchgridstest {
+
 namespace {
 
 QStringList columnOf(TDBGridImport* grid, const QString& field)
@@ -178,3 +180,5 @@ TEST(WorkbenchGrids, FilterAndAlertKeptInTheProjectComeBackWhenItIsOpenedAgain)
     EXPECT_EQ(alerts, 1);
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
+
+} // namespace workbenchgridstest

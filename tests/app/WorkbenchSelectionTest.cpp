@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <iostream>
 
+namespace workbenchselectiontest {
+
 namespace {
 
 void clickChild(QWidget* w, const char* name)
@@ -236,3 +238,5 @@ TEST(WorkbenchRepair, AProjectWhoseSqliteDestinationMovedAsksForTheNewFile)
         c.queryRows(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")).first().value(0).toInt(), 6);
     EXPECT_FALSE(QFileInfo::exists(oldFile));
 }
+
+} // namespace workbenchselectiontest

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace workbenchtest {
+
 namespace {
 
 void trigger(MainWindow& w, const char* name)
@@ -494,3 +496,5 @@ TEST(Workbench, TheDestinationMenuFollowsTheDestination)
     EXPECT_EQ(ui->questions().back().text, "TChangeDBNameDlg");
     EXPECT_TRUE(ui->failures().isEmpty());
 }
+
+} // namespace workbenchtest

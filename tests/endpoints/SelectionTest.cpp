@@ -22,6 +22,8 @@
 
 using namespace selection;
 
+namespace selectiontest {
+
 namespace {
 
 const QChar k4 = plat::marks::TokenEnd;
@@ -498,3 +500,5 @@ TEST(FirebaseSettingsText, RoundTripSealsThePasswordAndKeepsTheDepth)
     EXPECT_EQ(three.root, QStringLiteral("R"));
     EXPECT_EQ(three.email, QString());
 }
+
+} // namespace selectiontest

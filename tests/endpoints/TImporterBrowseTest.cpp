@@ -5,6 +5,8 @@
 #include "EndpointFixture.h"
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TableViewer.h"
@@ -21,19 +23,12 @@ using opensave::RecordingSource;
 using opensave::ScopedRemote;
 using plat::ScopedScriptedUi;
 
+namespace timporterbrowsetest {
+
+using testsupport::q;
+using testsupport::writeFile;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct Label : StatusSink {
     QString value;
@@ -45,7 +40,7 @@ TEST(TImporterBrowse, ViewerReadsXmlFiles)
 {
     ScopedScriptedUi ui;
     QTemporaryDir dir;
-    writeBytes(dir.filePath(q("clienti.xml")),
+    writeFile(dir.filePath(q("clienti.xml")),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><r><ID>1</ID><NOME>Anna</NOME></r>"
         "<r><ID>2</ID><NOME>Bruno</NOME></r></root>");
     FakeProject project;
@@ -117,7 +112,7 @@ TEST(TImporterBrowse, StructureOpenOfEachKind)
     QByteArray csv = "ID;NOME\r\n";
     for (int i = 0; i < 5; ++i)
         csv += QByteArray::number(i) + ";n\r\n";
-    writeBytes(dir.filePath(q("clienti.csv")), csv);
+    writeFile(dir.filePath(q("clienti.csv")), csv);
     EndpointFixture ep;
     ep.imp.ImportManager = &project;
     ep.imp.SetActive(true);
@@ -211,3 +206,5 @@ TEST(TImporterBrowse, SavedQueryRunsOnTheRemoteServer)
 }
 
 } // namespace
+
+} // namespace timporterbrowsetest

@@ -21,12 +21,13 @@
 #include <ostream>
 #include <vector>
 
+namespace timporterconnecttest {
+
 namespace {
 
+using plat::ScopedScriptedUi;
 using plat::ScriptedUi;
 using plat::Ui;
-
-using plat::ScopedScriptedUi;
 
 // An endpoint with an owner, a name and a kind chooser; deactivated at the end so that
 // nothing it made outlives the test.
@@ -40,7 +41,10 @@ struct Endpoint {
     }
     ~Endpoint() { imp.SetActive(false); }
 
-    void chooseKind(const char* caption) { ASSERT_TRUE(kinds.choose(QString::fromLatin1(caption))); }
+    void chooseKind(const char* caption)
+    {
+        ASSERT_TRUE(kinds.choose(QString::fromLatin1(caption)));
+    }
 
     QObject owner;
     ChoiceListModel kinds;
@@ -50,8 +54,8 @@ struct Endpoint {
 std::vector<DriverLink*> namedLinks(const TImporter& t)
 {
     return { t.LinkFB, t.LinkMSAccess, t.LinkIB, t.LinkODBC, t.LinkMSSQL, t.LinkMySQL, t.LinkMongo,
-        t.LinkInformix, t.LinkDB2, t.LinkOracle, t.LinkSQLite, t.LinkPostgres, t.LinkASA, t.LinkTData,
-        t.LinkDS };
+        t.LinkInformix, t.LinkDB2, t.LinkOracle, t.LinkSQLite, t.LinkPostgres, t.LinkASA,
+        t.LinkTData, t.LinkDS };
 }
 
 const char* const kBaseCodes[] = { "FB", "MSACC", "IB", "ODBC", "MSSQL", "MYSQL", "Mongo", "IF",
@@ -76,7 +80,10 @@ struct DriverCase {
     const char* probe; // a statement every open connection answers
 };
 
-std::ostream& operator<<(std::ostream& os, const DriverCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const DriverCase& c)
+{
+    return os << c.name;
+}
 
 const DriverCase kDrivers[] = {
     { "SQLite", "SQLLite Native", "SQLLite", nullptr, "SELECT 1" },
@@ -96,7 +103,8 @@ protected:
         ep.chooseKind(c.caption);
         plat::Connection* con = ep.imp.Connection;
         ASSERT_NE(con, nullptr);
-        ASSERT_EQ(con->DriverName(), QString::fromLatin1(c.baseCode) + QStringLiteral("ImporterOrg"));
+        ASSERT_EQ(
+            con->DriverName(), QString::fromLatin1(c.baseCode) + QStringLiteral("ImporterOrg"));
         if (!c.server) {
             ASSERT_TRUE(dir.isValid());
             con->setParamValue(QStringLiteral("Database"), dir.filePath(QStringLiteral("e.db")));
@@ -129,8 +137,8 @@ TEST_P(DriverConnectTest, ConnectsThroughItsLinkIdentifier)
     QStringList params;
     ep.imp.GetParams(params);
     EXPECT_EQ(params, ep.imp.Connection->Params());
-    EXPECT_TRUE(params.contains(QStringLiteral("Database=") + ep.imp.Connection->paramValue(
-        QStringLiteral("Database"))));
+    EXPECT_TRUE(params.contains(
+        QStringLiteral("Database=") + ep.imp.Connection->paramValue(QStringLiteral("Database"))));
 }
 
 // The drivers with a login: the servers of kDrivers.
@@ -261,7 +269,8 @@ TEST(TImporterConnect, DeactivationFreesLinksAndDecidesTheConnection)
     Endpoint ep;
     ep.imp.SetActive(true);
     ep.chooseKind("SQLLite Native");
-    ep.imp.Connection->setParamValue(QStringLiteral("Database"), dir.filePath(QStringLiteral("k.db")));
+    ep.imp.Connection->setParamValue(
+        QStringLiteral("Database"), dir.filePath(QStringLiteral("k.db")));
     ep.imp.Connection->Open();
     ep.imp.Connection->setParamValue(QStringLiteral("Marker"), QStringLiteral("kept"));
     ep.imp.FileCriptato = QStringLiteral("f.bin");
@@ -317,7 +326,8 @@ TEST(TImporterConnect, DeactivatingAfterDeActiveTableDropsTheKeptConnection)
     Endpoint ep;
     ep.imp.SetActive(true);
     ep.chooseKind("SQLLite Native");
-    ep.imp.Connection->setParamValue(QStringLiteral("Database"), dir.filePath(QStringLiteral("d.db")));
+    ep.imp.Connection->setParamValue(
+        QStringLiteral("Database"), dir.filePath(QStringLiteral("d.db")));
     ep.imp.Connection->Open();
 
     ep.imp.DeActiveTable();
@@ -380,7 +390,10 @@ struct ConnectCase {
     bool vkTab;
 };
 
-std::ostream& operator<<(std::ostream& os, const ConnectCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ConnectCase& c)
+{
+    return os << c.name;
+}
 
 const ConnectCase kConnectCases[] = {
     { "OkClearsTable", tlOrigine, true, -1, true, false },
@@ -501,3 +514,5 @@ TEST(TImporterConnect, SetNewDestHandsTheExistingConnectionToTheDialog)
 }
 
 } // namespace
+
+} // namespace timporterconnecttest

@@ -1,6 +1,7 @@
 // Table copies by position and by name, table structure copies, the empty structure file,
 // and the small helpers of the lookup log and of Firebase replies.
 
+#include "common/TableRows.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -12,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace timportercopytest {
+
+using testsupport::rowsOf;
+
 namespace {
 
 using plat::FieldType;
@@ -21,18 +26,6 @@ void make(plat::MemTable& t, const std::vector<std::pair<QString, FieldType>>& f
     for (const auto& [name, type] : fields)
         t.FieldDefs().Add(name, type, type == FieldType::ftWideString ? 20 : 0);
     t.CreateDataSet();
-}
-
-QStringList rowsOf(plat::MemTable& t)
-{
-    QStringList rows;
-    for (t.First(); !t.Eof(); t.Next()) {
-        QStringList cells;
-        for (plat::Field* f : t.Fields())
-            cells << (f->IsNull() ? QStringLiteral("~") : f->AsString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 class Copies : public ::testing::Test {
@@ -180,3 +173,5 @@ TEST_F(StructureFile, NameLeadingOutsideTheFolderIsRefused)
 }
 
 } // namespace
+
+} // namespace timportercopytest

@@ -24,12 +24,11 @@
 
 using plat::FieldType;
 
-namespace {
+namespace timporterddltest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 class LinesSink : public ValueListSink {
 public:
@@ -428,3 +427,5 @@ INSTANTIATE_TEST_SUITE_P(Servers, DdlOnServer, ::testing::ValuesIn(kServers),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace timporterddltest

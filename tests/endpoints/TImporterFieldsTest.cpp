@@ -1,6 +1,7 @@
 // Field lists of every file kind in both forms: which kinds answer, what a missing file
 // gives, where the file is looked for, and the text of the full form.
 
+#include "common/TestFiles.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace timporterfieldstest {
+
+using testsupport::writeFile;
+
 namespace {
 
 using plat::FieldType;
@@ -24,13 +29,6 @@ void writeTable(const QString& path)
     t.FieldDefs().Add(QStringLiteral("DAY"), FieldType::ftDate);
     t.CreateDataSet();
     t.SaveToFile(path, plat::MemTable::StorageFormat::sfBinary);
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
 }
 
 struct KindCase {
@@ -70,9 +68,9 @@ TEST_P(FieldLists, ListBothFormsAndHandleAMissingFile)
     const KindCase& c = GetParam();
     const QString path = dir.filePath(QString::fromLatin1(c.file));
     if (QByteArray(c.kind) == "CSV")
-        writeText(path, "NAME;DAY\nx;2024-01-01\n");
+        writeFile(path, "NAME;DAY\nx;2024-01-01\n");
     else if (QByteArray(c.kind) == "TRC")
-        writeText(path, "x\n");
+        writeFile(path, "x\n");
     else
         writeTable(path);
 
@@ -149,7 +147,7 @@ TEST(FieldListsOther, TaxExtensionIsNotAddedToANameWithOne)
 TEST(FieldListsOther, XmlListingLeavesTheCurrentDataAlone)
 {
     QTemporaryDir dir;
-    writeText(dir.filePath(QStringLiteral("t.xml")),
+    writeFile(dir.filePath(QStringLiteral("t.xml")),
         "<rows><row><CODE>1</CODE><NAME>a</NAME></row><row><CODE>2</CODE><NAME>b</NAME></row></"
         "rows>");
     TImporter imp;
@@ -169,3 +167,5 @@ TEST(FieldListsOther, XmlListingLeavesTheCurrentDataAlone)
 }
 
 } // namespace
+
+} // namespace timporterfieldstest

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <vector>
 
+namespace timporterkindstest {
+
 namespace {
 
 enum : unsigned {
@@ -415,3 +417,5 @@ TEST(KindPredicates, IsODBCDriverNeedsAConnectionWithAnOdbcDriverName)
 }
 
 } // namespace
+
+} // namespace timporterkindstest

@@ -2,6 +2,8 @@
 // lines, blank fields), finding the data file, choosing another layout, and what the
 // layout editor's two save buttons write.
 
+#include "common/TableRows.h"
+#include "common/TestFiles.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Field.h"
@@ -14,6 +16,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace timporterlayouttest {
+
+using testsupport::rowsOf;
+using testsupport::writeFile;
 
 namespace {
 
@@ -30,25 +37,6 @@ void writeLayout(const QString& path, const std::vector<std::pair<QString, int>>
     for (const auto& [name, size] : fields)
         l.AppendRecord({ name, 0, size, 0 });
     l.SaveToFile(path, plat::MemTable::StorageFormat::sfBinary);
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
-
-QStringList rowsOf(plat::MemTable& t)
-{
-    QStringList rows;
-    for (t.First(); !t.Eof(); t.Next()) {
-        QStringList cells;
-        for (plat::Field* f : t.Fields())
-            cells << (f->IsNull() ? QStringLiteral("~") : f->AsString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 class Layout : public ::testing::Test {
@@ -73,7 +61,7 @@ TEST_F(Layout, CutsCompleteLeadingFieldsOnly)
     // 9 characters fill all three; 8 leave the incomplete last field empty; an empty line
     // gives a record of nulls; a blank field is an empty text; characters past the last
     // field are ignored.
-    writeText(dir.filePath(QStringLiteral("D.TXT")),
+    writeFile(dir.filePath(QStringLiteral("D.TXT")),
         "abcdefghi\r\nabcdefgh\n\n   x   yy\nabcdefghiEXTRA");
     imp.OpenTableTracciato(QStringLiteral("D.TXT"), &data, false, false);
     EXPECT_EQ(data.GetFieldNames(), (QStringList { "A", "B", "C" }));
@@ -85,7 +73,7 @@ TEST_F(Layout, CutsCompleteLeadingFieldsOnly)
 
 TEST_F(Layout, DataFileIsFoundInTheFolderCaseInsensitively)
 {
-    writeText(dir.filePath(QStringLiteral("d.txt")), "123456789\n");
+    writeFile(dir.filePath(QStringLiteral("d.txt")), "123456789\n");
     imp.OpenTableTracciato(QStringLiteral("D.TXT"), &data, false, false);
     EXPECT_EQ(rowsOf(data), QStringList { QStringLiteral("123|4567|89") });
 }
@@ -108,9 +96,9 @@ TEST_F(Layout, ALayoutNestedTooDeepIsAnErrorNamingIt)
                             "name=\"N\" type=\"ftDataSet\"/></fields><rows><row><v>";
     const QByteArray close = "</v></row></rows></dataset>";
     layout = dir.filePath(QStringLiteral("deep.trc"));
-    writeText(layout, open.repeated(50000) + close.repeated(50000));
+    writeFile(layout, open.repeated(50000) + close.repeated(50000));
     imp.FileTracciato = layout;
-    writeText(dir.filePath(QStringLiteral("D.TXT")), "abcdefghi\r\n");
+    writeFile(dir.filePath(QStringLiteral("D.TXT")), "abcdefghi\r\n");
     try {
         imp.OpenTableTracciato(QStringLiteral("D.TXT"), &data, false, false);
         ADD_FAILURE() << "the layout was read";
@@ -140,7 +128,7 @@ TEST_F(Layout, BindingShowsTheTableAndPreparesTheDiscardedRows)
     imp.DataSourceDup = &dup;
     imp.DataSourceScartati = &discarded;
     imp.TableScartati = &scartati;
-    writeText(dir.filePath(QStringLiteral("D.TXT")), "123456789\n");
+    writeFile(dir.filePath(QStringLiteral("D.TXT")), "123456789\n");
     imp.OpenTableTracciato(QStringLiteral("D.TXT"), &data, true, true);
     EXPECT_EQ(shown.ds, &data);
     EXPECT_EQ(dup.ds, nullptr);
@@ -162,7 +150,7 @@ TEST_F(Layout, ChangeTracciatoReadsTheDataAgain)
 {
     const QString other = dir.filePath(QStringLiteral("two.trc"));
     writeLayout(other, { { "X", 5 }, { "Y", 4 } });
-    writeText(dir.filePath(QStringLiteral("D.TXT")), "123456789\n");
+    writeFile(dir.filePath(QStringLiteral("D.TXT")), "123456789\n");
     imp.TableName = QStringLiteral("D.TXT");
     ui->answerFile(other);
     EXPECT_TRUE(imp.ChangeTracciato());
@@ -172,7 +160,7 @@ TEST_F(Layout, ChangeTracciatoReadsTheDataAgain)
 
 TEST_F(Layout, ConfermaWritesTheLayoutAndRecutsTheOwnData)
 {
-    writeText(dir.filePath(QStringLiteral("D.TXT")), "123456789\n");
+    writeFile(dir.filePath(QStringLiteral("D.TXT")), "123456789\n");
     imp.TableName = QStringLiteral("D.TXT");
     imp.OpenTableTracciato(imp.TableName, &data, false, false);
     plat::MemTable edited;
@@ -234,3 +222,5 @@ TEST_F(Layout, EditTracciatoAsksForTheEditorOnlyForAnExistingLayout)
 }
 
 } // namespace
+
+} // namespace timporterlayouttest

@@ -5,6 +5,8 @@
 #include "EndpointFixture.h"
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/SortedStringList.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -18,19 +20,12 @@
 
 using plat::ScopedScriptedUi;
 
+namespace timporterlocalsqltest {
+
+using testsupport::q;
+using testsupport::writeFile;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QStringList column(plat::DataSet* ds, const char* field)
 {
@@ -91,8 +86,8 @@ TEST(TImporterLocalSql, StatementOnADelimitedTableReadsTheFolderTablesItNames)
     };
     for (const Case& c : cases) {
         LocalBench b("CSV,TXT");
-        writeBytes(b.path("Clienti 2024.csv"), "ID;NOME;TOTALE\r\n1;Rossi;0\r\n2;Bianchi;0\r\n");
-        writeBytes(b.path("ordini.csv"), "CLIENTE;IMPORTO\r\n1;10\r\n1;5\r\n2;7\r\n");
+        writeFile(b.path("Clienti 2024.csv"), "ID;NOME;TOTALE\r\n1;Rossi;0\r\n2;Bianchi;0\r\n");
+        writeFile(b.path("ordini.csv"), "CLIENTE;IMPORTO\r\n1;10\r\n1;5\r\n2;7\r\n");
         plat::DataSet* ds = b.open("CLIENTI 2024.CSV");
         ASSERT_TRUE(ds);
         EXPECT_EQ(b.imp().SqlName(), q("CLIENTI_2024"));
@@ -112,7 +107,7 @@ TEST(TImporterLocalSql, StatementOnADelimitedTableReadsTheFolderTablesItNames)
 TEST(TImporterLocalSql, AFailingStatementGoesToTheRunLogAndToTheCaller)
 {
     LocalBench b("CSV,TXT");
-    writeBytes(b.path("clienti.csv"), "ID;NOME\r\n1;Rossi\r\n");
+    writeFile(b.path("clienti.csv"), "ID;NOME\r\n1;Rossi\r\n");
     ASSERT_TRUE(b.open("CLIENTI.CSV"));
     EXPECT_THROW(b.imp().ExecuteQuery(q("UPDATE NESSUNA SET X = 1")), plat::Error);
     ASSERT_EQ(b.log.FullList().size(), 1);
@@ -171,7 +166,7 @@ TEST(TImporterLocalSql, DatabaseAndRemoteEndpointsHaveNoEngine)
 TEST(TImporterLocalSql, QueryWindowStartsWithTheUpdateAndRunsOnlyOnOk)
 {
     LocalBench b("CSV,TXT");
-    writeBytes(b.path("clienti.csv"), "ID;NOME\r\n1;Rossi\r\n");
+    writeFile(b.path("clienti.csv"), "ID;NOME\r\n1;Rossi\r\n");
     plat::DataSet* ds = b.open("CLIENTI.CSV");
     ASSERT_TRUE(ds);
     b.ui->answerDialog(q("TQueryLocale"), {});
@@ -189,3 +184,5 @@ TEST(TImporterLocalSql, QueryWindowStartsWithTheUpdateAndRunsOnlyOnOk)
 }
 
 } // namespace
+
+} // namespace timporterlocalsqltest

@@ -3,6 +3,7 @@
 
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
 #include "platform/db/Connection.h"
@@ -19,12 +20,11 @@
 using plat::FieldType;
 using plat::MemTable;
 
-namespace {
+namespace timporterlookuptest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 const QString S1 = QString(QChar(0x0001));
 const QString S3 = QString(QChar(0x0003));
@@ -288,3 +288,5 @@ TEST_F(LookupFixture, MoreThanTenKeysAndGivenValues)
     EXPECT_EQ(lines().last(),
         q("[E61] Record [Prg.Fase1].(Reg.Org.No:1) Rules Lookup:CODE non trovato PRICES.BIN"));
 }
+
+} // namespace timporterlookuptest

@@ -3,6 +3,7 @@
 
 #include "EndpointFixture.h"
 #include "FakeProject.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/DriverLink.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
@@ -13,12 +14,11 @@
 
 using plat::ScopedScriptedUi;
 
-namespace {
+namespace timporterparamstest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 } // namespace
 
@@ -219,3 +219,5 @@ TEST(TImporterParams, OptionDialogs)
     EXPECT_EQ(imp.CVSFieldSize, 80);
     EXPECT_TRUE(ui->questions().back().inputs.value(q("Edit1")).toString() == q(";"));
 }
+
+} // namespace timporterparamstest

@@ -4,6 +4,7 @@
 #include "EndpointFixture.h"
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/TestSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -14,12 +15,11 @@
 
 using plat::ScopedScriptedUi;
 
-namespace {
+namespace timporterquerytest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 struct SavedQueries : FakeProject {
     plat::MemTable table;
@@ -90,3 +90,5 @@ TEST(TImporterQuery, SavedDatabaseQueryBecomesTheOriginsRows)
 }
 
 } // namespace
+
+} // namespace timporterquerytest

@@ -27,12 +27,11 @@ using namespace opensave;
 using plat::ScopedScriptedUi;
 using plat::ScriptedUi;
 
-namespace {
+namespace timportersavetest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 const QStringList kNames = { q("Rossi"), q("Bianchi") };
 const QStringList kAfter = { q("Rossi"), q("Bianchi"), q("Verdi") };
@@ -650,3 +649,5 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DbDestination, ::testing::ValuesIn(kDbCases),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace timportersavetest

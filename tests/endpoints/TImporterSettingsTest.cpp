@@ -3,6 +3,7 @@
 
 #include "EndpointFixture.h"
 #include "FakeProject.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/DriverLink.h"
 #include "endpoints/core/SortedStringList.h"
 #include "platform/db/Connection.h"
@@ -15,12 +16,11 @@
 
 using plat::ScopedScriptedUi;
 
-namespace {
+namespace timportersettingstest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 const QString S4 = QString(QChar(0x0004));
 const QString S1 = QString(QChar(0x0001));
@@ -364,3 +364,5 @@ TEST(TImporterSettings, LightReaders)
     EXPECT_EQ(printing.TipoFile, q("TRC"));
     EXPECT_FALSE(printing.SetParamsSaveReadOnly({ q("a") }));
 }
+
+} // namespace timportersettingstest

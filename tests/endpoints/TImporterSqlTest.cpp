@@ -2,6 +2,7 @@
 // (order, no re-search, literals), name cleaning and dialect codes.
 
 #include "FakeProject.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
@@ -11,12 +12,11 @@
 
 #include <stdexcept>
 
-namespace {
+namespace timportersqltest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 // An endpoint whose kind was chosen the way the selection dialog chooses it.
 struct Endpoint {
@@ -38,17 +38,11 @@ struct LimitCase {
 };
 
 const LimitCase kLimits[] = {
-    { "Firebird Native", "FIRST 20", 1 },
-    { "MS SQLSERVER Native", "TOP 20", 1 },
-    { "MS Access Native", "TOP 20", 1 },
-    { "Oracle Native", "ROWNUM <=20", 2 },
-    { "Interbase Native", "FIRST 20", 1 },
-    { "MYSQL Native", "LIMIT 20", 3 },
-    { "SQLLite Native", "LIMIT 20", 3 },
-    { "PostgreSQL Native", "LIMIT 20", 3 },
-    { "ODBC", nullptr, -1 },
-    { "Firebase Cloud", nullptr, -1 },
-    { "CSV,TXT", nullptr, -1 },
+    { "Firebird Native", "FIRST 20", 1 }, { "MS SQLSERVER Native", "TOP 20", 1 },
+    { "MS Access Native", "TOP 20", 1 }, { "Oracle Native", "ROWNUM <=20", 2 },
+    { "Interbase Native", "FIRST 20", 1 }, { "MYSQL Native", "LIMIT 20", 3 },
+    { "SQLLite Native", "LIMIT 20", 3 }, { "PostgreSQL Native", "LIMIT 20", 3 },
+    { "ODBC", nullptr, -1 }, { "Firebase Cloud", nullptr, -1 }, { "CSV,TXT", nullptr, -1 },
     { "postgresql native", nullptr, -1 }, // captions compare case-sensitively
     { "REST BRENVALE", nullptr, -1 }, // no remote client bound
 };
@@ -67,7 +61,8 @@ TEST(AsLimit, ClauseAndPositionPerDialect)
 TEST(AsLimit, CaptionRestoredWithItsSettingsFieldsStillNamesTheKind)
 {
     TImporter imp;
-    imp.TipoDriver = QStringLiteral("PostgreSQL Native\x04") + QStringLiteral("CON\x04PG\x04 \x04 \x04");
+    imp.TipoDriver
+        = QStringLiteral("PostgreSQL Native\x04") + QStringLiteral("CON\x04PG\x04 \x04 \x04");
     QString clause;
     EXPECT_EQ(imp.AsLimit(clause, 100), 3);
     EXPECT_EQ(clause, QStringLiteral("LIMIT 100"));
@@ -98,15 +93,14 @@ TEST(AsLimit, RemoteKindTakesTheServersAnswerAndPassesItsFailure)
     EXPECT_EQ(clause, QStringLiteral("TOP 7"));
     EXPECT_EQ(seenProfile, QStringLiteral("p1"));
 
-    TImporter::RemoteAsLimit = [](const TImporter&, QString&, int&, int) {
-        throw std::runtime_error("server down");
-    };
+    TImporter::RemoteAsLimit
+        = [](const TImporter&, QString&, int&, int) { throw std::runtime_error("server down"); };
     clause.clear();
     EXPECT_THROW(imp.AsLimit(clause, 7), std::runtime_error);
     EXPECT_TRUE(clause.isEmpty());
 
     // A server answer without a clause.
-    TImporter::RemoteAsLimit = [](const TImporter&, QString&, int&, int) { };
+    TImporter::RemoteAsLimit = [](const TImporter&, QString&, int&, int) {};
     EXPECT_EQ(imp.AsLimit(clause, 7), -1);
     EXPECT_TRUE(clause.isEmpty());
 }
@@ -249,8 +243,8 @@ struct MacroCase {
 };
 
 const MacroCase kMacros[] = {
-    { "a replacement is not searched again", "PostgreSQL Native",
-        { { "1", param("X", "XY", 2) } }, {}, "X+X", "XY+XY" },
+    { "a replacement is not searched again", "PostgreSQL Native", { { "1", param("X", "XY", 2) } },
+        {}, "X+X", "XY+XY" },
     { "table variable before a field and at a line end, as local SQL names it", "CSV,TXT",
         { { "1", param("my-sales.csv", "new sales.csv", 1) } }, {},
         "SELECT my_sales.ID FROM\r\nmy_sales\r\nWHERE my_salesX = 1",
@@ -263,10 +257,10 @@ const MacroCase kMacros[] = {
     { "a variable named as its value is skipped", "PostgreSQL Native", {},
         { { "ANNO", "ANNO" }, { "MESE", "12" } }, "ANNO/MESE/MESE", "ANNO/12/12" },
     { "other kinds and empty texts do nothing", "PostgreSQL Native",
-        { { "1", param("X", "Y", 3) }, { "2", param("", "Z", 2) }, { "3", param("", "Z", 1) } },
-        {}, "X.Y", "X.Y" },
-    { "searches are case-sensitive", "PostgreSQL Native", { { "1", param("abc", "Z", 2) } },
-        {}, "ABC abc", "ABC Z" },
+        { { "1", param("X", "Y", 3) }, { "2", param("", "Z", 2) }, { "3", param("", "Z", 1) } }, {},
+        "X.Y", "X.Y" },
+    { "searches are case-sensitive", "PostgreSQL Native", { { "1", param("abc", "Z", 2) } }, {},
+        "ABC abc", "ABC Z" },
     { "a value inside a literal has its quotes doubled, outside it is inserted as is",
         "PostgreSQL Native", { { "1", param(":NOME", "O'Neil", 2) } }, {},
         "SELECT ':NOME', :NOME FROM T", "SELECT 'O''Neil', O'Neil FROM T" },
@@ -393,3 +387,5 @@ TEST(NameCleaning, FixFieldNameFixNomeFieldCheckFieldName)
 }
 
 } // namespace
+
+} // namespace timportersqltest

@@ -1,13 +1,13 @@
 // The endpoint's name lists: folders, SQLite, the remote server and Firebase kinds; checking
 // a stored table and a lookup table; extra masks; finding the file of a file table.
 
+#include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
-#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+namespace timportertablestest {
 
 namespace {
 
@@ -64,7 +66,7 @@ struct FolderCase {
     QStringList expectedShown; // ListFileDB, as on disk
 };
 
-class FolderListing : public ::testing::TestWithParam<FolderCase> {};
+class FolderListing : public ::testing::TestWithParam<FolderCase> { };
 
 TEST_P(FolderListing, ListsTheFilesOfTheKindUpperCased)
 {
@@ -96,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FolderListing,
             { "a.csv", "B.CSV", "c.txt", "d.run", "noext", "sub/e.csv", "sub.csv.d/f.txt" },
             { "A.CSV", "B.CSV", "D.RUN" }, { "a.csv", "B.CSV", "d.run" } },
         // A "TXT with track" folder: the .TXT files are the tables, never the layouts.
-        FolderCase { "TRC", "", { "x.txt", "y.trc", "Z.TXT" }, { "X.TXT", "Z.TXT" },
-            { "x.txt", "Z.TXT" } },
-        FolderCase { "CDC", "", { "p.cdc", "q.cds", "r.bin" }, { "P.CDC", "Q.CDS" },
-            { "p.cdc", "q.cds" } },
-        FolderCase { "CDS", "", { "p.cdc", "q.cds", "r.bin" }, { "P.CDC", "Q.CDS" },
-            { "p.cdc", "q.cds" } },
+        FolderCase {
+            "TRC", "", { "x.txt", "y.trc", "Z.TXT" }, { "X.TXT", "Z.TXT" }, { "x.txt", "Z.TXT" } },
+        FolderCase {
+            "CDC", "", { "p.cdc", "q.cds", "r.bin" }, { "P.CDC", "Q.CDS" }, { "p.cdc", "q.cds" } },
+        FolderCase {
+            "CDS", "", { "p.cdc", "q.cds", "r.bin" }, { "P.CDC", "Q.CDS" }, { "p.cdc", "q.cds" } },
         // Masks in any case match, since the extension is compared upper-cased.
         FolderCase { "XML", "*.Xsd;.dat", { "k.xml", "l.xsd", "m.DAT", "n.json" },
             { "K.XML", "L.XSD", "M.DAT" }, { "k.xml", "l.xsd", "m.DAT" } },
@@ -199,8 +201,8 @@ TEST(FileTableName, RefusesTableNamesLeadingOutsideTheFolder)
     touch(dir.filePath(QStringLiteral("secret.csv")));
     touch(folder + QStringLiteral("/sub/inner.csv"));
     touch(folder + QStringLiteral("/ok.csv"));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("secret.csv")),
-        folder + QStringLiteral("/link.csv")));
+    ASSERT_TRUE(QFile::link(
+        dir.filePath(QStringLiteral("secret.csv")), folder + QStringLiteral("/link.csv")));
 
     TImporter imp;
     imp.TipoFile = QStringLiteral("CSV");
@@ -276,8 +278,8 @@ protected:
 TEST_F(SqliteTables, ListsTablesViewsAndSystemTables)
 {
     ASSERT_TRUE(m_imp.GetTableNames());
-    const QStringList tables = { QStringLiteral("Clienti"), QStringLiteral("ordini"),
-        QStringLiteral("VistaClienti") };
+    const QStringList tables
+        = { QStringLiteral("Clienti"), QStringLiteral("ordini"), QStringLiteral("VistaClienti") };
     EXPECT_EQ(m_imp.ListTable->Strings(), tables);
     EXPECT_EQ(m_imp.ListView->Strings(), QStringList { QStringLiteral("VistaClienti") });
     EXPECT_TRUE(m_imp.ListSysTable->Contains(QStringLiteral("sqlite_sequence")));
@@ -319,7 +321,7 @@ struct ServerCase {
     const char* driverName;
 };
 
-class ServerTables : public ::testing::TestWithParam<ServerCase> {};
+class ServerTables : public ::testing::TestWithParam<ServerCase> { };
 
 TEST_P(ServerTables, ListsTablesViewsAndSystemTables)
 {
@@ -362,11 +364,9 @@ TEST_P(ServerTables, ListsTablesViewsAndSystemTables)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTables,
-    ::testing::Values(ServerCase { "PG", "PG" }, ServerCase { "MARIADB", "MySQL" },
-        ServerCase { "FB", "FB" }),
-    [](const ::testing::TestParamInfo<ServerCase>& info) {
-        return std::string(info.param.kind);
-    });
+    ::testing::Values(
+        ServerCase { "PG", "PG" }, ServerCase { "MARIADB", "MySQL" }, ServerCase { "FB", "FB" }),
+    [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.kind); });
 
 // ---- The remote table server ----
 
@@ -506,3 +506,5 @@ TEST(CheckTableValidLookup, AsksOncePerMissingTable)
 }
 
 } // namespace
+
+} // namespace timportertablestest

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+namespace timportertest {
+
 namespace {
 
 TEST(TImporterConstruction, NewEndpointHasTheDocumentedDefaults)
@@ -141,3 +143,5 @@ TEST(FirebaseSettings, FieldsAreReadByPositionWithEmptyOnesKept)
 }
 
 } // namespace
+
+} // namespace timportertest

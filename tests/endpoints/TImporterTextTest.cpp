@@ -4,6 +4,7 @@
 
 #include "FakeProject.h"
 #include "common/DelimitedTextSnippets.h"
+#include "common/TableRows.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Abort.h"
 #include "platform/db/BatchMove.h"
@@ -18,6 +19,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace timportertexttest {
+
+using testsupport::rowsOf;
 
 namespace {
 
@@ -34,21 +39,6 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes, const char*
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return path;
-}
-
-// Every row as "a|b|c", a null shown as "~".
-QStringList rowsOf(plat::MemTable& t)
-{
-    QStringList rows;
-    if (!t.Active())
-        return rows;
-    for (t.First(); !t.Eof(); t.Next()) {
-        QStringList cells;
-        for (plat::Field* f : t.Fields())
-            cells << (f->IsNull() ? QStringLiteral("~") : f->AsString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 class TextReader : public ::testing::Test {
@@ -473,3 +463,5 @@ TEST_F(TextReader, FitListaCampiGeneratesAHeaderWithoutNames)
 }
 
 } // namespace
+
+} // namespace timportertexttest

@@ -2,6 +2,7 @@
 // regional numbers, no delimiter, replacing (never appending to) an old file, the save
 // dialog, and a round trip through the reader.
 
+#include "common/TestFiles.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Abort.h"
@@ -16,14 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
+namespace timportertextwritetest {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+using testsupport::readAll;
+
+namespace {
 
 class TextWriter : public ::testing::Test {
 protected:
@@ -143,3 +141,5 @@ TEST_F(TextWriter, RoundTripThroughTheReader)
 }
 
 } // namespace
+
+} // namespace timportertextwritetest

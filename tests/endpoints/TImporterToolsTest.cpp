@@ -6,6 +6,8 @@
 #include "EndpointFixture.h"
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/TestFiles.h"
+#include "common/TestSupport.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TableViewer.h"
@@ -23,19 +25,12 @@
 
 using plat::ScopedScriptedUi;
 
+namespace timportertoolstest {
+
+using testsupport::q;
+using testsupport::writeFile;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct Label : StatusSink {
     QString value;
@@ -96,7 +91,7 @@ TEST(TImporterTools, ListFileFilterKeepsOrDropsTheListedValues)
 {
     QTemporaryDir dir;
     const QString list = dir.filePath(q("list.txt"));
-    writeBytes(list, "rossi\r\nBianchi\r\nVerdi\r\n");
+    writeFile(list, "rossi\r\nBianchi\r\nVerdi\r\n");
     struct Case {
         const char* file;
         const char* field;
@@ -163,7 +158,7 @@ TEST(TImporterTools, ViewerReadsDelimitedFilesAndDatabasesLeavingTheEndpointAlon
     QByteArray csv = "ID;NOME\r\n";
     for (int i = 0; i < 100; ++i)
         csv += QByteArray::number(i) + ";n\r\n";
-    writeBytes(dir.filePath(q("clienti.csv")), csv);
+    writeFile(dir.filePath(q("clienti.csv")), csv);
 
     plat::MemTable rows;
     Label label;
@@ -275,3 +270,5 @@ TEST(TImporterTools, QueryVariablesAndParameters)
 }
 
 } // namespace
+
+} // namespace timportertoolstest

@@ -2,18 +2,18 @@
 // masked display, sealing once, the keys taken out of stored lines, the folder.
 
 #include "endpoints/core/TRemoteDBConfig.h"
+#include "common/TestSupport.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/rtl/Error.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace tremotedbconfigtest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 const QByteArray kKey(32, '\x21');
 
@@ -111,3 +111,5 @@ TEST(TRemoteDBConfig, TheFolderUnderTheVariableTheMakerAndTheSubFolder)
 }
 
 } // namespace
+
+} // namespace tremotedbconfigtest

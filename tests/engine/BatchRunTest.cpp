@@ -12,6 +12,8 @@
 
 using namespace runtest;
 
+namespace batchruntest {
+
 namespace {
 
 const QChar k4(0x0004);
@@ -568,3 +570,5 @@ TEST_F(ExpressionEditor, AddsTheFieldsRuleOrUpdatesIt)
 }
 
 } // namespace
+
+} // namespace batchruntest

@@ -13,6 +13,8 @@
 
 using namespace runtest;
 
+namespace batchwriterstest {
+
 namespace {
 
 const QChar k4(0x0004);
@@ -254,3 +256,5 @@ INSTANTIATE_TEST_SUITE_P(Phases, BatchWriters,
     });
 
 } // namespace
+
+} // namespace batchwriterstest

@@ -9,6 +9,8 @@
 using plat::FieldType;
 using namespace enginetest;
 
+namespace checktypecampitest {
+
 namespace {
 
 const QVariant kNull;
@@ -335,3 +337,5 @@ TEST_F(CheckTypeCampi, PatternThatDoesNotFitTheValueRaises)
         plat::ConvertError);
     EXPECT_TRUE(t->FieldByName("T")->IsNull());
 }
+
+} // namespace checktypecampitest

@@ -8,6 +8,8 @@
 using plat::FieldType;
 using namespace enginetest;
 
+namespace conditionstest {
+
 namespace {
 
 enum class Cond { Content, ContentAnywhere, TextOrg, TextDest, NumOrg, NumDest, Date, Bool };
@@ -259,3 +261,5 @@ TEST_F(ConditionTexts, RangesIncludeTheirBounds)
     EXPECT_TRUE(inside("D", "01/01/2024", "31/01/2024", true));
     EXPECT_FALSE(inside("D", "01/02/2024", "28/02/2024", true));
 }
+
+} // namespace conditionstest

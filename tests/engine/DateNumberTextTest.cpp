@@ -7,6 +7,9 @@
 #include "platform/rtl/DateTimeUtils.h"
 
 using namespace enginetest;
+
+namespace datenumbertexttest {
+
 using TC = TypeConversion;
 
 namespace {
@@ -220,3 +223,5 @@ TEST(FixDateString, MemberFormUsesTheOriginSettings)
         TImportManager::TryStrToDateE("05032024", v, withDates("DD/MM/YYYY", "DDMMYYYY", '/')));
     EXPECT_EQ(dateOf(v), QDate(2024, 3, 5));
 }
+
+} // namespace datenumbertexttest

@@ -51,6 +51,25 @@ inline QString shown(const plat::Field& f)
     return f.IsNull() ? QStringLiteral("<null>") : f.AsString();
 }
 
+// The lines of a run log that contain part.
+inline QStringList linesWith(const TMemoReport& log, const QString& part)
+{
+    QStringList out;
+    for (const QString& line : log.FullList())
+        if (line.contains(part))
+            out << line;
+    return out;
+}
+
+// A rule's parameter text: each token followed by the token-end mark.
+inline QString params(const QStringList& tokens)
+{
+    QString out;
+    for (const QString& t : tokens)
+        out += t + QChar(0x0004);
+    return out;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,6 +88,7 @@ protected:
         plat::formatSettings() = m_saved;
     }
     QStringList lines() const { return log.FullList(); }
+    QStringList linesWith(const QString& part) const { return enginetest::linesWith(log, part); }
 
     // The rule writers on the test's records.
     RuleWriter writer() { return RuleWriter(pm, rec); }

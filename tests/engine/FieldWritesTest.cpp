@@ -9,6 +9,8 @@
 using plat::FieldType;
 using namespace enginetest;
 
+namespace fieldwritestest {
+
 namespace {
 
 class FieldWrites : public EngineTest {
@@ -236,3 +238,5 @@ TEST_F(FieldWrites, NumberHelpersUseTheOriginDecimalSeparator)
     EXPECT_TRUE(pm.CheckNumber("-1,234.5"));
     EXPECT_FALSE(pm.CheckNumber("12 kg"));
 }
+
+} // namespace fieldwritestest

@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <functional>
 
+namespace firebasedesttest {
+
 namespace {
 
 using enginetest::table;
@@ -69,14 +71,6 @@ protected:
     QString pm_crypt(const QString& password) const
     {
         return const_cast<TImportManager&>(pm).CriptaRiga(password);
-    }
-    QStringList linesWith(const QString& part) const
-    {
-        QStringList found;
-        for (const QString& l : lines())
-            if (l.contains(part))
-                found << l;
-        return found;
     }
 
     HttpPeer peer;
@@ -133,3 +127,5 @@ TEST_F(FirebaseDest, EmptyKeyDoesNotMoveTheOtherSettings)
 }
 
 } // namespace
+
+} // namespace firebasedesttest

@@ -9,6 +9,8 @@
 using plat::FieldType;
 using namespace enginetest;
 
+namespace formattingtest {
+
 TEST(GetTipoCampo, EveryTypeHasItsCategory)
 {
     using enum FieldType;
@@ -265,3 +267,5 @@ TEST_F(Formatting, ResolvedNamesFormatEveryRecordWithoutLookups)
     org->FieldByName("N")->setAsInteger(7);
     EXPECT_EQ(writer().FormatSlots(QString(), parts, false, false), "w:7");
 }
+
+} // namespace formattingtest

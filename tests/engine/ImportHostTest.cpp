@@ -12,12 +12,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace importhosttest {
 
-QString qs(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 struct DefaultRowKey {
     DefaultRowKey() { RowCipher::setKey({}); }
@@ -30,8 +29,8 @@ TEST(ImportHost, EndpointsPlayTheirSidesWithTheDelimitedTextDefaults)
     EXPECT_EQ(host.origin().GetTipoLista(), tlOrigine);
     EXPECT_EQ(host.destination().GetTipoLista(), tlDestinazione);
     for (TImporter* e : { &host.origin(), &host.destination() }) {
-        EXPECT_EQ(e->CSVSeparator, qs(";"));
-        EXPECT_EQ(e->CSVTextDelimitaror, qs("\""));
+        EXPECT_EQ(e->CSVSeparator, q(";"));
+        EXPECT_EQ(e->CSVTextDelimitaror, q("\""));
         EXPECT_TRUE(e->CSVWithFieldNames);
         EXPECT_NE(e->GetOrgDriver(), nullptr);
         EXPECT_NE(e->DataSource, nullptr);
@@ -40,29 +39,28 @@ TEST(ImportHost, EndpointsPlayTheirSidesWithTheDelimitedTextDefaults)
     EXPECT_NE(host.destination().DataSourceDup, nullptr);
     EXPECT_EQ(host.manager().GetImporterOrg(), &host.origin());
     EXPECT_EQ(host.manager().GetImporterDest(), &host.destination());
-    EXPECT_TRUE(host.chooseKind(host.destination(), qs("SQLLite Native")));
-    EXPECT_FALSE(host.chooseKind(host.destination(), qs("no such kind")));
+    EXPECT_TRUE(host.chooseKind(host.destination(), q("SQLLite Native")));
+    EXPECT_FALSE(host.chooseKind(host.destination(), q("no such kind")));
 }
 
 TEST(ImportHost, SampleProjectRunWritesItsRows)
 {
     testsupport::ScopedFolders folders;
     DefaultRowKey key;
-    const QString folder = folders.root() + qs("/sample");
+    const QString folder = folders.root() + q("/sample");
     const QString project = SampleProject::write(folder, 20);
     ImportHost host;
     QStringList log;
-    ASSERT_TRUE(host.runProject(project, {}, &log)) << log.join(qs("\n")).toStdString();
+    ASSERT_TRUE(host.runProject(project, {}, &log)) << log.join(q("\n")).toStdString();
     EXPECT_EQ(SampleProject::destinationRows(folder), 15);
-    EXPECT_TRUE(log.join(qs("\n")).contains(qs("Importare n.15")))
-        << log.join(qs("\n")).toStdString();
+    EXPECT_TRUE(log.join(q("\n")).contains(q("Importare n.15"))) << log.join(q("\n")).toStdString();
 }
 
 TEST(ImportHost, MissingProjectIsNamedWithItsPath)
 {
     testsupport::ScopedFolders folders;
     ImportHost host;
-    const QString missing = folders.root() + qs("/nessuno.tsp");
+    const QString missing = folders.root() + q("/nessuno.tsp");
     for (const QString& path : { missing, folders.root() }) {
         try {
             host.runProject(path);
@@ -83,7 +81,7 @@ TEST(ImportHost, ProtectedRowsOpenElsewhereOrStopTheRunNamingTheRow)
     QString folder;
     QString project;
     testsupport::ScopedFolders first;
-    folder = first.root() + qs("/sample");
+    folder = first.root() + q("/sample");
     project = SampleProject::write(folder, 8);
     {
         testsupport::ScopedFolders second;
@@ -98,8 +96,10 @@ TEST(ImportHost, ProtectedRowsOpenElsewhereOrStopTheRunNamingTheRow)
         host.runProject(project);
         ADD_FAILURE() << "the project opened under another key";
     } catch (const plat::Error& e) {
-        EXPECT_TRUE(e.message().contains(qs(": settings row "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(q(": settings row "))) << e.message().toStdString();
     }
 }
 
 } // namespace
+
+} // namespace importhosttest

@@ -15,18 +15,14 @@
 using enginetest::Column;
 using plat::FieldType;
 
+namespace keysupdatetest {
+
+using enginetest::params;
+
 namespace {
 
 const QString S1 = QString(QChar(0x0001));
 const QString S4 = QString(QChar(0x0004));
-
-QString params(const QStringList& tokens)
-{
-    QString out;
-    for (const QString& t : tokens)
-        out += t + S4;
-    return out;
-}
 
 using Rows = std::vector<std::pair<QString, QString>>; // CODE, NAME ("" is null)
 
@@ -371,3 +367,5 @@ TEST_F(Keys, EmptyModeTokenShiftsTheLaterTokens)
     EXPECT_TRUE(found);
     EXPECT_TRUE(onlyEmpty);
 }
+
+} // namespace keysupdatetest

@@ -12,18 +12,14 @@
 using enginetest::Column;
 using plat::FieldType;
 
+namespace lookuprulestest {
+
+using enginetest::params;
+
 namespace {
 
 const QString S1 = QString(QChar(0x0001));
 const QString S4 = QString(QChar(0x0004));
-
-QString params(const QStringList& tokens)
-{
-    QString out;
-    for (const QString& t : tokens)
-        out += t + S4;
-    return out;
-}
 
 class LookupRules : public enginetest::EngineTest {
 protected:
@@ -268,3 +264,5 @@ TEST_F(LookupRules, AuxiliaryTableMissKeepsTheRecordWithoutLogOrCount)
     EXPECT_EQ(pm.DiscardCount, 0);
     EXPECT_FALSE(hasLine(QStringLiteral("[E96]")));
 }
+
+} // namespace lookuprulestest

@@ -13,12 +13,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace multiphaseruntest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 const QStringList kOld = { q("9:Vecchio:Nessuna") };
 
@@ -239,3 +238,5 @@ TEST_F(MultiPhaseRun, TheStartButtonAsksForTheWindowUnlessNobodyWatches)
 }
 
 } // namespace
+
+} // namespace multiphaseruntest

@@ -10,6 +10,8 @@
 
 using namespace runtest;
 
+namespace originblockstest {
+
 namespace {
 
 constexpr int kRows = 1000;
@@ -215,3 +217,5 @@ INSTANTIATE_TEST_SUITE_P(Rules, WholeOrigin, ::testing::ValuesIn(kWholeCases),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace originblockstest

@@ -11,17 +11,13 @@
 
 using plat::FieldType;
 
+namespace prepassclosingtest {
+
+using enginetest::params;
+
 namespace {
 
 const QString S4 = QString(QChar(0x0004));
-
-QString params(const QStringList& tokens)
-{
-    QString out;
-    for (const QString& t : tokens)
-        out += t + S4;
-    return out;
-}
 
 // A table of text columns A, B, C from rows ("" is null).
 std::unique_ptr<plat::MemTable> rows(const std::vector<QStringList>& values)
@@ -269,3 +265,5 @@ TEST_F(PrePass, TrimFieldNameKeepsUnknownNamesAndReportsThem)
             QStringLiteral("[Dest.] Field not found:") }));
     EXPECT_EQ(pm.GetStato(), spModified);
 }
+
+} // namespace prepassclosingtest

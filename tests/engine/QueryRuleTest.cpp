@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+namespace queryruletest {
+
 namespace {
 
 using enginetest::table;
@@ -60,14 +62,6 @@ protected:
             db.queryRows(QStringLiteral("SELECT v, n FROM audit ORDER BY rowid")))
             rows << r.value(0).toString() + "|" + r.value(1).toString();
         return rows;
-    }
-    QStringList linesWith(const QString& part) const
-    {
-        QStringList found;
-        for (const QString& l : lines())
-            if (l.contains(part))
-                found << l;
-        return found;
     }
 
     QTemporaryDir dir;
@@ -210,3 +204,5 @@ TEST(FirebaseNode, RecordValuesStayOneSegment)
 }
 
 } // namespace
+
+} // namespace queryruletest

@@ -25,6 +25,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace rulesonloadtest {
+
 namespace {
 
 QString s8(const char* s)
@@ -270,3 +272,5 @@ TEST(RestProfileRule, EachPhaseFitsItsRemoteTablesWithItsOwnProfile)
 }
 
 } // namespace
+
+} // namespace rulesonloadtest

@@ -7,6 +7,8 @@
 
 using namespace enginetest;
 
+namespace runaccepttest {
+
 namespace {
 
 const QChar k4(0x0004);
@@ -195,3 +197,5 @@ TEST_F(EngineTest, DuplicateTestComparesTheFirstCharactersAsAWholeValue)
 }
 
 } // namespace
+
+} // namespace runaccepttest

@@ -8,6 +8,8 @@
 
 using namespace runtest;
 
+namespace runbadvaluestest {
+
 namespace {
 
 class BadValues : public BatchFixture, public ::testing::WithParamInterface<DbKind> {
@@ -128,3 +130,5 @@ INSTANTIATE_TEST_SUITE_P(Databases, BadValues, ::testing::Values(kSqlite, kPostg
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace runbadvaluestest

@@ -8,6 +8,8 @@
 
 using namespace runtest;
 
+namespace runendpointstest {
+
 namespace {
 
 const DbKind kDbKinds[] = { kSqlite, kPostgres, kMariaDb, kFirebird };
@@ -125,3 +127,5 @@ TEST_F(RunTest, SqliteIntoMariaDb)
 }
 
 } // namespace
+
+} // namespace runendpointstest

@@ -2,12 +2,18 @@
 // written as delimited text by the save-result rule (kind 62), on real files.
 #include "EngineFixture.h"
 
+#include "common/TestFiles.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace runfilestest {
+
+using testsupport::fileBytes;
+using testsupport::writeFile;
 
 namespace {
 
@@ -22,19 +28,6 @@ public:
     QStringList lines() const override { return rows; }
     void setLines(const QStringList& l) override { rows = l; }
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 class RunFiles : public enginetest::EngineTest {
 protected:
@@ -84,7 +77,7 @@ TEST_F(RunFiles, SaveAsReplacesAnExistingFileWithTheResult)
     params.rows = { QStringLiteral("SAVEAS=") + target };
     saveRule(QStringLiteral("0"));
     pm.CheckSaveFileAfterImport();
-    const QByteArray written = readAll(target);
+    const QByteArray written = fileBytes(target);
     EXPECT_FALSE(written.contains("old content"));
     EXPECT_TRUE(written.contains("Bolt"));
     EXPECT_TRUE(written.contains("NAME"));
@@ -95,7 +88,7 @@ TEST_F(RunFiles, SaveAsNeverOverwritesTheOriginFile)
     params.rows = { QStringLiteral("SAVEAS=") + dir.path() + QStringLiteral("/./stock.txt") };
     saveRule(QStringLiteral("1"));
     pm.CheckSaveFileAfterImport();
-    EXPECT_EQ(readAll(originFile), QByteArray("NAME;QTY\r\nBolt;4\r\n"));
+    EXPECT_EQ(fileBytes(originFile), QByteArray("NAME;QTY\r\nBolt;4\r\n"));
     ASSERT_FALSE(lines().isEmpty());
     EXPECT_TRUE(lines().last().startsWith("[E62]"));
     EXPECT_TRUE(lines().last().contains("stock.txt"));
@@ -108,14 +101,14 @@ TEST_F(RunFiles, CsvOriginBesideItselfIsKept)
     org.PathDatabase = csvOrigin;
     saveRule(QStringLiteral("1"));
     pm.CheckSaveFileAfterImport();
-    EXPECT_EQ(readAll(csvOrigin), QByteArray("NAME;QTY\r\nNut;9\r\n"));
+    EXPECT_EQ(fileBytes(csvOrigin), QByteArray("NAME;QTY\r\nNut;9\r\n"));
 }
 
 TEST_F(RunFiles, BesideTheOriginWithTheCsvExtension)
 {
     saveRule(QStringLiteral("1"));
     pm.CheckSaveFileAfterImport();
-    EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("stock.csv"))).contains("Bolt"));
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("stock.csv"))).contains("Bolt"));
 }
 
 TEST_F(RunFiles, WithoutTheRuleSaveAsIsIgnored)
@@ -165,3 +158,5 @@ TEST_F(RunFiles, ValidDatabaseResolvesVariables)
 }
 
 } // namespace
+
+} // namespace runfilestest

@@ -11,6 +11,8 @@
 
 using namespace runtest;
 
+namespace runjsonlocalsqltest {
+
 namespace {
 
 const DbKind kJsonKinds[] = { kSqlite, kPostgres };
@@ -157,3 +159,5 @@ TEST_F(RunTest, AFailedRunReleasesTheLocalEngines)
 }
 
 } // namespace
+
+} // namespace runjsonlocalsqltest

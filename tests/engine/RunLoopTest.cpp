@@ -17,6 +17,8 @@
 
 using namespace runtest;
 
+namespace runlooptest {
+
 namespace {
 
 const QChar k4(0x0004);
@@ -354,3 +356,5 @@ TEST_F(CsvToSqlite, EmptyRuleListIsToldUnlessTheCheckIsSkipped)
 }
 
 } // namespace
+
+} // namespace runlooptest

@@ -13,6 +13,8 @@
 
 using namespace runtest;
 
+namespace runmultifiletest {
+
 namespace {
 
 using Kind = plat::ScriptedUi::Kind;
@@ -224,3 +226,5 @@ TEST_F(MultiFile, EmptyingIsTakenBackWhenTheFirstRunFails)
 }
 
 } // namespace
+
+} // namespace runmultifiletest

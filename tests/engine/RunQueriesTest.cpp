@@ -12,6 +12,8 @@
 
 using namespace runtest;
 
+namespace runqueriestest {
+
 namespace {
 
 const QChar k4(0x0004);
@@ -216,3 +218,5 @@ TEST_F(RunTest, RemoteDestinationWithoutAClientFailsTheRun)
 }
 
 } // namespace
+
+} // namespace runqueriestest

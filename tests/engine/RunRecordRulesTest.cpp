@@ -15,6 +15,8 @@
 
 using namespace runtest;
 
+namespace runrecordrulestest {
+
 namespace {
 
 const QChar k1(0x0001);
@@ -422,3 +424,5 @@ TEST_F(DbRun, NewFieldRulesReachTheWriterWhenTheProjectIsOpened)
 }
 
 } // namespace
+
+} // namespace runrecordrulestest

@@ -12,6 +12,8 @@
 
 using namespace runtest;
 
+namespace runsavedquerytest {
+
 namespace {
 
 const DbKind kDbKinds[] = { kSqlite, kPostgres, kMariaDb, kFirebird };
@@ -66,3 +68,5 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunSavedQuery, ::testing::ValuesIn(kDbKinds),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace runsavedquerytest

@@ -15,6 +15,8 @@
 
 using namespace runtest;
 
+namespace runsequencetest {
+
 namespace {
 
 class Sequence : public ::testing::Test {
@@ -157,3 +159,5 @@ TEST_F(Sequence, FirstPhaseThatFailsGivesTheEmptiedRowsBack)
 }
 
 } // namespace
+
+} // namespace runsequencetest

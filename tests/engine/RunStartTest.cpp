@@ -11,6 +11,8 @@
 
 using namespace runtest;
 
+namespace runstarttest {
+
 namespace {
 
 class StartStop : public RunTest {
@@ -127,3 +129,5 @@ TEST_F(StartStop, OriginFileRenamedToIII)
 }
 
 } // namespace
+
+} // namespace runstarttest

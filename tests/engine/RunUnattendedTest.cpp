@@ -18,6 +18,8 @@
 
 using namespace runtest;
 
+namespace rununattendedtest {
+
 namespace {
 
 class Unattended : public ::testing::Test {
@@ -222,3 +224,5 @@ TEST_F(Unattended, ServiceEntryWritesStartAndEndLinesAroundEachPhase)
 }
 
 } // namespace
+
+} // namespace rununattendedtest

@@ -15,6 +15,8 @@
 
 using namespace runtest;
 
+namespace runvaluerulestest {
+
 namespace {
 
 const QString E1 = QString(QChar(0x0001));
@@ -377,3 +379,5 @@ TEST_F(RuleLoop, FormulaConditionOnAnEmptyValueStoredByItsCodec)
 }
 
 } // namespace
+
+} // namespace runvaluerulestest

@@ -22,6 +22,8 @@
 
 using namespace runtest;
 
+namespace runwiringtest {
+
 namespace {
 
 const QChar k4(0x0004);
@@ -304,3 +306,5 @@ TEST_F(FirebaseRun, UpdateModePushesOnlyTheRecordsItFinds)
 }
 
 } // namespace
+
+} // namespace runwiringtest

@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+namespace scriptdesttest {
+
 namespace {
 
 using plat::FieldType;
@@ -51,14 +53,6 @@ protected:
             out << r.value(0).toString() + "|" + r.value(1).toString() + "|"
                     + r.value(2).toString();
         return out;
-    }
-    QStringList linesWith(const QString& part) const
-    {
-        QStringList found;
-        for (const QString& l : lines())
-            if (l.contains(part))
-                found << l;
-        return found;
     }
 
     QTemporaryDir dir;
@@ -150,3 +144,5 @@ TEST_F(ScriptDest, NoDatabaseDestinationRunsNothingAndSaysSo)
 }
 
 } // namespace
+
+} // namespace scriptdesttest

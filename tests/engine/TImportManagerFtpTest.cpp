@@ -1,6 +1,7 @@
 // Upload of result files against a real FTP server (pyftpdlib) on loopback, started by the
 // fixture for each test in a folder of its own.
 
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/StatusSink.h"
 #include "platform/rtl/Error.h"
@@ -18,6 +19,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+namespace timportmanagerftptest {
+
+using testsupport::fileBytes;
+using testsupport::writeFile;
 
 namespace {
 
@@ -120,20 +126,6 @@ private:
     bool m_ready = false;
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
 // A result file whose bytes an ASCII-mode transfer would change: CR LF and lone LF line
 // ends, a NUL, bytes above 127; larger than one read of the upload.
 QByteArray resultBytes()
@@ -221,7 +213,7 @@ TEST_P(FtpUploadFolders, FileArrivesByteForByteUnderItsBareName)
 
     pm.SendFileFtp(localFile, server.host(), kUser, kPassword, QString::fromUtf8(c.folder));
 
-    EXPECT_EQ(readAll(target), resultBytes());
+    EXPECT_EQ(fileBytes(target), resultBytes());
     EXPECT_EQ(memo.FullList(),
         QStringList({ QStringLiteral("Tentativo di connessione FTP in corso.."),
             QStringLiteral("Connessione stabilita"),
@@ -300,7 +292,7 @@ TEST_F(FtpUpload, SilentRunWritesNoLinesButStillFails)
 {
     pm.SetImportazioneHide(true);
     pm.SendFileFtp(localFile, server.host(), kUser, kPassword, QStringLiteral("quiet"));
-    EXPECT_EQ(readAll(server.root() + QStringLiteral("/quiet/Result.CJSON")), resultBytes());
+    EXPECT_EQ(fileBytes(server.root() + QStringLiteral("/quiet/Result.CJSON")), resultBytes());
 
     EXPECT_FALSE(failureOf(server.host(), QStringLiteral("wrong-one"), {}).isEmpty());
     EXPECT_TRUE(memo.FullList().isEmpty()) << memo.FullList().join(u'\n').toStdString();
@@ -355,3 +347,5 @@ TEST(FtpDirPaths, AttivaDirFtpNeedsAnOpenUpload)
 }
 
 } // namespace
+
+} // namespace timportmanagerftptest

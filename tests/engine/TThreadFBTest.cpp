@@ -2,6 +2,7 @@
 // the test that answers the realtime-database calls the client makes with real JSON), with
 // their statements on a SQLite file database of the origin.
 #include "engine/core/TThreadFB.h"
+#include "EngineFixture.h"
 #include "common/HttpPeer.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RunRecords.h"
@@ -25,20 +26,15 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace tthreadfbtest {
+
+using enginetest::linesWith;
+
 namespace {
 
 using httppeer::Answer;
 using httppeer::HttpPeer;
 using httppeer::Recorded;
-
-QStringList linesWith(const TMemoReport& log, const QString& part)
-{
-    QStringList out;
-    for (const QString& line : log.FullList())
-        if (line.contains(part))
-            out << line;
-    return out;
-}
 
 FirebaseNodePath node(const QString& text)
 {
@@ -325,3 +321,5 @@ INSTANTIATE_TEST_SUITE_P(Statements, ThreadFBBind,
     [](const ::testing::TestParamInfo<BindCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace tthreadfbtest

@@ -8,12 +8,17 @@
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
+#include "EngineFixture.h"
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace tthreadquerytest {
+
+using enginetest::linesWith;
 
 namespace {
 
@@ -25,15 +30,6 @@ const QStringList kHostileValues = {
     QStringLiteral(":v"),
     QStringLiteral("'';DELETE FROM rows;'"),
 };
-
-QStringList linesWith(const TMemoReport& log, const QString& part)
-{
-    QStringList out;
-    for (const QString& line : log.FullList())
-        if (line.contains(part))
-            out << line;
-    return out;
-}
 
 void deleteEndedThreads()
 {
@@ -242,3 +238,5 @@ TEST_F(ThreadQueryPostgres, FailingStatementIsLoggedAndCountedOut)
 }
 
 } // namespace
+
+} // namespace tthreadquerytest

@@ -1,5 +1,6 @@
 // Counting the worker threads of a run: the slot wait, the end-of-run wait and its bound, a
 // thread that cannot start and a thread whose construction fails.
+#include "EngineFixture.h"
 #include "engine/core/TThreadFB.h"
 #include "engine/core/TThreadQuery.h"
 #include "platform/db/MemTable.h"
@@ -13,6 +14,10 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+namespace tthreadstarttest {
+
+using enginetest::linesWith;
 
 namespace {
 
@@ -31,15 +36,6 @@ protected:
 private:
     QSemaphore& m_gate;
 };
-
-QStringList linesWith(const TMemoReport& log, const QString& part)
-{
-    QStringList out;
-    for (const QString& line : log.FullList())
-        if (line.contains(part))
-            out << line;
-    return out;
-}
 
 class ThreadStart : public ::testing::Test {
 protected:
@@ -141,3 +137,5 @@ TEST_F(ThreadStart, FirebaseThreadWhoseRecordCannotBeReadCountsNothing)
 }
 
 } // namespace
+
+} // namespace tthreadstarttest

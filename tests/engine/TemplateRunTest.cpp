@@ -4,6 +4,8 @@
 // rows read back from its file; and the templates that must be refused before the open
 // project is touched.
 
+#include "common/TemplateVariant.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
@@ -23,19 +25,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace templaterun {
+namespace templateruntest {
+
+using testsupport::writeFile;
 
 QString qs(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // The rows of a memory-table file as "ID:NOME", in file order.
@@ -55,7 +51,7 @@ protected:
     Templates()
     {
         RowCipher::setKey(QByteArray(32, 't'));
-        writeText(path("src/clienti.csv"), "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
+        writeFile(path("src/clienti.csv"), "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
         plat::MemTable layout;
         layout.FieldDefs().Add(qs("ID"), plat::FieldType::ftInteger);
         layout.FieldDefs().Add(qs("NOME"), plat::FieldType::ftString, 40);
@@ -102,15 +98,7 @@ protected:
     // A copy of the good template with one text field changed.
     QString variant(const char* name, const char* field, const QString& value)
     {
-        plat::MemTable t;
-        t.LoadFromFile(tpl, plat::MemTable::StorageFormat::sfBinary);
-        t.First();
-        t.Edit();
-        t.FieldByName(qs(field))->setAsString(value);
-        t.Post();
-        const QString file = path(name);
-        t.SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
-        return file;
+        return testsupport::templateVariant(tpl, path(name), field, value);
     }
 
     testsupport::ScopedFolders folders;
@@ -129,7 +117,7 @@ TEST_F(Templates, AProjectMadeFromATemplateRunsOnTheChosenOriginIntoTheChosenFol
     EXPECT_TRUE(c.layoutName.isEmpty());
     EXPECT_EQ(c.destination->FieldDefs().Count(), 2);
 
-    writeText(path("src2/clienti.csv"), "ID;NOME\r\n3;Carla\r\n4;Dario\r\n5;Elena\r\n");
+    writeFile(path("src2/clienti.csv"), "ID;NOME\r\n3;Carla\r\n4;Dario\r\n5;Elena\r\n");
     QDir().mkpath(path("d1"));
     {
         ImportHost host;
@@ -172,7 +160,7 @@ TEST_F(Templates, ABadTemplateIsRefusedBeforeTheOpenProjectIsTouched)
     noProject.FieldByName(qs("DESTNAME"))->setAsString(qs("x.bin"));
     noProject.Post();
     noProject.SaveToFile(path("noproject.TTD"), plat::MemTable::StorageFormat::sfBinary);
-    writeText(path("garbage.TTD"), "not a dataset at all");
+    writeFile(path("garbage.TTD"), "not a dataset at all");
 
     const struct {
         const char* name;
@@ -219,7 +207,7 @@ TEST_F(Templates, ABadTemplateIsRefusedBeforeTheOpenProjectIsTouched)
 TEST_F(Templates, FilesAlreadyInTheFolderAreReplacedOnlyWhenTheUserAgrees)
 {
     QDir().mkpath(path("d1"));
-    writeText(path("d1/clienti.bin"), "precious");
+    writeFile(path("d1/clienti.bin"), "precious");
     ImportHost host;
     TImportManager& pm = host.manager();
     ui->answerConfirm(plat::Ui::Answer::No);
@@ -254,4 +242,4 @@ TEST_F(Templates, TheTemplateWindowHandsItsChoiceToTheCreation)
     EXPECT_TRUE(ui->allAnswered());
 }
 
-} // namespace templaterun
+} // namespace templateruntest

@@ -9,6 +9,8 @@
 using plat::FieldType;
 using namespace enginetest;
 
+namespace writeregolasingletest {
+
 namespace {
 
 const QString J(QChar(0x0005));
@@ -262,3 +264,5 @@ TEST_F(WriteRegolaSingle, APreparedRuleServesEveryRecord)
     }
     EXPECT_EQ(out, QStringList({ "Anna,Roma", "Bruno,Milano", "Carla," }));
 }
+
+} // namespace writeregolasingletest

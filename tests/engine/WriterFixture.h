@@ -12,15 +12,6 @@
 
 namespace enginetest {
 
-// Parameter text: each token followed by U+0004.
-inline QString params(const QStringList& tokens)
-{
-    QString s;
-    for (const QString& t : tokens)
-        s += t + QChar(0x0004);
-    return s;
-}
-
 inline const QString E1 = QString(QChar(0x0001));
 
 // A table case's test name: its index and its name with every other character than letters

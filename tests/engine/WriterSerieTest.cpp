@@ -10,6 +10,8 @@
 
 using enginetest::caseName;
 
+namespace writerserietest {
+
 namespace {
 
 struct RunCase {
@@ -194,3 +196,5 @@ TEST(SerieLength, ModesAndZeroLength)
 }
 
 } // namespace
+
+} // namespace writerserietest

@@ -15,6 +15,8 @@
 
 using namespace enginetest;
 
+namespace writertextrulestest {
+
 namespace {
 
 const QString B = QStringLiteral(" ");
@@ -482,3 +484,5 @@ TEST(MixedCount, CountsAndSums)
 }
 
 } // namespace
+
+} // namespace writertextrulestest

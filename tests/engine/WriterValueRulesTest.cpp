@@ -14,6 +14,8 @@
 
 using namespace enginetest;
 
+namespace writervaluerulestest {
+
 namespace {
 
 const QString B = QStringLiteral(" ");
@@ -405,3 +407,5 @@ TEST_F(ValueRules, ContentFailureNamesTheFieldAndCause)
 }
 
 } // namespace
+
+} // namespace writervaluerulestest

@@ -5,6 +5,8 @@
 #include "ProjectTestSupport.h"
 #include "platform/db/Field.h"
 
+namespace phasestest {
+
 namespace {
 
 // The phase rows as "name:order" in table order.
@@ -213,3 +215,5 @@ TEST_F(Phases, AMissingFolderIsRepairedDuringTheLoadWithoutRecursion)
     EXPECT_TRUE(block.value(0).startsWith(csvDir));
     EXPECT_EQ(pm.GetStato(), spModified);
 }
+
+} // namespace phasestest

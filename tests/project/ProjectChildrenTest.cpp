@@ -1,6 +1,7 @@
 // The catalogue load at start, the services the endpoints ask of the project, and the
 // rules that act as soon as a rule file is loaded.
 
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "expr/core/TExpressionBuilSync.h"
 #include "platform/db/FieldType.h"
@@ -15,19 +16,12 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+namespace projectchildrentest {
+
+using testsupport::q;
+using testsupport::writeFile;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct Button : CommandButton {
     QString text;
@@ -99,3 +93,5 @@ TEST(ProjectChildren, InitialFilterRulesActWhenARuleFileIsLoaded)
     EXPECT_EQ(pm.MapRegole.size(), 1u);
     EXPECT_EQ(handed, 1); // the grids got the filter rules of the loaded file
 }
+
+} // namespace projectchildrentest

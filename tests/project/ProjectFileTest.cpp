@@ -2,22 +2,21 @@
 // backup copy, refused and failed saves, damaged and foreign files, and the password.
 
 #include "ProjectTestSupport.h"
+#include "common/TestFiles.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
 
 #include <QFileInfo>
 
+namespace projectfiletest {
+
+using testsupport::readAll;
+
 namespace {
 
 const QString U3 = QString(QChar(0x0003));
 const QString U1 = QString(QChar(0x0001));
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -407,3 +406,5 @@ TEST_F(ProjectFile, OpeningTheBackupNamesTheProjectFile)
     EXPECT_EQ(two.m.GetProjectFileName(), file);
     EXPECT_EQ(two.m.ApplicationTitle, qs("TessiroStudio32 prova.tsp"));
 }
+
+} // namespace projectfiletest

@@ -7,6 +7,8 @@
 #include "project/core/TPassLockCore.h"
 #include "project/core/UpdateProgress.h"
 
+namespace projectlocktest {
+
 namespace {
 
 class ProjectLock : public ProjectFixture {
@@ -174,3 +176,5 @@ TEST_F(ProjectLock, TheVersionUpdateRewritesEveryPhaseAlsoWhenLocked)
 }
 
 } // namespace
+
+} // namespace projectlocktest

@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+namespace projectservicestest {
+
 namespace {
 
 const QString U3 = QString(QChar(0x0003));
@@ -326,3 +328,5 @@ TEST_F(ProjectServices, PrivateExampleIsUpdatedOnlyAfterConfirmation)
     EXPECT_EQ(stored(), qs("SELECT 2"));
     EXPECT_TRUE(ui->allAnswered());
 }
+
+} // namespace projectservicestest

@@ -4,6 +4,8 @@
 #include "ProjectTestSupport.h"
 #include "platform/db/Field.h"
 
+namespace projectvariablestest {
+
 class ProjectVariables : public ProjectFixture { };
 
 TEST_F(ProjectVariables, StoredPairsWinOverTheCommandLinePairAndKeepTheirWholeValue)
@@ -77,3 +79,5 @@ TEST_F(ProjectVariables, ValuesInsideSqlLiteralsCannotEndTheLiteral)
     // FixVarSost itself stays plain.
     EXPECT_EQ(pm.FixVarSost(qs("'#NOME#'")), qs("'O'Brien'"));
 }
+
+} // namespace projectvariablestest

@@ -2,6 +2,7 @@
 
 #include "RuleTestSupport.h"
 
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "platform/rtl/Error.h"
@@ -14,13 +15,11 @@
 #include <QFile>
 #include <climits>
 
-namespace {
+namespace rulefilestest {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readAll;
+
+namespace {
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -363,3 +362,5 @@ TEST_F(RuleFiles, TheLargestLinkNumberPastedAgainGetsAFreeNumberNotANegativeOne)
     }
     EXPECT_EQ(saved, links);
 }
+
+} // namespace rulefilestest

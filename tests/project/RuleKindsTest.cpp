@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rulekindstest {
+
 TEST(RuleKinds, EveryKindFrom1To73HasItsOwnRow)
 {
     EXPECT_EQ(RuleKinds::end() - RuleKinds::begin(), 73);
@@ -66,3 +68,5 @@ TEST(RuleKinds, TimingEditorAndSeparatorFollowTheKind)
     EXPECT_EQ(
         QString::fromUtf8(RuleKinds::find(22)->appliedBy), QStringLiteral("WriteReplaceOrigine"));
 }
+
+} // namespace rulekindstest

@@ -2,16 +2,16 @@
 
 #include "project/core/RuleLine.h"
 
+#include "common/TestSupport.h"
 #include "platform/rtl/Error.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace rulelinetest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 } // namespace
 
@@ -204,3 +204,5 @@ TEST(RuleLine, ReaderSkipsWhatHoldsNoRule)
                      out),
         plat::ConvertError);
 }
+
+} // namespace rulelinetest

@@ -7,6 +7,9 @@
 #include "platform/rtl/Tokens.h"
 
 using plat::ScriptedUi;
+
+namespace rulemodeltest {
+
 using Answer = plat::Ui::Answer;
 
 TEST_F(RuleFixture, AddRegolaJoinsTheOrderedFieldsWithTheSeparator)
@@ -420,3 +423,5 @@ TEST(TImportManagerDefaults, TheRuleListOutlivingItsProjectForgetsIt)
     EXPECT_EQ(list.Count(), 2);
     EXPECT_FALSE(list.DragMove(0, 1));
 }
+
+} // namespace rulemodeltest

@@ -19,6 +19,8 @@
 
 using namespace ruleparams;
 
+namespace ruleparamstest {
+
 namespace {
 
 // Stored texts written readably: "|" U+0004, "^" U+0001, "¦" U+0005, "¶" U+0003,
@@ -658,3 +660,5 @@ TEST(RuleParams, LoadedKindsAndCopyOptions)
     EXPECT_EQ(RepeatLastFields::decode(u("A;B")).fields, (QStringList { u("A"), u("B") }));
     EXPECT_EQ(RepeatLastFields().encode(), u(" "));
 }
+
+} // namespace ruleparamstest

@@ -1,5 +1,6 @@
 // JSON export: the two shapes, which fields go out, the value mapping and the files.
 
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
@@ -19,18 +20,12 @@
 
 using plat::FieldType;
 
+namespace timportmanagerjsontest {
+
+using testsupport::q;
+using testsupport::readAll;
+
 namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct JsonFixture : ::testing::Test {
     void SetUp() override
@@ -152,3 +147,5 @@ TEST_F(JsonFixture, ResultFileBesideTheDestination)
     EXPECT_THROW(pm.CreateJSONFile(&table, false, true), plat::FileError);
     pm.SetImporter(nullptr, nullptr, nullptr);
 }
+
+} // namespace timportmanagerjsontest

@@ -13,12 +13,11 @@
 
 using plat::FieldType;
 
-namespace {
+namespace timportmanagertest {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::q;
+
+namespace {
 
 // Row tests use a key of their own so that they touch no settings.
 struct FixedRowKey {
@@ -216,3 +215,5 @@ TEST(ProjectLink, GetTipoCampoFollowsTheCategoryTable)
         EXPECT_EQ(ProjectLink::GetTipoCampo(type), category)
             << plat::fieldTypeName(type).toStdString();
 }
+
+} // namespace timportmanagertest

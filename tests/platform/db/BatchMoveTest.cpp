@@ -4,6 +4,7 @@
 #include "DbTestUtil.h"
 #include "common/TestSupport.h"
 
+#include "common/TestFiles.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
 #include "platform/db/BatchMoveSQLWriter.h"
@@ -18,6 +19,11 @@
 #include <gtest/gtest.h>
 
 using namespace plat;
+
+namespace batchmovetest {
+
+using dbtest::cellText;
+using testsupport::writeFile;
 
 namespace {
 
@@ -39,18 +45,6 @@ const DriverCase kDrivers[] = {
     { "MariaDB", "MySQL", "MARIADB", "varchar(200)" },
     { "Firebird", "FB", "FB", "VARCHAR(200)" },
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QString cellText(const QVariant& v)
-{
-    return v.isNull() ? QStringLiteral("<null>") : v.toString();
-}
 
 // Rows as "id|name|note" with <null> for nulls.
 QStringList rowsOf(Connection& c, const QString& table)
@@ -567,3 +561,5 @@ TEST(BatchMoveDataSetTest, AbortJobStopsAfterTheRowInHandAndKeepsWhatMoved)
 }
 
 } // namespace
+
+} // namespace batchmovetest

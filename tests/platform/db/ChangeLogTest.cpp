@@ -8,15 +8,18 @@ using namespace plat;
 using dbtest::column;
 using dbtest::makeNames;
 
+namespace changelogtest {
+
 namespace {
 
 QString describe(const MemTable& t, const PendingChange& c)
 {
     const Field* name = t.FieldByName("NAME");
     const char* kind = c.kind == UpdateStatus::usInserted ? "ins"
-        : c.kind == UpdateStatus::usModified             ? "mod"
+        : c.kind == UpdateStatus::usModified              ? "mod"
                                                           : "del";
-    return QString("%1 %2>%3").arg(kind, t.OldValue(c, *name).toString(), t.NewValue(c, *name).toString());
+    return QString("%1 %2>%3")
+        .arg(kind, t.OldValue(c, *name).toString(), t.NewValue(c, *name).toString());
 }
 
 QStringList describeAll(const MemTable& t)
@@ -32,7 +35,7 @@ QStringList describeAll(const MemTable& t)
 TEST(ChangeLog, LogsEveryKindWithOriginalValues)
 {
     MemTable t;
-    makeNames(t, {"a", "b", "c"});
+    makeNames(t, { "a", "b", "c" });
     t.setCachedUpdates(true);
     EXPECT_FALSE(t.UpdatesPending());
 
@@ -48,8 +51,8 @@ TEST(ChangeLog, LogsEveryKindWithOriginalValues)
 
     t.Next();
     t.Delete(); // b
-    t.AppendRecord({4, "d"});
-    t.AppendRecord({5, "e"});
+    t.AppendRecord({ 4, "d" });
+    t.AppendRecord({ 5, "e" });
     t.Delete(); // e: inserted then deleted leaves no trace
     t.setRecNo(2); // c
     t.Edit();
@@ -58,14 +61,14 @@ TEST(ChangeLog, LogsEveryKindWithOriginalValues)
     t.Delete(); // modified then deleted: logged as deleted with the original value
 
     EXPECT_EQ(t.ChangeCount(), 4);
-    EXPECT_EQ(describeAll(t), QStringList({"mod a>a2", "del b>", "ins >d", "del c>"}));
-    EXPECT_EQ(column(t), QStringList({"a2", "d"}));
+    EXPECT_EQ(describeAll(t), QStringList({ "mod a>a2", "del b>", "ins >d", "del c>" }));
+    EXPECT_EQ(column(t), QStringList({ "a2", "d" }));
 }
 
 TEST(ChangeLog, CancelUpdatesRestoresEverything)
 {
     MemTable t;
-    makeNames(t, {"a", "b", "c"});
+    makeNames(t, { "a", "b", "c" });
     t.setCachedUpdates(true);
     t.setRecNo(2);
     t.Delete();
@@ -73,28 +76,28 @@ TEST(ChangeLog, CancelUpdatesRestoresEverything)
     t.Edit();
     t.FieldByName("NAME")->setAsString("x");
     t.Post();
-    t.AppendRecord({4, "d"});
+    t.AppendRecord({ 4, "d" });
     t.Last();
     t.Delete(); // d, inserted
     t.Last();
     t.Delete(); // c
     t.CancelUpdates();
     EXPECT_EQ(t.ChangeCount(), 0);
-    EXPECT_EQ(column(t), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(column(t), QStringList({ "a", "b", "c" }));
 }
 
 TEST(ChangeLog, RevertRecordAndCommit)
 {
     MemTable t;
-    makeNames(t, {"a", "b"});
+    makeNames(t, { "a", "b" });
     t.setCachedUpdates(true);
     t.First();
     t.Edit();
     t.FieldByName("NAME")->setAsString("x");
     t.Post();
-    t.AppendRecord({3, "c"});
+    t.AppendRecord({ 3, "c" });
     EXPECT_TRUE(t.RevertRecord()); // the inserted record goes
-    EXPECT_EQ(column(t), QStringList({"x", "b"}));
+    EXPECT_EQ(column(t), QStringList({ "x", "b" }));
     t.First();
     EXPECT_TRUE(t.RevertRecord());
     EXPECT_EQ(t.FieldByName("NAME")->AsString(), "a");
@@ -105,5 +108,7 @@ TEST(ChangeLog, RevertRecordAndCommit)
     t.CommitUpdates();
     EXPECT_EQ(t.ChangeCount(), 0);
     EXPECT_EQ(t.FieldByName("NAME")->OldValue(), QVariant("y"));
-    EXPECT_EQ(column(t), QStringList({"y", "b"}));
+    EXPECT_EQ(column(t), QStringList({ "y", "b" }));
 }
+
+} // namespace changelogtest

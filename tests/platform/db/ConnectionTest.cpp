@@ -1,8 +1,8 @@
 // Connection against the real databases: embedded SQLite and the test servers of
 // scripts/test-servers (PostgreSQL, MariaDB, Firebird), one parameterised suite.
 
-#include "common/TestSupport.h"
 #include "DbTestUtil.h"
+#include "common/TestSupport.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 using namespace plat;
+
+namespace connectiontest {
 
 namespace {
 
@@ -31,30 +33,33 @@ struct DriverCase {
     const char* killSql;
 };
 
-void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const DriverCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 const DriverCase kDrivers[] = {
-    {"SQLite", "SQLite", nullptr, "SELECT 1",
-     "CREATE TABLE conn_t_types (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-     "price NUMERIC(15,2), big NUMERIC(18,6), qty BIGINT, created TIMESTAMP, flag BOOLEAN, "
-     "note TEXT, data BLOB)",
-     FieldType::ftTimeStamp, nullptr, nullptr},
-    {"PG", "PG", "PG", "SELECT 1",
-     "CREATE TABLE conn_t_types (id integer NOT NULL PRIMARY KEY, name varchar(40) NOT NULL, "
-     "price numeric(15,2), big numeric(18,6), qty bigint, created timestamp, flag boolean, "
-     "note text, data bytea)",
-     FieldType::ftTimeStamp, "SELECT pg_backend_pid()", "SELECT pg_terminate_backend(%1)"},
-    {"MariaDB", "MySQL", "MARIADB", "SELECT 1",
-     "CREATE TABLE conn_t_types (id int NOT NULL PRIMARY KEY, name varchar(40) NOT NULL, "
-     "price decimal(15,2), big decimal(18,6), qty bigint, created datetime, flag boolean, "
-     "note text, data blob)",
-     FieldType::ftDateTime, "SELECT CONNECTION_ID()", "KILL %1"},
-    {"Firebird", "FB", "FB", "SELECT 1 FROM RDB$DATABASE",
-     "CREATE TABLE conn_t_types (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-     "price NUMERIC(15,2), big NUMERIC(18,6), qty BIGINT, created TIMESTAMP, flag BOOLEAN, "
-     "note BLOB SUB_TYPE TEXT, data BLOB)",
-     FieldType::ftTimeStamp, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE",
-     "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1"},
+    { "SQLite", "SQLite", nullptr, "SELECT 1",
+        "CREATE TABLE conn_t_types (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+        "price NUMERIC(15,2), big NUMERIC(18,6), qty BIGINT, created TIMESTAMP, flag BOOLEAN, "
+        "note TEXT, data BLOB)",
+        FieldType::ftTimeStamp, nullptr, nullptr },
+    { "PG", "PG", "PG", "SELECT 1",
+        "CREATE TABLE conn_t_types (id integer NOT NULL PRIMARY KEY, name varchar(40) NOT NULL, "
+        "price numeric(15,2), big numeric(18,6), qty bigint, created timestamp, flag boolean, "
+        "note text, data bytea)",
+        FieldType::ftTimeStamp, "SELECT pg_backend_pid()", "SELECT pg_terminate_backend(%1)" },
+    { "MariaDB", "MySQL", "MARIADB", "SELECT 1",
+        "CREATE TABLE conn_t_types (id int NOT NULL PRIMARY KEY, name varchar(40) NOT NULL, "
+        "price decimal(15,2), big decimal(18,6), qty bigint, created datetime, flag boolean, "
+        "note text, data blob)",
+        FieldType::ftDateTime, "SELECT CONNECTION_ID()", "KILL %1" },
+    { "Firebird", "FB", "FB", "SELECT 1 FROM RDB$DATABASE",
+        "CREATE TABLE conn_t_types (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+        "price NUMERIC(15,2), big NUMERIC(18,6), qty BIGINT, created TIMESTAMP, flag BOOLEAN, "
+        "note BLOB SUB_TYPE TEXT, data BLOB)",
+        FieldType::ftTimeStamp, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE",
+        "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1" },
 };
 
 bool containsName(const QStringList& list, const QString& name)
@@ -133,8 +138,8 @@ TEST_P(ConnectionTest, ConnectsAndRefusesABadLoginWithoutShowingThePassword)
     const QString secret = QStringLiteral("Wr0ng-Secret-42");
     configure(bad, secret);
     if (!c.server) // SQLite has no login: a file that cannot be created is its refusal
-        bad.setParamValue(QStringLiteral("Database"),
-                          m_dir.filePath(QStringLiteral("no/such/folder/t.db")));
+        bad.setParamValue(
+            QStringLiteral("Database"), m_dir.filePath(QStringLiteral("no/such/folder/t.db")));
     try {
         bad.Open();
         FAIL() << "the connection opened";
@@ -149,16 +154,17 @@ TEST_P(ConnectionTest, ConnectsAndRefusesABadLoginWithoutShowingThePassword)
 TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)
 {
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_types"),
-           QString::fromLatin1(GetParam().typesDdl));
+        QString::fromLatin1(GetParam().typesDdl));
     create(QStringLiteral("VIEW"), QStringLiteral("conn_t_types_v"),
-           QStringLiteral("CREATE VIEW conn_t_types_v AS SELECT id, name FROM conn_t_types"));
+        QStringLiteral("CREATE VIEW conn_t_types_v AS SELECT id, name FROM conn_t_types"));
 
-    const QStringList tables = m_conn.GetTableNames({}, {}, QStringLiteral("conn_t_types%"), osMy,
-                                                    tkTable, false);
-    EXPECT_TRUE(containsName(tables, QStringLiteral("conn_t_types"))) << tables.join(u',').toStdString();
+    const QStringList tables
+        = m_conn.GetTableNames({}, {}, QStringLiteral("conn_t_types%"), osMy, tkTable, false);
+    EXPECT_TRUE(containsName(tables, QStringLiteral("conn_t_types")))
+        << tables.join(u',').toStdString();
     EXPECT_FALSE(containsName(tables, QStringLiteral("conn_t_types_v")));
-    const QStringList views = m_conn.GetTableNames({}, {}, QStringLiteral("conn_t_types%"), osMy,
-                                                   tkView, false);
+    const QStringList views
+        = m_conn.GetTableNames({}, {}, QStringLiteral("conn_t_types%"), osMy, tkView, false);
     EXPECT_EQ(views.size(), 1);
     EXPECT_TRUE(containsName(views, QStringLiteral("conn_t_types_v")));
     const QStringList system = m_conn.GetTableNames({}, {}, {}, osSystem, tkTable | tkView, false);
@@ -172,15 +178,15 @@ TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)
         bool nullable;
     };
     const Expected expected[] = {
-        {"id", FieldType::ftInteger, 0, 0, -1, false},
-        {"name", FieldType::ftWideString, 40, 0, -1, false},
-        {"price", FieldType::ftBCD, 0, 15, 2, true},
-        {"big", FieldType::ftFMTBcd, 0, 18, 6, true},
-        {"qty", FieldType::ftLargeint, 0, 0, -1, true},
-        {"created", GetParam().createdType, 0, 0, -1, true},
-        {"flag", FieldType::ftBoolean, 0, 0, -1, true},
-        {"note", FieldType::ftWideMemo, 0, 0, -1, true},
-        {"data", FieldType::ftBlob, 0, 0, -1, true},
+        { "id", FieldType::ftInteger, 0, 0, -1, false },
+        { "name", FieldType::ftWideString, 40, 0, -1, false },
+        { "price", FieldType::ftBCD, 0, 15, 2, true },
+        { "big", FieldType::ftFMTBcd, 0, 18, 6, true },
+        { "qty", FieldType::ftLargeint, 0, 0, -1, true },
+        { "created", GetParam().createdType, 0, 0, -1, true },
+        { "flag", FieldType::ftBoolean, 0, 0, -1, true },
+        { "note", FieldType::ftWideMemo, 0, 0, -1, true },
+        { "data", FieldType::ftBlob, 0, 0, -1, true },
     };
     const std::vector<ColumnInfo> cols = m_conn.fields(QStringLiteral("conn_t_types"));
     ASSERT_EQ(cols.size(), std::size(expected));
@@ -201,8 +207,8 @@ TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)
             EXPECT_EQ(def.precision, e.precision);
         }
     }
-    const QStringList names = m_conn.GetFieldNames({}, {}, QStringLiteral("conn_t_types"),
-                                                   QStringLiteral("n%"));
+    const QStringList names
+        = m_conn.GetFieldNames({}, {}, QStringLiteral("conn_t_types"), QStringLiteral("n%"));
     ASSERT_EQ(names.size(), 2);
     EXPECT_EQ(names[0].toLower(), QStringLiteral("name"));
     EXPECT_EQ(names[1].toLower(), QStringLiteral("note"));
@@ -211,10 +217,10 @@ TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)
 TEST_P(ConnectionTest, KeyFieldsComeInKeyOrder)
 {
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_keys"),
-           QStringLiteral("CREATE TABLE conn_t_keys (a INT NOT NULL, b INT NOT NULL, "
-                          "c VARCHAR(10), PRIMARY KEY (b, a))"));
+        QStringLiteral("CREATE TABLE conn_t_keys (a INT NOT NULL, b INT NOT NULL, "
+                       "c VARCHAR(10), PRIMARY KEY (b, a))"));
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_nokey"),
-           QStringLiteral("CREATE TABLE conn_t_nokey (a INT)"));
+        QStringLiteral("CREATE TABLE conn_t_nokey (a INT)"));
     const QStringList keys = m_conn.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_keys"));
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(keys[0].toLower(), QStringLiteral("b"));
@@ -225,55 +231,57 @@ TEST_P(ConnectionTest, KeyFieldsComeInKeyOrder)
 TEST_P(ConnectionTest, BoundValuesStayData)
 {
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_bind"),
-           QStringLiteral("CREATE TABLE conn_t_bind (id INT NOT NULL PRIMARY KEY, "
-                          "txt VARCHAR(100))"));
+        QStringLiteral("CREATE TABLE conn_t_bind (id INT NOT NULL PRIMARY KEY, "
+                       "txt VARCHAR(100))"));
     const QString evil = QStringLiteral("O'Neil; DROP TABLE conn_t_bind; --");
     const QString named = QStringLiteral("a :id \"b\" `c` $$ ?");
     EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_bind (id, txt) VALUES (?, ?)"),
-                             QVariantList{1, evil}),
-              1);
+                  QVariantList { 1, evil }),
+        1);
     EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_bind (id, txt) VALUES (:id, :txt)"),
-                             QVariantMap{{QStringLiteral("ID"), 2}, {QStringLiteral("txt"), named}}),
-              1);
+                  QVariantMap { { QStringLiteral("ID"), 2 }, { QStringLiteral("txt"), named } }),
+        1);
     EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_bind (id, txt) VALUES (?, ?)"),
-                             QVariantList{3, QVariant()}),
-              1);
-    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT txt FROM conn_t_bind WHERE id = ?"), {1})
-                  .toString(),
-              evil);
+                  QVariantList { 3, QVariant() }),
+        1);
+    EXPECT_EQ(
+        m_conn.ExecSQLScalar(QStringLiteral("SELECT txt FROM conn_t_bind WHERE id = ?"), { 1 })
+            .toString(),
+        evil);
     // The literal ':id' is text; the placeholder outside it is bound, twice by one name.
-    EXPECT_EQ(m_conn.ExecSQLScalar(
-                        QStringLiteral("SELECT txt FROM conn_t_bind WHERE txt <> ':id' AND id = :id "
-                                       "AND id = :id"),
-                        QVariantMap{{QStringLiteral("id"), 2}})
+    EXPECT_EQ(m_conn
+                  .ExecSQLScalar(
+                      QStringLiteral("SELECT txt FROM conn_t_bind WHERE txt <> ':id' AND id = :id "
+                                     "AND id = :id"),
+                      QVariantMap { { QStringLiteral("id"), 2 } })
                   .toString(),
-              named);
-    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM conn_t_bind WHERE txt IS NULL"))
-                  .toInt(),
-              1);
+        named);
+    EXPECT_EQ(
+        m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM conn_t_bind WHERE txt IS NULL"))
+            .toInt(),
+        1);
     EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("UPDATE conn_t_bind SET txt = :t WHERE id IN (:a, :b)"),
-                             QVariantMap{{QStringLiteral("t"), QStringLiteral("x")},
-                                         {QStringLiteral("a"), 1},
-                                         {QStringLiteral("b"), 3}}),
-              2);
+                  QVariantMap { { QStringLiteral("t"), QStringLiteral("x") },
+                      { QStringLiteral("a"), 1 }, { QStringLiteral("b"), 3 } }),
+        2);
     EXPECT_EQ(count(QStringLiteral("conn_t_bind")), 3);
 }
 
 TEST_P(ConnectionTest, RolledBackTransactionLeavesNothing)
 {
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_tx"),
-           QStringLiteral("CREATE TABLE conn_t_tx (id INT NOT NULL PRIMARY KEY)"));
+        QStringLiteral("CREATE TABLE conn_t_tx (id INT NOT NULL PRIMARY KEY)"));
     m_conn.StartTransaction();
     EXPECT_TRUE(m_conn.InTransaction());
-    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), {1});
-    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), {2});
+    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), { 1 });
+    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), { 2 });
     EXPECT_THROW(m_conn.StartTransaction(), DatabaseError);
     m_conn.Rollback();
     EXPECT_FALSE(m_conn.InTransaction());
     EXPECT_EQ(count(QStringLiteral("conn_t_tx")), 0);
 
     m_conn.StartTransaction();
-    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), {3});
+    m_conn.ExecSQL(QStringLiteral("INSERT INTO conn_t_tx (id) VALUES (?)"), { 3 });
     m_conn.Commit();
     EXPECT_EQ(count(QStringLiteral("conn_t_tx")), 1);
 }
@@ -281,20 +289,20 @@ TEST_P(ConnectionTest, RolledBackTransactionLeavesNothing)
 TEST_P(ConnectionTest, ViolationsAndBadSqlRaiseWithTheStatement)
 {
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_err"),
-           QStringLiteral("CREATE TABLE conn_t_err (id INT NOT NULL PRIMARY KEY)"));
+        QStringLiteral("CREATE TABLE conn_t_err (id INT NOT NULL PRIMARY KEY)"));
     QStringList seen;
     m_conn.OnError = [&](Connection&, const DatabaseError& e) { seen << e.statement(); };
     const QString insert = QStringLiteral("INSERT INTO conn_t_err (id) VALUES (?)");
-    m_conn.ExecSQL(insert, {1});
+    m_conn.ExecSQL(insert, { 1 });
     try {
-        m_conn.ExecSQL(insert, {1});
+        m_conn.ExecSQL(insert, { 1 });
         FAIL() << "duplicate key accepted";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.statement(), insert);
         EXPECT_GT(e.message().size(), m_conn.driver().caption.size() + 2) << e.what();
     }
     EXPECT_THROW(m_conn.ExecSQL(QStringLiteral("SELEKT nothing")), DatabaseError);
-    EXPECT_EQ(seen, (QStringList{insert, QStringLiteral("SELEKT nothing")}));
+    EXPECT_EQ(seen, (QStringList { insert, QStringLiteral("SELEKT nothing") }));
     EXPECT_EQ(count(QStringLiteral("conn_t_err")), 1);
 }
 
@@ -313,7 +321,7 @@ TEST_P(ConnectionTest, LostServerSessionRaises)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionTest, ::testing::ValuesIn(kDrivers),
-                         [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DriverTable, EndpointIdentifiersResolveToTheirDriver)
 {
@@ -321,13 +329,13 @@ TEST(DriverTable, EndpointIdentifiersResolveToTheirDriver)
         const char* name;
         const char* id; // nullptr: no driver
     };
-    const Case cases[] = {
-        {"PG", "PG"}, {"pg", "PG"}, {"FBImporterOrg", "FB"}, {"IBImporterDest", "IB"},
-        {"SQLLiteImporterOrg", "SQLite"}, {"MYSQLImporterDest", "MySQL"},
-        {"MSACCImporterOrg", "MSAcc"}, {"MSSQLImporterOrg", "MSSQL"},
-        {"ODBCImporterOrg", "ODBC"}, {"IFImporterOrg", "Infx"}, {"SYBImporterOrg", "ASA"},
-        {"TRImporterOrg", "TData"}, {"CDataExcelOnlineImporterOrg", "CDataExcelOnline"},
-        {"CDataExcel", "CDataExcel"}, {"Nonsense", nullptr}, {"", nullptr}};
+    const Case cases[] = { { "PG", "PG" }, { "pg", "PG" }, { "FBImporterOrg", "FB" },
+        { "IBImporterDest", "IB" }, { "SQLLiteImporterOrg", "SQLite" },
+        { "MYSQLImporterDest", "MySQL" }, { "MSACCImporterOrg", "MSAcc" },
+        { "MSSQLImporterOrg", "MSSQL" }, { "ODBCImporterOrg", "ODBC" }, { "IFImporterOrg", "Infx" },
+        { "SYBImporterOrg", "ASA" }, { "TRImporterOrg", "TData" },
+        { "CDataExcelOnlineImporterOrg", "CDataExcelOnline" }, { "CDataExcel", "CDataExcel" },
+        { "Nonsense", nullptr }, { "", nullptr } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DriverInfo* d = findDriver(QString::fromLatin1(c.name));
@@ -342,8 +350,8 @@ TEST(DriverTable, EndpointIdentifiersResolveToTheirDriver)
 
 TEST(DriverTable, DriversWithoutAClientFailToOpenClearly)
 {
-    const char* const names[] = {"Ora", "OraImporterOrg", "DB2", "Infx", "TData", "ASA", "DS",
-                                 "Mongo", "CDataSalesforce"};
+    const char* const names[] = { "Ora", "OraImporterOrg", "DB2", "Infx", "TData", "ASA", "DS",
+        "Mongo", "CDataSalesforce" };
     for (const char* n : names) {
         SCOPED_TRACE(n);
         Connection c;
@@ -374,15 +382,19 @@ TEST(DriverTable, IdentifiersAreQuotedByTheDriversRules)
         const char* quoted;
     };
     const Case cases[] = {
-        {"PG", "a\"b", "\"a\"\"b\""},        {"FBImporterOrg", "x y", "\"x y\""},
-        {"SQLite", "t", "\"t\""},             {"ODBC", "t", "\"t\""},
-        {"MySQL", "a`b", "`a``b`"},           {"MYSQLImporterOrg", "t", "`t`"},
-        {"MSSQL", "a]b", "[a]]b]"},           {"MSAcc", "Order Details", "[Order Details]"},
-        {"Nonsense", "t", "\"t\""},
+        { "PG", "a\"b", "\"a\"\"b\"" },
+        { "FBImporterOrg", "x y", "\"x y\"" },
+        { "SQLite", "t", "\"t\"" },
+        { "ODBC", "t", "\"t\"" },
+        { "MySQL", "a`b", "`a``b`" },
+        { "MYSQLImporterOrg", "t", "`t`" },
+        { "MSSQL", "a]b", "[a]]b]" },
+        { "MSAcc", "Order Details", "[Order Details]" },
+        { "Nonsense", "t", "\"t\"" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(quoteIdentifier(QString::fromLatin1(c.driver), QString::fromUtf8(c.name)),
-                  QString::fromUtf8(c.quoted))
+            QString::fromUtf8(c.quoted))
             << c.driver;
 
     const SqlSyntax pg = sqlSyntaxOf(QStringLiteral("PG"));
@@ -393,7 +405,7 @@ TEST(DriverTable, IdentifiersAreQuotedByTheDriversRules)
     EXPECT_EQ(quoteIdentifierIfNeeded(fb, QStringLiteral("orders")), QStringLiteral("\"orders\""));
     EXPECT_EQ(quoteIdentifierIfNeeded(fb, QStringLiteral("1A")), QStringLiteral("\"1A\""));
     EXPECT_EQ(splitQualifiedName(pg, QStringLiteral("\"my.schema\".t")),
-              (QStringList{QStringLiteral("\"my.schema\""), QStringLiteral("t")}));
+        (QStringList { QStringLiteral("\"my.schema\""), QStringLiteral("t") }));
     EXPECT_EQ(unquoteIdentifier(pg, QStringLiteral("\"a\"\"b\"")), QStringLiteral("a\"b"));
 }
 
@@ -420,12 +432,15 @@ TEST(OdbcConnection, ReachesSqliteThroughTheSqlite3Driver)
     c.ExecSQL(QStringLiteral("CREATE TABLE conn_t_odbc (id INTEGER NOT NULL, name VARCHAR(20), "
                              "PRIMARY KEY (id))"));
     EXPECT_EQ(c.ExecSQL(QStringLiteral("INSERT INTO conn_t_odbc VALUES (:id, :name)"),
-                        QVariantMap{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("it's; ok")}}),
-              1);
-    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT name FROM conn_t_odbc WHERE id = ?"), {7}).toString(),
-              QStringLiteral("it's; ok"));
+                  QVariantMap { { QStringLiteral("id"), 7 },
+                      { QStringLiteral("name"), QStringLiteral("it's; ok") } }),
+        1);
+    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT name FROM conn_t_odbc WHERE id = ?"), { 7 })
+                  .toString(),
+        QStringLiteral("it's; ok"));
     EXPECT_TRUE(containsName(c.GetTableNames({}, {}, {}), QStringLiteral("conn_t_odbc")));
-    EXPECT_EQ(c.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_odbc")), QStringList{QStringLiteral("id")});
+    EXPECT_EQ(c.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_odbc")),
+        QStringList { QStringLiteral("id") });
     const auto cols = c.fields(QStringLiteral("conn_t_odbc"));
     ASSERT_EQ(cols.size(), 2u);
     EXPECT_EQ(cols[0].dataType, FieldType::ftInteger);
@@ -450,9 +465,10 @@ TEST(OdbcConnection, ReachesPostgreSqlThroughPsqlOdbc)
     Connection c;
     configure(c, pg->password);
     c.Open();
-    EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT CAST(? AS text) || 'x'"),
-                              {QStringLiteral("a;'b")}).toString(),
-              QStringLiteral("a;'bx"));
+    EXPECT_EQ(
+        c.ExecSQLScalar(QStringLiteral("SELECT CAST(? AS text) || 'x'"), { QStringLiteral("a;'b") })
+            .toString(),
+        QStringLiteral("a;'bx"));
 
     Connection bad;
     configure(bad, QStringLiteral("Wr0ng;Secret}"));
@@ -491,3 +507,5 @@ TEST(OdbcConnection, AMissingOdbcDriverIsNamed)
 }
 
 } // namespace
+
+} // namespace connectiontest

@@ -9,6 +9,8 @@
 using namespace plat;
 using dbtest::makeNames;
 
+namespace controlstest {
+
 namespace {
 
 struct Recorder : DataSetObserver {
@@ -25,43 +27,45 @@ struct Recorder : DataSetObserver {
 TEST(Controls, ObserversHearEachChange)
 {
     MemTable t;
-    makeNames(t, {"a", "b"});
+    makeNames(t, { "a", "b" });
     Recorder r;
     t.addObserver(&r);
     t.Next();
-    t.AppendRecord({3, "c"});
+    t.AppendRecord({ 3, "c" });
     t.First();
     t.Delete();
-    EXPECT_EQ(r.events, QStringList({"cur 1", "ins 2", "cur 0", "del 0"}));
+    EXPECT_EQ(r.events, QStringList({ "cur 1", "ins 2", "cur 0", "del 0" }));
     t.removeObserver(&r);
 }
 
 TEST(Controls, DisabledControlsNotifyOnceAtTheOutermostEnable)
 {
     MemTable t;
-    makeNames(t, {"a", "b"});
+    makeNames(t, { "a", "b" });
     Recorder r;
     t.addObserver(&r);
     t.DisableControls();
     t.DisableControls();
     EXPECT_TRUE(t.ControlsDisabled());
     for (int i = 0; i < 100; ++i)
-        t.AppendRecord({i, "x"});
+        t.AppendRecord({ i, "x" });
     t.EnableControls();
     EXPECT_TRUE(r.events.isEmpty());
     t.EnableControls();
     EXPECT_FALSE(t.ControlsDisabled());
-    EXPECT_EQ(r.events, QStringList({"reset"}));
+    EXPECT_EQ(r.events, QStringList({ "reset" }));
     // Only moves while disabled: one cursor notice.
     r.events.clear();
     t.DisableControls();
     t.First();
     t.Next();
     t.EnableControls();
-    EXPECT_EQ(r.events, QStringList({"cur 1"}));
+    EXPECT_EQ(r.events, QStringList({ "cur 1" }));
     // Nothing happened: nothing is sent.
     r.events.clear();
     t.DisableControls();
     t.EnableControls();
     EXPECT_TRUE(r.events.isEmpty());
 }
+
+} // namespace controlstest

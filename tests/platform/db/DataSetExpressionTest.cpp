@@ -10,6 +10,8 @@
 using namespace plat;
 using sqltest::makePeople;
 
+namespace datasetexpressiontest {
+
 namespace {
 
 class Expression : public ::testing::Test {
@@ -86,3 +88,5 @@ TEST_F(Expression, BadTextsThrowDataSetError)
     for (const char* text : bad)
         EXPECT_THROW(DataSetExpression(QString::fromUtf8(text), t), DataSetError) << text;
 }
+
+} // namespace datasetexpressiontest

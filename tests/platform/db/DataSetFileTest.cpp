@@ -2,6 +2,7 @@
 // field type, nulls, Unicode, blobs and nested datasets; damaged, truncated, foreign and
 // newer files give FileError and leave the table as it was; a failed save keeps the old file.
 
+#include "common/TestFiles.h"
 #include "platform/db/DataSetStream.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -21,6 +22,12 @@
 #include <sys/resource.h>
 
 using namespace plat;
+
+namespace datasetfiletest {
+
+using testsupport::readAll;
+using testsupport::writeFile;
+
 using Format = MemTable::StorageFormat;
 
 namespace {
@@ -57,19 +64,6 @@ void loadFromBytes(MemTable& t, const QByteArray& bytes, Format f)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     t.LoadFromStream(buffer, f);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool sameDouble(double a, double b)
@@ -696,7 +690,7 @@ TEST(DataSetFile, AutoFormatByExtensionOnSaveAndByContentOnLoad)
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
         a.SaveToFile(path);
-        EXPECT_TRUE(readFile(path).startsWith(c.start)) << c.name;
+        EXPECT_TRUE(readAll(path).startsWith(c.start)) << c.name;
         MemTable b;
         b.LoadFromFile(path);
         expectSameTable(a, b);
@@ -779,7 +773,7 @@ TEST(DataSetFile, ShortWriteKeepsTheOldFile)
     MemTable small;
     makePeople(small, 1);
     small.SaveToFile(path);
-    const QByteArray before = readFile(path);
+    const QByteArray before = readAll(path);
     // Small enough to stay in the file's write buffer until the end, where only the last
     // flush can notice that the disk is full.
     MemTable large;
@@ -802,7 +796,7 @@ TEST(DataSetFile, ShortWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(threw);
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "full.bin" });
 }
 
@@ -813,7 +807,7 @@ TEST(DataSetFile, FailedSaveKeepsTheOldFile)
     MemTable good;
     makePeople(good, 2);
     good.SaveToFile(path);
-    const QByteArray before = readFile(path);
+    const QByteArray before = readAll(path);
 
     // A field name XML cannot carry stops the save after the file was opened.
     MemTable bad;
@@ -821,7 +815,7 @@ TEST(DataSetFile, FailedSaveKeepsTheOldFile)
     bad.CreateDataSet();
     bad.AppendRecord({ 1 });
     EXPECT_THROW(bad.SaveToFile(path), DataSetError);
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "keep.xml" })
         << "no temporary file left behind";
 
@@ -840,7 +834,7 @@ TEST(DataSetFile, FailedSaveKeepsTheOldFile)
     QDir().mkpath(ro);
     const QString roFile = ro + "/t.bin";
     good.SaveToFile(roFile);
-    const QByteArray roBefore = readFile(roFile);
+    const QByteArray roBefore = readAll(roFile);
     QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
     QFile probe(ro + "/probe");
     const bool writable = probe.open(QIODevice::WriteOnly);
@@ -849,7 +843,7 @@ TEST(DataSetFile, FailedSaveKeepsTheOldFile)
         MemTable other;
         makePeople(other, 5);
         EXPECT_THROW(other.SaveToFile(roFile), FileError);
-        EXPECT_EQ(readFile(roFile), roBefore);
+        EXPECT_EQ(readAll(roFile), roBefore);
     }
     QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -865,3 +859,5 @@ TEST(DataSetFile, WriteErrorsAndClosedTables)
     MemTable closed;
     EXPECT_THROW(closed.SaveToFile(QDir::temp().filePath("never.bin")), DataSetError);
 }
+
+} // namespace datasetfiletest

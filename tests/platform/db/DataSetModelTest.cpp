@@ -11,6 +11,8 @@
 using namespace plat;
 using sqltest::makePeople;
 
+namespace datasetmodeltest {
+
 namespace {
 
 // Counts the model's change signals.
@@ -211,3 +213,5 @@ TEST(ModelFetch, FetchesBlocksOnDemandAndFollowsTheCursor)
     EXPECT_EQ(m.rowCount(), 100001);
     EXPECT_EQ(s.inserted, (std::vector<std::pair<int, int>> { { 100000, 100000 } }));
 }
+
+} // namespace datasetmodeltest

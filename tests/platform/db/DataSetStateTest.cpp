@@ -11,6 +11,8 @@ using namespace plat;
 using dbtest::column;
 using dbtest::makeNames;
 
+namespace datasetstatetest {
+
 TEST(DataSetState, OperationsOnAClosedTableFail)
 {
     MemTable t;
@@ -36,7 +38,7 @@ TEST(DataSetState, PostWithoutEditAndDeleteOnEmptyFail)
     }
     EXPECT_THROW(t.Delete(), DataSetError);
     // Writing a field outside edit state is refused and names the field.
-    makeNames(t, {"a"});
+    makeNames(t, { "a" });
     try {
         t.FieldByName("NAME")->setAsString("x");
         FAIL();
@@ -60,7 +62,7 @@ TEST(DataSetState, EditOnEmptyStartsAnInsert)
 TEST(DataSetState, CancelRestoresTheEditedValues)
 {
     MemTable t;
-    makeNames(t, {"a", "b"});
+    makeNames(t, { "a", "b" });
     t.First();
     t.Edit();
     t.FieldByName("NAME")->setAsString("changed");
@@ -81,22 +83,22 @@ TEST(DataSetState, CancelRestoresTheEditedValues)
 TEST(DataSetState, NavigationPostsAModifiedRecordAndCancelsAnUntouchedOne)
 {
     MemTable t;
-    makeNames(t, {"a", "b"});
+    makeNames(t, { "a", "b" });
     t.First();
     t.Edit();
     t.FieldByName("NAME")->setAsString("A");
     t.Next(); // posts
     EXPECT_EQ(t.State(), dsBrowse);
-    EXPECT_EQ(column(t), QStringList({"A", "b"}));
+    EXPECT_EQ(column(t), QStringList({ "A", "b" }));
     t.Append(); // nothing written
-    t.First();  // cancels the empty insert
+    t.First(); // cancels the empty insert
     EXPECT_EQ(t.RecordCount(), 2);
 }
 
 TEST(DataSetState, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
 {
     MemTable t;
-    makeNames(t, {"a", "c"});
+    makeNames(t, { "a", "c" });
     t.Last();
     t.Insert();
     t.FieldByName("NAME")->setAsString("b");
@@ -107,13 +109,13 @@ TEST(DataSetState, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
     t.FieldByName("NAME")->setAsString("d");
     t.Post();
     EXPECT_EQ(t.RecNo(), 4);
-    EXPECT_EQ(column(t), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(column(t), QStringList({ "a", "b", "c", "d" }));
 }
 
 TEST(DataSetState, DeleteMovesToTheNextRecordAndSetsEofAfterTheLast)
 {
     MemTable t;
-    makeNames(t, {"a", "b", "c"});
+    makeNames(t, { "a", "b", "c" });
     t.setRecNo(2);
     t.Delete();
     EXPECT_EQ(t.FieldByName("NAME")->AsString(), "c");
@@ -146,14 +148,14 @@ TEST(DataSetState, RequiredFieldIsCheckedOnPost)
     EXPECT_EQ(t.State(), dsInsert);
     t.FieldByName("CODE")->setAsString("x");
     t.Post();
-    t.AppendRecord({"y"});
+    t.AppendRecord({ "y" });
     EXPECT_EQ(t.FieldByName("AUTO")->AsInteger(), 2);
 }
 
 TEST(DataSetState, AbortInABeforeHandlerCancelsSilently)
 {
     MemTable t;
-    makeNames(t, {"a"});
+    makeNames(t, { "a" });
     t.BeforeDelete = [](DataSet&) { throw Abort(); };
     EXPECT_THROW(t.Delete(), Abort);
     EXPECT_EQ(t.RecordCount(), 1);
@@ -170,7 +172,7 @@ TEST(DataSetState, AbortInABeforeHandlerCancelsSilently)
 TEST(DataSetState, EventsRunInTheLibrarysOrder)
 {
     MemTable t;
-    makeNames(t, {"a"});
+    makeNames(t, { "a" });
     QStringList log;
     t.BeforeInsert = [&](DataSet&) { log << "BeforeInsert"; };
     t.OnNewRecord = [&](DataSet& ds) {
@@ -185,8 +187,9 @@ TEST(DataSetState, EventsRunInTheLibrarysOrder)
     EXPECT_FALSE(t.Modified()); // defaults of OnNewRecord do not count as a change
     t.FieldByName("NAME")->setAsString("b");
     t.Post();
-    EXPECT_EQ(log, QStringList({"BeforeInsert", "OnNewRecord", "change ID", "AfterInsert",
-                                "change NAME", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(log,
+        QStringList({ "BeforeInsert", "OnNewRecord", "change ID", "AfterInsert", "change NAME",
+            "BeforePost", "AfterPost" }));
 }
 
 struct MoveCase {
@@ -201,12 +204,16 @@ struct MoveCase {
 TEST(DataSetNavigation, MoveByTable)
 {
     const MoveCase cases[] = {
-        {1, 1, 1, 2, false, false}, {1, 2, 2, 3, false, false}, {3, 1, 0, 3, false, true},
-        {2, 5, 1, 3, false, true},  {1, -1, 0, 1, true, false}, {3, -5, -2, 1, true, false},
-        {2, 0, 0, 2, false, false},
+        { 1, 1, 1, 2, false, false },
+        { 1, 2, 2, 3, false, false },
+        { 3, 1, 0, 3, false, true },
+        { 2, 5, 1, 3, false, true },
+        { 1, -1, 0, 1, true, false },
+        { 3, -5, -2, 1, true, false },
+        { 2, 0, 0, 2, false, false },
     };
     MemTable t;
-    makeNames(t, {"a", "b", "c"});
+    makeNames(t, { "a", "b", "c" });
     for (const MoveCase& c : cases) {
         t.setRecNo(c.startRecNo);
         EXPECT_EQ(t.MoveBy(c.distance), c.moved) << c.startRecNo << " by " << c.distance;
@@ -224,7 +231,7 @@ TEST(DataSetNavigation, FirstLastAndEmpty)
     EXPECT_TRUE(t.Eof());
     EXPECT_EQ(t.RecNo(), 0);
     EXPECT_TRUE(t.FieldByName("NAME")->IsNull());
-    makeNames(t, {"a", "b"});
+    makeNames(t, { "a", "b" });
     EXPECT_EQ(t.RecNo(), 2); // a posted record is the current one
     EXPECT_FALSE(t.Bof());
     t.First();
@@ -243,7 +250,7 @@ TEST(DataSetNavigation, FirstLastAndEmpty)
 TEST(DataSetStructure, FieldLookupIsCaseInsensitiveAndNamesMissingFields)
 {
     MemTable t;
-    makeNames(t, {"a"});
+    makeNames(t, { "a" });
     EXPECT_EQ(t.FieldByName("name"), t.FieldByName("NAME"));
     EXPECT_EQ(t.FindField("nope"), nullptr);
     try {
@@ -259,3 +266,5 @@ TEST(DataSetStructure, FieldLookupIsCaseInsensitiveAndNamesMissingFields)
     EXPECT_EQ(t.FieldByNumber(2), t.FieldByName("NAME"));
     EXPECT_THROW(t.FieldDefs().Add("id", FieldType::ftString), DataSetError);
 }
+
+} // namespace datasetstatetest

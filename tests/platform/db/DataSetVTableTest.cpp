@@ -13,6 +13,8 @@ using namespace plat;
 using sqltest::ids;
 using sqltest::makePeople;
 
+namespace datasetvtabletest {
+
 namespace {
 
 // One in-memory connection; query() gives the rows as "a|b|c" texts ("<null>" for NULL).
@@ -241,3 +243,5 @@ TEST_F(VTable, RegistrationReadOnlyAndClosedDataSets)
     closed.FieldDefs().Add("A", FieldType::ftInteger);
     EXPECT_THROW(DataSetVirtualTable::registerDataSet(sql.db, "closed", closed), DataSetError);
 }
+
+} // namespace datasetvtabletest

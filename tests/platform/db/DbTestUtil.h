@@ -13,8 +13,8 @@ namespace dbtest {
 
 // Points a connection at a test server: host, port, database, user and the given password
 // (the server's own unless a test wants a wrong one).
-inline void applyServer(plat::Connection& c, const testsupport::ServerSettings& s,
-                        const QString& password)
+inline void applyServer(
+    plat::Connection& c, const testsupport::ServerSettings& s, const QString& password)
 {
     c.setParamValue(QStringLiteral("Server"), s.host);
     c.setParamValue(QStringLiteral("Port"), QString::number(s.port));
@@ -30,7 +30,8 @@ inline void applyServer(plat::Connection& c, const testsupport::ServerSettings& 
 // Pins the process-wide settings for one test and restores them afterwards.
 class ScopedSettings {
 public:
-    explicit ScopedSettings(const plat::FormatSettings& fs) : m_saved(plat::formatSettings())
+    explicit ScopedSettings(const plat::FormatSettings& fs)
+        : m_saved(plat::formatSettings())
     {
         plat::formatSettings() = fs;
     }
@@ -50,7 +51,7 @@ inline void makeNames(plat::MemTable& t, const QStringList& names)
     t.CreateDataSet();
     int id = 1;
     for (const QString& n : names)
-        t.AppendRecord({id++, n.isNull() ? QVariant() : QVariant(n)});
+        t.AppendRecord({ id++, n.isNull() ? QVariant() : QVariant(n) });
 }
 
 // The NAME values in cursor order, "<null>" for nulls; the cursor ends after the last.
@@ -61,6 +62,12 @@ inline QStringList column(plat::DataSet& t, const QString& field = "NAME")
     for (t.First(); !t.Eof(); t.Next())
         out << (f->IsNull() ? QStringLiteral("<null>") : f->AsString());
     return out;
+}
+
+// A value read back from a database as text, "<null>" for a null.
+inline QString cellText(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
 }
 
 } // namespace dbtest

@@ -4,6 +4,7 @@
 
 #include "platform/db/DelimitedText.h"
 #include "common/DelimitedTextSnippets.h"
+#include "common/TestFiles.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
 
@@ -13,14 +14,11 @@
 
 using namespace plat;
 
-namespace {
+namespace delimitedtexttest {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::writeFile;
+
+namespace {
 
 TEST(DelimitedTextSnippets, GiveTheirRowsThroughTheBatchMoveTextReader)
 {
@@ -214,3 +212,5 @@ TEST(TextFileBytes, DecodingRepairsAreProblemsWithTheirLines)
 }
 
 } // namespace
+
+} // namespace delimitedtexttest

@@ -8,6 +8,8 @@
 
 using namespace plat;
 
+namespace fieldtest {
+
 TEST(FieldType, NamesAndOrdinalsFollowTheLibrarysTable)
 {
     EXPECT_EQ(fieldTypeName(FieldType::ftUnknown), "ftUnknown");
@@ -48,7 +50,7 @@ protected:
         t.CreateDataSet();
         t.Append();
     }
-    dbtest::ScopedSettings settings{FormatSettings::italian()};
+    dbtest::ScopedSettings settings { FormatSettings::italian() };
     MemTable t;
 };
 
@@ -63,26 +65,27 @@ struct StringCase {
 TEST_F(FieldConvert, WritingTextThenReadingItBack)
 {
     const StringCase cases[] = {
-        {"I", "12", "12"},
-        {"I", " 7 ", "7"},
-        {"I", "12,5", nullptr},
-        {"I", "abc", nullptr},
-        {"SI", "40000", nullptr},
-        {"L", "9007199254740993", "9007199254740993"},
-        {"F", "3,25", "3,25"},
-        {"F", "3.25", nullptr}, // "." is no decimal separator in Italian settings
-        {"C", "1234,5678", "1234,5678"},
-        {"B", "true", "True"},
-        {"B", "F", "False"},
-        {"B", "1", "True"},
-        {"B", "maybe", nullptr},
-        {"D", "31/12/2024", "31/12/2024"},
-        {"D", "2024-12-31", "31/12/2024"},
-        {"D", "31/02/2024", nullptr},
-        {"T", "13:45:10", "13:45:10"},
-        {"DT", "05/01/2024 08:30:00", "05/01/2024 08:30:00"},
-        {"S", "abcdefgh", "abcde"}, // cut to the size
-        {"M", "\u00e8 una prova \u4e2d\u6587 lunga oltre quattordici", "\u00e8 una prova \u4e2d\u6587 lunga oltre quattordici"},
+        { "I", "12", "12" },
+        { "I", " 7 ", "7" },
+        { "I", "12,5", nullptr },
+        { "I", "abc", nullptr },
+        { "SI", "40000", nullptr },
+        { "L", "9007199254740993", "9007199254740993" },
+        { "F", "3,25", "3,25" },
+        { "F", "3.25", nullptr }, // "." is no decimal separator in Italian settings
+        { "C", "1234,5678", "1234,5678" },
+        { "B", "true", "True" },
+        { "B", "F", "False" },
+        { "B", "1", "True" },
+        { "B", "maybe", nullptr },
+        { "D", "31/12/2024", "31/12/2024" },
+        { "D", "2024-12-31", "31/12/2024" },
+        { "D", "31/02/2024", nullptr },
+        { "T", "13:45:10", "13:45:10" },
+        { "DT", "05/01/2024 08:30:00", "05/01/2024 08:30:00" },
+        { "S", "abcdefgh", "abcde" }, // cut to the size
+        { "M", "\u00e8 una prova \u4e2d\u6587 lunga oltre quattordici",
+            "\u00e8 una prova \u4e2d\u6587 lunga oltre quattordici" },
     };
     for (const StringCase& c : cases) {
         Field* f = t.FieldByName(c.field);
@@ -92,8 +95,7 @@ TEST_F(FieldConvert, WritingTextThenReadingItBack)
                 f->setAsString(QString::fromUtf8(c.written));
                 ADD_FAILURE() << c.field << " accepted " << c.written;
             } catch (const ConvertError& e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("'%1'").arg(c.field)))
-                    << e.what();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("'%1'").arg(c.field))) << e.what();
                 EXPECT_TRUE(f->IsNull()) << c.field;
             }
             continue;
@@ -105,7 +107,7 @@ TEST_F(FieldConvert, WritingTextThenReadingItBack)
 
 TEST_F(FieldConvert, EmptyTextClearsNumbersDatesAndBooleansButNotStrings)
 {
-    for (const char* name : {"I", "F", "C", "B", "D", "DT"}) {
+    for (const char* name : { "I", "F", "C", "B", "D", "DT" }) {
         Field* f = t.FieldByName(name);
         f->setAsString("1");
         f->setAsString("");
@@ -168,15 +170,15 @@ TEST_F(FieldConvert, VariantsRoundTripWithTheirTypes)
         QMetaType::Type type;
     };
     const VCase cases[] = {
-        {"I", QVariant(42), QMetaType::Int},
-        {"L", QVariant(qlonglong(1) << 40), QMetaType::LongLong},
-        {"F", QVariant(1.25), QMetaType::Double},
-        {"B", QVariant(true), QMetaType::Bool},
-        {"D", QVariant(QDate(2020, 2, 29)), QMetaType::QDate},
-        {"T", QVariant(QTime(23, 59, 59, 999)), QMetaType::QTime},
-        {"DT", QVariant(QDateTime(QDate(1850, 3, 1), QTime(1, 2, 3))), QMetaType::QDateTime},
-        {"M", QVariant(QString("x")), QMetaType::QString},
-        {"BL", QVariant(QByteArray("\0\1", 2)), QMetaType::QByteArray},
+        { "I", QVariant(42), QMetaType::Int },
+        { "L", QVariant(qlonglong(1) << 40), QMetaType::LongLong },
+        { "F", QVariant(1.25), QMetaType::Double },
+        { "B", QVariant(true), QMetaType::Bool },
+        { "D", QVariant(QDate(2020, 2, 29)), QMetaType::QDate },
+        { "T", QVariant(QTime(23, 59, 59, 999)), QMetaType::QTime },
+        { "DT", QVariant(QDateTime(QDate(1850, 3, 1), QTime(1, 2, 3))), QMetaType::QDateTime },
+        { "M", QVariant(QString("x")), QMetaType::QString },
+        { "BL", QVariant(QByteArray("\0\1", 2)), QMetaType::QByteArray },
     };
     for (const VCase& c : cases) {
         Field* f = t.FieldByName(c.field);
@@ -211,7 +213,7 @@ TEST_F(FieldConvert, DisplayTextUsesTheHookForAnyRow)
 {
     t.FieldByName("I")->setAsInteger(1);
     t.Post();
-    t.AppendRecord({2});
+    t.AppendRecord({ 2 });
     Field* f = t.FieldByName("I");
     f->OnGetText = [](Field& fld, bool display) {
         return (display ? QString("#") : QString("e")) + fld.AsString();
@@ -232,3 +234,5 @@ TEST_F(FieldConvert, ReadOnlyFieldRefusesWrites)
     f->setReadOnly(true);
     EXPECT_THROW(f->setAsInteger(1), DataSetError);
 }
+
+} // namespace fieldtest

@@ -11,6 +11,8 @@ using namespace plat;
 using sqltest::ids;
 using sqltest::makePeople;
 
+namespace filtertest {
+
 namespace {
 
 class FilterText : public ::testing::Test {
@@ -215,3 +217,5 @@ TEST_F(FilterText, ClonedCursorsCompileTheirOwnFilter)
     EXPECT_EQ(ids(clone), std::vector<int>({ 2, 4, 6 }));
     EXPECT_EQ(ids(t), std::vector<int>({ 1, 3, 5 }));
 }
+
+} // namespace filtertest

@@ -11,6 +11,8 @@ using namespace plat;
 using dbtest::column;
 using dbtest::makeNames;
 
+namespace indexfiltertest {
+
 struct IndexCase {
     const char* index;
     QStringList expected;
@@ -20,14 +22,14 @@ TEST(Index, OrdersWithNullsTiesDescendingAndCase)
 {
     // ID gives the natural order, used to show that ties keep it.
     const IndexCase cases[] = {
-        {"NAME", {"<null>", "B", "C", "a", "b"}},
-        {"NAME:D", {"b", "a", "C", "B", "<null>"}},
-        {"NAME:N", {"<null>", "a", "b", "B", "C"}}, // b (id 1) before B (id 4): natural order
-        {"NAME:DN", {"C", "b", "B", "a", "<null>"}},
-        {"", {"b", "C", "a", "B", "<null>"}},
+        { "NAME", { "<null>", "B", "C", "a", "b" } },
+        { "NAME:D", { "b", "a", "C", "B", "<null>" } },
+        { "NAME:N", { "<null>", "a", "b", "B", "C" } }, // b (id 1) before B (id 4): natural order
+        { "NAME:DN", { "C", "b", "B", "a", "<null>" } },
+        { "", { "b", "C", "a", "B", "<null>" } },
     };
     MemTable t;
-    makeNames(t, {"b", "C", "a", "B", QString()});
+    makeNames(t, { "b", "C", "a", "B", QString() });
     for (const IndexCase& c : cases) {
         t.setIndexFieldNames(c.index);
         EXPECT_EQ(column(t), c.expected) << c.index;
@@ -41,38 +43,39 @@ TEST(Index, SeveralFieldsAndEditsKeepTheOrder)
     t.FieldDefs().Add("G", FieldType::ftInteger);
     t.FieldDefs().Add("NAME", FieldType::ftString, 10);
     t.CreateDataSet();
-    t.AppendRecord({2, "x"});
-    t.AppendRecord({1, "z"});
-    t.AppendRecord({2, "a"});
-    t.AppendRecord({1, "b"});
+    t.AppendRecord({ 2, "x" });
+    t.AppendRecord({ 1, "z" });
+    t.AppendRecord({ 2, "a" });
+    t.AppendRecord({ 1, "b" });
     t.setIndexFieldNames("G;NAME:D");
-    EXPECT_EQ(column(t), QStringList({"z", "b", "x", "a"}));
+    EXPECT_EQ(column(t), QStringList({ "z", "b", "x", "a" }));
     // A posted record goes to its place and the cursor follows it.
-    t.AppendRecord({1, "m"});
+    t.AppendRecord({ 1, "m" });
     EXPECT_EQ(t.RecNo(), 2);
     t.First();
     t.Edit();
     t.FieldByName("G")->setAsInteger(3);
     t.Post();
     EXPECT_EQ(t.RecNo(), 5);
-    EXPECT_EQ(column(t), QStringList({"m", "b", "x", "a", "z"}));
+    EXPECT_EQ(column(t), QStringList({ "m", "b", "x", "a", "z" }));
 }
 
 TEST(Filter, OnFilterRecordHidesRowsAndFollowsEdits)
 {
     MemTable t;
-    makeNames(t, {"keep1", "drop", "keep2"});
-    t.setOnFilterRecord([](DataSet& ds) { return ds.FieldByName("NAME")->AsString().startsWith("keep"); });
+    makeNames(t, { "keep1", "drop", "keep2" });
+    t.setOnFilterRecord(
+        [](DataSet& ds) { return ds.FieldByName("NAME")->AsString().startsWith("keep"); });
     t.setFiltered(true);
     EXPECT_EQ(t.RecordCount(), 2);
-    EXPECT_EQ(column(t), QStringList({"keep1", "keep2"}));
+    EXPECT_EQ(column(t), QStringList({ "keep1", "keep2" }));
     t.First();
     t.Edit();
     t.FieldByName("NAME")->setAsString("gone");
     t.Post();
     EXPECT_EQ(t.RecordCount(), 1);
     EXPECT_EQ(t.FieldByName("NAME")->AsString(), "keep2");
-    t.AppendRecord({9, "dropped too"});
+    t.AppendRecord({ 9, "dropped too" });
     EXPECT_EQ(t.RecordCount(), 1);
     t.setFiltered(false);
     EXPECT_EQ(t.RecordCount(), 4);
@@ -103,7 +106,7 @@ public:
 TEST(Filter, TextNeedsAnEvaluatorAndReportsBadTexts)
 {
     MemTable t;
-    makeNames(t, {"a", QString(), "c"});
+    makeNames(t, { "a", QString(), "c" });
     t.setFilter("NAME");
     try {
         t.setFiltered(true);
@@ -123,7 +126,7 @@ TEST(Filter, TextNeedsAnEvaluatorAndReportsBadTexts)
 TEST(Bookmarks, SurviveIndexAndFilterChanges)
 {
     MemTable t;
-    makeNames(t, {"c", "a", "b"});
+    makeNames(t, { "c", "a", "b" });
     t.setRecNo(3);
     const Bookmark b = t.GetBookmark();
     t.setIndexFieldNames("NAME");
@@ -142,6 +145,8 @@ TEST(Bookmarks, SurviveIndexAndFilterChanges)
     // A deleted record's bookmark stays invalid even when its id is reused.
     t.GotoBookmark(b);
     t.Delete();
-    t.AppendRecord({4, "new"});
+    t.AppendRecord({ 4, "new" });
     EXPECT_FALSE(t.BookmarkValid(b));
 }
+
+} // namespace indexfiltertest

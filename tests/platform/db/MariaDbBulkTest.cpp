@@ -26,12 +26,11 @@
 
 using namespace plat;
 
-namespace {
+namespace mariadbbulktest {
 
-QString cellText(const QVariant& v)
-{
-    return v.isNull() ? QStringLiteral("<null>") : v.toString();
-}
+using dbtest::cellText;
+
+namespace {
 
 class MariaDbBulkTest : public ::testing::Test {
 protected:
@@ -314,3 +313,5 @@ TEST_F(MariaDbBulkTest, HeldRecordsLoadOrGoOneByOneAndReportTheRefusedOne)
 }
 
 } // namespace
+
+} // namespace mariadbbulktest

@@ -17,6 +17,8 @@
 
 using namespace plat;
 
+namespace querytest {
+
 namespace {
 
 struct DriverCase {
@@ -653,3 +655,5 @@ TEST(SqlCommandBuilderTest, QuotesNamesAndNumbersPlaceholders)
 }
 
 } // namespace
+
+} // namespace querytest

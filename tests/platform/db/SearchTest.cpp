@@ -8,6 +8,8 @@
 
 using namespace plat;
 
+namespace searchtest {
+
 namespace {
 
 void makeCustomers(MemTable& t)
@@ -18,10 +20,10 @@ void makeCustomers(MemTable& t)
     t.FieldDefs().Add("CITY", FieldType::ftWideString, 30);
     t.FieldDefs().Add("PRICE", FieldType::ftFloat);
     t.CreateDataSet();
-    t.AppendRecord({"ABC", 2020, "Roma", 1.5});
-    t.AppendRecord({"abd", 2021, "Milano", 2.5});
-    t.AppendRecord({"ABC", 2022, QVariant(), 3.5});
-    t.AppendRecord({"XYZ", 2022, "Torino", QVariant()});
+    t.AppendRecord({ "ABC", 2020, "Roma", 1.5 });
+    t.AppendRecord({ "abd", 2021, "Milano", 2.5 });
+    t.AppendRecord({ "ABC", 2022, QVariant(), 3.5 });
+    t.AppendRecord({ "XYZ", 2022, "Torino", QVariant() });
 }
 
 } // namespace
@@ -36,20 +38,20 @@ struct LocateCase {
 TEST(Locate, OptionsTable)
 {
     const LocateCase cases[] = {
-        {"CODE", "ABC", 0, 1},
-        {"CODE", "abc", 0, 0},
-        {"CODE", "abc", loCaseInsensitive, 1},
-        {"CODE", "AB", 0, 0},
-        {"CODE", "AB", loPartialKey, 1},
-        {"CODE", "ab", loPartialKey, 2},
-        {"CODE", "ab", loPartialKey | loCaseInsensitive, 1},
-        {"CODE;YEAR", QVariantList{"ABC", 2022}, 0, 3},
-        {"code;year", QVariantList{"ABC", "2022"}, 0, 3}, // text key for an integer field
-        {"YEAR", 2022.0, 0, 3},
-        {"YEAR", "x", 0, 0}, // does not convert: nothing matches
-        {"CITY", QVariant(), 0, 3}, // null matches null
-        {"PRICE", "2,5", 0, 2},
-        {"YEAR;CITY", QVariantList{2022, "torino"}, loCaseInsensitive, 4},
+        { "CODE", "ABC", 0, 1 },
+        { "CODE", "abc", 0, 0 },
+        { "CODE", "abc", loCaseInsensitive, 1 },
+        { "CODE", "AB", 0, 0 },
+        { "CODE", "AB", loPartialKey, 1 },
+        { "CODE", "ab", loPartialKey, 2 },
+        { "CODE", "ab", loPartialKey | loCaseInsensitive, 1 },
+        { "CODE;YEAR", QVariantList { "ABC", 2022 }, 0, 3 },
+        { "code;year", QVariantList { "ABC", "2022" }, 0, 3 }, // text key for an integer field
+        { "YEAR", 2022.0, 0, 3 },
+        { "YEAR", "x", 0, 0 }, // does not convert: nothing matches
+        { "CITY", QVariant(), 0, 3 }, // null matches null
+        { "PRICE", "2,5", 0, 2 },
+        { "YEAR;CITY", QVariantList { 2022, "torino" }, loCaseInsensitive, 4 },
     };
     dbtest::ScopedSettings settings(FormatSettings::italian());
     MemTable t;
@@ -70,7 +72,7 @@ TEST(Locate, IndexedSearchFindsTheFirstInCursorOrder)
     // Order: ABC/2022, ABC/2020, abd, XYZ.
     ASSERT_TRUE(t.Locate("CODE", "abc", loCaseInsensitive));
     EXPECT_EQ(t.FieldByName("YEAR")->AsInteger(), 2022);
-    ASSERT_TRUE(t.Locate("CODE;YEAR", QVariantList{"ABC", 2020}, loCaseInsensitive));
+    ASSERT_TRUE(t.Locate("CODE;YEAR", QVariantList { "ABC", 2020 }, loCaseInsensitive));
     EXPECT_EQ(t.RecNo(), 2);
     EXPECT_FALSE(t.Locate("CODE", "ABE", loCaseInsensitive));
     EXPECT_EQ(t.RecNo(), 2);
@@ -89,10 +91,12 @@ TEST(Lookup, ReturnsValuesWithoutMovingTheCursor)
     MemTable t;
     makeCustomers(t);
     t.setRecNo(2);
-    EXPECT_EQ(t.Lookup("CODE;YEAR", QVariantList{"ABC", 2022}, "PRICE"), QVariant(3.5));
+    EXPECT_EQ(t.Lookup("CODE;YEAR", QVariantList { "ABC", 2022 }, "PRICE"), QVariant(3.5));
     EXPECT_EQ(t.RecNo(), 2);
-    EXPECT_EQ(t.Lookup("CODE", "XYZ", "CITY;YEAR"), QVariant(QVariantList{"Torino", 2022}));
+    EXPECT_EQ(t.Lookup("CODE", "XYZ", "CITY;YEAR"), QVariant(QVariantList { "Torino", 2022 }));
     const QVariant missing = t.Lookup("CODE", "abc", "CITY"); // exact: case matters
     EXPECT_TRUE(missing.isNull());
     EXPECT_TRUE(t.Lookup("CODE", "XYZ", "PRICE").isNull()); // found, the value is null
 }
+
+} // namespace searchtest

@@ -10,6 +10,8 @@
 
 using namespace plat;
 
+namespace storagetest {
+
 namespace {
 
 QString textFor(int i, int round)
@@ -184,3 +186,5 @@ TEST(Storage, Utf8TextsBehaveAsTheSameStrings)
         }
     }
 }
+
+} // namespace storagetest
