@@ -142,9 +142,10 @@ TEST(UpdateCheck, AgainstALoopbackPeer)
         EXPECT_EQ(peer.requests[0].path(), "/tessiro/version4/version.txt");
         ASSERT_FALSE(r.messages.isEmpty());
         EXPECT_EQ(r.messages.first(), address); // the address is always reported first
-        if (c.offered)
+        if (c.offered) {
             EXPECT_EQ(
                 r.messages.last(), "New Version 4.0.0.201 old version4.0.0.200 update required!");
+        }
     }
 }
 
