@@ -14,6 +14,10 @@
 class TImportManager;
 class TImporter;
 
+// A run without a user to answer: named and scheduled runs. Errors of scripts then go to the
+// run log instead of a message box.
+bool unattendedRun(const TImportManager& pm);
+
 class PhaseRun {
 public:
     explicit PhaseRun(TImportManager& pm)
@@ -35,6 +39,9 @@ public:
     // A query rule's statement on the run's origin or destination; a destination without a
     // database connection has its table opened first, so that local SQL finds its rows.
     void statement(RunContext& run, TImporter& endpoint, const QString& sql);
+    // The kinds of the phase's active rules that the run cannot perform in this build, each
+    // as "kind (meaning)"; empty when the phase can run.
+    QStringList unavailableKinds() const;
 
 private:
     void log(const QString& line, bool flush = false) const;

@@ -1,8 +1,10 @@
 // TImportManager's rule writers: each forwards to the engine's RuleWriter on the endpoints'
 // open tables and the current phase. The run itself calls RuleWriter on its own records.
+// Its thread members forward to the project's RunThreads, with the manager's log and limits.
 
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
+#include "engine/core/RunThreads.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
@@ -493,4 +495,54 @@ bool TImportManager::VerificaBoolCampoDest(
 {
     RunRecords rec = runRecordsOf(*this);
     return RuleWriter(*this, rec).VerificaBoolCampoDest(operand, field, cond, dataSet);
+}
+
+// ---- Worker threads of a run ----
+
+RunThreads& TImportManager::Threads()
+{
+    if (!m_threads)
+        m_threads = new RunThreads(*this);
+    return *m_threads;
+}
+
+int TImportManager::GetNumThead() const
+{
+    return m_threads ? m_threads->count() : 0;
+}
+
+void TImportManager::IncThead()
+{
+    Threads().countIn();
+}
+
+void TImportManager::ScaleThead()
+{
+    Threads().countOut();
+}
+
+void TImportManager::ThreadTerminated(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    Threads().countOutWithLog(Importazione_hide() ? nullptr : MemoInfo);
+}
+
+bool TImportManager::StartThread(QThread* thread)
+{
+    return Threads().start(thread, MemoInfo);
+}
+
+bool TImportManager::WaitThreadSlot()
+{
+    return Threads().wait(MaxThread, ThreadWaitMs, MemoInfo);
+}
+
+bool TImportManager::WaitAllThreads()
+{
+    return Threads().wait(0, ThreadWaitMs, MemoInfo);
+}
+
+void TImportManager::ResetThreads()
+{
+    Threads().reset();
 }

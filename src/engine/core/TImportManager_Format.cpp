@@ -42,11 +42,6 @@ QString valueText(const QVariant& v, const plat::FormatSettings& program)
 
 } // namespace
 
-QString TImportManager::TypeToStr(const Field& field)
-{
-    return plat::fieldTypeName(field.DataType());
-}
-
 bool TImportManager::GetOrgDestFieldName(QString& text)
 {
     static const QString marker = QStringLiteral("dest.(");

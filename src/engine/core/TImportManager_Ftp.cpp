@@ -20,7 +20,9 @@
 #include <curl/curl.h>
 #include <mutex>
 
-struct TImportManager::FtpSession {
+// The connection of one upload: the manager points at it while SendFileFtp runs, so that
+// AttivaDirFtp works on the same connection.
+struct FtpSession {
     CURL* curl = nullptr;
     QByteArray baseUrl; // "ftp://host:port/": the login folder
     QString hostText; // host:port as messages name it

@@ -80,17 +80,22 @@ void PhaseRun::log(const QString& line, bool flush) const
     pm.RunLog(line, flush);
 }
 
+bool unattendedRun(const TImportManager& pm)
+{
+    return pm.Importazione_hide() || pm.RunByName;
+}
+
 void TImportManager::Importa(bool summary, bool skipRuleCheck, QStringList* runLog)
 {
     PhaseRun(*this).run(summary, skipRuleCheck, runLog);
 }
 
-QStringList TImportManager::UnavailableKinds() const
+QStringList PhaseRun::unavailableKinds() const
 {
     QStringList out;
     // A kind only the batch path gives (71) is there when the phase takes that path.
-    const bool batch = BatchRun::carries(*this);
-    for (const auto& [number, rule] : MapRegole) {
+    const bool batch = BatchRun::carries(pm);
+    for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva || recordwriters::available(rule.Tipo))
             continue;
@@ -110,7 +115,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     pm.RunFailed = false;
     pm.RunError.clear();
     pm.LastRunCounts = {};
-    pm.RunLogList = runLog;
+    // Every line of the run goes to the run log, where a caller that passes a list reads it.
+    Q_UNUSED(runLog);
 
     RunContext run;
     run.summary = summary;
@@ -143,7 +149,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
 
     // A rule whose effect this build cannot give would make the run report a success it did
     // not achieve: the phase is refused before anything is opened.
-    const QStringList missing = pm.UnavailableKinds();
+    const QStringList missing = unavailableKinds();
     if (!missing.isEmpty()) {
         pm.RunFailed = true;
         for (const QString& kind : missing)
@@ -345,7 +351,6 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;
     pm.LastRunCounts = run.counts;
-    pm.RunLogList = nullptr;
 }
 
 void PhaseRun::prePass(RunContext& run)

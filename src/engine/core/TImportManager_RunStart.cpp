@@ -3,6 +3,7 @@
 // unattended runs never wait for an answer, put their flags back when they end, and write
 // their files only into the project's folder or the private temporary folder.
 
+#include "engine/core/PhaseRun.h"
 #include "engine/core/RunText.h"
 #include "engine/core/TMultiProjectImportCore.h"
 #include "project/core/TImportManager.h"
@@ -162,7 +163,7 @@ void TImportManager::ClickAvvio(QObject* Sender)
     // The phases run from the window "Esegui progetti", where the user chooses and orders
     // them; nobody chooses in a run nobody watches: every phase runs in its stored order.
     const QString current = CurrentPhaseName();
-    if (UnattendedRun() || !AskUser) {
+    if (unattendedRun(*this) || !AskUser) {
         TMultiProjectImportCore sequence(*this);
         sequence.Unattended = true;
         sequence.MainProgress = ProgressBarImport;

@@ -7,6 +7,7 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/PhaseRun.h"
 #include "engine/core/RuleWriter.h"
 #include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
@@ -75,7 +76,7 @@ void RuleWriter::ReportScriptError(const QString& statement, const QString& reas
         + statement.simplified() + QStringLiteral(": ") + reason;
     if (pm.MemoInfo)
         pm.MemoInfo->AddR(line, true);
-    if (!pm.UnattendedRun())
+    if (!unattendedRun(pm))
         plat::Ui::instance().error(reason,
             plat::Lang::tr(QStringLiteral("IDS_SCRIPT1"), QStringLiteral("Errore nello script")));
 }

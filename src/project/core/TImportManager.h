@@ -18,7 +18,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +30,9 @@ class MemTable;
 enum class FieldType : unsigned char;
 } // namespace plat
 class FirebaseNodePath;
+struct FtpSession;
 struct RunRecords;
+class RunThreads;
 class ValueListSink;
 class TExpressionBuilSync;
 class TImporter;
@@ -177,8 +178,6 @@ public:
     bool StopImport = false;
     bool StopImport2 = false;
     bool ImportFinished = true;
-    // Worker threads of the run (query rules, Firebase writes) now running.
-    std::atomic<int> ThreadCount { 0 };
     // Summary lines of the last run, and the report lines of runs by name.
     QStringList RunSummary;
     const QStringList& ReportList() const { return m_reportList; }
@@ -580,6 +579,10 @@ public:
 
 private:
     void ResetProjectForTemplate();
+    // The last steps of replacing the project by an empty one (NewProject and a template's
+    // reset): both endpoints closed, the field lists refitted, no analysis flag, the link
+    // counter at 0 and the untitled application title.
+    void FinishProjectReset();
 
 public:
     // ---- Endpoint services of the project (ProjectLink) ----
@@ -631,6 +634,9 @@ public:
     void DeleteListaAux();
     static bool AsSize(plat::FieldType type);
     static bool AsPrecision(plat::FieldType type);
+    // The name of the field's data type ("ftString", ... "ftSingle"), as the field lists and
+    // the separator window show it.
+    static QString TypeToStr(const plat::Field& field);
 
     // Child windows: registered under a growing number kept in their "Tag" property.
     void AddFormW(QObject* form);
@@ -768,8 +774,6 @@ public:
     // The counters of kind-8 rules: "name;value" lines.
     QStringList ListaContatori;
     int AutoIncStart = 0;
-    // The run log list the lookup writers and the batch engine add their lines to.
-    QStringList* RunLogList = nullptr;
 
     // The start and stop buttons: each setter hooks the button's click to this manager.
     void SetAvvio(CommandButton* button);
@@ -782,9 +786,6 @@ public:
     void Importa(bool summary, bool skipRuleCheck, QStringList* runLog);
     // OnUpdateBallons, then Importa.
     void ImportCurSubProject(bool summary, bool skipRuleCheck, QStringList* runLog);
-    // The kinds of the phase's active rules that the run cannot perform in this build, each
-    // as "kind (meaning)"; empty when the phase can run.
-    QStringList UnavailableKinds() const;
 
     // One run-list entry "path;NAME=value;...": a program (".EXE") is started with no
     // arguments and no shell, and false returned; anything else runs as a project by name.
@@ -1026,17 +1027,12 @@ public:
     void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
     void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
 
-private:
-public:
     // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
     // renumbering, duplicates ----
 
     // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
     // src/engine) ----
 
-    // A run without a user to answer: named and scheduled runs. Errors of scripts then go
-    // to the run log instead of a message box.
-    bool UnattendedRun() const { return m_importazioneHide || RunByName; }
     // The value of a run parameter (a "name=value" line of ValueListEditor, the name
     // compared ignoring case); found tells whether the line exists.
     QString RunParam(const QString& name, bool* found = nullptr) const;
@@ -1109,10 +1105,6 @@ public:
     // without such a rule, leaves the endpoint on its stored profile.
     void CheckProfiloRest(TImporter* imp);
 
-private:
-    const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
-
-public:
     // ---- end of: Run-time files, destination scripts and query rules ----
 
     // ---- Result file upload (implemented by the record engine, src/engine) ----
@@ -1150,34 +1142,28 @@ public:
     static QStringList FtpDirPaths(const QString& folder);
 
 private:
-    struct FtpSession; // engine/core/TImportManager_Ftp.cpp
-    FtpSession* m_ftpSession = nullptr; // open only inside SendFileFtp
+    // The upload's connection (engine/core/TImportManager_Ftp.cpp), open only inside
+    // SendFileFtp.
+    FtpSession* m_ftpSession = nullptr;
 
 public:
     // ---- end of the result file upload ----
 
-    // ---- Worker threads of a run (implemented by the record engine, src/engine) ----
+    // ---- Worker threads of a run (the engine's RunThreads, engine/core/RunThreads.h) ----
     //
-    // Query rules and Firebase writes may run on worker threads (TThreadQuery, TThreadFB,
-    // TThreadFBDelete, engine/core) beside the record loop. The manager counts the threads
-    // it started that have not ended yet; the count changes on the main thread only, when a
-    // thread is started and when the end of a thread is delivered there. Waits process
-    // events (the window stays alive, the threads' log lines arrive) and are bounded: a
-    // wait gives up when ThreadWaitMs pass without any thread ending, and logs the threads
-    // still running with their records.
+    // Query rules and Firebase writes may run on worker threads beside the record loop. The
+    // manager counts the threads it started that have not ended yet; waits process events
+    // and give up when ThreadWaitMs pass without any thread ending, logging the threads
+    // still running.
 
     // How long a wait for threads may go without any thread ending.
     int ThreadWaitMs = 60000;
 
     // The worker threads counted as running.
-    int GetNumThead() const { return m_numThead; }
-    void IncThead() { ++m_numThead; }
+    int GetNumThead() const;
+    void IncThead();
     // One less (never below zero): the end of a Firebase thread.
-    void ScaleThead()
-    {
-        if (m_numThead > 0)
-            --m_numThead;
-    }
+    void ScaleThead();
     // The end of a query thread: one less and, unless silent and when MemoInfo is
     // assigned, the line "thread:" + (the count after + 1) + "finish".
     void ThreadTerminated(QObject* Sender);
@@ -1186,22 +1172,19 @@ public:
     // it and deletes it once its end has been counted. A thread that cannot start is
     // counted out again at once, logged and deleted, and the result is false.
     bool StartThread(QThread* thread);
-    // After starting a thread: waits while more than MaxThread are running.
-    bool WaitThreadSlot() { return WaitThreads(MaxThread); }
-    // At the end of the record loop: waits until none is running.
-    bool WaitAllThreads() { return WaitThreads(0); }
-    // Waits while more than limit threads are counted. True when the count came within
-    // the limit; false when the wait gave up (see above).
-    bool WaitThreads(int limit);
+    // After starting a thread: waits while more than MaxThread are running. False when the
+    // wait gave up.
+    bool WaitThreadSlot();
+    // At the end of the record loop: waits until none is running. False when the wait gave
+    // up.
+    bool WaitAllThreads();
     // The start of a run: the count becomes the number of threads still running (those an
     // earlier run gave up waiting for), which then go on being counted out as they end.
-    void ResetThreads() { m_numThead = int(m_runThreads.size()); }
+    void ResetThreads();
 
 private:
-    void ThreadEnded(QThread* thread);
-    int m_numThead = 0;
-    // Started by StartThread and not yet seen to end, in start order.
-    std::vector<QThread*> m_runThreads;
+    RunThreads& Threads();
+    RunThreads* m_threads = nullptr; // a child of the manager, made on first use
 
 public:
     // ---- end of the worker threads of a run ----
@@ -1214,8 +1197,6 @@ public:
     // state travel in the engine's run context (engine/core/RunRecords.h).
     QString RunPhaseName;
 
-    // Field categories (GetTipoCampo, from ProjectLink) and type names.
-    static QString TypeToStr(const plat::Field& field);
     // True when text holds "dest.(" (exactly so written), and text then becomes the field
     // name: what follows the marker up to the first ")".
     static bool GetOrgDestFieldName(QString& text);
@@ -1310,6 +1291,8 @@ private:
     bool m_importazioneHide = false;
     std::map<QString, QString> m_mapVarSost;
 
+    // The first rule of the kind in running-number order, active or not; null when none.
+    const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
     // Raises OnStateChange (not while silent), then OnListaRegoleChange.
     void NotifyRegole();
     static void RefreshFieldList(FieldList* list);

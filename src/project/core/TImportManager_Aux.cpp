@@ -129,6 +129,12 @@ bool TImportManager::AsPrecision(FieldType type)
     return type == FieldType::ftBCD || type == FieldType::ftFMTBcd;
 }
 
+QString TImportManager::TypeToStr(const plat::Field& field)
+{
+    // The one table of type names, the restructure window's too (TRecstructure::TypeToStr).
+    return plat::fieldTypeName(field.DataType());
+}
+
 // ---- Child windows ----
 
 void TImportManager::AddFormW(QObject* form)

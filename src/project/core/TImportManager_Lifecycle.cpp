@@ -91,6 +91,16 @@ bool TImportManager::NewProject(const QString& firstPhase)
     m_passwordFile.clear();
     m_passwordHash.clear();
     m_passwordKeySpec.clear();
+    FinishProjectReset();
+    SetStato(spNew);
+    if (firstPhase.isEmpty() && !HasCommandLineParams && MayAsk())
+        plat::Ui::instance().runDialog(QStringLiteral("TActionStartDlg"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) } });
+    return true;
+}
+
+void TImportManager::FinishProjectReset()
+{
     for (TImporter* imp : { m_importerOrg, m_importerDest }) {
         if (!imp)
             continue;
@@ -104,11 +114,6 @@ bool TImportManager::NewProject(const QString& firstPhase)
     ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
     if (OnTitleChange)
         OnTitleChange(this);
-    SetStato(spNew);
-    if (firstPhase.isEmpty() && !HasCommandLineParams && MayAsk())
-        plat::Ui::instance().runDialog(QStringLiteral("TActionStartDlg"),
-            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) } });
-    return true;
 }
 
 bool TImportManager::Explora(bool editable)

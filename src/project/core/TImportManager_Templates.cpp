@@ -335,19 +335,7 @@ void TImportManager::ResetProjectForTemplate()
         EnableComboChange(true);
     }
     ClearRegole();
-    for (TImporter* imp : { m_importerOrg, m_importerDest }) {
-        if (!imp)
-            continue;
-        if (imp->DataSet && imp->DataSet->Active())
-            imp->DataSet->Close();
-        imp->SetActive(false);
-    }
-    RefreshFieldLists();
-    m_isProjectAnalisi = false;
-    IndexRegole = 0;
-    ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
-    if (OnTitleChange)
-        OnTitleChange(this);
+    FinishProjectReset();
 }
 
 bool TImportManager::NewProjectFromTemplate(

@@ -19,6 +19,7 @@ using plat::FieldType;
 
 QString TRecstructure::TypeToStr(const plat::Field& field)
 {
+    // The one table of type names, the project's too (TImportManager::TypeToStr).
     return plat::fieldTypeName(field.DataType());
 }
 

@@ -1,9 +1,10 @@
 // The worker threads of a run: starting them, counting them out as they end, and the
 // bounded waits of the record loop.
-#include "project/core/TImportManager.h"
+#include "engine/core/RunThreads.h"
 
 #include "engine/core/WorkerThread.h"
 #include "platform/ui/Lang.h"
+#include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
@@ -14,14 +15,14 @@
 
 namespace {
 
-QString describe(QThread* thread)
+QString workerDescription(QThread* thread)
 {
     if (auto* worker = dynamic_cast<WorkerThread*>(thread))
         return worker->Description();
     return thread->objectName();
 }
 
-int indexOf(QThread* thread)
+int workerRecordIndex(QThread* thread)
 {
     auto* worker = dynamic_cast<WorkerThread*>(thread);
     return worker ? worker->RecordIndex() : 0;
@@ -29,26 +30,30 @@ int indexOf(QThread* thread)
 
 } // namespace
 
-void TImportManager::ThreadTerminated(QObject* Sender)
+RunThreads::RunThreads(TImportManager& pm)
+    : QObject(&pm)
+    , m_pm(pm)
 {
-    Q_UNUSED(Sender);
-    ScaleThead();
-    if (MemoInfo && !Importazione_hide())
-        MemoInfo->AddR(
-            QStringLiteral("thread:") + QString::number(m_numThead + 1) + QStringLiteral("finish"));
 }
 
-bool TImportManager::StartThread(QThread* thread)
+void RunThreads::countOutWithLog(TMemoReport* log)
+{
+    countOut();
+    if (log)
+        log->AddR(
+            QStringLiteral("thread:") + QString::number(m_count + 1) + QStringLiteral("finish"));
+}
+
+bool RunThreads::start(QThread* thread, TMemoReport* log)
 {
     if (!thread)
         return false;
-    IncThead();
-    m_runThreads.push_back(thread);
+    countIn();
+    m_running.push_back(thread);
     // Both arrive on the main thread in this order: the end is counted before the thread is
     // deleted.
     QObject::connect(
-        thread, &QThread::finished, this, [this, thread] { ThreadEnded(thread); },
-        Qt::QueuedConnection);
+        thread, &QThread::finished, this, [this, thread] { ended(thread); }, Qt::QueuedConnection);
     QObject::connect(
         thread, &QThread::finished, thread, &QObject::deleteLater, Qt::QueuedConnection);
     thread->start();
@@ -56,59 +61,59 @@ bool TImportManager::StartThread(QThread* thread)
         return true;
 
     // The system refused the thread: it never runs, so it will never be counted out.
-    m_runThreads.erase(std::find(m_runThreads.begin(), m_runThreads.end(), thread));
-    ScaleThead();
-    if (MemoInfo)
-        MemoInfo->AddR(QStringLiteral("error thread:[E50-") + QString::number(indexOf(thread))
+    m_running.erase(std::find(m_running.begin(), m_running.end(), thread));
+    countOut();
+    if (log)
+        log->AddR(QStringLiteral("error thread:[E50-") + QString::number(workerRecordIndex(thread))
             + QStringLiteral("] ")
             + plat::Lang::tr(
                 QStringLiteral("IDS_THREADSTART"), QStringLiteral("Impossibile avviare il thread"))
-            + QStringLiteral(": ") + describe(thread));
+            + QStringLiteral(": ") + workerDescription(thread));
     delete thread;
     return false;
 }
 
-void TImportManager::ThreadEnded(QThread* thread)
+void RunThreads::ended(QThread* thread)
 {
-    const auto found = std::find(m_runThreads.begin(), m_runThreads.end(), thread);
-    if (found == m_runThreads.end())
+    const auto found = std::find(m_running.begin(), m_running.end(), thread);
+    if (found == m_running.end())
         return;
-    m_runThreads.erase(found);
+    m_running.erase(found);
     auto* worker = dynamic_cast<WorkerThread*>(thread);
     if (worker && worker->CountsOutWithLog())
-        ThreadTerminated(thread);
+        m_pm.ThreadTerminated(thread);
     else
-        ScaleThead();
+        countOut();
 }
 
-bool TImportManager::WaitThreads(int limit)
+bool RunThreads::wait(int limit, int waitMs, TMemoReport* log)
 {
     limit = std::max(limit, 0);
-    if (m_numThead <= limit)
+    if (m_count <= limit)
         return true;
-    const int waitMs = std::max(ThreadWaitMs, 0);
+    waitMs = std::max(waitMs, 0);
     QDeadlineTimer deadline(waitMs);
-    int last = m_numThead;
+    int last = m_count;
     // Wakes the event wait now and then, so that the deadline is seen without any event.
     QTimer tick;
     tick.start(std::clamp(waitMs / 10, 10, 200));
-    while (m_numThead > limit) {
-        if (m_numThead < last) {
-            last = m_numThead;
+    while (m_count > limit) {
+        if (m_count < last) {
+            last = m_count;
             deadline.setRemainingTime(waitMs);
         }
         if (deadline.hasExpired()) {
-            if (MemoInfo) {
+            if (log) {
                 const QString reason = plat::Lang::tr(QStringLiteral("IDS_THREADWAIT"),
                     QStringLiteral("ancora in esecuzione dopo %1 s di attesa"))
                                            .arg(waitMs / 1000.0);
-                for (QThread* thread : m_runThreads)
-                    MemoInfo->AddR(QStringLiteral("error thread:[E53-")
-                        + QString::number(indexOf(thread)) + QStringLiteral("] ") + reason
-                        + QStringLiteral(": ") + describe(thread));
-                const int unseen = m_numThead - int(m_runThreads.size());
+                for (QThread* thread : m_running)
+                    log->AddR(QStringLiteral("error thread:[E53-")
+                        + QString::number(workerRecordIndex(thread)) + QStringLiteral("] ") + reason
+                        + QStringLiteral(": ") + workerDescription(thread));
+                const int unseen = m_count - int(m_running.size());
                 if (unseen > 0)
-                    MemoInfo->AddR(QStringLiteral("error thread:[E53-0] ") + reason
+                    log->AddR(QStringLiteral("error thread:[E53-0] ") + reason
                         + QStringLiteral(": ") + QString::number(unseen)
                         + QStringLiteral(" thread"));
             }

@@ -1,0 +1,59 @@
+#pragma once
+// The worker threads of a run as an object of the engine. Query rules and Firebase writes
+// may run on worker threads (TThreadQuery, TThreadFB, TThreadFBDelete) beside the record
+// loop; RunThreads starts the threads the engine made and counts those that have not ended
+// yet. The count changes on the main thread only, when a thread is started and when the end
+// of a thread is delivered there. Waits process events (the window stays alive, the threads'
+// log lines arrive) and are bounded: a wait gives up when its time passes without any thread
+// ending, and logs the threads still running with their records.
+//
+// The project holds one, a child of the manager made on first use; TImportManager's thread
+// members (GetNumThead, IncThead, ScaleThead, ThreadTerminated, StartThread, the waits)
+// forward to it with the manager's log and limits.
+
+#include <QObject>
+#include <vector>
+
+class QThread;
+class TImportManager;
+class TMemoReport;
+
+class RunThreads : public QObject {
+public:
+    // A child of pm: it goes with the manager, and so do the ends still to be delivered.
+    explicit RunThreads(TImportManager& pm);
+
+    // The threads counted as running.
+    int count() const { return m_count; }
+    void countIn() { ++m_count; }
+    // One less, never below zero.
+    void countOut()
+    {
+        if (m_count > 0)
+            --m_count;
+    }
+    // The end of a query thread: one less and, with a log, "thread:" + (the count after + 1)
+    // + "finish".
+    void countOutWithLog(TMemoReport* log);
+
+    // Takes over a thread the engine made (not started yet): counts it in, starts it and
+    // deletes it once its end has been counted (through the manager's ThreadTerminated for
+    // the threads that log their end). A thread that cannot start is counted out again at
+    // once, logged and deleted, and the result is false.
+    bool start(QThread* thread, TMemoReport* log);
+    // Waits while more than limit threads are counted. True when the count came within the
+    // limit; false when waitMs passed without any thread ending (the threads still running
+    // are then logged).
+    bool wait(int limit, int waitMs, TMemoReport* log);
+    // The start of a run: the count becomes the number of threads still running (those an
+    // earlier run gave up waiting for), which then go on being counted out as they end.
+    void reset() { m_count = int(m_running.size()); }
+
+private:
+    void ended(QThread* thread);
+
+    TImportManager& m_pm;
+    int m_count = 0;
+    // Started and not yet seen to end, in start order.
+    std::vector<QThread*> m_running;
+};
