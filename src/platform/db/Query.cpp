@@ -344,6 +344,7 @@ void Query::InternalOpen()
 {
     m_applyErrors.clear();
     m_posted.clear();
+    m_releaseAt = kPostedRelease;
     m_postedLeft = false;
     const bool cached = CachedUpdates();
     Connection& c = requireConnection();
@@ -458,6 +459,7 @@ void Query::InternalClose()
 {
     releaseHeld();
     m_posted.clear();
+    m_releaseAt = kPostedRelease;
     m_inserts.reset();
     m_copyFields.clear();
     m_copyPlain = -1;
@@ -672,8 +674,10 @@ void Query::postingRow(RowId newValues, RowId oldValues)
 void Query::setKeepPosted(bool keep)
 {
     m_keepPosted = keep;
-    if (keep)
+    if (keep) {
         m_posted.clear();
+        m_releaseAt = kPostedRelease;
+    }
 }
 
 void Query::rowPosted(RowId row, bool inserted)
@@ -681,7 +685,7 @@ void Query::rowPosted(RowId row, bool inserted)
     if (m_keepPosted || !inserted || CachedUpdates())
         return;
     m_posted.emplace_back(row, store()->generation(row));
-    if (m_posted.size() >= kPostedRelease)
+    if (m_posted.size() >= m_releaseAt)
         releasePosted();
 }
 
@@ -723,6 +727,8 @@ void Query::releasePosted()
         }
     }
     m_posted.swap(kept);
+    // The records still held are looked at again only once as many more were posted.
+    m_releaseAt = m_posted.size() + kPostedRelease;
     if (gone.empty())
         return;
     dropRows(gone);

@@ -276,6 +276,7 @@ private:
     bool m_keepPosted = true;
     bool m_postedLeft = false;
     std::vector<std::pair<RowId, quint32>> m_posted;
+    size_t m_releaseAt = kPostedRelease;
     void releasePosted();
 };
 
