@@ -61,6 +61,9 @@ public:
     }
 
     void walk();
+    // Whether a rule of the phase reads the destination's rows back (so the loop keeps
+    // every record it posts).
+    static bool readsDestinationRows(const TImportManager& pm);
 
 private:
     void log(const QString& line, bool flush = false) const;

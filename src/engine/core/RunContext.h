@@ -31,6 +31,8 @@ struct RunContext : RunRecords {
 
     bool batch = false;
     bool recordPath = false;
+    // The record loop let posted records of the destination go (the database has them).
+    bool destLetGo = false;
     // A kind-32 rule filtered the origin: the filter is taken off when the run ends.
     bool filtered = false;
 

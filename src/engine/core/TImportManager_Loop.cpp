@@ -36,6 +36,19 @@ constexpr qint64 kEventsEveryMs = 100;
 
 } // namespace
 
+bool RecordLoop::readsDestinationRows(const TImportManager& pm)
+{
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva
+            && (rule.Tipo == RuleKind::DiscardExisting || rule.Tipo == RuleKind::KeyUpdate
+                || rule.Tipo == RuleKind::DeleteDuplicatesAtEnd || rule.Tipo == RuleKind::Renumber
+                || rule.Tipo == RuleKind::JsonFile))
+            return true;
+    }
+    return false;
+}
+
 void RecordLoop::log(const QString& line, bool flush) const
 {
     if (pm.MemoInfo)
@@ -149,6 +162,31 @@ try {
     } heldOff { held };
     if (held)
         held->setDeferInserts(true);
+
+    // Unless a rule reads the destination's rows back (the duplicate test, the key update,
+    // the closing rules, the JSON file, a Firebase view), a database destination lets each
+    // posted record go once the database has it: the loop then holds a bounded number of
+    // records whatever the origin's size. The current record stays for the rules after the
+    // post.
+    plat::Query* letGo = nullptr;
+    if (!keyRule && !firebase && !readsDestinationRows(pm)) {
+        letGo = dynamic_cast<plat::Query*>(dest);
+        if (letGo && letGo->CachedUpdates())
+            letGo = nullptr;
+    }
+    struct KeepOn {
+        plat::Query* q;
+        RunContext& run;
+        ~KeepOn()
+        {
+            if (!q)
+                return;
+            q->setKeepPosted(true);
+            run.destLetGo = run.destLetGo || q->PostedLeft();
+        }
+    } keepOn { letGo, run };
+    if (letGo)
+        letGo->setKeepPosted(false);
 
     QElapsedTimer sinceEvents;
     sinceEvents.start();

@@ -343,6 +343,14 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     }
     if (run.destDs)
         run.destDs->EnableControls();
+    // A destination whose posted records the loop let go holds only the last of them: it is
+    // closed, and whoever reads it next loads it from the database, which has them all.
+    if (run.destDs && run.destLetGo) {
+        try {
+            run.destDs->Close();
+        } catch (const std::exception&) {
+        }
+    }
     // An origin read a block at a time holds only its last block now: it is closed, and
     // whoever reads it next loads it whole.
     if (run.originBlocks)

@@ -335,12 +335,14 @@ void DataSet::Post()
     }
     checkRequired();
     postingRow(m_pendingRow, m_state == dsInsert ? kNoRow : m_curRow);
-    if (m_state == dsInsert)
+    const bool inserted = m_state == dsInsert;
+    if (inserted)
         postInsert();
     else
         postEdit();
     m_modified = false;
     setState(dsBrowse);
+    rowPosted(m_curRow, inserted);
     fire(AfterPost, *this);
 }
 
@@ -388,6 +390,40 @@ void DataSet::postInsert()
         notifyCursor();
     }
     markStoreChanged();
+}
+
+void DataSet::dropRows(const std::vector<RowId>& rows)
+{
+    if (rows.empty())
+        return;
+    CheckBrowseMode();
+    const RowId cur = m_curRow;
+    std::vector<char> gone(size_t(m_store->capacity()), 0);
+    bool any = false;
+    for (RowId r : rows)
+        if (r != cur && m_store->isLive(r)) {
+            gone[r] = 1;
+            any = true;
+        }
+    if (!any)
+        return;
+    const auto leaves = [&](RowId r) { return r < gone.size() && gone[r]; };
+    std::vector<RowId>& order = m_store->order();
+    order.erase(std::remove_if(order.begin(), order.end(), leaves), order.end());
+    if (m_viewActive)
+        m_view.erase(std::remove_if(m_view.begin(), m_view.end(), leaves), m_view.end());
+    for (RowId r : rows)
+        if (leaves(r)) {
+            m_store->freeRow(r);
+            gone[r] = 0;
+        }
+    const int pos = positionOf(cur);
+    const int n = viewSize();
+    setPosition(pos >= 0 ? pos : (n > 0 ? 0 : -1));
+    if (n == 0)
+        m_bof = m_eof = true;
+    markStoreChanged();
+    notifyReset();
 }
 
 void DataSet::postEdit()

@@ -241,6 +241,12 @@ protected:
     // Called by Delete after BeforeDelete, before anything changes; row is the stored record.
     // Throwing leaves the dataset as it was (the record stays, in the state it was in).
     virtual void deletingRow(RowId /*row*/) { }
+    // Called by Post once the record is stored and the dataset is back in browse state,
+    // before AfterPost; row is the stored record, inserted whether it is a new one.
+    virtual void rowPosted(RowId /*row*/, bool /*inserted*/) { }
+    // Takes rows out of the records without writing anything anywhere (their owner has them
+    // elsewhere): the current record and the others stay where they are. Browse state only.
+    void dropRows(const std::vector<RowId>& rows);
     // Throws DataSetError unless active.
     void checkActive() const;
     // Settings copied by a clone that keeps them.

@@ -11,13 +11,15 @@
 #include "platform/rtl/Error.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSet>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -31,13 +33,18 @@ ValueClass classOf(FieldType t)
     case ValueKind::Integer:
     case ValueKind::Boolean:
     case ValueKind::Float:
-    case ValueKind::Currency: return ValueClass::Number;
+    case ValueKind::Currency:
+        return ValueClass::Number;
     case ValueKind::Date:
     case ValueKind::Time:
-    case ValueKind::DateTime: return ValueClass::Temporal;
-    case ValueKind::Text: return ValueClass::Text;
-    case ValueKind::Bytes: return ValueClass::Bytes;
-    case ValueKind::Variant: break;
+    case ValueKind::DateTime:
+        return ValueClass::Temporal;
+    case ValueKind::Text:
+        return ValueClass::Text;
+    case ValueKind::Bytes:
+        return ValueClass::Bytes;
+    case ValueKind::Variant:
+        break;
     }
     return ValueClass::Other;
 }
@@ -51,7 +58,8 @@ bool catalogFits(FieldType catalog, FieldType result, bool sqlite)
     const ValueClass b = classOf(result);
     if (a == b || b == ValueClass::Other)
         return true;
-    if ((a == ValueClass::Text && b == ValueClass::Bytes) || (a == ValueClass::Bytes && b == ValueClass::Text))
+    if ((a == ValueClass::Text && b == ValueClass::Bytes)
+        || (a == ValueClass::Bytes && b == ValueClass::Text))
         return true;
     return sqlite && b == ValueClass::Text;
 }
@@ -66,8 +74,7 @@ bool isFirebird(const Connection& c)
 int affectedRows(const Connection& c, QSqlQuery& q, const QString& sql)
 {
     if (isFirebird(c)) {
-        static const QRegularExpression dml(
-            QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
+        static const QRegularExpression dml(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|MERGE)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         if (!dml.match(sql).hasMatch())
             return -1;
@@ -93,7 +100,7 @@ std::vector<Token> tokenize(const QString& sql, const SqlSyntax& syntax)
         const qsizetype skip = skipSqlNonCode(sql, i, syntax);
         if (skip != i) {
             if (sql.at(i) == syntax.quoteOpen)
-                out.push_back({Token::Quoted, sql.mid(i, skip - i), depth});
+                out.push_back({ Token::Quoted, sql.mid(i, skip - i), depth });
             i = skip;
             continue;
         }
@@ -102,15 +109,16 @@ std::vector<Token> tokenize(const QString& sql, const SqlSyntax& syntax)
             ++i;
         } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#') {
             qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'
-                             || sql.at(j) == u'#'))
+            while (j < n
+                && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'
+                    || sql.at(j) == u'#'))
                 ++j;
-            out.push_back({Token::Word, sql.mid(i, j - i), depth});
+            out.push_back({ Token::Word, sql.mid(i, j - i), depth });
             i = j;
         } else {
             if (c == u')')
                 --depth;
-            out.push_back({Token::Punct, QString(c), depth});
+            out.push_back({ Token::Punct, QString(c), depth });
             if (c == u'(')
                 ++depth;
             ++i;
@@ -135,14 +143,17 @@ QStringList namesOf(const std::vector<const Field*>& fields)
 bool comparable(const Field& f)
 {
     return !isBlobType(f.DataType()) && !isMemoType(f.DataType())
-           && f.DataType() != FieldType::ftSingle && f.DataType() != FieldType::ftVariant;
+        && f.DataType() != FieldType::ftSingle && f.DataType() != FieldType::ftVariant;
 }
 
 } // namespace
 
 Query::Query() = default;
 
-Query::Query(plat::Connection* connection) : m_connection(connection) {}
+Query::Query(plat::Connection* connection)
+    : m_connection(connection)
+{
+}
 
 Query::~Query()
 {
@@ -185,7 +196,8 @@ Query::Statement Query::parse() const
 {
     const SqlSyntax syntax = m_connection ? sqlSyntaxOf(m_connection->DriverName()) : SqlSyntax();
     Statement st;
-    st.sql = positionalSql(m_sql, syntax, [](const QString& name) { return name; }, st.names);
+    st.sql = positionalSql(
+        m_sql, syntax, [](const QString& name) { return name; }, st.names);
     return st;
 }
 
@@ -298,11 +310,11 @@ QString Query::singleTableOf(const QString& sql, const QString& driverName)
     QString name = top[i].text;
     ++i;
     while (i + 1 < top.size() && top[i].kind == Token::Punct && top[i].text == u"."
-           && top[i + 1].kind != Token::Punct) {
+        && top[i + 1].kind != Token::Punct) {
         name += u'.' + top[i + 1].text;
         i += 2;
     }
-    static const char* const kMany[] = {"JOIN", "UNION", "INTERSECT", "EXCEPT", "MINUS"};
+    static const char* const kMany[] = { "JOIN", "UNION", "INTERSECT", "EXCEPT", "MINUS" };
     bool limit = false; // MySQL's "LIMIT offset, count" has a comma of its own
     for (; i < top.size(); ++i) {
         const Token& t = top[i];
@@ -323,13 +335,17 @@ void Query::resolveUpdateTable()
 {
     const QString given = m_updateTableName.trimmed();
     const QString name = given.isEmpty() ? singleTableOf(m_sql, m_connection->DriverName()) : given;
-    m_updateTable = name.isEmpty() ? QString()
-                                   : catalogTableName(sqlSyntaxOf(m_connection->DriverName()), name);
+    m_updateTable = name.isEmpty()
+        ? QString()
+        : catalogTableName(sqlSyntaxOf(m_connection->DriverName()), name);
 }
 
 void Query::InternalOpen()
 {
     m_applyErrors.clear();
+    m_posted.clear();
+    m_releaseAt = kPostedRelease;
+    m_postedLeft = false;
     const bool cached = CachedUpdates();
     Connection& c = requireConnection();
 
@@ -442,6 +458,8 @@ void Query::closing()
 void Query::InternalClose()
 {
     releaseHeld();
+    m_posted.clear();
+    m_releaseAt = kPostedRelease;
     m_inserts.reset();
     m_copyFields.clear();
     m_copyPlain = -1;
@@ -502,7 +520,8 @@ std::vector<const Field*> Query::whereFields(RowId newValues, RowId oldValues) c
         if (out.empty())
             throw DataSetError(QStringLiteral(
                 "Cannot write to table %1: it has no key fields (set pfInKey or choose "
-                "another update mode)").arg(m_updateTable));
+                "another update mode)")
+                                   .arg(m_updateTable));
         return out;
     case upWhereChanged: {
         out = keyFields();
@@ -517,7 +536,8 @@ std::vector<const Field*> Query::whereFields(RowId newValues, RowId oldValues) c
             return out;
         break;
     }
-    case upWhereAll: break;
+    case upWhereAll:
+        break;
     }
     for (const Field* f : Fields())
         if (f->hasProviderFlag(pfInWhere) || f->hasProviderFlag(pfInKey))
@@ -580,11 +600,11 @@ void Query::writeUpdate(RowId newValues, RowId oldValues, QSqlQuery& q)
     if (execWrite(q, sql) == 0 && !unchangedRowExists(where, oldValues, nulls))
         c.fail(QStringLiteral("The record was changed or deleted by another user (table %1)")
                    .arg(m_updateTable),
-               sql);
+            sql);
 }
 
-bool Query::unchangedRowExists(const std::vector<const Field*>& where, RowId oldValues,
-                               const QList<bool>& nulls)
+bool Query::unchangedRowExists(
+    const std::vector<const Field*>& where, RowId oldValues, const QList<bool>& nulls)
 {
     // MariaDB counts the rows an UPDATE changed, not the rows it found: a value that the
     // column stores as it already was (a float rounded to the column's precision) changes
@@ -593,7 +613,7 @@ bool Query::unchangedRowExists(const std::vector<const Field*>& where, RowId old
     if (c.driver().kind != DriverKind::MySQL)
         return false;
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_builder->quotedTable()
-                        + m_builder->whereClause(namesOf(where), nulls);
+        + m_builder->whereClause(namesOf(where), nulls);
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -616,7 +636,7 @@ void Query::writeDelete(RowId oldValues, QSqlQuery& q)
     if (execWrite(q, sql) == 0)
         c.fail(QStringLiteral("The record was changed or deleted by another user (table %1)")
                    .arg(m_updateTable),
-               sql);
+            sql);
 }
 
 void Query::postingRow(RowId newValues, RowId oldValues)
@@ -627,8 +647,13 @@ void Query::postingRow(RowId newValues, RowId oldValues)
     if (holdsPost(newValues, oldValues)) {
         // A full block streams into the open COPY first, so that a failure leaves this
         // record in insert state.
-        if (qsizetype(m_held.size()) >= kInsertBlock)
-            streamHeld();
+        // Records that leave once answered for are answered for a block at a time.
+        if (qsizetype(m_held.size()) >= kInsertBlock) {
+            if (m_keepPosted)
+                streamHeld();
+            else
+                sendPending();
+        }
         if (HeldInserts() == 0) {
             m_connection->setPendingWrites(this);
             m_registered = true;
@@ -644,6 +669,70 @@ void Query::postingRow(RowId newValues, RowId oldValues)
     }
     QSqlQuery q(requireConnection().database());
     writeUpdate(newValues, oldValues, q);
+}
+
+void Query::setKeepPosted(bool keep)
+{
+    m_keepPosted = keep;
+    if (keep) {
+        m_posted.clear();
+        m_releaseAt = kPostedRelease;
+    }
+}
+
+void Query::rowPosted(RowId row, bool inserted)
+{
+    if (m_keepPosted || !inserted || CachedUpdates())
+        return;
+    m_posted.emplace_back(row, store()->generation(row));
+    if (m_posted.size() >= m_releaseAt)
+        releasePosted();
+}
+
+void Query::releasePosted()
+{
+    // The records not answered for yet are the last ones posted: held ones in post order,
+    // and a record written at once sends those held before it first. Were it otherwise
+    // (the rows of a refused block), those are looked up one by one.
+    const RecordStore& s = *store();
+    std::vector<RowId> pending(m_streamed);
+    pending.insert(pending.end(), m_held.begin(), m_held.end());
+    size_t keep = std::min(pending.size(), m_posted.size());
+    bool suffix = true;
+    for (size_t i = 0; i < keep && suffix; ++i)
+        suffix = m_posted[m_posted.size() - keep + i].first == pending[pending.size() - keep + i];
+    std::vector<RowId> gone;
+    std::vector<std::pair<RowId, quint32>> kept;
+    // A row freed or reused meanwhile is not this query's posted record any more.
+    const RowId current = activeRow();
+    const auto leave = [&](const std::pair<RowId, quint32>& p) {
+        if (!s.isLive(p.first) || s.generation(p.first) != p.second)
+            return;
+        if (p.first == current)
+            kept.push_back(p);
+        else
+            gone.push_back(p.first);
+    };
+    if (suffix) {
+        for (size_t i = 0; i + keep < m_posted.size(); ++i)
+            leave(m_posted[i]);
+        kept.insert(kept.end(), m_posted.end() - std::ptrdiff_t(keep), m_posted.end());
+    } else {
+        std::sort(pending.begin(), pending.end());
+        for (const auto& p : m_posted) {
+            if (std::binary_search(pending.begin(), pending.end(), p.first))
+                kept.push_back(p);
+            else
+                leave(p);
+        }
+    }
+    m_posted.swap(kept);
+    // The records still held are looked at again only once as many more were posted.
+    m_releaseAt = m_posted.size() + kPostedRelease;
+    if (gone.empty())
+        return;
+    dropRows(gone);
+    m_postedLeft = true;
 }
 
 void Query::deletingRow(RowId row)
@@ -701,10 +790,17 @@ int Query::ApplyUpdates(int maxErrors)
         QSqlQuery q(c.database());
         try {
             switch (e.kind) {
-            case UpdateStatus::usInserted: writeInsert(e.row); break;
-            case UpdateStatus::usModified: writeUpdate(e.row, e.original, q); break;
-            case UpdateStatus::usDeleted: writeDelete(e.original, q); break;
-            case UpdateStatus::usUnmodified: break;
+            case UpdateStatus::usInserted:
+                writeInsert(e.row);
+                break;
+            case UpdateStatus::usModified:
+                writeUpdate(e.row, e.original, q);
+                break;
+            case UpdateStatus::usDeleted:
+                writeDelete(e.original, q);
+                break;
+            case UpdateStatus::usUnmodified:
+                break;
             }
             if (savepoints)
                 c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
@@ -712,7 +808,7 @@ int Query::ApplyUpdates(int maxErrors)
         } catch (const Error& err) {
             if (savepoints)
                 c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            m_applyErrors.push_back({e.kind, e.row, err.message()});
+            m_applyErrors.push_back({ e.kind, e.row, err.message() });
             if (maxErrors >= 0 && int(m_applyErrors.size()) > maxErrors) {
                 if (own)
                     c.Rollback();
@@ -734,7 +830,7 @@ int Query::ApplyUpdates(int maxErrors)
             if (copyableInsert(e)) {
                 size_t end = i;
                 while (end < log.size() && qsizetype(end - i) < kInsertBlock
-                       && copyableInsert(log[end]))
+                    && copyableInsert(log[end]))
                     ++end;
                 if (end - i > 1) {
                     InsertWriter& w = inserts();
@@ -743,7 +839,7 @@ int Query::ApplyUpdates(int maxErrors)
                     QString error;
                     if (w.sendCopy(copyFields(), error)) {
                         done.insert(done.end(), log.begin() + std::ptrdiff_t(i),
-                                    log.begin() + std::ptrdiff_t(end));
+                            log.begin() + std::ptrdiff_t(end));
                         i = end;
                         continue;
                     }

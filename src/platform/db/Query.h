@@ -177,6 +177,16 @@ public:
     void FlushInserts();
     qsizetype HeldInserts() const { return qsizetype(m_held.size() + m_streamed.size()); }
 
+    // Posted records kept (the default) or let go: off, a new record posted without
+    // CachedUpdates leaves the query's records once the database has it (written, or held and
+    // answered for), the current record always excepted, so that a long run of appends holds
+    // a bounded number of records; held records then go out kInsertBlock at a time. Rows
+    // the query read stay. Turning it on again keeps what is there.
+    bool KeepPosted() const { return m_keepPosted; }
+    void setKeepPosted(bool keep);
+    // Whether a posted record has left the records since the query was opened.
+    bool PostedLeft() const { return m_postedLeft; }
+
     // The table name of a plain single-table SELECT text, as written (quoted, qualified);
     // empty when the text is no such SELECT.
     static QString singleTableOf(const QString& sql, const QString& driverName);
@@ -188,6 +198,7 @@ protected:
     void fieldsCreated() override;
     void postingRow(RowId newValues, RowId oldValues) override;
     void deletingRow(RowId row) override;
+    void rowPosted(RowId row, bool inserted) override;
     // Whether a post of these rows would be held rather than written.
     bool holdsPost(RowId newValues, RowId oldValues);
 
@@ -260,6 +271,13 @@ private:
     std::vector<RowId> m_streamed; // sent into the open COPY, not yet confirmed
     std::vector<qint64> m_streamedTags;
     bool m_registered = false;
+    // Records posted as new while KeepPosted is off, with their generation in the store.
+    static constexpr size_t kPostedRelease = 1024;
+    bool m_keepPosted = true;
+    bool m_postedLeft = false;
+    std::vector<std::pair<RowId, quint32>> m_posted;
+    size_t m_releaseAt = kPostedRelease;
+    void releasePosted();
 };
 
 } // namespace plat
