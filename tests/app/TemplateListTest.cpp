@@ -14,6 +14,7 @@
 #include "app/lib/TProjectList.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
+#include "common/ListedHost.h"
 #include "common/MainWindowClose.h"
 #include "common/PhaseProject.h"
 #include "common/TemplateVariant.h"
@@ -327,12 +328,8 @@ TEST_F(TemplateWindow, TheKindsAreThoseOfThePhaseThatRunsFirst)
 {
     // The sample's phase (into SQLite) and a second one into a memory-table file.
     {
-        ImportHost host;
-        ChoiceListModel phases;
-        RuleListModel rules;
+        testsupport::ListedHost host;
         TImportManager& pm = host.manager();
-        pm.SetComboImportazioni(&phases);
-        pm.SetListBoxRegole(&rules);
         host.openProject(path("t0/sample.tsp"));
         TImporter& org = host.origin();
         TImporter& dest = host.destination();

@@ -9,6 +9,7 @@
 #include "app/core/TablePhases.h"
 #include "app/core/Utf8Conversion.h"
 #include "app/core/WindowEvents.h"
+#include "common/ListedHost.h"
 #include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
@@ -354,12 +355,8 @@ TEST(TablePhases, OnePhasePerCreatedTablePairedByName)
     // goes by name, so GAMMA's table is not paired with ALFA because it comes first.
     TwoDatabases dbs({ "gamma", "alfa" });
     plat::ScopedScriptedUi ui;
-    ImportHost host;
-    ChoiceListModel phases;
-    RuleListModel rules;
+    testsupport::ListedHost host;
     TImportManager& pm = host.manager();
-    pm.SetComboImportazioni(&phases);
-    pm.SetListBoxRegole(&rules);
     ASSERT_TRUE(pm.NewImport("Prima"));
     connect(host, host.origin(), dbs.org);
     connect(host, host.destination(), dbs.dest);

@@ -4,6 +4,7 @@
 // rows read back from its file; and the templates that must be refused before the open
 // project is touched.
 
+#include "common/ListedHost.h"
 #include "common/TemplateVariant.h"
 #include "common/TestFiles.h"
 #include "common/TestSupport.h"
@@ -60,12 +61,8 @@ protected:
         layout.SaveToFile(path("d0/clienti.bin"), plat::MemTable::StorageFormat::sfBinary);
 
         // The project as the window makes it: one phase, two field copies.
-        ImportHost host;
-        ChoiceListModel phases;
-        RuleListModel rules;
+        testsupport::ListedHost host;
         TImportManager& pm = host.manager();
-        pm.SetComboImportazioni(&phases);
-        pm.SetListBoxRegole(&rules);
         TImporter& org = host.origin();
         TImporter& dest = host.destination();
         org.SetActive(true);
@@ -120,12 +117,8 @@ TEST_F(Templates, AProjectMadeFromATemplateRunsOnTheChosenOriginIntoTheChosenFol
     writeFile(path("src2/clienti.csv"), "ID;NOME\r\n3;Carla\r\n4;Dario\r\n5;Elena\r\n");
     QDir().mkpath(path("d1"));
     {
-        ImportHost host;
-        ChoiceListModel phases;
-        RuleListModel rules;
+        testsupport::ListedHost host;
         TImportManager& pm = host.manager();
-        pm.SetComboImportazioni(&phases);
-        pm.SetListBoxRegole(&rules);
         EXPECT_EQ(host.manager().TemplatePhaseKind(tpl, 0), qs("CSV"));
         EXPECT_EQ(host.manager().TemplatePhaseKind(tpl, 1), qs("BIN"));
         ASSERT_TRUE(pm.NewProjectFromTemplate(tpl, path("src2"), path("d1")));
@@ -179,12 +172,8 @@ TEST_F(Templates, ABadTemplateIsRefusedBeforeTheOpenProjectIsTouched)
         { "destination folder missing", tpl, path("no-such-folder") },
     };
     for (const auto& c : cases) {
-        ImportHost host;
-        ChoiceListModel phases;
-        RuleListModel rules;
+        testsupport::ListedHost host;
         TImportManager& pm = host.manager();
-        pm.SetComboImportazioni(&phases);
-        pm.SetListBoxRegole(&rules);
         host.openProject(path("d0/clienti.tsp"));
         const int asked = int(ui->questions().size());
         EXPECT_FALSE(pm.NewProjectFromTemplate(c.file, path("src"), c.dest)) << c.name;
