@@ -343,8 +343,7 @@ void Query::resolveUpdateTable()
 void Query::InternalOpen()
 {
     m_applyErrors.clear();
-    m_posted.clear();
-    m_releaseAt = kPostedRelease;
+    forgetPosted();
     m_postedLeft = false;
     const bool cached = CachedUpdates();
     Connection& c = requireConnection();
@@ -458,8 +457,7 @@ void Query::closing()
 void Query::InternalClose()
 {
     releaseHeld();
-    m_posted.clear();
-    m_releaseAt = kPostedRelease;
+    forgetPosted();
     m_inserts.reset();
     m_copyFields.clear();
     m_copyPlain = -1;
@@ -675,8 +673,7 @@ void Query::setKeepPosted(bool keep)
 {
     m_keepPosted = keep;
     if (keep) {
-        m_posted.clear();
-        m_releaseAt = kPostedRelease;
+        forgetPosted();
     }
 }
 
@@ -687,6 +684,12 @@ void Query::rowPosted(RowId row, bool inserted)
     m_posted.emplace_back(row, store()->generation(row));
     if (m_posted.size() >= m_releaseAt)
         releasePosted();
+}
+
+void Query::forgetPosted()
+{
+    m_posted.clear();
+    m_releaseAt = kPostedRelease;
 }
 
 void Query::releasePosted()

@@ -278,6 +278,8 @@ private:
     std::vector<std::pair<RowId, quint32>> m_posted;
     size_t m_releaseAt = kPostedRelease;
     void releasePosted();
+    // Forgets the posted records listed for release (they stay in the records).
+    void forgetPosted();
 };
 
 } // namespace plat
