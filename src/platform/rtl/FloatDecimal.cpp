@@ -53,6 +53,63 @@ void appendIntegerPart(QString& out, const FloatDecimal& d, QChar thousands)
     }
 }
 
+// The digits of |v| when its shortest form that reads back as v has at most `precision`
+// (at most 15) significant digits. Those are the digits the 18-digit expansion rounds to:
+// the two forms lie within 1.2e-16 |v| of each other, less than half a unit of the 15th
+// digit, so the 16th digit of the expansion rounds it back onto the shorter form.
+bool shortDecimal(double v, int precision, FloatDecimal& d)
+{
+    // Most values a file holds have a few decimals: n / 10^k for a whole n of at most
+    // `precision` digits reads back as v (there is no other such decimal: two would be a unit
+    // of the 15th digit apart, more than v's neighbours are).
+    static constexpr double kTens[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const double a = std::fabs(v);
+    const double limit = kTens[precision];
+    for (int k = 0; k < 16; ++k) {
+        const double n = std::nearbyint(a * kTens[k]);
+        if (n >= limit)
+            break;
+        if (n / kTens[k] != a)
+            continue;
+        char text[20];
+        const auto res = std::to_chars(text, text + sizeof text, quint64(n));
+        int count = int(res.ptr - text);
+        const int exponent = count - k;
+        while (count > 0 && text[count - 1] == '0')
+            --count;
+        if (count == 0)
+            return false;
+        std::copy(text, text + count, d.digits);
+        d.count = count;
+        d.exponent = exponent;
+        return true;
+    }
+    char buf[40];
+    const auto res
+        = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const char* p = buf;
+    int n = 0;
+    while (p < res.ptr && *p != 'e') {
+        if (*p != '.') {
+            if (n == precision)
+                return false;
+            d.digits[n++] = *p;
+        }
+        ++p;
+    }
+    int exp10 = 0;
+    if (p < res.ptr) {
+        ++p;
+        std::from_chars(*p == '+' ? p + 1 : p, res.ptr, exp10);
+    }
+    while (n > 0 && d.digits[n - 1] == '0')
+        --n;
+    d.count = n;
+    d.exponent = exp10 + 1;
+    return n > 0;
+}
+
 } // namespace
 
 FloatDecimal toDecimal(double v, int precision, int decimals)
@@ -62,6 +119,10 @@ FloatDecimal toDecimal(double v, int precision, int decimals)
     if (v == 0.0)
         return d;
     precision = std::clamp(precision, 1, kMaxDigits);
+    if (decimals < 0 && precision <= 15 && shortDecimal(v, precision, d))
+        return d;
+    d.count = 0;
+    d.exponent = 0;
 
     // 18 significant digits, correctly rounded from the binary value: "d.ddd...e+XX".
     char buf[64];
@@ -134,33 +195,40 @@ QString formatGeneral(double v, int precision, int minExpDigits, QChar decimal)
     const FloatDecimal d = toDecimal(v, precision);
     if (d.count == 0)
         return QStringLiteral("0");
-    QString out;
-    out.reserve(24);
+    // Sign, 18 digits, the separator, "0." and three zeros, or "E-" and three exponent
+    // digits (with at most as many again asked for): the text is built in place.
+    QChar out[64];
+    int n = 0;
+    auto digits = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            out[n++] = QLatin1Char(i < d.count ? d.digits[i] : '0');
+    };
     if (d.negative)
-        out += QLatin1Char('-');
+        out[n++] = QLatin1Char('-');
     if (d.exponent > std::clamp(precision, 1, kMaxDigits) || d.exponent < -3) {
-        out += QLatin1Char(d.digits[0]);
+        QString text(out, n);
+        text += QLatin1Char(d.digits[0]);
         if (d.count > 1) {
-            out += decimal;
-            appendDigits(out, d, 1, d.count);
+            text += decimal;
+            appendDigits(text, d, 1, d.count);
         }
-        appendExponent(out, d.exponent - 1, false, minExpDigits);
-        return out;
+        appendExponent(text, d.exponent - 1, false, minExpDigits);
+        return text;
     }
     if (d.exponent <= 0) {
-        out += QLatin1Char('0');
-        out += decimal;
+        out[n++] = QLatin1Char('0');
+        out[n++] = decimal;
         for (int i = d.exponent; i < 0; ++i)
-            out += QLatin1Char('0');
-        appendDigits(out, d, 0, d.count);
-        return out;
+            out[n++] = QLatin1Char('0');
+        digits(0, d.count);
+        return QString(out, n);
     }
-    appendDigits(out, d, 0, d.exponent);
+    digits(0, d.exponent);
     if (d.count > d.exponent) {
-        out += decimal;
-        appendDigits(out, d, d.exponent, d.count);
+        out[n++] = decimal;
+        digits(d.exponent, d.count);
     }
-    return out;
+    return QString(out, n);
 }
 
 QString formatFixed(double v, int decimals, QChar decimal, QChar thousands)

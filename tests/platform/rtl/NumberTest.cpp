@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -87,6 +91,85 @@ TEST(FloatToStr, FifteenSignificantDigitsGeneralForm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::FloatToStr(c.value, it), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+// The digits the run-time library gives, worked out the long way: the 18-digit expansion,
+// rounded half up at the 15th digit by the 16th alone.
+QString fifteenDigits(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
+    int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    const bool up = digits[15] >= '5';
+    digits.resize(15);
+    if (up) {
+        int i = 14;
+        for (; i >= 0 && digits[i] == '9'; --i)
+            digits[i] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits = "1";
+            ++exponent;
+        }
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    return QString::fromStdString(digits) + QLatin1Char('e') + QString::number(exponent);
+}
+
+// Values near the ones files hold (a few decimals, counts, prices) and any bit pattern at
+// all: their digits are those of the long way, whichever way FloatToStr takes to them.
+TEST(FloatToStr, DigitsAreThoseOfTheEighteenDigitExpansion)
+{
+    const FormatSettings en = rtltest::english();
+    std::mt19937_64 random(7);
+    auto digitsOf = [](const QString& text) {
+        // "-123.45" or "1.5E-20" as the digits and the exponent of 0.ddd x 10^e.
+        QString mantissa = text;
+        int exponent = 0;
+        if (const qsizetype e = text.indexOf(QLatin1Char('E')); e >= 0) {
+            mantissa = text.left(e);
+            exponent = text.mid(e + 1).toInt();
+        }
+        mantissa.remove(QLatin1Char('-'));
+        qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            point = mantissa.size();
+        QString digits = mantissa;
+        digits.remove(QLatin1Char('.'));
+        qsizetype lead = 0;
+        while (lead < digits.size() && digits[lead] == QLatin1Char('0'))
+            ++lead;
+        digits = digits.mid(lead);
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        return digits + QLatin1Char('e') + QString::number(point - lead + exponent);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double v = 0;
+        if (i % 2) {
+            const quint64 bits = random();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v) || v == 0)
+                continue;
+        } else {
+            // Up to 17 digits with the point anywhere among them or beyond.
+            const int count = 1 + int(random() % 17);
+            quint64 n = random() % quint64(std::pow(10.0, count));
+            v = double(n) * std::pow(10.0, int(random() % 30) - 20);
+            if (random() % 2)
+                v = std::strtod(
+                    (std::to_string(n) + "e" + std::to_string(int(random() % 30) - 20)).c_str(),
+                    nullptr);
+            if (v == 0)
+                continue;
+        }
+        const QString text = plat::FloatToStr(v, en);
+        ASSERT_EQ(digitsOf(text), fifteenDigits(v)) << text.toStdString();
+        ASSERT_EQ(text.startsWith(QLatin1Char('-')), v < 0) << text.toStdString();
+    }
 }
 
 TEST(FloatToStr, ReadsBackAsTheSameNumberToFifteenDigits)
