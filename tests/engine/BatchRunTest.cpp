@@ -34,6 +34,18 @@ const QByteArray kTypedCsv = "ID;NOME;QTA;PREZZO;DATA\r\n"
                              "3;Carlotta;x;abc;31/12/2023\r\n"
                              "4;;-2;0,5;29/02/2024\r\n";
 
+// Numbers and dates copied into text columns: the batch path sends the texts the copies
+// make of the values read; the short column cuts them as the field does.
+const char* kTextColumns = "ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(20), PREZZO VARCHAR(20), "
+                           "CORTO VARCHAR(3), DATA VARCHAR(20), QUANDO VARCHAR(30), "
+                           "COPIA VARCHAR(20)";
+const QByteArray kNumbersCsv = "ID;N;PREZZO;CORTO;DATA;QUANDO\r\n"
+                               "1;3;12,50;1234,5;01/02/2024;01/02/2024 10:30:00\r\n"
+                               "2;;7;;;\r\n"
+                               "3;-2;0,5;12;31/12/2023;31/12/2023 00:00:00\r\n"
+                               "4;1000000;1234567,125;0;29/02/2024;29/02/2024 23:59:59\r\n";
+const char* kTextCompared = "ID, N, PREZZO, CORTO, DATA, QUANDO, COPIA";
+
 const char* kKeyColumns
     = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), CITTA VARCHAR(20), QTA INTEGER";
 const QByteArray kKeyCsv = "ID;NOME;CITTA;QTA\r\n1;Anna;Milano;5\r\n3;Carla;Bari;\r\n"
@@ -55,6 +67,18 @@ const Phase kPhases[] = {
         { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
             { 1, "NOTA", "NOTA", QString() } },
         "ID, NOME, NOTA" },
+    // ID is read as a number twice: into the number column and into a text.
+    { "NumbersAndDatesIntoText", kTextColumns, {}, kNumbersCsv,
+        { { 1, "ID", "ID", QString() }, { 1, "N", "N", QString() },
+            { 1, "PREZZO", "PREZZO", QString() }, { 1, "CORTO", "CORTO", QString() },
+            { 1, "DATA", "DATA", QString() }, { 1, "QUANDO", "QUANDO", QString() },
+            { 1, "ID", "COPIA", QString() } },
+        kTextCompared },
+    // Among a counter, which has events of its own: the last copy keeps its event.
+    { "NumbersIntoTextAfterACounter", kTextColumns, {}, kNumbersCsv,
+        { { 8, " ", "ID", params({ "10" }) }, { 1, "N", "N", QString() },
+            { 1, "CORTO", "CORTO", QString() }, { 1, "DATA", "DATA", QString() } },
+        kTextCompared },
     { "FixedValues", "ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20), NUM INTEGER", {},
         "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n",
         { { 1, "ID", "ID", QString() }, { 10, " ", "CITTA", params({ "Roma", "0", "0" }) },

@@ -32,6 +32,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
@@ -492,18 +493,25 @@ void BatchRun::move(
             const SingleFieldRule& r = *item->Single;
             item->RepeatPrevious = !r.joined && r.source && r.target
                 && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
-            // A copy of a field into a field of the same type that no option touches is an
-            // assignment of the value read.
-            item->Direct = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
+            const bool plainCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
                 && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
-                && r.source->DataType() == r.target->DataType() && plainType(r.target->DataType())
                 && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
                 && !item->RepeatPrevious;
+            // A copy of a field into a field of the same type that no option touches is an
+            // assignment of the value read.
+            item->Direct = plainCopy && r.source->DataType() == r.target->DataType()
+                && plainType(r.target->DataType());
+            // So is a number or a date copied into a text field, on its way to a table in
+            // bulk, once the origin's cell carries the text it becomes.
+            item->AsText = plainCopy && !item->Direct && writer->Bulk()
+                && TypeConversion::CopiesAsText(*r.target, *r.source);
+            item->Direct = item->Direct || item->AsText;
             // Any other copy computes its value from the records themselves.
             if (!item->Direct)
                 item->SourceExpression = QStringLiteral("1");
         }
         prepareRecordSteps(bm, writer.get());
+        textCells(bm, *reader, *writer);
         // A phase of plain copies only: the values read are the values stored. In a phase that
         // mixes them with other rules, the plain copies' values go to the table as they were
         // read too (no other rule reads them from the record: see prepareRecordSteps); the
@@ -518,6 +526,10 @@ void BatchRun::move(
             }
             writer->PassThrough = plain;
             writer->Passed = passed;
+            writer->CutAsField.assign(items.size(), false);
+            for (size_t i = 0; i < items.size(); ++i)
+                writer->CutAsField[i]
+                    = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->AsText;
             // With no value event at all the writer tells the texts it cuts; among other
             // rules the copy's cut is told in its place in the record (tellPassedCut).
             if (plain)
@@ -1075,6 +1087,9 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
     if (item->Direct) {
         if (!value.isValid() || value.isNull())
             return current(target);
+        // The writer cuts it as the field would.
+        if (item->AsText)
+            return value;
         // A text longer than its field is cut as the field copy cuts it.
         if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
             const QString text = value.toString();
@@ -1120,8 +1135,8 @@ void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
 {
     const plat::Field* target = item->Target;
     const plat::Field* source = item->Single ? item->Single->source : nullptr;
-    if (!target || !source || !plat::isSizedTextType(target->DataType()) || target->Size() <= 0
-        || source->IsNull())
+    if (item->AsText || !target || !source || !plat::isSizedTextType(target->DataType())
+        || target->Size() <= 0 || source->IsNull())
         return;
     plat::TextRef text;
     // A text of no more bytes or UTF-16 units than the size has no more characters either.
@@ -1185,6 +1200,46 @@ QVariant BatchRun::writeLookup(TFDBatchMoveMappingItemQV* item)
     return current(item->Target);
 }
 
+// The origin fields whose cells carry the text of their copies into text fields. A field that
+// another plain copy reads as its value keeps its value, and those copies go through the
+// record.
+void BatchRun::textCells(
+    plat::BatchMove* bm, plat::BatchMoveDataSetReader& reader, TFDBatchMoveDataSetWriterQV& writer)
+{
+    const auto& items = bm->MappingItems();
+    auto readsValue = [&](const QString& source) {
+        return std::any_of(items.begin(), items.end(), [&](const auto& base) {
+            const auto* other = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
+            return other->Direct && !other->AsText
+                && other->SourceFieldName.compare(source, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const QStringList names = reader.fieldNames();
+    reader.TextForms.assign(size_t(names.size()), {});
+    for (size_t place = 0; place < items.size(); ++place) {
+        auto* item = static_cast<TFDBatchMoveMappingItemQV*>(items[place].get());
+        if (!item->AsText)
+            continue;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < names.size() && at < 0; ++i)
+            if (names[i].compare(item->SourceFieldName, Qt::CaseInsensitive) == 0)
+                at = i;
+        if (at < 0 || readsValue(item->SourceFieldName)) {
+            item->AsText = false;
+            item->Direct = false;
+            item->SourceExpression = QStringLiteral("1");
+            writer.Composed[place] = true;
+            continue;
+        }
+        const plat::FormatSettings& origin = pm.FormatSettingOrigine;
+        const plat::FormatSettings& program = plat::formatSettings();
+        reader.TextForms[size_t(at)] = [&origin, &program](const plat::Field& f, std::string& out) {
+            const QByteArray text = TypeConversion::CopyText(f, origin, program).toUtf8();
+            out.append(text.constData(), size_t(text.size()));
+        };
+    }
+}
+
 void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer)
 {
     m_steps.clear();
@@ -1226,6 +1281,7 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
         }
         if (inPlace && item->Direct) {
             item->Direct = false;
+            item->AsText = false;
             item->SourceExpression = QStringLiteral("1");
         }
         writer->Composed[i] = !item->Direct;

@@ -83,6 +83,8 @@ private:
     // write the record in place), every value item composes the record and none is a plain
     // assignment.
     void prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriterQV* writer);
+    void textCells(plat::BatchMove* bm, plat::BatchMoveDataSetReader& reader,
+        TFDBatchMoveDataSetWriterQV& writer);
     // Runs the steps not yet run whose place is below beforePosition (INT_MAX: all).
     void runSteps(int beforePosition);
     // Whether a rule of the phase reads the destination's rows (the discard test), so the

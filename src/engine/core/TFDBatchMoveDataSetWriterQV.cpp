@@ -79,6 +79,10 @@ void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
                 if (job.fieldNames[j].compare(m_targetColumns[qsizetype(i)], Qt::CaseInsensitive)
                     == 0)
                     m_passIndex[i] = j;
+        m_passAsField.assign(m_targetColumns.size(), false);
+        for (size_t i = 0; i < m_passIndex.size(); ++i)
+            m_passAsField[i] = m_passIndex[i] >= 0 && size_t(m_passIndex[i]) < CutAsField.size()
+                && CutAsField[size_t(m_passIndex[i])];
         // The table writer takes the blocks as savepoints of this writer's transaction.
         startTransaction();
         m_target->open(m_targetJob);
@@ -350,9 +354,13 @@ const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(size_t column, const Batc
         = c->kind == BatchCell::Text ? QString::fromUtf8(c->text, c->size) : c->value.toString();
     if (text.size() <= limit)
         return c;
-    if (OnCut)
-        OnCut(m_targetFields[column]->FieldName(), text);
-    m_passScratch[column] = TypeConversion::Cut(text, limit, false).toUtf8();
+    if (m_passAsField[column]) {
+        m_passScratch[column] = QStringView(text).left(limit).toUtf8();
+    } else {
+        if (OnCut)
+            OnCut(m_targetFields[column]->FieldName(), text);
+        m_passScratch[column] = TypeConversion::Cut(text, limit, false).toUtf8();
+    }
     BatchCell& cut = m_passCells[column];
     cut.kind = BatchCell::Text;
     cut.text = m_passScratch[column].constData();

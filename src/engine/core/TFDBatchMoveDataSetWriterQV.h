@@ -66,6 +66,9 @@ public:
     // is not put into the composed record; the other columns come from the record. For items
     // whose values no other item reads from the record (plain copies).
     std::vector<bool> Passed;
+    // By item place, among the Passed: a text longer than its field is cut as the field cuts
+    // a text written into it (to its size, nothing told), not as the field copy cuts it.
+    std::vector<bool> CutAsField;
     // A text cut to its field on its way to the table (PassThrough, Passed): the field's name
     // and the whole text.
     std::function<void(const QString& field, const QString& text)> OnCut;
@@ -136,6 +139,7 @@ private:
     // column is cut to (0: none), and the cut text.
     std::vector<int> m_passIndex;
     std::vector<int> m_passLimit;
+    std::vector<bool> m_passAsField;
     std::vector<QByteArray> m_passScratch;
     std::vector<plat::BatchCell> m_passCells;
 

@@ -51,6 +51,10 @@ public:
     // The incoming value is the value to store (a field copy whose conversion is an
     // assignment of the same type): the writer is not called.
     bool Direct = false;
+    // A Direct copy of a number or a date into a text field (into a table in bulk): the
+    // origin's cell carries the text the conversion gives, which the field would cut, without
+    // a word, to its size.
+    bool AsText = false;
     // Kind 71 lists the destination field: an empty origin value repeats the value written
     // for the previous record.
     bool RepeatPrevious = false;

@@ -328,8 +328,6 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         return assign(Setter::AsDate, when);
     }
     case 0: {
-        if (sc == 2)
-            return assign(Setter::AsText, joined(DateTimeText(source, origin)));
         if (sc == 0) {
             const QString s = source.AsString();
             const bool memo = tt == FieldType::ftMemo || tt == FieldType::ftWideMemo
@@ -340,7 +338,7 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         }
         if (isNumber && PatternPresent(o.pattern))
             return assign(Setter::AsText, joined(formatted()));
-        return assign(Setter::AsText, joined(valueText(source, program, origin)));
+        return assign(Setter::AsText, joined(CopyText(source, origin, program)));
     }
     case 1:
     case 5: {
@@ -367,6 +365,32 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
     default:
         return Result {};
     }
+}
+
+bool TypeConversion::CopiesAsText(const Field& target, const Field& source)
+{
+    using plat::ValueKind;
+    if (ProjectLink::GetTipoCampo(target) != 0 || target.Kind() != ValueKind::Text)
+        return false;
+    switch (ProjectLink::GetTipoCampo(source)) {
+    case 1:
+    case 5:
+        return source.Kind() == ValueKind::Integer || source.Kind() == ValueKind::Float
+            || source.Kind() == ValueKind::Currency;
+    case 2:
+        return source.Kind() == ValueKind::Date || source.Kind() == ValueKind::Time
+            || source.Kind() == ValueKind::DateTime;
+    default:
+        return false;
+    }
+}
+
+QString TypeConversion::CopyText(
+    const Field& source, const FormatSettings& origin, const FormatSettings& program)
+{
+    if (ProjectLink::GetTipoCampo(source) == 2)
+        return DateTimeText(source, origin);
+    return valueText(source, program, origin);
 }
 
 void TypeConversion::Assign(Field& field, const Result& r)

@@ -104,6 +104,13 @@ public:
         const Options& options, const plat::FormatSettings& origin,
         const plat::FormatSettings& program);
 
+    // A copy with no option of a number or a date into a text field: its text is the whole
+    // conversion (no refusal, no cut of its own), so that it can be made from the source alone.
+    static bool CopiesAsText(const plat::Field& target, const plat::Field& source);
+    // That copy's text, as Convert gives it.
+    static QString CopyText(const plat::Field& source, const plat::FormatSettings& origin,
+        const plat::FormatSettings& program);
+
     // Writes a converted value into field through the setter the conversion chose.
     static void Assign(plat::Field& field, const Result& result);
     // The value as the variant form hands it back (dates as QDateTime).

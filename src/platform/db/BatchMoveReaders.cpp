@@ -140,6 +140,16 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
                 c.value = QVariant();
             continue;
         }
+        if (TextCells && i < TextForms.size() && TextForms[i] && !fields[i]->IsNull()) {
+            c.kind = BatchCell::Text;
+            if (c.value.isValid())
+                c.value = QVariant();
+            const size_t at = m_scratch.size();
+            TextForms[i](*fields[i], m_scratch);
+            m_scratchAt[i] = qsizetype(at);
+            c.size = qsizetype(m_scratch.size() - at);
+            continue;
+        }
         TextRef text;
         if (TextCells && fields[i]->currentText(text)) {
             c.kind = BatchCell::Text;
