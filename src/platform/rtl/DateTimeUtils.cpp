@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Error.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -22,9 +23,7 @@ Parts partsOf(QDate date, QTime time)
 {
     Parts p;
     if (date.isValid()) {
-        p.year = date.year();
-        p.month = date.month();
-        p.day = date.day();
+        date.getDate(&p.year, &p.month, &p.day);
         p.dayOfWeek = date.dayOfWeek() % 7;
     }
     if (time.isValid()) {
@@ -62,10 +61,10 @@ void appendNumber(QString& out, int value, int digits)
         buf[n++] = char('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    for (int i = n; i < digits; ++i)
-        out += QLatin1Char('0');
-    while (n > 0)
-        out += QLatin1Char(buf[--n]);
+    for (int i = n; i < digits && n < int(sizeof buf); ++i)
+        buf[n++] = '0';
+    std::reverse(buf, buf + n);
+    out.append(QLatin1String(buf, n));
 }
 
 bool startsWithCi(QStringView f, qsizetype at, QLatin1String what)

@@ -9,7 +9,11 @@ namespace plat {
 
 class Error : public std::exception {
 public:
-    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Error(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {
+    }
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
@@ -22,7 +26,10 @@ private:
 class FileError : public Error {
 public:
     FileError(QString file, const QString& message)
-        : Error(message), m_file(std::move(file)) {}
+        : Error(message)
+        , m_file(std::move(file))
+    {
+    }
     const QString& file() const noexcept { return m_file; }
 
 private:
@@ -40,7 +47,10 @@ public:
 class DataSetError : public Error {
 public:
     explicit DataSetError(const QString& message, QString field = {})
-        : Error(message), m_field(std::move(field)) {}
+        : Error(message)
+        , m_field(std::move(field))
+    {
+    }
     const QString& field() const noexcept { return m_field; }
 
 private:
@@ -51,7 +61,10 @@ private:
 class DatabaseError : public Error {
 public:
     explicit DatabaseError(const QString& message, QString statement = {})
-        : Error(message), m_statement(std::move(statement)) {}
+        : Error(message)
+        , m_statement(std::move(statement))
+    {
+    }
     const QString& statement() const noexcept { return m_statement; }
 
 private:

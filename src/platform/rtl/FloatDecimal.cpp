@@ -67,9 +67,11 @@ bool shortDecimal(double v, int precision, FloatDecimal& d)
     const double a = std::fabs(v);
     const double limit = kTens[precision];
     for (int k = 0; k < 16; ++k) {
-        const double n = std::nearbyint(a * kTens[k]);
-        if (n >= limit)
+        // Rounded by a cast (the test below makes any wrong guess harmless).
+        const double x = a * kTens[k];
+        if (x >= limit)
             break;
+        const double n = double(qint64(x + 0.5));
         if (n / kTens[k] != a)
             continue;
         char text[20];
@@ -188,17 +190,26 @@ QString nonFiniteText(double v)
     return {};
 }
 
-QString formatGeneral(double v, int precision, int minExpDigits, QChar decimal)
+int generalChars(double v, int precision, int minExpDigits, QChar decimal, QChar* out)
 {
-    if (!std::isfinite(v))
-        return nonFiniteText(v);
-    const FloatDecimal d = toDecimal(v, precision);
-    if (d.count == 0)
-        return QStringLiteral("0");
-    // Sign, 18 digits, the separator, "0." and three zeros, or "E-" and three exponent
-    // digits (with at most as many again asked for): the text is built in place.
-    QChar out[64];
     int n = 0;
+    auto put = [&](const char* text) {
+        while (*text)
+            out[n++] = QLatin1Char(*text++);
+    };
+    if (std::isnan(v)) {
+        put("NAN");
+        return n;
+    }
+    if (std::isinf(v)) {
+        put(v < 0 ? "-INF" : "INF");
+        return n;
+    }
+    const FloatDecimal d = toDecimal(v, precision);
+    if (d.count == 0) {
+        put("0");
+        return n;
+    }
     auto digits = [&](int from, int to) {
         for (int i = from; i < to; ++i)
             out[n++] = QLatin1Char(i < d.count ? d.digits[i] : '0');
@@ -206,14 +217,28 @@ QString formatGeneral(double v, int precision, int minExpDigits, QChar decimal)
     if (d.negative)
         out[n++] = QLatin1Char('-');
     if (d.exponent > std::clamp(precision, 1, kMaxDigits) || d.exponent < -3) {
-        QString text(out, n);
-        text += QLatin1Char(d.digits[0]);
+        out[n++] = QLatin1Char(d.digits[0]);
         if (d.count > 1) {
-            text += decimal;
-            appendDigits(text, d, 1, d.count);
+            out[n++] = decimal;
+            digits(1, d.count);
         }
-        appendExponent(text, d.exponent - 1, false, minExpDigits);
-        return text;
+        out[n++] = QLatin1Char('E');
+        int exp = d.exponent - 1;
+        if (exp < 0) {
+            out[n++] = QLatin1Char('-');
+            exp = -exp;
+        }
+        char buf[8];
+        int e = 0;
+        do {
+            buf[e++] = char('0' + exp % 10);
+            exp /= 10;
+        } while (exp > 0);
+        for (int i = e; i < std::min(minExpDigits, 8); ++i)
+            out[n++] = QLatin1Char('0');
+        while (e > 0)
+            out[n++] = QLatin1Char(buf[--e]);
+        return n;
     }
     if (d.exponent <= 0) {
         out[n++] = QLatin1Char('0');
@@ -221,14 +246,20 @@ QString formatGeneral(double v, int precision, int minExpDigits, QChar decimal)
         for (int i = d.exponent; i < 0; ++i)
             out[n++] = QLatin1Char('0');
         digits(0, d.count);
-        return QString(out, n);
+        return n;
     }
     digits(0, d.exponent);
     if (d.count > d.exponent) {
         out[n++] = decimal;
         digits(d.exponent, d.count);
     }
-    return QString(out, n);
+    return n;
+}
+
+QString formatGeneral(double v, int precision, int minExpDigits, QChar decimal)
+{
+    QChar out[kGeneralChars];
+    return QString(out, generalChars(v, precision, minExpDigits, decimal, out));
 }
 
 QString formatFixed(double v, int decimals, QChar decimal, QChar thousands)

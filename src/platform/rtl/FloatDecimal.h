@@ -28,6 +28,9 @@ QString nonFiniteText(double v);
 // is below 0.0001, then d.dddE[-]x with at least minExpDigits exponent digits. Trailing zeros
 // are dropped.
 QString formatGeneral(double v, int precision, int minExpDigits, QChar decimal);
+// The same into out, which holds kGeneralChars characters; gives their count.
+constexpr int kGeneralChars = 64;
+int generalChars(double v, int precision, int minExpDigits, QChar decimal, QChar* out);
 
 // Fixed form with exactly `decimals` digits after the separator; thousands (null = none)
 // groups the integer digits. Values of 1e18 and beyond fall back to the exponent form.

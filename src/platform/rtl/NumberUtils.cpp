@@ -398,6 +398,18 @@ QString FloatToStr(double value, const FormatSettings& fs)
     return detail::formatGeneral(value, 15, 0, fs.decimalSeparator);
 }
 
+void AppendFloatToStr(std::string& utf8, double value, const FormatSettings& fs)
+{
+    QChar text[detail::kGeneralChars];
+    const int n = detail::generalChars(value, 15, 0, fs.decimalSeparator, text);
+    if (fs.decimalSeparator.unicode() >= 0x80) {
+        utf8 += QStringView(text, n).toUtf8().toStdString();
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        utf8.push_back(char(text[i].unicode()));
+}
+
 QString FormatFloat(const QString& format, double value, const FormatSettings& fs)
 {
     if (!std::isfinite(value))

@@ -8,6 +8,7 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <QString>
+#include <string>
 
 namespace plat {
 
@@ -23,6 +24,8 @@ double StrToFloatDef(
 
 // General form with 15 significant digits: "1234.5", "0.0001", "1E-5", "1.5E20", "INF", "NAN".
 QString FloatToStr(double value, const FormatSettings& fs = formatSettings());
+// FloatToStr's text appended to utf8 as UTF-8.
+void AppendFloatToStr(std::string& utf8, double value, const FormatSettings& fs);
 
 // Picture format: "0" digit, "#" optional digit, "." decimal separator, "," thousands
 // grouping, "E+00"/"E-00" exponent, '...' and "..." literals, and up to three sections

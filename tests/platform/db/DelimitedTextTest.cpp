@@ -95,6 +95,9 @@ TEST(DelimitedTextScanner, SplitsRecordsAndTellsWhatItRepaired)
             { TextProblem::TextAfterQuote } },
         { "doubled quotes and an empty quoted value", "\"a\"\"b\";\"\";\n", { "1:[a\"b]|[]|" },
             {} },
+        { "values longer than a word end at any byte of one",
+            "abcdefghijklmnopq;rstuvwxyz0123456789\r\nABCDEFGHIJ\nK;LMNOPQRSTUVW",
+            { "1:abcdefghijklmnopq|rstuvwxyz0123456789", "2:ABCDEFGHIJ", "3:K|LMNOPQRSTUVW" }, {} },
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +148,12 @@ TEST(DelimitedTextScanner, MultiByteSeparatorAndQuote)
                   "\xC2\xA6", "\xC2\xAB"),
         QStringList { QString::fromUtf8("1:a|[b\xC2\xA6"
                                         "c]") });
+    // The separator's first byte inside a long value starts no separator.
+    EXPECT_EQ(records("abc\xC2\xA9"
+                      "defghijklm\xC2\xA6nopqrstuvw\xC2\xA9xyz\n",
+                  "\xC2\xA6", "\xC2\xAB"),
+        QStringList { QString::fromUtf8("1:abc\xC2\xA9"
+                                        "defghijklm|nopqrstuvw\xC2\xA9xyz") });
 }
 
 TEST(DelimitedTextScanner, ValuesPastTheColumnsAreOnlyTold)
