@@ -3,6 +3,8 @@
 
 #include "EngineFixture.h"
 
+#include "engine/core/TypeConversion.h"
+
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 
@@ -236,6 +238,28 @@ TEST_P(CheckTypeCampiMatrix, VariantFormGivesWhatTheFieldFormAssigns)
     EXPECT_EQ(shown(d), targetBefore) << "the variant form writes no field";
 }
 
+// The text the batch path puts in the origin's cell for a copy with no option into a text
+// field is the text the copy writes (and the same as UTF-8 bytes).
+TEST_P(CheckTypeCampiMatrix, CopyTextIsWhatAPlainCopyWrites)
+{
+    const ConvCase& c = GetParam();
+    auto t = table(
+        { { "S", c.src, c.src == FieldType::ftString || c.src == FieldType::ftWideString ? 50 : 0 },
+            { "T", c.dst, c.dstSize } });
+    plat::Field& s = *t->FieldByName("S");
+    plat::Field& d = *t->FieldByName("T");
+    if (c.srcValue.isNull() || !TypeConversion::CopiesAsText(d, s))
+        return;
+    s.setAsVariant(c.srcValue);
+    writer().CheckTypeCampi(false, false, false, d, s, QString());
+    const QString text
+        = TypeConversion::CopyText(s, pm.FormatSettingOrigine, plat::formatSettings());
+    EXPECT_EQ(shown(d), text.left(c.dstSize > 0 ? c.dstSize : text.size()));
+    std::string utf8 = "x";
+    TypeConversion::AppendCopyText(utf8, s, pm.FormatSettingOrigine, plat::formatSettings());
+    EXPECT_EQ(utf8, "x" + text.toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, CheckTypeCampiMatrix, ::testing::ValuesIn(cases()),
     [](const ::testing::TestParamInfo<ConvCase>& info) {
         std::string n;
@@ -245,6 +269,26 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckTypeCampiMatrix, ::testing::ValuesIn(cases(
     });
 
 using CheckTypeCampi = EngineTest;
+
+TEST_F(CheckTypeCampi, CopyTextAsUtf8WithASeparatorBeyondAscii)
+{
+    auto t = table({ { "F", FieldType::ftFloat }, { "D", FieldType::ftDate } });
+    t->FieldByName("F")->setAsFloat(-1234.5);
+    t->FieldByName("D")->setAsVariant(QDate(2024, 3, 5));
+    plat::FormatSettings program = plat::formatSettings();
+    program.decimalSeparator = QChar(0x066B);
+    plat::FormatSettings origin = pm.FormatSettingOrigine;
+    origin.dateSeparator = QChar(0x2215);
+    for (const char* name : { "F", "D" }) {
+        const plat::Field& f = *t->FieldByName(QString::fromLatin1(name));
+        std::string utf8;
+        TypeConversion::AppendCopyText(utf8, f, origin, program);
+        EXPECT_EQ(utf8, TypeConversion::CopyText(f, origin, program).toStdString()) << name;
+    }
+    std::string utf8;
+    TypeConversion::AppendCopyText(utf8, *t->FieldByName("F"), origin, program);
+    EXPECT_EQ(QString::fromStdString(utf8), QStringLiteral("-1234\u066B5"));
+}
 
 TEST_F(CheckTypeCampi, InvalidDateLineNamesPhaseRecordAndText)
 {

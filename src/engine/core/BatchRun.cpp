@@ -1234,8 +1234,7 @@ void BatchRun::textCells(
         const plat::FormatSettings& origin = pm.FormatSettingOrigine;
         const plat::FormatSettings& program = plat::formatSettings();
         reader.TextForms[size_t(at)] = [&origin, &program](const plat::Field& f, std::string& out) {
-            const QByteArray text = TypeConversion::CopyText(f, origin, program).toUtf8();
-            out.append(text.constData(), size_t(text.size()));
+            TypeConversion::AppendCopyText(out, f, origin, program);
         };
     }
 }

@@ -87,7 +87,11 @@ void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
         startTransaction();
         m_target->open(m_targetJob);
         auto* table = dynamic_cast<plat::BatchMoveSQLWriter*>(m_target.get());
-        m_hold = table && table->pathName() == QLatin1String("copy");
+        // The paths that stream rows (COPY, LOAD DATA) take the blocks of a second in one
+        // statement; a refused one makes them go again one block at a time.
+        m_hold = table
+            && (table->pathName() == QLatin1String("copy")
+                || table->pathName() == QLatin1String("load-data"));
     }
     m_fields.clear();
     for (const QString& name : job.fieldNames)

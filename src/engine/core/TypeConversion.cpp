@@ -9,6 +9,7 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/StringUtils.h"
 
+#include <charconv>
 #include <cmath>
 
 using plat::Field;
@@ -391,6 +392,36 @@ QString TypeConversion::CopyText(
     if (ProjectLink::GetTipoCampo(source) == 2)
         return DateTimeText(source, origin);
     return valueText(source, program, origin);
+}
+
+void TypeConversion::AppendCopyText(std::string& utf8, const Field& source,
+    const FormatSettings& origin, const FormatSettings& program)
+{
+    if (ProjectLink::GetTipoCampo(source) != 2 && !source.IsNull()) {
+        switch (source.Kind()) {
+        case plat::ValueKind::Integer: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, source.AsLargeInt()).ptr;
+            utf8.append(digits, end);
+            return;
+        }
+        case plat::ValueKind::Float:
+        case plat::ValueKind::Currency:
+            plat::AppendFloatToStr(utf8, source.AsFloat(), program);
+            return;
+        default:
+            break;
+        }
+    }
+    const QString text = CopyText(source, origin, program);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            utf8 += QStringView(text).mid(i).toUtf8().toStdString();
+            return;
+        }
+        utf8.push_back(char(c));
+    }
 }
 
 void TypeConversion::Assign(Field& field, const Result& r)

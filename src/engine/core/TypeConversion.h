@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <string>
 
 namespace plat {
 class Field;
@@ -110,6 +111,9 @@ public:
     // That copy's text, as Convert gives it.
     static QString CopyText(const plat::Field& source, const plat::FormatSettings& origin,
         const plat::FormatSettings& program);
+    // The same text appended to utf8 as UTF-8.
+    static void AppendCopyText(std::string& utf8, const plat::Field& source,
+        const plat::FormatSettings& origin, const plat::FormatSettings& program);
 
     // Writes a converted value into field through the setter the conversion chose.
     static void Assign(plat::Field& field, const Result& result);
