@@ -463,9 +463,64 @@ QDateTime DoubleToDateTime(double value)
     return QDateTime(date, time);
 }
 
+// A pattern of day, month and year numbers among separators (the usual short date formats)
+// written straight into a buffer; false for any other pattern, which the general writer
+// takes. Its output is the general writer's for these specifiers.
+bool simpleDate(QString& out, QStringView f, const Parts& p, const FormatSettings& fs)
+{
+    QChar buf[256];
+    int n = 0;
+    auto number = [&](int value, int digits) {
+        char d[12];
+        int k = 0;
+        do {
+            d[k++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && k < 11);
+        for (int i = k; i < digits; ++i)
+            buf[n++] = QLatin1Char('0');
+        while (k > 0)
+            buf[n++] = QLatin1Char(d[--k]);
+    };
+    if (f.isEmpty() || f.size() > 24 || p.year < 0)
+        return false;
+    for (qsizetype i = 0; i < f.size();) {
+        const char16_t c = f[i].unicode();
+        qsizetype run = 1;
+        while (i + run < f.size() && f[i + run] == f[i])
+            ++run;
+        const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (up == u'D' || up == u'M') {
+            // Names and the nested formats go the general way.
+            if (run > 2)
+                return false;
+            number(up == u'D' ? p.day : p.month, int(run));
+        } else if (up == u'Y') {
+            if (run <= 2)
+                number(p.year % 100, 2);
+            else
+                number(p.year, 4);
+        } else if (c == u'/') {
+            for (qsizetype k = 0; k < run; ++k)
+                if (!fs.dateSeparator.isNull())
+                    buf[n++] = fs.dateSeparator;
+        } else if ((up >= u'A' && up <= u'Z') || c == u'\'' || c == u'"' || c == u':') {
+            return false;
+        } else {
+            for (qsizetype k = 0; k < run; ++k)
+                buf[n++] = f[i];
+        }
+        i += run;
+    }
+    out = QString(buf, n);
+    return true;
+}
+
 QString FormatDateTime(const QString& pattern, QDate date, QTime time, const FormatSettings& fs)
 {
     const Parts p = partsOf(date, time);
+    if (QString fast; simpleDate(fast, pattern, p, fs))
+        return fast;
     QString out;
     out.reserve(pattern.size() + 16);
     appendFormat(out, pattern.isEmpty() ? QStringView(u"c") : QStringView(pattern), p, fs, 0);

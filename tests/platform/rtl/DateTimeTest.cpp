@@ -54,6 +54,11 @@ TEST(FormatDateTime, Specifiers)
         { "c", kMorning.time(), "07/03/2024 09:05:03" },
         { "", kMorning.time(), "07/03/2024 09:05:03" },
         { "yyyy#mm", kMorning.time(), "2024#03" },
+        { "y.m.d", kMorning.time(), "24.3.7" },
+        { "yyy mm", kMorning.time(), "2024 03" },
+        { "d//m", kMorning.time(), "7//3" },
+        { "dd/mm/yyyy h", kMorning.time(), "07/03/2024 9" },
+        { "dd-mmm", kMorning.time(), "07-Mar" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plat::FormatDateTime(QString::fromUtf8(c.pattern), kMorning.date(), c.time, fs),
@@ -70,6 +75,11 @@ TEST(FormatDateTime, SlashAndColonAreTheSettingsSeparators)
     EXPECT_EQ(plat::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), kMorning, fs),
         QStringLiteral("07-03-2024 09.05"));
     EXPECT_EQ(plat::DateToStr(kMorning.date(), fs), QStringLiteral("07-03-2024"));
+    fs.dateSeparator = QChar();
+    EXPECT_EQ(plat::FormatDateTime(QStringLiteral("dd/mm/yyyy"), kMorning, fs),
+        QStringLiteral("07032024"));
+    EXPECT_EQ(plat::FormatDateTime(QStringLiteral("dd/mm/yyyy"), QDate(123, 4, 5), QTime(), fs),
+        QStringLiteral("05040123"));
     EXPECT_EQ(plat::TimeToStr(kMorning.time(), fs), QStringLiteral("09.05.03"));
 }
 
