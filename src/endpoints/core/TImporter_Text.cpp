@@ -255,8 +255,16 @@ void observe(Column& c, const char* p, qsizetype n, const Settings& st)
 {
     ++c.nonNull;
     qsizetype chars = n;
+    // Eight bytes at a time while they are ASCII, as most values are.
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w & 0x8080808080808080ull)
+            break;
+    }
     bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i)
+    for (; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) >= 0x80) {
             ascii = false;
             if ((static_cast<unsigned char>(p[i]) & 0xC0) == 0x80)
@@ -721,11 +729,12 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
         m_problems.add(plat::TextProblem::ExtraFields, line, m_scan.offset(), m_nColumns,
             m_scan.recordData(), m_scan.recordSize());
     const bool analyse = m_observe && !m_imp.DisableCSVOptimize;
+    const size_t present = cells.size();
     for (int i = 0; i < m_nColumns; ++i) {
         Column& col = m_columns[size_t(i)];
         const char* v = nullptr;
         qsizetype n = 0;
-        if (size_t(i) < cells.size()) {
+        if (size_t(i) < present) {
             const plat::DelimitedCell& c = cells[size_t(i)];
             const QByteArrayView value = scan.value(c, m_value);
             v = value.data();

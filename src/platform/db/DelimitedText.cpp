@@ -1,5 +1,7 @@
 #include "platform/db/DelimitedText.h"
 
+#include "platform/db/ByteScan.h"
+
 #include "platform/rtl/Error.h"
 
 #include <QStringDecoder>
@@ -306,32 +308,6 @@ void TextFileBytes::releaseMapped(const char* upTo)
 
 namespace {
 
-// The first byte from p on that is a, b or c, eight bytes at a time; end when there is
-// none. (A zero byte of x ^ pattern marks a match; the lowest one the test finds is exact.)
-inline const char* firstOf(const char* p, const char* end, char a, char b, char c)
-{
-    constexpr quint64 ones = 0x0101010101010101ull;
-    constexpr quint64 highs = 0x8080808080808080ull;
-    const quint64 pa = ones * static_cast<unsigned char>(a);
-    const quint64 pb = ones * static_cast<unsigned char>(b);
-    const quint64 pc = ones * static_cast<unsigned char>(c);
-    auto zeros = [](quint64 x) { return (x - ones) & ~x & highs; };
-    while (end - p >= 8) {
-        quint64 w;
-        std::memcpy(&w, p, sizeof w);
-        const quint64 hit = zeros(w ^ pa) | zeros(w ^ pb) | zeros(w ^ pc);
-        if (hit) {
-            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                return p + (qCountTrailingZeroBits(hit) >> 3);
-            break;
-        }
-        p += 8;
-    }
-    while (p < end && *p != a && *p != b && *p != c)
-        ++p;
-    return p;
-}
-
 inline bool at(const char* p, const char* end, const QByteArray& seq)
 {
     const qsizetype n = seq.size();
@@ -470,7 +446,7 @@ void DelimitedTextScanner::scan()
         } else {
             const char* v = p;
             for (;;) {
-                p = firstOf(p, end, sepLen ? sepLead : '\n', '\r', '\n');
+                p = firstOfBytes(p, end, sepLen ? sepLead : '\n', '\r', '\n');
                 if (p < end && sepLen > 1 && m_stop[static_cast<unsigned char>(*p)] == 1
                     && !at(p, end, m_sep)) {
                     ++p;

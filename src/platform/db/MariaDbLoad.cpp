@@ -1,5 +1,6 @@
 #include "platform/db/MariaDbLoad.h"
 
+#include "platform/db/ByteScan.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -102,9 +103,7 @@ void appendEscaped(std::string& out, const char* p, size_t n)
     const char* end = p + n;
     while (p < end) {
         const char* run = p;
-        while (p < end && *p != '\\' && *p != '"' && *p != '\n' && *p != '\r' && *p != '\t'
-            && *p != '\0')
-            ++p;
+        p = firstOfBytes(p, end, '\\', '"', '\n', '\r', '\t', '\0');
         out.append(run, size_t(p - run));
         if (p == end)
             break;

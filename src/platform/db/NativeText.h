@@ -2,6 +2,7 @@
 // Small helpers of the writers that reach a driver's native handle: the handle itself, the
 // text of a driver error, and PostgreSQL's COPY text escaping.
 
+#include "platform/db/ByteScan.h"
 #include "platform/db/Connection.h"
 
 #include <QSqlError>
@@ -40,16 +41,23 @@ inline void appendCopyText(std::string& out, const char* p, size_t n)
     const char* end = p + n;
     while (p < end) {
         const char* run = p;
-        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
-            ++p;
+        p = firstOfBytes(p, end, '\\', '\t', '\n', '\r');
         out.append(run, size_t(p - run));
         if (p == end)
             break;
         switch (*p) {
-        case '\\': out.append("\\\\"); break;
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        default: out.append("\\r"); break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        default:
+            out.append("\\r");
+            break;
         }
         ++p;
     }

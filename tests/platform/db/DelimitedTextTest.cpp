@@ -7,10 +7,12 @@
 #include "common/TestFiles.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
+#include "platform/db/ByteScan.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace plat;
 
@@ -154,6 +156,28 @@ TEST(DelimitedTextScanner, MultiByteSeparatorAndQuote)
                   "\xC2\xA6", "\xC2\xAB"),
         QStringList { QString::fromUtf8("1:abc\xC2\xA9"
                                         "defghijklm|nopqrstuvw\xC2\xA9xyz") });
+}
+
+// The word-at-a-time search finds what a byte-by-byte search finds, wherever the byte is and
+// whatever the bytes around it (zero bytes, bytes above 0x7F, a byte one above the one looked for).
+TEST(FirstOfBytes, FindsWhatAByteSearchFinds)
+{
+    std::mt19937 random(11);
+    const char alphabet[]
+        = { 'a', ';', '\n', '\r', '\0', '\x01', '\x7F', '\x80', '\xFF', '<', '=' };
+    for (int round = 0; round < 20000; ++round) {
+        char text[40];
+        const int n = int(random() % sizeof text);
+        for (int i = 0; i < n; ++i)
+            text[i] = random() % 3 ? 'x' : alphabet[random() % sizeof alphabet];
+        const char a = alphabet[random() % sizeof alphabet];
+        const char b = alphabet[random() % sizeof alphabet];
+        const char* expected = text;
+        while (expected < text + n && *expected != a && *expected != b)
+            ++expected;
+        ASSERT_EQ(plat::firstOfBytes(text, text + n, a, b) - text, expected - text)
+            << "round " << round;
+    }
 }
 
 TEST(DelimitedTextScanner, ValuesPastTheColumnsAreOnlyTold)
