@@ -129,6 +129,45 @@ TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
     EXPECT_EQ(viaBlocks->column("PREZZO", "ID").value(0), qs("10,50"));
 }
 
+// Plain copies alone, one of them into a field too short for its texts: the origin read in
+// blocks (ahead of the writer, on a thread of its own) gives the rows and the cut lines, with
+// the records' numbers, of the origin loaded whole.
+TEST_P(OriginBlocks, PlainCopiesStoreWhatTheWholeOriginStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const char* columns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), PREZZO VARCHAR(20), "
+                          "NOTA VARCHAR(6)";
+    const char* compared = "ID, NOME, PREZZO, NOTA";
+    auto viaBlocks = table(columns);
+    auto viaWhole = table(columns);
+    writeFile("origine.csv", originCsv(kRows));
+    for (const char* f : { "ID", "NOME", "PREZZO", "NOTA" })
+        copy(f, f);
+
+    originNotOpen();
+    openDest(*viaBlocks);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_FALSE(origin() && origin()->Active());
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+    // (The field as the database names it.)
+    const QString cut = qs(
+        "[E54]Record [Org.P1].(1) nota: Forl\u00EC 1 Testo troncato alla dimensione del campo");
+    EXPECT_TRUE(std::any_of(blockLines.begin(), blockLines.end(), [&](const QString& l) {
+        return l.compare(cut, Qt::CaseInsensitive) == 0;
+    })) << text().toStdString();
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaWhole);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    expectSameRuns(*viaWhole, *viaBlocks, compared, blockLines, blockCounts);
+    EXPECT_EQ(viaBlocks->column("ID", "ID").size(), kRows);
+}
+
 // A key repeated in record 450 fails its commit block: the blocks before it stay, the origin
 // read in blocks reports the failure as the whole origin does.
 TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
@@ -172,6 +211,31 @@ TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
     // The failure names the refused record, read again from the file for the origin in blocks.
     EXPECT_EQ(blockError, named({ pm.RunError }, *viaWhole));
     EXPECT_TRUE(blockError.front().endsWith(qs(" RecNo.450"))) << blockError.front().toStdString();
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+// The same failure in a phase of plain copies, whose origin is read ahead of the writer: the
+// whole blocks before it stay and the failure names the refused record.
+TEST_P(OriginBlocks, APlainPhaseFailsAtTheRefusedRecord)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), NOTA VARCHAR(40)");
+    writeFile("origine.csv", originCsv(3000, 2450));
+    for (const char* f : { "ID", "NOME", "NOTA" })
+        copy(f, f);
+    originNotOpen();
+    openDest(*t);
+    run();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_FALSE(origin() && origin()->Active());
+    EXPECT_EQ(t->column("ID", "ID").size(), 2400);
+    const QStringList failed = linesStarting(qs("[P1] Blocco dal record "));
+    ASSERT_EQ(failed.size(), 1) << text().toStdString();
+    EXPECT_TRUE(failed.front().startsWith(qs("[P1] Blocco dal record 2401 non scritto: ")))
+        << failed.front().toStdString();
+    EXPECT_TRUE(pm.RunError.endsWith(qs(" RecNo.2450"))) << pm.RunError.toStdString();
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 

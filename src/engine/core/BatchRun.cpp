@@ -532,12 +532,13 @@ void BatchRun::move(
                     = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->AsText;
             // With no value event at all the writer tells the texts it cuts; among other
             // rules the copy's cut is told in its place in the record (tellPassedCut).
+            // The move's row is the origin's record (the origin may stand ahead of it).
             if (plain)
-                writer->OnCut = [this](const QString& field, const QString& text) {
+                writer->OnCut = [this](qint64 rowNo, const QString& field, const QString& text) {
                     RuleWriter(pm, m_records)
                         .LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
                             QStringLiteral("IDS_TXTCUT"),
-                            QStringLiteral("Testo troncato alla dimensione del campo"));
+                            QStringLiteral("Testo troncato alla dimensione del campo"), rowNo);
                 };
             if (std::find(passed.begin(), passed.end(), true) != passed.end())
                 reader->TextCells = true;
@@ -545,7 +546,16 @@ void BatchRun::move(
                 if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
                     items[i]->ValueEvent = false;
         }
-        bm->setReader(std::move(reader));
+        // A phase of plain copies from an origin the run reads in blocks, which nothing else
+        // looks at while the move runs: the origin is read on a thread of its own, ahead of
+        // the writer. (A cut of the file's long values is told by the last block's load, so
+        // that load stays here.)
+        const TImporter* orgImp = pm.GetImporterOrg();
+        if (writer->PassThrough && blocks && !update && !bm->OnWriteRecord && org->Unwatched()
+            && orgImp && !orgImp->DisableCSVOptimize)
+            bm->setReader(std::make_unique<plat::BatchMoveReadAhead>(std::move(reader)));
+        else
+            bm->setReader(std::move(reader));
         bm->setWriter(std::move(writer));
 
         if (!silent && pm.ProgressBarMove) {

@@ -272,6 +272,9 @@ public:
     // not silent.
     void LogValueLine(
         const QString& code, const QString& text, const QString& id, const QString& italian) const;
+    // The same line for the origin's record recNo.
+    void LogValueLine(const QString& code, const QString& text, const QString& id,
+        const QString& italian, qint64 recNo) const;
     // A value of the record that does not convert into its field: the line of LogValueLine
     // with the field's name after the reason, and the record is marked refused, so that the
     // run discards it (counted) instead of writing the field as something else.

@@ -348,7 +348,8 @@ void TFDBatchMoveDataSetWriterQV::assign(const BatchCell* const* cells)
 
 // The cell of a column that takes a value of the move as it is: a text longer than its field
 // is cut as the field copy cuts it (and told, as the copy tells it).
-const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(size_t column, const BatchCell* c)
+const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(
+    size_t column, const BatchCell* c, qint64 rowNo)
 {
     const int limit = m_passLimit[column];
     // A text of no more bytes than the limit has no more characters either.
@@ -362,7 +363,7 @@ const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(size_t column, const Batc
         m_passScratch[column] = QStringView(text).left(limit).toUtf8();
     } else {
         if (OnCut)
-            OnCut(m_targetFields[column]->FieldName(), text);
+            OnCut(rowNo, m_targetFields[column]->FieldName(), text);
         m_passScratch[column] = TypeConversion::Cut(text, limit, false).toUtf8();
     }
     BatchCell& cut = m_passCells[column];
@@ -387,7 +388,8 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
     if (PassThrough && m_target && m_op == Op::Insert) {
         static const BatchCell nullCell;
         for (size_t i = 0; i < m_passIndex.size(); ++i)
-            m_targetPtrs[i] = passCell(i, m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]]);
+            m_targetPtrs[i]
+                = passCell(i, m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]], rowNo);
         m_op = Op::None;
         send(rowNo);
         return;
@@ -405,7 +407,7 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
                 const plat::Field* f = m_targetFields[i];
                 BatchCell& c = m_targetCells[i];
                 if (passed(m_passIndex[i])) {
-                    m_targetPtrs[i] = passCell(i, cells[m_passIndex[i]]);
+                    m_targetPtrs[i] = passCell(i, cells[m_passIndex[i]], rowNo);
                     continue;
                 }
                 m_targetPtrs[i] = &c;

@@ -71,7 +71,8 @@ public:
     std::vector<bool> CutAsField;
     // A text cut to its field on its way to the table (PassThrough, Passed): the field's name
     // and the whole text.
-    std::function<void(const QString& field, const QString& text)> OnCut;
+    // and the whole text; rowNo is the move's row, the origin's record.
+    std::function<void(qint64 rowNo, const QString& field, const QString& text)> OnCut;
 
     // The record the value events read and write.
     plat::DataSet& DataSet() const;
@@ -108,7 +109,7 @@ public:
 private:
     enum class Op { None, Insert, Update };
     void assign(const plat::BatchCell* const* cells);
-    const plat::BatchCell* passCell(size_t column, const plat::BatchCell* c);
+    const plat::BatchCell* passCell(size_t column, const plat::BatchCell* c, qint64 rowNo);
     bool passed(int item) const;
     void cancelRecord() noexcept;
     void fail(qint64 rowNo, const QString& message);

@@ -100,9 +100,14 @@ double dayOfThisYear(int month, int day)
 void RuleWriter::LogValueLine(
     const QString& code, const QString& text, const QString& id, const QString& italian) const
 {
+    LogValueLine(code, text, id, italian, rec.orgDs ? rec.orgDs->RecNo() : 0);
+}
+
+void RuleWriter::LogValueLine(const QString& code, const QString& text, const QString& id,
+    const QString& italian, qint64 recNo) const
+{
     if (!pm.MemoInfo || pm.Importazione_hide())
         return;
-    const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
             + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
             + plat::Lang::tr(id, italian),

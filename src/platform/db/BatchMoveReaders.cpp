@@ -9,7 +9,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace plat {
 
@@ -183,6 +189,203 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
     if (!StayOnRow)
         m_dataSet.Next();
     return true;
+}
+
+// ---------------------------------------------------------------- read ahead
+
+namespace {
+
+constexpr size_t kAheadRows = 1024; // rows per batch
+constexpr size_t kAheadBatches = 3; // batches in flight
+
+} // namespace
+
+// Rows with their texts copied into one buffer (the inner reader's texts last only until its
+// next read).
+struct BatchMoveReadAhead::Batch {
+    std::vector<BatchRow> rows;
+    size_t count = 0;
+    std::string texts;
+    std::vector<size_t> offsets; // of each text cell, in order
+
+    void add(const BatchRow& row)
+    {
+        if (rows.size() <= count)
+            rows.emplace_back();
+        BatchRow& to = rows[count++];
+        to.resize(row.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            const BatchCell& c = row[i];
+            BatchCell& d = to[i];
+            d.kind = c.kind;
+            d.size = c.size;
+            d.text = nullptr;
+            if (c.kind == BatchCell::Value)
+                d.value = c.value;
+            else if (d.value.isValid())
+                d.value = QVariant();
+            if (c.kind == BatchCell::Text) {
+                offsets.push_back(texts.size());
+                texts.append(c.text, size_t(c.size));
+            }
+        }
+    }
+    // The texts have stopped growing: the cells point into them now.
+    void seal()
+    {
+        size_t k = 0;
+        for (size_t r = 0; r < count; ++r)
+            for (BatchCell& c : rows[r])
+                if (c.kind == BatchCell::Text)
+                    c.text = texts.data() + offsets[k++];
+    }
+    void clear()
+    {
+        count = 0;
+        texts.clear();
+        offsets.clear();
+    }
+};
+
+struct BatchMoveReadAhead::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Batch>> full;
+    std::vector<std::unique_ptr<Batch>> spare;
+    bool done = false; // the producer has given its last batch
+    bool stop = false; // the move wants no more rows
+    std::exception_ptr error;
+    std::thread thread;
+};
+
+BatchMoveReadAhead::BatchMoveReadAhead(std::unique_ptr<BatchMoveReader> inner)
+    : m_inner(std::move(inner))
+{
+}
+
+BatchMoveReadAhead::~BatchMoveReadAhead()
+{
+    stop();
+}
+
+void BatchMoveReadAhead::open()
+{
+    stop();
+    m_inner->open();
+}
+
+QStringList BatchMoveReadAhead::fieldNames() const
+{
+    return m_inner->fieldNames();
+}
+
+void BatchMoveReadAhead::useFields(const std::vector<bool>& used)
+{
+    m_inner->useFields(used);
+}
+
+void BatchMoveReadAhead::produce()
+{
+    Shared& s = *m_shared;
+    BatchRow row;
+    std::unique_ptr<Batch> batch;
+    try {
+        for (;;) {
+            {
+                std::unique_lock lock(s.mutex);
+                s.changed.wait(lock, [&] { return s.stop || !s.spare.empty(); });
+                if (s.stop)
+                    return;
+                batch = std::move(s.spare.back());
+                s.spare.pop_back();
+            }
+            batch->clear();
+            bool more = true;
+            while (batch->count < kAheadRows && (more = m_inner->readRow(row)))
+                batch->add(row);
+            batch->seal();
+            std::lock_guard lock(s.mutex);
+            s.full.push_back(std::move(batch));
+            s.done = !more;
+            s.changed.notify_all();
+            if (!more)
+                return;
+        }
+    } catch (...) {
+        std::lock_guard lock(s.mutex);
+        // The rows read before the failure come first.
+        if (batch && batch->count > 0) {
+            batch->seal();
+            s.full.push_back(std::move(batch));
+        }
+        s.error = std::current_exception();
+        s.done = true;
+        s.changed.notify_all();
+    }
+}
+
+bool BatchMoveReadAhead::readRow(BatchRow& row)
+{
+    if (!m_started) {
+        m_started = true;
+        m_shared = std::make_unique<Shared>();
+        for (size_t i = 0; i < kAheadBatches; ++i)
+            m_shared->spare.push_back(std::make_unique<Batch>());
+        m_shared->thread = std::thread([this] { produce(); });
+    }
+    Shared& s = *m_shared;
+    while (!m_current || m_next >= m_current->count) {
+        std::unique_lock lock(s.mutex);
+        if (m_current)
+            s.spare.push_back(std::move(m_current));
+        m_next = 0;
+        s.changed.notify_all();
+        s.changed.wait(lock, [&] { return !s.full.empty() || s.done; });
+        if (s.full.empty()) {
+            if (s.error)
+                std::rethrow_exception(std::exchange(s.error, nullptr));
+            return false;
+        }
+        m_current = std::move(s.full.front());
+        s.full.pop_front();
+    }
+    const BatchRow& from = m_current->rows[m_next++];
+    row.resize(from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+        BatchCell& d = row[i];
+        const BatchCell& c = from[i];
+        d.kind = c.kind;
+        d.text = c.text;
+        d.size = c.size;
+        if (c.kind == BatchCell::Value)
+            d.value = c.value;
+        else if (d.value.isValid())
+            d.value = QVariant();
+    }
+    return true;
+}
+
+void BatchMoveReadAhead::stop() noexcept
+{
+    if (!m_shared)
+        return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->changed.notify_all();
+    }
+    if (m_shared->thread.joinable())
+        m_shared->thread.join();
+    m_shared.reset();
+    m_current.reset();
+    m_next = 0;
+    m_started = false;
+}
+
+void BatchMoveReadAhead::close()
+{
+    stop();
+    m_inner->close();
 }
 
 // ---------------------------------------------------------------- query

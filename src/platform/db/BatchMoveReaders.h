@@ -91,6 +91,36 @@ private:
     std::vector<qsizetype> m_scratchAt; // per cell: its offset in m_scratch, -1 for none
 };
 
+// Another reader run on a thread of its own, up to a few batches of rows ahead of the move,
+// so that reading the source and writing the destination share two cores. For a source that
+// nothing but the reader touches while the move runs (no observer, no event of the move that
+// looks at it). The rows come as the inner reader gives them, in order; what the inner reader
+// throws reaches the move after the rows read before it.
+class BatchMoveReadAhead : public BatchMoveReader {
+public:
+    explicit BatchMoveReadAhead(std::unique_ptr<BatchMoveReader> inner);
+    ~BatchMoveReadAhead() override;
+
+    void open() override;
+    QStringList fieldNames() const override;
+    void useFields(const std::vector<bool>& used) override;
+    bool readRow(BatchRow& row) override;
+    // Stops the thread (it may stand a few batches ahead), then closes the inner reader.
+    void close() override;
+
+private:
+    struct Batch;
+    struct Shared;
+    void produce();
+    void stop() noexcept;
+
+    std::unique_ptr<BatchMoveReader> m_inner;
+    std::unique_ptr<Shared> m_shared;
+    std::unique_ptr<Batch> m_current; // the batch the move reads from
+    size_t m_next = 0;
+    bool m_started = false;
+};
+
 // The result of an SQL statement on a connection, read forward only.
 class BatchMoveSQLReader : public BatchMoveReader {
 public:

@@ -594,6 +594,21 @@ void DataSet::EnableControls()
     }
 }
 
+bool DataSet::Unwatched() const
+{
+    const NotifyEvent* events[]
+        = { &BeforeOpen, &AfterOpen, &BeforeClose, &AfterClose, &BeforeInsert, &AfterInsert,
+              &BeforeEdit, &AfterEdit, &BeforePost, &AfterPost, &BeforeCancel, &AfterCancel,
+              &BeforeDelete, &AfterDelete, &BeforeScroll, &AfterScroll, &OnNewRecord };
+    for (const NotifyEvent* e : events)
+        if (*e)
+            return false;
+    for (const DataSetObserver* o : m_observers)
+        if (o->readsData())
+            return false;
+    return !OnFieldChange && !m_onFilterRecord && (!m_store || m_store.use_count() == 1);
+}
+
 void DataSet::addObserver(DataSetObserver* observer)
 {
     if (observer

@@ -183,6 +183,9 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    // Nothing but its owner reads the dataset or its storage: no observer that reads it, no event
+    // handler, no filter handler, no other dataset on the same storage.
+    bool Unwatched() const;
     void addObserver(DataSetObserver* observer);
     void removeObserver(DataSetObserver* observer);
 

@@ -24,7 +24,9 @@ namespace plat {
 class LocalSql::Watch : public DataSetObserver {
 public:
     Watch(LocalSql& owner, QString name, DataSet& dataSet)
-        : m_owner(owner), name(std::move(name)), dataSet(&dataSet)
+        : m_owner(owner)
+        , name(std::move(name))
+        , dataSet(&dataSet)
     {
         dataSet.addObserver(this);
     }
@@ -38,6 +40,7 @@ public:
         dataSet = nullptr;
         m_owner.forget(ds);
     }
+    bool readsData() const override { return false; }
 
     LocalSql& m_owner;
     QString name;
@@ -72,19 +75,27 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v, co
         case QMetaType::Bool:
             rc = sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
             break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-        case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char:
-        case QMetaType::SChar: case QMetaType::UChar:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
             rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
             break;
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Double:
+        case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, index, v.toDouble());
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(
+                stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
@@ -99,7 +110,7 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v, co
                 text = v.toString();
             const QByteArray u = text.toUtf8();
             rc = sqlite3_bind_text64(stmt, index, u.constData(), sqlite3_uint64(u.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+                SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         }
     }
@@ -109,7 +120,7 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v, co
 
 // Binds every parameter of stmt: named ones from the map, "?" ones from the list.
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantMap* byName,
-             const QVariantList* byPosition, const QString& sql)
+    const QVariantList* byPosition, const QString& sql)
 {
     const int n = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= n; ++i) {
@@ -165,7 +176,7 @@ FieldType typeOfDeclared(const QString& declared)
 
 // The definition of a column from its values (see the header).
 FieldDef defFromValues(const QString& name, FieldType declared, const std::vector<QVariant>& cells,
-                       int column, int columns)
+    int column, int columns)
 {
     FieldDef def;
     def.name = name;
@@ -176,10 +187,18 @@ FieldDef defFromValues(const QString& name, FieldType declared, const std::vecto
         if (v.isNull())
             continue;
         switch (v.metaType().id()) {
-        case QMetaType::LongLong: anyInt = true; break;
-        case QMetaType::Double: anyReal = true; break;
-        case QMetaType::QByteArray: anyBlob = true; break;
-        default: anyText = true; break;
+        case QMetaType::LongLong:
+            anyInt = true;
+            break;
+        case QMetaType::Double:
+            anyReal = true;
+            break;
+        case QMetaType::QByteArray:
+            anyBlob = true;
+            break;
+        default:
+            anyText = true;
+            break;
         }
         if (v.metaType().id() != QMetaType::QByteArray)
             longest = std::max(longest, v.toString().size());
@@ -192,8 +211,7 @@ FieldDef defFromValues(const QString& name, FieldType declared, const std::vecto
     }
     if (anyBlob && !anyText && !anyInt && !anyReal)
         def.dataType = FieldType::ftBlob;
-    else if (anyText || anyBlob || declared == FieldType::ftWideString
-             || (!anyInt && !anyReal))
+    else if (anyText || anyBlob || declared == FieldType::ftWideString || (!anyInt && !anyReal))
         def.dataType = FieldType::ftWideString;
     else if (anyReal)
         def.dataType = FieldType::ftFloat;
@@ -381,9 +399,10 @@ void LocalSql::fill(MemTable& target, const QString& sql, const Binding& params)
         FieldDef def;
         const char* table = sqlite3_column_table_name(st.p, c);
         const char* origin = sqlite3_column_origin_name(st.p, c);
-        const DataSet* source = table ? DataSetVirtualTable::dataSetOf(m_db, QString::fromUtf8(table))
-                                      : nullptr;
-        const int at = source && origin ? source->FieldDefs().IndexOf(QString::fromUtf8(origin)) : -1;
+        const DataSet* source
+            = table ? DataSetVirtualTable::dataSetOf(m_db, QString::fromUtf8(table)) : nullptr;
+        const int at
+            = source && origin ? source->FieldDefs().IndexOf(QString::fromUtf8(origin)) : -1;
         if (at >= 0) {
             def = source->FieldDefs()[at];
             def.name = name;
@@ -394,9 +413,8 @@ void LocalSql::fill(MemTable& target, const QString& sql, const Binding& params)
         } else {
             const char* declared = sqlite3_column_decltype(st.p, c);
             def = defFromValues(name,
-                                declared ? typeOfDeclared(QString::fromUtf8(declared))
-                                         : FieldType::ftUnknown,
-                                cells, c, columns);
+                declared ? typeOfDeclared(QString::fromUtf8(declared)) : FieldType::ftUnknown,
+                cells, c, columns);
         }
         defs.Add(def);
     }
@@ -438,8 +456,7 @@ int LocalSql::exec(const QString& sql, const Binding& params)
             continue; // only blanks or comments
         bindAll(m_db, st.p, params.byName, params.byPosition, sql);
         int rc;
-        while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) { }
         if (rc != SQLITE_DONE)
             fail(m_db, sql);
         if (!sqlite3_stmt_readonly(st.p))

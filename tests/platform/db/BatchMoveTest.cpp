@@ -512,6 +512,129 @@ TEST(BatchMoveDataSetTest, TextCellsPassedAsReadArriveIntact)
     EXPECT_EQ(got, (QStringList { texts[0], texts[1], texts[2], "<null>", "", texts[5] }));
 }
 
+// ---- The reader run ahead on a thread of its own ----
+
+// A text file of many batches of rows: quoted values with the separator and doubled quotes,
+// empty and quoted empty values, non-ASCII text.
+QByteArray aheadCsv(int rows)
+{
+    QByteArray csv = "N;T;U\n";
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += n + ';';
+        csv += i % 7 == 0 ? "\"a;\"\"" + n + "\"\"\""
+            : i % 5 == 0  ? QByteArray()
+                          : "citt\xC3\xA0 " + n;
+        csv += ';';
+        csv += i % 3 == 0 ? QByteArray("\"\"") : QByteArray("x") + n;
+        csv += '\n';
+    }
+    return csv;
+}
+
+QStringList movedRows(const QString& file, bool ahead, qint64* read = nullptr)
+{
+    MemTable dst;
+    for (const char* f : { "N", "T", "U" })
+        dst.FieldDefs().Add(f, FieldType::ftWideString, 40);
+    dst.CreateDataSet();
+    BatchMove bm;
+    auto text = std::make_unique<BatchMoveTextReader>(file);
+    text->Separator = ';';
+    if (ahead)
+        bm.setReader(std::make_unique<BatchMoveReadAhead>(std::move(text)));
+    else
+        bm.setReader(std::move(text));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    const qint64 n = bm.Execute();
+    if (read)
+        *read = n;
+    QStringList out;
+    for (dst.First(); !dst.Eof(); dst.Next()) {
+        QStringList cells;
+        for (const char* f : { "N", "T", "U" })
+            cells << (dst.FieldByName(f)->IsNull() ? QStringLiteral("<null>")
+                                                   : dst.FieldByName(f)->AsString());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+TEST(BatchMoveReadAhead, GivesTheInnerReadersRowsInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.csv");
+    writeFile(path, aheadCsv(5000));
+    qint64 read = 0;
+    const QStringList ahead = movedRows(path, true, &read);
+    EXPECT_EQ(read, 5000);
+    EXPECT_EQ(ahead, movedRows(path, false));
+    ASSERT_EQ(ahead.size(), 5000);
+    EXPECT_EQ(ahead[6], QStringLiteral("7|a;\"7\"|x7"));
+}
+
+// An inner reader that fails at a given row.
+class FailingReader : public BatchMoveTextReader {
+public:
+    FailingReader(QString file, int failAt)
+        : BatchMoveTextReader(std::move(file))
+        , m_failAt(failAt)
+    {
+        Separator = ';';
+    }
+    bool readRow(BatchRow& row) override
+    {
+        if (++m_rows == m_failAt)
+            throw FileError(QStringLiteral("rows.csv"), QStringLiteral("unreadable"));
+        return BatchMoveTextReader::readRow(row);
+    }
+
+private:
+    int m_failAt;
+    int m_rows = 0;
+};
+
+TEST(BatchMoveReadAhead, AFailureArrivesAfterTheRowsReadBeforeIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.csv");
+    writeFile(path, aheadCsv(5000));
+    MemTable dst;
+    for (const char* f : { "N", "T", "U" })
+        dst.FieldDefs().Add(f, FieldType::ftWideString, 40);
+    dst.CreateDataSet();
+    BatchMove bm;
+    bm.setReader(std::make_unique<BatchMoveReadAhead>(std::make_unique<FailingReader>(path, 2501)));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    bm.CommitCount = 100;
+    EXPECT_THROW(bm.Execute(), FileError);
+    EXPECT_EQ(bm.ReadCount(), 2500);
+    EXPECT_EQ(dst.RecordCount(), 2500);
+}
+
+// Stopped at the first progress report, the move ends with the producer still ahead of it.
+TEST(BatchMoveReadAhead, AStoppedMoveEndsWhileTheReaderIsAhead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.csv");
+    writeFile(path, aheadCsv(20000));
+    MemTable dst;
+    for (const char* f : { "N", "T", "U" })
+        dst.FieldDefs().Add(f, FieldType::ftWideString, 40);
+    dst.CreateDataSet();
+    BatchMove bm;
+    auto text = std::make_unique<BatchMoveTextReader>(path);
+    text->Separator = ';';
+    bm.setReader(std::make_unique<BatchMoveReadAhead>(std::move(text)));
+    bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
+    bm.StatisticsInterval = 10;
+    bm.OnProgress = [](BatchMove& m, const BatchMoveCounts&) { m.AbortJob(); };
+    const qint64 read = bm.Execute();
+    EXPECT_TRUE(bm.Aborted());
+    EXPECT_EQ(read, 10);
+    EXPECT_EQ(dst.RecordCount(), 10);
+}
+
 TEST(BatchMoveDataSetTest, AFailedMoveTellsTheFirstRowOfItsBlock)
 {
     QTemporaryDir dir;
