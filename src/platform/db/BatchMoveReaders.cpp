@@ -137,6 +137,10 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
         m_scratch.clear();
         m_scratchAt.assign(fields.size(), -1);
     }
+    // The record's row in the storage, found once for all its fields.
+    const RecordStore* store = m_dataSet.store();
+    const RowId at = store ? m_dataSet.activeRow() : kNoRow;
+    auto isNull = [&](const Field& f) { return at == kNoRow || store->isNull(f.column(), at); };
     for (size_t i = 0; i < fields.size(); ++i) {
         BatchCell& c = row[i];
         if (i < m_used.size() && !m_used[i]) {
@@ -146,18 +150,19 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
                 c.value = QVariant();
             continue;
         }
-        if (TextCells && i < TextForms.size() && TextForms[i] && !fields[i]->IsNull()) {
+        const Field& f = *fields[i];
+        if (TextCells && i < TextForms.size() && TextForms[i] && !isNull(f)) {
             c.kind = BatchCell::Text;
             if (c.value.isValid())
                 c.value = QVariant();
             const size_t at = m_scratch.size();
-            TextForms[i](*fields[i], m_scratch);
+            TextForms[i](f, m_scratch);
             m_scratchAt[i] = qsizetype(at);
             c.size = qsizetype(m_scratch.size() - at);
             continue;
         }
-        TextRef text;
-        if (TextCells && fields[i]->currentText(text)) {
+        if (TextCells && f.Kind() == ValueKind::Text && !isNull(f)) {
+            const TextRef text = store->textRef(f.column(), at);
             c.kind = BatchCell::Text;
             if (c.value.isValid())
                 c.value = QVariant();
@@ -173,12 +178,12 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
             c.size = qsizetype(m_scratch.size() - at);
             continue;
         }
-        if (fields[i]->IsNull()) {
+        if (isNull(f)) {
             c.kind = BatchCell::Null;
             c.value = QVariant();
         } else {
             c.kind = BatchCell::Value;
-            c.value = fields[i]->Value();
+            c.value = f.Value();
         }
     }
     // The scratch buffer has stopped growing: the converted texts point into it now.
