@@ -144,38 +144,38 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
     for (size_t i = 0; i < fields.size(); ++i) {
         BatchCell& c = row[i];
         if (i < m_used.size() && !m_used[i]) {
-            // No one reads it: no value is made.
-            c.kind = BatchCell::Null;
-            if (c.value.isValid())
+            // No one reads it: no value is made. (Only a value cell holds a value.)
+            if (c.kind == BatchCell::Value)
                 c.value = QVariant();
+            c.kind = BatchCell::Null;
             continue;
         }
         const Field& f = *fields[i];
         if (TextCells && i < TextForms.size() && TextForms[i] && !isNull(f)) {
-            c.kind = BatchCell::Text;
-            if (c.value.isValid())
+            if (c.kind == BatchCell::Value)
                 c.value = QVariant();
-            const size_t at = m_scratch.size();
+            c.kind = BatchCell::Text;
+            const size_t from = m_scratch.size();
             TextForms[i](f, m_scratch);
-            m_scratchAt[i] = qsizetype(at);
-            c.size = qsizetype(m_scratch.size() - at);
+            m_scratchAt[i] = qsizetype(from);
+            c.size = qsizetype(m_scratch.size() - from);
             continue;
         }
         if (TextCells && f.Kind() == ValueKind::Text && !isNull(f)) {
             const TextRef text = store->textRef(f.column(), at);
-            c.kind = BatchCell::Text;
-            if (c.value.isValid())
+            if (c.kind == BatchCell::Value)
                 c.value = QVariant();
+            c.kind = BatchCell::Text;
             if (text.isUtf8()) {
                 // UTF-8 cells, and Latin-1 that is ASCII, go as they stand.
                 c.text = text.bytes();
                 c.size = text.length;
                 continue;
             }
-            const size_t at = m_scratch.size();
+            const size_t from = m_scratch.size();
             text.appendUtf8(m_scratch);
-            m_scratchAt[i] = qsizetype(at);
-            c.size = qsizetype(m_scratch.size() - at);
+            m_scratchAt[i] = qsizetype(from);
+            c.size = qsizetype(m_scratch.size() - from);
             continue;
         }
         if (isNull(f)) {
@@ -222,13 +222,14 @@ struct BatchMoveReadAhead::Batch {
         for (size_t i = 0; i < row.size(); ++i) {
             const BatchCell& c = row[i];
             BatchCell& d = to[i];
+            // Only a value cell holds a value.
+            if (c.kind == BatchCell::Value)
+                d.value = c.value;
+            else if (d.kind == BatchCell::Value)
+                d.value = QVariant();
             d.kind = c.kind;
             d.size = c.size;
             d.text = nullptr;
-            if (c.kind == BatchCell::Value)
-                d.value = c.value;
-            else if (d.value.isValid())
-                d.value = QVariant();
             if (c.kind == BatchCell::Text) {
                 offsets.push_back(texts.size());
                 texts.append(c.text, size_t(c.size));
@@ -359,13 +360,13 @@ bool BatchMoveReadAhead::readRow(BatchRow& row)
     for (size_t i = 0; i < from.size(); ++i) {
         BatchCell& d = row[i];
         const BatchCell& c = from[i];
+        if (c.kind == BatchCell::Value)
+            d.value = c.value;
+        else if (d.kind == BatchCell::Value)
+            d.value = QVariant();
         d.kind = c.kind;
         d.text = c.text;
         d.size = c.size;
-        if (c.kind == BatchCell::Value)
-            d.value = c.value;
-        else if (d.value.isValid())
-            d.value = QVariant();
     }
     return true;
 }
