@@ -425,6 +425,8 @@ bool Connection::Connected() const
 
 QSqlDatabase Connection::database() const
 {
+    if (m_pending)
+        m_pending->waitForStatement();
     return QSqlDatabase::database(m_connectionName, false);
 }
 

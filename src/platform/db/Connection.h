@@ -48,14 +48,14 @@ class DatabaseError;
 // One column of a table as the database's catalog describes it.
 struct ColumnInfo {
     QString name;
-    QString typeName;        // the database's own type name ("varchar", "NUMERIC", ...)
+    QString typeName; // the database's own type name ("varchar", "NUMERIC", ...)
     FieldType dataType = FieldType::ftUnknown;
-    int length = 0;          // characters of a text type, bytes of a binary type; 0 = none
-    int precision = 0;       // digits of an exact numeric; 0 = not stated
+    int length = 0; // characters of a text type, bytes of a binary type; 0 = none
+    int precision = 0; // digits of an exact numeric; 0 = not stated
     std::optional<int> scale; // decimals of an exact numeric, when the catalog states them
     bool nullable = true;
     bool autoIncrement = false;
-    int position = 0;        // 1-based, in the table's order
+    int position = 0; // 1-based, in the table's order
 
     // The field definition a dataset reading this column uses (text length as size; for
     // ftBCD/ftFMTBcd the decimals as size and the digits as precision).
@@ -79,6 +79,9 @@ public:
     virtual void sendPending() = 0;
     // Forgets the held rows (their transaction is ending without them).
     virtual void dropPending() noexcept = 0;
+    // A writer whose statement runs on a thread of its own waits here for it to end: every
+    // use of the connection's driver comes through this first.
+    virtual void waitForStatement() noexcept { }
 };
 
 // An owner of statements prepared on a connection: told before the connection closes or
@@ -168,20 +171,19 @@ public:
     // needs quotes. Table names given to the field and key reads may be quoted or qualified;
     // an unquoted name that the catalog does not hold as written is looked up in the
     // database's folding case too (upper for Firebird, lower for PostgreSQL).
-    QStringList GetTableNames(const QString& catalog, const QString& schema,
-                              const QString& pattern, ObjectScopes scopes = osMy,
-                              TableKinds kinds = tkTable | tkView | tkSynonym,
-                              bool fullName = true);
-    QStringList GetFieldNames(const QString& catalog, const QString& schema,
-                              const QString& table, const QString& pattern = {});
+    QStringList GetTableNames(const QString& catalog, const QString& schema, const QString& pattern,
+        ObjectScopes scopes = osMy, TableKinds kinds = tkTable | tkView | tkSynonym,
+        bool fullName = true);
+    QStringList GetFieldNames(const QString& catalog, const QString& schema, const QString& table,
+        const QString& pattern = {});
     // The primary key's fields in key order; empty when the table has no primary key.
     QStringList GetKeyFieldNames(const QString& catalog, const QString& schema,
-                                 const QString& table, const QString& pattern = {});
+        const QString& table, const QString& pattern = {});
     // Sequences (generators); empty on drivers without them (SQLite, MariaDB before 10.3).
     QStringList GetGeneratorNames(const QString& catalog, const QString& schema,
-                                  const QString& pattern = {}, ObjectScopes scopes = osMy);
-    std::vector<ColumnInfo> fields(const QString& table, const QString& catalog = {},
-                                   const QString& schema = {});
+        const QString& pattern = {}, ObjectScopes scopes = osMy);
+    std::vector<ColumnInfo> fields(
+        const QString& table, const QString& catalog = {}, const QString& schema = {});
 
     // The unixODBC drivers installed on this machine, as the driver manager lists them.
     static QStringList odbcDriverNames();

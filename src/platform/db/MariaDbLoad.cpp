@@ -222,10 +222,14 @@ bool exec(const Connection& c, const char* sql, QString& error) noexcept
 
 LoadOutcome load(Connection& c, const QByteArray& sql, const LoadText& text, qint64 from, qint64 to)
 {
+    return load(handleOf(c), sql, text, from, to);
+}
+
+LoadOutcome load(MYSQL* m, const QByteArray& sql, const LoadText& text, qint64 from, qint64 to)
+{
     if (to < 0)
         to = text.lines();
     LoadOutcome out;
-    MYSQL* m = handleOf(c);
     if (!m) {
         out.kind = LoadOutcome::NoLocalFiles;
         out.message = QStringLiteral("The connection offers no MariaDB client handle");

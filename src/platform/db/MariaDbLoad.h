@@ -103,6 +103,10 @@ bool exec(const Connection& c, const char* sql, QString& error) noexcept;
 // (to < 0: up to the end).
 LoadOutcome load(
     Connection& c, const QByteArray& sql, const LoadText& text, qint64 from = 0, qint64 to = -1);
+// The same on the client handle (handleOf): it may run on a thread of its own while nothing
+// else uses the connection; null gives NoLocalFiles.
+LoadOutcome load(
+    st_mysql* m, const QByteArray& sql, const LoadText& text, qint64 from = 0, qint64 to = -1);
 
 } // namespace mariadb
 } // namespace plat

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <mysql.h>
 
@@ -248,6 +249,75 @@ TEST_F(MariaDbBulkTest, RowsTheLoadWarnsAboutAreRefusedByNumber)
         m_conn.Open();
     }
     QFile::remove(path);
+}
+
+// A block larger than one LOAD DATA sends its parts one after the other, each loaded while the
+// next one fills. A refused row in a part that was loaded while later rows came is found there:
+// skipped, every other row is stored; not skipped, nothing of the block stays. The connection
+// stays usable while a part is loading: a query or a table listing from the progress handler
+// waits for the load and sees its rows.
+TEST_F(MariaDbBulkTest, APartLoadedWhileTheNextFillsAnswersForItsRows)
+{
+    const int total = 20000;
+    const QString note = QString(900, u'n');
+    MemTable source;
+    source.FieldDefs().Add("ID", FieldType::ftInteger);
+    source.FieldDefs().Add("NOTE", FieldType::ftWideString, 1000);
+    source.CreateDataSet();
+    // Rows 1,500 and 12,000 repeat the key of the row before them.
+    for (int row = 1; row <= total; ++row)
+        source.AppendRecord({ row == 1500 || row == 12000 ? row - 1 : row, note });
+    for (bool skip : { true, false }) {
+        SCOPED_TRACE(skip ? "skip" : "stop");
+        create(QStringLiteral("bm_my_parts"),
+            QStringLiteral("id INT NOT NULL PRIMARY KEY, note TEXT"));
+        BatchMove bm;
+        auto reader = std::make_unique<BatchMoveDataSetReader>(source);
+        reader->TextCells = true;
+        bm.setReader(std::move(reader));
+        bm.setWriter(std::make_unique<BatchMoveSQLWriter>(m_conn, QStringLiteral("bm_my_parts")));
+        bm.CommitCount = 0;
+        std::vector<qint64> reported;
+        bm.OnError = [&](BatchMove&, qint64 row, const QString&) {
+            reported.push_back(row);
+            return skip;
+        };
+        bm.StatisticsInterval = 2500;
+        std::vector<qint64> seen;
+        bm.OnProgress = [&](BatchMove&, const BatchMoveCounts& counts) {
+            if (counts.read >= total)
+                return;
+            seen.push_back(m_conn.queryRows(QStringLiteral("SELECT COUNT(*) FROM bm_my_parts"))
+                               .value(0)
+                               .value(0)
+                               .toLongLong());
+            EXPECT_TRUE(m_conn.GetTableNames(QString(), QString(), QString())
+                            .contains(QStringLiteral("bm_my_parts"), Qt::CaseInsensitive));
+        };
+        if (skip) {
+            EXPECT_EQ(bm.Execute(), total);
+            EXPECT_EQ(reported, (std::vector<qint64> { 1500, 12000 }));
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(id), MIN(LENGTH(note)) FROM "
+                                          "bm_my_parts")),
+                QStringList { QStringLiteral("%1|%2|900")
+                                  .arg(total - 2)
+                                  .arg(qint64(total) * (total + 1) / 2 - 1500 - 12000) });
+        } else {
+            EXPECT_THROW(bm.Execute(), DatabaseError);
+            EXPECT_EQ(reported, (std::vector<qint64> { 1500 }));
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM bm_my_parts")),
+                QStringList { QStringLiteral("0") });
+        }
+        EXPECT_EQ(
+            static_cast<BatchMoveSQLWriter*>(bm.Writer())->pathName(), QLatin1String("load-data"));
+        // What the queries saw only grows, and rows were in before the block ended.
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        if (skip)
+            EXPECT_GT(seen.empty() ? 0 : seen.back(), 0);
+        EXPECT_FALSE(m_conn.InTransaction());
+        m_conn.Close();
+        m_conn.Open();
+    }
 }
 
 // Records a query holds go to the table in LOAD DATA, and a refused one (a value out of range,
