@@ -372,6 +372,68 @@ TEST_F(TextReader, AnalysedModeGuessesTypesFromEveryValue)
     EXPECT_TRUE(table->Fields(7)->IsNull());
 }
 
+// A large file opened to be read a block at a time looks at its values first, in parts read at
+// once: the columns' types and sizes, the record count and the log (each problem with its line)
+// are what one load of the whole file gives, also for a column that turns into text, or gets its
+// longest value, only near the end, and for quoted values holding line ends, which part
+// beginnings may fall inside.
+TEST_F(TextReader, ALargeFileReadInBlocksFindsWhatTheWholeLoadFinds)
+{
+    imp.DisableCSVOptimize = false;
+    for (const bool lineEnds : { false, true }) {
+        SCOPED_TRACE(lineEnds ? "quoted line ends everywhere" : "a few problems");
+        const int rows = 280000;
+        QByteArray csv = "ID;NAME;AMOUNT;DAY;NOTE\n";
+        for (int i = 1; i <= rows; ++i) {
+            csv += QByteArray::number(i) + ";customer name, with padding "
+                + QByteArray::number(i % 977) + ";"
+                + (i == rows - 10 ? QByteArray("n/a") : QByteArray::number(i % 1000) + ".25")
+                + ";2024-" + QByteArray::number(1 + i % 12).rightJustified(2, '0') + "-"
+                + QByteArray::number(1 + i % 28).rightJustified(2, '0') + ";";
+            if (lineEnds || i % 40000 == 0)
+                csv += "\"two\nlines " + QByteArray::number(i) + "\"";
+            else if (i % 50000 == 0)
+                csv += "x;extra";
+            else if (i == rows - 5)
+                csv += QByteArray(300, 'L');
+            else
+                csv += "note";
+            csv += '\n';
+            if (i % 70000 == 0)
+                csv += "a line without the separator\n\n";
+        }
+        ASSERT_GE(csv.size(), 16 << 20);
+        const QString path = writeFile(dir, csv, "large.csv");
+
+        auto loadAs = [&](bool blocks, plat::MemTable& t) {
+            project.memo.ClearR();
+            imp.DataSet = blocks ? &t : nullptr;
+            imp.TextBlockRows = blocks ? 5000 : 0;
+            imp.CaricaCSVTXT(path, &t);
+            const qint64 records
+                = blocks && imp.TextBlockRead() ? imp.TextBlockRead()->records() : t.RecordCount();
+            QStringList found { QStringLiteral("records %1").arg(records) };
+            for (int i = 0; i < t.FieldCount(); ++i)
+                found << QStringLiteral("%1 %2 %3")
+                             .arg(t.Fields(i)->FieldName())
+                             .arg(int(t.Fields(i)->DataType()))
+                             .arg(t.Fields(i)->Size());
+            return found + project.memo.FullList();
+        };
+        plat::MemTable whole;
+        plat::MemTable blocks;
+        const std::string expected = loadAs(false, whole).join(u'\n').toStdString();
+        EXPECT_EQ(loadAs(true, blocks).join(u'\n').toStdString(), expected);
+        // The late value made the amounts text.
+        EXPECT_NE(
+            expected.find(
+                QStringLiteral("AMOUNT %1 ").arg(int(plat::FieldType::ftWideString)).toStdString()),
+            std::string::npos);
+        imp.EndTextBlocks();
+        imp.DataSet = nullptr;
+    }
+}
+
 TEST_F(TextReader, AnalysedModeReadsTheSettingsDecimalSeparator)
 {
     plat::formatSettings() = plat::FormatSettings::italian();

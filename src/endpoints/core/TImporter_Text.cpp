@@ -35,9 +35,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -316,6 +320,29 @@ void observe(Column& c, const char* p, qsizetype n, const Settings& st)
     }
 }
 
+// What a later part of the file saw of a column, added to what the parts before it saw: the
+// same as one look at all its values in order.
+void mergeColumn(Column& into, const Column& later)
+{
+    into.maxChars = std::max(into.maxChars, later.maxChars);
+    into.nonNull += later.nonNull;
+    into.canInt = into.canInt && later.canInt;
+    into.canInt64 = into.canInt64 && later.canInt64;
+    into.canFloat = into.canFloat && later.canFloat
+        && !(into.decimal && later.decimal && into.decimal != later.decimal);
+    if (!into.decimal)
+        into.decimal = later.decimal;
+    into.canDate = into.canDate && later.canDate
+        && !(into.dateForm && later.dateForm && into.dateForm != later.dateForm);
+    if (!into.dateForm)
+        into.dateForm = later.dateForm;
+    into.canTime = into.canTime && later.canTime;
+    into.canDateTime = into.canDateTime && later.canDateTime
+        && !(into.dateTimeForm && later.dateTimeForm && into.dateTimeForm != later.dateTimeForm);
+    if (!into.dateTimeForm)
+        into.dateTimeForm = later.dateTimeForm;
+}
+
 plat::FieldType typeOf(const Column& c)
 {
     using plat::FieldType;
@@ -507,6 +534,12 @@ void logProblems(
                         QString::number(problems.firstLine(TextProblem::RepairCut)))));
 }
 
+// A first pass over a file of this size or more looks at it in parts, on threads of their own.
+constexpr qsizetype kPartsFrom = qsizetype(16) << 20;
+// The file's pages the scanner has passed are let go now and then, so that a large mapped file
+// does not stay in memory as it is read.
+constexpr qint64 kReleaseEvery = qint64(16) << 20;
+
 // One delimited load, in its steps: the line pass (skipped lines, the keep test, the repair,
 // the header, the values staged per column), then the table's structure, then its rows.
 // Read a block at a time, the first pass only looks at the values (types, sizes, the count),
@@ -572,8 +605,31 @@ public:
     void finishProgress() { m_pulse.finish(100); }
 
 private:
+    // One part of the file looked at by a thread of its own (the first pass only).
+    struct Part {
+        qsizetype begin = 0; // where its first record starts
+        qsizetype end = 0; // where the records it took end (the next part's begin, if sound)
+        plat::DelimitedTextScanner scan;
+        std::vector<Column> columns;
+        plat::TextProblems problems;
+        std::string value;
+        qint64 records = 0;
+        int kept = 0; // lines kept
+        qint64 lines = 0; // physical lines of its records
+        std::atomic<qsizetype> at { 0 }; // progress, from begin
+        Part(const QByteArray& sep, const QByteArray& quote)
+            : scan(sep, quote)
+        {
+        }
+    };
+
+    bool advanceLines(qint64 maxRecords);
+    bool observeInParts();
+    void observePart(Part& part, qsizetype limit) const;
     bool keep(const char* p, qsizetype n, int kept) const;
-    void stageRecord(const plat::DelimitedTextScanner& scan, qint64 line);
+    void stageRecord(const plat::DelimitedTextScanner& scan, qint64 line,
+        const plat::DelimitedTextScanner& original, std::vector<Column>& columns,
+        plat::TextProblems& problems, std::string& scratch) const;
     QStringList fieldNames() const;
 
     TImporter& m_imp;
@@ -642,11 +698,24 @@ void DelimitedLoad::beginLines()
 // Up to maxRecords records staged (0: no limit); true when it stopped at the limit.
 bool DelimitedLoad::advance(qint64 maxRecords)
 {
+    // The first pass over a large file, past its first records (the skipped lines, the
+    // header), looks at the rest in parts on threads of their own.
+    constexpr qint64 kHeadRecords = 1000;
+    if (maxRecords == 0 && m_observe && !m_stage && !m_imp.CorreggiFileCSV
+        && !m_imp.DisableCSVOptimize && m_src.size() >= kPartsFrom
+        && std::thread::hardware_concurrency() > 1) {
+        if (!advanceLines(kHeadRecords))
+            return false;
+        if (m_skip == 0 && m_records > 0 && observeInParts())
+            return false;
+    }
+    return advanceLines(maxRecords);
+}
+
+bool DelimitedLoad::advanceLines(qint64 maxRecords)
+{
     TImporter& imp = m_imp;
     const qint64 start = m_records;
-    // The file's pages the scanner has passed are let go now and then, so that a large
-    // mapped file does not stay in memory as it is read.
-    constexpr qint64 kReleaseEvery = qint64(16) << 20;
     while (!(maxRecords > 0 && m_records - start >= maxRecords) && m_scan.next()) {
         m_scan.reportProblems(m_problems);
         const qint64 recordLine = m_scan.line();
@@ -713,30 +782,147 @@ bool DelimitedLoad::advance(qint64 maxRecords)
                 m_headerValues << QString::fromUtf8(scan->value(c, m_value)).trimmed();
             continue;
         }
-        stageRecord(*scan, recordLine);
+        stageRecord(*scan, recordLine, m_scan, m_columns, m_problems, m_value);
+        ++m_records;
     }
     return maxRecords > 0 && m_records - start >= maxRecords;
 }
 
-// One record: a value per column; values past the last column are reported.
-void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 line)
+// The rest of the first pass in parts, one thread each, every part starting after a line end.
+// A part takes the records that start inside it; the records are sound when each part's last
+// one ends exactly where the next part begins (a part that began inside a quoted value would
+// not). What the parts saw is then added in order, as one pass would have seen it; false
+// (nothing taken) when the parts do not meet, and the pass goes on line by line.
+bool DelimitedLoad::observeInParts()
+{
+    const char* const data = m_src.data();
+    const qsizetype size = m_src.size();
+    const qsizetype from = m_scan.position();
+    const int threads = int(std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Part>> parts;
+    for (int k = 0; k < threads; ++k) {
+        qsizetype begin = from + (size - from) / threads * k;
+        if (k > 0) {
+            const void* nl = std::memchr(data + begin, '\n', size_t(size - begin));
+            if (!nl)
+                break;
+            begin = static_cast<const char*>(nl) - data + 1;
+        }
+        if (begin >= size || (!parts.empty() && begin <= parts.back()->begin))
+            continue;
+        auto part = std::make_unique<Part>(m_sep, m_quote);
+        part->begin = begin;
+        part->columns.resize(size_t(m_nColumns));
+        part->scan.setMaxCells(size_t(m_nColumns));
+        parts.push_back(std::move(part));
+    }
+    if (parts.size() < 2)
+        return false;
+    std::atomic<size_t> finished { 0 };
+    std::atomic<bool> failed { false };
+    std::vector<std::thread> running;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const qsizetype limit = k + 1 < parts.size() ? parts[k + 1]->begin : size;
+        running.emplace_back([this, part = parts[k].get(), limit, &finished, &failed] {
+            try {
+                observePart(*part, limit);
+            } catch (...) {
+                failed = true;
+            }
+            ++finished;
+        });
+    }
+    // The window stays alive while the parts are read.
+    while (finished.load() < parts.size()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        qsizetype at = from;
+        for (const auto& part : parts)
+            at += part->at.load(std::memory_order_relaxed);
+        m_pulse.show(int(at * 100 / std::max<qsizetype>(size, 1)));
+    }
+    for (std::thread& t : running)
+        t.join();
+    if (failed)
+        return false;
+    for (size_t k = 0; k + 1 < parts.size(); ++k)
+        if (parts[k]->end != parts[k + 1]->begin)
+            return false;
+    qint64 line = m_scan.line() + m_scan.lineCount();
+    for (const auto& part : parts) {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            mergeColumn(m_columns[i], part->columns[i]);
+        m_problems.append(part->problems, line - 1, part->begin);
+        m_records += part->records;
+        m_imp.NumRiga += part->kept;
+        line += part->lines;
+    }
+    m_src.releaseBefore(size);
+    m_scan.setText(data + size, 0);
+    return true;
+}
+
+// The records of one part: those that start before limit, looked at as the line pass looks at
+// the records after the header.
+void DelimitedLoad::observePart(Part& part, qsizetype limit) const
+{
+    const char* const data = m_src.data();
+    plat::DelimitedTextScanner& scan = part.scan;
+    scan.setText(data + part.begin, m_src.size() - part.begin);
+    const qsizetype length = limit - part.begin;
+    part.end = m_src.size();
+    qsizetype released = 0;
+    while (scan.next()) {
+        if (scan.offset() >= length) {
+            part.end = part.begin + scan.offset();
+            break;
+        }
+        scan.reportProblems(part.problems);
+        part.lines += scan.lineCount();
+        // Several parts are read at once: each lets its pages go in smaller steps.
+        if (scan.offset() - released > kReleaseEvery / 4) {
+            m_src.releaseBetween(part.begin + released, part.begin + scan.offset());
+            released = scan.offset();
+            part.at.store(released, std::memory_order_relaxed);
+        }
+        const char* const text = scan.recordData();
+        const qsizetype textLen = scan.recordSize();
+        if (!containsBytes(text, textLen, m_sepText)) {
+            if (!blankLine(text, textLen))
+                part.problems.add(
+                    plat::TextProblem::NoSeparator, scan.line(), scan.offset(), -1, text, textLen);
+            continue;
+        }
+        if (!keep(text, textLen, 1))
+            continue;
+        ++part.kept;
+        stageRecord(scan, scan.line(), scan, part.columns, part.problems, part.value);
+        ++part.records;
+    }
+    part.at.store(std::min(length, scan.position()), std::memory_order_relaxed);
+}
+
+// One record: a value per column; values past the last column are reported (with the record
+// as read: original).
+void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 line,
+    const plat::DelimitedTextScanner& original, std::vector<Column>& columns,
+    plat::TextProblems& problems, std::string& scratch) const
 {
     const std::vector<plat::DelimitedCell>& cells = scan.cells();
     bool extra = scan.extraValues();
     for (size_t i = size_t(m_nColumns); i < cells.size() && !extra; ++i)
         extra = cells[i].size > 0 || cells[i].tailSize > 0;
     if (extra)
-        m_problems.add(plat::TextProblem::ExtraFields, line, m_scan.offset(), m_nColumns,
-            m_scan.recordData(), m_scan.recordSize());
+        problems.add(plat::TextProblem::ExtraFields, line, original.offset(), m_nColumns,
+            original.recordData(), original.recordSize());
     const bool analyse = m_observe && !m_imp.DisableCSVOptimize;
     const size_t present = cells.size();
     for (int i = 0; i < m_nColumns; ++i) {
-        Column& col = m_columns[size_t(i)];
+        Column& col = columns[size_t(i)];
         const char* v = nullptr;
         qsizetype n = 0;
         if (size_t(i) < present) {
             const plat::DelimitedCell& c = cells[size_t(i)];
-            const QByteArrayView value = scan.value(c, m_value);
+            const QByteArrayView value = scan.value(c, scratch);
             v = value.data();
             n = value.size();
             if (!c.quoted) {
@@ -763,7 +949,6 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
         if (analyse)
             observe(col, v, n, m_settings);
     }
-    ++m_records;
 }
 
 // The names of the columns; two of one name would make the table fail, so the later one is

@@ -27,6 +27,12 @@ public:
     {
         if ((++m_calls & 255) != 0)
             return;
+        show(position);
+    }
+
+    // The position shown, and the window's events taken, at most every 100 ms.
+    void show(int position)
+    {
         if (m_clock.elapsed() < 100)
             return;
         m_clock.restart();

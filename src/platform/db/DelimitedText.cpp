@@ -40,6 +40,23 @@ void TextProblems::add(TextProblem::Kind kind, qint64 line, qint64 offset, int c
     m_kept.push_back(std::move(p));
 }
 
+void TextProblems::append(const TextProblems& later, qint64 lineShift, qint64 offsetShift)
+{
+    std::array<qint64, TextProblem::KindCount> kept = m_counts;
+    for (const TextProblem& p : later.m_kept) {
+        if (kept[p.kind]++ >= kKeptPerKind)
+            continue;
+        m_kept.push_back(p);
+        m_kept.back().line += lineShift;
+        m_kept.back().offset += offsetShift;
+    }
+    for (int k = 0; k < TextProblem::KindCount; ++k) {
+        if (m_counts[k] == 0 && later.m_counts[k] > 0)
+            m_first[k] = later.m_first[k] + lineShift;
+        m_counts[k] += later.m_counts[k];
+    }
+}
+
 qint64 TextProblems::total() const
 {
     qint64 n = 0;
@@ -290,16 +307,30 @@ void TextFileBytes::releaseBefore(qsizetype offset)
         releaseMapped(m_data + std::min(offset, m_size));
 }
 
+void TextFileBytes::releaseBetween(qsizetype from, qsizetype to)
+{
+    if (m_data && from < to)
+        releaseMapped(m_data + std::max<qsizetype>(from, 0), m_data + std::min(to, m_size));
+}
+
 void TextFileBytes::releaseMapped(const char* upTo)
+{
+    releaseMapped(reinterpret_cast<const char*>(m_map), upTo);
+}
+
+void TextFileBytes::releaseMapped(const char* from, const char* upTo)
 {
 #ifdef Q_OS_UNIX
     if (!m_map)
         return;
+    const auto* base = reinterpret_cast<const char*>(m_map);
     const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
-    const qsizetype length = (upTo - reinterpret_cast<const char*>(m_map)) / page * page;
-    if (length > 0)
-        madvise(const_cast<uchar*>(m_map), size_t(length), MADV_DONTNEED);
+    const qsizetype first = ((from - base) + page - 1) / page * page;
+    const qsizetype last = (upTo - base) / page * page;
+    if (last > first)
+        madvise(const_cast<uchar*>(m_map) + first, size_t(last - first), MADV_DONTNEED);
 #else
+    Q_UNUSED(from);
     Q_UNUSED(upTo);
 #endif
 }

@@ -66,6 +66,9 @@ public:
     qint64 total() const;
     // In the order they were met.
     const std::vector<TextProblem>& kept() const { return m_kept; }
+    // The problems of a later part of the text, as if met after these: its lines and offsets
+    // moved by the lines and bytes before it.
+    void append(const TextProblems& later, qint64 lineShift, qint64 offsetShift);
     // The first line of a kind, 0 when there is none.
     qint64 firstLine(TextProblem::Kind kind) const { return m_first[kind]; }
     void clear();
@@ -91,6 +94,8 @@ public:
     // Lets the memory go of the text before offset (pages of the mapped file, read again from
     // the file should they be looked at once more); nothing when the text is a converted copy.
     void releaseBefore(qsizetype offset);
+    // The same for the text in [from, to) (the whole pages inside it); safe from any thread.
+    void releaseBetween(qsizetype from, qsizetype to);
     const char* data() const { return m_data; }
     qsizetype size() const { return m_size; }
     TextEncoding encoding() const { return m_encoding; }
@@ -106,6 +111,7 @@ public:
 
 private:
     void releaseMapped(const char* upTo);
+    void releaseMapped(const char* from, const char* upTo);
 
     QFile m_file;
     QByteArray m_owned;
