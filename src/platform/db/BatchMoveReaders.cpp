@@ -203,6 +203,17 @@ namespace {
 constexpr size_t kAheadRows = 1024; // rows per batch
 constexpr size_t kAheadBatches = 3; // batches in flight
 
+// d takes c's kind, size and value (only a value cell holds one); its text is the caller's.
+void takeCell(BatchCell& d, const BatchCell& c)
+{
+    if (c.kind == BatchCell::Value)
+        d.value = c.value;
+    else if (d.kind == BatchCell::Value)
+        d.value = QVariant();
+    d.kind = c.kind;
+    d.size = c.size;
+}
+
 } // namespace
 
 // Rows with their texts copied into one buffer (the inner reader's texts last only until its
@@ -222,13 +233,7 @@ struct BatchMoveReadAhead::Batch {
         for (size_t i = 0; i < row.size(); ++i) {
             const BatchCell& c = row[i];
             BatchCell& d = to[i];
-            // Only a value cell holds a value.
-            if (c.kind == BatchCell::Value)
-                d.value = c.value;
-            else if (d.kind == BatchCell::Value)
-                d.value = QVariant();
-            d.kind = c.kind;
-            d.size = c.size;
+            takeCell(d, c);
             d.text = nullptr;
             if (c.kind == BatchCell::Text) {
                 offsets.push_back(texts.size());
@@ -360,13 +365,8 @@ bool BatchMoveReadAhead::readRow(BatchRow& row)
     for (size_t i = 0; i < from.size(); ++i) {
         BatchCell& d = row[i];
         const BatchCell& c = from[i];
-        if (c.kind == BatchCell::Value)
-            d.value = c.value;
-        else if (d.kind == BatchCell::Value)
-            d.value = QVariant();
-        d.kind = c.kind;
+        takeCell(d, c);
         d.text = c.text;
-        d.size = c.size;
     }
     return true;
 }

@@ -532,12 +532,18 @@ QByteArray aheadCsv(int rows)
     return csv;
 }
 
-QStringList movedRows(const QString& file, bool ahead, qint64* read = nullptr)
+// The table the rows of aheadCsv go into: three texts.
+void aheadTable(MemTable& dst)
 {
-    MemTable dst;
     for (const char* f : { "N", "T", "U" })
         dst.FieldDefs().Add(f, FieldType::ftWideString, 40);
     dst.CreateDataSet();
+}
+
+QStringList movedRows(const QString& file, bool ahead, qint64* read = nullptr)
+{
+    MemTable dst;
+    aheadTable(dst);
     BatchMove bm;
     auto text = std::make_unique<BatchMoveTextReader>(file);
     text->Separator = ';';
@@ -600,9 +606,7 @@ TEST(BatchMoveReadAhead, AFailureArrivesAfterTheRowsReadBeforeIt)
     const QString path = dir.filePath("rows.csv");
     writeFile(path, aheadCsv(5000));
     MemTable dst;
-    for (const char* f : { "N", "T", "U" })
-        dst.FieldDefs().Add(f, FieldType::ftWideString, 40);
-    dst.CreateDataSet();
+    aheadTable(dst);
     BatchMove bm;
     bm.setReader(std::make_unique<BatchMoveReadAhead>(std::make_unique<FailingReader>(path, 2501)));
     bm.setWriter(std::make_unique<BatchMoveDataSetWriter>(dst));
@@ -619,9 +623,7 @@ TEST(BatchMoveReadAhead, AStoppedMoveEndsWhileTheReaderIsAhead)
     const QString path = dir.filePath("rows.csv");
     writeFile(path, aheadCsv(20000));
     MemTable dst;
-    for (const char* f : { "N", "T", "U" })
-        dst.FieldDefs().Add(f, FieldType::ftWideString, 40);
-    dst.CreateDataSet();
+    aheadTable(dst);
     BatchMove bm;
     auto text = std::make_unique<BatchMoveTextReader>(path);
     text->Separator = ';';
