@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
@@ -97,24 +99,28 @@ TextFileBytes::~TextFileBytes() = default;
 namespace {
 
 constexpr qsizetype kCheckChunk = qsizetype(8) << 20;
+// A text of this size or more is checked in parts, on threads of their own.
+constexpr qsizetype kCheckInPartsFrom = qsizetype(16) << 20;
+constexpr qsizetype kPartChunk = qsizetype(1) << 20;
+
+using Release = std::function<void(const char* from, const char* upTo)>;
 
 // The first NUL byte, looked for a chunk at a time.
-const char* firstNul(
-    const char* data, qsizetype size, const std::function<void(const char*)>& release)
+const char* firstNul(const char* data, qsizetype size, const Release& release)
 {
     for (qsizetype at = 0; at < size; at += kCheckChunk) {
         const qsizetype n = std::min(kCheckChunk, size - at);
         if (const void* p = std::memchr(data + at, 0, size_t(n)))
             return static_cast<const char*>(p);
         if (release)
-            release(data + at + n);
+            release(data + at, data + at + n);
     }
     return nullptr;
 }
 
 // Valid UTF-8 throughout, checked a chunk at a time; a chunk ends before a byte that starts a
 // character, so no character is split.
-bool validUtf8(const char* data, qsizetype size, const std::function<void(const char*)>& release)
+bool validUtf8(const char* data, qsizetype size, const Release& release)
 {
     qsizetype at = 0;
     while (at < size) {
@@ -126,22 +132,70 @@ bool validUtf8(const char* data, qsizetype size, const std::function<void(const 
         if (!isValidUtf8(data + at, end - at))
             return false;
         if (release)
-            release(data + end);
+            release(data + at, data + end);
         at = end;
     }
     return true;
 }
 
+// Where a part of the text may end: before the byte at or below at that starts a character.
+qsizetype characterStart(const char* data, qsizetype size, qsizetype at)
+{
+    const qsizetype from = at;
+    while (at < size && at > 0 && from - at < 4
+        && (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80)
+        --at;
+    return from - at < 4 ? at : from;
+}
+
+struct TextCheck {
+    bool nul = false; // a NUL byte somewhere
+    bool utf8 = true; // valid UTF-8 throughout
+};
+
+// The NUL and UTF-8 checks of a large text at once, in parts on threads of their own, each
+// part a chunk at a time; a part that finds a NUL byte or invalid UTF-8 stops.
+TextCheck checkInParts(const char* data, qsizetype size, const Release& release)
+{
+    const int parts = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<qsizetype> bounds { 0 };
+    for (int k = 1; k < parts; ++k)
+        bounds.push_back(std::max(bounds.back(), characterStart(data, size, size / parts * k)));
+    bounds.push_back(size);
+    std::atomic<bool> nul { false };
+    std::atomic<bool> invalid { false };
+    std::vector<std::thread> running;
+    for (size_t k = 0; k + 1 < bounds.size(); ++k)
+        running.emplace_back([&, from = bounds[k], to = bounds[k + 1]] {
+            for (qsizetype at = from; at < to && !nul && !invalid;) {
+                // Small chunks: several parts hold theirs in memory at once.
+                const qsizetype end = at + kPartChunk >= to
+                    ? to
+                    : std::max(at + 1, characterStart(data, size, at + kPartChunk));
+                if (std::memchr(data + at, 0, size_t(end - at)))
+                    nul = true;
+                else if (!isValidUtf8(data + at, end - at))
+                    invalid = true;
+                else if (release)
+                    release(data + at, data + end);
+                at = end;
+            }
+        });
+    for (std::thread& t : running)
+        t.join();
+    return { nul.load(), !invalid.load() };
+}
+
 } // namespace
 
 QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCodec legacy,
-    QByteArray& owned, TextProblems* problems, TextEncoding* encoding,
-    const std::function<void(const char* upTo)>& release)
+    QByteArray& owned, TextProblems* problems, TextEncoding* encoding, const Release& release)
 {
     TextEncoding enc = TextEncoding::Utf8;
     QByteArray converted;
     bool isConverted = false;
     bool noNul = false; // the text was looked through and holds no NUL byte
+    bool knownUtf8 = false; // ... and is valid UTF-8 throughout
     if (startsWith(data, size, "\xEF\xBB\xBF", 3)) {
         data += 3;
         size -= 3;
@@ -150,9 +204,14 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
         converted = decodeText(QByteArray::fromRawData(data, size), legacy, &enc).toUtf8();
         isConverted = true;
     } else {
+        if (size >= kCheckInPartsFrom && std::thread::hardware_concurrency() > 1) {
+            const TextCheck check = checkInParts(data, size, release);
+            noNul = !check.nul;
+            knownUtf8 = noNul && check.utf8;
+        }
         // A file mostly made of NUL bytes on one side is UTF-16 written without its mark.
         qsizetype nulEven = 0, nulOdd = 0;
-        for (const char* p = firstNul(data, size, release); p;) {
+        for (const char* p = noNul ? nullptr : firstNul(data, size, release); p;) {
             ((p - data) & 1 ? nulOdd : nulEven)++;
             ++p;
             p = p < data + size
@@ -160,7 +219,7 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
                 : nullptr;
         }
         const qsizetype nuls = nulEven + nulOdd;
-        noNul = nuls == 0;
+        noNul = noNul || nuls == 0;
         if (nuls > 0 && nuls * 3 >= size && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
             const bool le = nulOdd > nulEven;
             QStringDecoder dec(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
@@ -216,7 +275,7 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
 
     // Lines that are not UTF-8 are read in the legacy code page, each one on its own, so
     // that a file mixing the two loses neither.
-    if (!validUtf8(data, size, isConverted ? std::function<void(const char*)>() : release)) {
+    if (!knownUtf8 && !validUtf8(data, size, isConverted ? Release() : release)) {
         QByteArray mixed;
         mixed.reserve(size + size / 8);
         const char* p = data;
@@ -275,7 +334,7 @@ void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProble
     QByteArray owned;
     // The checks read the whole file: the mapped pages they passed are let go as they go.
     const QByteArrayView text = decode(data, n, legacy, owned, problems, &m_encoding,
-        [this](const char* upTo) { releaseMapped(upTo); });
+        [this](const char* from, const char* upTo) { releaseMapped(from, upTo); });
     if (!owned.isNull() && text.data() == owned.constData()) {
         m_owned = std::move(owned);
         m_data = m_owned.constData();
@@ -304,18 +363,13 @@ void TextFileBytes::close()
 void TextFileBytes::releaseBefore(qsizetype offset)
 {
     if (m_data && offset > 0)
-        releaseMapped(m_data + std::min(offset, m_size));
+        releaseMapped(reinterpret_cast<const char*>(m_map), m_data + std::min(offset, m_size));
 }
 
 void TextFileBytes::releaseBetween(qsizetype from, qsizetype to)
 {
     if (m_data && from < to)
         releaseMapped(m_data + std::max<qsizetype>(from, 0), m_data + std::min(to, m_size));
-}
-
-void TextFileBytes::releaseMapped(const char* upTo)
-{
-    releaseMapped(reinterpret_cast<const char*>(m_map), upTo);
 }
 
 void TextFileBytes::releaseMapped(const char* from, const char* upTo)

@@ -103,14 +103,14 @@ public:
     // The bytes as UTF-8 (exposed for the fuzz target and the tests, which have no file).
     // owned receives the converted text when a conversion was needed; the result points into
     // owned or into data.
-    // release, when given, is told how far the text has been looked at while the checks that
-    // read all of it (NUL bytes, UTF-8) go through it, so that the caller can let it go.
+    // release, when given, is told which parts of the text have been looked at while the
+    // checks that read all of it (NUL bytes, UTF-8) go through it, so that the caller can let
+    // them go; a large text is checked in parts on several threads, which call it at once.
     static QByteArrayView decode(const char* data, qsizetype size, LegacyCodec legacy,
         QByteArray& owned, TextProblems* problems, TextEncoding* encoding = nullptr,
-        const std::function<void(const char* upTo)>& release = {});
+        const std::function<void(const char* from, const char* upTo)>& release = {});
 
 private:
-    void releaseMapped(const char* upTo);
     void releaseMapped(const char* from, const char* upTo);
 
     QFile m_file;

@@ -244,6 +244,52 @@ TEST(TextFileBytes, DecodingRepairsAreProblemsWithTheirLines)
     EXPECT_EQ(problems.firstLine(TextProblem::LegacyLine), 3);
 }
 
+// A large text is checked in parts at once, which must not split a character: UTF-8 throughout
+// stays as it is, and a NUL byte or a line in the legacy code page deep inside is repaired and
+// named by its line as in a small text.
+TEST(TextFileBytes, ALargeTextIsCheckedInPartsAsAWhole)
+{
+    QByteArray line = "citt\xC3\xA0;\xE2\x82\xAC;\xF0\x9F\x98\x80;";
+    QByteArray clean;
+    int lines = 0;
+    while (clean.size() < (17 << 20)) {
+        clean += line + QByteArray::number(lines) + '\n';
+        ++lines;
+    }
+    struct Case {
+        const char* label;
+        int badLine; // 1-based; 0: none
+        QByteArray bad; // what replaces the line
+        TextProblem::Kind kind;
+        QByteArray repaired; // what it becomes
+    };
+    const Case cases[] = {
+        { "clean", 0, {}, TextProblem::NulRemoved, {} },
+        { "a NUL byte", lines * 3 / 4, QByteArray("a;\0b\n", 5), TextProblem::NulRemoved, "a;b\n" },
+        { "a legacy line", lines - 7, "\xE4;1\n", TextProblem::LegacyLine, "\xC3\xA4;1\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray text = clean;
+        QByteArray expected = clean;
+        if (c.badLine) {
+            qsizetype at = 0;
+            for (int l = 1; l < c.badLine; ++l)
+                at = text.indexOf('\n', at) + 1;
+            const qsizetype n = text.indexOf('\n', at) + 1 - at;
+            text.replace(at, n, c.bad);
+            expected.replace(at, n, c.repaired);
+        }
+        QByteArray owned;
+        TextProblems problems;
+        const QByteArrayView got = TextFileBytes::decode(
+            text.constData(), text.size(), LegacyCodec::Windows1252, owned, &problems);
+        EXPECT_TRUE(got == QByteArrayView(expected));
+        EXPECT_EQ(problems.total(), c.badLine ? 1 : 0);
+        EXPECT_EQ(problems.firstLine(c.kind), c.badLine);
+    }
+}
+
 } // namespace
 
 } // namespace delimitedtexttest
