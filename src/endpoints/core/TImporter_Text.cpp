@@ -39,6 +39,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -1121,11 +1122,16 @@ public:
     {
         if (!m_more)
             return false;
-        m_more = m_load.advance(m_blockRows);
+        m_more = m_ahead.valid() ? m_ahead.get() : m_load.advance(m_blockRows);
         const qint64 rows = m_load.records();
         if (rows == 0)
             return false;
         show(rows);
+        // The next block's lines are read while this one's records are: the table is not
+        // touched until the next call.
+        if (m_more)
+            m_ahead
+                = std::async(std::launch::async, [this] { return m_load.advance(m_blockRows); });
         return true;
     }
 
@@ -1133,6 +1139,7 @@ public:
     {
         if (record > m_before - m_inTable && record <= m_before)
             return true;
+        settle();
         m_load.beginLines();
         m_before = 0;
         m_inTable = 0;
@@ -1154,7 +1161,22 @@ public:
 
     qint64 records() const override { return m_total; }
 
+    ~DelimitedBlocks() override { settle(); }
+
 private:
+    // The block read ahead, if any, has ended; what it staged is forgotten.
+    void settle() noexcept
+    {
+        if (!m_ahead.valid())
+            return;
+        try {
+            m_ahead.get();
+        } catch (...) {
+            // Read again, with the error, by whoever reads on.
+        }
+        m_load.dropStaged();
+    }
+
     // The staged rows become the table's records in place of the block before.
     void show(qint64 rows)
     {
@@ -1179,6 +1201,7 @@ private:
     qint64 m_inTable = 0;
     bool m_more = true;
     bool m_cutLogged = false;
+    std::future<bool> m_ahead; // the next block's lines, being read
 };
 
 } // namespace

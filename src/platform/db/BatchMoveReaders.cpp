@@ -201,7 +201,7 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
 namespace {
 
 constexpr size_t kAheadRows = 1024; // rows per batch
-constexpr size_t kAheadBatches = 3; // batches in flight
+constexpr size_t kAheadBatches = 8; // batches in flight
 
 // d takes c's kind, size and value (only a value cell holds one); its text is the caller's.
 void takeCell(BatchCell& d, const BatchCell& c)
