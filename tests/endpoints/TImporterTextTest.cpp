@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace timportertexttest {
 
 using testsupport::rowsOf;
@@ -372,12 +374,12 @@ TEST_F(TextReader, AnalysedModeGuessesTypesFromEveryValue)
     EXPECT_TRUE(table->Fields(7)->IsNull());
 }
 
-// A large file opened to be read a block at a time looks at its values first, in parts read at
-// once: the columns' types and sizes, the record count and the log (each problem with its line)
-// are what one load of the whole file gives, also for a column that turns into text, or gets its
-// longest value, only near the end, and for quoted values holding line ends, which part
-// beginnings may fall inside.
-TEST_F(TextReader, ALargeFileReadInBlocksFindsWhatTheWholeLoadFinds)
+// A large file's first pass reads it in parts at once, whether the file is then read a block at
+// a time or loaded whole: the columns' types and sizes, the record count, the log (each problem
+// with its line) and the rows are what one pass gives, also for a column that turns into text,
+// or gets its longest value, only near the end, and for quoted values holding line ends, which
+// part beginnings may fall inside.
+TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
 {
     imp.DisableCSVOptimize = false;
     for (const bool lineEnds : { false, true }) {
@@ -405,11 +407,14 @@ TEST_F(TextReader, ALargeFileReadInBlocksFindsWhatTheWholeLoadFinds)
         ASSERT_GE(csv.size(), 16 << 20);
         const QString path = writeFile(dir, csv, "large.csv");
 
-        auto loadAs = [&](bool blocks, plat::MemTable& t) {
+        auto loadAs = [&](bool blocks, bool parts, plat::MemTable& t) {
             project.memo.ClearR();
             imp.DataSet = blocks ? &t : nullptr;
             imp.TextBlockRows = blocks ? 5000 : 0;
+            TImporter::TextPartsFrom
+                = parts ? qint64(16) << 20 : std::numeric_limits<qint64>::max();
             imp.CaricaCSVTXT(path, &t);
+            TImporter::TextPartsFrom = qint64(16) << 20;
             const qint64 records
                 = blocks && imp.TextBlockRead() ? imp.TextBlockRead()->records() : t.RecordCount();
             QStringList found { QStringLiteral("records %1").arg(records) };
@@ -418,12 +423,15 @@ TEST_F(TextReader, ALargeFileReadInBlocksFindsWhatTheWholeLoadFinds)
                              .arg(t.Fields(i)->FieldName())
                              .arg(int(t.Fields(i)->DataType()))
                              .arg(t.Fields(i)->Size());
-            return found + project.memo.FullList();
+            return (found + project.memo.FullList()).join(u'\n').toStdString();
         };
+        plat::MemTable onePass;
+        const std::string expected = loadAs(false, false, onePass);
         plat::MemTable whole;
+        EXPECT_EQ(loadAs(false, true, whole), expected);
+        EXPECT_EQ(rowsOf(whole), rowsOf(onePass));
         plat::MemTable blocks;
-        const std::string expected = loadAs(false, whole).join(u'\n').toStdString();
-        EXPECT_EQ(loadAs(true, blocks).join(u'\n').toStdString(), expected);
+        EXPECT_EQ(loadAs(true, true, blocks), expected);
         // The late value made the amounts text.
         EXPECT_NE(
             expected.find(

@@ -254,6 +254,9 @@ public:
     // time (the batch path of a phase that reads its origin once, in order); 0 loads it
     // whole. The load takes the setting and sets it back to 0.
     int TextBlockRows = 0;
+    // A delimited file of this many bytes or more has its first pass read in parts, on threads
+    // of their own (the tests set it high to compare with one pass).
+    static inline qint64 TextPartsFrom = qint64(16) << 20;
     // The block read of the last delimited load, while its table holds one block of the file;
     // null when the table holds the whole file.
     TextBlocks* TextBlockRead() const { return m_textBlocks.get(); }

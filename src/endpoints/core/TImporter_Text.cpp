@@ -535,8 +535,6 @@ void logProblems(
                         QString::number(problems.firstLine(TextProblem::RepairCut)))));
 }
 
-// A first pass over a file of this size or more looks at it in parts, on threads of their own.
-constexpr qsizetype kPartsFrom = qsizetype(16) << 20;
 // The file's pages the scanner has passed are let go now and then, so that a large mapped file
 // does not stay in memory as it is read.
 constexpr qint64 kReleaseEvery = qint64(16) << 20;
@@ -606,7 +604,7 @@ public:
     void finishProgress() { m_pulse.finish(100); }
 
 private:
-    // One part of the file looked at by a thread of its own (the first pass only).
+    // One part of the file read by a thread of its own (the first pass only).
     struct Part {
         qsizetype begin = 0; // where its first record starts
         qsizetype end = 0; // where the records it took end (the next part's begin, if sound)
@@ -625,8 +623,8 @@ private:
     };
 
     bool advanceLines(qint64 maxRecords);
-    bool observeInParts();
-    void observePart(Part& part, qsizetype limit) const;
+    bool readInParts();
+    void readPart(Part& part, qsizetype limit) const;
     bool keep(const char* p, qsizetype n, int kept) const;
     void stageRecord(const plat::DelimitedTextScanner& scan, qint64 line,
         const plat::DelimitedTextScanner& original, std::vector<Column>& columns,
@@ -700,14 +698,13 @@ void DelimitedLoad::beginLines()
 bool DelimitedLoad::advance(qint64 maxRecords)
 {
     // The first pass over a large file, past its first records (the skipped lines, the
-    // header), looks at the rest in parts on threads of their own.
+    // header), reads the rest in parts on threads of their own.
     constexpr qint64 kHeadRecords = 1000;
-    if (maxRecords == 0 && m_observe && !m_stage && !m_imp.CorreggiFileCSV
-        && !m_imp.DisableCSVOptimize && m_src.size() >= kPartsFrom
-        && std::thread::hardware_concurrency() > 1) {
+    if (maxRecords == 0 && m_observe && !m_imp.CorreggiFileCSV && !m_imp.DisableCSVOptimize
+        && m_src.size() >= TImporter::TextPartsFrom && std::thread::hardware_concurrency() > 1) {
         if (!advanceLines(kHeadRecords))
             return false;
-        if (m_skip == 0 && m_records > 0 && observeInParts())
+        if (m_skip == 0 && m_records > 0 && readInParts())
             return false;
     }
     return advanceLines(maxRecords);
@@ -792,9 +789,10 @@ bool DelimitedLoad::advanceLines(qint64 maxRecords)
 // The rest of the first pass in parts, one thread each, every part starting after a line end.
 // A part takes the records that start inside it; the records are sound when each part's last
 // one ends exactly where the next part begins (a part that began inside a quoted value would
-// not). What the parts saw is then added in order, as one pass would have seen it; false
-// (nothing taken) when the parts do not meet, and the pass goes on line by line.
-bool DelimitedLoad::observeInParts()
+// not). What the parts saw and staged is then added in order, as one pass would have seen and
+// staged it; false (nothing taken) when the parts do not meet, and the pass goes on line by
+// line.
+bool DelimitedLoad::readInParts()
 {
     const char* const data = m_src.data();
     const qsizetype size = m_src.size();
@@ -826,7 +824,7 @@ bool DelimitedLoad::observeInParts()
         const qsizetype limit = k + 1 < parts.size() ? parts[k + 1]->begin : size;
         running.emplace_back([this, part = parts[k].get(), limit, &finished, &failed] {
             try {
-                observePart(*part, limit);
+                readPart(*part, limit);
             } catch (...) {
                 failed = true;
             }
@@ -848,10 +846,36 @@ bool DelimitedLoad::observeInParts()
     for (size_t k = 0; k + 1 < parts.size(); ++k)
         if (parts[k]->end != parts[k + 1]->begin)
             return false;
+    if (m_stage)
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            size_t bytes = m_columns[i].bytes.size();
+            size_t ends = m_columns[i].ends.size();
+            for (const auto& part : parts) {
+                bytes += part->columns[i].bytes.size();
+                ends += part->columns[i].ends.size();
+            }
+            if (bytes >= Column::kNull)
+                throw plat::FileError(m_fileName,
+                    QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
+            m_columns[i].bytes.reserve(bytes);
+            m_columns[i].ends.reserve(ends);
+        }
     qint64 line = m_scan.line() + m_scan.lineCount();
     for (const auto& part : parts) {
-        for (size_t i = 0; i < m_columns.size(); ++i)
-            mergeColumn(m_columns[i], part->columns[i]);
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Column& to = m_columns[i];
+            Column& from = part->columns[i];
+            mergeColumn(to, from);
+            if (!m_stage)
+                continue;
+            // The part's staged values after those before it; its memory goes at once.
+            const quint32 base = quint32(to.bytes.size());
+            appendTo(to.bytes, from.bytes.data(), from.bytes.size());
+            for (const quint32 end : from.ends)
+                to.ends.push_back(((end & ~Column::kNull) + base) | (end & Column::kNull));
+            from.bytes.clear();
+            from.ends.clear();
+        }
         m_problems.append(part->problems, line - 1, part->begin);
         m_records += part->records;
         m_imp.NumRiga += part->kept;
@@ -862,9 +886,9 @@ bool DelimitedLoad::observeInParts()
     return true;
 }
 
-// The records of one part: those that start before limit, looked at as the line pass looks at
-// the records after the header.
-void DelimitedLoad::observePart(Part& part, qsizetype limit) const
+// The records of one part: those that start before limit, looked at and staged as the line
+// pass does with the records after the header.
+void DelimitedLoad::readPart(Part& part, qsizetype limit) const
 {
     const char* const data = m_src.data();
     plat::DelimitedTextScanner& scan = part.scan;
