@@ -191,14 +191,19 @@ std::vector<ConvCase> cases()
 
 class CheckTypeCampiMatrix : public EngineTest, public ::testing::WithParamInterface<ConvCase> { };
 
+// The case's origin column (texts 50 wide).
+Column sourceColumn(const ConvCase& c)
+{
+    return { "S", c.src,
+        c.src == FieldType::ftString || c.src == FieldType::ftWideString ? 50 : 0 };
+}
+
 } // namespace
 
 TEST_P(CheckTypeCampiMatrix, FieldForm)
 {
     const ConvCase& c = GetParam();
-    auto t = table(
-        { { "S", c.src, c.src == FieldType::ftString || c.src == FieldType::ftWideString ? 50 : 0 },
-            { "T", c.dst, c.dstSize } });
+    auto t = table({ sourceColumn(c), { "T", c.dst, c.dstSize } });
     plat::Field& s = *t->FieldByName("S");
     plat::Field& d = *t->FieldByName("T");
     if (!c.srcValue.isNull())
@@ -218,9 +223,7 @@ TEST_P(CheckTypeCampiMatrix, FieldForm)
 TEST_P(CheckTypeCampiMatrix, VariantFormGivesWhatTheFieldFormAssigns)
 {
     const ConvCase& c = GetParam();
-    auto t = table(
-        { { "S", c.src, c.src == FieldType::ftString || c.src == FieldType::ftWideString ? 50 : 0 },
-            { "T", c.dst, c.dstSize }, { "V", c.dst, c.dstSize } });
+    auto t = table({ sourceColumn(c), { "T", c.dst, c.dstSize }, { "V", c.dst, c.dstSize } });
     plat::Field& s = *t->FieldByName("S");
     plat::Field& d = *t->FieldByName("T");
     plat::Field& v = *t->FieldByName("V");
@@ -243,9 +246,7 @@ TEST_P(CheckTypeCampiMatrix, VariantFormGivesWhatTheFieldFormAssigns)
 TEST_P(CheckTypeCampiMatrix, CopyTextIsWhatAPlainCopyWrites)
 {
     const ConvCase& c = GetParam();
-    auto t = table(
-        { { "S", c.src, c.src == FieldType::ftString || c.src == FieldType::ftWideString ? 50 : 0 },
-            { "T", c.dst, c.dstSize } });
+    auto t = table({ sourceColumn(c), { "T", c.dst, c.dstSize } });
     plat::Field& s = *t->FieldByName("S");
     plat::Field& d = *t->FieldByName("T");
     if (c.srcValue.isNull() || !TypeConversion::CopiesAsText(d, s))

@@ -83,6 +83,17 @@ protected:
         log.ClearR();
         pm.Importa(false, false, nullptr);
     }
+    // A run into dest that opens the origin itself and succeeds on the batch path; the origin,
+    // held one block at a time, is closed after it.
+    void runOnBlocks(const ScratchTable& dest)
+    {
+        originNotOpen();
+        openDest(dest);
+        run();
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+        ASSERT_TRUE(tookBatch()) << text().toStdString();
+        EXPECT_FALSE(origin() && origin()->Active());
+    }
 
 private:
     int m_savedBlockRows = BatchRun::OriginBlockRows;
@@ -105,13 +116,7 @@ TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
     rule(8, " ", "NUM", params({ "10" }));
     rule(13, "NOTA", " ", params({ "0", "2", "Bari" }));
 
-    originNotOpen();
-    openDest(*viaBlocks);
-    run();
-    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
-    ASSERT_TRUE(tookBatch()) << text().toStdString();
-    // The origin held one block at a time and is closed after the run.
-    EXPECT_FALSE(origin() && origin()->Active());
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
     const QStringList blockLines = lines();
 
@@ -145,12 +150,7 @@ TEST_P(OriginBlocks, PlainCopiesStoreWhatTheWholeOriginStores)
     for (const char* f : { "ID", "NOME", "PREZZO", "NOTA" })
         copy(f, f);
 
-    originNotOpen();
-    openDest(*viaBlocks);
-    run();
-    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
-    ASSERT_TRUE(tookBatch()) << text().toStdString();
-    EXPECT_FALSE(origin() && origin()->Active());
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
     const QStringList blockLines = lines();
     // (The field as the database names it.)
