@@ -57,6 +57,20 @@ void appendIntegerPart(QString& out, const FloatDecimal& d, QChar thousands)
 // (at most 15) significant digits. Those are the digits the 18-digit expansion rounds to:
 // the two forms lie within 1.2e-16 |v| of each other, less than half a unit of the 15th
 // digit, so the 16th digit of the expansion rounds it back onto the shorter form.
+// d takes the first n digits of raw without their trailing zeros, the point exponent places
+// from the first; false (d untouched) when no digit is left.
+bool takeDigits(FloatDecimal& d, const char* raw, int n, int exponent)
+{
+    while (n > 0 && raw[n - 1] == '0')
+        --n;
+    if (n == 0)
+        return false;
+    std::copy(raw, raw + n, d.digits);
+    d.count = n;
+    d.exponent = exponent;
+    return true;
+}
+
 bool shortDecimal(double v, int precision, FloatDecimal& d)
 {
     // Most values a file holds have a few decimals: n / 10^k for a whole n of at most
@@ -76,16 +90,8 @@ bool shortDecimal(double v, int precision, FloatDecimal& d)
             continue;
         char text[20];
         const auto res = std::to_chars(text, text + sizeof text, quint64(n));
-        int count = int(res.ptr - text);
-        const int exponent = count - k;
-        while (count > 0 && text[count - 1] == '0')
-            --count;
-        if (count == 0)
-            return false;
-        std::copy(text, text + count, d.digits);
-        d.count = count;
-        d.exponent = exponent;
-        return true;
+        const int count = int(res.ptr - text);
+        return takeDigits(d, text, count, count - k);
     }
     char buf[40];
     const auto res
@@ -171,13 +177,7 @@ FloatDecimal toDecimal(double v, int precision, int decimals)
             }
         }
     }
-    while (n > 0 && raw[n - 1] == '0')
-        --n;
-    if (n == 0)
-        return d;
-    std::copy(raw, raw + n, d.digits);
-    d.count = n;
-    d.exponent = exponent;
+    takeDigits(d, raw, n, exponent);
     return d;
 }
 
