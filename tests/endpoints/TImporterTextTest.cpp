@@ -378,7 +378,7 @@ TEST_F(TextReader, AnalysedModeGuessesTypesFromEveryValue)
 // a time or loaded whole: the columns' types and sizes, the record count, the log (each problem
 // with its line) and the rows are what one pass gives, also for a column that turns into text,
 // or gets its longest value, only near the end, and for quoted values holding line ends, which
-// part beginnings may fall inside.
+// part beginnings may fall inside (also one so long that it holds whole parts).
 TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
 {
     imp.DisableCSVOptimize = false;
@@ -394,6 +394,8 @@ TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
                 + QByteArray::number(1 + i % 28).rightJustified(2, '0') + ";";
             if (lineEnds || i % 40000 == 0)
                 csv += "\"two\nlines " + QByteArray::number(i) + "\"";
+            else if (i == 100000) // lines like records, over more than one part
+                csv += "\"big\n" + QByteArray("x;y;z\n").repeated(900000) + "end\"";
             else if (i % 50000 == 0)
                 csv += "x;extra";
             else if (i == rows - 5)

@@ -18,6 +18,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/PodVector.h"
 #include "platform/db/RecordStore.h"
+#include "platform/rtl/Cores.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
@@ -38,10 +39,13 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -701,7 +705,7 @@ bool DelimitedLoad::advance(qint64 maxRecords)
     // header), reads the rest in parts on threads of their own.
     constexpr qint64 kHeadRecords = 1000;
     if (maxRecords == 0 && m_observe && !m_imp.CorreggiFileCSV && !m_imp.DisableCSVOptimize
-        && m_src.size() >= TImporter::TextPartsFrom && std::thread::hardware_concurrency() > 1) {
+        && m_src.size() >= TImporter::TextPartsFrom && plat::usableCores() > 1) {
         if (!advanceLines(kHeadRecords))
             return false;
         if (m_skip == 0 && m_records > 0 && readInParts())
@@ -797,10 +801,23 @@ bool DelimitedLoad::readInParts()
     const char* const data = m_src.data();
     const qsizetype size = m_src.size();
     const qsizetype from = m_scan.position();
-    const int threads = int(std::min(8u, std::thread::hardware_concurrency()));
+    const int threads = std::min(8, plat::usableCores());
+    // Several parts a thread, each taken by the next thread free: a thread on a busy or shared
+    // core reads fewer of them instead of holding up the rest.
+    constexpr int kPartsPerThread = 4;
+    constexpr qsizetype kLeastPart = qsizetype(1) << 20;
+    const qsizetype wanted
+        = std::clamp<qsizetype>((size - from) / kLeastPart, 1, threads * kPartsPerThread);
     std::vector<std::unique_ptr<Part>> parts;
-    for (int k = 0; k < threads; ++k) {
-        qsizetype begin = from + (size - from) / threads * k;
+    auto partAt = [&](qsizetype begin) {
+        auto part = std::make_unique<Part>(m_sep, m_quote);
+        part->begin = begin;
+        part->columns.resize(size_t(m_nColumns));
+        part->scan.setMaxCells(size_t(m_nColumns));
+        return part;
+    };
+    for (qsizetype k = 0; k < wanted; ++k) {
+        qsizetype begin = from + (size - from) / wanted * k;
         if (k > 0) {
             const void* nl = std::memchr(data + begin, '\n', size_t(size - begin));
             if (!nl)
@@ -809,43 +826,73 @@ bool DelimitedLoad::readInParts()
         }
         if (begin >= size || (!parts.empty() && begin <= parts.back()->begin))
             continue;
-        auto part = std::make_unique<Part>(m_sep, m_quote);
-        part->begin = begin;
-        part->columns.resize(size_t(m_nColumns));
-        part->scan.setMaxCells(size_t(m_nColumns));
-        parts.push_back(std::move(part));
+        parts.push_back(partAt(begin));
     }
     if (parts.size() < 2)
         return false;
-    std::atomic<size_t> finished { 0 };
+    const auto limitOf
+        = [&](size_t k) { return k + 1 < parts.size() ? parts[k + 1]->begin : size; };
+    // Parts read again (below) stand in for these.
+    std::vector<std::unique_ptr<Part>> again(parts.size());
+    const auto taken = [&](size_t k) -> Part& { return again[k] ? *again[k] : *parts[k]; };
     std::atomic<bool> failed { false };
-    std::vector<std::thread> running;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const qsizetype limit = k + 1 < parts.size() ? parts[k + 1]->begin : size;
-        running.emplace_back([this, part = parts[k].get(), limit, &finished, &failed] {
-            try {
-                readPart(*part, limit);
-            } catch (...) {
-                failed = true;
-            }
-            ++finished;
-        });
-    }
-    // The window stays alive while the parts are read.
-    while (finished.load() < parts.size()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        qsizetype at = from;
-        for (const auto& part : parts)
-            at += part->at.load(std::memory_order_relaxed);
-        m_pulse.show(int(at * 100 / std::max<qsizetype>(size, 1)));
-    }
-    for (std::thread& t : running)
-        t.join();
+    // Work on threads of its own while the window stays alive, showing the parts' progress.
+    const auto onThreads = [&](int count, const std::function<void()>& work) {
+        std::mutex mutex;
+        std::condition_variable done;
+        int finished = 0;
+        std::vector<std::thread> running;
+        for (int t = 0; t < count; ++t)
+            running.emplace_back([&] {
+                try {
+                    work();
+                } catch (...) {
+                    failed = true;
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++finished;
+                done.notify_one();
+            });
+        // Woken by the last thread to end, not only at the next pulse.
+        for (std::unique_lock<std::mutex> lock(mutex); !done.wait_for(
+                 lock, std::chrono::milliseconds(20), [&] { return finished == count; });) {
+            lock.unlock();
+            qsizetype at = from;
+            for (const auto& part : parts)
+                at += part->at.load(std::memory_order_relaxed);
+            m_pulse.show(int(std::min(at, size) * 100 / std::max<qsizetype>(size, 1)));
+            lock.lock();
+        }
+        for (std::thread& t : running)
+            t.join();
+    };
+    std::atomic<size_t> next { 0 };
+    onThreads(threads, [&] {
+        for (size_t k; !failed && (k = next++) < parts.size();)
+            readPart(*parts[k], limitOf(k));
+    });
     if (failed)
         return false;
+    // A part that began inside a record (a line end within quotes) is read again from where
+    // the records before it end, up to the same limit; the one after it is checked against
+    // that, and so on.
+    bool meet = true;
     for (size_t k = 0; k + 1 < parts.size(); ++k)
-        if (parts[k]->end != parts[k + 1]->begin)
+        meet = meet && parts[k]->end == parts[k + 1]->begin;
+    if (!meet) {
+        onThreads(1, [&] {
+            for (size_t k = 0; k + 1 < parts.size(); ++k)
+                if (taken(k).end != parts[k + 1]->begin) {
+                    again[k + 1] = partAt(taken(k).end);
+                    readPart(*again[k + 1], limitOf(k + 1));
+                }
+        });
+        if (failed)
             return false;
+        for (size_t k = 0; k < parts.size(); ++k)
+            if (again[k])
+                parts[k] = std::move(again[k]);
+    }
     if (m_stage)
         for (size_t i = 0; i < m_columns.size(); ++i) {
             size_t bytes = m_columns[i].bytes.size();

@@ -2,6 +2,7 @@
 
 #include "platform/db/ByteScan.h"
 
+#include "platform/rtl/Cores.h"
 #include "platform/rtl/Error.h"
 
 #include <QStringDecoder>
@@ -153,32 +154,34 @@ struct TextCheck {
     bool utf8 = true; // valid UTF-8 throughout
 };
 
-// The NUL and UTF-8 checks of a large text at once, in parts on threads of their own, each
-// part a chunk at a time; a part that finds a NUL byte or invalid UTF-8 stops.
+// The NUL and UTF-8 checks of a large text at once, on threads of their own that each take
+// the next chunk in turn (a thread on a busy core takes fewer); once a chunk holds a NUL byte
+// or invalid UTF-8, no more are taken.
 TextCheck checkInParts(const char* data, qsizetype size, const Release& release)
 {
-    const int parts = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<qsizetype> bounds { 0 };
-    for (int k = 1; k < parts; ++k)
-        bounds.push_back(std::max(bounds.back(), characterStart(data, size, size / parts * k)));
-    bounds.push_back(size);
+    const int threads = std::min(8, plat::usableCores());
+    const qsizetype chunks = (size + kPartChunk - 1) / kPartChunk;
+    // A chunk ends before a byte that starts a character, so no character is split.
+    const auto bound = [&](qsizetype k) {
+        return k >= chunks ? size : characterStart(data, size, k * kPartChunk);
+    };
+    std::atomic<qsizetype> next { 0 };
     std::atomic<bool> nul { false };
     std::atomic<bool> invalid { false };
     std::vector<std::thread> running;
-    for (size_t k = 0; k + 1 < bounds.size(); ++k)
-        running.emplace_back([&, from = bounds[k], to = bounds[k + 1]] {
-            for (qsizetype at = from; at < to && !nul && !invalid;) {
-                // Small chunks: several parts hold theirs in memory at once.
-                const qsizetype end = at + kPartChunk >= to
-                    ? to
-                    : std::max(at + 1, characterStart(data, size, at + kPartChunk));
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&] {
+            for (qsizetype k; !nul && !invalid && (k = next++) < chunks;) {
+                const qsizetype at = bound(k);
+                const qsizetype end = bound(k + 1);
+                if (end <= at)
+                    continue;
                 if (std::memchr(data + at, 0, size_t(end - at)))
                     nul = true;
                 else if (!isValidUtf8(data + at, end - at))
                     invalid = true;
                 else if (release)
                     release(data + at, data + end);
-                at = end;
             }
         });
     for (std::thread& t : running)
@@ -204,7 +207,7 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
         converted = decodeText(QByteArray::fromRawData(data, size), legacy, &enc).toUtf8();
         isConverted = true;
     } else {
-        if (size >= kCheckInPartsFrom && std::thread::hardware_concurrency() > 1) {
+        if (size >= kCheckInPartsFrom && plat::usableCores() > 1) {
             const TextCheck check = checkInParts(data, size, release);
             noNul = !check.nul;
             knownUtf8 = noNul && check.utf8;
