@@ -116,7 +116,9 @@ inline QString env(const char* name)
 
 // An open connection to the test server whose settings are in CALPURNA_TEST_<prefix>_*
 // (PG, MARIADB); null when they are not set.
-inline std::unique_ptr<plat::Connection> serverConnection(const char* driver, const char* prefix)
+// A connection to the test server of the prefix, its settings set but not opened; null when
+// the server's settings are not in the environment.
+inline std::unique_ptr<plat::Connection> serverSettings(const char* driver, const char* prefix)
 {
     const QString p = QStringLiteral("CALPURNA_TEST_%1_").arg(QString::fromLatin1(prefix));
     auto get = [&](const char* what) { return env(qPrintable(p + QString::fromLatin1(what))); };
@@ -129,7 +131,14 @@ inline std::unique_ptr<plat::Connection> serverConnection(const char* driver, co
     c->setParamValue(QStringLiteral("Database"), get("DATABASE"));
     c->setParamValue(QStringLiteral("User_Name"), get("USER"));
     c->setParamValue(QStringLiteral("Password"), get("PASSWORD"));
-    c->Open();
+    return c;
+}
+
+inline std::unique_ptr<plat::Connection> serverConnection(const char* driver, const char* prefix)
+{
+    auto c = serverSettings(driver, prefix);
+    if (c)
+        c->Open();
     return c;
 }
 

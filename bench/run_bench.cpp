@@ -124,7 +124,9 @@ std::unique_ptr<plat::Connection> connect(const Destination& d, const QString& f
 int runPhase(bool batch, const Destination& d, const QString& folder, const QString& table)
 {
     plat::formatSettings() = plat::FormatSettings::italian();
-    std::unique_ptr<plat::Connection> settings = d.prefix ? connect(d, folder) : nullptr;
+    // Only the server's settings: the run opens its own connection, as a real run does.
+    std::unique_ptr<plat::Connection> settings
+        = d.prefix ? bench::serverSettings(d.driver, d.prefix) : nullptr;
     Side org("ImporterOrg", tlOrigine);
     Side dest("ImporterDest", tlDestinazione);
     TMemoReport log;
