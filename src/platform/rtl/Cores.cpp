@@ -2,12 +2,15 @@
 
 #include <thread>
 
+#ifdef __linux__
 #include <sched.h>
+#endif
 
 namespace plat {
 
 int usableCores()
 {
+#ifdef __linux__
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) {
@@ -15,6 +18,7 @@ int usableCores()
         if (n > 0)
             return n;
     }
+#endif
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? int(n) : 1;
 }

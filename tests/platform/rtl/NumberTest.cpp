@@ -99,7 +99,8 @@ QString fifteenDigits(double v)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
+    std::string digits(1, buf[0]);
+    digits.append(buf + 2, 17);
     int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
     const bool up = digits[15] >= '5';
     digits.resize(15);
