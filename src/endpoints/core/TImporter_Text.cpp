@@ -832,7 +832,8 @@ bool DelimitedLoad::readInParts()
         return false;
     const auto limitOf
         = [&](size_t k) { return k + 1 < parts.size() ? parts[k + 1]->begin : size; };
-    // Parts read again (below) stand in for these.
+    // Parts read again (below) stand in for these; they are kept apart until the threads end,
+    // since the progress shown meanwhile reads the parts.
     std::vector<std::unique_ptr<Part>> again(parts.size());
     const auto taken = [&](size_t k) -> Part& { return again[k] ? *again[k] : *parts[k]; };
     std::atomic<bool> failed { false };
