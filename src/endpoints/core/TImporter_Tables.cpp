@@ -166,12 +166,14 @@ bool TImporter::GetTableNames()
             ListTable->AddStrings(Connection->GetTableNames(none, none, none, plat::osMy,
                 plat::tkSynonym | plat::tkTable | plat::tkView, true));
         } else {
-            ListTable->AddStrings(Connection->GetTableNames(
-                none, none, none, plat::osMy, plat::tkTable | plat::tkView, false));
-            ListView->AddStrings(
-                Connection->GetTableNames(none, none, none, plat::osMy, plat::tkView, false));
-            ListSysTable->AddStrings(Connection->GetTableNames(
-                none, none, none, plat::osSystem, plat::tkTable | plat::tkView, false));
+            // One read of the catalog for the three lists.
+            const std::vector<QStringList> lists = Connection->GetTableNameLists(none, none, none,
+                { { plat::osMy, plat::tkTable | plat::tkView }, { plat::osMy, plat::tkView },
+                    { plat::osSystem, plat::tkTable | plat::tkView } },
+                false);
+            ListTable->AddStrings(lists[0]);
+            ListView->AddStrings(lists[1]);
+            ListSysTable->AddStrings(lists[2]);
         }
     }
     replaceItems(ListFileDB, ListTable->Strings());

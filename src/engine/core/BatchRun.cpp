@@ -449,7 +449,11 @@ void BatchRun::move(
             QStringList written;
             for (const auto& item : bm->MappingItems())
                 written << item->DestinationFieldName.toUpper();
-            for (const plat::ColumnInfo& c : connection->fields(query->updateTable())) {
+            // The catalog as the query read it at its open: the fields are the same moment's.
+            std::vector<plat::ColumnInfo> catalog = query->updateTableColumns();
+            if (catalog.empty())
+                catalog = connection->fields(query->updateTable());
+            for (const plat::ColumnInfo& c : catalog) {
                 const plat::Field* f = dest->FindField(c.name);
                 if (!f || !f->hasProviderFlag(plat::pfInUpdate))
                     continue;

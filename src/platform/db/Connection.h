@@ -174,6 +174,13 @@ public:
     QStringList GetTableNames(const QString& catalog, const QString& schema, const QString& pattern,
         ObjectScopes scopes = osMy, TableKinds kinds = tkTable | tkView | tkSynonym,
         bool fullName = true);
+    // Several listings from one read of the catalog: one list of names per scopes and kinds.
+    struct TableListing {
+        ObjectScopes scopes;
+        TableKinds kinds;
+    };
+    std::vector<QStringList> GetTableNameLists(const QString& catalog, const QString& schema,
+        const QString& pattern, const std::vector<TableListing>& listings, bool fullName = true);
     QStringList GetFieldNames(const QString& catalog, const QString& schema, const QString& table,
         const QString& pattern = {});
     // The primary key's fields in key order; empty when the table has no primary key.

@@ -11,12 +11,12 @@
 #include "platform/rtl/Error.h"
 
 #include <QRegularExpression>
-#include <QSqlIndex>
-#include <algorithm>
-#include <climits>
 #include <QSqlDatabase>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlRecord>
+#include <algorithm>
+#include <climits>
 
 namespace plat {
 
@@ -57,8 +57,8 @@ bool matchesLike(const QString& text, const QString& pattern)
         else
             rx += QRegularExpression::escape(QString(c));
     }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(
+        QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption);
     return re.match(text).hasMatch();
 }
 
@@ -67,8 +67,8 @@ bool matchesLike(const QString& text, const QString& pattern)
 QStringList spellings(const SqlSyntax& s, const QString& name)
 {
     if (isQuotedIdentifier(s, name))
-        return {unquoteIdentifier(s, name)};
-    QStringList out{name};
+        return { unquoteIdentifier(s, name) };
+    QStringList out { name };
     const QString f = foldIdentifierCase(s, name);
     if (f != name)
         out << f;
@@ -98,7 +98,9 @@ struct Meta {
     SqlSyntax syn;
 
     explicit Meta(Connection& conn)
-        : c(conn), d(conn.driver()), syn(sqlSyntaxOf(conn.driver().kind))
+        : c(conn)
+        , d(conn.driver())
+        , syn(sqlSyntaxOf(conn.driver().kind))
     {
         if (!c.Connected())
             c.Open();
@@ -113,8 +115,8 @@ struct Meta {
     // database (which the catalog calls schema), none elsewhere.
     QString defaultSchema()
     {
-        const QString set = c.paramValue(isMy() ? QStringLiteral("MetaDefCatalog")
-                                                : QStringLiteral("MetaDefSchema"));
+        const QString set = c.paramValue(
+            isMy() ? QStringLiteral("MetaDefCatalog") : QStringLiteral("MetaDefSchema"));
         if (!set.isEmpty())
             return set;
         if (isMy()) {
@@ -131,8 +133,8 @@ struct Meta {
 
     QString sqliteCatalog(const QString& catalog)
     {
-        const QString cat = !catalog.isEmpty() ? catalog
-                                               : c.paramValue(QStringLiteral("MetaDefCatalog"));
+        const QString cat
+            = !catalog.isEmpty() ? catalog : c.paramValue(QStringLiteral("MetaDefCatalog"));
         return cat.isEmpty() ? QStringLiteral("main") : unquoteIdentifier(syn, cat);
     }
 
@@ -166,8 +168,8 @@ struct Meta {
     QString sqliteMaster(const QString& catalog) const
     {
         return catalog.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
-                   ? QStringLiteral("sqlite_temp_master")
-                   : quoteIdentifier(syn, catalog) + QStringLiteral(".sqlite_master");
+            ? QStringLiteral("sqlite_temp_master")
+            : quoteIdentifier(syn, catalog) + QStringLiteral(".sqlite_master");
     }
 
     std::vector<ColumnInfo> columns(const TableRef& ref);
@@ -196,53 +198,53 @@ ColumnInfo sqliteColumn(const QVariantList& row)
                 return true;
         return false;
     };
-    if (is({"INTEGER", "INT", "MEDIUMINT"}))
+    if (is({ "INTEGER", "INT", "MEDIUMINT" }))
         col.dataType = ftInteger;
-    else if (is({"BIGINT", "INT8", "INT64", "UNSIGNED BIG INT", "LARGEINT"}))
+    else if (is({ "BIGINT", "INT8", "INT64", "UNSIGNED BIG INT", "LARGEINT" }))
         col.dataType = ftLargeint;
-    else if (is({"SMALLINT", "INT2"}))
+    else if (is({ "SMALLINT", "INT2" }))
         col.dataType = ftSmallint;
-    else if (is({"TINYINT"}))
+    else if (is({ "TINYINT" }))
         col.dataType = ftShortint;
-    else if (is({"CHAR", "NCHAR", "CHARACTER", "NATIVE CHARACTER"}))
+    else if (is({ "CHAR", "NCHAR", "CHARACTER", "NATIVE CHARACTER" }))
         col.dataType = n1 > 0 ? ftFixedWideChar : ftWideMemo;
-    else if (is({"VARCHAR", "NVARCHAR", "VARYING CHARACTER", "NATIONAL VARYING CHARACTER",
-                 "VARCHAR2", "NVARCHAR2", "STRING"}))
+    else if (is({ "VARCHAR", "NVARCHAR", "VARYING CHARACTER", "NATIONAL VARYING CHARACTER",
+                 "VARCHAR2", "NVARCHAR2", "STRING" }))
         col.dataType = n1 > 0 ? ftWideString : ftWideMemo;
-    else if (is({"TEXT", "CLOB", "NTEXT", "MEMO", "LONGTEXT", "MEDIUMTEXT", "JSON", "XML"}))
+    else if (is({ "TEXT", "CLOB", "NTEXT", "MEMO", "LONGTEXT", "MEDIUMTEXT", "JSON", "XML" }))
         col.dataType = ftWideMemo;
-    else if (is({"BLOB", "IMAGE", "LONGBLOB", "MEDIUMBLOB", "GRAPHIC"}))
+    else if (is({ "BLOB", "IMAGE", "LONGBLOB", "MEDIUMBLOB", "GRAPHIC" }))
         col.dataType = ftBlob;
-    else if (is({"BINARY"}))
+    else if (is({ "BINARY" }))
         col.dataType = n1 > 0 ? ftBytes : ftBlob;
-    else if (is({"VARBINARY"}))
+    else if (is({ "VARBINARY" }))
         col.dataType = n1 > 0 ? ftVarBytes : ftBlob;
-    else if (is({"REAL", "DOUBLE", "DOUBLE PRECISION", "FLOAT"}))
+    else if (is({ "REAL", "DOUBLE", "DOUBLE PRECISION", "FLOAT" }))
         col.dataType = ftFloat;
-    else if (is({"SINGLE"}))
+    else if (is({ "SINGLE" }))
         col.dataType = ftSingle;
-    else if (is({"NUMERIC", "DECIMAL", "NUMBER"})) {
+    else if (is({ "NUMERIC", "DECIMAL", "NUMBER" })) {
         col.precision = n1;
         col.scale = n2;
         col.dataType = exactNumeric(n1, n2);
-    } else if (is({"MONEY", "CURRENCY", "SMALLMONEY"}))
+    } else if (is({ "MONEY", "CURRENCY", "SMALLMONEY" }))
         col.dataType = ftCurrency;
-    else if (is({"BOOLEAN", "BOOL", "BIT", "LOGICAL", "YESNO"}))
+    else if (is({ "BOOLEAN", "BOOL", "BIT", "LOGICAL", "YESNO" }))
         col.dataType = ftBoolean;
-    else if (is({"DATE"}))
+    else if (is({ "DATE" }))
         col.dataType = ftDate;
-    else if (is({"TIME"}))
+    else if (is({ "TIME" }))
         col.dataType = ftTime;
-    else if (is({"DATETIME", "SMALLDATETIME"}))
+    else if (is({ "DATETIME", "SMALLDATETIME" }))
         col.dataType = ftDateTime;
-    else if (is({"TIMESTAMP"}))
+    else if (is({ "TIMESTAMP" }))
         col.dataType = ftTimeStamp;
-    else if (is({"GUID", "UUID", "UNIQUEIDENTIFIER"}))
+    else if (is({ "GUID", "UUID", "UNIQUEIDENTIFIER" }))
         col.dataType = ftGuid;
     else if (base.contains(QLatin1String("INT")))
         col.dataType = ftLargeint;
     else if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("CLOB"))
-             || base.contains(QLatin1String("TEXT")) || base.isEmpty())
+        || base.contains(QLatin1String("TEXT")) || base.isEmpty())
         col.dataType = ftWideMemo;
     else if (base.contains(QLatin1String("BLOB")))
         col.dataType = ftBlob;
@@ -265,7 +267,7 @@ ColumnInfo pgColumn(const QVariantList& row)
     const int maxLength = toInt(row.at(2));
     col.nullable = row.at(5).toString() == QLatin1String("YES");
     col.autoIncrement = row.at(6).toString().startsWith(QLatin1String("nextval("))
-                        || row.at(7).toString() == QLatin1String("YES");
+        || row.at(7).toString() == QLatin1String("YES");
     col.position = row.at(8).toInt();
     const QString& t = col.typeName;
     if (t == QLatin1String("int2"))
@@ -308,15 +310,15 @@ ColumnInfo pgColumn(const QVariantList& row)
     else if (t == QLatin1String("uuid"))
         col.dataType = ftGuid;
     else if (t == QLatin1String("inet") || t == QLatin1String("cidr")
-             || t == QLatin1String("macaddr") || t == QLatin1String("macaddr8"))
+        || t == QLatin1String("macaddr") || t == QLatin1String("macaddr8"))
         col.dataType = ftWideString;
     else // text, json, jsonb, xml, arrays, enums and other types read as their text form
         col.dataType = ftWideMemo;
     if (col.dataType == ftWideString || col.dataType == ftFixedWideChar)
         col.length = t == QLatin1String("name") ? 63
-                     : t == QLatin1String("char") ? 1
-                     : maxLength > 0              ? maxLength
-                                                  : 50;
+            : t == QLatin1String("char")        ? 1
+            : maxLength > 0                     ? maxLength
+                                                : 50;
     if (col.dataType == ftGuid)
         col.length = 38;
     markAutoIncrement(col);
@@ -334,15 +336,15 @@ ColumnInfo mysqlColumn(const QVariantList& row)
     col.typeName = t;
     const qlonglong maxLength = row.at(3).isNull() ? 0 : row.at(3).toLongLong();
     col.nullable = row.at(6).toString() == QLatin1String("YES");
-    col.autoIncrement = row.at(7).toString().contains(QLatin1String("auto_increment"),
-                                                      Qt::CaseInsensitive);
+    col.autoIncrement
+        = row.at(7).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
     col.position = row.at(8).toInt();
     const bool isUnsigned = full.contains(QLatin1String("unsigned"));
     const int length = int(qMin<qlonglong>(maxLength, INT_MAX));
     if (t == QLatin1String("tinyint"))
         col.dataType = full.startsWith(QLatin1String("tinyint(1)")) ? ftBoolean
-                       : isUnsigned                                  ? ftByte
-                                                                     : ftShortint;
+            : isUnsigned                                            ? ftByte
+                                                                    : ftShortint;
     else if (t == QLatin1String("smallint"))
         col.dataType = isUnsigned ? ftWord : ftSmallint;
     else if (t == QLatin1String("mediumint"))
@@ -364,7 +366,7 @@ ColumnInfo mysqlColumn(const QVariantList& row)
     else if (t == QLatin1String("char"))
         col.dataType = ftFixedWideChar;
     else if (t == QLatin1String("varchar") || t == QLatin1String("enum")
-             || t == QLatin1String("set"))
+        || t == QLatin1String("set"))
         col.dataType = ftWideString;
     else if (t == QLatin1String("binary"))
         col.dataType = ftBytes;
@@ -409,39 +411,76 @@ ColumnInfo firebirdColumn(const QVariantList& row)
     col.position = row.at(9).toInt() + 1;
     col.autoIncrement = !row.at(10).isNull();
     const bool exact = (type == 7 || type == 8 || type == 16 || type == 26)
-                       && (subType == 1 || subType == 2 || scale > 0);
+        && (subType == 1 || subType == 2 || scale > 0);
     if (exact) {
         col.typeName = subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC");
         col.precision = precision > 0 ? precision
-                        : type == 7   ? 4
-                        : type == 8   ? 9
-                        : type == 16  ? 18
+            : type == 7               ? 4
+            : type == 8               ? 9
+            : type == 16              ? 18
                                       : 38;
         col.scale = scale;
         col.dataType = exactNumeric(col.precision, scale);
         return col;
     }
     switch (type) {
-    case 7: col.typeName = QStringLiteral("SMALLINT"); col.dataType = ftSmallint; break;
-    case 8: col.typeName = QStringLiteral("INTEGER"); col.dataType = ftInteger; break;
-    case 16: col.typeName = QStringLiteral("BIGINT"); col.dataType = ftLargeint; break;
-    case 26: col.typeName = QStringLiteral("INT128"); col.dataType = ftFMTBcd; col.precision = 38;
-        col.scale = 0; break;
-    case 10: col.typeName = QStringLiteral("FLOAT"); col.dataType = ftSingle; break;
-    case 27: col.typeName = QStringLiteral("DOUBLE PRECISION"); col.dataType = ftFloat; break;
-    case 24: case 25:
-        col.typeName = QStringLiteral("DECFLOAT"); col.dataType = ftFMTBcd;
-        col.precision = type == 24 ? 16 : 34; break;
-    case 12: col.typeName = QStringLiteral("DATE"); col.dataType = ftDate; break;
-    case 13: case 28: col.typeName = QStringLiteral("TIME"); col.dataType = ftTime; break;
-    case 35: case 29: col.typeName = QStringLiteral("TIMESTAMP"); col.dataType = ftTimeStamp; break;
-    case 23: col.typeName = QStringLiteral("BOOLEAN"); col.dataType = ftBoolean; break;
+    case 7:
+        col.typeName = QStringLiteral("SMALLINT");
+        col.dataType = ftSmallint;
+        break;
+    case 8:
+        col.typeName = QStringLiteral("INTEGER");
+        col.dataType = ftInteger;
+        break;
+    case 16:
+        col.typeName = QStringLiteral("BIGINT");
+        col.dataType = ftLargeint;
+        break;
+    case 26:
+        col.typeName = QStringLiteral("INT128");
+        col.dataType = ftFMTBcd;
+        col.precision = 38;
+        col.scale = 0;
+        break;
+    case 10:
+        col.typeName = QStringLiteral("FLOAT");
+        col.dataType = ftSingle;
+        break;
+    case 27:
+        col.typeName = QStringLiteral("DOUBLE PRECISION");
+        col.dataType = ftFloat;
+        break;
+    case 24:
+    case 25:
+        col.typeName = QStringLiteral("DECFLOAT");
+        col.dataType = ftFMTBcd;
+        col.precision = type == 24 ? 16 : 34;
+        break;
+    case 12:
+        col.typeName = QStringLiteral("DATE");
+        col.dataType = ftDate;
+        break;
+    case 13:
+    case 28:
+        col.typeName = QStringLiteral("TIME");
+        col.dataType = ftTime;
+        break;
+    case 35:
+    case 29:
+        col.typeName = QStringLiteral("TIMESTAMP");
+        col.dataType = ftTimeStamp;
+        break;
+    case 23:
+        col.typeName = QStringLiteral("BOOLEAN");
+        col.dataType = ftBoolean;
+        break;
     case 14:
         col.typeName = QStringLiteral("CHAR");
         col.dataType = octets ? ftBytes : ftFixedWideChar;
         col.length = octets ? byteLength : charLength;
         break;
-    case 37: case 40:
+    case 37:
+    case 40:
         col.typeName = QStringLiteral("VARCHAR");
         col.dataType = octets ? ftVarBytes : ftWideString;
         col.length = octets ? byteLength : charLength;
@@ -450,7 +489,10 @@ ColumnInfo firebirdColumn(const QVariantList& row)
         col.typeName = QStringLiteral("BLOB");
         col.dataType = subType == 1 ? ftWideMemo : ftBlob;
         break;
-    default: col.typeName = QStringLiteral("QUAD"); col.dataType = ftLargeint; break;
+    default:
+        col.typeName = QStringLiteral("QUAD");
+        col.dataType = ftLargeint;
+        break;
     }
     markAutoIncrement(col);
     return col;
@@ -466,19 +508,22 @@ ColumnInfo odbcColumn(const QSqlField& f, int position)
     col.autoIncrement = f.isAutoValue();
     const int len = qMax(0, f.length());
     const int prec = qMax(0, f.precision());
-    struct Map { int code; const char* name; FieldType type; };
-    static const Map maps[] = {
-        {1, "CHAR", ftFixedWideChar}, {-8, "WCHAR", ftFixedWideChar},
-        {12, "VARCHAR", ftWideString}, {-9, "WVARCHAR", ftWideString},
-        {-1, "LONGVARCHAR", ftWideMemo}, {-10, "WLONGVARCHAR", ftWideMemo},
-        {2, "NUMERIC", ftFMTBcd}, {3, "DECIMAL", ftFMTBcd}, {4, "INTEGER", ftInteger},
-        {5, "SMALLINT", ftSmallint}, {-6, "TINYINT", ftShortint}, {-5, "BIGINT", ftLargeint},
-        {6, "FLOAT", ftFloat}, {7, "REAL", ftSingle}, {8, "DOUBLE", ftFloat},
-        {-7, "BIT", ftBoolean}, {16, "BOOLEAN", ftBoolean}, {9, "DATE", ftDate},
-        {91, "DATE", ftDate}, {10, "TIME", ftTime}, {92, "TIME", ftTime},
-        {11, "TIMESTAMP", ftTimeStamp}, {93, "TIMESTAMP", ftTimeStamp},
-        {-2, "BINARY", ftBytes}, {-3, "VARBINARY", ftVarBytes}, {-4, "LONGVARBINARY", ftBlob},
-        {-11, "GUID", ftGuid}};
+    struct Map {
+        int code;
+        const char* name;
+        FieldType type;
+    };
+    static const Map maps[] = { { 1, "CHAR", ftFixedWideChar }, { -8, "WCHAR", ftFixedWideChar },
+        { 12, "VARCHAR", ftWideString }, { -9, "WVARCHAR", ftWideString },
+        { -1, "LONGVARCHAR", ftWideMemo }, { -10, "WLONGVARCHAR", ftWideMemo },
+        { 2, "NUMERIC", ftFMTBcd }, { 3, "DECIMAL", ftFMTBcd }, { 4, "INTEGER", ftInteger },
+        { 5, "SMALLINT", ftSmallint }, { -6, "TINYINT", ftShortint }, { -5, "BIGINT", ftLargeint },
+        { 6, "FLOAT", ftFloat }, { 7, "REAL", ftSingle }, { 8, "DOUBLE", ftFloat },
+        { -7, "BIT", ftBoolean }, { 16, "BOOLEAN", ftBoolean }, { 9, "DATE", ftDate },
+        { 91, "DATE", ftDate }, { 10, "TIME", ftTime }, { 92, "TIME", ftTime },
+        { 11, "TIMESTAMP", ftTimeStamp }, { 93, "TIMESTAMP", ftTimeStamp },
+        { -2, "BINARY", ftBytes }, { -3, "VARBINARY", ftVarBytes }, { -4, "LONGVARBINARY", ftBlob },
+        { -11, "GUID", ftGuid } };
     for (const Map& m : maps) {
         if (m.code == f.typeID()) {
             col.typeName = QString::fromLatin1(m.name);
@@ -488,15 +533,34 @@ ColumnInfo odbcColumn(const QSqlField& f, int position)
     }
     if (col.typeName.isEmpty()) {
         switch (f.metaType().id()) {
-        case QMetaType::Int: col.dataType = ftInteger; break;
-        case QMetaType::LongLong: case QMetaType::ULongLong: col.dataType = ftLargeint; break;
-        case QMetaType::Double: col.dataType = ftFloat; break;
-        case QMetaType::Bool: col.dataType = ftBoolean; break;
-        case QMetaType::QDate: col.dataType = ftDate; break;
-        case QMetaType::QTime: col.dataType = ftTime; break;
-        case QMetaType::QDateTime: col.dataType = ftDateTime; break;
-        case QMetaType::QByteArray: col.dataType = ftBlob; break;
-        default: col.dataType = len > 0 && len < 8000 ? ftWideString : ftWideMemo; break;
+        case QMetaType::Int:
+            col.dataType = ftInteger;
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            col.dataType = ftLargeint;
+            break;
+        case QMetaType::Double:
+            col.dataType = ftFloat;
+            break;
+        case QMetaType::Bool:
+            col.dataType = ftBoolean;
+            break;
+        case QMetaType::QDate:
+            col.dataType = ftDate;
+            break;
+        case QMetaType::QTime:
+            col.dataType = ftTime;
+            break;
+        case QMetaType::QDateTime:
+            col.dataType = ftDateTime;
+            break;
+        case QMetaType::QByteArray:
+            col.dataType = ftBlob;
+            break;
+        default:
+            col.dataType = len > 0 && len < 8000 ? ftWideString : ftWideMemo;
+            break;
         }
         col.typeName = QString::fromLatin1(f.metaType().name());
     }
@@ -505,7 +569,7 @@ ColumnInfo odbcColumn(const QSqlField& f, int position)
         col.scale = prec;
         col.dataType = exactNumeric(len, prec);
     } else if (isSizedTextType(col.dataType) || col.dataType == ftBytes
-               || col.dataType == ftVarBytes) {
+        || col.dataType == ftVarBytes) {
         col.length = len;
         if (col.dataType == ftWideString && (len <= 0 || len >= 1000000))
             col.dataType = ftWideMemo;
@@ -519,13 +583,12 @@ std::vector<ColumnInfo> Meta::columns(const TableRef& ref)
     std::vector<ColumnInfo> out;
     for (const QString& name : ref.names) {
         if (isLite()) {
-            const QList<QVariantList> rows = c.queryRows(
-                QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                               "FROM pragma_table_info(?, ?) ORDER BY cid"),
-                {name, ref.catalog});
-            const auto keyColumns = std::count_if(rows.begin(), rows.end(), [](const auto& r) {
-                return r.at(5).toInt() > 0;
-            });
+            const QList<QVariantList> rows
+                = c.queryRows(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                             "FROM pragma_table_info(?, ?) ORDER BY cid"),
+                    { name, ref.catalog });
+            const auto keyColumns = std::count_if(
+                rows.begin(), rows.end(), [](const auto& r) { return r.at(5).toInt() > 0; });
             for (const QVariantList& row : rows) {
                 ColumnInfo col = sqliteColumn(row);
                 // A lone INTEGER key is the row id: the database fills it.
@@ -543,7 +606,7 @@ std::vector<ColumnInfo> Meta::columns(const TableRef& ref)
                          "numeric_precision, numeric_scale, is_nullable, column_default, "
                          "is_identity, ordinal_position FROM information_schema.columns "
                          "WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"),
-                     {ref.schema, name}))
+                     { ref.schema, name }))
                 out.push_back(pgColumn(row));
         } else if (isMy()) {
             for (const QVariantList& row : c.queryRows(
@@ -552,12 +615,12 @@ std::vector<ColumnInfo> Meta::columns(const TableRef& ref)
                          "NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, EXTRA, "
                          "ORDINAL_POSITION FROM information_schema.COLUMNS "
                          "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
-                     {ref.schema, name}))
+                     { ref.schema, name }))
                 out.push_back(mysqlColumn(row));
         } else if (isFb()) {
             const QString identity = d.kind == DriverKind::Firebird
-                                         ? QStringLiteral("RF.RDB$IDENTITY_TYPE")
-                                         : QStringLiteral("CAST(NULL AS INTEGER)");
+                ? QStringLiteral("RF.RDB$IDENTITY_TYPE")
+                : QStringLiteral("CAST(NULL AS INTEGER)");
             for (const QVariantList& row : c.queryRows(
                      QStringLiteral(
                          "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, "
@@ -568,7 +631,7 @@ std::vector<ColumnInfo> Meta::columns(const TableRef& ref)
                          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                          "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION")
                          .arg(identity),
-                     {name}))
+                     { name }))
                 out.push_back(firebirdColumn(row));
         } else {
             const QSqlRecord rec = c.database().record(name);
@@ -592,7 +655,7 @@ QStringList Meta::keys(const TableRef& ref)
         if (isLite())
             collect(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 "
                                    "ORDER BY pk"),
-                    {name, ref.catalog});
+                { name, ref.catalog });
         else if (isPg())
             collect(QStringLiteral(
                         "SELECT kcu.column_name FROM information_schema.table_constraints tc "
@@ -602,20 +665,20 @@ QStringList Meta::keys(const TableRef& ref)
                         "AND kcu.table_name = tc.table_name "
                         "WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = ? "
                         "AND tc.table_name = ? ORDER BY kcu.ordinal_position"),
-                    {ref.schema, name});
+                { ref.schema, name });
         else if (isMy())
             collect(QStringLiteral(
                         "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
                         "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' "
                         "ORDER BY ORDINAL_POSITION"),
-                    {ref.schema, name});
+                { ref.schema, name });
         else if (isFb())
-            collect(QStringLiteral(
-                        "SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC "
-                        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-                        "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                        "AND RC.RDB$RELATION_NAME = ? ORDER BY S.RDB$FIELD_POSITION"),
-                    {name});
+            collect(
+                QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC "
+                               "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+                               "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                               "AND RC.RDB$RELATION_NAME = ? ORDER BY S.RDB$FIELD_POSITION"),
+                { name });
         else {
             const QSqlIndex index = c.database().primaryIndex(name);
             for (int i = 0; i < index.count(); ++i)
@@ -638,25 +701,38 @@ void sortNames(QStringList& names)
 } // namespace
 
 QStringList Connection::GetTableNames(const QString& catalog, const QString& schema,
-                                      const QString& pattern, ObjectScopes scopes,
-                                      TableKinds kinds, bool fullName)
+    const QString& pattern, ObjectScopes scopes, TableKinds kinds, bool fullName)
+{
+    return GetTableNameLists(catalog, schema, pattern, { { scopes, kinds } }, fullName).front();
+}
+
+std::vector<QStringList> Connection::GetTableNameLists(const QString& catalog,
+    const QString& schema, const QString& pattern, const std::vector<TableListing>& listings,
+    bool fullName)
 {
     Meta m(*this);
-    QStringList out;
+    std::vector<QStringList> outs(listings.size());
     const QString like = pattern.isEmpty() ? QStringLiteral("%") : pattern;
     const QString likeFolded = foldedPattern(m.syn, pattern);
-    // Whether an object of a kind and scope is asked for.
+    // Whether any listing asks for an object of a kind and scope.
     const auto wanted = [&](TableKinds kind, ObjectScope scope) {
-        return (kinds & kind) != 0 && (scopes & scope) != 0;
+        return std::any_of(listings.begin(), listings.end(), [&](const TableListing& l) {
+            return (l.kinds & kind) != 0 && (l.scopes & scope) != 0;
+        });
     };
-    const auto qualified = [&](const QString& sch, const QString& name,
-                               const QString& defaultSch) {
+    // The name goes to each listing that asks for its kind and scope.
+    const auto add = [&](TableKinds kind, ObjectScope scope, const QString& name) {
+        for (size_t i = 0; i < listings.size(); ++i)
+            if ((listings[i].kinds & kind) != 0 && (listings[i].scopes & scope) != 0)
+                outs[i] << name;
+    };
+    const auto qualified = [&](const QString& sch, const QString& name, const QString& defaultSch) {
         if (!fullName)
             return name;
         const QString bare = quoteIdentifierIfNeeded(m.syn, name);
         return sch.isEmpty() || sch == defaultSch
-                   ? bare
-                   : quoteIdentifierIfNeeded(m.syn, sch) + u'.' + bare;
+            ? bare
+            : quoteIdentifierIfNeeded(m.syn, sch) + u'.' + bare;
     };
 
     if (m.isLite()) {
@@ -664,31 +740,32 @@ QStringList Connection::GetTableNames(const QString& catalog, const QString& sch
         const QString sql = QStringLiteral("SELECT name, type FROM %1 WHERE type IN "
                                            "('table', 'view') AND name LIKE ?")
                                 .arg(m.sqliteMaster(cat));
-        QList<QVariantList> rows = queryRows(sql, {like});
+        QList<QVariantList> rows = queryRows(sql, { like });
         if (wanted(tkTable, osSystem) && matchesLike(QStringLiteral("sqlite_master"), like))
-            rows << QVariantList{QStringLiteral("sqlite_master"), QStringLiteral("table")};
+            rows << QVariantList { QStringLiteral("sqlite_master"), QStringLiteral("table") };
         for (const QVariantList& row : rows) {
             const QString name = row.at(0).toString();
             const bool system = name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
-            const TableKinds kind = row.at(1).toString() == QLatin1String("view") ? tkView
-                                                                                   : tkTable;
+            const TableKinds kind
+                = row.at(1).toString() == QLatin1String("view") ? tkView : tkTable;
             if (wanted(kind, system ? osSystem : osMy))
-                out << qualified(cat.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
-                                     ? QString() : cat,
-                                 name, {});
+                add(kind, system ? osSystem : osMy,
+                    qualified(cat.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                            ? QString()
+                            : cat,
+                        name, {}));
         }
     } else if (m.isPg() || m.isMy()) {
         const QString defaultSch = m.defaultSchema();
         QString sch = m.isMy() && schema.isEmpty() ? catalog : schema;
         sch = unquoteIdentifier(m.syn, sch);
-        QString sql = m.isPg()
-            ? QStringLiteral("SELECT table_schema, table_name, table_type "
-                             "FROM information_schema.tables "
-                             "WHERE (table_name LIKE ? OR table_name LIKE ?)")
-            : QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE "
-                             "FROM information_schema.TABLES "
-                             "WHERE (TABLE_NAME LIKE ? OR TABLE_NAME LIKE ?)");
-        QVariantList params{like, likeFolded};
+        QString sql = m.isPg() ? QStringLiteral("SELECT table_schema, table_name, table_type "
+                                                "FROM information_schema.tables "
+                                                "WHERE (table_name LIKE ? OR table_name LIKE ?)")
+                               : QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE "
+                                                "FROM information_schema.TABLES "
+                                                "WHERE (TABLE_NAME LIKE ? OR TABLE_NAME LIKE ?)");
+        QVariantList params { like, likeFolded };
         if (!sch.isEmpty()) {
             sql += m.isPg() ? QStringLiteral(" AND table_schema = ?")
                             : QStringLiteral(" AND TABLE_SCHEMA = ?");
@@ -698,14 +775,14 @@ QStringList Connection::GetTableNames(const QString& catalog, const QString& sch
             const QString rowSchema = row.at(0).toString();
             const QString name = row.at(1).toString();
             const QString type = row.at(2).toString();
-            const bool system =
-                m.isPg() ? (rowSchema == QLatin1String("pg_catalog")
-                            || rowSchema == QLatin1String("information_schema")
-                            || rowSchema.startsWith(QLatin1String("pg_toast")))
-                         : (rowSchema.compare(QLatin1String("information_schema"), Qt::CaseInsensitive) == 0
-                            || rowSchema == QLatin1String("mysql")
-                            || rowSchema == QLatin1String("performance_schema")
-                            || rowSchema == QLatin1String("sys"));
+            const bool system = m.isPg()
+                ? (rowSchema == QLatin1String("pg_catalog")
+                    || rowSchema == QLatin1String("information_schema")
+                    || rowSchema.startsWith(QLatin1String("pg_toast")))
+                : (rowSchema.compare(QLatin1String("information_schema"), Qt::CaseInsensitive) == 0
+                    || rowSchema == QLatin1String("mysql")
+                    || rowSchema == QLatin1String("performance_schema")
+                    || rowSchema == QLatin1String("sys"));
             TableKinds kind = 0;
             if (type == QLatin1String("BASE TABLE") || type == QLatin1String("FOREIGN")
                 || type == QLatin1String("SYSTEM VERSIONED"))
@@ -714,48 +791,50 @@ QStringList Connection::GetTableNames(const QString& catalog, const QString& sch
                 kind = tkView;
             else if (type == QLatin1String("LOCAL TEMPORARY") || type == QLatin1String("TEMPORARY"))
                 kind = tkTempTable;
-            const ObjectScope scope = system ? osSystem
-                                      : (sch.isEmpty() ? rowSchema == defaultSch : true) ? osMy
-                                                                                         : osOther;
+            const ObjectScope scope = system                       ? osSystem
+                : (sch.isEmpty() ? rowSchema == defaultSch : true) ? osMy
+                                                                   : osOther;
             if (kind && wanted(kind, scope))
-                out << qualified(rowSchema, name, defaultSch);
+                add(kind, scope, qualified(rowSchema, name, defaultSch));
         }
     } else if (m.isFb()) {
-        for (const QVariantList& row : queryRows(
-                 QStringLiteral(
-                     "SELECT TRIM(RDB$RELATION_NAME), "
-                     "CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END, "
-                     "COALESCE(RDB$SYSTEM_FLAG, 0), COALESCE(RDB$RELATION_TYPE, 0) "
-                     "FROM RDB$RELATIONS "
-                     "WHERE TRIM(RDB$RELATION_NAME) LIKE ? OR TRIM(RDB$RELATION_NAME) LIKE ?"),
-                 {like, likeFolded})) {
+        for (const QVariantList& row :
+            queryRows(QStringLiteral(
+                          "SELECT TRIM(RDB$RELATION_NAME), "
+                          "CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END, "
+                          "COALESCE(RDB$SYSTEM_FLAG, 0), COALESCE(RDB$RELATION_TYPE, 0) "
+                          "FROM RDB$RELATIONS "
+                          "WHERE TRIM(RDB$RELATION_NAME) LIKE ? OR TRIM(RDB$RELATION_NAME) LIKE ?"),
+                { like, likeFolded })) {
             const QString name = row.at(0).toString();
             const int relationType = row.at(3).toInt();
-            const TableKinds kind = row.at(1).toInt() ? tkView
-                                    : (relationType == 4 || relationType == 5) ? tkTempTable
-                                                                               : tkTable;
-            if (wanted(kind, row.at(2).toInt() != 0 ? osSystem : osMy))
-                out << qualified({}, name, {});
+            const TableKinds kind = row.at(1).toInt()      ? tkView
+                : (relationType == 4 || relationType == 5) ? tkTempTable
+                                                           : tkTable;
+            const ObjectScope scope = row.at(2).toInt() != 0 ? osSystem : osMy;
+            if (wanted(kind, scope))
+                add(kind, scope, qualified({}, name, {}));
         }
     } else {
         const QSqlDatabase db = database();
-        const auto add = [&](QSql::TableType type, TableKinds kind, ObjectScope scope) {
+        const auto addOf = [&](QSql::TableType type, TableKinds kind, ObjectScope scope) {
             if (!wanted(kind, scope))
                 return;
             for (const QString& name : db.tables(type))
                 if (matchesLike(name, like))
-                    out << name;
+                    add(kind, scope, name);
         };
-        add(QSql::Tables, tkTable, osMy);
-        add(QSql::Views, tkView, osMy);
-        add(QSql::SystemTables, tkTable, osSystem);
+        addOf(QSql::Tables, tkTable, osMy);
+        addOf(QSql::Views, tkView, osMy);
+        addOf(QSql::SystemTables, tkTable, osSystem);
     }
-    sortNames(out);
-    return out;
+    for (QStringList& out : outs)
+        sortNames(out);
+    return outs;
 }
 
-QStringList Connection::GetFieldNames(const QString& catalog, const QString& schema,
-                                      const QString& table, const QString& pattern)
+QStringList Connection::GetFieldNames(
+    const QString& catalog, const QString& schema, const QString& table, const QString& pattern)
 {
     QStringList out;
     for (const ColumnInfo& c : fields(table, catalog, schema))
@@ -764,8 +843,8 @@ QStringList Connection::GetFieldNames(const QString& catalog, const QString& sch
     return out;
 }
 
-QStringList Connection::GetKeyFieldNames(const QString& catalog, const QString& schema,
-                                         const QString& table, const QString& pattern)
+QStringList Connection::GetKeyFieldNames(
+    const QString& catalog, const QString& schema, const QString& table, const QString& pattern)
 {
     Meta m(*this);
     QStringList out;
@@ -775,8 +854,8 @@ QStringList Connection::GetKeyFieldNames(const QString& catalog, const QString& 
     return out;
 }
 
-QStringList Connection::GetGeneratorNames(const QString& catalog, const QString& schema,
-                                          const QString& pattern, ObjectScopes scopes)
+QStringList Connection::GetGeneratorNames(
+    const QString& catalog, const QString& schema, const QString& pattern, ObjectScopes scopes)
 {
     Meta m(*this);
     QStringList out;
@@ -785,20 +864,20 @@ QStringList Connection::GetGeneratorNames(const QString& catalog, const QString&
     if (m.isPg()) {
         const QString defaultSch = m.defaultSchema();
         const QString sch = schema.isEmpty() ? defaultSch : unquoteIdentifier(m.syn, schema);
-        for (const QVariantList& row : queryRows(
-                 QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
-                                "WHERE sequence_schema = ? AND (sequence_name LIKE ? "
-                                "OR sequence_name LIKE ?)"),
-                 {sch, like, likeFolded}))
+        for (const QVariantList& row :
+            queryRows(QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
+                                     "WHERE sequence_schema = ? AND (sequence_name LIKE ? "
+                                     "OR sequence_name LIKE ?)"),
+                { sch, like, likeFolded }))
             out << (sch == defaultSch ? row.at(0).toString()
                                       : quoteIdentifierIfNeeded(m.syn, sch) + u'.'
-                                            + quoteIdentifierIfNeeded(m.syn, row.at(0).toString()));
+                        + quoteIdentifierIfNeeded(m.syn, row.at(0).toString()));
     } else if (m.isMy()) {
-        for (const QVariantList& row : queryRows(
-                 QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                "WHERE TABLE_TYPE = 'SEQUENCE' AND TABLE_SCHEMA = ? "
-                                "AND TABLE_NAME LIKE ?"),
-                 {m.schemaOf(catalog, schema), like}))
+        for (const QVariantList& row :
+            queryRows(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                     "WHERE TABLE_TYPE = 'SEQUENCE' AND TABLE_SCHEMA = ? "
+                                     "AND TABLE_NAME LIKE ?"),
+                { m.schemaOf(catalog, schema), like }))
             out << row.at(0).toString();
     } else if (m.isFb()) {
         const bool system = (scopes & osSystem) != 0;
@@ -807,7 +886,7 @@ QStringList Connection::GetGeneratorNames(const QString& catalog, const QString&
                  QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME), COALESCE(RDB$SYSTEM_FLAG, 0) "
                                 "FROM RDB$GENERATORS WHERE TRIM(RDB$GENERATOR_NAME) LIKE ? "
                                 "OR TRIM(RDB$GENERATOR_NAME) LIKE ?"),
-                 {like, likeFolded}))
+                 { like, likeFolded }))
             if (row.at(1).toInt() != 0 ? system : mine)
                 out << row.at(0).toString();
     }
@@ -815,8 +894,8 @@ QStringList Connection::GetGeneratorNames(const QString& catalog, const QString&
     return out;
 }
 
-std::vector<ColumnInfo> Connection::fields(const QString& table, const QString& catalog,
-                                           const QString& schema)
+std::vector<ColumnInfo> Connection::fields(
+    const QString& table, const QString& catalog, const QString& schema)
 {
     Meta m(*this);
     return m.columns(m.table(catalog, schema, table));

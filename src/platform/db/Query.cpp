@@ -413,6 +413,7 @@ void Query::InternalOpen()
         q.finish();
         throw DataSetError(QStringLiteral("The statement returns no columns: %1").arg(m_sql));
     }
+    m_updateColumns = std::move(catalog);
 
     createStorage(defs);
     RecordStore& s = *store();
@@ -463,6 +464,7 @@ void Query::InternalClose()
     m_copyPlain = -1;
     m_builder.reset();
     m_columnRoles.clear();
+    m_updateColumns.clear();
     MemTable::InternalClose();
 }
 

@@ -154,6 +154,8 @@ public:
     void setUpdateTableName(const QString& name) { m_updateTableName = name; }
     // The table writes go to since the last Open (empty when the query is read-only).
     const QString& updateTable() const { return m_updateTable; }
+    // The update table's columns as the catalog gave them at Open, in the table's order.
+    const std::vector<ColumnInfo>& updateTableColumns() const { return m_updateColumns; }
     bool Updatable() const { return Active() && !m_updateTable.isEmpty(); }
     plat::UpdateMode UpdateMode() const { return m_updateMode; }
     void setUpdateMode(plat::UpdateMode mode) { m_updateMode = mode; }
@@ -258,6 +260,7 @@ private:
     // the database fills it.
     enum ColumnRole : unsigned char { crTable = 0x1, crAutoInc = 0x2 };
     std::vector<unsigned char> m_columnRoles;
+    std::vector<ColumnInfo> m_updateColumns;
     QStringList m_primaryKey;
     std::unique_ptr<SqlCommandBuilder> m_builder;
     std::vector<ApplyError> m_applyErrors;

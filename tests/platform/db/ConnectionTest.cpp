@@ -170,6 +170,21 @@ TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)
     const QStringList system = m_conn.GetTableNames({}, {}, {}, osSystem, tkTable | tkView, false);
     EXPECT_FALSE(system.isEmpty());
     EXPECT_FALSE(containsName(system, QStringLiteral("conn_t_types")));
+    // One read of the catalog gives each listing what a read of its own gives. (Only this
+    // test's names: the other tests make and drop tables of their own meanwhile.)
+    const QString mine = QStringLiteral("conn_t_types%");
+    const std::vector<QStringList> lists = m_conn.GetTableNameLists({}, {}, mine,
+        { { osMy, tkTable }, { osMy, tkView }, { osSystem, tkTable | tkView },
+            { osMy | osSystem, tkTable | tkView } },
+        false);
+    ASSERT_EQ(lists.size(), 4u);
+    EXPECT_EQ(lists[0], m_conn.GetTableNames({}, {}, mine, osMy, tkTable, false));
+    EXPECT_EQ(lists[1], views);
+    EXPECT_TRUE(lists[2].isEmpty());
+    EXPECT_EQ(lists[3], m_conn.GetTableNames({}, {}, mine, osMy, tkTable | tkView, false));
+    EXPECT_EQ(lists[3].size(), lists[0].size() + lists[1].size());
+    EXPECT_TRUE(containsName(lists[0], QStringLiteral("conn_t_types")));
+    EXPECT_FALSE(containsName(lists[0], QStringLiteral("conn_t_types_v")));
 
     struct Expected {
         const char* name;
