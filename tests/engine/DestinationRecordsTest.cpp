@@ -8,6 +8,8 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QFile>
+
 using namespace runtest;
 
 namespace {
@@ -138,6 +140,32 @@ TEST_P(DestinationRecords, TheDuplicateTestFindsARecordPostedLongBefore)
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
     EXPECT_EQ(pm.LastRunCounts.discarded, 1);
     EXPECT_EQ(rowsOf(*t, "ID, NOME, NOTA"), expectedRows(rows, rows - 10));
+}
+
+// The result saved as text after the run is the destination's records: every one of them,
+// though a loop without the rule would have let them go.
+TEST_P(DestinationRecords, TheResultSavedAsTextHoldsEveryRecord)
+{
+    auto t = table(kColumns);
+    const int rows = 3000;
+    originFile(originCsv(rows));
+    const QString target = path("result.csv");
+    Lines params;
+    params.m_lines = { qs("SAVEAS=") + target };
+    pm.ValueListEditor = &params;
+    rule(62, " ", "0", QString());
+    openDest(*t);
+    run();
+    pm.ValueListEditor = nullptr;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << text().toStdString();
+    const QList<QByteArray> lines = saved.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), rows + 1); // with the names line
+    EXPECT_TRUE(lines[1].startsWith("1;")) << lines[1].toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QByteArray::number(rows) + ';'))
+        << lines.last().toStdString();
+    EXPECT_EQ(rowsOf(*t, "ID, NOME, NOTA"), expectedRows(rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DestinationRecords,

@@ -43,7 +43,7 @@ bool RecordLoop::readsDestinationRows(const TImportManager& pm)
         if (rule.Attiva
             && (rule.Tipo == RuleKind::DiscardExisting || rule.Tipo == RuleKind::KeyUpdate
                 || rule.Tipo == RuleKind::DeleteDuplicatesAtEnd || rule.Tipo == RuleKind::Renumber
-                || rule.Tipo == RuleKind::JsonFile))
+                || rule.Tipo == RuleKind::JsonFile || rule.Tipo == RuleKind::SaveAsText))
             return true;
     }
     return false;

@@ -11,8 +11,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
+#include <condition_variable>
 #include <libpq-fe.h>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 #include "platform/db/NativeText.h"
 
@@ -45,6 +48,180 @@ bool sameFields(const std::vector<const Field*>& a, const std::vector<const Fiel
 
 } // namespace
 
+// SQLite has no COPY: the rows of one are written by a thread of its own through the prepared
+// INSERT, a block at a time, while the posts go on and the next block is made. The thread has
+// the connection to itself while it writes: every other use of the driver waits for it
+// (waitForWrites), and the savepoint around the rows is set and ended between blocks.
+struct InsertWriter::SqliteStream {
+    struct Cell {
+        enum Kind : unsigned char { Null, Text8, Text16, Integer, Real } kind = Null;
+        sqlite3_int64 integer = 0;
+        double real = 0;
+        size_t at = 0; // of a text, in the block's bytes
+        size_t size = 0; // in bytes
+    };
+    struct Block {
+        std::vector<Cell> cells;
+        std::string bytes;
+        qint64 rows = 0;
+        void clear()
+        {
+            cells.clear();
+            bytes.clear();
+            rows = 0;
+        }
+    };
+
+    Block building; // the caller's
+    Block sending; // the thread's while it is busy
+    qint64 handed = 0; // rows handed to the thread since the COPY started
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+    bool quit = false;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    qint64 firstLine = 0; // of the block being written: the rows handed before it
+    // The first row the database refused since the COPY started (1-based), and its message.
+    qint64 failedLine = 0;
+    QString error;
+    QString caption;
+    std::thread thread;
+
+    ~SqliteStream() { stop(); }
+
+    void stop() noexcept
+    {
+        if (!thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    void wait() noexcept
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !busy; });
+    }
+
+    // The block built so far goes to the thread once it has written the one before.
+    void hand(sqlite3* handle, sqlite3_stmt* statement)
+    {
+        wait();
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        {
+            const std::lock_guard lock(mutex);
+            std::swap(building, sending);
+            db = handle;
+            stmt = statement;
+            firstLine = handed;
+            handed += sending.rows;
+            busy = true;
+        }
+        building.clear();
+        changed.notify_all();
+    }
+
+    void run()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return busy || quit; });
+                if (!busy)
+                    return;
+            }
+            // After a refusal the rest is not written: the whole COPY is taken back anyway.
+            if (failedLine == 0)
+                write();
+            {
+                const std::lock_guard lock(mutex);
+                busy = false;
+            }
+            changed.notify_all();
+        }
+    }
+
+    // The values bound as the native insert binds them.
+    void write()
+    {
+        const size_t columns = sending.rows ? sending.cells.size() / size_t(sending.rows) : 0;
+        const char* bytes = sending.bytes.data();
+        const Cell* cell = sending.cells.data();
+        for (qint64 r = 0; r < sending.rows; ++r) {
+            for (size_t i = 0; i < columns; ++i, ++cell) {
+                const int p = int(i) + 1;
+                switch (cell->kind) {
+                case Cell::Null:
+                    sqlite3_bind_null(stmt, p);
+                    break;
+                case Cell::Text8:
+                    sqlite3_bind_text(stmt, p, cell->size ? bytes + cell->at : "", int(cell->size),
+                        SQLITE_STATIC);
+                    break;
+                case Cell::Text16:
+                    sqlite3_bind_text16(stmt, p, bytes + cell->at, int(cell->size), SQLITE_STATIC);
+                    break;
+                case Cell::Integer:
+                    sqlite3_bind_int64(stmt, p, cell->integer);
+                    break;
+                case Cell::Real:
+                    sqlite3_bind_double(stmt, p, cell->real);
+                    break;
+                }
+            }
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                error = caption + QStringLiteral(": Unable to fetch row: ")
+                    + QString::fromUtf8(sqlite3_errmsg(db));
+                failedLine = firstLine + r + 1;
+            }
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (failedLine)
+                return;
+        }
+    }
+};
+
+bool InsertWriter::sqliteStreams()
+{
+    return sqlite3_threadsafe() != 0;
+}
+
+void InsertWriter::waitForWrites() noexcept
+{
+    if (m_stream)
+        m_stream->wait();
+}
+
+bool InsertWriter::isSqlite() const
+{
+    return m_connection.driver().kind == DriverKind::SQLite;
+}
+
+void InsertWriter::sqliteExec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_sqlite, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_sqlite));
+        sqlite3_free(message);
+        m_connection.fail(
+            m_connection.driver().caption + QStringLiteral(": ") + error, QString::fromLatin1(sql));
+    }
+}
+
+bool InsertWriter::sqliteTry(const char* sql) noexcept
+{
+    return m_sqlite && sqlite3_exec(m_sqlite, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 InsertWriter::InsertWriter(Connection& connection, const SqlCommandBuilder& builder)
     : m_connection(connection)
     , m_builder(builder)
@@ -58,12 +235,16 @@ InsertWriter::~InsertWriter()
         reset();
         m_connection.removeStatementOwner(this);
     }
+    if (m_stream)
+        m_stream->stop();
 }
 
 void InsertWriter::connectionClosing() noexcept
 {
     // The connection goes: nothing of it may be touched after this.
     m_owning = false;
+    if (m_stream)
+        m_stream->stop();
     clearCopy();
     m_copying = false;
     m_pg = nullptr;
@@ -88,6 +269,7 @@ bool InsertWriter::plainKinds(const std::vector<const Field*>& fields)
 
 void InsertWriter::reset()
 {
+    waitForWrites();
     if (m_stmt) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -271,6 +453,10 @@ void InsertWriter::addCopyLine(
         addLoadLine(store, values, row);
         return;
     }
+    if (isSqlite()) {
+        addStreamLine(store, values, row);
+        return;
+    }
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             m_copy.push_back('\t');
@@ -353,10 +539,70 @@ void InsertWriter::addLoadLine(
     ++m_copyLines;
 }
 
+// The row's values as insertNative binds them, copied: the thread writes them while the
+// record store goes on changing.
+void InsertWriter::addStreamLine(
+    const RecordStore& store, const std::vector<const Field*>& values, RowId row)
+{
+    if (!m_stream)
+        m_stream = std::make_unique<SqliteStream>();
+    SqliteStream::Block& b = m_stream->building;
+    using Cell = SqliteStream::Cell;
+    const auto text = [&b](Cell& cell, const char* data, size_t size, size_t align) {
+        while (b.bytes.size() % align)
+            b.bytes.push_back('\0');
+        cell.at = b.bytes.size();
+        cell.size = size;
+        b.bytes.append(data, size);
+    };
+    for (const Field* f : values) {
+        Cell& cell = b.cells.emplace_back();
+        const int col = f->column();
+        if (store.isNull(col, row))
+            continue;
+        switch (f->Kind()) {
+        case ValueKind::Text: {
+            const TextRef t = store.textRef(col, row);
+            const char* data = static_cast<const char*>(t.data);
+            if (t.utf16()) {
+                cell.kind = Cell::Text16;
+                text(cell, data, size_t(t.length) * 2, 2);
+            } else if (t.utf8() || isAscii(data, t.length)) {
+                cell.kind = Cell::Text8;
+                text(cell, data, size_t(t.length), 1);
+            } else {
+                cell.kind = Cell::Text8;
+                const std::string utf8 = QString::fromLatin1(data, t.length).toStdString();
+                text(cell, utf8.data(), utf8.size(), 1);
+            }
+            break;
+        }
+        case ValueKind::Boolean:
+            cell.kind = Cell::Integer;
+            cell.integer = store.int64At(col, row) != 0 ? 1 : 0;
+            break;
+        case ValueKind::Integer:
+            cell.kind = Cell::Integer;
+            cell.integer = sqlite3_int64(store.int64At(col, row));
+            break;
+        case ValueKind::Float:
+            cell.kind = Cell::Real;
+            cell.real = store.doubleAt(col, row);
+            break;
+        default:
+            break; // not reached: plain kinds only
+        }
+    }
+    ++b.rows;
+    ++m_copyLines;
+}
+
 void InsertWriter::clearCopy()
 {
     m_copy.clear();
     m_load.clear();
+    if (m_stream)
+        m_stream->building.clear();
     m_copyLines = 0;
 }
 
@@ -421,6 +667,20 @@ void InsertWriter::startCopy(const std::vector<const Field*>& values)
         c.addStatementOwner(this);
         m_owning = true;
     }
+    if (isSqlite()) {
+        prepare(values, {});
+        if (!m_stmt)
+            c.fail(QStringLiteral("The connection offers no sqlite3 handle"));
+        sqliteExec("SAVEPOINT calpurna_insert_block");
+        if (!m_stream)
+            m_stream = std::make_unique<SqliteStream>();
+        m_stream->handed = 0;
+        m_stream->failedLine = 0;
+        m_stream->error.clear();
+        m_stream->caption = c.driver().caption;
+        m_copying = true;
+        return;
+    }
     QStringList names;
     for (const Field* f : values)
         names << m_builder.quote(f->FieldName());
@@ -482,6 +742,13 @@ void InsertWriter::putCopy()
         clearCopy();
         return;
     }
+    if (isSqlite()) {
+        if (!m_copying || !m_stream || m_stream->building.rows == 0)
+            return;
+        m_stream->hand(m_sqlite, m_stmt);
+        m_copyLines = 0;
+        return;
+    }
     if (!m_copying || m_copy.empty())
         return;
     if (PQputCopyData(m_pg, m_copy.data(), int(m_copy.size())) != 1) {
@@ -508,6 +775,18 @@ bool InsertWriter::endCopy(QString& error, qint64& line)
         line = m_loadLine;
         mysqlExec("ROLLBACK TO SAVEPOINT calpurna_insert_block");
         mysqlExec("RELEASE SAVEPOINT calpurna_insert_block");
+        return false;
+    }
+    if (isSqlite()) {
+        m_stream->wait();
+        if (m_stream->failedLine == 0) {
+            sqliteExec("RELEASE SAVEPOINT calpurna_insert_block");
+            return true;
+        }
+        error = m_stream->error;
+        line = m_stream->failedLine;
+        sqliteExec("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+        sqliteExec("RELEASE SAVEPOINT calpurna_insert_block");
         return false;
     }
     bool ok = true;
@@ -556,6 +835,12 @@ void InsertWriter::abortCopy() noexcept
     if (mysql) {
         mysqlTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
         mysqlTry("RELEASE SAVEPOINT calpurna_insert_block");
+        return;
+    }
+    if (m_stream && m_sqlite) {
+        m_stream->wait();
+        sqliteTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
+        sqliteTry("RELEASE SAVEPOINT calpurna_insert_block");
         return;
     }
     PQputCopyEnd(m_pg, "the rows were taken back");

@@ -11,10 +11,12 @@
 //
 // Rows whose written fields are all of plain kinds (text, integer, float, boolean) go
 // through the driver's native handle where there is one: a prepared sqlite3 statement on
-// SQLite, and for a block of rows held by the query one COPY on PostgreSQL and LOAD DATA LOCAL
-// INFILE fed from memory on MariaDB (see MariaDbLoad.h). The values reach the database as the
-// Qt driver would have sent them (the same text, numbers and booleans), so the native path
-// stores what the bound statement stores.
+// SQLite, and for a block of rows held by the query one COPY on PostgreSQL, LOAD DATA LOCAL
+// INFILE fed from memory on MariaDB (see MariaDbLoad.h), and on SQLite the prepared statement
+// run by a thread of its own while the posts go on (SQLite has no COPY: its "COPY" is that
+// thread's run of the rows, under a savepoint as on the servers). The values reach the
+// database as the Qt driver would have sent them (the same text, numbers and booleans), so
+// the native path stores what the bound statement stores.
 
 #include "platform/db/Connection.h"
 #include "platform/db/MariaDbLoad.h"
@@ -74,12 +76,18 @@ public:
     void clearCopy();
     // MariaDB: the server or the client refused local files; rows are written one by one.
     bool copyRefused() const { return m_loadRefused; }
+    // SQLite: whether its library lets the rows of a COPY be written by a thread of their own.
+    static bool sqliteStreams();
+    // Until the thread writing a COPY's rows (SQLite) has written those handed to it: every
+    // other use of the connection's driver waits here first.
+    void waitForWrites() noexcept;
 
     // Drops the prepared statements (before the connection closes).
     void reset();
 
 private:
     struct Shape;
+    struct SqliteStream;
     void prepare(
         const std::vector<const Field*>& values, const std::vector<const Field*>& generated);
     void insertNative(RecordStore& store, RowId row, const std::vector<const Field*>& values,
@@ -92,6 +100,11 @@ private:
     void mysqlExec(const char* sql);
     bool mysqlTry(const char* sql) noexcept;
     void addLoadLine(const RecordStore& store, const std::vector<const Field*>& values, RowId row);
+    void addStreamLine(
+        const RecordStore& store, const std::vector<const Field*>& values, RowId row);
+    bool isSqlite() const;
+    void sqliteExec(const char* sql);
+    bool sqliteTry(const char* sql) noexcept;
     // The 0-based line of the lines [from, to) of the load in hand that the database
     // refuses, when the warning names none.
     qint64 refusedLine(qint64 from, qint64 to);
@@ -122,6 +135,8 @@ private:
     QString m_loadError;
     qint64 m_loadLine = 0;
     std::string m_copy;
+    // SQLite: the rows of the COPY and the thread that writes them.
+    std::unique_ptr<SqliteStream> m_stream;
     qsizetype m_copyLines = 0;
     bool m_copying = false;
 };

@@ -447,7 +447,7 @@ void Query::closing()
     if (HeldInserts() == 0)
         return;
     try {
-        FlushInserts();
+        sendPending();
     } catch (const Error& e) {
         if (m_connection)
             m_connection->markTransactionIncomplete(e.message());
@@ -647,12 +647,14 @@ void Query::postingRow(RowId newValues, RowId oldValues)
     if (holdsPost(newValues, oldValues)) {
         // A full block streams into the open COPY first, so that a failure leaves this
         // record in insert state.
-        // Records that leave once answered for are answered for a block at a time.
+        // Records that leave once answered for are answered for a block at a time: the block
+        // before this one, while this one goes out, so that the database stores one block
+        // while the posts make the next.
         if (qsizetype(m_held.size()) >= kInsertBlock) {
             if (m_keepPosted)
                 streamHeld();
             else
-                sendPending();
+                answerThenStream();
         }
         if (HeldInserts() == 0) {
             m_connection->setPendingWrites(this);

@@ -42,11 +42,13 @@
 // Each query prepares its INSERT once and runs it for every new record (on SQLite through
 // the native handle); see InsertWriter.
 //
-// Held inserts (DeferInserts, PostgreSQL and MariaDB, without CachedUpdates, while the
+// Held inserts (DeferInserts, PostgreSQL, MariaDB and SQLite, without CachedUpdates, while the
 // connection is in a transaction): a posted new record whose written fields are all text, numbers
 // or booleans and that leaves no column the database fills null is held. Held records stream into
 // one COPY, kInsertBlock at a time, while the posts go on (on MariaDB one LOAD DATA per
-// kInsertBlock rows, all under one savepoint, a refused one stopping the rest); the COPY ends, and
+// kInsertBlock rows, all under one savepoint, a refused one stopping the rest; on SQLite the
+// prepared INSERT run by a thread of its own, a block at a time, under one savepoint, which every
+// other use of the connection waits for); the COPY ends, and
 // the database answers for every row sent, before any other write of the query, before any
 // statement of the connection runs (Connection::setPendingWrites), before its Commit, at
 // Close and at FlushInserts. A COPY the database refuses is taken back whole and written
@@ -237,6 +239,9 @@ private:
     bool copyable(RowId row);
     void sendPending() override;
     void dropPending() noexcept override;
+    void waitForStatement() noexcept override;
+    // The rows sent before are answered for, then the held ones go out (held records let go).
+    void answerThenStream();
     void releaseHeld() noexcept;
     // The held rows into the open COPY (opened first); they count as held until it ends.
     void streamHeld();

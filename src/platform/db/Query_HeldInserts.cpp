@@ -1,4 +1,5 @@
-// The inserts a query holds back and sends in one COPY (PostgreSQL) or LOAD DATA (MariaDB):
+// The inserts a query holds back and sends in one COPY (PostgreSQL), LOAD DATA (MariaDB) or a
+// run of the prepared INSERT on a thread of its own (SQLite):
 // which records may be held, the stream of held rows into the open COPY, and the answer for a
 // refused one.
 
@@ -26,9 +27,12 @@ bool Query::copyable(RowId row)
     if (!m_builder || !m_connection)
         return false;
     const DriverKind kind = m_connection->driver().kind;
-    // MariaDB loads them from memory, unless it refused local files once.
-    if (kind != DriverKind::PostgreSQL
-        && (kind != DriverKind::MySQL || (m_inserts && m_inserts->copyRefused())))
+    // MariaDB loads them from memory, unless it refused local files once; SQLite writes them
+    // on a thread of their own where its library allows it.
+    const bool streams = kind == DriverKind::PostgreSQL
+        || (kind == DriverKind::MySQL && !(m_inserts && m_inserts->copyRefused()))
+        || (kind == DriverKind::SQLite && InsertWriter::sqliteStreams());
+    if (!streams)
         return false;
     const std::vector<const Field*>& fields = copyFields();
     if (m_copyPlain != 1)
@@ -56,6 +60,35 @@ void Query::setDeferInserts(bool on)
 void Query::FlushInserts()
 {
     sendPending();
+    // Records that leave once answered for: those answered for now leave too.
+    if (!m_keepPosted && !m_posted.empty() && State() == dsBrowse)
+        releasePosted();
+}
+
+void Query::waitForStatement() noexcept
+{
+    if (m_inserts)
+        m_inserts->waitForWrites();
+}
+
+void Query::answerThenStream()
+{
+    // The block before is answered for with the rows now held set aside, so that a refusal
+    // leaves them held after the rows it leaves held.
+    std::vector<RowId> rows;
+    std::vector<qint64> tags;
+    rows.swap(m_held);
+    tags.swap(m_heldTags);
+    try {
+        sendPending();
+    } catch (...) {
+        m_held.insert(m_held.end(), rows.begin(), rows.end());
+        m_heldTags.insert(m_heldTags.end(), tags.begin(), tags.end());
+        throw;
+    }
+    m_held.swap(rows);
+    m_heldTags.swap(tags);
+    streamHeld();
 }
 
 void Query::releaseHeld() noexcept

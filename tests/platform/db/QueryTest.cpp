@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/InsertWriter.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCommandBuilder.h"
 #include "platform/rtl/Error.h"
@@ -384,13 +385,15 @@ TEST_P(QueryTest, CachedUpdatesWaitForApply)
 bool holdsRecords(const DriverCase& c)
 {
     const QString label = QString::fromLatin1(c.label);
-    return label == QLatin1String("PG") || label == QLatin1String("MariaDB");
+    return label == QLatin1String("PG") || label == QLatin1String("MariaDB")
+        || (label == QLatin1String("SQLite") && InsertWriter::sqliteStreams());
 }
 
 // A run of new records with one the table refuses in the middle: the refusal names that
-// record and every other record is written. On PostgreSQL and MariaDB the records are held
-// and go out in one COPY or LOAD DATA (the refusal comes when the block is sent and names the
-// record by its tag); elsewhere each post writes at once through the statement prepared once.
+// record and every other record is written. On PostgreSQL, MariaDB and SQLite the records are
+// held and go out in one COPY, LOAD DATA or run of the INSERT on a thread (the refusal comes
+// when the block is sent and names the record by its tag); elsewhere each post writes at once
+// through the statement prepared once.
 TEST_P(QueryTest, ARunOfNewRecordsWithARefusedOneInTheMiddle)
 {
     createItems(QStringLiteral("qry_t_run"));
@@ -451,7 +454,7 @@ TEST_P(QueryTest, ARunOfNewRecordsWithARefusedOneInTheMiddle)
 TEST_P(QueryTest, HeldRecordsStreamAcrossBlocks)
 {
     if (!holdsRecords(GetParam()))
-        GTEST_SKIP() << "records are held on PostgreSQL and MariaDB only";
+        GTEST_SKIP() << "records are held on PostgreSQL, MariaDB and SQLite only";
     createItems(QStringLiteral("qry_t_stream"));
     const int last = int(Query::kInsertBlock) * 2 + 500;
     const int refused = int(Query::kInsertBlock) + 700;
@@ -481,6 +484,65 @@ TEST_P(QueryTest, HeldRecordsStreamAcrossBlocks)
                   .ExecSQLScalar(
                       QStringLiteral("SELECT COUNT(*) FROM qry_t_stream WHERE id = ?"), { refused })
                   .toInt(),
+        0);
+}
+
+// Held records let go once answered for: each block is answered for while the next one
+// goes out, so a refusal in one block comes a block later, at a post, naming its record; the
+// rows after it stay held in order, and nothing else is lost.
+TEST_P(QueryTest, HeldRecordsLetGoAreAnsweredForWhileTheNextBlockGoesOut)
+{
+    if (!holdsRecords(GetParam()))
+        GTEST_SKIP() << "records are held on PostgreSQL, MariaDB and SQLite only";
+    createItems(QStringLiteral("qry_t_letgo"));
+    const int block = int(Query::kInsertBlock);
+    const int last = block * 5 + 200;
+    const int refused = block / 2;
+    {
+        Query q(&m_conn);
+        q.setDeferInserts(true);
+        q.setKeepPosted(false);
+        q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_letgo ORDER BY id"));
+        m_conn.StartTransaction();
+        qint64 tag = -1;
+        int refusedAt = -1;
+        for (int id = 4; id <= last; ++id) {
+            q.setInsertTag(id);
+            q.Append();
+            q.FieldByName(QStringLiteral("id"))->setAsInteger(id);
+            q.FieldByName(QStringLiteral("name"))
+                ->setAsString(
+                    id == refused ? QStringLiteral("two") : QStringLiteral("n%1").arg(id));
+            q.FieldByName(QStringLiteral("qty"))->setAsInteger(id);
+            try {
+                q.Post();
+            } catch (const DeferredInsertError& e) {
+                tag = e.tag();
+                refusedAt = id;
+                // The record being posted is still to be posted: it goes after the held ones.
+                EXPECT_EQ(q.State(), dsInsert);
+                q.Post();
+            }
+        }
+        EXPECT_EQ(tag, refused);
+        // Its block went out when the second was full and was answered for at the third.
+        EXPECT_GT(refusedAt, 2 * block);
+        EXPECT_LE(refusedAt, 2 * block + 4);
+        q.FlushInserts();
+        // No more than the blocks not answered for when the records were last let go.
+        EXPECT_TRUE(q.PostedLeft());
+        EXPECT_LT(q.RecordCount(), 3 * block);
+        m_conn.Commit();
+    }
+    EXPECT_EQ(
+        m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_letgo")).toInt(), last - 1);
+    EXPECT_EQ(
+        m_conn
+            .ExecSQLScalar(
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM qry_t_letgo WHERE id = ? OR (id > 3 AND qty <> id)"),
+                { refused })
+            .toInt(),
         0);
 }
 
