@@ -397,6 +397,11 @@ QString TypeConversion::CopyText(
 void TypeConversion::AppendCopyText(std::string& utf8, const Field& source,
     const FormatSettings& origin, const FormatSettings& program)
 {
+    // A date in the usual short formats, written straight as DateTimeText would write it.
+    if (source.Kind() == plat::ValueKind::Date && ProjectLink::GetTipoCampo(source) == 2
+        && !source.IsNull()
+        && plat::AppendShortDate(utf8, origin.shortDateFormat, source.AsDate(), origin))
+        return;
     if (ProjectLink::GetTipoCampo(source) != 2 && !source.IsNull()) {
         switch (source.Kind()) {
         case plat::ValueKind::Integer: {

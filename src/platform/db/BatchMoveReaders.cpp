@@ -203,17 +203,6 @@ namespace {
 constexpr size_t kAheadRows = 1024; // rows per batch
 constexpr size_t kAheadBatches = 8; // batches in flight
 
-// d takes c's kind, size and value (only a value cell holds one); its text is the caller's.
-void takeCell(BatchCell& d, const BatchCell& c)
-{
-    if (c.kind == BatchCell::Value)
-        d.value = c.value;
-    else if (d.kind == BatchCell::Value)
-        d.value = QVariant();
-    d.kind = c.kind;
-    d.size = c.size;
-}
-
 } // namespace
 
 // Rows with their texts copied into one buffer (the inner reader's texts last only until its
@@ -224,22 +213,19 @@ struct BatchMoveReadAhead::Batch {
     std::string texts;
     std::vector<size_t> offsets; // of each text cell, in order
 
-    void add(const BatchRow& row)
+    // The row's cells move in (row gets a row of the batch's to fill again: a reader sets
+    // every cell of the row it reads); their texts are copied.
+    void add(BatchRow& row)
     {
         if (rows.size() <= count)
             rows.emplace_back();
         BatchRow& to = rows[count++];
-        to.resize(row.size());
-        for (size_t i = 0; i < row.size(); ++i) {
-            const BatchCell& c = row[i];
-            BatchCell& d = to[i];
-            takeCell(d, c);
-            d.text = nullptr;
+        to.swap(row);
+        for (const BatchCell& c : to)
             if (c.kind == BatchCell::Text) {
                 offsets.push_back(texts.size());
                 texts.append(c.text, size_t(c.size));
             }
-        }
     }
     // The texts have stopped growing: the cells point into them now.
     void seal()
@@ -360,14 +346,8 @@ bool BatchMoveReadAhead::readRow(BatchRow& row)
         m_current = std::move(s.full.front());
         s.full.pop_front();
     }
-    const BatchRow& from = m_current->rows[m_next++];
-    row.resize(from.size());
-    for (size_t i = 0; i < from.size(); ++i) {
-        BatchCell& d = row[i];
-        const BatchCell& c = from[i];
-        takeCell(d, c);
-        d.text = c.text;
-    }
+    // The batch's row moves out; the caller's old row takes its place, to be filled again.
+    row.swap(m_current->rows[m_next++]);
     return true;
 }
 

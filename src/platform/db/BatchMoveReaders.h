@@ -80,13 +80,16 @@ public:
 
     void open() override;
     QStringList fieldNames() const override;
-    void useFields(const std::vector<bool>& used) override { m_used = used; }
+    void useFields(const std::vector<bool>& used) override
+    {
+        m_used.assign(used.begin(), used.end());
+    }
     bool readRow(BatchRow& row) override;
 
 private:
     DataSet& m_dataSet;
     bool m_started = false;
-    std::vector<bool> m_used; // empty: every field is read
+    std::vector<char> m_used; // empty: every field is read (bytes: read once per cell)
     std::string m_scratch;
     std::vector<qsizetype> m_scratchAt; // per cell: its offset in m_scratch, -1 for none
 };

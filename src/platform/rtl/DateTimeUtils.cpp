@@ -463,13 +463,15 @@ QDateTime DoubleToDateTime(double value)
     return QDateTime(date, time);
 }
 
-// A pattern of day, month and year numbers among separators (the usual short date formats)
-// written straight into a buffer; false for any other pattern, which the general writer
-// takes. Its output is the general writer's for these specifiers.
-bool simpleDate(QString& out, QStringView f, const Parts& p, const FormatSettings& fs)
+namespace {
+
+// A pattern of day, month and year numbers among separators (the usual short date formats),
+// its characters handed to put one at a time; false for any other pattern, which the general
+// writer takes (what was put is then of no use). Its output is the general writer's for these
+// specifiers.
+template <typename Put>
+bool writeSimpleDate(QStringView f, const Parts& p, const FormatSettings& fs, Put&& put)
 {
-    QChar buf[256];
-    int n = 0;
     auto number = [&](int value, int digits) {
         char d[12];
         int k = 0;
@@ -478,9 +480,9 @@ bool simpleDate(QString& out, QStringView f, const Parts& p, const FormatSetting
             value /= 10;
         } while (value > 0 && k < 11);
         for (int i = k; i < digits; ++i)
-            buf[n++] = QLatin1Char('0');
+            put(QLatin1Char('0'));
         while (k > 0)
-            buf[n++] = QLatin1Char(d[--k]);
+            put(QLatin1Char(d[--k]));
     };
     if (f.isEmpty() || f.size() > 24 || p.year < 0)
         return false;
@@ -503,17 +505,45 @@ bool simpleDate(QString& out, QStringView f, const Parts& p, const FormatSetting
         } else if (c == u'/') {
             for (qsizetype k = 0; k < run; ++k)
                 if (!fs.dateSeparator.isNull())
-                    buf[n++] = fs.dateSeparator;
+                    put(fs.dateSeparator);
         } else if ((up >= u'A' && up <= u'Z') || c == u'\'' || c == u'"' || c == u':') {
             return false;
         } else {
             for (qsizetype k = 0; k < run; ++k)
-                buf[n++] = f[i];
+                put(f[i]);
         }
         i += run;
     }
+    return true;
+}
+
+bool simpleDate(QString& out, QStringView f, const Parts& p, const FormatSettings& fs)
+{
+    // At most 24 specifiers of at most 4 characters each, and their separators.
+    QChar buf[256];
+    int n = 0;
+    if (!writeSimpleDate(f, p, fs, [&](QChar c) { buf[n++] = c; }))
+        return false;
     out = QString(buf, n);
     return true;
+}
+
+} // namespace
+
+bool AppendShortDate(
+    std::string& utf8, const QString& pattern, QDate date, const FormatSettings& fs)
+{
+    const size_t at = utf8.size();
+    bool ascii = true;
+    if (writeSimpleDate(pattern, partsOf(date, QTime(0, 0)), fs,
+            [&](QChar c) {
+                ascii = ascii && c.unicode() < 0x80;
+                utf8.push_back(char(c.unicode()));
+            })
+        && ascii)
+        return true;
+    utf8.resize(at);
+    return false;
 }
 
 QString FormatDateTime(const QString& pattern, QDate date, QTime time, const FormatSettings& fs)

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <string>
 
 namespace plat {
 
@@ -37,6 +38,12 @@ QString FormatDateTime(
     const QString& pattern, double value, const FormatSettings& fs = formatSettings());
 QString FormatDateTime(
     const QString& pattern, QDate date, QTime time, const FormatSettings& fs = formatSettings());
+
+// FormatDateTime(pattern, date, midnight) appended as UTF-8, for a pattern of day, month and
+// year numbers among ASCII separators (the usual short date formats); false, and nothing
+// appended, for any other pattern.
+bool AppendShortDate(std::string& utf8, const QString& pattern, QDate date,
+    const FormatSettings& fs = formatSettings());
 
 QString DateToStr(QDate date, const FormatSettings& fs = formatSettings());
 QString TimeToStr(QTime time, const FormatSettings& fs = formatSettings());

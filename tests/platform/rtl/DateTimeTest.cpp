@@ -83,6 +83,40 @@ TEST(FormatDateTime, SlashAndColonAreTheSettingsSeparators)
     EXPECT_EQ(plat::TimeToStr(kMorning.time(), fs), QStringLiteral("09.05.03"));
 }
 
+// The short date written straight as UTF-8 is FormatDateTime's text, or nothing at all for
+// a pattern it leaves to the general writer.
+TEST(AppendShortDate, WritesWhatFormatDateTimeWritesOrNothing)
+{
+    FormatSettings fs = italianWithEnglishNames();
+    // The patterns of numbers among separators take the short way (unless a "/" stands for
+    // a separator that is not ASCII); the others are left to the general writer.
+    const struct {
+        const char* pattern;
+        bool simple;
+    } cases[] = { { "dd/mm/yyyy", true }, { "d/m/yy", true }, { "yyyymmdd", true },
+        { "y.m.d", true }, { "yyy mm", true }, { "d//m", true }, { "DD-MM-YYYY", true },
+        { "dd mmm", false }, { "dddd", false }, { "dd/mm/yyyy hh", false }, { "'d' mm", false },
+        { "dd:mm", false }, { "", false } };
+    const QDate dates[] = { kMorning.date(), QDate(123, 4, 5), QDate(9999, 12, 31), QDate() };
+    for (const QChar separator : { QChar(u'/'), QChar(u'-'), QChar(), QChar(0x00B7) }) {
+        fs.dateSeparator = separator;
+        for (const auto& c : cases)
+            for (const QDate& date : dates) {
+                const QString format = QString::fromUtf8(c.pattern);
+                std::string utf8 = "x";
+                const bool simple = plat::AppendShortDate(utf8, format, date, fs);
+                const bool slash = format.contains(u'/');
+                EXPECT_EQ(simple, c.simple && (separator.unicode() < 0x80 || !slash)) << c.pattern;
+                if (simple)
+                    EXPECT_EQ(utf8,
+                        "x" + plat::FormatDateTime(format, date, QTime(0, 0), fs).toStdString())
+                        << c.pattern;
+                else
+                    EXPECT_EQ(utf8, "x") << c.pattern;
+            }
+    }
+}
+
 TEST(DateTimeDouble, DaysSince30December1899)
 {
     const struct {
