@@ -444,6 +444,63 @@ TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
     }
 }
 
+// A large file read a block at a time is checked by its first pass on the way: a clean file,
+// and one with a NUL byte or a line that is not UTF-8 (in the first records, or deep inside a
+// part), give the types, the log, the repairs and every row the whole load gives, which
+// checks the file before it reads it.
+TEST_F(TextReader, ALargeFileCheckedOnItsFirstPassIsRepairedAsWhenCheckedFirst)
+{
+    imp.DisableCSVOptimize = false;
+    const struct {
+        const char* name;
+        int at; // the record given the odd bytes; 0: none
+        QByteArray bytes;
+    } cases[] = { { "clean", 0, {} }, { "a NUL byte deep inside", 150000, QByteArray("a\0b", 3) },
+        { "a Latin-1 line deep inside", 120001, "Forl\xEC" },
+        { "a Latin-1 line among the first records", 10, "caff\xE8" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rows = 340000;
+        QByteArray csv = "ID;NAME;AMOUNT;NOTE\n";
+        for (int i = 1; i <= rows; ++i)
+            csv += QByteArray::number(i) + ";customer name, with padding "
+                + QByteArray::number(i % 977) + ";" + QByteArray::number(i % 1000) + ".5;"
+                + (i == c.at ? c.bytes : QByteArray("note ") + QByteArray::number(i % 31)) + "\n";
+        ASSERT_GE(csv.size(), 16 << 20);
+        const QString path = writeFile(dir, csv, "checked.csv");
+        auto loadAs = [&](bool blocks, plat::MemTable& t, QStringList& rows) {
+            project.memo.ClearR();
+            imp.DataSet = blocks ? &t : nullptr;
+            imp.TextBlockRows = blocks ? 50000 : 0;
+            imp.CaricaCSVTXT(path, &t);
+            rows = rowsOf(t);
+            TextBlocks* read = blocks ? imp.TextBlockRead() : nullptr;
+            while (read && read->nextBlock())
+                rows += rowsOf(t);
+            QStringList found;
+            for (int i = 0; i < t.FieldCount(); ++i)
+                found << QStringLiteral("%1 %2 %3")
+                             .arg(t.Fields(i)->FieldName())
+                             .arg(int(t.Fields(i)->DataType()))
+                             .arg(t.Fields(i)->Size());
+            return (found + project.memo.FullList()).join(u'\n').toStdString();
+        };
+        plat::MemTable whole;
+        QStringList wholeRows;
+        const std::string expected = loadAs(false, whole, wholeRows);
+        ASSERT_EQ(wholeRows.size(), rows);
+        plat::MemTable blocks;
+        QStringList blockRows;
+        EXPECT_EQ(loadAs(true, blocks, blockRows), expected);
+        EXPECT_EQ(blockRows, wholeRows);
+        if (c.at)
+            EXPECT_NE(expected.find(std::to_string(c.at + 1)), std::string::npos)
+                << "the log names the repaired line";
+        imp.EndTextBlocks();
+        imp.DataSet = nullptr;
+    }
+}
+
 TEST_F(TextReader, AnalysedModeReadsTheSettingsDecimalSeparator)
 {
     plat::formatSettings() = plat::FormatSettings::italian();

@@ -178,14 +178,28 @@ int num(const char* p, int n)
     return v;
 }
 
-QDate isoDate(const char* p, qsizetype n)
+// "yyyy-mm-dd": its year, month and day, false when it is no such text.
+bool isoParts(const char* p, qsizetype n, int& y, int& m, int& d)
 {
     if (n != 10 || p[4] != '-' || p[7] != '-')
-        return {};
-    const int y = num(p, 4), m = num(p + 5, 2), d = num(p + 8, 2);
-    if (y < 1 || m < 0 || d < 0)
-        return {};
-    return QDate(y, m, d);
+        return false;
+    y = num(p, 4);
+    m = num(p + 5, 2);
+    d = num(p + 8, 2);
+    return y >= 1 && m >= 0 && d >= 0;
+}
+
+QDate isoDate(const char* p, qsizetype n)
+{
+    int y = 0, m = 0, d = 0;
+    return isoParts(p, n, y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+// Whether isoDate gives a valid date, without making one.
+bool isIsoDate(const char* p, qsizetype n)
+{
+    int y = 0, m = 0, d = 0;
+    return isoParts(p, n, y, m, d) && QDate::isValid(y, m, d);
 }
 
 // "hh:mm" or "hh:mm:ss", optionally ".zzz".
@@ -304,7 +318,7 @@ void observe(Column& c, const char* p, qsizetype n, const Settings& st)
     }
     if (c.canDate) {
         int form = 0;
-        if (isoDate(p, n).isValid())
+        if (isIsoDate(p, n))
             form = 1;
         else if (shortDate(p, n, st.dateSep).isValid())
             form = 2;
@@ -573,6 +587,9 @@ public:
     }
 
     plat::TextProblems& problems() { return m_problems; }
+    // The text was taken unchecked and the line pass found every byte of it sound.
+    bool textSound() const { return m_checkedAll && !m_unsound; }
+    bool textUnsound() const { return m_unsound; }
     int columnCount() const { return m_nColumns; }
     qint64 records() const { return m_records; }
 
@@ -657,6 +674,8 @@ private:
     bool m_stage = true;
     int m_skip = 0;
     qint64 m_released = 0; // the mapped text before this offset has been let go
+    bool m_checkedAll = false; // an unchecked text: every byte was looked at by the line pass
+    mutable std::atomic<bool> m_unsound { false }; // ... and one of them needs a repair
     qint64 m_cutValues = 0;
     QStringList m_names; // the names list of the header (string mode)
     QStringList m_headerValues; // the header's values as parsed (analysed mode)
@@ -689,6 +708,8 @@ bool DelimitedLoad::readLines()
 
 void DelimitedLoad::beginLines()
 {
+    m_checkedAll = false;
+    m_unsound = false;
     m_imp.NumRiga = 0;
     m_skip = m_imp.IgnoreTextRowNum;
     m_names.clear();
@@ -801,6 +822,10 @@ bool DelimitedLoad::readInParts()
     const char* const data = m_src.data();
     const qsizetype size = m_src.size();
     const qsizetype from = m_scan.position();
+    // A text taken unchecked: the records read so far, and each part as it is read.
+    const bool check = m_src.unchecked();
+    if (check && !plat::TextFileBytes::soundText(data, from))
+        m_unsound = true;
     const int threads = std::min(8, plat::usableCores());
     // Several parts a thread, each taken by the next thread free: a thread on a busy or shared
     // core reads fewer of them instead of holding up the rest.
@@ -931,6 +956,7 @@ bool DelimitedLoad::readInParts()
     }
     m_src.releaseBefore(size);
     m_scan.setText(data + size, 0);
+    m_checkedAll = check;
     return true;
 }
 
@@ -944,10 +970,34 @@ void DelimitedLoad::readPart(Part& part, qsizetype limit) const
     const qsizetype length = limit - part.begin;
     part.end = m_src.size();
     qsizetype released = 0;
+    // A text taken unchecked is checked here, a step ahead of the records read (while its
+    // bytes are at hand), in steps that end before a byte that starts a character.
+    const bool check = m_src.unchecked();
+    constexpr qsizetype kCheckStep = qsizetype(256) << 10;
+    const char* const at = data + part.begin;
+    qsizetype checkedTo = 0;
+    const auto checkUpTo = [&](qsizetype to) {
+        while (checkedTo < to && !m_unsound.load(std::memory_order_relaxed)) {
+            qsizetype e = std::min(length, checkedTo + kCheckStep);
+            for (qsizetype k = e; e < length && k > checkedTo && e - k < 4; --k)
+                if ((static_cast<unsigned char>(at[k]) & 0xC0) != 0x80) {
+                    e = k;
+                    break;
+                }
+            if (!plat::TextFileBytes::soundText(at + checkedTo, e - checkedTo))
+                m_unsound = true;
+            checkedTo = e;
+        }
+    };
     while (scan.next()) {
         if (scan.offset() >= length) {
             part.end = part.begin + scan.offset();
             break;
+        }
+        if (check && scan.position() > checkedTo) {
+            checkUpTo(std::min(length, scan.position() + kCheckStep));
+            if (m_unsound)
+                break; // what the pass saw is of no use: the text is read again once repaired
         }
         scan.reportProblems(part.problems);
         part.lines += scan.lineCount();
@@ -971,6 +1021,8 @@ void DelimitedLoad::readPart(Part& part, qsizetype limit) const
         stageRecord(scan, scan.line(), scan, part.columns, part.problems, part.value);
         ++part.records;
     }
+    if (check)
+        checkUpTo(length);
     part.at.store(std::min(length, scan.position()), std::memory_order_relaxed);
 }
 
@@ -1324,10 +1376,24 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
     if (blockRows > 0 && dest == DataSet) {
         auto blocks = std::make_unique<DelimitedBlocks>(*this, fileName, blockRows, *dest);
         DelimitedLoad& load = blocks->load();
-        blocks->source().open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
+        plat::TextFileBytes& source = blocks->source();
+        // The first pass reads every byte: it checks the text on its way.
+        source.open(fileName, plat::LegacyCodec::Windows1252, &load.problems(), true);
         try {
             load.setPass(true, false);
-            const bool kept = load.readLines();
+            bool kept = load.readLines();
+            if (load.textSound()) {
+                source.markChecked();
+            } else if (source.unchecked()) {
+                // Checked now, as the open would have checked it; a text the check repairs is
+                // read again, after the repairs' problems.
+                // (A pass that met a byte to repair stopped there.)
+                plat::TextProblems repairs;
+                if (source.checkNow(&repairs) || load.textUnsound()) {
+                    load.problems() = std::move(repairs);
+                    kept = load.readLines();
+                }
+            }
             LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
             logProblems(*this, fileName, load.problems(), load.columnCount());
             if (!kept) {

@@ -311,7 +311,8 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
     return QByteArrayView(data, size);
 }
 
-void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProblems* problems)
+void TextFileBytes::open(
+    const QString& fileName, LegacyCodec legacy, TextProblems* problems, bool checkLater)
 {
     close();
     m_file.setFileName(fileName);
@@ -334,9 +335,42 @@ void TextFileBytes::open(const QString& fileName, LegacyCodec legacy, TextProble
         data = read.constData();
         n = read.size();
     }
+    m_legacy = legacy;
+    // A large file the reader checks on its way: taken as it stands, unless a byte order mark
+    // says it is to be converted.
+    if (checkLater && m_map && n >= kCheckInPartsFrom && plat::usableCores() > 1
+        && !startsWith(data, n, "\xEF\xBB\xBF", 3) && !startsWith(data, n, "\xFF\xFE", 2)
+        && !startsWith(data, n, "\xFE\xFF", 2)) {
+        m_data = data;
+        m_size = n;
+        m_encoding = TextEncoding::Utf8;
+        m_unchecked = true;
+        return;
+    }
+    take(data, n, std::move(read), problems);
+}
+
+bool TextFileBytes::checkNow(TextProblems* problems)
+{
+    if (!m_unchecked)
+        return false;
+    m_unchecked = false;
+    const char* const before = m_data;
+    const qsizetype size = m_size;
+    take(reinterpret_cast<const char*>(m_map), size, QByteArray(), problems);
+    return m_data != before || m_size != size;
+}
+
+bool TextFileBytes::soundText(const char* data, qsizetype size)
+{
+    return size <= 0 || (!std::memchr(data, 0, size_t(size)) && isValidUtf8(data, size));
+}
+
+void TextFileBytes::take(const char* data, qsizetype n, QByteArray read, TextProblems* problems)
+{
     QByteArray owned;
     // The checks read the whole file: the mapped pages they passed are let go as they go.
-    const QByteArrayView text = decode(data, n, legacy, owned, problems, &m_encoding,
+    const QByteArrayView text = decode(data, n, m_legacy, owned, problems, &m_encoding,
         [this](const char* from, const char* upTo) { releaseMapped(from, upTo); });
     if (!owned.isNull() && text.data() == owned.constData()) {
         m_owned = std::move(owned);
@@ -361,6 +395,7 @@ void TextFileBytes::close()
     m_owned.clear();
     m_data = nullptr;
     m_size = 0;
+    m_unchecked = false;
 }
 
 void TextFileBytes::releaseBefore(qsizetype offset)
@@ -506,9 +541,9 @@ void DelimitedTextScanner::scan()
                 p = le;
             } else {
                 // Line ends inside the value: LF, and CR not followed by LF.
-                for (const char* c = v; c < close; ++c)
-                    if (static_cast<unsigned char>(*c) <= '\r'
-                        && (*c == '\n' || (*c == '\r' && (c + 1 >= close || c[1] != '\n'))))
+                for (const char* c = firstOfBytes(v, close, '\n', '\r'); c < close;
+                     c = firstOfBytes(c + 1, close, '\n', '\r'))
+                    if (*c == '\n' || c + 1 >= close || c[1] != '\n')
                         ++breaks;
                 work += close - v;
                 cell.size = close - v;

@@ -88,9 +88,23 @@ public:
     TextFileBytes(const TextFileBytes&) = delete;
     TextFileBytes& operator=(const TextFileBytes&) = delete;
 
-    // Throws FileError when the file cannot be opened or read.
-    void open(const QString& fileName, LegacyCodec legacy, TextProblems* problems);
+    // Throws FileError when the file cannot be opened or read. checkLater: a large mapped file
+    // with no byte order mark is taken as it stands, unchecked, for a reader that looks at
+    // every byte anyway to check it on its way (soundText); the file is then checked and
+    // repaired by checkNow, unless markChecked tells that every byte was found sound.
+    void open(const QString& fileName, LegacyCodec legacy, TextProblems* problems,
+        bool checkLater = false);
     void close();
+    // Taken unchecked (open with checkLater): not yet known to be UTF-8 without NUL bytes.
+    bool unchecked() const { return m_unchecked; }
+    // Every byte was found sound: the text is what the check would have made of it.
+    void markChecked() { m_unchecked = false; }
+    // The check and the repairs open would have made, with their problems; true when they
+    // changed the text (data() and size() then give the text as repaired).
+    bool checkNow(TextProblems* problems);
+    // Whether [data, data + size) needs no repair: no NUL byte, valid UTF-8. A text cut into
+    // parts that start with a character is sound when every part is.
+    static bool soundText(const char* data, qsizetype size);
     // Lets the memory go of the text before offset (pages of the mapped file, read again from
     // the file should they be looked at once more); nothing when the text is a converted copy.
     void releaseBefore(qsizetype offset);
@@ -112,6 +126,9 @@ public:
 
 private:
     void releaseMapped(const char* from, const char* upTo);
+    // The text from the checks and repairs of the n bytes at data (read: the file as read,
+    // when it could not be mapped).
+    void take(const char* data, qsizetype n, QByteArray read, TextProblems* problems);
 
     QFile m_file;
     QByteArray m_owned;
@@ -119,6 +136,8 @@ private:
     const char* m_data = nullptr;
     qsizetype m_size = 0;
     TextEncoding m_encoding = TextEncoding::Utf8;
+    LegacyCodec m_legacy = LegacyCodec::Windows1252;
+    bool m_unchecked = false;
 };
 
 // One value of a record: a view into the text.
