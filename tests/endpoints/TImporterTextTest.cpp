@@ -60,6 +60,16 @@ protected:
         imp.CaricaCSVTXT(writeFile(dir, bytes), table.get());
         return rowsOf(*table);
     }
+    // "name type size" of each field of t, then the lines the load logged.
+    std::string structureAndLog(plat::MemTable& t, QStringList found = {}) const
+    {
+        for (int i = 0; i < t.FieldCount(); ++i)
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(t.Fields(i)->FieldName())
+                         .arg(int(t.Fields(i)->DataType()))
+                         .arg(t.Fields(i)->Size());
+        return (found + project.memo.FullList()).join(u'\n').toStdString();
+    }
     bool logged(const QString& part) const
     {
         for (const QString& l : project.memo.FullList())
@@ -419,13 +429,7 @@ TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
             TImporter::TextPartsFrom = qint64(16) << 20;
             const qint64 records
                 = blocks && imp.TextBlockRead() ? imp.TextBlockRead()->records() : t.RecordCount();
-            QStringList found { QStringLiteral("records %1").arg(records) };
-            for (int i = 0; i < t.FieldCount(); ++i)
-                found << QStringLiteral("%1 %2 %3")
-                             .arg(t.Fields(i)->FieldName())
-                             .arg(int(t.Fields(i)->DataType()))
-                             .arg(t.Fields(i)->Size());
-            return (found + project.memo.FullList()).join(u'\n').toStdString();
+            return structureAndLog(t, { QStringLiteral("records %1").arg(records) });
         };
         plat::MemTable onePass;
         const std::string expected = loadAs(false, false, onePass);
@@ -477,13 +481,7 @@ TEST_F(TextReader, ALargeFileCheckedOnItsFirstPassIsRepairedAsWhenCheckedFirst)
             TextBlocks* read = blocks ? imp.TextBlockRead() : nullptr;
             while (read && read->nextBlock())
                 rows += rowsOf(t);
-            QStringList found;
-            for (int i = 0; i < t.FieldCount(); ++i)
-                found << QStringLiteral("%1 %2 %3")
-                             .arg(t.Fields(i)->FieldName())
-                             .arg(int(t.Fields(i)->DataType()))
-                             .arg(t.Fields(i)->Size());
-            return (found + project.memo.FullList()).join(u'\n').toStdString();
+            return structureAndLog(t);
         };
         plat::MemTable whole;
         QStringList wholeRows;
