@@ -5,6 +5,8 @@
 
 #include "RunBench.h"
 
+#include "engine/core/RunText.h"
+
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -106,7 +108,26 @@ protected:
         EXPECT_EQ(pm.LastRunCounts.updated, loopCounts.updated);
         EXPECT_EQ(pm.LastRunCounts.deleted, loopCounts.deleted);
         EXPECT_EQ(pm.LastRunCounts.discarded, loopCounts.discarded);
+        EXPECT_EQ(pm.LastRunCounts.skipped, loopCounts.skipped);
+        expectAccountedFor(loopCounts, loopLines, "record loop");
+        expectAccountedFor(pm.LastRunCounts, lines(), "batch path");
         EXPECT_FALSE(dest.imp.Connection->InTransaction());
+    }
+
+    // Every record read is inserted, updated, deleted, discarded or skipped, and the run's
+    // summary line in its log says so.
+    static void expectAccountedFor(
+        const TImportManager::RunCounts& c, const QStringList& log, const char* path)
+    {
+        EXPECT_EQ(c.processed, c.inserted + c.updated + c.deleted + c.discarded + c.skipped)
+            << path << ": processed " << c.processed << ", inserted " << c.inserted << ", updated "
+            << c.updated << ", deleted " << c.deleted << ", discarded " << c.discarded
+            << ", skipped " << c.skipped;
+        const QString summary = runtext::summaryLine(qs("P1"), c.processed, c.inserted, c.updated,
+            c.deleted, c.discarded, c.skipped, c.leftOut);
+        EXPECT_TRUE(log.contains(summary))
+            << path << ": no line " << summary.toStdString() << " in\n"
+            << log.join(qs("\n")).toStdString();
     }
 
     DbKind kind = kSqlite;

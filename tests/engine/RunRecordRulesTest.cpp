@@ -67,7 +67,8 @@ struct KeyCase {
     const char* mode;
     const char* append;
     QStringList ids, names, cities;
-    int processed, inserted, updated, deleted, discarded;
+    // Every record read is counted: a record without a counterpart to act on is skipped.
+    int processed, inserted, updated, deleted, discarded, skipped;
     const char* logPrefix; // the numbered line of the first counterpart, or nullptr
 };
 
@@ -95,6 +96,7 @@ TEST_P(KeyUpdateOverOrigin, ActsOnTheCounterpartOnly)
     EXPECT_EQ(pm.LastRunCounts.updated, c.updated);
     EXPECT_EQ(pm.LastRunCounts.deleted, c.deleted);
     EXPECT_EQ(pm.LastRunCounts.discarded, c.discarded);
+    EXPECT_EQ(pm.LastRunCounts.skipped, c.skipped);
     if (c.logPrefix) {
         EXPECT_EQ(linesStarting(qs(c.logPrefix)).size(), 1) << text().toStdString();
     }
@@ -103,18 +105,19 @@ TEST_P(KeyUpdateOverOrigin, ActsOnTheCounterpartOnly)
 
 const KeyCase kKeyCases[] = {
     KeyCase { "Update", "0", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
-        list({ "Milano", "Pisa" }), 1, 0, 1, 0, 0, "Aggiornamento record dest.N." },
+        list({ "Milano", "Pisa" }), 2, 0, 1, 0, 0, 1, "Aggiornamento record dest.N." },
     KeyCase { "UpdateAndAppend", "0", "1", list({ "1", "2", "3" }),
-        list({ "Anna", "Bruno", "Carla" }), list({ "Milano", "Pisa", "Bari" }), 2, 1, 1, 0, 0,
+        list({ "Anna", "Bruno", "Carla" }), list({ "Milano", "Pisa", "Bari" }), 2, 1, 1, 0, 0, 0,
         "Aggiornamento record dest.N." },
     // Only the empty fields of the counterpart are filled.
     KeyCase { "OnlyEmpty", "1", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
-        list({ "Milano", "Pisa" }), 1, 0, 1, 0, 0, "Aggiornamento record dest.N." },
+        list({ "Milano", "Pisa" }), 2, 0, 1, 0, 0, 1, "Aggiornamento record dest.N." },
+    // Nothing to update and nothing to add: no record is read.
     KeyCase { "Ignore", "2", "0", list({ "1", "2" }), list({ "Anna", "Bruno" }),
-        list({ "-", "Pisa" }), 0, 0, 0, 0, 0, nullptr },
+        list({ "-", "Pisa" }), 0, 0, 0, 0, 0, 0, nullptr },
     // A deleted record counts once, as deleted (not as discarded too).
-    KeyCase { "Delete", "3", "0", list({ "2" }), list({ "Bruno" }), list({ "Pisa" }), 1, 0, 0, 1, 0,
-        "Cancellati: 1" },
+    KeyCase { "Delete", "3", "0", list({ "2" }), list({ "Bruno" }), list({ "Pisa" }), 2, 0, 0, 1, 0,
+        1, "Cancellati: 1" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, KeyUpdateOverOrigin,
@@ -136,7 +139,9 @@ TEST_P(KeyUpdateOverDestination, UpdateTakesTheFoundOriginRecordsValues)
     run();
     EXPECT_EQ(table->column("CITTA", "ID"), list({ "Milano", "Pisa" }));
     EXPECT_EQ(pm.LastRunCounts.updated, 1);
-    EXPECT_EQ(pm.LastRunCounts.processed, 1);
+    // The walk reads the destination's records: the one without an origin record is skipped.
+    EXPECT_EQ(pm.LastRunCounts.processed, 2);
+    EXPECT_EQ(pm.LastRunCounts.skipped, 1);
 }
 
 TEST_P(KeyUpdateOverDestination, DeleteDoesNotSkipTheRecordAfterADeletedOne)

@@ -128,8 +128,9 @@ TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
     const Result r = run({ u8("-n:") + project }, Screen::None);
     ASSERT_TRUE(r.finished) << shown(r);
     EXPECT_EQ(r.exitCode, 0) << shown(r);
-    const QRegularExpression summary(u8("Elaborati:(\\d+) Importare n\\.(\\d+) Updating:(\\d+) "
-                                        "deleting:(\\d+) discarded:(\\d+)(?: left out:(\\d+))?"));
+    const QRegularExpression summary(
+        u8("Elaborati:(\\d+) Importare n\\.(\\d+) Updating:(\\d+) "
+           "deleting:(\\d+) discarded:(\\d+)(?: skipped:\\d+)?(?: left out:(\\d+))?"));
     const QRegularExpressionMatch m = summary.match(r.out);
     ASSERT_TRUE(m.hasMatch()) << shown(r);
     const int inserted = m.captured(2).toInt();

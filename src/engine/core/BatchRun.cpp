@@ -629,14 +629,15 @@ void BatchRun::move(
         throw;
     }
 
-    const qint64 processed = readCount - m_passedOver;
+    const qint64 processed = readCount;
+    const qint64 skipped = m_passedOver;
     const qint64 discarded = m_rejected + pm.DiscardCount;
     if (pm.LabelInfo)
         pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
             + QString::number(processed) + txt("IDS_IM32", " di ") + QString::number(processed));
     const qint64 leftOut = m_run ? m_run->counts.leftOut : 0;
-    const QString line
-        = runtext::summaryLine(phase, processed, inserted, updated, deleted, discarded, leftOut);
+    const QString line = runtext::summaryLine(
+        phase, processed, inserted, updated, deleted, discarded, skipped, leftOut);
     const QString time
         = QStringLiteral("Time:") + elapsedText(start.msecsTo(QDateTime::currentDateTime()));
     if (pm.MemoInfo) {
@@ -657,6 +658,7 @@ void BatchRun::move(
         run.counts.updated = int(updated);
         run.counts.deleted = int(deleted);
         run.counts.discarded = int(discarded);
+        run.counts.skipped = int(skipped);
         if (run.summary && !silent) {
             pm.RunSummary << line;
             pm.RunSummary << time;

@@ -25,17 +25,20 @@ inline QString elapsedText(qint64 ms)
 }
 
 // The summary line of a phase: "<phase> Elaborati:<processed> Importare n.<inserted>
-// Updating:<updated> deleting:<deleted> discarded:<discarded>", and " left out:<n>" when the
-// origin's reader left lines out (lines without a record), so that the counts add up to
-// the lines read.
+// Updating:<updated> deleting:<deleted> discarded:<discarded>", then " skipped:<n>" when a key
+// update passed records over, and " left out:<n>" when the origin's reader left lines out
+// (lines without a record). The processed records are the inserted, updated, deleted,
+// discarded and skipped ones; with the lines left out they are the lines read.
 inline QString summaryLine(const QString& phase, qint64 processed, qint64 inserted, qint64 updated,
-    qint64 deleted, qint64 discarded, qint64 leftOut)
+    qint64 deleted, qint64 discarded, qint64 skipped, qint64 leftOut)
 {
     QString line = phase + QLatin1Char(' ') + txt("F18", "Elaborati") + QLatin1Char(':')
         + QString::number(processed) + QLatin1Char(' ') + txt("IDS_IM8", "Importare n.")
         + QString::number(inserted) + QStringLiteral(" Updating:") + QString::number(updated)
         + QStringLiteral(" deleting:") + QString::number(deleted) + QStringLiteral(" discarded:")
         + QString::number(discarded);
+    if (skipped > 0)
+        line += QStringLiteral(" skipped:") + QString::number(skipped);
     if (leftOut > 0)
         line += QStringLiteral(" left out:") + QString::number(leftOut);
     return line;

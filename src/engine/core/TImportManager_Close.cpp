@@ -121,9 +121,9 @@ void PhaseRun::closing(RunContext& run)
 
     const qint64 elapsed = run.start.msecsTo(QDateTime::currentDateTime());
     if (!silent && !run.batch) {
-        const QString line
-            = runtext::summaryLine(run.phase, run.counts.processed, run.counts.inserted,
-                run.counts.updated, run.counts.deleted, run.counts.discarded, run.counts.leftOut);
+        const QString line = runtext::summaryLine(run.phase, run.counts.processed,
+            run.counts.inserted, run.counts.updated, run.counts.deleted, run.counts.discarded,
+            run.counts.skipped, run.counts.leftOut);
         log(line);
         if (run.summary) {
             pm.RunSummary << line;

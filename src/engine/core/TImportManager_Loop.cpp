@@ -298,7 +298,10 @@ try {
             } else if (append) {
                 dest->Append();
             } else {
-                // No counterpart and nothing to add: the record is passed over, uncounted.
+                // No counterpart and nothing to add: the record is passed over, and counted
+                // so that the summary accounts for every record read.
+                ++run.counts.processed;
+                ++run.counts.skipped;
                 if (loop->RecNo() != saved)
                     loop->setRecNo(saved);
                 loop->Next();

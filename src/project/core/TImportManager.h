@@ -764,6 +764,9 @@ public:
         int updated = 0;
         int deleted = 0;
         int discarded = 0;
+        // Records read that the run passed over by design: a key update that found no
+        // counterpart and adds none, or found one its mode leaves alone.
+        int skipped = 0;
         // Lines of the origin its reader did not load (no record in them), each named in the
         // log as it read them.
         int leftOut = 0;
