@@ -288,6 +288,9 @@ void Connection::Open()
 {
     if (m_open)
         return;
+    // Whatever a driver or server later says of this password, a log line or an error shown
+    // masks it.
+    rememberSecrets(m_params);
     const DriverInfo& d = driver();
     const QString shownName = m_driverName.isEmpty() ? d.id : m_driverName;
     if (d.qtDriver.isEmpty())

@@ -1,6 +1,9 @@
 #include "platform/rtl/SecretMask.h"
 
+#include <QMutex>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -23,10 +26,11 @@ const QRegularExpression& assignment()
     // A name holding a secret word and "=", or a quoted one and ":" (JSON), then the value
     // up to a separator. A value in quotes is masked up to its closing quote. A bare
     // "name: text" is prose or data ("key:-Nk1" in a statement), not a setting.
+    // A value in braces (an ODBC connection string's) ends at the brace that is not doubled.
     static const QRegularExpression re(
         QStringLiteral(R"((\b[\w.\-]*(?:password|pwd|secret|token|key)[\w.\-]*\s*=\s*)"
                        R"(|"[\w.\-]*(?:password|pwd|secret|token|key)[\w.\-]*"\s*:\s*))"
-                       R"(("[^"]*"|'[^']*'|[^\s;&,"'}\]]+))"),
+                       R"(("[^"]*"|'[^']*'|\{(?:[^}]|\}\})*\}|[^\s;&,"'}\]]+))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -36,9 +40,9 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-QString replaceValue(const QString& text, const QString& value)
+QString replaceValue(const QString& text, const QString& value, bool anywhere)
 {
-    if (value.size() >= 4) {
+    if (anywhere && value.size() >= 4) {
         QString out = text;
         out.replace(value, kMask);
         return out;
@@ -57,7 +61,71 @@ QString replaceValue(const QString& text, const QString& value)
     return out + text.mid(from);
 }
 
+// The secrets the process has used, longest first, so that a secret holding another is
+// masked whole. Each is masked where it stands as a word of its own: a password that is also
+// a word of a name ("calpurna" in "calpurna_test") leaves the name readable.
+struct Remembered {
+    QMutex mutex;
+    QStringList values;
+};
+
+Remembered& remembered()
+{
+    static Remembered r;
+    return r;
+}
+
+QString maskRemembered(const QString& text)
+{
+    Remembered& r = remembered();
+    QMutexLocker lock(&r.mutex);
+    QString out = text;
+    for (const QString& value : r.values)
+        if (out.contains(value))
+            out = replaceValue(out, value, false);
+    return out;
+}
+
 } // namespace
+
+void rememberSecret(const QString& value)
+{
+    // A braced or quoted value is also used, and shown, without its marks.
+    QString bare = value;
+    if (bare.size() >= 2
+        && ((bare.front() == QLatin1Char('{') && bare.back() == QLatin1Char('}'))
+            || (bare.front() == QLatin1Char('"') && bare.back() == QLatin1Char('"'))
+            || (bare.front() == QLatin1Char('\'') && bare.back() == QLatin1Char('\''))))
+        bare = bare.mid(1, bare.size() - 2);
+    Remembered& r = remembered();
+    QMutexLocker lock(&r.mutex);
+    for (const QString& v : { value, bare }) {
+        if (v.trimmed().isEmpty() || r.values.contains(v))
+            continue;
+        r.values << v;
+    }
+    std::stable_sort(r.values.begin(), r.values.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
+}
+
+void rememberSecrets(const QStringList& params)
+{
+    for (const QString& line : params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString value = line.mid(eq + 1);
+        if (isSecretName(line.left(eq))) {
+            rememberSecret(value);
+            continue;
+        }
+        if (!mentionsSecret(value))
+            continue;
+        auto it = assignment().globalMatch(value);
+        while (it.hasNext())
+            rememberSecret(it.next().captured(2));
+    }
+}
 
 bool isSecretName(const QString& name)
 {
@@ -66,9 +134,9 @@ bool isSecretName(const QString& name)
 
 QString maskSecretAssignments(const QString& text)
 {
-    if (!mentionsSecret(text))
-        return text;
-    QString out = text;
+    QString out = maskRemembered(text);
+    if (!mentionsSecret(out))
+        return out;
     out.replace(assignment(), QStringLiteral("\\1***"));
     return out;
 }
@@ -82,7 +150,7 @@ QString maskSecrets(const QString& text, const QStringList& params)
             continue;
         const QString value = line.mid(eq + 1);
         if (!value.isEmpty())
-            out = replaceValue(out, value);
+            out = replaceValue(out, value, true);
     }
     return maskSecretAssignments(out);
 }

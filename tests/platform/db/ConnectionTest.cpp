@@ -8,6 +8,7 @@
 #include "platform/db/DriverInfo.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/SecretMask.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -135,7 +136,8 @@ TEST_P(ConnectionTest, ConnectsAndRefusesABadLoginWithoutShowingThePassword)
     Connection bad;
     int errorEvents = 0;
     bad.OnError = [&](Connection&, const DatabaseError&) { ++errorEvents; };
-    const QString secret = QStringLiteral("Wr0ng-Secret-42");
+    // Blanks and separators in it: the masking takes the value whole.
+    const QString secret = QStringLiteral("Wr0ng; Se,cret&42");
     configure(bad, secret);
     if (!c.server) // SQLite has no login: a file that cannot be created is its refusal
         bad.setParamValue(
@@ -149,6 +151,13 @@ TEST_P(ConnectionTest, ConnectsAndRefusesABadLoginWithoutShowingThePassword)
     }
     EXPECT_FALSE(bad.Connected());
     EXPECT_EQ(errorEvents, 1);
+    // A later text that shows the password (a log line, a server's echo) masks it whole.
+    if (!c.server)
+        return;
+    EXPECT_EQ(plat::maskSecretAssignments(QStringLiteral("login as u with ") + secret + u'.'),
+        QStringLiteral("login as u with ***."));
+    EXPECT_EQ(plat::maskSecretAssignments(QStringLiteral("Password=") + secret),
+        QStringLiteral("Password=***"));
 }
 
 TEST_P(ConnectionTest, ListsTablesViewsAndTypedFields)

@@ -30,6 +30,9 @@ TEST(SecretMask, EverySecretNameInAnyCaseAndAnyValueLength)
         { "duplicate key value violates unique constraint",
             "duplicate key value violates unique constraint" },
         { "Key (ID)=(5) already exists", "Key (ID)=(5) already exists" },
+        // An ODBC value in braces ends at its closing brace; a doubled one is part of it.
+        { "DRIVER=x;PWD={a;b}}c};UID=sa", "DRIVER=x;PWD=***;UID=sa" },
+        { "Password={ab cd}", "Password=***" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::maskSecretAssignments(qs(c.text)), qs(c.masked)) << c.text;
@@ -48,6 +51,28 @@ TEST(SecretMask, ValuesOfSecretParametersAreMaskedWhereverTheyStand)
     EXPECT_TRUE(plat::isSecretName(qs("PWD")));
     EXPECT_TRUE(plat::isSecretName(qs("FirebaseApiKey")));
     EXPECT_FALSE(plat::isSecretName(qs("User_Name")));
+}
+
+// The secrets used before are masked whole wherever they stand, whatever they hold; a
+// password that is also part of a name leaves the name readable.
+TEST(SecretMask, RememberedSecretsAreMaskedWholeWhereverTheyStand)
+{
+    plat::rememberSecrets({ qs("Server=db"), qs("Password=Qz;7 w&v,1"),
+        qs("ODBCAdvanced=DSN=a;PWD={Mx;n}}o};UID=u"), qs("User_Name=zeta") });
+    plat::rememberSecret(qs("kappa9"));
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        { "Password=Qz;7 w&v,1", "Password=***" },
+        { "login failed for Qz;7 w&v,1 at db", "login failed for *** at db" },
+        { "DSN=a;PWD={Mx;n}}o};UID=u", "DSN=a;PWD=***;UID=u" },
+        { "token kappa9 refused", "token *** refused" },
+        { "database kappa9_test, user zeta", "database kappa9_test, user zeta" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::maskSecretAssignments(qs(c.text)), qs(c.masked)) << c.text;
 }
 
 } // namespace
