@@ -7,6 +7,7 @@
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
 
@@ -72,8 +73,8 @@ TEST(ImportHost, MissingProjectIsNamedWithItsPath)
     }
 }
 
-// A project moves between installations that keep the default pass phrase; under another
-// key its protected rows are an error naming the row, never cipher text handed to the
+// A project moves between installations that set the same pass phrase; under another key
+// its protected rows are an error naming the row, never cipher text handed to the
 // connection.
 TEST(ImportHost, ProtectedRowsOpenElsewhereOrStopTheRunNamingTheRow)
 {
@@ -83,8 +84,13 @@ TEST(ImportHost, ProtectedRowsOpenElsewhereOrStopTheRunNamingTheRow)
     testsupport::ScopedFolders first;
     folder = first.root() + q("/sample");
     project = SampleProject::write(folder, 8);
+    const QString phrase = plat::SettingsStore().readString(
+        RowCipher::settingsKeyPath(), RowCipher::settingsValueName());
+    ASSERT_FALSE(phrase.isEmpty());
     {
         testsupport::ScopedFolders second;
+        plat::SettingsStore().writeString(
+            RowCipher::settingsKeyPath(), RowCipher::settingsValueName(), phrase);
         RowCipher::setKey({});
         ImportHost host;
         EXPECT_TRUE(host.runProject(project)) << host.manager().RunError.toStdString();

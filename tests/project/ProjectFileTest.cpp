@@ -156,6 +156,12 @@ TEST_F(ProjectFile, TheFirstBackupIsKeptAndALockedProjectIsNotSaved)
     EXPECT_EQ(readAll(bak), first); // the second rename finds the backup there
     EXPECT_NE(readAll(file), first);
     EXPECT_EQ(saved, 2);
+    // Both hold the sealed connection rows: nobody but their owner reads them.
+    for (const QString& f : { file, bak })
+        EXPECT_FALSE(QFile::permissions(f)
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                | QFileDevice::WriteOther))
+            << f.toStdString();
 
     // Locked: a warning, nothing written, no "saved" state, no event.
     pm.tblProject->Edit();

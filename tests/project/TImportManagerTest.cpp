@@ -9,6 +9,8 @@
 #include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using plat::FieldType;
@@ -100,30 +102,44 @@ TEST(TImportManager, RowHooksServeOnlyInVersion1)
     EXPECT_EQ(pm.DeCriptaRiga(q("enc:a")), q("a"));
 }
 
-TEST(RowCipher, BuiltInPassPhraseIsTheDefaultAndASettingReplacesIt)
+// New rows are sealed with the installation's own phrase, made at its first need and kept in
+// its settings file; another installation opens them only with the same phrase set, and the
+// built-in phrase opens what was sealed with it before.
+TEST(RowCipher, AnInstallationSealsWithAPhraseOfItsOwn)
 {
-    QString sealed;
+    const QString path = RowCipher::settingsKeyPath();
+    const QString name = RowCipher::settingsValueName();
+    QString sealed, phrase;
     {
         testsupport::ScopedFolders installation;
         RowCipher::setKey({});
         sealed = RowCipher::encode(q("Password=x"));
-        // Nothing is made up and stored: the default is the same everywhere.
         const plat::SettingsStore store;
-        EXPECT_TRUE(store.readString(RowCipher::settingsKeyPath(), RowCipher::settingsValueName())
-                        .isEmpty());
+        phrase = store.readString(path, name);
+        EXPECT_EQ(phrase.size(), 64);
+        // Nobody but its owner reads the phrase.
+        EXPECT_FALSE(QFile::permissions(store.fileName())
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                | QFileDevice::WriteOther));
+        EXPECT_EQ(RowCipher::decode(sealed), q("Password=x"));
     }
     {
         testsupport::ScopedFolders another;
         RowCipher::setKey({});
-        EXPECT_EQ(RowCipher::decode(sealed), q("Password=x"));
-        // An installation with a phrase of its own keeps its rows to itself.
-        plat::SettingsStore store;
-        store.writeString(
-            RowCipher::settingsKeyPath(), RowCipher::settingsValueName(), QString(64, QChar(u'q')));
-        RowCipher::setKey({});
         EXPECT_THROW(RowCipher::decode(sealed), plat::Error);
-        const QString own = RowCipher::encode(q("Password=y"));
-        EXPECT_EQ(RowCipher::decode(own), q("Password=y"));
+        EXPECT_NE(plat::SettingsStore().readString(path, name), phrase);
+        // Rows sealed before installations had a phrase of their own still open.
+        RowCipher::setKey(RowCipher::builtInKey());
+        const QString older = RowCipher::encode(q("Password=old"));
+        RowCipher::setKey({});
+        EXPECT_EQ(RowCipher::decode(older), q("Password=old"));
+    }
+    {
+        // Two machines that share projects set the same phrase.
+        testsupport::ScopedFolders sharing;
+        plat::SettingsStore().writeString(path, name, phrase);
+        RowCipher::setKey({});
+        EXPECT_EQ(RowCipher::decode(sealed), q("Password=x"));
     }
     RowCipher::setKey({});
 }

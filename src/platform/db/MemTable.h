@@ -13,9 +13,9 @@ class QIODevice;
 namespace plat {
 
 enum CopyOption : unsigned {
-    coStructure = 0x1,  // take the source's structure (field names, types, sizes); rows go
-    coRestart = 0x2,    // copy from the source's first record (else from its current one)
-    coAppend = 0x4,     // copy the source's records, appended
+    coStructure = 0x1, // take the source's structure (field names, types, sizes); rows go
+    coRestart = 0x2, // copy from the source's first record (else from its current one)
+    coAppend = 0x4, // copy the source's records, appended
     coByPosition = 0x100 // match fields by position (else by name, case-insensitive)
 };
 using CopyOptions = unsigned;
@@ -23,7 +23,7 @@ using CopyOptions = unsigned;
 // One entry of the change log.
 struct PendingChange {
     UpdateStatus kind = UpdateStatus::usUnmodified;
-    RowId row = kNoRow;      // the record's values now (for usDeleted: as it was deleted)
+    RowId row = kNoRow; // the record's values now (for usDeleted: as it was deleted)
     RowId original = kNoRow; // its original values (usModified, usDeleted); kNoRow for
                              // usInserted
 };
@@ -93,8 +93,10 @@ public:
     // file name's extension when saving (.xml, .json; anything else binary).
     enum class StorageFormat { sfAuto, sfBinary, sfXML, sfJSON };
     // Writes structure and rows (filter and index order applied) of this table. The file is
-    // written to a temporary name and renamed, so a failed save leaves the old file.
-    void SaveToFile(const QString& fileName, StorageFormat format = StorageFormat::sfAuto);
+    // written to a temporary name and renamed, so a failed save leaves the old file; a
+    // private file (one that holds secrets) gets mode 0600 before any byte reaches it.
+    void SaveToFile(const QString& fileName, StorageFormat format = StorageFormat::sfAuto,
+        bool privateFile = false);
     // Replaces structure and rows with the file's. A damaged or foreign file throws
     // FileError naming it, and the table is left as it was.
     void LoadFromFile(const QString& fileName, StorageFormat format = StorageFormat::sfAuto);

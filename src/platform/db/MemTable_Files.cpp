@@ -89,7 +89,7 @@ std::shared_ptr<RecordStore> parseAs(QIODevice& device, Format format, const QSt
 
 } // namespace
 
-void MemTable::SaveToFile(const QString& fileName, StorageFormat format)
+void MemTable::SaveToFile(const QString& fileName, StorageFormat format, bool privateFile)
 {
     checkActive();
     CheckBrowseMode();
@@ -97,7 +97,7 @@ void MemTable::SaveToFile(const QString& fileName, StorageFormat format)
         format = formatForFileName(fileName);
     saveFileAtomically(
         fileName, [&](QIODevice& out) { writeAs(*this, out, format); },
-        QStringLiteral("dataset file"));
+        QStringLiteral("dataset file"), privateFile ? FileAccess::Private : FileAccess::Shared);
 }
 
 void MemTable::LoadFromFile(const QString& fileName, StorageFormat format)

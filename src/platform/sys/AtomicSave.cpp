@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Error.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace plat {
@@ -38,6 +39,28 @@ void saveFileAtomically(const QString& fileName, const std::function<void(QIODev
     }
     if (!file.commit())
         fail(file.errorString());
+}
+
+void copyFileAtomically(
+    const QString& from, const QString& to, const QString& what, FileAccess access)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw FileError(from,
+            QStringLiteral("cannot read the %1 \"%2\": %3").arg(what, from, source.errorString()));
+    saveFileAtomically(
+        to,
+        [&](QIODevice& out) {
+            char buffer[64 * 1024];
+            for (qint64 n; (n = source.read(buffer, sizeof buffer)) > 0;)
+                if (out.write(buffer, n) != n)
+                    return;
+            if (source.error() != QFileDevice::NoError)
+                throw FileError(from,
+                    QStringLiteral("cannot read the %1 \"%2\": %3")
+                        .arg(what, from, source.errorString()));
+        },
+        what, access);
 }
 
 } // namespace plat

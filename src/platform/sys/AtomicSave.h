@@ -20,4 +20,9 @@ enum class FileAccess { Shared, Private };
 void saveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write,
     const QString& what, FileAccess access = FileAccess::Shared);
 
+// A copy of the file from, written as saveFileAtomically writes (a private copy has mode
+// 0600 whatever the mode of from). Throws FileError naming the file that failed.
+void copyFileAtomically(const QString& from, const QString& to, const QString& what,
+    FileAccess access = FileAccess::Shared);
+
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/crypto/SecureRandom.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
 
@@ -24,14 +25,44 @@ QMutex& keyMutex()
     return m;
 }
 
-QByteArray& keyCache()
+// The key given by a host or a test, and the installation's key with the settings file it
+// was read from: a process that moves to another settings folder reads that one's.
+struct Keys {
+    QByteArray given;
+    QByteArray installation;
+    QString storeFile;
+    QByteArray builtIn;
+};
+
+Keys& keys()
 {
-    static QByteArray k;
+    static Keys k;
     return k;
 }
 
-// The pass phrase every installation starts with, so that a project written on one
-// machine opens on another. An installation that wants rows of its own sets another one.
+constexpr int kPhraseLength = 64;
+
+QString newPassPhrase()
+{
+    static const char kAlphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int alphabetSize = int(sizeof(kAlphabet)) - 1;
+    QString phrase;
+    while (phrase.size() < kPhraseLength)
+        for (const char b : plat::SecureRandom::bytes(kPhraseLength)) {
+            const int v = static_cast<unsigned char>(b);
+            // Rejecting the top of the range keeps every character equally likely.
+            if (v >= 256 - 256 % alphabetSize)
+                continue;
+            phrase += QLatin1Char(kAlphabet[v % alphabetSize]);
+            if (phrase.size() == kPhraseLength)
+                break;
+        }
+    return phrase;
+}
+
+// The pass phrase built into the program. Rows sealed before installations had a phrase
+// of their own were sealed with it: it only opens them, it seals nothing new.
 const char kDefaultPassPhrase[]
     = "Tq7Lw2Vn9Rc4Hx8Kd3Mz6Pb1Gs5Jf0YaUe2Nh7Wk4Xr9Ct3Bm8Lq6Dv1Zs5Fg0Jp";
 
@@ -68,13 +99,31 @@ QByteArray RowCipher::keyFromPassPhrase(const QString& passPhrase)
 QByteArray RowCipher::key()
 {
     QMutexLocker lock(&keyMutex());
-    QByteArray& k = keyCache();
-    if (k.isEmpty()) {
-        const plat::SettingsStore store;
-        const QString phrase = store.readString(settingsKeyPath(), settingsValueName());
-        k = keyFromPassPhrase(phrase.isEmpty() ? defaultPassPhrase() : phrase);
+    Keys& k = keys();
+    if (!k.given.isEmpty())
+        return k.given;
+    plat::SettingsStore store;
+    if (k.installation.isEmpty() || k.storeFile != store.fileName()) {
+        QString phrase = store.readString(settingsKeyPath(), settingsValueName());
+        if (phrase.isEmpty()) {
+            // The first start of the installation makes its phrase. Read back, so that two
+            // programs starting together end with the one the store kept.
+            store.writeString(settingsKeyPath(), settingsValueName(), newPassPhrase());
+            phrase = store.readString(settingsKeyPath(), settingsValueName());
+        }
+        k.installation = keyFromPassPhrase(phrase);
+        k.storeFile = store.fileName();
     }
-    return k;
+    return k.installation;
+}
+
+QByteArray RowCipher::builtInKey()
+{
+    QMutexLocker lock(&keyMutex());
+    QByteArray& b = keys().builtIn;
+    if (b.isEmpty())
+        b = keyFromPassPhrase(defaultPassPhrase());
+    return b;
 }
 
 void RowCipher::setKey(const QByteArray& key)
@@ -82,7 +131,7 @@ void RowCipher::setKey(const QByteArray& key)
     if (!key.isEmpty() && key.size() != 32)
         throw plat::Error(QStringLiteral("The row key must be 32 bytes"));
     QMutexLocker lock(&keyMutex());
-    keyCache() = key;
+    keys().given = key;
 }
 
 QString RowCipher::encode(const QString& line)
@@ -96,12 +145,21 @@ QString RowCipher::decode(const QString& line)
 {
     if (line.isEmpty() || !looksSealed(line))
         return line;
+    const QByteArray current = key();
     try {
-        return plat::Secrets::openText(line, key(), kRowPurpose);
+        return plat::Secrets::openText(line, current, kRowPurpose);
     } catch (const plat::Error&) {
-        throw plat::Error(QStringLiteral("a protected row does not open with this "
-                                         "installation's row key (RowPassPhrase)"));
     }
+    // A row sealed before the installation had its own phrase.
+    const QByteArray older = builtInKey();
+    if (older != current) {
+        try {
+            return plat::Secrets::openText(line, older, kRowPurpose);
+        } catch (const plat::Error&) {
+        }
+    }
+    throw plat::Error(QStringLiteral("a protected row does not open with this "
+                                     "installation's row key (RowPassPhrase)"));
 }
 
 QString RowCipher::defaultPassPhrase()

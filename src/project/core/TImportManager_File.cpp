@@ -17,6 +17,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
+#include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -468,15 +469,22 @@ bool TImportManager::Save(bool keepVersion, bool force)
     tblProject->Post();
 
     // The first backup is kept: it is made only when none exists, and as a copy, so that
-    // the project file stays in place until the new one has been written whole.
+    // the project file stays in place until the new one has been written whole. Both hold
+    // the phases' sealed connection rows: only their owner reads them.
     const QString bak = plat::ChangeFileExt(m_projectFileName, QStringLiteral(".bak"));
-    if (QFileInfo::exists(m_projectFileName) && !QFileInfo::exists(bak)
-        && !QFile::copy(m_projectFileName, bak))
-        throw plat::FileError(bak,
-            plat::Lang::tr(QStringLiteral("PRJ_NOBAK"),
-                QStringLiteral("Impossibile creare la copia di sicurezza %1"))
-                .arg(bak));
-    tblProject->SaveToFile(m_projectFileName, plat::MemTable::StorageFormat::sfBinary);
+    if (QFileInfo::exists(m_projectFileName) && !QFileInfo::exists(bak)) {
+        try {
+            plat::copyFileAtomically(
+                m_projectFileName, bak, QStringLiteral("project file"), plat::FileAccess::Private);
+        } catch (const plat::FileError& e) {
+            throw plat::FileError(bak,
+                plat::Lang::tr(QStringLiteral("PRJ_NOBAK"),
+                    QStringLiteral("Impossibile creare la copia di sicurezza %1"))
+                        .arg(bak)
+                    + QStringLiteral(": ") + e.message());
+        }
+    }
+    tblProject->SaveToFile(m_projectFileName, plat::MemTable::StorageFormat::sfBinary, true);
 
     SetStato(spSaved);
     if (OnAfterSaveProject)

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/AtomicSave.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/LangText.h"
@@ -231,11 +232,18 @@ bool TImportManager::SaveProjectAsUltimo()
 
     // The previous file goes to ".bak" once; the new one takes its place only when written
     // whole, so a failed write leaves the last project as it was.
+    // Both hold the phases' sealed connection rows: only their owner reads them.
     const QString bak = plat::ChangeFileExt(path, QStringLiteral(".bak"));
-    if (QFileInfo::exists(path) && !QFileInfo::exists(bak))
-        QFile::copy(path, bak);
-    tblProject->SaveToFile(path, plat::MemTable::StorageFormat::sfBinary);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (QFileInfo::exists(path) && !QFileInfo::exists(bak)) {
+        try {
+            plat::copyFileAtomically(
+                path, bak, QStringLiteral("project file"), plat::FileAccess::Private);
+        } catch (const plat::FileError&) {
+            // The last project is written whole or not at all either way; its backup is a
+            // courtesy that a full or read-only folder may refuse.
+        }
+    }
+    tblProject->SaveToFile(path, plat::MemTable::StorageFormat::sfBinary, true);
     return true;
 }
 
