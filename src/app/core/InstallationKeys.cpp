@@ -10,22 +10,7 @@ constexpr int kKeyLength = 32;
 
 QString InstallationKeys::newKey()
 {
-    static const char kAlphabet[]
-        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr int alphabetSize = int(sizeof(kAlphabet)) - 1;
-    QString key;
-    while (key.size() < kKeyLength) {
-        for (const char b : plat::SecureRandom::bytes(64)) {
-            const int v = static_cast<unsigned char>(b);
-            // Rejecting the top of the range keeps every character equally likely.
-            if (v >= 256 - 256 % alphabetSize)
-                continue;
-            key += QLatin1Char(kAlphabet[v % alphabetSize]);
-            if (key.size() == kKeyLength)
-                break;
-        }
-    }
-    return key;
+    return plat::SecureRandom::alphanumeric(kKeyLength);
 }
 
 QString InstallationKeys::readOrCreate(const QString& name)

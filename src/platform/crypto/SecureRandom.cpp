@@ -25,4 +25,23 @@ QByteArray SecureRandom::bytes(qsizetype count)
     return out;
 }
 
+QString SecureRandom::alphanumeric(int length)
+{
+    static const char kAlphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int alphabetSize = int(sizeof(kAlphabet)) - 1;
+    QString out;
+    while (out.size() < length)
+        for (const char b : bytes(64)) {
+            const int v = static_cast<unsigned char>(b);
+            // Rejecting the top of the range keeps every character equally likely.
+            if (v >= 256 - 256 % alphabetSize)
+                continue;
+            out += QLatin1Char(kAlphabet[v % alphabetSize]);
+            if (out.size() == length)
+                break;
+        }
+    return out;
+}
+
 } // namespace plat

@@ -42,25 +42,6 @@ Keys& keys()
 
 constexpr int kPhraseLength = 64;
 
-QString newPassPhrase()
-{
-    static const char kAlphabet[]
-        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr int alphabetSize = int(sizeof(kAlphabet)) - 1;
-    QString phrase;
-    while (phrase.size() < kPhraseLength)
-        for (const char b : plat::SecureRandom::bytes(kPhraseLength)) {
-            const int v = static_cast<unsigned char>(b);
-            // Rejecting the top of the range keeps every character equally likely.
-            if (v >= 256 - 256 % alphabetSize)
-                continue;
-            phrase += QLatin1Char(kAlphabet[v % alphabetSize]);
-            if (phrase.size() == kPhraseLength)
-                break;
-        }
-    return phrase;
-}
-
 // The pass phrase built into the program. Rows sealed before installations had a phrase
 // of their own were sealed with it: it only opens them, it seals nothing new.
 const char kDefaultPassPhrase[]
@@ -108,7 +89,8 @@ QByteArray RowCipher::key()
         if (phrase.isEmpty()) {
             // The first start of the installation makes its phrase. Read back, so that two
             // programs starting together end with the one the store kept.
-            store.writeString(settingsKeyPath(), settingsValueName(), newPassPhrase());
+            store.writeString(settingsKeyPath(), settingsValueName(),
+                plat::SecureRandom::alphanumeric(kPhraseLength));
             phrase = store.readString(settingsKeyPath(), settingsValueName());
         }
         k.installation = keyFromPassPhrase(phrase);
