@@ -53,42 +53,195 @@ QString valueText(const Field& f, const FormatSettings& program, const FormatSet
 
 // ---- Numbers ----
 
-QString TypeConversion::FixFloatString(const QString& text, const FormatSettings& fs)
-{
-    QString out;
-    out.reserve(text.size() + 1);
+namespace {
+
+// A number text taken apart: its sign, its digits before and after the decimal separator
+// (thousands separators gone) and its exponent.
+struct NumberParts {
     bool negative = false;
-    bool digitSeen = false;
-    for (const QChar c : text) {
-        if (engine::isDigit(c)) {
-            digitSeen = true;
-            out += c;
-        } else if (c == fs.decimalSeparator) {
-            out += c;
-        } else if (c == QLatin1Char('-') && !digitSeen) {
-            negative = true;
+    QString whole;
+    QString fraction;
+    QString exponent; // digits with their sign, empty when there is none
+};
+
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
+
+// The length of a currency sign at i: the settings' currency string, or one character that
+// Unicode counts as a currency symbol; 0 when there is none.
+qsizetype currencyAt(QStringView t, qsizetype i, const FormatSettings& fs)
+{
+    if (i >= t.size())
+        return 0;
+    const QString& own = fs.currencyString;
+    if (!own.isEmpty() && t.mid(i).startsWith(own))
+        return own.size();
+    return t[i].category() == QChar::Symbol_Currency ? 1 : 0;
+}
+
+bool isThousands(QChar c, QChar separator)
+{
+    if (c == separator)
+        return true;
+    // A blank as separator: the blanks that do not break a line stand for it too.
+    return separator == QLatin1Char(' ')
+        && (c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009));
+}
+
+// The number of the whole text under fs: an optional sign, digits with the decimal separator
+// of fs and, between groups of three digits of the whole part, its thousands separator, an
+// optional exponent, a currency sign before or after (with or without blanks), blanks around.
+// Nothing else.
+bool numberParts(QStringView text, const FormatSettings& fs, NumberParts& out)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    const QStringView t = text.mid(b, e - b);
+    const qsizetype n = t.size();
+    const QChar decimal = fs.decimalSeparator;
+    const QChar thousands = fs.thousandSeparator == decimal ? QChar() : fs.thousandSeparator;
+    auto digitAt = [&](qsizetype k) { return k < n && engine::isDigit(t[k]); };
+    qsizetype i = 0;
+    bool signSeen = false;
+    bool currencySeen = false;
+    auto sign = [&]() {
+        if (signSeen || i >= n || (t[i] != QLatin1Char('-') && t[i] != QLatin1Char('+')))
+            return;
+        signSeen = true;
+        out.negative = t[i] == QLatin1Char('-');
+        ++i;
+    };
+    sign();
+    if (const qsizetype c = currencyAt(t, i, fs)) {
+        currencySeen = true;
+        i += c;
+        while (i < n && isBlank(t[i]))
+            ++i;
+        sign();
+    }
+    // The whole part, in groups of three after the first when the separator is used.
+    while (digitAt(i))
+        out.whole += t[i++];
+    if (!thousands.isNull() && !out.whole.isEmpty() && out.whole.size() <= 3) {
+        while (i < n && isThousands(t[i], thousands) && digitAt(i + 1) && digitAt(i + 2)
+            && digitAt(i + 3) && !digitAt(i + 4)) {
+            out.whole += t.mid(i + 1, 3);
+            i += 4;
         }
     }
-    if (out.isEmpty())
-        return QStringLiteral("0");
-    if (negative && digitSeen)
-        out.prepend(QLatin1Char('-'));
+    if (i < n && t[i] == decimal) {
+        ++i;
+        while (digitAt(i))
+            out.fraction += t[i++];
+    }
+    if (out.whole.isEmpty() && out.fraction.isEmpty())
+        return false;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        QString exponent;
+        if (k < n && (t[k] == QLatin1Char('-') || t[k] == QLatin1Char('+')))
+            exponent += t[k++];
+        const qsizetype digits = k;
+        while (digitAt(k))
+            exponent += t[k++];
+        // Not an exponent: what follows may still be a currency sign.
+        if (k > digits) {
+            out.exponent = exponent;
+            i = k;
+        }
+    }
+    if (i < n && !currencySeen) {
+        qsizetype k = i;
+        while (k < n && isBlank(t[k]))
+            ++k;
+        if (const qsizetype c = currencyAt(t, k, fs))
+            i = k + c;
+    }
+    return i == n;
+}
+
+// The parts as a number text that plat::TryStrToFloat reads under fs.
+QString plainText(const NumberParts& p, const FormatSettings& fs)
+{
+    QString out;
+    out.reserve(p.whole.size() + p.fraction.size() + p.exponent.size() + 4);
+    if (p.negative)
+        out += QLatin1Char('-');
+    out += p.whole.isEmpty() ? QStringLiteral("0") : p.whole;
+    if (!p.fraction.isEmpty())
+        out += fs.decimalSeparator + p.fraction;
+    if (!p.exponent.isEmpty())
+        out += QLatin1Char('e') + p.exponent;
     return out;
+}
+
+} // namespace
+
+QString TypeConversion::FixFloatString(const QString& text, const FormatSettings& fs)
+{
+    NumberParts parts;
+    if (numberParts(text, fs, parts))
+        return plainText(parts, fs);
+    if (std::all_of(text.begin(), text.end(), isBlank))
+        return QStringLiteral("0");
+    return text;
 }
 
 TypeConversion::NumberText TypeConversion::ReadNumber(
     const QString& text, const FormatSettings& fs, double& value)
 {
-    if (plat::Trim(text).isEmpty()) {
+    if (std::all_of(text.begin(), text.end(), isBlank)) {
         value = 0;
         return NumberText::Empty;
     }
-    if (std::none_of(text.begin(), text.end(), engine::isDigit))
-        return NumberText::NotANumber;
+    NumberParts parts;
     double v = 0;
-    if (!plat::TryStrToFloat(FixFloatString(text, fs), v, fs))
+    if (!numberParts(text, fs, parts) || !plat::TryStrToFloat(plainText(parts, fs), v, fs))
         return NumberText::NotANumber;
     value = v;
+    return NumberText::Number;
+}
+
+TypeConversion::NumberText TypeConversion::ReadWholeNumber(
+    const QString& text, const FormatSettings& fs, qint64& value)
+{
+    if (std::all_of(text.begin(), text.end(), isBlank)) {
+        value = 0;
+        return NumberText::Empty;
+    }
+    NumberParts parts;
+    if (!numberParts(text, fs, parts))
+        return NumberText::NotANumber;
+    const bool plain = parts.exponent.isEmpty()
+        && std::all_of(parts.fraction.begin(), parts.fraction.end(),
+            [](QChar c) { return c == QLatin1Char('0'); });
+    if (plain) {
+        if (parts.whole.isEmpty()) {
+            value = 0;
+            return NumberText::Number;
+        }
+        // Read as digits: a whole number beyond 2^53 keeps every one of them.
+        const QByteArray digits
+            = (parts.negative ? QByteArray("-") : QByteArray()) + parts.whole.toLatin1();
+        qint64 v = 0;
+        const auto [end, ec]
+            = std::from_chars(digits.constData(), digits.constData() + digits.size(), v);
+        if (ec != std::errc() || end != digits.constData() + digits.size())
+            return NumberText::NotANumber;
+        value = v;
+        return NumberText::Number;
+    }
+    double v = 0;
+    if (!plat::TryStrToFloat(plainText(parts, fs), v, fs) || std::trunc(v) != v
+        || !(std::fabs(v) < 9.2e18))
+        return NumberText::NotANumber;
+    value = qint64(v);
     return NumberText::Number;
 }
 
@@ -186,18 +339,68 @@ bool TypeConversion::ReadDateTime(const QString& text, double& value, const Form
 {
     if (TryStrToDateE(text, value, fs))
         return true;
-    if (fs.dateSeparator == QLatin1Char(' '))
-        return false;
+    if (fs.dateSeparator != QLatin1Char(' ')) {
+        const QString t = plat::Trim(text);
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        double day = 0;
+        QTime time;
+        if (blank > 0 && TryStrToDateE(t.left(blank), day, fs)
+            && plat::TryStrToTime(t.mid(blank + 1).trimmed(), time, fs)) {
+            value = withTime(day, time);
+            return true;
+        }
+    }
+    return ReadIsoDateTime(text, value);
+}
+
+bool TypeConversion::ReadIsoDateTime(const QString& text, double& value)
+{
     const QString t = plat::Trim(text);
-    const qsizetype blank = t.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
+    const qsizetype n = t.size();
+    auto number = [&](qsizetype at, qsizetype length, int& out) {
+        if (at + length > n)
+            return false;
+        int v = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            if (!engine::isDigit(t[i]))
+                return false;
+            v = v * 10 + (t[i].unicode() - '0');
+        }
+        out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0;
+    if (n < 10 || !number(0, 4, y) || t[4] != QLatin1Char('-') || !number(5, 2, mo)
+        || t[7] != QLatin1Char('-') || !number(8, 2, d) || y < 1 || !QDate::isValid(y, mo, d))
         return false;
-    double day = 0;
-    QTime time;
-    if (!TryStrToDateE(t.left(blank), day, fs)
-        || !plat::TryStrToTime(t.mid(blank + 1).trimmed(), time, fs))
+    const double day = plat::DateToDouble(QDate(y, mo, d));
+    if (n == 10) {
+        value = day;
+        return true;
+    }
+    // The time of day after "T" or one blank: hh:mm, hh:mm:ss or hh:mm:ss.zzz (one to three
+    // digits of a second's fraction).
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if ((t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')) || !number(11, 2, h)
+        || n < 16 || t[13] != QLatin1Char(':') || !number(14, 2, mi))
         return false;
-    value = withTime(day, time);
+    qsizetype i = 16;
+    if (i < n) {
+        if (t[i] != QLatin1Char(':') || !number(i + 1, 2, sec))
+            return false;
+        i += 3;
+        if (i < n) {
+            const qsizetype digits = n - i - 1;
+            if (t[i] != QLatin1Char('.') || digits < 1 || digits > 3 || !number(i + 1, digits, ms))
+                return false;
+            for (qsizetype k = digits; k < 3; ++k)
+                ms *= 10;
+            i = n;
+        }
+    }
+    if (!QTime::isValid(h, mi, sec, ms))
+        return false;
+    value = withTime(day, QTime(h, mi, sec, ms));
     return true;
 }
 
@@ -353,6 +556,11 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         double v = 0;
         if (ReadNumber(s, origin, v) == NumberText::NotANumber)
             return failed(Outcome::InvalidNumber, s);
+        // A whole number into an integer field keeps every digit (a double holds 53 bits).
+        qint64 whole = 0;
+        if (target.Kind() == plat::ValueKind::Integer
+            && ReadWholeNumber(s, origin, whole) == NumberText::Number)
+            return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
         return assign(Setter::AsFloat, v);
     }
     case 3:
