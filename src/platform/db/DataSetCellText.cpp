@@ -391,7 +391,19 @@ bool DataSetCellText::parseDateCell(QStringView text, qint64& cell)
         if (!parseTimePart(text, i, ms) || i != text.size())
             return false;
     }
-    cell = (date.toJulianDay() - detail::kEpochJulianDay) * detail::kMsPerDay + ms;
+    // A date beyond the cell's range (about 292 million years either way) is no value. Before
+    // the epoch the day's start may lie below the range while its time of day does not: the
+    // count goes from the next day's start back.
+    qint64 days = date.toJulianDay() - detail::kEpochJulianDay;
+    qint64 rest = ms;
+    if (days < 0) {
+        ++days;
+        rest -= detail::kMsPerDay;
+    }
+    qint64 v = 0;
+    if (__builtin_mul_overflow(days, detail::kMsPerDay, &v) || __builtin_add_overflow(v, rest, &v))
+        return false;
+    cell = v;
     return true;
 }
 

@@ -58,7 +58,7 @@ public:
     // date at midnight of a ValueKind::Date field, a time-only text for a time within the
     // first day of a ValueKind::Time field, the date-time text otherwise.
     static QString dateCellText(ValueKind kind, qint64 cell);
-    // Reads any of the three forms.
+    // Reads any of the three forms; false for a date whose cell does not fit 64 bits.
     static bool parseDateCell(QStringView text, qint64& cell);
 };
 
