@@ -25,7 +25,15 @@ class DataSetCellText {
 public:
     // Tags of the values a variant cell keeps; the numbers are those of the binary stream.
     enum VariantTag : quint8 {
-        vtNull = 0, vtBool, vtInt, vtUInt, vtDouble, vtString, vtBytes, vtDate, vtTime,
+        vtNull = 0,
+        vtBool,
+        vtInt,
+        vtUInt,
+        vtDouble,
+        vtString,
+        vtBytes,
+        vtDate,
+        vtTime,
         vtDateTime
     };
     static constexpr quint8 kVariantTagCount = 10;
@@ -46,8 +54,8 @@ public:
     // texts (every kind but Bytes and Variant).
     static QString cellText(const RecordStore& store, int col, RowId row, FieldType type);
     // Stores the value of text into that cell; false when the text is no value of the type.
-    static bool setCellText(RecordStore& store, int col, RowId row, FieldType type,
-                            QStringView text);
+    static bool setCellText(
+        RecordStore& store, int col, RowId row, FieldType type, QStringView text);
 
     static QString doubleText(double v);
     static bool parseDouble(QStringView text, double& out);

@@ -702,8 +702,8 @@ TEST(DataSetFile, DatesBeyondTheCellRangeAreRefusedNamingFieldAndValue)
             EXPECT_EQ(b.RecordCount(), 2) << formatName(f) << ": " << date;
         }
         // The first and the last day a cell holds.
-        const qint64 ends[] = { std::numeric_limits<qint64>::min(),
-            std::numeric_limits<qint64>::max() };
+        const qint64 ends[]
+            = { std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max() };
         for (const qint64 cell : ends) {
             MemTable edge;
             makePeople(edge, 1);
@@ -712,8 +712,8 @@ TEST(DataSetFile, DatesBeyondTheCellRangeAreRefusedNamingFieldAndValue)
             MemTable back;
             loadFromBytes(back, saveToBytes(edge, f), f);
             back.First();
-            EXPECT_EQ(back.store()->int64At(back.FieldByName("BORN")->column(), back.activeRow()),
-                cell)
+            EXPECT_EQ(
+                back.store()->int64At(back.FieldByName("BORN")->column(), back.activeRow()), cell)
                 << formatName(f);
         }
     }
