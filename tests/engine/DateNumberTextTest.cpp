@@ -57,15 +57,17 @@ TEST(FixFloatString, GivesTheNumberOfAWholeNumberTextOnly)
         const char* plain; // null: no number
         double value;
     } cases[] = {
-        { "1.234,50 \xE2\x82\xAC", comma, "1234,50", 1234.5 },
-        { "\xE2\x82\xAC" "1.234,50", comma, "1234,50", 1234.5 },
+        { "1.234,50 \u20ac", comma, "1234,50", 1234.5 },
+        { "\u20ac1.234,50", comma, "1234,50", 1234.5 },
         { "-12,5", comma, "-12,5", -12.5 },
         { "+3", comma, "3", 3 },
         { " \t7 ", comma, "7", 7 },
-        { "-\xE2\x82\xAC 3", comma, "-3", -3 },
-        { "\xE2\x82\xAC -3", comma, "-3", -3 },
+        { "-\u20ac 3", comma, "-3", -3 },
+        { "\u20ac -3", comma, "-3", -3 },
         { "$5", comma, "5", 5 },
         { "1e3", comma, "1e3", 1000 },
+        { "-1E+3", comma, "-1e+3", -1000 },
+        { "1e-400", comma, "1e-400", 0 },
         { "2,5E-3", comma, "2,5e-3", 0.0025 },
         { ",5", comma, "0,5", 0.5 },
         { "5,", comma, "5", 5 },
@@ -73,8 +75,8 @@ TEST(FixFloatString, GivesTheNumberOfAWholeNumberTextOnly)
         { "1,234.5", dot, "1234.5", 1234.5 },
         { "-0.5", dot, "-0.5", -0.5 },
         { "1 234,5", blank, "1234,5", 1234.5 },
-        { "1\xC2\xA0" "234", blank, "1234", 1234 },
-        { "12 \xE2\x82\xAC", blank, "12", 12 },
+        { "1\u00a0234", blank, "1234", 1234 },
+        { "12 \u20ac", blank, "12", 12 },
         { "1.5", comma, nullptr, 0 },
         { "1,5", dot, nullptr, 0 },
         { "12.34.567", comma, nullptr, 0 },
@@ -94,13 +96,13 @@ TEST(FixFloatString, GivesTheNumberOfAWholeNumberTextOnly)
         { "--1", comma, nullptr, 0 },
         { "+-1", comma, nullptr, 0 },
         { "(5)", comma, nullptr, 0 },
-        { "\xE2\x82\xAC" "5\xE2\x82\xAC", comma, nullptr, 0 },
+        { "\u20ac5\u20ac", comma, nullptr, 0 },
         { "5 EUR", comma, nullptr, 0 },
-        { "\xE2\x82\xAC", comma, nullptr, 0 },
+        { "\u20ac", comma, nullptr, 0 },
         { "-", comma, nullptr, 0 },
         { ",", comma, nullptr, 0 },
         { "1,2,3", comma, nullptr, 0 },
-        { "\xD9\xA3", comma, nullptr, 0 }, // an Arabic-Indic three
+        { "\u0663", comma, nullptr, 0 }, // an Arabic-Indic three
         { "1e999", comma, nullptr, 0 },
     };
     for (const auto& c : cases) {
@@ -133,7 +135,7 @@ TEST(ReadWholeNumber, ReadsWholeNumbersExactly)
         { "-9223372036854775808", TC::NumberText::Number, std::numeric_limits<qint64>::min() },
         { "12,000", TC::NumberText::Number, 12 },
         { "1,5e1", TC::NumberText::Number, 15 },
-        { "\xE2\x82\xAC 7", TC::NumberText::Number, 7 },
+        { "\u20ac 7", TC::NumberText::Number, 7 },
         { " ", TC::NumberText::Empty, 0 },
         { "1,5", TC::NumberText::NotANumber, 0 },
         { "9223372036854775808", TC::NumberText::NotANumber, 0 },

@@ -38,10 +38,10 @@ const NumberCase kNumbers[] = {
     { Separators::DotDecimal, "2.5e-3", 0.0025 },
     { Separators::DotDecimal, "1,234.75", 1234.75 },
     { Separators::DotDecimal, ".5", 0.5 },
-    { Separators::DotDecimal, "\xE2\x82\xAC 12", 12 },
-    { Separators::DotDecimal, "12\xE2\x82\xAC", 12 },
+    { Separators::DotDecimal, "\u20ac 12", 12 },
+    { Separators::DotDecimal, "12\u20ac", 12 },
     { Separators::DotDecimal, "$1,000.5", 1000.5 },
-    { Separators::DotDecimal, "-\xE2\x82\xAC" "3", -3 },
+    { Separators::DotDecimal, "-\u20ac3", -3 },
     { Separators::DotDecimal, "1,5", kRefused },
     { Separators::DotDecimal, "0x1F", kRefused },
     { Separators::DotDecimal, "12abc", kRefused },
@@ -53,14 +53,14 @@ const NumberCase kNumbers[] = {
     { Separators::DotDecimal, "1e", kRefused },
     { Separators::DotDecimal, "--1", kRefused },
     { Separators::DotDecimal, "12-", kRefused },
-    { Separators::DotDecimal, "\xE2\x82\xAC", kRefused },
+    { Separators::DotDecimal, "\u20ac", kRefused },
     { Separators::DotDecimal, "n/a", kRefused },
     // "," decimal, "." thousands.
     { Separators::CommaDecimal, "1,5", 1.5 },
     { Separators::CommaDecimal, "1.234,5", 1234.5 },
     { Separators::CommaDecimal, "1.500", 1500 },
     { Separators::CommaDecimal, "2,5e-3", 0.0025 },
-    { Separators::CommaDecimal, "-0,25 \xE2\x82\xAC", -0.25 },
+    { Separators::CommaDecimal, "-0,25 \u20ac", -0.25 },
     { Separators::CommaDecimal, "7", 7 },
     { Separators::CommaDecimal, "1.5", kRefused },
     { Separators::CommaDecimal, "1,2,3", kRefused },
@@ -152,8 +152,8 @@ TEST_P(NumberTexts, AreStoredOnlyWhenTheWholeTextReadsAsANumber)
                 + (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
             ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
             std::map<qint64, QVariant> rows;
-            for (const QVariantList& row : t.c.queryRows(
-                     qs("SELECT ID, V FROM ") + t.quoted() + qs(" ORDER BY ID")))
+            for (const QVariantList& row :
+                t.c.queryRows(qs("SELECT ID, V FROM ") + t.quoted() + qs(" ORDER BY ID")))
                 rows[row.value(0).toLongLong()] = row.value(1);
             if (t.c.InTransaction())
                 t.c.Commit();
@@ -161,8 +161,8 @@ TEST_P(NumberTexts, AreStoredOnlyWhenTheWholeTextReadsAsANumber)
             for (size_t i = 0; i < cases.size(); ++i) {
                 const NumberCase& c = *cases[i];
                 const qint64 id = qint64(i + 1);
-                const QString line = qs("[E51]Record [Org.P1].(") + QString::number(id)
-                    + qs(") ") + qs(c.text) + qs(" Numero non valido: V");
+                const QString line = qs("[E51]Record [Org.P1].(") + QString::number(id) + qs(") ")
+                    + qs(c.text) + qs(" Numero non valido: V");
                 if (std::isnan(c.stored)) {
                     ++refused;
                     EXPECT_EQ(rows.count(id), 0u) << c.text << " stored\n" << why;
@@ -170,13 +170,15 @@ TEST_P(NumberTexts, AreStoredOnlyWhenTheWholeTextReadsAsANumber)
                     continue;
                 }
                 EXPECT_EQ(count(qs("[E51]Record [Org.P1].(") + QString::number(id) + qs(")")), 0)
-                    << c.text << "\n" << why;
+                    << c.text << "\n"
+                    << why;
                 ASSERT_EQ(rows.count(id), 1u) << c.text << " not stored\n" << why;
                 bool ok = false;
                 const double v = rows[id].toString().toDouble(&ok);
                 EXPECT_TRUE(ok) << c.text << " stored as " << rows[id].toString().toStdString();
                 EXPECT_NEAR(v, c.stored, 1e-9 * std::max(1.0, std::fabs(c.stored)))
-                    << c.text << "\n" << why;
+                    << c.text << "\n"
+                    << why;
             }
             EXPECT_EQ(pm.LastRunCounts.processed, qint64(cases.size())) << why;
             EXPECT_EQ(pm.LastRunCounts.inserted, qint64(cases.size()) - refused) << why;
@@ -288,8 +290,7 @@ TEST_P(NumberTexts, OnlyTheDateThatReadsNeitherWayIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, NumberTexts,
-    ::testing::Values(kSqlite, kPostgres, kMariaDb),
+INSTANTIATE_TEST_SUITE_P(Databases, NumberTexts, ::testing::Values(kSqlite, kPostgres, kMariaDb),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/StringUtils.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -55,18 +58,24 @@ QString valueText(const Field& f, const FormatSettings& program, const FormatSet
 
 namespace {
 
-// A number text taken apart: its sign, its digits before and after the decimal separator
-// (thousands separators gone) and its exponent.
+// A number text taken apart, as the ASCII text std::from_chars reads: an optional "-", the
+// digits of the whole part (thousands separators gone), "." and the fraction's digits, "e"
+// and the exponent.
 struct NumberParts {
-    bool negative = false;
-    QString whole;
-    QString fraction;
-    QString exponent; // digits with their sign, empty when there is none
+    QVarLengthArray<char, 64> ascii;
+    qsizetype wholeDigits = 0;
+    bool fraction = false; // a fraction digit other than 0
+    bool exponent = false;
 };
 
 bool isBlank(QChar c)
 {
     return c.isSpace();
+}
+
+bool allBlank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), isBlank);
 }
 
 // The length of a currency sign at i: the settings' currency string, or one character that
@@ -107,6 +116,7 @@ bool numberParts(QStringView text, const FormatSettings& fs, NumberParts& out)
     const QChar decimal = fs.decimalSeparator;
     const QChar thousands = fs.thousandSeparator == decimal ? QChar() : fs.thousandSeparator;
     auto digitAt = [&](qsizetype k) { return k < n && engine::isDigit(t[k]); };
+    auto put = [&](QChar c) { out.ascii.append(char(c.unicode())); };
     qsizetype i = 0;
     bool signSeen = false;
     bool currencySeen = false;
@@ -114,7 +124,8 @@ bool numberParts(QStringView text, const FormatSettings& fs, NumberParts& out)
         if (signSeen || i >= n || (t[i] != QLatin1Char('-') && t[i] != QLatin1Char('+')))
             return;
         signSeen = true;
-        out.negative = t[i] == QLatin1Char('-');
+        if (t[i] == QLatin1Char('-'))
+            out.ascii.append('-');
         ++i;
     };
     sign();
@@ -126,33 +137,49 @@ bool numberParts(QStringView text, const FormatSettings& fs, NumberParts& out)
         sign();
     }
     // The whole part, in groups of three after the first when the separator is used.
+    const qsizetype wholeStart = i;
     while (digitAt(i))
-        out.whole += t[i++];
-    if (!thousands.isNull() && !out.whole.isEmpty() && out.whole.size() <= 3) {
+        put(t[i++]);
+    out.wholeDigits = i - wholeStart;
+    if (!thousands.isNull() && out.wholeDigits > 0 && out.wholeDigits <= 3) {
         while (i < n && isThousands(t[i], thousands) && digitAt(i + 1) && digitAt(i + 2)
             && digitAt(i + 3) && !digitAt(i + 4)) {
-            out.whole += t.mid(i + 1, 3);
+            put(t[i + 1]);
+            put(t[i + 2]);
+            put(t[i + 3]);
+            out.wholeDigits += 3;
             i += 4;
         }
     }
+    qsizetype fractionDigits = 0;
     if (i < n && t[i] == decimal) {
         ++i;
-        while (digitAt(i))
-            out.fraction += t[i++];
+        out.ascii.append('.');
+        for (; digitAt(i); ++i, ++fractionDigits) {
+            put(t[i]);
+            out.fraction = out.fraction || t[i] != QLatin1Char('0');
+        }
     }
-    if (out.whole.isEmpty() && out.fraction.isEmpty())
+    if (out.wholeDigits == 0 && fractionDigits == 0)
         return false;
+    // In plain form: "0" before a fraction alone, no separator after a whole part alone.
+    if (out.wholeDigits == 0)
+        out.ascii.insert(out.ascii.begin() + (out.ascii[0] == '-' ? 1 : 0), '0');
+    else if (fractionDigits == 0 && out.ascii.back() == '.')
+        out.ascii.removeLast();
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         qsizetype k = i + 1;
-        QString exponent;
         if (k < n && (t[k] == QLatin1Char('-') || t[k] == QLatin1Char('+')))
-            exponent += t[k++];
+            ++k;
         const qsizetype digits = k;
         while (digitAt(k))
-            exponent += t[k++];
+            ++k;
         // Not an exponent: what follows may still be a currency sign.
         if (k > digits) {
-            out.exponent = exponent;
+            out.ascii.append('e');
+            for (qsizetype x = i + 1; x < k; ++x)
+                put(t[x]);
+            out.exponent = true;
             i = k;
         }
     }
@@ -166,19 +193,55 @@ bool numberParts(QStringView text, const FormatSettings& fs, NumberParts& out)
     return i == n;
 }
 
-// The parts as a number text that plat::TryStrToFloat reads under fs.
+// The parts' text with the decimal separator of fs, as plat::TryStrToFloat reads it under fs.
 QString plainText(const NumberParts& p, const FormatSettings& fs)
 {
     QString out;
-    out.reserve(p.whole.size() + p.fraction.size() + p.exponent.size() + 4);
-    if (p.negative)
-        out += QLatin1Char('-');
-    out += p.whole.isEmpty() ? QStringLiteral("0") : p.whole;
-    if (!p.fraction.isEmpty())
-        out += fs.decimalSeparator + p.fraction;
-    if (!p.exponent.isEmpty())
-        out += QLatin1Char('e') + p.exponent;
+    out.reserve(p.ascii.size() + 1);
+    for (const char c : p.ascii) {
+        if (c == '.')
+            out += fs.decimalSeparator;
+        else
+            out += QLatin1Char(c);
+    }
     return out;
+}
+
+// The parts as a double: false when the number lies beyond a double's range (a number too
+// small for one reads as 0, as plat::TryStrToFloat reads it).
+bool doubleOf(const NumberParts& p, const FormatSettings& fs, double& value)
+{
+    const char* begin = p.ascii.constData();
+    const char* end = begin + p.ascii.size();
+    double v = 0;
+    const auto [at, ec] = std::from_chars(begin, end, v);
+    if (ec == std::errc() && at == end) {
+        value = v;
+        return true;
+    }
+    // Out of range either way: the run-time library tells overflow from underflow.
+    return plat::TryStrToFloat(plainText(p, fs), value, fs);
+}
+
+// The parts as a whole number that fits 64 bits, read exactly.
+bool wholeOf(const NumberParts& p, const FormatSettings& fs, qint64& value)
+{
+    if (!p.exponent && !p.fraction) {
+        const char* begin = p.ascii.constData();
+        const char* end = begin + p.ascii.size();
+        const char* stop = std::find(begin, end, '.');
+        qint64 v = 0;
+        const auto [at, ec] = std::from_chars(begin, stop, v);
+        if (ec != std::errc() || at != stop)
+            return false;
+        value = v;
+        return true;
+    }
+    double v = 0;
+    if (!doubleOf(p, fs, v) || std::trunc(v) != v || !(std::fabs(v) < 9.2e18))
+        return false;
+    value = qint64(v);
+    return true;
 }
 
 } // namespace
@@ -188,7 +251,7 @@ QString TypeConversion::FixFloatString(const QString& text, const FormatSettings
     NumberParts parts;
     if (numberParts(text, fs, parts))
         return plainText(parts, fs);
-    if (std::all_of(text.begin(), text.end(), isBlank))
+    if (allBlank(text))
         return QStringLiteral("0");
     return text;
 }
@@ -196,52 +259,26 @@ QString TypeConversion::FixFloatString(const QString& text, const FormatSettings
 TypeConversion::NumberText TypeConversion::ReadNumber(
     const QString& text, const FormatSettings& fs, double& value)
 {
-    if (std::all_of(text.begin(), text.end(), isBlank)) {
+    if (allBlank(text)) {
         value = 0;
         return NumberText::Empty;
     }
     NumberParts parts;
-    double v = 0;
-    if (!numberParts(text, fs, parts) || !plat::TryStrToFloat(plainText(parts, fs), v, fs))
+    if (!numberParts(text, fs, parts) || !doubleOf(parts, fs, value))
         return NumberText::NotANumber;
-    value = v;
     return NumberText::Number;
 }
 
 TypeConversion::NumberText TypeConversion::ReadWholeNumber(
     const QString& text, const FormatSettings& fs, qint64& value)
 {
-    if (std::all_of(text.begin(), text.end(), isBlank)) {
+    if (allBlank(text)) {
         value = 0;
         return NumberText::Empty;
     }
     NumberParts parts;
-    if (!numberParts(text, fs, parts))
+    if (!numberParts(text, fs, parts) || !wholeOf(parts, fs, value))
         return NumberText::NotANumber;
-    const bool plain = parts.exponent.isEmpty()
-        && std::all_of(parts.fraction.begin(), parts.fraction.end(),
-            [](QChar c) { return c == QLatin1Char('0'); });
-    if (plain) {
-        if (parts.whole.isEmpty()) {
-            value = 0;
-            return NumberText::Number;
-        }
-        // Read as digits: a whole number beyond 2^53 keeps every one of them.
-        const QByteArray digits
-            = (parts.negative ? QByteArray("-") : QByteArray()) + parts.whole.toLatin1();
-        qint64 v = 0;
-        const auto [end, ec]
-            = std::from_chars(digits.constData(), digits.constData() + digits.size(), v);
-        if (ec != std::errc() || end != digits.constData() + digits.size())
-            return NumberText::NotANumber;
-        value = v;
-        return NumberText::Number;
-    }
-    double v = 0;
-    if (!plat::TryStrToFloat(plainText(parts, fs), v, fs) || std::trunc(v) != v
-        || !(std::fabs(v) < 9.2e18))
-        return NumberText::NotANumber;
-    value = qint64(v);
     return NumberText::Number;
 }
 
@@ -381,8 +418,8 @@ bool TypeConversion::ReadIsoDateTime(const QString& text, double& value)
     // The time of day after "T" or one blank: hh:mm, hh:mm:ss or hh:mm:ss.zzz (one to three
     // digits of a second's fraction).
     int h = 0, mi = 0, sec = 0, ms = 0;
-    if ((t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')) || !number(11, 2, h)
-        || n < 16 || t[13] != QLatin1Char(':') || !number(14, 2, mi))
+    if ((t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')) || !number(11, 2, h) || n < 16
+        || t[13] != QLatin1Char(':') || !number(14, 2, mi))
         return false;
     qsizetype i = 16;
     if (i < n) {
@@ -553,13 +590,15 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         if (sc != 0)
             return Result {};
         const QString s = source.AsString();
+        if (allBlank(s))
+            return assign(Setter::AsFloat, 0.0);
+        NumberParts parts;
         double v = 0;
-        if (ReadNumber(s, origin, v) == NumberText::NotANumber)
+        if (!numberParts(s, origin, parts) || !doubleOf(parts, origin, v))
             return failed(Outcome::InvalidNumber, s);
         // A whole number into an integer field keeps every digit (a double holds 53 bits).
         qint64 whole = 0;
-        if (target.Kind() == plat::ValueKind::Integer
-            && ReadWholeNumber(s, origin, whole) == NumberText::Number)
+        if (target.Kind() == plat::ValueKind::Integer && wholeOf(parts, origin, whole))
             return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
         return assign(Setter::AsFloat, v);
     }
