@@ -6,6 +6,8 @@
 #include "engine/core/TypeConversion.h"
 #include "platform/rtl/DateTimeUtils.h"
 
+#include <limits>
+
 using namespace enginetest;
 
 namespace datenumbertexttest {
@@ -40,30 +42,114 @@ struct DateCase {
 
 } // namespace
 
-TEST(FixFloatString, KeepsDigitsDecimalSeparatorAndSign)
+// A text is a number only when the whole of it reads as one; FixFloatString gives that number
+// as plain digits, and any other text as it is, so that it reads as no number.
+TEST(FixFloatString, GivesTheNumberOfAWholeNumberTextOnly)
 {
-    const plat::FormatSettings comma = runSettings();
-    const plat::FormatSettings dot = withDates("dd/mm/yyyy", "dd/mm/yyyy", '/', '.');
+    const plat::FormatSettings comma = runSettings(); // "," decimal, "." thousands
+    plat::FormatSettings dot = withDates("dd/mm/yyyy", "dd/mm/yyyy", '/', '.');
+    dot.thousandSeparator = QLatin1Char(',');
+    plat::FormatSettings blank = comma;
+    blank.thousandSeparator = QLatin1Char(' ');
     struct {
         const char* text;
         const plat::FormatSettings& fs;
-        const char* expected;
+        const char* plain; // null: no number
+        double value;
     } cases[] = {
-        { "", comma, "0" },
-        { "abc", comma, "0" },
-        { "1.234,50 EUR", comma, "1234,50" },
-        { "-12,5", comma, "-12,5" },
-        { "- 7,5", comma, "-7,5" },
-        { "EUR -3", comma, "-3" },
-        { "12-", comma, "12" },
-        { "2024-01-05", comma, "20240105" },
-        { "1,234.5", dot, "1234.5" },
-        { "-0.5", dot, "-0.5" },
+        { "1.234,50 \u20ac", comma, "1234,50", 1234.5 },
+        { "\u20ac1.234,50", comma, "1234,50", 1234.5 },
+        { "-12,5", comma, "-12,5", -12.5 },
+        { "+3", comma, "3", 3 },
+        { " \t7 ", comma, "7", 7 },
+        { "-\u20ac 3", comma, "-3", -3 },
+        { "\u20ac -3", comma, "-3", -3 },
+        { "$5", comma, "5", 5 },
+        { "1e3", comma, "1e3", 1000 },
+        { "-1E+3", comma, "-1e+3", -1000 },
+        { "1e-400", comma, "1e-400", 0 },
+        { "2,5E-3", comma, "2,5e-3", 0.0025 },
+        { ",5", comma, "0,5", 0.5 },
+        { "5,", comma, "5", 5 },
+        { "1.000.000", comma, "1000000", 1000000 },
+        { "1,234.5", dot, "1234.5", 1234.5 },
+        { "-0.5", dot, "-0.5", -0.5 },
+        { "1 234,5", blank, "1234,5", 1234.5 },
+        { "1\u00a0234", blank, "1234", 1234 },
+        { "12 \u20ac", blank, "12", 12 },
+        { "1.5", comma, nullptr, 0 },
+        { "1,5", dot, nullptr, 0 },
+        { "12.34.567", comma, nullptr, 0 },
+        { "1234.567", comma, nullptr, 0 },
+        { "1.2345", comma, nullptr, 0 },
+        { "1.234,5", dot, nullptr, 0 },
+        { "1 234", comma, nullptr, 0 },
+        { "0x1F", dot, nullptr, 0 },
+        { "12abc", dot, nullptr, 0 },
+        { "12-3", dot, nullptr, 0 },
+        { "A1B2", dot, nullptr, 0 },
+        { "2024-01-05", comma, nullptr, 0 },
+        { "1e", comma, nullptr, 0 },
+        { "1e+", comma, nullptr, 0 },
+        { "- 7,5", comma, nullptr, 0 },
+        { "12-", comma, nullptr, 0 },
+        { "--1", comma, nullptr, 0 },
+        { "+-1", comma, nullptr, 0 },
+        { "(5)", comma, nullptr, 0 },
+        { "\u20ac5\u20ac", comma, nullptr, 0 },
+        { "5 EUR", comma, nullptr, 0 },
+        { "\u20ac", comma, nullptr, 0 },
+        { "-", comma, nullptr, 0 },
+        { ",", comma, nullptr, 0 },
+        { "1,2,3", comma, nullptr, 0 },
+        { "\u0663", comma, nullptr, 0 }, // an Arabic-Indic three
+        { "1e999", comma, nullptr, 0 },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(
-            TC::FixFloatString(QString::fromUtf8(c.text), c.fs), QString::fromUtf8(c.expected))
-            << c.text;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        double v = 99;
+        const TC::NumberText read = TC::ReadNumber(text, c.fs, v);
+        if (!c.plain) {
+            EXPECT_EQ(read, TC::NumberText::NotANumber) << c.text;
+            EXPECT_EQ(v, 99.0) << c.text;
+            EXPECT_EQ(TC::FixFloatString(text, c.fs), text) << c.text;
+            continue;
+        }
+        EXPECT_EQ(TC::FixFloatString(text, c.fs), QString::fromUtf8(c.plain)) << c.text;
+        ASSERT_EQ(read, TC::NumberText::Number) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+    EXPECT_EQ(TC::FixFloatString(QString(), comma), "0");
+    EXPECT_EQ(TC::FixFloatString("  ", comma), "0");
+}
+
+TEST(ReadWholeNumber, ReadsWholeNumbersExactly)
+{
+    const plat::FormatSettings fs = runSettings();
+    struct {
+        const char* text;
+        TC::NumberText read;
+        qint64 value;
+    } cases[] = {
+        { "9.007.199.254.740.993", TC::NumberText::Number, 9007199254740993LL },
+        { "-9223372036854775808", TC::NumberText::Number, std::numeric_limits<qint64>::min() },
+        { "12,000", TC::NumberText::Number, 12 },
+        { "1,5e1", TC::NumberText::Number, 15 },
+        { "\u20ac 7", TC::NumberText::Number, 7 },
+        { " ", TC::NumberText::Empty, 0 },
+        { "1,5", TC::NumberText::NotANumber, 0 },
+        { "9223372036854775808", TC::NumberText::NotANumber, 0 },
+        { "1e30", TC::NumberText::NotANumber, 0 },
+        { "12abc", TC::NumberText::NotANumber, 0 },
+    };
+    for (const auto& c : cases) {
+        qint64 v = -1;
+        EXPECT_EQ(TC::ReadWholeNumber(QString::fromUtf8(c.text), fs, v), c.read) << c.text;
+        if (c.read != TC::NumberText::NotANumber)
+            EXPECT_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, -1) << c.text;
+    }
 }
 
 TEST(ReadNumber, TellsNumbersBlanksAndTextsApart)
@@ -222,6 +308,63 @@ TEST(FixDateString, MemberFormUsesTheOriginSettings)
     ASSERT_TRUE(
         TImportManager::TryStrToDateE("05032024", v, withDates("DD/MM/YYYY", "DDMMYYYY", '/')));
     EXPECT_EQ(dateOf(v), QDate(2024, 3, 5));
+}
+
+TEST(ReadIsoDateTime, ReadsIso8601DatesAndTimes)
+{
+    struct {
+        const char* text;
+        QDateTime expected; // invalid: refused
+    } cases[] = {
+        { "2024-03-01", QDateTime(QDate(2024, 3, 1), QTime(0, 0)) },
+        { " 2024-02-29 ", QDateTime(QDate(2024, 2, 29), QTime(0, 0)) },
+        { "2024-03-01T10:20:30", QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)) },
+        { "2024-03-01 10:20:30", QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)) },
+        { "2024-03-01T10:20", QDateTime(QDate(2024, 3, 1), QTime(10, 20)) },
+        { "2024-03-01T10:20:30.5", QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 500)) },
+        { "2024-03-01T10:20:30.123", QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 123)) },
+        { "2023-02-29", QDateTime() },
+        { "2024-13-01", QDateTime() },
+        { "0000-01-01", QDateTime() },
+        { "2024-3-1", QDateTime() },
+        { "2024/03/01", QDateTime() },
+        { "20240301", QDateTime() },
+        { "2024-03-01T25:00", QDateTime() },
+        { "2024-03-01T10", QDateTime() },
+        { "2024-03-01T10:20:30Z", QDateTime() },
+        { "2024-03-01T10:20:30+01:00", QDateTime() },
+        { "2024-03-01T10:20:30.1234", QDateTime() },
+        { "2024-03-01x", QDateTime() },
+        { "n/a", QDateTime() },
+        { "", QDateTime() },
+    };
+    for (const auto& c : cases) {
+        double v = -1;
+        const bool ok = TC::ReadIsoDateTime(QString::fromLatin1(c.text), v);
+        EXPECT_EQ(ok, c.expected.isValid()) << c.text;
+        if (c.expected.isValid())
+            EXPECT_EQ(plat::DoubleToDateTime(v), c.expected) << c.text;
+        else
+            EXPECT_EQ(v, -1.0) << c.text;
+    }
+}
+
+// A date text is read by the settings' format, and by ISO 8601 when that fails.
+TEST(ReadDateTime, ReadsTheSettingsFormatAndIso8601)
+{
+    const plat::FormatSettings fs = runSettings();
+    double v = 0;
+    ASSERT_TRUE(TC::ReadDateTime("2024-03-05", v, fs));
+    EXPECT_EQ(dateOf(v), QDate(2024, 3, 5));
+    ASSERT_TRUE(TC::ReadDateTime("2024-03-05T10:30:00", v, fs));
+    EXPECT_EQ(plat::DoubleToDateTime(v), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    ASSERT_TRUE(TC::ReadDateTime("05/03/2024", v, fs));
+    EXPECT_EQ(dateOf(v), QDate(2024, 3, 5));
+    // Read by fixed positions, or else as ISO 8601.
+    const plat::FormatSettings fixed = withDates("YYYYMMDD", "YYYYMMDD", QLatin1Char(' '));
+    ASSERT_TRUE(TC::ReadDateTime("2024-03-05", v, fixed));
+    EXPECT_EQ(dateOf(v), QDate(2024, 3, 5));
+    EXPECT_FALSE(TC::ReadDateTime("n/a", v, fs));
 }
 
 } // namespace datenumbertexttest

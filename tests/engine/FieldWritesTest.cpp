@@ -233,7 +233,9 @@ TEST_F(FieldWrites, GetValoreReadsAnyFieldAsANumber)
 TEST_F(FieldWrites, NumberHelpersUseTheOriginDecimalSeparator)
 {
     EXPECT_EQ(pm.FixFloatString("-1.234,5"), "-1234,5");
+    EXPECT_EQ(pm.FixFloatString("-1,234.5"), "-1,234.5");
     pm.FormatSettingOrigine.decimalSeparator = QLatin1Char('.');
+    pm.FormatSettingOrigine.thousandSeparator = QLatin1Char(',');
     EXPECT_EQ(pm.FixFloatString("-1,234.5"), "-1234.5");
     EXPECT_TRUE(pm.CheckNumber("-1,234.5"));
     EXPECT_FALSE(pm.CheckNumber("12 kg"));

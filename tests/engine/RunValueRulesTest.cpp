@@ -228,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Formulas,
         LoopCase { "condition", "1;si;;3\r\n2;no;;3\r\n",
             { Rule { 20, " ", "N", { "org.(N)+1", "1", "org.(A)", "0", "2", "si" } } }, "N",
             { "4.0", "<null>" } },
-        // A text field enters as its number, one value: it cannot change the expression,
-        // and its sign stays.
+        // A text field enters as its number, one value: it cannot change the expression (a
+        // text that reads as no number is 0), and its sign stays.
         LoopCase { "text value stays a value", "1;1) + (2;;\r\n2;-3;;\r\n",
-            { Rule { 20, " ", "N", { "org.(A)*2" } } }, "N", { "24.0", "-6.0" } }),
+            { Rule { 20, " ", "N", { "org.(A)*2" } } }, "N", { "0.0", "-6.0" } }),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Table, SeriesAndExpressions,

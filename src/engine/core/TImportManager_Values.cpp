@@ -44,13 +44,15 @@ void logInvalidDate(const RuleWriter& w, const Field& f, const QString& text)
         QStringLiteral("Data non valida"));
 }
 
-// A whole number text into an integer field; a blank text writes nothing.
+// A whole number text (read as the origin's settings write numbers) into an integer field; a
+// blank text writes nothing, a fraction is no whole number.
 void writeIntegerText(const RuleWriter& w, Field& f, const QString& text)
 {
-    if (plat::Trim(text).isEmpty())
-        return;
     qint64 v = 0;
-    if (!plat::TryStrToInt64(text, v)) {
+    const TC::NumberText read = TC::ReadWholeNumber(text, w.pm.FormatSettingOrigine, v);
+    if (read == TC::NumberText::Empty)
+        return;
+    if (read == TC::NumberText::NotANumber) {
         logInvalidNumber(w, f, text);
         return;
     }
@@ -62,8 +64,8 @@ void writeIntegerText(const RuleWriter& w, Field& f, const QString& text)
     }
 }
 
-// A number text (cleaned: separators, signs of currency and blanks go) into a decimal field;
-// a blank text writes 0.
+// A number text (read as the origin's settings write numbers) into a decimal field; a blank
+// text writes 0.
 void writeDecimalText(const RuleWriter& w, Field& f, const QString& text)
 {
     double v = 0;
@@ -82,6 +84,7 @@ void writeDateText(
     double when = 0;
     const bool ok = text.size() > 19
         ? TC::TryStrToDateTFormat(text, when, w.pm.FormatSettingOrigine)
+            || TC::ReadIsoDateTime(text, when)
         : TC::ReadDateTime(text, when, fs);
     if (!ok) {
         logInvalidDate(w, f, text);

@@ -9,6 +9,9 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/StringUtils.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -53,42 +56,229 @@ QString valueText(const Field& f, const FormatSettings& program, const FormatSet
 
 // ---- Numbers ----
 
-QString TypeConversion::FixFloatString(const QString& text, const FormatSettings& fs)
+namespace {
+
+// A number text taken apart, as the ASCII text std::from_chars reads: an optional "-", the
+// digits of the whole part (thousands separators gone), "." and the fraction's digits, "e"
+// and the exponent.
+struct NumberParts {
+    QVarLengthArray<char, 64> ascii;
+    qsizetype wholeDigits = 0;
+    bool fraction = false; // a fraction digit other than 0
+    bool exponent = false;
+};
+
+bool isBlank(QChar c)
 {
-    QString out;
-    out.reserve(text.size() + 1);
-    bool negative = false;
-    bool digitSeen = false;
-    for (const QChar c : text) {
-        if (engine::isDigit(c)) {
-            digitSeen = true;
-            out += c;
-        } else if (c == fs.decimalSeparator) {
-            out += c;
-        } else if (c == QLatin1Char('-') && !digitSeen) {
-            negative = true;
+    return c.isSpace();
+}
+
+bool allBlank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), isBlank);
+}
+
+// The length of a currency sign at i: the settings' currency string, or one character that
+// Unicode counts as a currency symbol; 0 when there is none.
+qsizetype currencyAt(QStringView t, qsizetype i, const FormatSettings& fs)
+{
+    if (i >= t.size())
+        return 0;
+    const QString& own = fs.currencyString;
+    if (!own.isEmpty() && t.mid(i).startsWith(own))
+        return own.size();
+    return t[i].category() == QChar::Symbol_Currency ? 1 : 0;
+}
+
+bool isThousands(QChar c, QChar separator)
+{
+    if (c == separator)
+        return true;
+    // A blank as separator: the blanks that do not break a line stand for it too.
+    return separator == QLatin1Char(' ')
+        && (c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009));
+}
+
+// The number of the whole text under fs: an optional sign, digits with the decimal separator
+// of fs and, between groups of three digits of the whole part, its thousands separator, an
+// optional exponent, a currency sign before or after (with or without blanks), blanks around.
+// Nothing else.
+bool numberParts(QStringView text, const FormatSettings& fs, NumberParts& out)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    const QStringView t = text.mid(b, e - b);
+    const qsizetype n = t.size();
+    const QChar decimal = fs.decimalSeparator;
+    const QChar thousands = fs.thousandSeparator == decimal ? QChar() : fs.thousandSeparator;
+    auto digitAt = [&](qsizetype k) { return k < n && engine::isDigit(t[k]); };
+    auto put = [&](QChar c) { out.ascii.append(char(c.unicode())); };
+    qsizetype i = 0;
+    bool signSeen = false;
+    bool currencySeen = false;
+    auto sign = [&]() {
+        if (signSeen || i >= n || (t[i] != QLatin1Char('-') && t[i] != QLatin1Char('+')))
+            return;
+        signSeen = true;
+        if (t[i] == QLatin1Char('-'))
+            out.ascii.append('-');
+        ++i;
+    };
+    sign();
+    if (const qsizetype c = currencyAt(t, i, fs)) {
+        currencySeen = true;
+        i += c;
+        while (i < n && isBlank(t[i]))
+            ++i;
+        sign();
+    }
+    // The whole part, in groups of three after the first when the separator is used.
+    const qsizetype wholeStart = i;
+    while (digitAt(i))
+        put(t[i++]);
+    out.wholeDigits = i - wholeStart;
+    if (!thousands.isNull() && out.wholeDigits > 0 && out.wholeDigits <= 3) {
+        while (i < n && isThousands(t[i], thousands) && digitAt(i + 1) && digitAt(i + 2)
+            && digitAt(i + 3) && !digitAt(i + 4)) {
+            put(t[i + 1]);
+            put(t[i + 2]);
+            put(t[i + 3]);
+            out.wholeDigits += 3;
+            i += 4;
         }
     }
-    if (out.isEmpty())
-        return QStringLiteral("0");
-    if (negative && digitSeen)
-        out.prepend(QLatin1Char('-'));
+    qsizetype fractionDigits = 0;
+    if (i < n && t[i] == decimal) {
+        ++i;
+        out.ascii.append('.');
+        for (; digitAt(i); ++i, ++fractionDigits) {
+            put(t[i]);
+            out.fraction = out.fraction || t[i] != QLatin1Char('0');
+        }
+    }
+    if (out.wholeDigits == 0 && fractionDigits == 0)
+        return false;
+    // In plain form: "0" before a fraction alone, no separator after a whole part alone.
+    if (out.wholeDigits == 0)
+        out.ascii.insert(out.ascii.begin() + (out.ascii[0] == '-' ? 1 : 0), '0');
+    else if (fractionDigits == 0 && out.ascii.back() == '.')
+        out.ascii.removeLast();
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        if (k < n && (t[k] == QLatin1Char('-') || t[k] == QLatin1Char('+')))
+            ++k;
+        const qsizetype digits = k;
+        while (digitAt(k))
+            ++k;
+        // Not an exponent: what follows may still be a currency sign.
+        if (k > digits) {
+            out.ascii.append('e');
+            for (qsizetype x = i + 1; x < k; ++x)
+                put(t[x]);
+            out.exponent = true;
+            i = k;
+        }
+    }
+    if (i < n && !currencySeen) {
+        qsizetype k = i;
+        while (k < n && isBlank(t[k]))
+            ++k;
+        if (const qsizetype c = currencyAt(t, k, fs))
+            i = k + c;
+    }
+    return i == n;
+}
+
+// The parts' text with the decimal separator of fs, as plat::TryStrToFloat reads it under fs.
+QString plainText(const NumberParts& p, const FormatSettings& fs)
+{
+    QString out;
+    out.reserve(p.ascii.size() + 1);
+    for (const char c : p.ascii) {
+        if (c == '.')
+            out += fs.decimalSeparator;
+        else
+            out += QLatin1Char(c);
+    }
     return out;
+}
+
+// The parts as a double: false when the number lies beyond a double's range (a number too
+// small for one reads as 0, as plat::TryStrToFloat reads it).
+bool doubleOf(const NumberParts& p, const FormatSettings& fs, double& value)
+{
+    const char* begin = p.ascii.constData();
+    const char* end = begin + p.ascii.size();
+    double v = 0;
+    const auto [at, ec] = std::from_chars(begin, end, v);
+    if (ec == std::errc() && at == end) {
+        value = v;
+        return true;
+    }
+    // Out of range either way: the run-time library tells overflow from underflow.
+    return plat::TryStrToFloat(plainText(p, fs), value, fs);
+}
+
+// The parts as a whole number that fits 64 bits, read exactly.
+bool wholeOf(const NumberParts& p, const FormatSettings& fs, qint64& value)
+{
+    if (!p.exponent && !p.fraction) {
+        const char* begin = p.ascii.constData();
+        const char* end = begin + p.ascii.size();
+        const char* stop = std::find(begin, end, '.');
+        qint64 v = 0;
+        const auto [at, ec] = std::from_chars(begin, stop, v);
+        if (ec != std::errc() || at != stop)
+            return false;
+        value = v;
+        return true;
+    }
+    double v = 0;
+    if (!doubleOf(p, fs, v) || std::trunc(v) != v || !(std::fabs(v) < 9.2e18))
+        return false;
+    value = qint64(v);
+    return true;
+}
+
+} // namespace
+
+QString TypeConversion::FixFloatString(const QString& text, const FormatSettings& fs)
+{
+    NumberParts parts;
+    if (numberParts(text, fs, parts))
+        return plainText(parts, fs);
+    if (allBlank(text))
+        return QStringLiteral("0");
+    return text;
 }
 
 TypeConversion::NumberText TypeConversion::ReadNumber(
     const QString& text, const FormatSettings& fs, double& value)
 {
-    if (plat::Trim(text).isEmpty()) {
+    if (allBlank(text)) {
         value = 0;
         return NumberText::Empty;
     }
-    if (std::none_of(text.begin(), text.end(), engine::isDigit))
+    NumberParts parts;
+    if (!numberParts(text, fs, parts) || !doubleOf(parts, fs, value))
         return NumberText::NotANumber;
-    double v = 0;
-    if (!plat::TryStrToFloat(FixFloatString(text, fs), v, fs))
+    return NumberText::Number;
+}
+
+TypeConversion::NumberText TypeConversion::ReadWholeNumber(
+    const QString& text, const FormatSettings& fs, qint64& value)
+{
+    if (allBlank(text)) {
+        value = 0;
+        return NumberText::Empty;
+    }
+    NumberParts parts;
+    if (!numberParts(text, fs, parts) || !wholeOf(parts, fs, value))
         return NumberText::NotANumber;
-    value = v;
     return NumberText::Number;
 }
 
@@ -186,18 +376,68 @@ bool TypeConversion::ReadDateTime(const QString& text, double& value, const Form
 {
     if (TryStrToDateE(text, value, fs))
         return true;
-    if (fs.dateSeparator == QLatin1Char(' '))
-        return false;
+    if (fs.dateSeparator != QLatin1Char(' ')) {
+        const QString t = plat::Trim(text);
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        double day = 0;
+        QTime time;
+        if (blank > 0 && TryStrToDateE(t.left(blank), day, fs)
+            && plat::TryStrToTime(t.mid(blank + 1).trimmed(), time, fs)) {
+            value = withTime(day, time);
+            return true;
+        }
+    }
+    return ReadIsoDateTime(text, value);
+}
+
+bool TypeConversion::ReadIsoDateTime(const QString& text, double& value)
+{
     const QString t = plat::Trim(text);
-    const qsizetype blank = t.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
+    const qsizetype n = t.size();
+    auto number = [&](qsizetype at, qsizetype length, int& out) {
+        if (at + length > n)
+            return false;
+        int v = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            if (!engine::isDigit(t[i]))
+                return false;
+            v = v * 10 + (t[i].unicode() - '0');
+        }
+        out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0;
+    if (n < 10 || !number(0, 4, y) || t[4] != QLatin1Char('-') || !number(5, 2, mo)
+        || t[7] != QLatin1Char('-') || !number(8, 2, d) || y < 1 || !QDate::isValid(y, mo, d))
         return false;
-    double day = 0;
-    QTime time;
-    if (!TryStrToDateE(t.left(blank), day, fs)
-        || !plat::TryStrToTime(t.mid(blank + 1).trimmed(), time, fs))
+    const double day = plat::DateToDouble(QDate(y, mo, d));
+    if (n == 10) {
+        value = day;
+        return true;
+    }
+    // The time of day after "T" or one blank: hh:mm, hh:mm:ss or hh:mm:ss.zzz (one to three
+    // digits of a second's fraction).
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if ((t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')) || !number(11, 2, h) || n < 16
+        || t[13] != QLatin1Char(':') || !number(14, 2, mi))
         return false;
-    value = withTime(day, time);
+    qsizetype i = 16;
+    if (i < n) {
+        if (t[i] != QLatin1Char(':') || !number(i + 1, 2, sec))
+            return false;
+        i += 3;
+        if (i < n) {
+            const qsizetype digits = n - i - 1;
+            if (t[i] != QLatin1Char('.') || digits < 1 || digits > 3 || !number(i + 1, digits, ms))
+                return false;
+            for (qsizetype k = digits; k < 3; ++k)
+                ms *= 10;
+            i = n;
+        }
+    }
+    if (!QTime::isValid(h, mi, sec, ms))
+        return false;
+    value = withTime(day, QTime(h, mi, sec, ms));
     return true;
 }
 
@@ -350,9 +590,16 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         if (sc != 0)
             return Result {};
         const QString s = source.AsString();
+        if (allBlank(s))
+            return assign(Setter::AsFloat, 0.0);
+        NumberParts parts;
         double v = 0;
-        if (ReadNumber(s, origin, v) == NumberText::NotANumber)
+        if (!numberParts(s, origin, parts) || !doubleOf(parts, origin, v))
             return failed(Outcome::InvalidNumber, s);
+        // A whole number into an integer field keeps every digit (a double holds 53 bits).
+        qint64 whole = 0;
+        if (target.Kind() == plat::ValueKind::Integer && wholeOf(parts, origin, whole))
+            return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
         return assign(Setter::AsFloat, v);
     }
     case 3:

@@ -23,19 +23,30 @@ class TypeConversion {
 public:
     // ---- Numbers ----
 
-    // The digits and the decimal separator of fs, in their order; a minus sign before the
-    // first digit is kept in front (so "-7,5" stays negative), every other character goes
-    // (thousands separators, blanks, currency signs). An empty result is "0".
+    // A number text reads as a number only when the whole of it does: blanks around it, an
+    // optional sign, digits with the decimal separator of fs and, between groups of three
+    // digits of the whole part, its thousands separator ("1,5" is never 15), an optional
+    // exponent, and a currency sign (the currency string of fs or a Unicode currency symbol)
+    // before or after, with or without a blank. Nothing else.
+
+    // The number of such a text as plain digits, a leading minus, the decimal separator of
+    // fs and an exponent (under "," and "." "-1.234,50 $" becomes "-1234,50"; "1.234,50 EUR"
+    // is no number); "0" for a blank text; any other text is returned as it is, so that it
+    // reads as no number.
     static QString FixFloatString(const QString& text, const plat::FormatSettings& fs);
 
     enum class NumberText {
         Number, // value holds the number
         Empty, // blank text: value is 0
-        NotANumber // no digit, or the cleaned text does not read (two decimal separators)
+        NotANumber // the text does not read as a number as a whole; value is left as it was
     };
-    // A number text of an origin or a rule, cleaned by FixFloatString and read with fs.
+    // A number text of an origin or a rule, read as above with fs.
     static NumberText ReadNumber(
         const QString& text, const plat::FormatSettings& fs, double& value);
+    // The same, for a number with no fraction that fits 64 bits, read exactly (a long
+    // whole number keeps every digit); a fraction or a number out of range is NotANumber.
+    static NumberText ReadWholeNumber(
+        const QString& text, const plat::FormatSettings& fs, qint64& value);
 
     // Every character a digit, ",", "." or the decimal separator of fs, after an optional
     // leading sign; true for the empty text, false for a sign alone.
@@ -58,8 +69,12 @@ public:
     static bool TryStrToDateTFormat(
         const QString& text, double& value, const plat::FormatSettings& fs);
     // A date text as TryStrToDateE reads it, or else a date followed by a time of day, which
-    // is then kept.
+    // is then kept, or else a date (and time) by ISO 8601 as ReadIsoDateTime reads it.
     static bool ReadDateTime(const QString& text, double& value, const plat::FormatSettings& fs);
+    // "yyyy-mm-dd", optionally followed by "T" or one blank and "hh:mm", "hh:mm:ss" or
+    // "hh:mm:ss.zzz" (one to three digits), blanks around; a date that does not exist, a
+    // zone or anything else gives false. The value is changed only on success.
+    static bool ReadIsoDateTime(const QString& text, double& value);
     // A date-time as text under fs: the short date, followed by a blank and the long time
     // when the value has a time of day; a time field gives its time alone.
     static QString DateTimeText(const plat::Field& field, const plat::FormatSettings& fs);

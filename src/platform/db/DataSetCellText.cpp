@@ -12,8 +12,8 @@ namespace plat {
 
 namespace {
 
-const char* const kTagNames[DataSetCellText::kVariantTagCount] = {
-    "null", "bool", "int", "uint", "double", "string", "bytes", "date", "time", "datetime"};
+const char* const kTagNames[DataSetCellText::kVariantTagCount]
+    = { "null", "bool", "int", "uint", "double", "string", "bytes", "date", "time", "datetime" };
 
 void appendPadded(QString& out, qint64 v, int width)
 {
@@ -80,8 +80,12 @@ bool parseTimePart(QStringView t, qsizetype& i, int& ms)
 qint64 cellOfVariantDate(const QVariant& v, ValueKind& kind)
 {
     switch (v.typeId()) {
-    case QMetaType::QDate: kind = ValueKind::Date; return detail::dateTimeToCell(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: kind = ValueKind::Time; return detail::dateTimeToCell(QDate(), v.toTime());
+    case QMetaType::QDate:
+        kind = ValueKind::Date;
+        return detail::dateTimeToCell(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        kind = ValueKind::Time;
+        return detail::dateTimeToCell(QDate(), v.toTime());
     default: {
         kind = ValueKind::DateTime;
         const QDateTime dt = v.toDateTime();
@@ -96,26 +100,36 @@ DataSetCellText::VariantTag DataSetCellText::variantTagOf(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: return vtNull;
-    case QMetaType::Bool: return vtBool;
+    case QMetaType::Nullptr:
+        return vtNull;
+    case QMetaType::Bool:
+        return vtBool;
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::SChar:
-    case QMetaType::Char: return vtInt;
+    case QMetaType::Char:
+        return vtInt;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::UChar: return vtUInt;
+    case QMetaType::UChar:
+        return vtUInt;
     case QMetaType::Double:
-    case QMetaType::Float: return vtDouble;
-    case QMetaType::QByteArray: return vtBytes;
-    case QMetaType::QDate: return v.toDate().isValid() ? vtDate : vtNull;
-    case QMetaType::QTime: return v.toTime().isValid() ? vtTime : vtNull;
-    case QMetaType::QDateTime: return v.toDateTime().isValid() ? vtDateTime : vtNull;
-    default: return vtString;
+    case QMetaType::Float:
+        return vtDouble;
+    case QMetaType::QByteArray:
+        return vtBytes;
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? vtDate : vtNull;
+    case QMetaType::QTime:
+        return v.toTime().isValid() ? vtTime : vtNull;
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? vtDateTime : vtNull;
+    default:
+        return vtString;
     }
 }
 
@@ -138,12 +152,18 @@ bool DataSetCellText::variantTagFromName(QStringView name, VariantTag& tag)
 QString DataSetCellText::variantText(const QVariant& v, VariantTag tag)
 {
     switch (tag) {
-    case vtNull: return QString();
-    case vtBool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case vtInt: return QString::number(v.toLongLong());
-    case vtUInt: return QString::number(v.toULongLong());
-    case vtDouble: return doubleText(v.toDouble());
-    case vtBytes: return QString::fromLatin1(v.toByteArray().toBase64());
+    case vtNull:
+        return QString();
+    case vtBool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case vtInt:
+        return QString::number(v.toLongLong());
+    case vtUInt:
+        return QString::number(v.toULongLong());
+    case vtDouble:
+        return doubleText(v.toDouble());
+    case vtBytes:
+        return QString::fromLatin1(v.toByteArray().toBase64());
     case vtDate:
     case vtTime:
     case vtDateTime: {
@@ -151,7 +171,8 @@ QString DataSetCellText::variantText(const QVariant& v, VariantTag tag)
         const qint64 cell = cellOfVariantDate(v, kind);
         return dateCellText(kind, cell);
     }
-    case vtString: break;
+    case vtString:
+        break;
     }
     return v.toString();
 }
@@ -160,24 +181,32 @@ bool DataSetCellText::variantFromText(VariantTag tag, QStringView text, QVariant
 {
     bool ok = true;
     switch (tag) {
-    case vtNull: out = QVariant(); return true;
+    case vtNull:
+        out = QVariant();
+        return true;
     case vtBool:
         if (text != QLatin1String("true") && text != QLatin1String("false"))
             return false;
         out = QVariant(text == QLatin1String("true"));
         return true;
-    case vtInt: out = QVariant(qlonglong(text.toLongLong(&ok))); return ok;
-    case vtUInt: out = QVariant(qulonglong(text.toULongLong(&ok))); return ok;
+    case vtInt:
+        out = QVariant(qlonglong(text.toLongLong(&ok)));
+        return ok;
+    case vtUInt:
+        out = QVariant(qulonglong(text.toULongLong(&ok)));
+        return ok;
     case vtDouble: {
         double d;
         ok = parseDouble(text, d);
         out = QVariant(d);
         return ok;
     }
-    case vtString: out = QVariant(text.toString()); return true;
+    case vtString:
+        out = QVariant(text.toString());
+        return true;
     case vtBytes: {
-        const auto r = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+        const auto r = QByteArray::fromBase64Encoding(
+            text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         out = QVariant(r.decoded);
         return bool(r);
     }
@@ -203,23 +232,29 @@ QString DataSetCellText::cellText(const RecordStore& store, int col, RowId row, 
 {
     const ValueKind kind = valueKindOf(type);
     switch (kind) {
-    case ValueKind::Integer: return QString::number(store.int64At(col, row));
+    case ValueKind::Integer:
+        return QString::number(store.int64At(col, row));
     case ValueKind::Boolean:
         return store.int64At(col, row) != 0 ? QStringLiteral("true") : QStringLiteral("false");
-    case ValueKind::Float: return doubleText(store.doubleAt(col, row));
-    case ValueKind::Currency: return currencyText(store.int64At(col, row));
+    case ValueKind::Float:
+        return doubleText(store.doubleAt(col, row));
+    case ValueKind::Currency:
+        return currencyText(store.int64At(col, row));
     case ValueKind::Date:
     case ValueKind::Time:
-    case ValueKind::DateTime: return dateCellText(kind, store.int64At(col, row));
-    case ValueKind::Text: return store.textAt(col, row);
+    case ValueKind::DateTime:
+        return dateCellText(kind, store.int64At(col, row));
+    case ValueKind::Text:
+        return store.textAt(col, row);
     case ValueKind::Bytes:
-    case ValueKind::Variant: break;
+    case ValueKind::Variant:
+        break;
     }
     return QString();
 }
 
-bool DataSetCellText::setCellText(RecordStore& store, int col, RowId row, FieldType type,
-                                  QStringView text)
+bool DataSetCellText::setCellText(
+    RecordStore& store, int col, RowId row, FieldType type, QStringView text)
 {
     bool ok = true;
     switch (valueKindOf(type)) {
@@ -263,9 +298,12 @@ bool DataSetCellText::setCellText(RecordStore& store, int col, RowId row, FieldT
         store.setInt64(col, row, v);
         return true;
     }
-    case ValueKind::Text: store.setText(col, row, text); return true;
+    case ValueKind::Text:
+        store.setText(col, row, text);
+        return true;
     case ValueKind::Bytes:
-    case ValueKind::Variant: break;
+    case ValueKind::Variant:
+        break;
     }
     return false;
 }
@@ -391,7 +429,19 @@ bool DataSetCellText::parseDateCell(QStringView text, qint64& cell)
         if (!parseTimePart(text, i, ms) || i != text.size())
             return false;
     }
-    cell = (date.toJulianDay() - detail::kEpochJulianDay) * detail::kMsPerDay + ms;
+    // A date beyond the cell's range (about 292 million years either way) is no value. Before
+    // the epoch the day's start may lie below the range while its time of day does not: the
+    // count goes from the next day's start back.
+    qint64 days = date.toJulianDay() - detail::kEpochJulianDay;
+    qint64 rest = ms;
+    if (days < 0) {
+        ++days;
+        rest -= detail::kMsPerDay;
+    }
+    qint64 v = 0;
+    if (__builtin_mul_overflow(days, detail::kMsPerDay, &v) || __builtin_add_overflow(v, rest, &v))
+        return false;
+    cell = v;
     return true;
 }
 

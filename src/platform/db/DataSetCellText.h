@@ -25,7 +25,15 @@ class DataSetCellText {
 public:
     // Tags of the values a variant cell keeps; the numbers are those of the binary stream.
     enum VariantTag : quint8 {
-        vtNull = 0, vtBool, vtInt, vtUInt, vtDouble, vtString, vtBytes, vtDate, vtTime,
+        vtNull = 0,
+        vtBool,
+        vtInt,
+        vtUInt,
+        vtDouble,
+        vtString,
+        vtBytes,
+        vtDate,
+        vtTime,
         vtDateTime
     };
     static constexpr quint8 kVariantTagCount = 10;
@@ -46,8 +54,8 @@ public:
     // texts (every kind but Bytes and Variant).
     static QString cellText(const RecordStore& store, int col, RowId row, FieldType type);
     // Stores the value of text into that cell; false when the text is no value of the type.
-    static bool setCellText(RecordStore& store, int col, RowId row, FieldType type,
-                            QStringView text);
+    static bool setCellText(
+        RecordStore& store, int col, RowId row, FieldType type, QStringView text);
 
     static QString doubleText(double v);
     static bool parseDouble(QStringView text, double& out);
@@ -58,7 +66,7 @@ public:
     // date at midnight of a ValueKind::Date field, a time-only text for a time within the
     // first day of a ValueKind::Time field, the date-time text otherwise.
     static QString dateCellText(ValueKind kind, qint64 cell);
-    // Reads any of the three forms.
+    // Reads any of the three forms; false for a date whose cell does not fit 64 bits.
     static bool parseDateCell(QStringView text, qint64& cell);
 };
 

@@ -677,6 +677,48 @@ TEST(DataSetFile, NewerVersionIsRefusedClearly)
     }
 }
 
+// A date in a text form beyond what a date cell holds (about 292 million years either way)
+// fails the load naming the field and the value, and leaves the table as it was; the last
+// dates a cell holds still load.
+TEST(DataSetFile, DatesBeyondTheCellRangeAreRefusedNamingFieldAndValue)
+{
+    MemTable a, b;
+    makePeople(a, 1);
+    makePeople(b, 2);
+    for (const Format f : { Format::sfXML, Format::sfJSON }) {
+        const QByteArray bytes = saveToBytes(a, f);
+        ASSERT_TRUE(bytes.contains("1980-01-02")) << formatName(f);
+        for (const char* date : { "292300000-01-01", "-292300000-01-01", "2147483647-12-31" }) {
+            QByteArray crafted = bytes;
+            crafted.replace("1980-01-02", date);
+            try {
+                loadFromBytes(b, crafted, f);
+                ADD_FAILURE() << formatName(f) << ": " << date << " loaded as "
+                              << b.FieldByName("BORN")->AsString().toStdString();
+            } catch (const FileError& e) {
+                EXPECT_TRUE(e.message().contains(QString::fromLatin1(date))) << e.what();
+                EXPECT_TRUE(e.message().contains("BORN")) << e.what();
+            }
+            EXPECT_EQ(b.RecordCount(), 2) << formatName(f) << ": " << date;
+        }
+        // The first and the last day a cell holds.
+        const qint64 ends[]
+            = { std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max() };
+        for (const qint64 cell : ends) {
+            MemTable edge;
+            makePeople(edge, 1);
+            edge.First();
+            edge.store()->setInt64(edge.FieldByName("BORN")->column(), edge.activeRow(), cell);
+            MemTable back;
+            loadFromBytes(back, saveToBytes(edge, f), f);
+            back.First();
+            EXPECT_EQ(
+                back.store()->int64At(back.FieldByName("BORN")->column(), back.activeRow()), cell)
+                << formatName(f);
+        }
+    }
+}
+
 TEST(DataSetFile, AutoFormatByExtensionOnSaveAndByContentOnLoad)
 {
     QTemporaryDir dir;

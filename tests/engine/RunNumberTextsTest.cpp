@@ -1,0 +1,298 @@
+// Number and date texts of a delimited origin on their way into number and date columns, on
+// both paths: a text becomes a number only when the whole of it reads as one under the
+// origin's separators, and a date when it reads by the origin's date format or as ISO 8601;
+// any other text discards its record with a line naming the record, the value and the field,
+// and the record counts among the discarded.
+
+#include "BothPaths.h"
+
+#include <cmath>
+
+using namespace runtest;
+
+namespace runnumbertextstest {
+
+namespace {
+
+// The origin's separators a case is read under.
+enum class Separators { DotDecimal, CommaDecimal };
+
+struct NumberCase {
+    Separators separators;
+    const char* text;
+    // The value stored; NAN: the record is refused.
+    double stored;
+};
+
+constexpr double kRefused = NAN;
+
+const NumberCase kNumbers[] = {
+    // "." decimal, "," thousands.
+    { Separators::DotDecimal, "42", 42 },
+    { Separators::DotDecimal, "-7", -7 },
+    { Separators::DotDecimal, "+8", 8 },
+    { Separators::DotDecimal, "  12 ", 12 },
+    { Separators::DotDecimal, "1,234", 1234 },
+    { Separators::DotDecimal, "-1,234,567", -1234567 },
+    { Separators::DotDecimal, "1e3", 1000 },
+    { Separators::DotDecimal, "2.5e-3", 0.0025 },
+    { Separators::DotDecimal, "1,234.75", 1234.75 },
+    { Separators::DotDecimal, ".5", 0.5 },
+    { Separators::DotDecimal, "\u20ac 12", 12 },
+    { Separators::DotDecimal, "12\u20ac", 12 },
+    { Separators::DotDecimal, "$1,000.5", 1000.5 },
+    { Separators::DotDecimal, "-\u20ac3", -3 },
+    { Separators::DotDecimal, "1,5", kRefused },
+    { Separators::DotDecimal, "0x1F", kRefused },
+    { Separators::DotDecimal, "12abc", kRefused },
+    { Separators::DotDecimal, "12-3", kRefused },
+    { Separators::DotDecimal, "A1B2", kRefused },
+    { Separators::DotDecimal, "1.2.3", kRefused },
+    { Separators::DotDecimal, "12,34,567", kRefused },
+    { Separators::DotDecimal, "1 000", kRefused },
+    { Separators::DotDecimal, "1e", kRefused },
+    { Separators::DotDecimal, "--1", kRefused },
+    { Separators::DotDecimal, "12-", kRefused },
+    { Separators::DotDecimal, "\u20ac", kRefused },
+    { Separators::DotDecimal, "n/a", kRefused },
+    // "," decimal, "." thousands.
+    { Separators::CommaDecimal, "1,5", 1.5 },
+    { Separators::CommaDecimal, "1.234,5", 1234.5 },
+    { Separators::CommaDecimal, "1.500", 1500 },
+    { Separators::CommaDecimal, "2,5e-3", 0.0025 },
+    { Separators::CommaDecimal, "-0,25 \u20ac", -0.25 },
+    { Separators::CommaDecimal, "7", 7 },
+    { Separators::CommaDecimal, "1.5", kRefused },
+    { Separators::CommaDecimal, "1,2,3", kRefused },
+    { Separators::CommaDecimal, "1,234.5", kRefused },
+    { Separators::CommaDecimal, "1.234.5", kRefused },
+    { Separators::CommaDecimal, "12 EUR x", kRefused },
+};
+
+// A column kind of the destination.
+struct Column {
+    const char* name;
+    const char* type;
+    bool whole; // takes only the whole numbers of the table
+};
+
+const Column kColumns[] = {
+    { "INTEGER", "INTEGER", true },
+    { "DOUBLE", "DOUBLE PRECISION", false },
+    { "NUMERIC", "NUMERIC(18,4)", false },
+};
+
+class NumberTexts : public BatchFixture, public ::testing::WithParamInterface<DbKind> {
+protected:
+    void run(ScratchTable& t, bool batch)
+    {
+        log.ClearR();
+        openDest(t);
+        pm.DisableOptimize = !batch;
+        pm.Importa(false, false, nullptr);
+        ASSERT_EQ(tookBatch(), batch) << text().toStdString();
+    }
+    // The log lines that start with prefix, letter case aside (PostgreSQL folds names).
+    int count(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& l : lines())
+            n += l.startsWith(prefix, Qt::CaseInsensitive);
+        return n;
+    }
+    void useSeparators(Separators s)
+    {
+        plat::FormatSettings& fs = pm.FormatSettingOrigine;
+        fs.decimalSeparator = QLatin1Char(s == Separators::DotDecimal ? '.' : ',');
+        fs.thousandSeparator = QLatin1Char(s == Separators::DotDecimal ? ',' : '.');
+        fs.currencyString = QStringLiteral("\u20ac");
+    }
+};
+
+TEST_P(NumberTexts, AreStoredOnlyWhenTheWholeTextReadsAsANumber)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    struct RunOf {
+        Separators separators;
+        const Column* column;
+        std::unique_ptr<ScratchTable> tables[2];
+    };
+    std::vector<RunOf> runs;
+    for (const Separators s : { Separators::DotDecimal, Separators::CommaDecimal })
+        for (const Column& c : kColumns) {
+            RunOf r { s, &c, {} };
+            const QByteArray columns = QByteArray("ID INTEGER, V ") + c.type;
+            for (auto& t : r.tables)
+                t = table(columns.constData());
+            runs.push_back(std::move(r));
+        }
+    copy("ID", "ID");
+    copy("V", "V");
+    int file = 0;
+    for (RunOf& r : runs) {
+        // The cases of this run, in their order: ID is the record's number.
+        std::vector<const NumberCase*> cases;
+        for (const NumberCase& c : kNumbers)
+            if (c.separators == r.separators
+                && (!r.column->whole || std::isnan(c.stored) || std::trunc(c.stored) == c.stored))
+                cases.push_back(&c);
+        QByteArray csv = "ID;V\r\n";
+        for (size_t i = 0; i < cases.size(); ++i)
+            csv += QByteArray::number(qulonglong(i + 1)) + ';' + cases[i]->text + "\r\n";
+        const QByteArray name = "numeri" + QByteArray::number(++file) + ".csv";
+        writeFile(name.constData(), csv);
+        org.csv(dir.path(), QString::fromLatin1(name).toUpper());
+        useSeparators(r.separators);
+        for (const bool batch : { false, true }) {
+            ScratchTable& t = *r.tables[batch];
+            run(t, batch);
+            const std::string why = std::string(r.column->name) + ", "
+                + (r.separators == Separators::DotDecimal ? "dot decimal, " : "comma decimal, ")
+                + (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
+            ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+            std::map<qint64, QVariant> rows;
+            for (const QVariantList& row :
+                t.c.queryRows(qs("SELECT ID, V FROM ") + t.quoted() + qs(" ORDER BY ID")))
+                rows[row.value(0).toLongLong()] = row.value(1);
+            if (t.c.InTransaction())
+                t.c.Commit();
+            int refused = 0;
+            for (size_t i = 0; i < cases.size(); ++i) {
+                const NumberCase& c = *cases[i];
+                const qint64 id = qint64(i + 1);
+                const QString line = qs("[E51]Record [Org.P1].(") + QString::number(id) + qs(") ")
+                    + qs(c.text) + qs(" Numero non valido: V");
+                if (std::isnan(c.stored)) {
+                    ++refused;
+                    EXPECT_EQ(rows.count(id), 0u) << c.text << " stored\n" << why;
+                    EXPECT_EQ(count(line), 1) << line.toStdString() << "\n" << why;
+                    continue;
+                }
+                EXPECT_EQ(count(qs("[E51]Record [Org.P1].(") + QString::number(id) + qs(")")), 0)
+                    << c.text << "\n"
+                    << why;
+                ASSERT_EQ(rows.count(id), 1u) << c.text << " not stored\n" << why;
+                bool ok = false;
+                const double v = rows[id].toString().toDouble(&ok);
+                EXPECT_TRUE(ok) << c.text << " stored as " << rows[id].toString().toStdString();
+                EXPECT_NEAR(v, c.stored, 1e-9 * std::max(1.0, std::fabs(c.stored)))
+                    << c.text << "\n"
+                    << why;
+            }
+            EXPECT_EQ(pm.LastRunCounts.processed, qint64(cases.size())) << why;
+            EXPECT_EQ(pm.LastRunCounts.inserted, qint64(cases.size()) - refused) << why;
+            EXPECT_EQ(pm.LastRunCounts.discarded, refused) << why;
+        }
+    }
+}
+
+// An empty value stays what it was: the same on both paths.
+TEST_P(NumberTexts, AnEmptyTextIsStoredAsBefore)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    std::unique_ptr<ScratchTable> tables[std::size(kColumns)][2];
+    for (size_t i = 0; i < std::size(kColumns); ++i)
+        for (auto& t : tables[i])
+            t = table((QByteArray("ID INTEGER, V ") + kColumns[i].type).constData());
+    writeFile("vuoti.csv", "ID;V\r\n1;x\r\n2;\r\n3;\"\"\r\n4;5\r\n");
+    org.csv(dir.path(), qs("VUOTI.CSV"));
+    copy("ID", "ID");
+    copy("V", "V");
+    useSeparators(Separators::DotDecimal);
+    for (size_t i = 0; i < std::size(kColumns); ++i)
+        for (const bool batch : { false, true }) {
+            ScratchTable& t = *tables[i][batch];
+            run(t, batch);
+            const std::string why = std::string(kColumns[i].name)
+                + (batch ? ", batch path:\n" : ", record loop:\n") + text().toStdString();
+            EXPECT_EQ(rowsOf(t, "ID, V").join(qs(" ")).toStdString(), "2|<null> 3|<null> 4|5")
+                << why;
+            EXPECT_EQ(pm.LastRunCounts.discarded, 1) << why;
+        }
+}
+
+struct DateCase {
+    const char* text;
+    const char* stored; // yyyy-MM-dd, or null: refused
+};
+
+// Dates by ISO 8601 and by the origin's format ("dd/mm/yyyy") in one column, one "n/a".
+const DateCase kDates[] = {
+    { "2024-03-01", "2024-03-01" },
+    { "2024-03-02", "2024-03-02" },
+    { "2024-03-03T10:20:30", "2024-03-03" },
+    { "2024-03-04 10:20:30", "2024-03-04" },
+    { "n/a", nullptr },
+    { "2024-02-29", "2024-02-29" },
+    { "05/03/2024", "2024-03-05" },
+    { "2024-03-06", "2024-03-06" },
+    { "2023-02-29", nullptr },
+    { "2024-12-31", "2024-12-31" },
+    { "2024-03-07", "2024-03-07" },
+};
+
+// A date cell as yyyy-MM-dd, whatever form the driver gives it in.
+QString dateText(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(Qt::ISODate);
+    return v.toString().left(10);
+}
+
+TEST_P(NumberTexts, OnlyTheDateThatReadsNeitherWayIsRefused)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaLoop = table("ID INTEGER, D DATE");
+    auto viaBatch = table("ID INTEGER, D DATE");
+    QByteArray csv = "ID;D\r\n";
+    for (size_t i = 0; i < std::size(kDates); ++i)
+        csv += QByteArray::number(qulonglong(i + 1)) + ';' + kDates[i].text + "\r\n";
+    writeFile("date.csv", csv);
+    org.csv(dir.path(), qs("DATE.CSV"));
+    copy("ID", "ID");
+    copy("D", "D");
+    for (const bool batch : { false, true }) {
+        ScratchTable& t = batch ? *viaBatch : *viaLoop;
+        run(t, batch);
+        const std::string why = (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+        std::map<qint64, QString> rows;
+        for (const QVariantList& row :
+            t.c.queryRows(qs("SELECT ID, D FROM ") + t.quoted() + qs(" ORDER BY ID")))
+            rows[row.value(0).toLongLong()] = dateText(row.value(1));
+        if (t.c.InTransaction())
+            t.c.Commit();
+        int refused = 0;
+        for (size_t i = 0; i < std::size(kDates); ++i) {
+            const DateCase& c = kDates[i];
+            const qint64 id = qint64(i + 1);
+            if (!c.stored) {
+                ++refused;
+                EXPECT_EQ(rows.count(id), 0u) << c.text << "\n" << why;
+                EXPECT_EQ(count(qs("[E50]Record [Org.P1].(") + QString::number(id) + qs(") ")
+                              + qs(c.text) + qs(" Data non valida: D")),
+                    1)
+                    << c.text << "\n"
+                    << why;
+                continue;
+            }
+            EXPECT_EQ(rows[id].toStdString(), c.stored) << c.text << "\n" << why;
+        }
+        EXPECT_EQ(count(qs("[E50]")), refused) << why;
+        EXPECT_EQ(pm.LastRunCounts.processed, qint64(std::size(kDates))) << why;
+        EXPECT_EQ(pm.LastRunCounts.inserted, qint64(std::size(kDates)) - refused) << why;
+        EXPECT_EQ(pm.LastRunCounts.discarded, refused) << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, NumberTexts, ::testing::Values(kSqlite, kPostgres, kMariaDb),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+} // namespace runnumbertextstest
