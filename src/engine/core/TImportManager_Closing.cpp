@@ -58,13 +58,18 @@ QString RuleWriter::WriteSerie(
     const bool fromDest = params.useDestination;
     const bool byPosition = params.byPosition;
 
-    QString v;
-    if (fromDest)
-        v = requiredRunDataSet(rec.destDs, false)->FieldByName(params.sourceField)->AsString();
-    else
-        v = requiredRunDataSet(rec.orgDs, true)->FieldByName(origine)->AsString();
+    const plat::Field* source = fromDest
+        ? requiredRunDataSet(rec.destDs, false)->FieldByName(params.sourceField)
+        : requiredRunDataSet(rec.orgDs, true)->FieldByName(origine);
+    QString v = source->AsString();
     plat::Field* out
         = preview ? nullptr : requiredRunDataSet(rec.destDs, false)->FieldByName(destinazione);
+    // A NULL holds no series: the destination receives NULL, not an empty text.
+    if (source->IsNull()) {
+        if (out)
+            out->Clear();
+        return QString();
+    }
 
     if (byPosition) {
         const qsizetype start = qMax(1, params.startPosition.toInt());
