@@ -61,9 +61,12 @@ bool TLocateTableDlg::ShowLookup(
         return false;
     int index = 0;
     plat::MemTable* table = nullptr;
-    // A table that cannot be read leaves the window as it was, and the user is told why.
+    // A table that cannot be read leaves the window as it was, and the user is told why (a
+    // database's refusal by the connection's own error handler, once).
     try {
         table = side->GetTable(p.table, index);
+    } catch (const plat::DatabaseError&) {
+        return false;
     } catch (const plat::Error& e) {
         plat::Ui::instance().warn(e.message());
         return false;
