@@ -120,7 +120,14 @@ TEST_F(LookupFixture, DelimitedLookupTableThroughTheEndpointsReader)
     MemTable* t = imp.GetTable(q("rates.csv"), index);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->RecordCount(), 2);
-    EXPECT_EQ(imp.GetTable(q("absent.csv"), index), nullptr);
+    // A list that is not there is an error naming the file, not a table without rows.
+    try {
+        imp.GetTable(q("absent.csv"), index);
+        ADD_FAILURE() << "no error";
+    } catch (const plat::FileError& e) {
+        EXPECT_TRUE(e.message().contains(dir.filePath(q("absent.csv"))))
+            << e.message().toStdString();
+    }
 }
 
 TEST_F(LookupFixture, DatabaseTableNamesCannotBecomeSql)

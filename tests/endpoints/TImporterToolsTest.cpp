@@ -17,6 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryParams.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QFile>
@@ -103,8 +104,6 @@ TEST(TImporterTools, ListFileFilterKeepsOrDropsTheListedValues)
         // Excluded: the listed values and the null value.
         { "list.txt", "NAME", false, {} },
         { "list.txt", "MISSING", true, { q("A"), q("B"), q("C") } },
-        { "none.txt", "NAME", true, {} },
-        { "none.txt", "NAME", false, { q("A"), q("C") } },
     };
     for (const Case& c : cases) {
         EndpointFixture ep;
@@ -116,6 +115,25 @@ TEST(TImporterTools, ListFileFilterKeepsOrDropsTheListedValues)
         ep.imp.DataSource = &source;
         ep.imp.FiltroLista(dir.filePath(q(c.file)), q(c.field), false, c.include);
         EXPECT_EQ(codes(t), c.rows) << c.file << " " << c.field << " " << c.include;
+    }
+    // A list that cannot be read is an error naming it; the rows stay as they were shown.
+    for (const bool include : { true, false }) {
+        EndpointFixture ep;
+        ep.imp.SetActive(true);
+        opensave::RecordingSource source;
+        plat::MemTable t;
+        fill(t);
+        source.setDataSet(&t);
+        ep.imp.DataSource = &source;
+        const QString missing = dir.filePath(q("none.txt"));
+        try {
+            ep.imp.FiltroLista(missing, q("NAME"), false, include);
+            ADD_FAILURE() << "no error";
+        } catch (const plat::FileError& e) {
+            EXPECT_EQ(e.file(), missing);
+            EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+        }
+        EXPECT_EQ(codes(t), (QStringList { q("A"), q("B"), q("C") })) << include;
     }
 }
 

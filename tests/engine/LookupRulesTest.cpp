@@ -6,6 +6,7 @@
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
+#include "platform/rtl/Error.h"
 
 #include <QTemporaryDir>
 
@@ -134,17 +135,31 @@ TEST_F(LookupRules, MissingKeyKeepsOrDiscardsAndCountsOnlyDiscards)
     }
 }
 
-TEST_F(LookupRules, ConditionIsCaseSensitiveAndStopsTheSearch)
+// The condition decides whether the lookup runs: a record it does not hold for (letter case
+// counts) keeps its fields and is no discard, whatever the discard flag says; the same for
+// the accept-by-lookup test, which then tests nothing.
+TEST_F(LookupRules, ConditionDecidesWhetherTheLookupRuns)
 {
     for (const char* tipo : { "B", "a" }) {
-        pm.DiscardCount = 0;
-        log.ClearR();
-        record(QStringLiteral("X1"), QStringLiteral("2024"), QString::fromUtf8(tipo));
-        EXPECT_FALSE(writer().WriteRegolaLookup(fields2, QStringLiteral("P"),
-            lookup(keys2, QStringLiteral("0"), QStringLiteral("TIPO;A")), false, nullptr, true));
-        EXPECT_EQ(p(), QStringLiteral("<null>"));
-        EXPECT_EQ(pm.DiscardCount, 0);
-        EXPECT_TRUE(lines().isEmpty());
+        for (const char* discard : { "0", "1" }) {
+            pm.DiscardCount = 0;
+            log.ClearR();
+            record(QStringLiteral("X1"), QStringLiteral("2024"), QString::fromUtf8(tipo));
+            EXPECT_TRUE(writer().WriteRegolaLookup(fields2, QStringLiteral("P"),
+                lookup(keys2, QString::fromUtf8(discard), QStringLiteral("TIPO;A")), false, nullptr,
+                true))
+                << tipo << discard;
+            EXPECT_EQ(p(), QStringLiteral("<null>"));
+            for (const char* mode : { "0", "1" })
+                EXPECT_TRUE(writer().CheckLookAccetta(fields2, QStringLiteral("P"),
+                    QString::fromUtf8(mode) + S4
+                        + lookup(keys2, QString::fromUtf8(discard), QStringLiteral("TIPO;A")),
+                    nullptr))
+                    << tipo << discard << mode;
+            EXPECT_EQ(p(), QStringLiteral("<null>"));
+            EXPECT_EQ(pm.DiscardCount, 0);
+            EXPECT_TRUE(lines().isEmpty());
+        }
     }
     record(QStringLiteral("X1"), QStringLiteral("2024"), QStringLiteral("A"));
     EXPECT_TRUE(writer().WriteRegolaLookup(fields2, QStringLiteral("P"),
@@ -223,7 +238,9 @@ TEST_F(LookupRules, AcceptByLookupInBothModes)
     }
 }
 
-TEST_F(LookupRules, AuxiliaryTableThatDoesNotExistRejectsWithoutCount)
+// An auxiliary table the project does not have is an error naming it, not a record dropped
+// in silence.
+TEST_F(LookupRules, AuxiliaryTableThatDoesNotExistIsAnErrorNamingIt)
 {
     pm.CreateProjectTables();
     record(QStringLiteral("X1"), QStringLiteral("2024"));
@@ -231,13 +248,17 @@ TEST_F(LookupRules, AuxiliaryTableThatDoesNotExistRejectsWithoutCount)
         QStringLiteral("CODE"), QStringLiteral("PRICE"), QStringLiteral("7"), QStringLiteral("0"),
         QStringLiteral(" "), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
         QStringLiteral(" "), QStringLiteral(" ") });
-    EXPECT_FALSE(writer().WriteRegolaLookup(
-        QStringLiteral("C"), QStringLiteral("P"), text, false, nullptr, true));
+    try {
+        writer().WriteRegolaLookup(
+            QStringLiteral("C"), QStringLiteral("P"), text, false, nullptr, true);
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Tabella lookup non trovata: NOAUX"));
+    }
     EXPECT_EQ(pm.DiscardCount, 0);
-    EXPECT_TRUE(lines().isEmpty());
 }
 
-TEST_F(LookupRules, AuxiliaryTableMissKeepsTheRecordWithoutLogOrCount)
+TEST_F(LookupRules, AuxiliaryTableMissKeepsTheRecordOrSaysAndCountsTheDrop)
 {
     pm.CreateProjectTables();
     plat::MemTable aux;
@@ -259,10 +280,18 @@ TEST_F(LookupRules, AuxiliaryTableMissKeepsTheRecordWithoutLogOrCount)
     record(QStringLiteral("NONE"), QString());
     EXPECT_TRUE(writer().WriteRegolaLookup(
         QStringLiteral("C"), QStringLiteral("P"), text("0"), false, nullptr, true));
-    EXPECT_FALSE(writer().WriteRegolaLookup(
-        QStringLiteral("C"), QStringLiteral("P"), text("1"), false, nullptr, true));
     EXPECT_EQ(pm.DiscardCount, 0);
     EXPECT_FALSE(hasLine(QStringLiteral("[E96]")));
+    // The record the miss drops is said and counted.
+    EXPECT_FALSE(writer().WriteRegolaLookup(
+        QStringLiteral("C"), QStringLiteral("P"), text("1"), false, nullptr, true));
+    EXPECT_EQ(pm.DiscardCount, 1);
+    QStringList e96;
+    for (const QString& l : lines())
+        if (l.startsWith(QStringLiteral("[E96]")))
+            e96 << l;
+    EXPECT_EQ(e96,
+        QStringList { QStringLiteral("[E96] Record [Prg.P1].(Rec.Org.No:1) lookup error - CODE") });
 }
 
 } // namespace lookuprulestest

@@ -330,15 +330,18 @@ TEST_F(LookupRun, LookupIntoATableOfTheDestinationDatabase)
     EXPECT_EQ(linesStarting(qs("[E96]")).size(), 1);
 }
 
-// An unattended run asks nothing for a lookup table that is not there: the lookup fails for
-// every record (which drops it) and the log says so once.
-TEST_F(LookupRun, MissingLookupTableUnattendedFailsTheLookupWithALine)
+// An unattended run asks nothing for a lookup table that is not there: the run fails with a
+// line naming the file, and the table is left as it was.
+TEST_F(LookupRun, MissingLookupTableUnattendedFailsTheRunNamingIt)
 {
     lookup("CITTA", "NOMECITTA", "0", true, "NESSUNA.CSV");
-    run();
+    pm.Importa(false, false, nullptr);
+    EXPECT_TRUE(pm.RunFailed);
     EXPECT_TRUE(table->column("ID", "ID").isEmpty());
-    EXPECT_EQ(linesStarting(qs("[P1] Tabella lookup non trovata")),
-        QStringList { qs("[P1] Tabella lookup non trovata: NESSUNA.CSV") })
+    EXPECT_EQ(linesStarting(qs("[P1] Importazione non riuscita: Tabella lookup non trovata: ")
+                  + dir.path() + qs("/NESSUNA.CSV"))
+                  .size(),
+        1)
         << text().toStdString();
     for (const auto& q : ui->questions())
         EXPECT_NE(q.text, qs("TReselecTable"));

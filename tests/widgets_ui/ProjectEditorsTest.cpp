@@ -226,6 +226,44 @@ TEST_F(ProjectEditors, AGroupMemberFindsItsLookupByItsLinkEvenOnTheSameTable)
     EXPECT_EQ(window->lookup()->Collegamento, 7);
 }
 
+// A lookup whose table cannot be read opens no window and tells the user once why, naming
+// it: a list file that is not in the folder, a table the database does not have.
+TEST_F(ProjectEditors, ALookupTableThatCannotBeReadIsToldToTheUser)
+{
+    auto warnings = [this](qsizetype from) {
+        QStringList told;
+        for (size_t i = size_t(from); i < ui->questions().size(); ++i)
+            if (ui->questions()[i].kind == plat::ScriptedUi::Kind::Warn)
+                told << ui->questions()[i].text;
+        return told;
+    };
+    ruleparams::LookupParams missing;
+    missing.table = qs("NESSUNA_TABELLA");
+    missing.compareFields = { qs("ID") };
+    missing.resultField = qs("NOME");
+    missing.link = 9;
+    const int n = pm.AddRegolaAvanzata(17, qs("ID"), qs("OUT"), missing.encode(), plat::clBlue, 9);
+    qsizetype before = ui->questions().size();
+    pm.ClickRegolaLookup(n);
+    QStringList told = warnings(before);
+    ASSERT_EQ(told.size(), 1) << told.join(qs("\n")).toStdString();
+    EXPECT_TRUE(told[0].contains(qs("NESSUNA_TABELLA"), Qt::CaseInsensitive))
+        << told[0].toStdString();
+
+    // The origin as a folder of files.
+    org.imp.Connection->Close();
+    org.imp.PathDatabase = dir.path();
+    missing.table = qs("NESSUNA.CSV");
+    pm.MapRegole.at(n).Parametri = missing.encode();
+    before = ui->questions().size();
+    pm.ClickRegolaLookup(n);
+    told = warnings(before);
+    ASSERT_EQ(told.size(), 1) << told.join(qs("\n")).toStdString();
+    EXPECT_TRUE(told[0].contains(dir.filePath(qs("NESSUNA.CSV")))) << told[0].toStdString();
+    TLocateTableDlg* window = lists->lookupWindow();
+    EXPECT_TRUE(!window || !window->isVisible());
+}
+
 // ---- The accept-record window ----
 
 struct AcceptCase {

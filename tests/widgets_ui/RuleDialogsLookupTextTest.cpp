@@ -341,8 +341,9 @@ TEST_F(Pages, LookupChecksRunConditionAndANewRuleStartsFromTheDefaults)
     pm.MapRegole.erase(d.StoredRule());
 
     runPhase();
-    // The lookup runs for the record whose N is 5 only; the run discards the others.
-    EXPECT_EQ(out(), (QStringList { qs("Alfa") })) << text().toStdString();
+    // The lookup runs for the record whose N is 5 only; the others are imported without it.
+    EXPECT_EQ(out(), (QStringList { qs("Alfa"), qs("<null>"), qs("<null>") }))
+        << text().toStdString();
 }
 
 TEST_F(Pages, LookupOfTwoFieldsKeepsTheirOrderAndAnOlderRuleLoadsItsDefaults)

@@ -400,13 +400,13 @@ const PageCase kPageCases[] = {
         [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(2)->click(); }, 12,
         "NOME", list({ "2" }), "OUT",
         [] {
-            return rows({ "Via Roma 12 Int 7", "Abc12345def", "" });
+            return rows({ "Via Roma 12 Int 7", "Abc12345def", "<null>" });
         } },
     { "upper case", &kConvert, "NOME", "OUT", { { "NOME", "OUT" } },
         [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(0)->click(); }, 12,
         "NOME", list({ "1" }), "OUT",
         [] {
-            return rows({ "VIA ROMA 12 INT 7", "ABC12345DEF", "" });
+            return rows({ "VIA ROMA 12 INT 7", "ABC12345DEF", "<null>" });
         } },
     { "between markers, an alternative after an empty box kept", &kSubstring, "ALT", "OUT", {},
         [](TRegoleAvDlg& d) {
@@ -438,7 +438,7 @@ const PageCase kPageCases[] = {
         [](TRegoleAvDlg& d) { page<RegolaSeriePage>(d).CheckBox5->click(); }, 66, "NOME",
         list({ "5", "1", "0", "0", " ", "0" }), "OUT",
         [] {
-            return rows({ "Via Roma 12 int 7", "abc", "" });
+            return rows({ "Via Roma 12 int 7", "abc", "<null>" });
         } },
     { "from position 2 to the end", &kSeries, "NOME", "OUT", {},
         [](TRegoleAvDlg& d) {
@@ -449,7 +449,7 @@ const PageCase kPageCases[] = {
         },
         66, "NOME", list({ "5", "0", "0", "0", " ", "1", "2", " " }), "OUT",
         [] {
-            return rows({ "ia Roma 12 int 7", "bc12345def", "" });
+            return rows({ "ia Roma 12 int 7", "bc12345def", "<null>" });
         } },
     { "a destination field's text up to its series", &kSeries, "NOME", "OUT", { { "NOME", "TXT" } },
         [](TRegoleAvDlg& d) {
@@ -461,7 +461,7 @@ const PageCase kPageCases[] = {
         },
         66, "NOME", list({ "5", "1", "1", "1", "TXT", "0" }), "OUT",
         [] {
-            return rows({ "Via Roma 12 int 7", "abc12345", "" });
+            return rows({ "Via Roma 12 int 7", "abc12345", "<null>" });
         } },
 };
 

@@ -961,8 +961,9 @@ public:
     // Every field of the shown dataset visible exactly when its name (ignoring case) is in
     // the ";"-separated list; the field list refits.
     void SetHideShow(const QString& fields);
-    // Loads the list file into ListaFiltro (empty when missing) and filters the shown dataset
-    // by field with MyFilterRecord; nothing when the dataset lacks the field.
+    // Loads the list file into ListaFiltro and filters the shown dataset by field with
+    // MyFilterRecord; nothing when the dataset lacks the field. A list file that cannot be
+    // read throws FileError naming it, the filter left as it was.
     void FiltroLista(const QString& fileName, const QString& field, bool unused, bool include);
     // Rejects a null value; accepts a value found in ListaFiltro exactly when FiltroIncludi.
     void MyFilterRecord(plat::DataSet* dataSet, bool& accept);

@@ -14,6 +14,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 
 #include <QFile>
@@ -148,20 +149,36 @@ void TImporter::SetHideShow(const QString& fields)
         ReFitFieldHook(*ListFieldDB);
 }
 
+namespace {
+
+[[noreturn]] void unreadableList(const QFile& file)
+{
+    throw plat::FileError(file.fileName(),
+        plat::Lang::tr(QStringLiteral("IDS_LISTFILE1"), QStringLiteral("Elenco non leggibile"))
+            + QStringLiteral(": ") + file.fileName() + QStringLiteral(" (") + file.errorString()
+            + QLatin1Char(')'));
+}
+
+} // namespace
+
 void TImporter::FiltroLista(
     const QString& fileName, const QString& field, bool unused, bool include)
 {
     Q_UNUSED(unused);
+    // A list that cannot be read is no empty list: filtering with it would hide every row
+    // (or none) without a word. The filter stays as it was.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadableList(file);
+    QString text = plat::decodeText(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        unreadableList(file);
     FiltroIncludi = include;
     CampoFiltro = field;
     ListaFiltro->Clear();
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        QString text = plat::decodeText(file.readAll());
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-            ListaFiltro->Add(line);
-    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+        ListaFiltro->Add(line);
     plat::DataSet* ds = openTable(DataSource);
     if (!ds || !ds->FindField(CampoFiltro))
         return;

@@ -8,6 +8,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
@@ -131,10 +132,14 @@ void TTableLocate::Load()
         Table->LoadFromFile(tableFile(imp, TableName));
     } else if (hasExtension(ext, { "CSV", "TXT" })) {
         const QString file = tableFile(imp, TableName);
-        if (QFileInfo::exists(file)) {
-            Table = std::make_unique<plat::MemTable>();
-            imp.CaricaCSVTXT(file, Table.get());
-        }
+        // A missing list is an error, not a table without rows: every lookup on it would
+        // find nothing and say nothing.
+        if (!QFileInfo(file).isFile())
+            throw plat::FileError(file,
+                plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata"))
+                    + QStringLiteral(": ") + file);
+        Table = std::make_unique<plat::MemTable>();
+        imp.CaricaCSVTXT(file, Table.get());
     } else if (remote) {
         loadRemote(*this, QStringLiteral("SELECT * FROM ") + remoteTableName(TableName));
     }

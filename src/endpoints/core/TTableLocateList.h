@@ -40,9 +40,11 @@ public:
     // connection when it is open ("SELECT * FROM " + the name; the remote-table server for
     // kind "QVREST"), else from the file PathDatabase + the name by its extension
     // (.CDS/.CDC and the tax exports, .CJSON/.FBC/.BIN dataset files, .CSV/.TXT through the
-    // endpoint's delimited-text reader). A load error leaves the list as it was and passes
-    // on; the next request tries again. Null when no loader applies.
-    plat::MemTable* GetTable(TImporter* importer, plat::Connection* connection, const QString& name);
+    // endpoint's delimited-text reader; a missing file throws FileError naming it). A load
+    // error leaves the list as it was and passes on; the next request tries again. Null when
+    // no loader applies.
+    plat::MemTable* GetTable(
+        TImporter* importer, plat::Connection* connection, const QString& name);
     // Deletes every entry.
     void ClearTables();
 

@@ -20,6 +20,11 @@
 
 class ProgressSink;
 
+namespace plat {
+class Field;
+class Query;
+} // namespace plat
+
 class RuleWriter {
 public:
     using TSubRuleHook = TImportManager::TSubRuleHook;
@@ -154,10 +159,15 @@ public:
     // through the dataset expression engine.
     void WriteRegolaExpression(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    // Closing rules: renumbering (kind 3) and the duplicate check (kind 21).
+    // Closing rules: renumbering (kind 3) and the duplicate check (kind 21). Before the
+    // first record PrepareClosingRules notes, for a database destination that holds only part
+    // of its table, the rows it holds and the highest number of each renumbered field; the
+    // closing rules then renumber after it and check the run's rows against the table's.
+    void PrepareClosingRules();
     void WriteRegolaRinumera(const QString& parametri);
     void WriteRegolaCheckDupFine(
         const QString& origine, const QString& destinazione, const QString& parametri);
+    void checkDupAgainstTable(plat::Query& q, const plat::Field& f);
     bool runLookupSearch(const QString& origine, const QString& parametri, bool silent,
         QVariant& value, bool& searched, bool& failedCounts);
     // Destination scripts instead of the record loop: each record's first field as one

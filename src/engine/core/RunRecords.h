@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <map>
+#include <set>
 
 namespace plat {
 class DataSet;
@@ -23,4 +24,12 @@ struct RunRecords {
     bool keyUpdateOnlyEmpty = false;
     // The lookup record's values as the string sub-rules left them (field -> text).
     std::map<QString, QString> lookupEdits;
+    // A database destination that holds only part of its table (the rows it read, then the
+    // run's): what the closing rules need of the table, taken before the first record.
+    struct TableBefore {
+        bool partial = false;
+        std::set<quint32> held; // the rows (RowId) the destination held before the run
+        std::map<QString, qint64> highest; // renumbered field (upper case) -> highest number
+    };
+    TableBefore destBefore;
 };

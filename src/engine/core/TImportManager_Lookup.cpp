@@ -11,12 +11,14 @@
 #include "project/core/TImportManager.h"
 #include "project/core/TextRuleParams.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
+#include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -57,10 +59,13 @@ bool TImportManager::ValidLookupRules(const QString& condizione, plat::DataSet* 
     return f && f->AsString() == t.value(1);
 }
 
-// The search of a lookup rule; value receives the return field. For a lookup that found
-// nothing, searched tells whether a search was made at all (not when the condition fails or
-// the table is missing) and failedCounts whether the failure counts as a lookup error of a
-// connection's table.
+// The search of a lookup rule; value receives the return field. searched is false when the
+// lookup does not run for this record (its condition does not hold): the record keeps its
+// fields as they are. For a lookup that ran and found nothing, failedCounts tells whether the
+// failure counts as a lookup error (logged and, when the record goes, counted as discarded).
+// A lookup table that cannot be had (not on the connection, in the folder or among the
+// project's auxiliary tables, no replacement chosen) fails the run with a line naming it:
+// every lookup on it would fail alike.
 bool RuleWriter::runLookupSearch(const QString& origine, const QString& parametri, bool silent,
     QVariant& value, bool& searched, bool& failedCounts)
 {
@@ -72,54 +77,54 @@ bool RuleWriter::runLookupSearch(const QString& origine, const QString& parametr
     plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     if (!p.condition.isEmpty() && !pm.ValidLookupRules(p.condition, org))
         return false;
+    searched = true;
+    const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
+    const QString missing
+        = plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata"));
 
     rec.lookupEdits.clear();
     if (p.source == 2) {
         plat::MemTable* aux = pm.GetAuxName(p.table);
         if (!aux)
-            return false;
+            throw plat::Error(missing + QStringLiteral(": ") + p.table);
+        // A search that finds nothing drops the record only where the rule says so;
+        // WriteRegolaLookup says and counts it then.
+        failedCounts = true;
         TImporter* imp = pm.GetImporterOrg();
         if (!imp)
             throw plat::Error(QStringLiteral("No origin endpoint for the lookup ") + p.table);
         plat::MemTable* hit = imp->Locate(silent, p.table, aux, org, search.keys, origine,
             p.resultField, value, search.cut, p.compareLength, p.trim);
         pm.CurTableLocate = hit;
-        // A failed search of an auxiliary table is neither logged nor counted.
-        failedCounts = false;
-        searched = true;
         return hit != nullptr;
     }
     if (p.source != 0 && p.source != 1)
-        return false;
+        throw plat::Error(QStringLiteral("Lookup on %1: unknown table source %2")
+                              .arg(p.table, QString::number(p.source)));
     TImporter* imp = p.source == 0 ? pm.GetImporterOrg() : pm.GetImporterDest();
     if (!imp)
-        return false;
+        throw plat::Error(QStringLiteral("No endpoint for the lookup ") + p.table);
     QString table = p.table;
     bool changed = false;
-    // Only a run that may ask shows the re-selection dialog; an unattended one fails the
-    // lookup of a missing table and says so once per table and run.
+    // Only a run that may ask shows the re-selection dialog; an unattended one fails.
     const bool attended = pm.AskUser && !pm.Importazione_hide();
-    const bool decided = imp->MapLookupRename.count(table) > 0;
     if (!imp->CheckTableValidLookup(table, changed, attended) && !changed) {
-        if (!attended && !decided && pm.MemoInfo) {
-            const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
-            pm.MemoInfo->AddR(QLatin1Char('[') + phase + QStringLiteral("] ")
-                + plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata"))
-                + QStringLiteral(": ") + p.table);
-        }
-        return false;
+        const plat::Connection* c = imp->GetConnection();
+        const bool file = !c || !c->Connected();
+        const QString named = file
+            ? plat::joinPath(plat::toPortablePath(imp->PathDatabase), plat::toPortablePath(p.table))
+            : p.table;
+        throw plat::FileError(named, missing + QStringLiteral(": ") + named);
     }
     plat::DataSet* keysFrom = p.searchWithDestination ? dest : org;
     const QString keyFields = p.searchWithDestination ? search.destKeys : origine;
     plat::MemTable* hit = imp->Locate(silent, table, keysFrom, search.keys, keyFields,
         p.resultField, value, search.cut, p.compareLength, p.trim);
     pm.CurTableLocate = hit;
-    searched = true;
     if (hit)
         return true;
     failedCounts = true;
     if (pm.MemoInfo && (p.searchWithDestination || !silent)) {
-        const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
         pm.MemoInfo->AddR(QStringLiteral("[E96] Record [Prg.") + phase
             + QStringLiteral("].(Rec.Org.No:") + QString::number(org->RecNo())
             + QStringLiteral(") lookup error - ") + search.shownKeys);
@@ -147,12 +152,24 @@ bool RuleWriter::WriteRegolaLookup(const QString& origine, const QString& destin
         WriteSubRegoleLookup(p.link, unused);
         return true;
     }
+    // The condition decides whether the lookup runs at all: a record it does not hold for
+    // is imported without the lookup's values.
     if (!searched)
-        return false;
+        return true;
     // Counted only when the record is really dropped: a kept record is no discard.
     const bool kept = keepIfNotFound && !p.discardWhenNotFound;
-    if (!kept && failedCounts)
+    if (!kept && failedCounts) {
         ++pm.DiscardCount;
+        // A connection's table has said so already; an auxiliary table says it here, for
+        // the records it drops.
+        if (p.source == 2 && !silent && pm.MemoInfo) {
+            const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
+            pm.MemoInfo->AddR(QStringLiteral("[E96] Record [Prg.") + phase
+                + QStringLiteral("].(Rec.Org.No:")
+                + QString::number(requiredRunDataSet(rec.orgDs, true)->RecNo())
+                + QStringLiteral(") lookup error - ") + LookupSearch(parametri).shownKeys);
+        }
+    }
     return kept;
 }
 
@@ -160,6 +177,10 @@ bool RuleWriter::CheckLookAccetta(const QString& origine, const QString& destina
     const QString& parametri, QStringList* unused)
 {
     const auto p = ruleparams::LookupAcceptParams::decode(parametri);
+    // A lookup whose condition does not hold does not run, so it tests nothing either.
+    if (!p.lookup.condition.isEmpty()
+        && !pm.ValidLookupRules(p.lookup.condition, requiredRunDataSet(rec.orgDs, true)))
+        return true;
     const bool inverted = p.acceptWhen == 1;
     const int before = pm.DiscardCount;
     bool result = WriteRegolaLookup(origine, destinazione, p.lookup.encode(), true, unused, false);

@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <set>
 
 namespace {
 
@@ -209,6 +210,8 @@ try {
         sinceEvents.restart();
     };
 
+    // The origin records a walk of the destination paired with one of its records.
+    std::set<int> matched;
     while (!loop->Eof() && !pm.StopImport && !pm.StopImport2) {
         // Records that the key update appends to the walked destination are not walked.
         if (keyRule && run.position >= run.maximum)
@@ -265,6 +268,8 @@ try {
             const bool act = RuleWriter(pm, run).CheckRegolaUpdate(dest, keyRule->Origine,
                 keyRule->Destinazione, keyRule->Parametri, found, append, onlyEmpty);
             run.keyUpdateOnlyEmpty = state.updateEmptyOnly = onlyEmpty;
+            if (found && walkDest)
+                matched.insert(run.orgDs->RecNo());
             if (act && deleteMode && firebase) {
                 // The node of the counterpart goes; the table's row stays, as a Firebase
                 // destination's table is only the run's view of the nodes.
@@ -295,11 +300,12 @@ try {
                     log(txt("IDS_IM20", "Aggiornamento record") + QStringLiteral(" dest.N.")
                         + QString::number(dest->RecNo()) + QStringLiteral(" modificati:")
                         + QString::number(++logCounter));
-            } else if (append) {
+            } else if (append && !walkDest) {
                 dest->Append();
             } else {
                 // No counterpart and nothing to add: the record is passed over, and counted
-                // so that the summary accounts for every record read.
+                // so that the summary accounts for every record read. Walking the destination,
+                // the origin records without a counterpart are added after the walk.
                 ++run.counts.processed;
                 ++run.counts.skipped;
                 if (loop->RecNo() != saved)
@@ -356,6 +362,59 @@ try {
             loop->Next();
         ++run.position;
         progress(false);
+    }
+
+    // "Add when missing" walking the destination: the origin records that no destination
+    // record paired with and whose key the destination does not hold are added, as the walk of
+    // the origin adds them.
+    if (walkDest && keyParams.append && !deleteMode) {
+        ruleparams::KeyUpdateParams byOrigin = keyParams;
+        byOrigin.originLoop = true;
+        const QString byOriginText = byOrigin.encode();
+        for (run.orgDs->First(); !run.orgDs->Eof() && !pm.StopImport && !pm.StopImport2;
+             run.orgDs->Next()) {
+            const int at = run.orgDs->RecNo();
+            if (matched.count(at))
+                continue;
+            recordwriters::RecordState state;
+            run.keyUpdateOnlyEmpty = false;
+            run.valueRefused = false;
+            for (const Step& s : keyEdits)
+                s.entry->call(pm, run, s.number, *s.rule, state);
+            bool found = false;
+            bool append = false;
+            bool onlyEmpty = false;
+            RuleWriter(pm, run).CheckRegolaUpdate(
+                dest, QString(), keyRule->Destinazione, byOriginText, found, append, onlyEmpty);
+            if (run.orgDs->RecNo() != at)
+                run.orgDs->setRecNo(at);
+            if (found || !append)
+                continue;
+            dest->Append();
+            state.write = true;
+            for (const Step& s : steps)
+                if (s.entry->call)
+                    s.entry->call(pm, run, s.number, *s.rule, state);
+            if (run.valueRefused)
+                state.write = false;
+            ++run.counts.processed;
+            if (state.write) {
+                beforePost();
+                if (held)
+                    held->setInsertTag(at);
+                dest->Post();
+                ++run.counts.inserted;
+                afterPost();
+            } else {
+                if (dest->State() == plat::dsInsert || dest->State() == plat::dsEdit)
+                    dest->Cancel();
+                ++run.counts.discarded;
+                if (!silent && !pm.ReportToFile)
+                    log(QLatin1Char('[') + run.phase + QStringLiteral("] ")
+                        + txt("F15", "Record scartato") + QLatin1Char(' ') + QString::number(at));
+            }
+            progress(false);
+        }
     }
     if (held)
         held->FlushInserts();

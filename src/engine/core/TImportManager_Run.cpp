@@ -297,6 +297,9 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
                 RuleWriter(pm, run).PrepareRegolaAutoInc(
                     rule.Origine, rule.Destinazione, rule.Parametri);
         }
+        // What renumbering and the closing duplicate check need of a table the destination
+        // holds only part of, read before the run adds to it.
+        RuleWriter(pm, run).PrepareClosingRules();
         // Lookups start each run with no current lookup table and no discards, and their
         // text sub-rules edit the written value as the string-edit rules do.
         pm.CurTableLocate = nullptr;

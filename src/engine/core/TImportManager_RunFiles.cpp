@@ -15,6 +15,7 @@
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -47,6 +48,17 @@ void TImportManager::CheckSaveFileAfterImport()
         if (rule->Destinazione.trimmed() == QLatin1String("1") && org
             && QFileInfo(org->PathDatabase).isFile())
             target = plat::ChangeFileExt(org->PathDatabase, QStringLiteral(".csv"));
+        // The file the rule names (its window asks for a full path): the run parameter and
+        // the place beside the origin come first, this file otherwise.
+        if (target.isEmpty()) {
+            target = rule->Origine.trimmed();
+            // A relative name would land wherever the program happens to run.
+            if (!target.isEmpty() && !QDir::isAbsolutePath(target))
+                throw plat::FileError(target,
+                    plat::Lang::tr(QStringLiteral("MR_CSVREL"),
+                        QStringLiteral("Indicare il percorso completo del file CSV"))
+                        + QStringLiteral(": ") + target);
+        }
     }
     if (target.isEmpty())
         return;

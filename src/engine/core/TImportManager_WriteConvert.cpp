@@ -69,7 +69,8 @@ void RuleWriter::WriteRegolaConverti(
     const QString&, const QString& destinazione, const QString& parametri)
 {
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
-    if (!isTextField(*f))
+    // A NULL has no letters to change: it stays NULL instead of becoming an empty text.
+    if (!isTextField(*f) || f->IsNull())
         return;
     const int mode = ruleparams::ConversionParams::decode(parametri).mode;
     if (mode == 0)

@@ -1050,7 +1050,8 @@ public:
     void GetNewFILEDB(QStringList& block);
     // The last step of a run of a phase: with a kind-62 rule, the destination's current
     // dataset as delimited text into "SAVEAS", else (destination text "1") beside an origin
-    // file with the extension ".csv". The file is replaced only once the new one is
+    // file with the extension ".csv", else into the file the rule's origin text names (a full
+    // path; a relative one throws FileError). The file is replaced only once the new one is
     // complete, and never when it is the origin file itself (logged instead).
     void CheckSaveFileAfterImport();
     // The scripts of the active kind-72 rules, in rule-number order, line breaks restored.

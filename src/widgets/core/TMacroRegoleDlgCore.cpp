@@ -460,7 +460,8 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
             "cartella %2")
             .arg(file, paths.moved);
     case 62: {
-        if (rule.Destinazione.trimmed() == QLatin1String("1")) {
+        if (rule.Destinazione.trimmed() == QLatin1String("1")
+            && !(paths.database.isEmpty() && !rule.Origine.trimmed().isEmpty())) {
             // The run writes beside the origin's database file, never over the origin.
             if (paths.database.isEmpty())
                 return txt("MR_S62X",
@@ -470,7 +471,10 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
             return txt("MR_S62O", "Dopo l'importazione la destinazione viene salvata in CSV: %1")
                 .arg(target);
         }
-        // Without the origin's name the run writes only to the file its run parameters name.
+        // The rule's own file, unless the run parameters name another.
+        if (!rule.Origine.trimmed().isEmpty())
+            return txt("MR_S62O", "Dopo l'importazione la destinazione viene salvata in CSV: %1")
+                .arg(rule.Origine.trimmed());
         return txt("MR_S62P",
             "Dopo l'importazione la destinazione viene salvata in CSV nel file "
             "del parametro di esecuzione SAVEAS (%1)")

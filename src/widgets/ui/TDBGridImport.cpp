@@ -552,11 +552,11 @@ void TDBGridImport::FiltroLista()
     dlg.ListDataSet = dataSet();
     if (dlg.exec() != QDialog::Accepted || !m_core.Importer)
         return;
-    try {
+    // What goes wrong (a list file that cannot be read) leaves the rows as they were and is
+    // told to the user.
+    guarded([&] {
         m_core.Importer->FiltroLista(dlg.ListFile, dlg.ListField, dlg.acceptIfPresent(), true);
-    } catch (...) {
-        // The list filter is a convenience: what goes wrong leaves the rows as they were.
-    }
+    });
 }
 
 void TDBGridImport::Trigger()

@@ -2,7 +2,9 @@
 
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "project/core/tRegola.h"
@@ -59,10 +61,18 @@ bool TLocateTableDlg::ShowLookup(
         return false;
     int index = 0;
     plat::MemTable* table = nullptr;
+    // A table that cannot be read leaves the window as it was, and the user is told why (a
+    // database's refusal by the connection's own error handler, once).
     try {
         table = side->GetTable(p.table, index);
-    } catch (const std::exception&) {
-        table = nullptr; // a table that cannot be read leaves the window as it was
+    } catch (const plat::DatabaseError&) {
+        return false;
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().warn(e.message());
+        return false;
+    } catch (const std::exception& e) {
+        plat::Ui::instance().warn(QString::fromUtf8(e.what()));
+        return false;
     }
     if (!table)
         return false;
