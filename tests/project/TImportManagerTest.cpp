@@ -158,12 +158,12 @@ TEST(ProjectLink, ChangeQueryToOpenOnlyField)
         const char* in;
         const char* out;
     } cases[] = {
-        { "select * from t", "SELECT * FROM T WHERE (1 = -1)" },
-        { "select * from t where a=1", "SELECT * FROM T WHERE (1 = -1) AND  A=1" },
-        { "select a from t group by a", "SELECT A FROM T  WHERE (1 = -1)  GROUP BY A" },
+        { "select * from t", "select * from t WHERE (1 = -1)" },
+        { "select * from t where a=1", "select * from t where (1 = -1) AND (a=1)" },
+        { "select a from t group by a", "select a from t WHERE (1 = -1) group by a" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProjectLink::ChangeQueryToOpenOnlyField(q(c.in)), q(c.out)) << c.in;
+        EXPECT_EQ(ProjectLink::ChangeQueryToOpenOnlyField(q(c.in)).toStdString(), c.out);
 }
 
 TEST(ProjectLink, LimitRecordPutsTheClauseByPosition)
@@ -178,12 +178,12 @@ TEST(ProjectLink, LimitRecordPutsTheClauseByPosition)
         { "select * from Tab", "TOP 5", 1, "select TOP 5 * from Tab" },
         { "SELECT * FROM Tab", "ROWNUM <= 3", 2, "SELECT * FROM Tab WHERE ROWNUM <= 3" },
         { "SELECT * FROM Tab where x=1", "ROWNUM <= 3", 2,
-            "SELECT * FROM Tab where x=1 AND ROWNUM <= 3" },
+            "SELECT * FROM Tab where (x=1) AND (ROWNUM <= 3)" },
         { "SELECT * FROM Tab", " LIMIT 7", 3, "SELECT * FROM Tab LIMIT 7" },
         { "SELECT * FROM Tab", "x", -1, "SELECT * FROM Tab" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProjectLink::LimitRecord(q(c.sql), q(c.clause), c.pos), q(c.out)) << c.sql;
+        EXPECT_EQ(ProjectLink::LimitRecord(q(c.sql), q(c.clause), c.pos).toStdString(), c.out);
 }
 
 TEST(ProjectLink, GetTipoCampoFollowsTheCategoryTable)
