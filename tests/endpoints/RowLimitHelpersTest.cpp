@@ -201,8 +201,8 @@ TEST_P(RowLimitHelpers, EachTextIsTheExpectedOneAndRunsOnTheServer)
     c.Open();
     const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.DriverName());
     // Mixed case, so that a text turned into capitals names another table.
-    const QString name = q("LimRighe_")
-        + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
+    const QString name
+        = q("LimRighe_") + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
     const QString table = plat::quoteIdentifier(syntax, name);
     const auto exec = [&](const QString& sql) {
         c.ExecSQL(sql);
@@ -297,8 +297,8 @@ TEST(RowLimitHelpersText, TopAndRownumKeepDistinctAndBracketTheCondition)
         { "SELECT * FROM t", "x", -1, "SELECT * FROM t" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProjectLink::LimitRecord(q(c.sql), q(c.clause), c.position,
-                      plat::sqlSyntaxOf(plat::DriverKind::MSSQL))
+        EXPECT_EQ(ProjectLink::LimitRecord(
+                      q(c.sql), q(c.clause), c.position, plat::sqlSyntaxOf(plat::DriverKind::MSSQL))
                       .toStdString(),
             c.out);
     EXPECT_EQ(ProjectLink::ChangeQueryToOpenOnlyField(
