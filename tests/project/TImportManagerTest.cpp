@@ -3,6 +3,7 @@
 
 #include "project/core/TImportManager.h"
 #include "common/TestSupport.h"
+#include "common/VarSubstitutionCases.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
@@ -128,7 +129,7 @@ TEST(RowCipher, BuiltInPassPhraseIsTheDefaultAndASettingReplacesIt)
     RowCipher::setKey({});
 }
 
-TEST(TImportManager, FixVarSostReplacesTheFirstOccurrenceInNameOrder)
+TEST(TImportManager, FixVarSostReplacesEveryWholeNameInNameOrder)
 {
     TImportManager pm;
     pm.AddVarSost(QStringList { q("ANNO=2024;numero"), q("no pair"), q("E=X"), q("SELF=SELF"),
@@ -136,9 +137,15 @@ TEST(TImportManager, FixVarSostReplacesTheFirstOccurrenceInNameOrder)
     EXPECT_EQ(pm.GetMapVarSost().size(), 4u);
     EXPECT_EQ(pm.GetMapVarSost().at(q("ANNO")), q("2024;numero")); // the first pair stays
     EXPECT_EQ(pm.GetMapVarSost().at(q("P")), q(" a = b "));
-    // "ANNO" before "E", "E" sees what "ANNO" left, "SELF" is skipped.
-    EXPECT_EQ(pm.FixVarSost(q("VENDITE_ANNO_ANNO_SELF")), q("VXNDITE_2024_ANNO_SELF"));
-    EXPECT_EQ(pm.FixVarSost(QString()), QString());
+
+    TImportManager table;
+    for (const auto& [name, value] : testsupport::substitutionVariables())
+        table.AddVarSost(name + u'=' + value);
+    for (const testsupport::SubstitutionCase& c : testsupport::kSubstitutionCases) {
+        EXPECT_EQ(table.FixVarSost(q(c.text)).toStdString(), c.expected) << c.text;
+        // The SQL form differs only inside literals, where a value's apostrophes double.
+        EXPECT_EQ(table.FixVarSostSQL(q(c.text)).toStdString(), c.expected) << c.text;
+    }
 }
 
 TEST(ProjectLink, FixQueryTextKeepsLoneLineEnds)

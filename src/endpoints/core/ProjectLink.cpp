@@ -55,6 +55,50 @@ QString ProjectLink::VarValue(const QString& stored)
     return semi < 0 ? stored : stored.left(semi);
 }
 
+namespace {
+
+bool nameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+qsizetype ProjectLink::IndexOfVarName(const QString& text, const QString& name, qsizetype from)
+{
+    if (name.isEmpty())
+        return -1;
+    const bool wordStart = nameChar(name.front());
+    const bool wordEnd = nameChar(name.back());
+    for (qsizetype at = text.indexOf(name, from, Qt::CaseSensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseSensitive)) {
+        const qsizetype end = at + name.size();
+        if (wordStart && at > 0 && nameChar(text.at(at - 1)))
+            continue;
+        if (wordEnd && end < text.size() && nameChar(text.at(end)))
+            continue;
+        return at;
+    }
+    return -1;
+}
+
+QString ProjectLink::ReplaceVarName(const QString& text, const QString& name, const QString& value)
+{
+    qsizetype at = IndexOfVarName(text, name);
+    if (at < 0)
+        return text;
+    QString out;
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += QStringView(text).mid(from, at - from);
+        out += value;
+        from = at + name.size();
+        at = IndexOfVarName(text, name, from);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 QString ProjectLink::FixQueryText(const QString& text, bool toOneLine)
 {
     QString out = text;

@@ -51,7 +51,8 @@ public:
     // The project variables, name → stored value, in ascending name order. The value used
     // for a substitution is the stored value up to its first ";".
     virtual const std::map<QString, QString>& GetMapVarSost() const = 0;
-    // text with the first occurrence of each variable's name replaced by its value.
+    // text with each variable's name replaced by its value wherever it stands as a whole
+    // name (IndexOfVarName), in name order.
     virtual QString FixVarSost(const QString& text) const = 0;
 
     // True while the project runs an import without a user: no questions, no message
@@ -123,6 +124,15 @@ public:
 
     // The value a project variable substitutes: its stored value up to the first ";".
     static QString VarValue(const QString& stored);
+    // Where name first stands in text at or after from as a whole name, -1 when nowhere
+    // (case-sensitive). A name that begins (ends) with a letter, a digit or "_" is not found
+    // right behind (before) another of those, so that "A" is not found inside "AB" nor "ID"
+    // inside "ID_CLIENTE"; a name written between marks of its own ("%ANNO%") is found
+    // anywhere. An empty name is found nowhere.
+    static qsizetype IndexOfVarName(const QString& text, const QString& name, qsizetype from = 0);
+    // text with every whole-name occurrence of name replaced by value, searching on behind
+    // each inserted value.
+    static QString ReplaceVarName(const QString& text, const QString& name, const QString& value);
 
     // With toOneLine every CR LF becomes U+0003; without it every U+0003 becomes CR LF. A
     // lone CR or LF is not changed.
