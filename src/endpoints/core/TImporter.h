@@ -818,9 +818,9 @@ public:
     void LocalQuery();
     // Whether the endpoint's kind runs its statements on a local-SQL engine.
     bool HasLocalEngine() const;
-    // The project variables of sql as parameters ":calpurna_varN" added to params (first
-    // occurrence of each, as the project substitutes); inside a string literal the escaped
-    // value.
+    // The project variables of sql as parameters ":calpurna_varN" added to params (every
+    // whole-name occurrence of each, as the project substitutes, one parameter per
+    // occurrence); inside a string literal the escaped value.
     QString BindVariables(const QString& sql, QVariantMap& params) const;
     // sql with the upper-cased TableName (outside literals) as the registered name.
     QString LocalStatement(const QString& sql) const;
