@@ -36,9 +36,8 @@ public:
         QString out = text;
         for (const auto& [name, stored] : vars) {
             const QString value = VarValue(stored);
-            const qsizetype at = name.isEmpty() || name == value ? -1 : out.indexOf(name);
-            if (at >= 0)
-                out.replace(at, name.size(), value);
+            if (name != value)
+                out = ReplaceVarName(out, name, value);
         }
         return out;
     }

@@ -145,6 +145,10 @@ TEST(TImporterLocalSql, RunEngineBindsProjectVariablesAsValues)
     // Inside a literal the value stays text of that literal.
     b.imp().ExecuteLocalSQL(q("UPDATE T2019 SET NOME = 'x%NOME%' WHERE ID = 1"));
     EXPECT_EQ(column(ds, "NOME").value(0), q("xO'Neil') OR 1 = 1 --"));
+    // Every occurrence of a variable, each bound on its own.
+    b.imp().ExecuteLocalSQL(
+        q("UPDATE T2019 SET NOME = 'y' WHERE ID = %SOGLIA% OR ID = %SOGLIA% + 1"));
+    EXPECT_EQ(column(ds, "NOME"), (QStringList { q("xO'Neil') OR 1 = 1 --"), q("y"), q("y") }));
     b.imp().RelaseLocalSQL();
     b.imp().RelaseLocalSQL();
     EXPECT_FALSE(b.imp().LocalSQL);

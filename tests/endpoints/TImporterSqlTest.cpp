@@ -3,6 +3,7 @@
 
 #include "FakeProject.h"
 #include "common/TestSupport.h"
+#include "common/VarSubstitutionCases.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
@@ -205,19 +206,16 @@ void bindVariables(TImporter& imp, std::map<QString, QString> vars)
     imp.ImportManager = &project;
 }
 
-TEST(FixTableNameVarSost, FirstOccurrenceOfEachVariableInNameOrder)
+TEST(FixTableNameVarSost, EveryWholeNameOfEachVariableInNameOrder)
 {
     TImporter imp;
     EXPECT_EQ(imp.FixTableNameVarSost(QStringLiteral("VENDITE_ANNO")),
         QStringLiteral("VENDITE_ANNO")); // no project
-    bindVariables(imp,
-        { { QStringLiteral("ANNO"), QStringLiteral("2024;numero") },
-            { QStringLiteral("SELF"), QStringLiteral("SELF") },
-            { QStringLiteral("E"), QStringLiteral("X") } });
-    // "ANNO" comes before "E" and "SELF"; each replaces its first occurrence only.
-    EXPECT_EQ(imp.FixTableNameVarSost(QStringLiteral("VENDITE_ANNO_ANNO_SELF")),
-        QStringLiteral("VXNDITE_2024_ANNO_SELF"));
-    EXPECT_EQ(imp.FixTableNameVarSost(QString()), QString());
+    bindVariables(imp, testsupport::substitutionVariables());
+    for (const testsupport::SubstitutionCase& c : testsupport::kSubstitutionCases) {
+        EXPECT_EQ(imp.FixTableNameVarSost(q(c.text)).toStdString(), c.expected) << c.text;
+        EXPECT_EQ(imp.FixMacro(nullptr, q(c.text)).toStdString(), c.expected) << c.text;
+    }
 }
 
 TEST(FixTableNameVarSost, ValueInsideALiteralHasItsQuotesDoubled)

@@ -7,6 +7,7 @@
 
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
+#include "project/core/ValueRuleParams.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,56 @@ TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
     // Each line not imported is named with its number in the report.
     EXPECT_TRUE(r.out.contains(u8("line 4: the line holds no separator"))) << shown(r);
     EXPECT_TRUE(r.out.contains(u8("abc"))) << shown(r);
+}
+
+// A variable given on the command line takes the place of the one the project stores, and
+// the report says so: the accept rule keeps the customers of the variable's city.
+TEST(ProgramVariable, TheCommandLineValueTakesThePlaceOfTheStoredOne)
+{
+    testsupport::ScopedFolders folders;
+    const QString folder = folders.root() + u8("/sample");
+    QDir().mkpath(folder);
+    const QString db = QDir(folder).absoluteFilePath(u8("sample.sqlite"));
+    SampleProject::write(folder, 20); // the database with its empty table
+    SampleProject::Destination dest;
+    dest.Params.insert(u8("Database"), db);
+    dest.PathDatabase = db;
+    // Accept the record when CITTA equals the variable (text page, condition "uguale").
+    dest.MoreRules = { { 13, u8("CITTA"), u8(" "),
+        ruleparams::AcceptParams { 0, 2, u8("CITTA_SCELTA"), true }.encode() } };
+    dest.Variables = QStringList { u8("CITTA_SCELTA=Roma") };
+    const QString project = SampleProject::write(folder, 20, dest);
+
+    struct Case {
+        const char* name;
+        QString argument;
+        const char* city;
+        bool told;
+    };
+    const Case cases[] = {
+        { "Stored", u8("-n:") + project, "Roma", false },
+        { "CommandLine", u8("-n:-p:[CITTA_SCELTA=Pisa]") + project, "Pisa", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run({ c.argument }, Screen::None);
+        ASSERT_TRUE(r.finished) << shown(r);
+        EXPECT_EQ(r.exitCode, 0) << shown(r);
+        plat::Connection conn;
+        conn.setDriverName(u8("SQLite"));
+        conn.setParamValue(u8("Database"), db);
+        conn.Open();
+        QStringList cities;
+        for (const QVariantList& row :
+            conn.queryRows(u8("SELECT CITTA, COUNT(*) FROM CLIENTI GROUP BY CITTA")))
+            cities << row.value(0).toString() + u8("=") + row.value(1).toString();
+        conn.Close();
+        // Three customers live in each city of the sample.
+        EXPECT_EQ(cities, QStringList { u8(c.city) + u8("=3") }) << shown(r);
+        const QString told = u8("Variabile CITTA_SCELTA: il valore della riga di comando \"Pisa\" "
+                                "prende il posto di quello del progetto \"Roma\"");
+        EXPECT_EQ(r.out.contains(told), c.told) << shown(r);
+    }
 }
 
 } // namespace

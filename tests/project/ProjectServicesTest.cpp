@@ -251,7 +251,7 @@ TEST_F(ProjectServices, RowLimitsPerDialect)
         { "MS Access Native", "SELECT * FROM T", "SELECT TOP 10 * FROM T" },
         { "Oracle Native", "SELECT * FROM T", "SELECT * FROM T WHERE ROWNUM <=10" },
         { "Oracle Native", "SELECT * FROM T WHERE A = 1",
-            "SELECT * FROM T WHERE A = 1 AND ROWNUM <=10" },
+            "SELECT * FROM T WHERE (A = 1) AND (ROWNUM <=10)" },
         { "MYSQL Native", "SELECT * FROM T ", "SELECT * FROM T LIMIT 10" },
         { "SQLLite Native", "SELECT * FROM T\r\n", "SELECT * FROM T\r\nLIMIT 10" },
         { "PostgreSQL Native", "SELECT * FROM T ", "SELECT * FROM T LIMIT 10" },
@@ -265,10 +265,10 @@ TEST_F(ProjectServices, RowLimitsPerDialect)
         side.imp.TipoDriver = qs(c.kind);
         QString clause;
         const int placement = side.imp.AsLimit(clause, 10);
-        EXPECT_EQ(pm.LimitRecord(qs(c.sql), clause, placement), qs(c.expected)) << c.kind;
+        EXPECT_EQ(pm.LimitRecord(qs(c.sql), clause, placement).toStdString(), c.expected) << c.kind;
     }
-    EXPECT_EQ(pm.ChangeQueryToOpenOnlyField(qs("select a from t group by a")),
-        qs("SELECT A FROM T  WHERE (1 = -1)  GROUP BY A"));
+    EXPECT_EQ(pm.ChangeQueryToOpenOnlyField(qs("select a from t group by a")).toStdString(),
+        "select a from t WHERE (1 = -1) group by a");
 }
 
 TEST_F(ProjectServices, AnAnalysisMarkedToOpenAtStartIsAnnouncedWhenItsPhaseLoads)

@@ -3,12 +3,13 @@
 
 #include "ProjectTestSupport.h"
 #include "platform/db/Field.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace projectvariablestest {
 
 class ProjectVariables : public ProjectFixture { };
 
-TEST_F(ProjectVariables, StoredPairsWinOverTheCommandLinePairAndKeepTheirWholeValue)
+TEST_F(ProjectVariables, TheCommandLinePairTakesThePlaceOfTheStoredOneSayingSo)
 {
     ASSERT_TRUE(pm.NewImport(qs("Uno")));
     pm.AddVarSost(QStringList {
@@ -18,18 +19,32 @@ TEST_F(ProjectVariables, StoredPairsWinOverTheCommandLinePairAndKeepTheirWholeVa
     ASSERT_TRUE(pm.Save());
 
     SecondProject two;
+    TMemoReport log;
+    two.m.MemoInfo = &log;
     two.m.AddVarSost(qs("RESIDUO=x")); // replaced by the opened project's map
     two.m.Open(file, qs("#ANNO#=1999"));
-    EXPECT_EQ(two.m.GetMapVarSost(), pm.GetMapVarSost());
-    EXPECT_EQ(two.m.GetMapVarSost().at(qs("#ANNO#")), qs("2024;anno corrente"));
+    // The given value, the stored list of choices after its ";" kept.
+    EXPECT_EQ(two.m.GetMapVarSost().at(qs("#ANNO#")), qs("1999;anno corrente"));
+    EXPECT_EQ(two.m.GetMapVarSost().at(qs("A")), qs("1"));
     EXPECT_EQ(two.m.GetMapVarSost().count(qs("RESIDUO")), 0u);
+    EXPECT_TRUE(log.FullList().contains(qs("Variabile #ANNO#: il valore della riga di comando "
+                                           "\"1999\" prende il posto di quello del progetto "
+                                           "\"2024\"")))
+        << log.FullList().join(u'\n').toStdString();
+    two.m.MemoInfo = nullptr;
 
     SecondProject three;
+    TMemoReport quiet;
+    three.m.MemoInfo = &quiet;
     three.m.Open(file, qs("#MESE#=05"));
     EXPECT_EQ(three.m.GetMapVarSost().at(qs("#MESE#")), qs("05"));
+    EXPECT_EQ(three.m.GetMapVarSost().at(qs("#ANNO#")), qs("2024;anno corrente"));
+    // A name the project does not store is simply added.
+    EXPECT_FALSE(quiet.FullList().join(u'\n').contains(qs("riga di comando")));
+    three.m.MemoInfo = nullptr;
 
-    // Substitution: first occurrence only, the shorter name first, the part before ";".
-    EXPECT_EQ(two.m.FixVarSost(qs("#ANNO# AB #ANNO#")), qs("2024 1B #ANNO#"));
+    // Substitution: every whole name, the part before ";".
+    EXPECT_EQ(two.m.FixVarSost(qs("#ANNO# AB #ANNO#")), qs("1999 2 1999"));
 }
 
 TEST_F(ProjectVariables, DialogConfirmRefreshAndCancel)

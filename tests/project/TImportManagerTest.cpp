@@ -3,6 +3,7 @@
 
 #include "project/core/TImportManager.h"
 #include "common/TestSupport.h"
+#include "common/VarSubstitutionCases.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
@@ -144,7 +145,7 @@ TEST(RowCipher, AnInstallationSealsWithAPhraseOfItsOwn)
     RowCipher::setKey({});
 }
 
-TEST(TImportManager, FixVarSostReplacesTheFirstOccurrenceInNameOrder)
+TEST(TImportManager, FixVarSostReplacesEveryWholeNameInNameOrder)
 {
     TImportManager pm;
     pm.AddVarSost(QStringList { q("ANNO=2024;numero"), q("no pair"), q("E=X"), q("SELF=SELF"),
@@ -152,9 +153,15 @@ TEST(TImportManager, FixVarSostReplacesTheFirstOccurrenceInNameOrder)
     EXPECT_EQ(pm.GetMapVarSost().size(), 4u);
     EXPECT_EQ(pm.GetMapVarSost().at(q("ANNO")), q("2024;numero")); // the first pair stays
     EXPECT_EQ(pm.GetMapVarSost().at(q("P")), q(" a = b "));
-    // "ANNO" before "E", "E" sees what "ANNO" left, "SELF" is skipped.
-    EXPECT_EQ(pm.FixVarSost(q("VENDITE_ANNO_ANNO_SELF")), q("VXNDITE_2024_ANNO_SELF"));
-    EXPECT_EQ(pm.FixVarSost(QString()), QString());
+
+    TImportManager table;
+    for (const auto& [name, value] : testsupport::substitutionVariables())
+        table.AddVarSost(name + u'=' + value);
+    for (const testsupport::SubstitutionCase& c : testsupport::kSubstitutionCases) {
+        EXPECT_EQ(table.FixVarSost(q(c.text)).toStdString(), c.expected) << c.text;
+        // The SQL form differs only inside literals, where a value's apostrophes double.
+        EXPECT_EQ(table.FixVarSostSQL(q(c.text)).toStdString(), c.expected) << c.text;
+    }
 }
 
 TEST(ProjectLink, FixQueryTextKeepsLoneLineEnds)
@@ -174,12 +181,12 @@ TEST(ProjectLink, ChangeQueryToOpenOnlyField)
         const char* in;
         const char* out;
     } cases[] = {
-        { "select * from t", "SELECT * FROM T WHERE (1 = -1)" },
-        { "select * from t where a=1", "SELECT * FROM T WHERE (1 = -1) AND  A=1" },
-        { "select a from t group by a", "SELECT A FROM T  WHERE (1 = -1)  GROUP BY A" },
+        { "select * from t", "select * from t WHERE (1 = -1)" },
+        { "select * from t where a=1", "select * from t where (1 = -1) AND (a=1)" },
+        { "select a from t group by a", "select a from t WHERE (1 = -1) group by a" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProjectLink::ChangeQueryToOpenOnlyField(q(c.in)), q(c.out)) << c.in;
+        EXPECT_EQ(ProjectLink::ChangeQueryToOpenOnlyField(q(c.in)).toStdString(), c.out);
 }
 
 TEST(ProjectLink, LimitRecordPutsTheClauseByPosition)
@@ -194,12 +201,12 @@ TEST(ProjectLink, LimitRecordPutsTheClauseByPosition)
         { "select * from Tab", "TOP 5", 1, "select TOP 5 * from Tab" },
         { "SELECT * FROM Tab", "ROWNUM <= 3", 2, "SELECT * FROM Tab WHERE ROWNUM <= 3" },
         { "SELECT * FROM Tab where x=1", "ROWNUM <= 3", 2,
-            "SELECT * FROM Tab where x=1 AND ROWNUM <= 3" },
+            "SELECT * FROM Tab where (x=1) AND (ROWNUM <= 3)" },
         { "SELECT * FROM Tab", " LIMIT 7", 3, "SELECT * FROM Tab LIMIT 7" },
         { "SELECT * FROM Tab", "x", -1, "SELECT * FROM Tab" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProjectLink::LimitRecord(q(c.sql), q(c.clause), c.pos), q(c.out)) << c.sql;
+        EXPECT_EQ(ProjectLink::LimitRecord(q(c.sql), q(c.clause), c.pos).toStdString(), c.out);
 }
 
 TEST(ProjectLink, GetTipoCampoFollowsTheCategoryTable)

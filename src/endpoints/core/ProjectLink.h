@@ -7,6 +7,8 @@
 // The pure text and type helpers of the project are static here, so that endpoints and the
 // project share one implementation (TImportManager::LimitRecord is this LimitRecord).
 
+#include "platform/db/SqlIdentifier.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -49,7 +51,8 @@ public:
     // The project variables, name → stored value, in ascending name order. The value used
     // for a substitution is the stored value up to its first ";".
     virtual const std::map<QString, QString>& GetMapVarSost() const = 0;
-    // text with the first occurrence of each variable's name replaced by its value.
+    // text with each variable's name replaced by its value wherever it stands as a whole
+    // name (IndexOfVarName), in name order.
     virtual QString FixVarSost(const QString& text) const = 0;
 
     // True while the project runs an import without a user: no questions, no message
@@ -121,18 +124,37 @@ public:
 
     // The value a project variable substitutes: its stored value up to the first ";".
     static QString VarValue(const QString& stored);
+    // Where name first stands in text at or after from as a whole name, -1 when nowhere
+    // (case-sensitive). A name that begins (ends) with a letter, a digit or "_" is not found
+    // right behind (before) another of those, so that "A" is not found inside "AB" nor "ID"
+    // inside "ID_CLIENTE"; a name written between marks of its own ("%ANNO%") is found
+    // anywhere. An empty name is found nowhere.
+    static qsizetype IndexOfVarName(const QString& text, const QString& name, qsizetype from = 0);
+    // text with every whole-name occurrence of name replaced by value, searching on behind
+    // each inserted value.
+    static QString ReplaceVarName(const QString& text, const QString& name, const QString& value);
 
     // With toOneLine every CR LF becomes U+0003; without it every U+0003 becomes CR LF. A
     // lone CR or LF is not changed.
     static QString FixQueryText(const QString& text, bool toOneLine);
-    // The SELECT text upper-cased with a condition that selects no row: " (1 = -1) AND "
-    // right after its first "WHERE"; without one " WHERE (1 = -1)  " before its first
-    // "GROUP BY"; without that " WHERE (1 = -1)" at the end.
-    static QString ChangeQueryToOpenOnlyField(const QString& sql);
-    // The statement with a row-limit clause (TImporter::AsLimit) put where position says:
-    // 1 after the first "SELECT", 2 as a WHERE condition, 3 at the end; other positions
-    // leave it unchanged. Keywords are found ignoring case; the statement keeps its case.
-    static QString LimitRecord(const QString& sql, const QString& clause, int position);
+    // The SELECT text with a condition that selects no row, so that only its fields arrive:
+    // "WHERE (1 = -1) AND (old condition)" in each SELECT of its outermost level (each
+    // SELECT of a UNION); a SELECT without WHERE gets "WHERE (1 = -1)" before its GROUP BY,
+    // HAVING, ORDER BY, LIMIT or the UNION that follows it, else at its end. Keywords are
+    // found ignoring case, outside literals, quoted names, comments and subqueries; the text
+    // keeps its case. A text that is no SELECT gets " WHERE (1 = -1)" behind it.
+    static QString ChangeQueryToOpenOnlyField(
+        const QString& sql, const plat::SqlSyntax& syntax = plat::SqlSyntax());
+    // The statement with a row-limit clause (TImporter::AsLimit) put where position says,
+    // at the statement's outermost level: 1 at the head of its SELECT ("FIRST n" before a
+    // DISTINCT, "TOP n" behind it), 2 as a condition combined with its WHERE
+    // ("WHERE (old) AND (clause)"), 3 behind its code (before an OFFSET or FOR UPDATE);
+    // other positions leave it unchanged. A statement that the clause cannot limit as a
+    // whole (a UNION under positions 1 and 2, or a limit of its own) becomes the derived
+    // table of a SELECT that limits it. Keywords are found as ChangeQueryToOpenOnlyField
+    // finds them; the statement keeps its case.
+    static QString LimitRecord(const QString& sql, const QString& clause, int position,
+        const plat::SqlSyntax& syntax = plat::SqlSyntax());
     // The category of a field type: 0 text, 1 integer, 2 date and time, 3 boolean,
     // 5 decimal, 6 binary and large objects, 7 any other type.
     static int GetTipoCampo(plat::FieldType type);

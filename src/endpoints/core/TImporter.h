@@ -451,10 +451,12 @@ public:
     QString FixTableName(const QString& name) const;
     // The name without the quotes FixTableName or the user put around it.
     QString RestoreTableName(const QString& name) const;
-    // The first occurrence of each project variable replaced by its value.
+    // Each project variable replaced by its value wherever its name stands as a whole name
+    // (ProjectLink::IndexOfVarName).
     QString FixTableNameVarSost(const QString& text) const;
-    // The saved query's variables (MapParamQuery) and then the project variables replaced
-    // in sql, every occurrence, never re-searching inserted text. schema is not read.
+    // The saved query's variables (MapParamQuery), every occurrence, and then the project
+    // variables as FixTableNameVarSost puts them, replaced in sql, never re-searching
+    // inserted text. schema is not read.
     QString FixMacro(const QStringList* schema, const QString& sql) const;
     // OnFixNameTable of the query model: a table name that is a table variable of the
     // active saved query becomes the user's replacement; other names stay.
@@ -816,9 +818,9 @@ public:
     void LocalQuery();
     // Whether the endpoint's kind runs its statements on a local-SQL engine.
     bool HasLocalEngine() const;
-    // The project variables of sql as parameters ":calpurna_varN" added to params (first
-    // occurrence of each, as the project substitutes); inside a string literal the escaped
-    // value.
+    // The project variables of sql as parameters ":calpurna_varN" added to params (every
+    // whole-name occurrence of each, as the project substitutes, one parameter per
+    // occurrence); inside a string literal the escaped value.
     QString BindVariables(const QString& sql, QVariantMap& params) const;
     // sql with the upper-cased TableName (outside literals) as the registered name.
     QString LocalStatement(const QString& sql) const;
@@ -885,9 +887,12 @@ public:
     // project is marked modified, TableName becomes the name with the project variables,
     // and a database query (line 0 "0") runs with its macros filled in; parameters left
     // without a value are asked of "TFitsParamQV" (input "params"; outputs by name). Its
-    // rows replace DataSet, which DataSource then shows; Query ends closed. A local-SQL
-    // query needs the query model and opens nothing here. Raises OnAfterTableChange.
-    // Database errors pass to the caller.
+    // rows replace DataSet, which DataSource then shows; Query ends closed. Where nobody can
+    // be asked (ProjectLink::MayAsk), or the window gives no value, a parameter without a
+    // value throws plat::Error naming the query and the parameters. A local-SQL query needs
+    // the query model, which this version lacks: it throws plat::Error saying so, before
+    // the current source changes. Raises OnAfterTableChange. Database errors pass to the
+    // caller.
     void OpenQuery(plat::DataSet* queries, const QString& name, bool refresh);
     // Opens the name (project variables substituted) as the project's saved query of that
     // name (ignoring case), else as a table with its structure only.
@@ -909,8 +914,10 @@ public:
     void CaricaParams(plat::DataSet* queries);
     // Fills the query's parameters from the project (ProjectLink::GetParamQuery); on the
     // remote kind they become request parameters of remote instead. True when every
-    // parameter got a value and none asks for a confirmation.
-    bool CheckParamQuery(plat::Query* query, RemoteTableClient* remote = nullptr);
+    // parameter got a value and none asks for a confirmation. The names of the parameters
+    // the project has no value for are added to unsupplied, when given.
+    bool CheckParamQuery(
+        plat::Query* query, RemoteTableClient* remote = nullptr, QStringList* unsupplied = nullptr);
     // Filters the dataset DataSource shows by filter, unless it is already filtered so.
     void SetFiltroIniziale(const QString& filter);
 

@@ -100,9 +100,8 @@ QString TImporter::OpenStatement(const QString& quotedName, int limit)
     const int position = AsLimit(clause, limit);
     if (clause.isEmpty())
         return statement;
-    // A clause that goes at the end needs a blank before it.
-    return ProjectLink::LimitRecord(
-        position == 3 ? statement + QLatin1Char(' ') : statement, clause, position);
+    return ProjectLink::LimitRecord(statement, clause, position,
+        plat::sqlSyntaxOf(Connection ? Connection->DriverName() : QString()));
 }
 
 void TImporter::ReopenCurTable(int limit)

@@ -17,6 +17,7 @@
 #include "platform/db/QueryParams.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
@@ -55,6 +56,16 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     const QStringList list = ImportManager && rules ? textLines(rules) : QStringList();
     if (list.isEmpty())
         return;
+    const bool database = list.value(0) == QLatin1String("0");
+    // A local-SQL query reads its origins through the query model, which this version does
+    // not have: it fails here, before the current source is let go, instead of leaving the
+    // endpoint without rows and the run without a word.
+    if (!database)
+        throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_LOCALSQL"),
+            QStringLiteral("La query salvata \"%1\" usa l'SQL locale sulle sue origini: questa "
+                           "versione non può ancora aprirla come origine (manca il modello "
+                           "delle query)"))
+                              .arg(name));
     if (ImportManager)
         ImportManager->SetStato(spModified);
     if (DataSet) {
@@ -66,13 +77,26 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     TableName = FixTableNameVarSost(name);
     MapParamQuery.clear();
 
-    const bool database = list.value(0) == QLatin1String("0");
-    if (database)
-        CaricaParams(queries);
+    CaricaParams(queries);
     const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
     const QString sql = FixMacro(&list, text ? text->AsString() : QString());
     const bool remote = TipoFile == QLatin1String("QVREST");
-    if (database && Query && DataSet) {
+    if (Query && DataSet) {
+        // A failure on the way leaves the query closed and unprepared, as a success does.
+        struct Release {
+            plat::Query* query;
+            bool armed = true;
+            ~Release()
+            {
+                if (!armed)
+                    return;
+                try {
+                    query->Close();
+                    query->Unprepare();
+                } catch (const std::exception&) {
+                }
+            }
+        } release { Query };
         Query->Close();
         Query->setSQL(sql);
         // The remote server runs the statement itself: the query only names its parameters.
@@ -90,22 +114,34 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         } else {
             Query->Prepare();
         }
-        // Parameters the project does not supply are asked for; a headless run answers
-        // with what the project gave.
-        if (Query->Params().Count() > 0 && !CheckParamQuery(Query, web.get())) {
-            QVariantMap inputs;
-            inputs.insert(
-                QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
-            inputs.insert(QStringLiteral("params"), Query->Params().names());
-            const plat::Ui::DialogResult r
-                = plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
-            if (r.accepted)
-                for (auto it = r.outputs.cbegin(); it != r.outputs.cend(); ++it) {
-                    if (web)
-                        web->AddParams(it.key(), it.value().toString());
-                    else if (plat::QueryParam* p = Query->Params().FindParam(it.key()))
-                        p->setValue(it.value());
-                }
+        // Parameters the project does not supply are asked for where somebody can answer:
+        // the parameter window ("TFitsParamQV", answers by name) is the place for it, and a
+        // window that is not there yet answers nothing. A parameter still without a value
+        // fails the open, naming it, rather than running the query with NULL in its place.
+        QStringList unsupplied;
+        if (Query->Params().Count() > 0 && !CheckParamQuery(Query, web.get(), &unsupplied)) {
+            if (!ImportManager || ImportManager->MayAsk()) {
+                QVariantMap inputs;
+                inputs.insert(
+                    QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+                inputs.insert(QStringLiteral("params"), Query->Params().names());
+                const plat::Ui::DialogResult r
+                    = plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
+                if (r.accepted)
+                    for (auto it = r.outputs.cbegin(); it != r.outputs.cend(); ++it) {
+                        if (web)
+                            web->AddParams(it.key(), it.value().toString());
+                        else if (plat::QueryParam* p = Query->Params().FindParam(it.key()))
+                            p->setValue(it.value());
+                        unsupplied.removeIf([&](const QString& n) {
+                            return n.compare(it.key(), Qt::CaseInsensitive) == 0;
+                        });
+                    }
+            }
+            if (!unsupplied.isEmpty())
+                throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_NOPARAM"),
+                    QStringLiteral("La query salvata \"%1\" ha parametri senza valore: %2")
+                        .arg(name, unsupplied.join(QStringLiteral(", ")))));
         }
         if (web) {
             web->PostBar = ProgressBar;
@@ -128,6 +164,7 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             DataSource->setDataSet(DataSet);
         // Closed and unprepared: a prepared statement would keep the tables it reads in use
         // (Firebird refuses to change or drop them meanwhile).
+        release.armed = false;
         Query->Close();
         Query->Unprepare();
         if (refresh && ListFieldDB && ImportManager && !ImportManager->Importazione_hide()
@@ -208,7 +245,8 @@ void TImporter::CaricaParams(plat::DataSet* queries)
     }
 }
 
-bool TImporter::CheckParamQuery(plat::Query* query, RemoteTableClient* remote)
+bool TImporter::CheckParamQuery(
+    plat::Query* query, RemoteTableClient* remote, QStringList* unsupplied)
 {
     if (!query)
         return true;
@@ -218,8 +256,11 @@ bool TImporter::CheckParamQuery(plat::Query* query, RemoteTableClient* remote)
         plat::QueryParam& p = query->Params().Items(i);
         QVariant value;
         bool mustConfirm = false;
-        if (!ImportManager || !ImportManager->GetParamQuery(p.Name(), value, mustConfirm))
+        if (!ImportManager || !ImportManager->GetParamQuery(p.Name(), value, mustConfirm)) {
+            if (unsupplied)
+                unsupplied->append(p.Name());
             continue;
+        }
         confirm = confirm || mustConfirm;
         if (TipoFile == QLatin1String("QVREST") && remote)
             remote->AddParams(p.Name(), value.toString());

@@ -64,15 +64,19 @@ QString asLiteralBody(const QString& value, const plat::SqlSyntax& syntax)
     return out;
 }
 
-// Replaces occurrences of search (case-sensitive) by value, searching on behind the
-// inserted text; only the first one when firstOnly. Inside a string literal the value is
-// escaped as a literal body.
+// Replaces the occurrences of search (case-sensitive; with wholeNames only where it stands
+// as a whole name, ProjectLink::IndexOfVarName) by value, searching on behind the inserted
+// text. Inside a string literal the value is escaped as a literal body.
 QString substitute(const QString& text, const QString& search, const QString& value,
-    const plat::SqlSyntax& syntax, bool firstOnly)
+    const plat::SqlSyntax& syntax, bool wholeNames)
 {
     if (search.isEmpty())
         return text;
-    qsizetype hit = text.indexOf(search, 0, Qt::CaseSensitive);
+    const auto next = [&](qsizetype from) {
+        return wholeNames ? ProjectLink::IndexOfVarName(text, search, from)
+                          : text.indexOf(search, from, Qt::CaseSensitive);
+    };
+    qsizetype hit = next(0);
     if (hit < 0)
         return text;
     const Ranges literals = plat::sqlLiteralRanges(text, syntax);
@@ -83,14 +87,14 @@ QString substitute(const QString& text, const QString& search, const QString& va
         out += QStringView(text).mid(from, hit - from);
         out += inside(literals, hit) ? escaped : value;
         from = hit + search.size();
-        hit = firstOnly ? -1 : text.indexOf(search, from, Qt::CaseSensitive);
+        hit = next(from);
     }
     out += QStringView(text).mid(from);
     return out;
 }
 
-// The value a project variable stands for: its stored value up to the first ";".
-QString substituteVariables(const TImporter& imp, const QString& text, bool firstOnly)
+// The project variables put into text: every whole-name occurrence of each, in name order.
+QString substituteVariables(const TImporter& imp, const QString& text)
 {
     if (!imp.ImportManager || text.isEmpty())
         return text;
@@ -100,7 +104,7 @@ QString substituteVariables(const TImporter& imp, const QString& text, bool firs
         const QString value = ProjectLink::VarValue(stored);
         if (name == value)
             continue;
-        out = substitute(out, name, value, syntax, firstOnly);
+        out = substitute(out, name, value, syntax, true);
     }
     return out;
 }
@@ -204,7 +208,7 @@ QString TImporter::RestoreTableName(const QString& name) const
 
 QString TImporter::FixTableNameVarSost(const QString& text) const
 {
-    return substituteVariables(*this, text, true);
+    return substituteVariables(*this, text);
 }
 
 QString TImporter::FixMacro(const QStringList* schema, const QString& sql) const
@@ -228,7 +232,7 @@ QString TImporter::FixMacro(const QStringList* schema, const QString& sql) const
             out = substitute(out, p.Testo, p.Valore, syntax, false);
         }
     }
-    return substituteVariables(*this, out, false);
+    return substituteVariables(*this, out);
 }
 
 void TImporter::QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName) const

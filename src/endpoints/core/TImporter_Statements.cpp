@@ -149,28 +149,38 @@ QString TImporter::BindVariables(const QString& sql, QVariantMap& params) const
         const QString value = ProjectLink::VarValue(stored);
         if (name.isEmpty() || name == value)
             continue;
-        // The first occurrence of each variable, as the project's substitution does.
-        const qsizetype hit = out.indexOf(name, 0, Qt::CaseSensitive);
+        // Every whole-name occurrence of each variable, as the project's substitution puts
+        // them; each outside a literal is a parameter of its own.
+        qsizetype hit = ProjectLink::IndexOfVarName(out, name);
         if (hit < 0)
             continue;
-        bool inLiteral = false;
-        for (const auto& [begin, end] : plat::sqlLiteralRanges(out, syntax))
-            inLiteral = inLiteral || (hit > begin && hit < end);
-        QString with;
-        if (inLiteral) {
-            with = value;
-            if (syntax.backslashEscapes)
-                with.replace(u'\\', QStringLiteral("\\\\"));
-            with.replace(u'\'', QStringLiteral("''"));
-        } else {
-            QString param;
-            do
-                param = QStringLiteral("calpurna_var%1").arg(++n);
-            while (params.contains(param));
-            params.insert(param, value);
-            with = u':' + param;
+        const auto literals = plat::sqlLiteralRanges(out, syntax);
+        QString next;
+        qsizetype from = 0;
+        for (; hit >= 0; hit = ProjectLink::IndexOfVarName(out, name, from)) {
+            bool inLiteral = false;
+            for (const auto& [begin, end] : literals)
+                inLiteral = inLiteral || (hit > begin && hit < end);
+            QString with;
+            if (inLiteral) {
+                with = value;
+                if (syntax.backslashEscapes)
+                    with.replace(u'\\', QStringLiteral("\\\\"));
+                with.replace(u'\'', QStringLiteral("''"));
+            } else {
+                QString param;
+                do
+                    param = QStringLiteral("calpurna_var%1").arg(++n);
+                while (params.contains(param));
+                params.insert(param, value);
+                with = u':' + param;
+            }
+            next += QStringView(out).mid(from, hit - from);
+            next += with;
+            from = hit + name.size();
         }
-        out.replace(hit, name.size(), with);
+        next += QStringView(out).mid(from);
+        out = next;
     }
     return out;
 }

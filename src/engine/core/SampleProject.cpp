@@ -114,6 +114,7 @@ QString SampleProject::write(const QString& folder, int rows, const Destination&
         pm.AddRegolaAvanzata(TTipoRegola(rule.Kind), rule.Origin, rule.Destination, rule.Params,
             pm.ColorMacroRegole, 0);
     pm.SaveCurImport(QStringLiteral("Clienti"));
+    pm.AddVarSost(destination.Variables);
 
     const QString project = plat::joinPath(abs, QStringLiteral("sample.tsp"));
     pm.SetProjectFileName(project);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class SampleProject {
 public:
@@ -26,6 +27,8 @@ public:
             QString Params;
         };
         QList<Rule> MoreRules;
+        // Project variables the project stores, "name=value".
+        QStringList Variables;
     };
 
     // Writes into folder "clienti.csv" (rows customers, one of them without a city),

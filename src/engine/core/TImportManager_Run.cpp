@@ -56,7 +56,17 @@ plat::DataSet* openedRunTable(TImporter& endpoint, int limit)
     bool isMemory = false;
     plat::DataSet* ds = imp->GetDB(isMemory);
     if (!ds || !ds->Active() || ds->FieldCount() == 0) {
-        if (!imp->OpenTableR(imp->TableName, limit))
+        // A saved query as the source runs again, with its parameters and macros; what it
+        // lacks fails the run naming it.
+        const QString query = imp->QueryName;
+        plat::MemTable* queries
+            = imp->ImportManager ? imp->ImportManager->GetSavedQueries() : nullptr;
+        if (!query.isEmpty() && !query.startsWith(plat::marks::SettingsNoQuery) && queries
+            && queries->Active()
+            && queries->Locate(QStringLiteral("NAME"), query, plat::loCaseInsensitive)) {
+            imp->OpenQuery(queries, query, false);
+            ds = imp->GetDB(isMemory);
+        } else if (!imp->OpenTableR(imp->TableName, limit))
             throw plat::DataSetError(imp->OpenError.isEmpty()
                     ? txt("IDS_RUN9", "Tabella non aperta: %1").arg(imp->TableName)
                     : imp->OpenError);

@@ -93,36 +93,13 @@ struct Token {
 std::vector<Token> tokenize(const QString& sql, const SqlSyntax& syntax)
 {
     std::vector<Token> out;
-    int depth = 0;
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        const qsizetype skip = skipSqlNonCode(sql, i, syntax);
-        if (skip != i) {
-            if (sql.at(i) == syntax.quoteOpen)
-                out.push_back({ Token::Quoted, sql.mid(i, skip - i), depth });
-            i = skip;
+    for (const SqlToken& t : sqlTokens(sql, syntax)) {
+        if (t.kind == SqlToken::Literal)
             continue;
-        }
-        const QChar c = sql.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#') {
-            qsizetype j = i + 1;
-            while (j < n
-                && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'
-                    || sql.at(j) == u'#'))
-                ++j;
-            out.push_back({ Token::Word, sql.mid(i, j - i), depth });
-            i = j;
-        } else {
-            if (c == u')')
-                --depth;
-            out.push_back({ Token::Punct, QString(c), depth });
-            if (c == u'(')
-                ++depth;
-            ++i;
-        }
+        const Token::Kind kind = t.kind == SqlToken::Word ? Token::Word
+            : t.kind == SqlToken::Quoted                  ? Token::Quoted
+                                                          : Token::Punct;
+        out.push_back({ kind, t.text(sql).toString(), t.depth });
     }
     return out;
 }

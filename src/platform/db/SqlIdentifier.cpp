@@ -219,6 +219,46 @@ std::vector<std::pair<qsizetype, qsizetype>> sqlLiteralRanges(
     return out;
 }
 
+std::vector<SqlToken> sqlTokens(const QString& sql, const SqlSyntax& syntax)
+{
+    std::vector<SqlToken> out;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    const auto wordChar
+        = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    while (i < n) {
+        const qsizetype skip = skipSqlNonCode(sql, i, syntax);
+        if (skip != i) {
+            const QChar c = sql.at(i);
+            if (c == syntax.quoteOpen)
+                out.push_back({ SqlToken::Quoted, i, skip, depth });
+            else if (c == u'\'' || c == u'"' || c == u'$')
+                out.push_back({ SqlToken::Literal, i, skip, depth });
+            i = skip;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (wordChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(sql.at(j)))
+                ++j;
+            out.push_back({ SqlToken::Word, i, j, depth });
+            i = j;
+        } else {
+            if (c == u')')
+                --depth;
+            out.push_back({ SqlToken::Punct, i, i + 1, depth });
+            if (c == u'(')
+                ++depth;
+            ++i;
+        }
+    }
+    return out;
+}
+
 qsizetype sqlParameterEnd(const QString& sql, qsizetype pos)
 {
     const qsizetype n = sql.size();

@@ -67,6 +67,27 @@ qsizetype skipSqlNonCode(const QString& sql, qsizetype pos, const SqlSyntax& syn
 // quote inside a comment or a quoted name does not count.
 std::vector<std::pair<qsizetype, qsizetype>> sqlLiteralRanges(
     const QString& sql, const SqlSyntax& syntax);
+// The tokens of SQL text with their place and parenthesis depth: words (keywords, names,
+// numbers), quoted names, literals (string literals and dollar-quoted bodies) and single
+// punctuation characters; comments and blanks are left out. A ")" has the depth of its "(".
+// Scanners that look for a keyword at the outermost level find it here, never inside a
+// literal, a quoted name or a comment.
+struct SqlToken {
+    enum Kind : unsigned char { Word, Quoted, Literal, Punct };
+    Kind kind;
+    qsizetype begin; // [begin, end) in the text
+    qsizetype end;
+    int depth;
+    QStringView text(const QString& sql) const { return QStringView(sql).mid(begin, end - begin); }
+    // A word equal to keyword ignoring case.
+    bool isWord(const QString& sql, QLatin1String keyword) const
+    {
+        return kind == Word && text(sql).compare(keyword, Qt::CaseInsensitive) == 0;
+    }
+    bool isPunct(const QString& sql, QChar c) const { return kind == Punct && sql.at(begin) == c; }
+};
+std::vector<SqlToken> sqlTokens(const QString& sql, const SqlSyntax& syntax);
+
 // When a named parameter ":name" starts at pos (a colon before a letter or "_", not part of
 // a "::" cast nor behind a word), the position just behind its name; otherwise pos itself.
 // Call it on code only (behind skipSqlNonCode), so that ":x" in a literal stays text.

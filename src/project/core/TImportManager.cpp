@@ -1,9 +1,12 @@
 #include "project/core/TImportManager.h"
+
 #include "expr/core/TExpressionBuilSync.h"
 
 #include "endpoints/core/TImporter.h"
+#include "platform/ui/Lang.h"
 #include "project/core/RowCipher.h"
 #include "project/core/RuleListModel.h"
+#include "runlog/core/TMemoReport.h"
 
 namespace {
 
@@ -82,9 +85,7 @@ QString TImportManager::FixVarSost(const QString& text) const
         const QString value = VarValue(stored);
         if (name.isEmpty() || name == value)
             continue;
-        const qsizetype at = out.indexOf(name);
-        if (at >= 0)
-            out.replace(at, name.size(), value);
+        out = ReplaceVarName(out, name, value);
     }
     return out;
 }
@@ -95,6 +96,31 @@ void TImportManager::AddVarSost(const QString& line)
     if (eq < 0)
         return;
     m_mapVarSost.emplace(line.left(eq), line.mid(eq + 1));
+}
+
+void TImportManager::AssignCommandLineVar(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return;
+    const QString name = line.left(eq);
+    QString value = line.mid(eq + 1);
+    const auto it = m_mapVarSost.find(name);
+    if (it == m_mapVarSost.end()) {
+        m_mapVarSost.emplace(name, value);
+        return;
+    }
+    // The list of choices behind the ";" of the stored value stays with it.
+    const qsizetype semi = it->second.indexOf(QLatin1Char(';'));
+    if (semi >= 0 && !value.contains(QLatin1Char(';')))
+        value += it->second.mid(semi);
+    const QString before = VarValue(it->second);
+    it->second = value;
+    if (MemoInfo)
+        MemoInfo->AddR(plat::Lang::tr(QStringLiteral("IDS_VAR_CMDLINE"),
+            QStringLiteral("Variabile %1: il valore della riga di comando \"%2\" prende il posto "
+                           "di quello del progetto \"%3\""))
+                           .arg(name, VarValue(value), before));
 }
 
 void TImportManager::AddVarSost(const QStringList& lines)

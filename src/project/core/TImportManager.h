@@ -149,13 +149,19 @@ public:
     // ---- Project variables ----
 
     const std::map<QString, QString>& GetMapVarSost() const override { return m_mapVarSost; }
-    // The first occurrence of each variable's name (case-sensitive, in name order) replaced
-    // by its value; a variable whose name equals its value is skipped.
+    // Each variable's name (case-sensitive, in name order) replaced by its value wherever it
+    // stands as a whole name (IndexOfVarName); a variable whose name equals its value is
+    // skipped.
     QString FixVarSost(const QString& text) const override;
     // One pair per line that holds "=": the name before the first "=", the value after it,
     // untrimmed. A name already present keeps its value.
     void AddVarSost(const QStringList& lines);
     void AddVarSost(const QString& line);
+    // The pair given on the command line ("-p:[name=value]"): added like AddVarSost, except
+    // that it takes the place of a stored variable of the same name (keeping the stored
+    // value's part from its ";" when the given value has none), with a line in the run log
+    // saying so.
+    void AssignCommandLineVar(const QString& line);
     void ClearVarSost() { m_mapVarSost.clear(); }
 
     // ---- Dates of a run ----

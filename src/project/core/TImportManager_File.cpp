@@ -647,7 +647,7 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
             AddVarSost(lines);
         }
         if (!varAssign.isEmpty())
-            AddVarSost(varAssign);
+            AssignCommandLineVar(varAssign);
 
         m_passwordFile = password;
         m_passwordHash = password.isEmpty() ? QString() : hash;

@@ -70,15 +70,21 @@ QString TImportManager::FixVarSostSQL(const QString& sql) const
     };
     QString out = sql;
     for (const auto& [name, stored] : m_mapVarSost) {
-        QString value = VarValue(stored);
+        const QString value = VarValue(stored);
         if (name.isEmpty() || name == value)
             continue;
-        const qsizetype at = out.indexOf(name);
-        if (at < 0)
-            continue;
-        if (insideLiteral(out, at))
-            value.replace(QLatin1String("'"), QLatin1String("''"));
-        out.replace(at, name.size(), value);
+        QString escaped = value;
+        escaped.replace(QLatin1String("'"), QLatin1String("''"));
+        QString next;
+        qsizetype from = 0;
+        for (qsizetype at = IndexOfVarName(out, name); at >= 0;
+             at = IndexOfVarName(out, name, from)) {
+            next += QStringView(out).mid(from, at - from);
+            next += insideLiteral(out, at) ? escaped : value;
+            from = at + name.size();
+        }
+        next += QStringView(out).mid(from);
+        out = next;
     }
     return out;
 }
