@@ -642,6 +642,10 @@ bool TImportManager::SaveProjectAs()
 bool TImportManager::Save(bool keepVersion, bool force)
 {
     CreateProjectTables();
+    // A run by name (the command line, a run list, the scheduler) never writes the project
+    // it runs, nor its backup.
+    if (RunByName)
+        return false;
     // A locked project is not written, and the caller hears that it was not saved.
     if (!force && IsProjectLocked()) {
         if (!Importazione_hide())
@@ -979,7 +983,9 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
 
 void TImportManager::UpdateVersion(int storedVersion)
 {
-    if (storedVersion != 0 || m_projectFileName.isEmpty())
+    // A run nobody watches reads the project as it is and never writes it: the file is
+    // brought up to date when somebody opens and saves it.
+    if (storedVersion != 0 || m_projectFileName.isEmpty() || !MayAsk())
         return;
     const QStringList names = PhaseNames();
     const bool silent = Importazione_hide();
