@@ -67,12 +67,29 @@ QStringList parameterLines(const QString& project)
     return out;
 }
 
-// A destination of the sample project and how its rows are read back.
-struct Target {
-    const char* name;
-    std::function<SampleProject::Destination(const QString& folder)> make;
-    std::function<int(const QString& folder)> rows;
-};
+// What a project file holds, its sealed rows opened with the key in use: every phase's
+// name, settings blocks and rules, in stored order.
+QStringList projectText(const QString& project)
+{
+    plat::MemTable record;
+    record.LoadFromFile(project, plat::MemTable::StorageFormat::sfBinary);
+    record.First();
+    plat::MemTable phases;
+    plat::DataSetStream::fromBytes(phases, record.FieldByName(q("IMPORTAZIONI"))->AsBytes());
+    QStringList out;
+    for (phases.First(); !phases.Eof(); phases.Next()) {
+        out << phases.FieldByName(q("Name"))->AsString();
+        for (const char* field : { "ORIGINE", "DESTINAZIONE", "REGOLE" }) {
+            const plat::Field* f = phases.FieldByName(q(field));
+            const QStringList lines
+                = f->IsNull() ? QStringList() : plat::decodeText(f->AsBytes()).split(q("\r\n"));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                out << (i >= 6 && q(field) != q("REGOLE") ? RowCipher::decode(lines.at(i))
+                                                          : lines.at(i));
+        }
+    }
+    return out;
+}
 
 struct PgTable {
     std::optional<testsupport::ServerSettings> pg = testsupport::serverSettings(q("PG"));
@@ -167,6 +184,10 @@ TEST(ProjectElsewhere, FailedOpenLeavesTheOpenProjectAsItWas)
     const int ruleCount = rules.Count();
     ASSERT_GT(ruleCount, 0);
     ASSERT_EQ(pm.GetStato(), spOpened);
+    // What a save of the open project writes, before the failed open.
+    ASSERT_TRUE(pm.Save(false, false));
+    const QString ownBefore = projectText(own).join(q("\n"));
+    pm.SetStato(spOpened);
 
     try {
         host.openProject(foreign);
@@ -187,6 +208,9 @@ TEST(ProjectElsewhere, FailedOpenLeavesTheOpenProjectAsItWas)
 
     ASSERT_TRUE(pm.Save(false, false));
     EXPECT_EQ(fileBytes(foreign), foreignBefore);
+    // The save wrote the open project whole: its settings and rules as they were (its rows
+    // are sealed again, each time with a fresh nonce, so they are compared opened).
+    EXPECT_EQ(projectText(own).join(q("\n")), ownBefore);
     EXPECT_FALSE(QFileInfo::exists(here.root() + q("/foreign/sample.bak")));
     // What was saved is still the whole project that was open.
     ImportHost again;
