@@ -282,6 +282,48 @@ TEST(ProjectElsewhere, WindowAsksAgainForWhatDoesNotOpenAndRuns)
     }
 }
 
+// A project with a password, sealed elsewhere: its settings lines are read with the password
+// and what does not open is asked after it; the values asked are sealed anew under both, so
+// the saved project runs here.
+TEST(ProjectElsewhere, ProjectWithAPasswordAsksThePasswordThenWhatDoesNotOpen)
+{
+    DefaultRowKey key;
+    testsupport::ScopedFolders here;
+    const QString folder = here.root() + q("/foreign");
+    QString project;
+    QStringList lines;
+    {
+        testsupport::ScopedFolders elsewhere;
+        RowCipher::setKey({});
+        project = SampleProject::write(folder, kRows);
+        plat::ScopedScriptedUi ui;
+        ImportHost host;
+        host.manager().Open(project, QString());
+        host.manager().SetProjectPassword(q("chiave segreta"));
+        ASSERT_TRUE(host.manager().Save(false, true));
+        lines = parameterLines(project);
+        RowCipher::setKey({});
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    plat::ScopedScriptedUi ui;
+    ui->answerPassword(q("chiave segreta"));
+    for (const QString& line : lines)
+        ui->answerPassword(line);
+    ImportHost host;
+    TImportManager& pm = host.manager();
+    pm.Open(project, QString());
+    EXPECT_TRUE(ui->allAnswered()) << ui->pendingAnswers();
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
+    EXPECT_EQ(host.destination().TableName, q("CLIENTI"));
+    ASSERT_TRUE(pm.Save(false, false));
+
+    ui->answerPassword(q("chiave segreta"));
+    ImportHost unattended;
+    EXPECT_TRUE(unattended.runProject(project)) << unattended.manager().RunError.toStdString();
+    EXPECT_EQ(SampleProject::destinationRows(folder), kAccepted);
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
+}
+
 // A cancelled answer leaves the value out: the project is open, its destination not
 // connected, and nothing sealed elsewhere is handed to the server.
 TEST(ProjectElsewhere, CancelledAnswerOpensTheProjectWithoutTheConnection)
