@@ -7,6 +7,7 @@
 #include "endpoints/core/DriverLink.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -83,18 +84,36 @@ TEST(TImporterParams, SQLiteDatabaseConnects)
     EXPECT_TRUE(ui->questions().empty());
 }
 
-TEST(TImporterParams, CloudConnectorFileGoesInBothParameters)
+// A cloud connector that does not connect (here: not installed) keeps its settings, but the
+// connect failed: the caller hears false, the log and the user hear why.
+TEST(TImporterParams, CloudConnectorThatDoesNotConnectFails)
 {
-    EndpointFixture ep;
-    ep.imp.SetActive(true);
-    ep.imp.MappingName = q("CDATA");
-    ep.imp.DriverID = q("CDataExcel");
-    ep.imp.TipoFile = q("CDATA");
-    // The connector is not installed: the endpoint stays configured, closed, usable.
-    EXPECT_TRUE(ep.imp.SetParams(q("/x/book.xlsx"), QString(), QString(), nullptr, q("Excel")));
-    EXPECT_TRUE(ep.imp.Connection->Params().contains(q("ExcelFile=/x/book.xlsx")));
-    EXPECT_TRUE(ep.imp.Connection->Params().contains(q("URI=/x/book.xlsx")));
-    EXPECT_FALSE(ep.imp.Connection->Connected());
+    for (const TTipoLista side : { tlOrigine, tlDestinazione }) {
+        ScopedScriptedUi ui;
+        TMemoReport log;
+        EndpointFixture ep("ImporterOrg", side);
+        ep.imp.MemoInfo = &log;
+        ep.imp.SetActive(true);
+        ep.imp.MappingName = q("CDATA");
+        ep.imp.DriverID = q("CDataExcel");
+        ep.imp.TipoFile = q("CDATA");
+        EXPECT_FALSE(
+            ep.imp.SetParams(q("/x/book.xlsx"), QString(), q("s3cret"), nullptr, q("Excel")));
+        EXPECT_TRUE(ep.imp.ErroreConnessione);
+        EXPECT_TRUE(ep.imp.Connection->Params().contains(q("ExcelFile=/x/book.xlsx")));
+        EXPECT_TRUE(ep.imp.Connection->Params().contains(q("URI=/x/book.xlsx")));
+        EXPECT_FALSE(ep.imp.Connection->Connected());
+        const QString expected = side == tlOrigine
+            ? q("Connessione al server ORIGINE fallita")
+            : q("Connessione al server DESTINAZIONE fallita");
+        const QString text = log.FullList().join(q("\n"));
+        EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+        EXPECT_FALSE(text.contains(q("s3cret"))) << text.toStdString();
+        ASSERT_FALSE(ui->questions().empty());
+        for (const auto& question : ui->questions())
+            EXPECT_FALSE(question.text.contains(q("s3cret")));
+        ep.imp.MemoInfo = nullptr;
+    }
 }
 
 TEST(TImporterParams, FailedConnectionAsksTheReconnectionDialog)

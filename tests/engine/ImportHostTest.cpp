@@ -102,7 +102,8 @@ TEST(ImportHost, ProtectedRowsOpenElsewhereOrStopTheRunNamingTheRow)
         host.runProject(project);
         ADD_FAILURE() << "the project opened under another key";
     } catch (const plat::Error& e) {
-        EXPECT_TRUE(e.message().contains(q(": settings row "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(q("fase Clienti, destinazione, riga 7")))
+            << e.message().toStdString();
     }
 }
 

@@ -990,6 +990,10 @@ private:
 
     void closeConnection();
     bool reselectDatabase(QStringList* params);
+    // A connect that failed: ErroreConnessione set, a line in the run log naming the side
+    // (the secrets masked), and the message shown when the connection's own error event did
+    // not show it.
+    void reportConnectFailure(const QString& message);
     TMemoReport* lookupLog(bool evenWhenSilent) const;
     QVariant lookupKeyValue(const plat::Field& field, const QString& terminators, int maxLength,
         bool trim, bool single, TFDBatchMoveMappingItemQV* item) const;

@@ -9,10 +9,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/rtl/SecretMask.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QSet>
 #include <QVariant>
@@ -145,16 +147,40 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
         // A database kind reached through its own link; ODBC goes through the ODBC link.
         NativeDriver = !IsODBC;
         return !ErroreConnessione;
-    } catch (const plat::Error&) {
+    } catch (const plat::Error& e) {
         if (MappingName == QLatin1String("CDATA")) {
-            // A cloud connector that is not installed leaves the endpoint configured and
-            // closed: its settings stay usable once the connector is there.
+            // A cloud connector that does not connect (not installed, refused) leaves the
+            // endpoint configured and closed, so its settings stay usable once it connects;
+            // but the connect failed, and the caller and the log hear it.
             if (Connection && Connection->Connected())
                 Connection->Close();
-            return true;
+            reportConnectFailure(e.message());
+            return false;
         }
         return reselectDatabase(params);
     }
+}
+
+void TImporter::reportConnectFailure(const QString& message)
+{
+    const bool told = ErroreConnessione;
+    ErroreConnessione = true;
+    const QString text
+        = (TipoLista == tlOrigine ? plat::Lang::tr(
+               QStringLiteral("F4"), QStringLiteral("Connessione al server ORIGINE fallita"))
+                                  : plat::Lang::tr(QStringLiteral("F5"),
+                                      QStringLiteral("Connessione al server DESTINAZIONE fallita")))
+        + QStringLiteral(": ")
+        + plat::maskSecrets(message, Connection ? Connection->Params() : QStringList());
+    TMemoReport* log = ImportManager ? ImportManager->GetMemoInfo() : nullptr;
+    if (!log)
+        log = MemoInfo;
+    if (log)
+        log->AddR(text, true);
+    // The connection's error event has shown its message already; a failure that did not
+    // pass through it is shown here, to somebody who can read it.
+    if (!told && (!ImportManager || ImportManager->MayAsk()))
+        plat::Ui::instance().warn(text);
 }
 
 bool TImporter::reselectDatabase(QStringList* params)

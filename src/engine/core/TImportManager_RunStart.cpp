@@ -152,13 +152,16 @@ void TImportManager::ClickAvvio(QObject* Sender)
         return;
     }
     const QStringList phases = PhaseNames();
+    // The project is saved before a run the user starts; a run nobody watches leaves its
+    // file as it is.
+    const bool saveFirst = !unattendedRun(*this) && !GetProjectFileName().isEmpty();
     if (phases.size() <= 1) {
-        if (AskUser && !GetProjectFileName().isEmpty())
+        if (AskUser && saveFirst)
             Save();
         Importa(false, false, nullptr);
         return;
     }
-    if (!GetProjectFileName().isEmpty())
+    if (saveFirst)
         Save();
     // The phases run from the window "Esegui progetti", where the user chooses and orders
     // them; nobody chooses in a run nobody watches: every phase runs in its stored order.

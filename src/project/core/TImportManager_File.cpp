@@ -17,6 +17,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
+#include "platform/rtl/TextMarks.h"
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
@@ -85,6 +86,236 @@ bool isSettingsBlock(const QString& fieldName)
 bool sealedLine(int index, const QString& line)
 {
     return index < 4 && !line.isEmpty() && line != QLatin1String("0");
+}
+
+// The key that seals the settings lines of a project with a password, from the password and
+// the project's key specification (KEYSALT).
+QByteArray settingsKey(const QString& password, const QString& keySpec)
+{
+    const QStringList parts = keySpec.split(QLatin1Char('$'));
+    bool ok = false;
+    const int iterations = parts.size() == 3 ? parts.at(1).toInt(&ok) : 0;
+    QByteArray salt;
+    if (ok)
+        salt = plat::Base64::decode(parts.at(2));
+    if (!ok || iterations < 1 || iterations > plat::Secrets::MaxIterations || salt.size() < 8)
+        throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_BADKEYSPEC"),
+            QStringLiteral("La protezione del progetto è danneggiata (KEYSALT)")));
+    return plat::Secrets::deriveKey(password, salt, iterations);
+}
+
+// ---- The values of a settings block that the row cipher seals ----
+
+// What a sealed value of a settings block is, to name it when it does not open.
+enum class RowSecret { ParamLine, FileKey, ApiKey, FirebasePassword };
+
+constexpr QChar kTokenEnd = plat::marks::TokenEnd;
+
+// Where the n-th token of a token text stands: tokens are separated by sep and empty runs
+// between separators are no tokens, as the endpoint's reader takes them.
+std::optional<std::pair<qsizetype, qsizetype>> tokenSpan(const QString& line, QChar sep, int n)
+{
+    qsizetype i = 0;
+    int found = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line.at(i) == sep)
+            ++i;
+        if (i >= line.size())
+            break;
+        qsizetype end = line.indexOf(sep, i);
+        if (end < 0)
+            end = line.size();
+        if (found++ == n)
+            return std::pair { i, end - i };
+        i = end;
+    }
+    return std::nullopt;
+}
+
+// Calls visit for every value of a settings block (its plain lines, as the endpoint reads
+// them) that the row cipher seals: the remote server's key in line 0, the Firebase password
+// in line 2, the file key in line 3 and every connection parameter line from line 6 on.
+// visit gets the block's line index, the kind of value and its stored text, and returns the
+// text to put in its place, or nothing to leave it.
+template <typename Visit> void forEachRowSecret(QStringList& block, Visit&& visit)
+{
+    if (block.size() <= 5)
+        return;
+    const auto token = [&](qsizetype row, QChar sep, int n, RowSecret what, const auto& inner) {
+        const auto span = tokenSpan(block.at(row), sep, n);
+        if (!span)
+            return;
+        const QString value = block.at(row).mid(span->first, span->second);
+        if (const std::optional<QString> put = inner(value, what))
+            block[row].replace(span->first, span->second, *put);
+    };
+    const auto whole = [&](qsizetype row) {
+        return [&visit, row](const QString& value, RowSecret what) -> std::optional<QString> {
+            if (value.isEmpty() || value == QLatin1String(" "))
+                return std::nullopt;
+            return visit(row, what, value);
+        };
+    };
+    if (block.at(2).startsWith(QLatin1String("QVREST")) && block.at(0).contains(kTokenEnd))
+        token(0, kTokenEnd, 2, RowSecret::ApiKey, whole(0));
+    if (block.at(2).contains(QLatin1Char(';')))
+        token(2, QLatin1Char(';'), 2, RowSecret::FirebasePassword,
+            [&](const QString& config, RowSecret what) -> std::optional<QString> {
+                QStringList fields = config.split(kTokenEnd);
+                if (fields.size() <= 4 || fields.at(4).isEmpty())
+                    return std::nullopt;
+                const std::optional<QString> put = visit(2, what, fields.at(4));
+                if (!put)
+                    return std::nullopt;
+                fields[4] = *put;
+                return fields.join(kTokenEnd);
+            });
+    if (block.at(3).contains(kTokenEnd))
+        token(3, kTokenEnd, 3, RowSecret::FileKey, whole(3));
+    for (qsizetype row = 6; row < block.size(); ++row)
+        if (const auto put = whole(row)(block.at(row), RowSecret::ParamLine))
+            block[row] = *put;
+}
+
+QString rowSecretName(RowSecret what)
+{
+    switch (what) {
+    case RowSecret::FileKey:
+        return plat::Lang::tr(
+            QStringLiteral("PRJ_SECRET_FILEKEY"), QStringLiteral("chiave del file"));
+    case RowSecret::ApiKey:
+        return plat::Lang::tr(
+            QStringLiteral("PRJ_SECRET_APIKEY"), QStringLiteral("chiave del server remoto"));
+    case RowSecret::FirebasePassword:
+        return plat::Lang::tr(
+            QStringLiteral("PRJ_SECRET_FIREBASE"), QStringLiteral("password di Firebase"));
+    case RowSecret::ParamLine:
+        break;
+    }
+    return plat::Lang::tr(
+        QStringLiteral("PRJ_SECRET_PARAM"), QStringLiteral("parametro di connessione"));
+}
+
+QString sideName(bool origin)
+{
+    return origin ? plat::Lang::tr(QStringLiteral("PRJ_SIDE_ORG"), QStringLiteral("origine"))
+                  : plat::Lang::tr(QStringLiteral("PRJ_SIDE_DEST"), QStringLiteral("destinazione"));
+}
+
+// The text lines of a blob field, and back.
+QStringList fieldLines(const plat::Field& f)
+{
+    return splitLines(
+        plat::isTextType(f.DataType()) ? f.AsString() : plat::decodeText(f.AsBytes()));
+}
+
+void setFieldLines(plat::Field& f, const QStringList& lines)
+{
+    if (plat::isTextType(f.DataType()))
+        f.setAsString(joinLines(lines));
+    else
+        f.setAsBytes(plat::encodeText(joinLines(lines)));
+}
+
+// Opens every sealed value of the settings blocks of every phase of a project being opened,
+// before the open project is replaced, so that a project is opened whole or not at all.
+// settingsKey is the key of the project's password (empty without one). A value sealed
+// under another installation's key is asked again of the user, who can answer, and sealed
+// anew with this installation's key in the phase row (a cancelled answer leaves it empty);
+// a run nobody watches fails naming the connection instead. True when a value was asked.
+bool openSealedRows(TImportManager& pm, const QString& fileName, plat::MemTable& phases,
+    const QByteArray& settingsKey)
+{
+    bool asked = false;
+    for (phases.First(); !phases.Eof(); phases.Next()) {
+        const plat::Field* nameField = phases.FindField(QStringLiteral("Name"));
+        const QString phase = nameField && !nameField->IsNull() ? nameField->AsString() : QString();
+        for (const bool origin : { true, false }) {
+            plat::Field* f = phases.FindField(
+                origin ? QStringLiteral("ORIGINE") : QStringLiteral("DESTINAZIONE"));
+            if (!f || f->IsNull())
+                continue;
+            const QString where
+                = plat::Lang::tr(QStringLiteral("PRJ_SECRET_WHERE"), QStringLiteral("fase %1, %2"))
+                      .arg(phase, sideName(origin));
+            QStringList block = fieldLines(*f);
+            if (!settingsKey.isEmpty())
+                for (int i = 0; i < block.size() && i < 4; ++i)
+                    if (sealedLine(i, block.at(i))) {
+                        try {
+                            block[i] = plat::Secrets::openText(
+                                block.at(i), settingsKey, kSettingsPurpose);
+                        } catch (const plat::Error&) {
+                            throw plat::FileError(fileName,
+                                plat::Lang::tr(QStringLiteral("PRJ_BADROW"),
+                                    QStringLiteral("%1: %2, riga %3 delle impostazioni: "
+                                                   "illeggibile, file danneggiato"))
+                                    .arg(fileName, where, QString::number(i + 1)));
+                        }
+                    }
+            bool changed = false;
+            forEachRowSecret(block,
+                [&](qsizetype row, RowSecret what,
+                    const QString& stored) -> std::optional<QString> {
+                    QString why;
+                    try {
+                        pm.DeCriptaRiga(stored);
+                        return std::nullopt;
+                    } catch (const plat::Error& e) {
+                        why = e.message();
+                    }
+                    const QString value
+                        = plat::Lang::tr(QStringLiteral("PRJ_SECRET_ROW"),
+                            QStringLiteral("%1, riga %2 delle impostazioni (%3)"))
+                              .arg(where, QString::number(row + 1), rowSecretName(what));
+                    if (!pm.MayAsk())
+                        throw plat::FileError(fileName,
+                            plat::Lang::tr(QStringLiteral("PRJ_SECRET_FAIL"),
+                                QStringLiteral(
+                                    "%1: la connessione della %2 ha un dato protetto che "
+                                    "non si apre con la chiave di questa installazione: "
+                                    "%3"))
+                                .arg(fileName, value, why));
+                    const std::optional<QString> answer = plat::Ui::instance().inputPassword(
+                        plat::Lang::tr(QStringLiteral("PRJ_SECRET_ASK"),
+                            QStringLiteral("Il progetto è stato protetto da un'altra installazione "
+                                           "e questo dato non si legge: %1.\nScrivilo di nuovo "
+                                           "(nome=valore; un valore solo è la password):"))
+                            .arg(value),
+                        QString(),
+                        plat::Lang::tr(QStringLiteral("PRJ_SECRET_TITLE"),
+                            QStringLiteral("Dato protetto non leggibile")));
+                    asked = true;
+                    changed = true;
+                    QString plain = answer.value_or(QString());
+                    if (what == RowSecret::ParamLine && !plain.isEmpty()
+                        && !plain.contains(QLatin1Char('=')))
+                        plain = QStringLiteral("Password=") + plain;
+                    if (plain.isEmpty())
+                        // No value: the parameter line goes, a key stays unset.
+                        return what == RowSecret::FileKey || what == RowSecret::ApiKey
+                            ? QStringLiteral(" ")
+                            : QString();
+                    return pm.CriptaRiga(plain);
+                });
+            if (!changed)
+                continue;
+            // The block goes back as it is stored: the first lines under the project's
+            // password, a parameter line left without a value dropped.
+            QStringList stored;
+            for (int i = 0; i < block.size(); ++i) {
+                if (i >= 6 && block.at(i).isEmpty())
+                    continue;
+                stored << (!settingsKey.isEmpty() && sealedLine(i, block.at(i))
+                        ? plat::Secrets::sealText(block.at(i), settingsKey, kSettingsPurpose)
+                        : block.at(i));
+            }
+            phases.Edit();
+            setFieldLines(*f, stored);
+            phases.Post();
+        }
+    }
+    return asked;
 }
 
 QString notAProject(const QString& fileName)
@@ -247,16 +478,7 @@ QByteArray TImportManager::PasswordKey() const
         return {};
     if (m_keyFor == m_passwordFile && !m_passwordKey.isEmpty())
         return m_passwordKey;
-    const QStringList parts = m_passwordKeySpec.split(QLatin1Char('$'));
-    bool ok = false;
-    const int iterations = parts.size() == 3 ? parts.at(1).toInt(&ok) : 0;
-    QByteArray salt;
-    if (ok)
-        salt = plat::Base64::decode(parts.at(2));
-    if (!ok || iterations < 1 || iterations > plat::Secrets::MaxIterations || salt.size() < 8)
-        throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_BADKEYSPEC"),
-            QStringLiteral("La protezione del progetto è danneggiata (KEYSALT)")));
-    m_passwordKey = plat::Secrets::deriveKey(m_passwordFile, salt, iterations);
+    m_passwordKey = settingsKey(m_passwordFile, m_passwordKeySpec);
     m_keyFor = m_passwordFile;
     return m_passwordKey;
 }
@@ -420,6 +642,10 @@ bool TImportManager::SaveProjectAs()
 bool TImportManager::Save(bool keepVersion, bool force)
 {
     CreateProjectTables();
+    // A run by name (the command line, a run list, the scheduler) never writes the project
+    // it runs, nor its backup.
+    if (RunByName)
+        return false;
     // A locked project is not written, and the caller hears that it was not saved.
     if (!force && IsProjectLocked()) {
         if (!Importazione_hide())
@@ -599,6 +825,12 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
         }
     }
 
+    // Every sealed row of the phases is opened before the open project is touched: a row
+    // that does not open leaves the open project as it was, or is asked again.
+    const bool asked = hasPhases
+        && openSealedRows(*this, fileName, phases,
+            password.isEmpty() ? QByteArray() : settingsKey(password, keySpec));
+
     // From here on the open project is replaced.
     m_mapVarSost.clear();
     DeleteListaAux();
@@ -721,11 +953,20 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
         if (m_listBoxRegole)
             m_listBoxRegole->EndUpdate(true);
         m_changePaths = false;
+        // What was read so far is no project: a save asks for a file instead of writing it
+        // over one.
+        if (!asLast) {
+            m_projectFileName.clear();
+            m_stato = spNone;
+        }
         throw;
     }
 
     if (!asLast)
         m_stato = spOpened;
+    // Values asked again are sealed anew in memory only: saving keeps them.
+    if (asked)
+        SetStato(spModified);
     progress(13);
     UpdateCaptionAvvio();
     if (ProgressBar && !Importazione_hide())
@@ -742,7 +983,9 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
 
 void TImportManager::UpdateVersion(int storedVersion)
 {
-    if (storedVersion != 0 || m_projectFileName.isEmpty())
+    // A run nobody watches reads the project as it is and never writes it: the file is
+    // brought up to date when somebody opens and saves it.
+    if (storedVersion != 0 || m_projectFileName.isEmpty() || !MayAsk())
         return;
     const QStringList names = PhaseNames();
     const bool silent = Importazione_hide();
