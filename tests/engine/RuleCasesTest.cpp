@@ -108,12 +108,16 @@ std::vector<RuleCase> cases()
                 { 3, " ", "NUM", params({ "NUM", "1" }) } },
             "ID, NUM, NOME", { qs("1|9|a"), qs("2|10|b"), qs("3|x|c"), qs("10|11|d") }, {}, 0,
             false },
-        // A new row repeating a value the table holds goes, as does a repeat among the new.
+        // A new row repeating a value the table holds goes, as does a repeat among the new:
+        // each is said and counted as discarded.
         { "DuplicateCheckFindsTheTablesRows", "ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10)",
             { "1, 'A'", "2, 'B'" }, "ID;COD\r\n10;B\r\n11;C\r\n12;C\r\n13;b\r\n",
             { { 1, "ID", "ID", QString() }, { 1, "COD", "COD", QString() },
                 { 21, " ", "COD", qs(" ") } },
-            "ID, COD", { qs("1|A"), qs("2|B"), qs("11|C"), qs("13|b") }, {}, 0, false },
+            "ID, COD", { qs("1|A"), qs("2|B"), qs("11|C"), qs("13|b") },
+            { qs("[E43] Record [Prg.P1] COD=B scartato - duplicato"),
+                qs("[E43] Record [Prg.P1] COD=C scartato - duplicato") },
+            2, false },
         // The destination opened on some of the table's rows: those keep their numbers and
         // values too.
         { "RenumberingKeepsTheRowsTheDestinationRead",
@@ -128,7 +132,10 @@ std::vector<RuleCase> cases()
             "ID;COD\r\n10;A\r\n11;B\r\n12;C\r\n",
             { { 1, "ID", "ID", QString() }, { 1, "COD", "COD", QString() },
                 { 21, " ", "COD", qs(" ") } },
-            "ID, COD", { qs("1|A"), qs("2|A"), qs("3|B"), qs("12|C") }, {}, 0, false, 2 },
+            "ID, COD", { qs("1|A"), qs("2|A"), qs("3|B"), qs("12|C") },
+            { qs("[E43] Record [Prg.P1] COD=A scartato - duplicato"),
+                qs("[E43] Record [Prg.P1] COD=B scartato - duplicato") },
+            2, false, 2 },
     };
 }
 
@@ -161,6 +168,7 @@ protected:
         for (const QString& l : c.logged)
             EXPECT_EQ(lines().count(l), 1) << l.toStdString() << "\n" << why;
         EXPECT_EQ(pm.LastRunCounts.discarded, c.discarded) << why;
+        expectAccountedFor(pm.LastRunCounts, lines(), batch ? "batch path" : "record loop");
     }
 };
 

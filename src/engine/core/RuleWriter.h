@@ -163,11 +163,14 @@ public:
     // first record PrepareClosingRules notes, for a database destination that holds only part
     // of its table, the rows it holds and the highest number of each renumbered field; the
     // closing rules then renumber after it and check the run's rows against the table's.
+    // Each row the duplicate check removes is said in the run log; it returns how many of
+    // them the run had written, which the run counts as discarded instead of imported.
     void PrepareClosingRules();
     void WriteRegolaRinumera(const QString& parametri);
-    void WriteRegolaCheckDupFine(
+    int WriteRegolaCheckDupFine(
         const QString& origine, const QString& destinazione, const QString& parametri);
-    void checkDupAgainstTable(plat::Query& q, const plat::Field& f);
+    int checkDupAgainstTable(plat::Query& q, const QString& name, const plat::Field& f);
+    void logDuplicateRemoved(const QString& name, const plat::Field& f, bool heldBefore) const;
     bool runLookupSearch(const QString& origine, const QString& parametri, bool silent,
         QVariant& value, bool& searched, bool& failedCounts);
     // Destination scripts instead of the record loop: each record's first field as one

@@ -28,6 +28,9 @@ struct RunRecords {
     // run's): what the closing rules need of the table, taken before the first record.
     struct TableBefore {
         bool partial = false;
+        // held is filled (for any destination, whole or partial) when a duplicate check
+        // must tell the run's rows from the ones the destination held before.
+        bool noted = false;
         std::set<quint32> held; // the rows (RowId) the destination held before the run
         std::map<QString, qint64> highest; // renumbered field (upper case) -> highest number
     };

@@ -52,10 +52,13 @@ void PhaseRun::closing(RunContext& run)
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
-        if (rule.Tipo == RuleKind::DeleteDuplicatesAtEnd)
-            RuleWriter(pm, run).WriteRegolaCheckDupFine(
+        if (rule.Tipo == RuleKind::DeleteDuplicatesAtEnd) {
+            // The run's rows the check removes were imported and are now discarded.
+            const int removed = RuleWriter(pm, run).WriteRegolaCheckDupFine(
                 rule.Origine, rule.Destinazione, rule.Parametri);
-        else if (rule.Tipo == RuleKind::Renumber)
+            run.counts.inserted -= removed;
+            run.counts.discarded += removed;
+        } else if (rule.Tipo == RuleKind::Renumber)
             RuleWriter(pm, run).WriteRegolaRinumera(rule.Parametri);
     }
 

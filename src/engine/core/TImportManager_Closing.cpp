@@ -15,6 +15,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/ui/Lang.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -156,6 +158,7 @@ void RuleWriter::PrepareClosingRules()
     rec.destBefore = {};
     std::vector<QString> renumbered;
     bool wanted = false;
+    bool dupWanted = false;
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
@@ -164,10 +167,24 @@ void RuleWriter::PrepareClosingRules()
             renumbered.push_back(ruleparams::RenumberParams::decode(rule.Parametri).field);
             wanted = true;
         } else if (rule.Tipo == RuleKind::DeleteDuplicatesAtEnd) {
-            wanted = true;
+            wanted = dupWanted = true;
         }
     }
-    plat::Query* q = wanted ? tableQuery(rec.destDs) : nullptr;
+    if (!wanted || !rec.destDs)
+        return;
+    // The duplicate check tells the run's rows from the ones held before by their row ids.
+    if (dupWanted) {
+        plat::DataSet& d = *rec.destDs;
+        const plat::Bookmark mark = d.GetBookmark();
+        d.DisableControls();
+        for (d.First(); !d.Eof(); d.Next())
+            rec.destBefore.held.insert(d.GetBookmark().row);
+        if (d.BookmarkValid(mark))
+            d.GotoBookmark(mark);
+        d.EnableControls();
+        rec.destBefore.noted = true;
+    }
+    plat::Query* q = tableQuery(rec.destDs);
     if (!q)
         return;
     // A destination that holds every row of its table (a file, or a table read in full) is
@@ -179,13 +196,15 @@ void RuleWriter::PrepareClosingRules()
     if (rows <= q->RecordCount())
         return;
     rec.destBefore.partial = true;
-    const plat::Bookmark mark = q->GetBookmark();
-    q->DisableControls();
-    for (q->First(); !q->Eof(); q->Next())
-        rec.destBefore.held.insert(q->GetBookmark().row);
-    if (q->BookmarkValid(mark))
-        q->GotoBookmark(mark);
-    q->EnableControls();
+    if (!rec.destBefore.noted) {
+        const plat::Bookmark mark = q->GetBookmark();
+        q->DisableControls();
+        for (q->First(); !q->Eof(); q->Next())
+            rec.destBefore.held.insert(q->GetBookmark().row);
+        if (q->BookmarkValid(mark))
+            q->GotoBookmark(mark);
+        q->EnableControls();
+    }
     // The highest number each renumbered field holds in the table: the run's rows are numbered
     // after it. A text field counts only the texts that read whole as integers.
     for (const QString& name : renumbered) {
@@ -265,18 +284,33 @@ void RuleWriter::WriteRegolaRinumera(const QString& parametri)
     dest->EnableControls();
 }
 
-void RuleWriter::WriteRegolaCheckDupFine(
-    const QString&, const QString& destinazione, const QString&)
+void RuleWriter::logDuplicateRemoved(
+    const QString& name, const plat::Field& f, bool heldBefore) const
+{
+    // Said whether or not anyone watches: the row is gone from the destination.
+    if (!pm.MemoInfo)
+        return;
+    const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
+    pm.MemoInfo->AddR(QStringLiteral("[E43] Record [Prg.") + phase + QStringLiteral("] ") + name
+            + QLatin1Char('=') + (f.IsNull() ? QString() : f.AsString()) + QLatin1Char(' ')
+            + plat::Lang::tr(QStringLiteral("IDS_IM18"), QStringLiteral("scartato - duplicato"))
+            + (heldBefore ? QLatin1Char(' ')
+                        + plat::Lang::tr(QStringLiteral("IDS_DUPHELD"),
+                            QStringLiteral("(riga presente prima dell'importazione)"))
+                          : QString()),
+        false);
+}
+
+int RuleWriter::WriteRegolaCheckDupFine(const QString&, const QString& destinazione, const QString&)
 {
     plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
     dest->setIndexFieldNames(destinazione);
     const plat::Field* f = dest->FieldByName(destinazione);
     if (rec.destBefore.partial) {
-        if (plat::Query* q = tableQuery(dest)) {
-            checkDupAgainstTable(*q, *f);
-            return;
-        }
+        if (plat::Query* q = tableQuery(dest))
+            return checkDupAgainstTable(*q, destinazione, *f);
     }
+    int runRows = 0;
     // The values already seen. Values that differ only in letter case are different values:
     // a duplicate check must never delete a record it cannot tell apart by its value.
     QSet<QString> seen;
@@ -291,6 +325,11 @@ void RuleWriter::WriteRegolaCheckDupFine(
     while (!pm.StopImport2 && !dest->Eof() && handled < total) {
         const QString key = dupKey(*f);
         if (seen.contains(key)) {
+            const bool heldBefore
+                = rec.destBefore.noted && rec.destBefore.held.count(dest->GetBookmark().row) > 0;
+            logDuplicateRemoved(destinazione, *f, heldBefore);
+            if (!heldBefore)
+                ++runRows;
             dest->Delete();
         } else {
             seen.insert(key);
@@ -301,14 +340,16 @@ void RuleWriter::WriteRegolaCheckDupFine(
             pm.ProgressBar->setPosition(handled);
         QCoreApplication::processEvents();
     }
+    return runRows;
 }
 
 // The duplicate check of a table the destination holds only part of: each of the run's rows
 // whose value a row of the table already held, or an earlier row of the run holds, goes. The
 // table is asked only for the run's values, a block of them at a time; the rows it held
 // before the run stay as they are.
-void RuleWriter::checkDupAgainstTable(plat::Query& q, const plat::Field& f)
+int RuleWriter::checkDupAgainstTable(plat::Query& q, const QString& name, const plat::Field& f)
 {
+    int removed = 0;
     plat::Connection& c = *q.connection();
     const QString table = q.updateTable();
     const QString column = quotedColumn(q, f);
@@ -382,7 +423,9 @@ void RuleWriter::checkDupAgainstTable(plat::Query& q, const plat::Field& f)
         const bool before = counted != inTable.end() && counted->second > inRun[key];
         if (before || seen.contains(key)) {
             q.GotoBookmark(mark);
+            logDuplicateRemoved(name, f, false);
             q.Delete();
+            ++removed;
         } else {
             seen.insert(key);
         }
@@ -391,4 +434,5 @@ void RuleWriter::checkDupAgainstTable(plat::Query& q, const plat::Field& f)
             pm.ProgressBar->setPosition(handled);
         QCoreApplication::processEvents();
     }
+    return removed;
 }
