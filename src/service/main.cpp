@@ -24,8 +24,10 @@ const char* const kUsage
       "  -start       start the installed unit now\n"
       "  run          run the scheduler in the foreground (what the unit does)\n";
 
-// systemd stops the unit with SIGTERM: the handler only writes to a pipe, and the event loop
-// ends when it reads it, so that a tick is never cut off in the middle.
+// systemd stops the unit with SIGTERM: the handler only writes to a pipe, which the event
+// loop reads (a running import processes events too): the service stops the run in progress
+// as the stop button would, starts nothing more, and the loop ends once the tick has logged
+// what it did.
 int g_stopPipe[2] = { -1, -1 };
 
 void onStopSignal(int)
@@ -34,12 +36,17 @@ void onStopSignal(int)
     [[maybe_unused]] const auto n = ::write(g_stopPipe[1], &c, 1);
 }
 
-void quitOnStopSignals(QCoreApplication& app, QSocketNotifier*& notifier)
+void stopOnSignals(QCoreApplication& app, TTessiroSchedule& service, QSocketNotifier*& notifier)
 {
     if (::pipe(g_stopPipe) != 0)
         return;
     notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &service] {
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(g_stopPipe[0], &c, 1);
+        service.ServiceStop();
+        app.quit();
+    });
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -95,7 +102,7 @@ int runScheduler(QCoreApplication& app)
         return 1;
     }
     QSocketNotifier* stop = nullptr;
-    quitOnStopSignals(app, stop);
+    stopOnSignals(app, service, stop);
     service.ServiceExecute();
     const int code = app.exec();
     service.ServiceStop();

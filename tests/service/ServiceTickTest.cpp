@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,82 @@ TEST_F(ServiceTick, ATickDuringARunReturnsAtOnce)
     EXPECT_EQ(m_runs, (QStringList { a, b }));
     EXPECT_EQ(logFiles().size(), 1);
     EXPECT_FALSE(m_service.busy());
+}
+
+// Entries are told apart by what they hold: two entries of one project due in one hour
+// both run, each once, and each keeps its own hour when the file is edited around it.
+TEST_F(ServiceTick, TwoEntriesOfOneProjectInAnHourBothRun)
+{
+    const QString p = project(QStringLiteral("a.tsp"));
+    const QString q = project(QStringLiteral("b.tsp"));
+    writeSchedule({ { p, 10 }, { p, -1 }, { p, 10 } });
+    tickAt(10, 0);
+    EXPECT_EQ(m_runs, (QStringList { p, p, p }));
+    tickAt(10, 1);
+    EXPECT_EQ(m_runs.size(), 3);
+    // An entry put before them does not make them run again in the hour.
+    writeSchedule({ { q, 10 }, { p, 10 }, { p, -1 }, { p, 10 } });
+    tickAt(10, 2);
+    EXPECT_EQ(m_runs, (QStringList { p, p, p, q }));
+    tickAt(11, 0);
+    EXPECT_EQ(m_runs, (QStringList { p, p, p, q, p }));
+    const QStringList lines = logLines(QStringLiteral("16122026_100000_ScheduleService.dTXT"));
+    EXPECT_EQ(lines.filter(QStringLiteral("Esecuzione riuscita >> ") + p).size(), 3);
+}
+
+// A run that lasts from 10 to past 12: the entries due at 11 are logged as passed over at
+// the first tick after it, not run late; the every-hour entry runs at 12 as due.
+TEST_F(ServiceTick, AnHourThatPassesDuringALongRunIsLogged)
+{
+    const QString longRun = project(QStringLiteral("long.tsp"));
+    const QString at11 = project(QStringLiteral("eleven.tsp"));
+    const QString every = project(QStringLiteral("every.tsp"));
+    writeSchedule({ { longRun, 10 }, { at11, 11 }, { every, -1 } });
+    m_service.RunProject = [this, longRun](const QString& path, QStringList&) {
+        m_runs << path;
+        if (path == longRun)
+            m_now = m_now.addSecs(2 * 3600 + 30 * 60); // ends at 12:30
+    };
+    tickAt(10, 0);
+    EXPECT_EQ(m_runs, (QStringList { longRun, every }));
+    tickAt(12, 31);
+    EXPECT_EQ(m_runs, (QStringList { longRun, every, every }));
+    const QStringList lines = logLines(QStringLiteral("16122026_123100_ScheduleService.dTXT"));
+    const QString passed = QStringLiteral("l'ora delle 16/12/2026 11:00:00 è trascorsa mentre era "
+                                          "in corso un'altra esecuzione");
+    EXPECT_EQ(lines.front(),
+        QStringLiteral("Esecuzione saltata >> ") + at11 + QStringLiteral(": ") + passed)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("Esecuzione saltata >> ") + every + QStringLiteral(": ") + passed))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Esecuzione saltata")).size(), 2);
+    // Hours that pass between ticks of a service that was not busy are not reported.
+    tickAt(15, 0);
+    EXPECT_EQ(logLines(QStringLiteral("16122026_150000_ScheduleService.dTXT"))
+                  .filter(QStringLiteral("Esecuzione saltata"))
+                  .size(),
+        0);
+}
+
+TEST_F(ServiceTick, AStopDuringATickStartsNoFurtherEntry)
+{
+    const QString a = project(QStringLiteral("a.tsp"));
+    const QString b = project(QStringLiteral("b.tsp"));
+    const QString c = project(QStringLiteral("c.tsp"));
+    writeSchedule({ { a, -1 }, { b, -1 }, { c, -1 } });
+    m_service.RunProject = [this](const QString& path, QStringList&) {
+        m_runs << path;
+        m_service.ServiceStop();
+    };
+    tickAt(10, 0);
+    EXPECT_EQ(m_runs, QStringList { a });
+    const QStringList lines = logLines(logFiles().value(0));
+    for (const QString& left : { b, c })
+        EXPECT_TRUE(lines.contains(QStringLiteral("Esecuzione non avviata >> ") + left
+            + QStringLiteral(": il servizio si sta fermando")))
+            << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(m_service.timer()->isActive());
 }
 
 TEST_F(ServiceTick, WithoutTheImportRunEachProjectIsLoggedAsNotRun)

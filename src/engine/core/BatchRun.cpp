@@ -638,8 +638,10 @@ void BatchRun::move(
     const qint64 leftOut = m_run ? m_run->counts.leftOut : 0;
     const QString line = runtext::summaryLine(
         phase, processed, inserted, updated, deleted, discarded, skipped, leftOut);
+    // The phase's time from its start, the statements and waits before the move included.
+    const QDateTime since = m_run && m_run->start.isValid() ? m_run->start : start;
     const QString time
-        = QStringLiteral("Time:") + elapsedText(start.msecsTo(QDateTime::currentDateTime()));
+        = QStringLiteral("Time:") + elapsedText(since.msecsTo(QDateTime::currentDateTime()));
     if (pm.MemoInfo) {
         if (aborted)
             log(txt("IDS_BM3", "[%1] Importazione interrotta: record scritti e confermati %2")

@@ -32,6 +32,7 @@
 
 namespace {
 
+using runtext::elapsedText;
 using runtext::txt;
 
 // A separator of the formats rule: its first character, a blank when it is empty.
@@ -340,6 +341,15 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         if (!workerFailure.isEmpty())
             throw plat::Error(workerFailure);
         closing(run);
+    } catch (const plat::LockWaitError& e) {
+        // Another session holds the table: the run does not wait beyond the limit, and says
+        // which table held it and for how long it waited.
+        const QString table = e.table().isEmpty() ? run.dest->TableName : e.table();
+        failure(run,
+            txt("IDS_LOCK1", "Tabella %1 bloccata da un'altra sessione: attesa oltre %2 s")
+                    .arg(table)
+                    .arg(e.waitSeconds())
+                + QStringLiteral(" - ") + e.message());
     } catch (const plat::Error& e) {
         failure(run, e.message());
     } catch (const std::exception& e) {
@@ -492,6 +502,10 @@ void PhaseRun::failure(RunContext& run, const QString& message)
     }
     pm.RunError = text;
     log(txt("IDS_RUN4", "[%1] Importazione non riuscita: %2").arg(run.phase, text), true);
+    // How long the phase ran before it failed, waits for locks included.
+    if (run.start.isValid())
+        log(QStringLiteral("Time:") + elapsedText(run.start.msecsTo(QDateTime::currentDateTime())),
+            true);
     if (pm.Avvio)
         pm.Avvio->setEnabled(true);
     if (pm.AskUser && !pm.Importazione_hide())

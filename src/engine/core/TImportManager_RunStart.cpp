@@ -289,7 +289,27 @@ bool TImportManager::ImportAll()
             if (RunFailed)
                 throw plat::Error(RunError);
         } else {
-            for (const QString& name : PhaseNames()) {
+            const QStringList phases = PhaseNames();
+            int ran = 0;
+            // A stop (the stop button, the service's stop) ends the sequence: no further phase
+            // starts, and the run is a failed one that says where it stopped.
+            const auto stopped = [&](const QString& at) {
+                if (!StopImport && !StopImport2)
+                    return;
+                RunFailed = true;
+                RunError = at.isEmpty()
+                    ? txt("IDS_MI02", "Esecuzione interrotta: %1 fasi di %2 completate")
+                          .arg(ran)
+                          .arg(phases.size())
+                    : txt("IDS_MI03",
+                        "Esecuzione interrotta durante la fase %1: %2 fasi di %3 completate")
+                          .arg(at)
+                          .arg(ran)
+                          .arg(phases.size());
+                throw plat::Error(RunError);
+            };
+            for (const QString& name : phases) {
+                stopped(QString());
                 RunLog(QStringLiteral("Apertura fase[") + name + QStringLiteral("] "), true);
                 AttivaSubProject(name);
                 RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
@@ -297,6 +317,8 @@ bool TImportManager::ImportAll()
                 QCoreApplication::processEvents();
                 if (RunFailed)
                     throw plat::Error(RunError);
+                stopped(name);
+                ++ran;
             }
         }
     } catch (const std::exception& e) {
@@ -339,6 +361,16 @@ void TImportManager::ImportaDaService(QStringList& log)
         log << QStringLiteral("End >> ") + name;
         if (RunFailed)
             throw plat::Error(RunError);
+        // A stop ends the sequence as it ends the window's: no further phase starts.
+        if (StopImport || StopImport2) {
+            RunFailed = true;
+            RunError = txt(
+                "IDS_MI03", "Esecuzione interrotta durante la fase %1: %2 fasi di %3 completate")
+                           .arg(name)
+                           .arg(i)
+                           .arg(phases.size());
+            throw plat::Error(RunError);
+        }
     }
 }
 
@@ -366,6 +398,9 @@ bool TImportManager::RunProjectUnattended(
                 *log << memo->FullList().mid(first);
         }
     } copyLog { MemoInfo, first, log };
+    // A stop asked for an earlier run is not this run's.
+    StopImport = false;
+    StopImport2 = false;
     OpenProjectName(path, varAssign);
     return ImportAll();
 }

@@ -31,3 +31,10 @@ void UnattendedProject::run(const QString& projectPath, const QString& varAssign
     if (!ok)
         throw plat::Error(failed.arg(projectPath, m_parts->host.manager().RunError));
 }
+
+void UnattendedProject::stop()
+{
+    TImportManager& pm = m_parts->host.manager();
+    pm.StopImport = true;
+    pm.StopImport2 = true;
+}

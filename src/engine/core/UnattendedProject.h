@@ -17,6 +17,10 @@ public:
     // plat::Error naming the project and the reason when it cannot be opened or a phase
     // failed.
     void run(const QString& projectPath, const QString& varAssign, QStringList& log);
+    // Asks the run in progress to stop, as the stop button does: the phase ends before its
+    // next record, no further phase starts and run() fails saying where it stopped. Called
+    // from within the run (an event it processes).
+    void stop();
 
 private:
     struct Parts;

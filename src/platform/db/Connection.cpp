@@ -5,6 +5,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/SecretMask.h"
+#include "platform/sys/SettingsStore.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -87,6 +88,52 @@ QStringList odbcDriversFromIni(const QString& path)
         }
     }
     return names;
+}
+
+// True when the driver's message says a lock wait ran out (or a lock that is not waited for
+// was refused). The server's code is looked for as well as its text, which may be in the
+// server's language.
+bool lockWaitRanOut(DriverKind kind, const QString& message)
+{
+    const auto has = [&](const char* text) {
+        return message.contains(QLatin1StringView(text), Qt::CaseInsensitive);
+    };
+    switch (kind) {
+    case DriverKind::PostgreSQL:
+        return has("[55P03]") || has("lock timeout");
+    case DriverKind::MySQL:
+        return has("[1205]") || has("Lock wait timeout exceeded");
+    case DriverKind::SQLite:
+        return has("database is locked") || has("database table is locked");
+    case DriverKind::MSSQL:
+        return has("[1222]") || has("Lock request time out period exceeded");
+    default:
+        return false;
+    }
+}
+
+// The table a statement works on, as it names it (quotes taken off a plain quoted name);
+// empty when it names none (a COMMIT).
+QString tableOfStatement(const QString& sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            R"(\b(?:INSERT\s+(?:IGNORE\s+)?INTO|UPDATE|DELETE\s+FROM|TRUNCATE(?:\s+TABLE)?|)"
+            R"(LOCK\s+TABLES?|ALTER\s+TABLE|DROP\s+TABLE(?:\s+IF\s+EXISTS)?|COPY|)"
+            R"(INTO\s+TABLE|FROM)\s+((?:"[^"]+"|`[^`]+`|\[[^\]]+\]|[\w$]+))"
+            R"((?:\.(?:"[^"]+"|`[^`]+`|\[[^\]]+\]|[\w$]+))?))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return {};
+    QString name = m.captured(1);
+    if (name.size() > 2 && !name.contains(u'.')) {
+        const QChar a = name.front();
+        const QChar b = name.back();
+        if ((a == u'"' && b == u'"') || (a == u'`' && b == u'`') || (a == u'[' && b == u']'))
+            name = name.mid(1, name.size() - 2);
+    }
+    return name;
 }
 
 } // namespace
@@ -193,8 +240,59 @@ QString Connection::describeTarget() const
     return parts.join(QStringLiteral(", "));
 }
 
+int Connection::lockWaitSeconds()
+{
+    const SettingsStore store;
+    const int seconds = store.readInteger(lockWaitKeyPath(), lockWaitValueName(), 0);
+    // A day at most: the servers' limits are counted in milliseconds.
+    return seconds >= 1 ? std::min(seconds, 86400) : kDefaultLockWaitSeconds;
+}
+
+void Connection::setServerLockWait(const DriverInfo& d)
+{
+    const int ms = m_lockWaitMs;
+    const int seconds = (ms + 999) / 1000;
+    switch (d.kind) {
+    case DriverKind::PostgreSQL:
+        // Each wait for a lock has the limit; a statement that has its locks runs on.
+        ExecSQL(QStringLiteral("SET lock_timeout = %1").arg(ms));
+        break;
+    case DriverKind::MySQL:
+        // Row locks (InnoDB) and the locks on a table's definition (metadata locks).
+        ExecSQL(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, "
+                               "SESSION lock_wait_timeout = %1")
+                    .arg(seconds));
+        break;
+    case DriverKind::MSSQL:
+        ExecSQL(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms));
+        break;
+    default:
+        // SQLite has its busy timeout among the connect options. Qt's Firebird driver starts
+        // every transaction with the default parameters (waiting without a limit) and has no
+        // option for them.
+        break;
+    }
+}
+
 void Connection::fail(const QString& message, const QString& statement)
 {
+    if (m_open && m_openDriver && lockWaitRanOut(m_openDriver->kind, message)) {
+        const QString table = tableOfStatement(statement);
+        const int seconds = (m_lockWaitMs + 999) / 1000;
+        QString text = scrub(message);
+        text += table.isEmpty()
+            ? QStringLiteral(" (a lock held by another session was not released within the "
+                             "lock wait of %1 s)")
+                  .arg(seconds)
+            : QStringLiteral(" (table %1: a lock held by another session was not released "
+                             "within the lock wait of %2 s)")
+                  .arg(table)
+                  .arg(seconds);
+        const LockWaitError error(text, scrub(statement), table, seconds);
+        if (OnError)
+            OnError(*this, error);
+        throw error;
+    }
     const DatabaseError error(scrub(message), scrub(statement));
     if (OnError)
         OnError(*this, error);
@@ -309,6 +407,7 @@ void Connection::Open()
     const QString password = paramValue(QStringLiteral("Password"));
     const QString timeoutText = paramValue(QStringLiteral("LoginTimeout"));
     const int loginTimeout = timeoutText.isEmpty() ? 10 : timeoutText.toInt();
+    int lockWaitMs = lockWaitSeconds() * 1000;
 
     QString connectionString;
     if (d.qtDriver == QLatin1String("QODBC"))
@@ -320,9 +419,11 @@ void Connection::Open()
         switch (d.kind) {
         case DriverKind::SQLite: {
             db.setDatabaseName(database);
-            const QString busy = paramValue(QStringLiteral("BusyTimeout"));
-            options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
-                    + (busy.isEmpty() ? QStringLiteral("10000") : busy);
+            bool given = false;
+            const int busy = paramValue(QStringLiteral("BusyTimeout")).toInt(&given);
+            if (given && busy > 0)
+                lockWaitMs = busy;
+            options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs);
             if (paramValue(QStringLiteral("OpenMode"))
                     .compare(QStringLiteral("ReadOnly"), Qt::CaseInsensitive)
                 == 0)
@@ -387,6 +488,14 @@ void Connection::Open()
     m_open = true;
     m_openDriver = &d;
     m_inTransaction = false;
+    m_lockWaitMs = lockWaitMs;
+    try {
+        setServerLockWait(d);
+    } catch (...) {
+        // A connection whose waits would have no limit is not handed out.
+        Close();
+        throw;
+    }
     if (d.kind == DriverKind::SQLite
         && paramValue(QStringLiteral("ForeignKeys"))
                 .compare(QStringLiteral("Off"), Qt::CaseInsensitive)
@@ -419,6 +528,7 @@ void Connection::Close()
     ++m_transactionSerial;
     m_incomplete.clear();
     m_openDriver = nullptr;
+    m_lockWaitMs = 0;
 }
 
 bool Connection::Connected() const

@@ -11,11 +11,21 @@
 // Recognised parameters (names case-insensitive; the first line of a name counts):
 //   all:     Database, User_Name, Password, Server, Port, LoginTimeout (seconds, default 10),
 //            DriverID (used when DriverName is empty), MetaDefCatalog, MetaDefSchema
-//   SQLite:  OpenMode=ReadOnly, BusyTimeout (ms, default 10000), ForeignKeys=Off (default on)
+//   SQLite:  OpenMode=ReadOnly, BusyTimeout (ms, default the lock wait below),
+//            ForeignKeys=Off (default on)
 //   PG:      ApplicationName
 //   FB/IB:   CharacterSet (default UTF8), RoleName
 //   ODBC:    ODBCDriver (an installed unixODBC driver name) or DataSource (a DSN),
 //            ODBCAdvanced ("key=value;key=value" appended to the connection string)
+//
+// Lock wait: no statement waits longer than lockWaitSeconds() for a lock that another session
+// holds. The limit is given to each server as its own lock wait when the connection opens
+// (PostgreSQL lock_timeout; MariaDB and MySQL innodb_lock_wait_timeout for rows and
+// lock_wait_timeout for a table's definition; SQLite its busy timeout; SQL Server
+// LOCK_TIMEOUT), never as a statement time-out, so a long statement that holds what it needs
+// still runs. Firebird through Qt's driver cannot be given one: its transactions wait as the
+// server's default says. A statement whose wait ran out fails with a LockWaitError naming the
+// table (as the statement names it) and the wait.
 //
 // Errors are DatabaseError with the driver's message and, for statements, the statement
 // text; the password never appears in a message. Before an error is thrown, OnError sees it.
@@ -192,6 +202,16 @@ public:
     std::vector<ColumnInfo> fields(
         const QString& table, const QString& catalog = {}, const QString& schema = {});
 
+    // The lock wait a connection opened now is given, in seconds: the value "LockWait" of
+    // section lockWaitKeyPath() in the settings store (at most a day), kDefaultLockWaitSeconds
+    // when it is missing or below 1. Read afresh at every Open.
+    static constexpr int kDefaultLockWaitSeconds = 60;
+    static QString lockWaitKeyPath() { return QStringLiteral("Software\\Brenvale\\Tessiro"); }
+    static QString lockWaitValueName() { return QStringLiteral("LockWait"); }
+    static int lockWaitSeconds();
+    // The lock wait this connection was opened with, in milliseconds; 0 when closed.
+    int lockWaitMs() const { return m_lockWaitMs; }
+
     // The unixODBC drivers installed on this machine, as the driver manager lists them.
     static QStringList odbcDriverNames();
 
@@ -210,6 +230,7 @@ private:
     void ensureOpen();
     QString scrub(const QString& text) const;
     QString describeTarget() const;
+    void setServerLockWait(const DriverInfo& d);
 
     QString m_driverName;
     QStringList m_params;
@@ -225,6 +246,7 @@ private:
     bool m_sendingPending = false;
     QString m_incomplete;
     const DriverInfo* m_openDriver = nullptr;
+    int m_lockWaitMs = 0;
 };
 
 } // namespace plat

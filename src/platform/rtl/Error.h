@@ -71,4 +71,23 @@ private:
     QString m_statement;
 };
 
+// A statement that waited for a lock another session holds longer than the connection's lock
+// wait allows. table() names the table concerned when the statement names one;
+// waitSeconds() is the wait that ran out.
+class LockWaitError : public DatabaseError {
+public:
+    LockWaitError(const QString& message, QString statement, QString table, int waitSeconds)
+        : DatabaseError(message, std::move(statement))
+        , m_table(std::move(table))
+        , m_waitSeconds(waitSeconds)
+    {
+    }
+    const QString& table() const noexcept { return m_table; }
+    int waitSeconds() const noexcept { return m_waitSeconds; }
+
+private:
+    QString m_table;
+    int m_waitSeconds = 0;
+};
+
 } // namespace plat

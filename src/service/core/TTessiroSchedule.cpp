@@ -33,6 +33,7 @@ TTessiroSchedule::~TTessiroSchedule() = default;
 void TTessiroSchedule::ServiceStart()
 {
     m_busy = false;
+    m_stopping = false;
     const plat::SettingsStore store;
     QString folder = ScheduleFile::readUserDir(store).trimmed();
     // Without the value the schedule would be looked for at the root of the file system;
@@ -46,12 +47,16 @@ void TTessiroSchedule::ServiceStart()
 
 void TTessiroSchedule::ServiceExecute()
 {
+    m_stopping = false;
     Timer1->start();
 }
 
 void TTessiroSchedule::ServiceStop()
 {
     Timer1->stop();
+    m_stopping = true;
+    if (m_stopRun)
+        m_stopRun();
 }
 
 void TTessiroSchedule::installHeadlessUi()
@@ -125,23 +130,84 @@ void TTessiroSchedule::Timer1Timer()
         else
             ++it;
     }
-    // An entry is counted as this hour's run before it starts, so that a missing project or
-    // a failing run is not tried again on every tick of the hour.
-    std::vector<const ScheduleEntry*> due;
-    for (const ScheduleEntry& e : entries) {
-        if (e.File.isEmpty() || m_lastRun.contains(e.File) || !ScheduleDue::isDue(e, now))
-            continue;
-        due.push_back(&e);
-        m_lastRun.insert(e.File, hour);
-    }
-    if (due.empty())
-        return;
-
+    // This tick examines the schedule: when it ends, the hours up to its end are the ones
+    // the next tick looks back on.
+    struct Examined {
+        TTessiroSchedule* s;
+        QDateTime hour;
+        ~Examined()
+        {
+            s->m_lastExamined = hour;
+            s->m_lastTickEnd = s->Now();
+        }
+    };
     m_logFile = logFilePath(m_logFolder, now);
     m_inTick = true;
-    for (const ScheduleEntry* e : due)
+    logMissedHours(entries, hour);
+    const Examined examined { this, hour };
+
+    // An entry is counted as this hour's run before it starts, so that a missing project or
+    // a failing run is not tried again on every tick of the hour.
+    const QStringList keys = entryKeys(entries);
+    std::vector<const ScheduleEntry*> due;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ScheduleEntry& e = entries[i];
+        const QString& key = keys.at(qsizetype(i));
+        if (e.File.isEmpty() || m_lastRun.contains(key) || !ScheduleDue::isDue(e, now))
+            continue;
+        due.push_back(&e);
+        m_lastRun.insert(key, hour);
+    }
+    if (due.empty() && m_log.isEmpty())
+        return;
+    if (!m_log.isEmpty())
+        saveLog();
+    for (const ScheduleEntry* e : due) {
+        if (m_stopping) {
+            addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED7"),
+                QStringLiteral("Esecuzione non avviata >> %1: il servizio si sta fermando"))
+                        .arg(e->File));
+            saveLog();
+            continue;
+        }
         runEntry(*e);
+    }
     m_lastLogFile = m_logFile;
+}
+
+void TTessiroSchedule::logMissedHours(
+    const std::vector<ScheduleEntry>& entries, const QDateTime& hour)
+{
+    // Ticks come every minute, so an hour no tick examined is one that passed while a tick
+    // was running; only those are looked at (a service that was not running missed none).
+    if (!m_lastExamined.isValid() || !m_lastTickEnd.isValid())
+        return;
+    const QDateTime busyUntil = ScheduleDue::hourOf(m_lastTickEnd);
+    for (QDateTime h = m_lastExamined.addSecs(3600); h < hour && h <= busyUntil;
+         h = h.addSecs(3600)) {
+        for (const ScheduleEntry& e : entries) {
+            if (e.File.isEmpty() || !ScheduleDue::isDue(e, h))
+                continue;
+            addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED5"),
+                QStringLiteral("Esecuzione saltata >> %1: l'ora delle %2 è trascorsa mentre "
+                               "era in corso un'altra esecuzione"))
+                        .arg(e.File, dateTimeText(h)));
+        }
+    }
+}
+
+QStringList TTessiroSchedule::entryKeys(const std::vector<ScheduleEntry>& entries)
+{
+    QStringList keys;
+    QHash<QString, int> seen;
+    for (const ScheduleEntry& e : entries) {
+        const QString content = QStringList { e.File, QString::number(e.Tipo),
+            QString::number(e.Ora), e.DayWeek, e.Mount, QString::number(e.MountOp),
+            e.OgniOra ? QStringLiteral("1") : QStringLiteral("0") }
+                                    .join(QChar(0x1f));
+        keys << content + QChar(0x1f) + QString::number(seen[content]++);
+    }
+    return keys;
 }
 
 void TTessiroSchedule::runEntry(const ScheduleEntry& entry)

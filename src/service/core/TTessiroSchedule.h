@@ -9,8 +9,17 @@
 //   - examines every entry on its own: a missing project or a failing run is logged and the
 //     other entries still run;
 //   - runs an entry at most once in each hour it is due (every hour of a matching day with
-//     OgniOra), however many ticks fall in that hour;
-//   - writes its log file only when it ran something, named "<stamp>_ScheduleService.dTXT".
+//     OgniOra), however many ticks fall in that hour. Entries are told apart by what they
+//     hold, not by their project: two entries of one project due in one hour both run;
+//   - logs, at its start, every entry that was due in an hour that passed while the ticks
+//     before it were busy with a long run ("Esecuzione saltata >> "): such an hour is not
+//     run late, as an entry is due only in its own hour;
+//   - writes its log file only when it ran or logged something, named
+//     "<stamp>_ScheduleService.dTXT".
+//
+// ServiceStop, called while a tick runs (the stop signal arrives as an event the run
+// processes), stops the run in progress as the stop button does and starts no further entry
+// of the tick; the stopped run is logged as not run, and so is each entry left.
 //
 // Log lines per project: "Start >> <date time> <path>", the run's own lines, a line saying
 // whether the run succeeded, "End >> <date time> <path>". UTF-8, one line each, "\n" ends.
@@ -48,8 +57,9 @@ public:
     void ServiceStart();
     // Starts the one-minute timer.
     void ServiceExecute();
-    // Stops the timer.
+    // Stops the timer, the run in progress and the rest of the tick (see above).
     void ServiceStop();
+    bool stopping() const { return m_stopping; }
     // One tick (see above).
     void Timer1Timer();
 
@@ -68,6 +78,9 @@ public:
     static QString dateTimeText(const QDateTime& when);
     // The log file of a tick at `when` in `logFolder`.
     static QString logFilePath(const QString& logFolder, const QDateTime& when);
+    // One key per entry, made of everything the entry holds; entries that hold the same are
+    // numbered in file order, so each keeps its own key while the file is edited around it.
+    static QStringList entryKeys(const std::vector<ScheduleEntry>& entries);
 
     const QString& userFolder() const { return m_userFolder; }
     const QString& logFolder() const { return m_logFolder; }
@@ -83,6 +96,7 @@ public:
 
 private:
     void runEntry(const ScheduleEntry& entry);
+    void logMissedHours(const std::vector<ScheduleEntry>& entries, const QDateTime& hour);
     void addLine(const QString& line);
     void saveLog();
 
@@ -90,8 +104,14 @@ private:
     QString m_userFolder;
     QString m_logFolder;
     bool m_busy = false;
-    // Project path -> the hour it last ran in (the hour of the tick that ran it).
+    // Entry (entryKeys) -> the hour it last ran in (the hour of the tick that ran it).
     QHash<QString, QDateTime> m_lastRun;
+    // The hour the last tick that read the schedule examined, and when that tick ended.
+    QDateTime m_lastExamined;
+    QDateTime m_lastTickEnd;
+    // Set by ServiceStop until the next start; the stop of the run in progress, if any.
+    bool m_stopping = false;
+    std::function<void()> m_stopRun;
     // The tick's log and its file; m_inTick while a tick collects lines.
     QStringList m_log;
     QString m_logFile;

@@ -10,5 +10,11 @@
 void TTessiroSchedule::RunProjectHeadless(const QString& projectPath, QStringList& log)
 {
     UnattendedProject project;
+    // ServiceStop reaches the run through this while the run processes events.
+    m_stopRun = [&project] { project.stop(); };
+    struct Clear {
+        std::function<void()>& stop;
+        ~Clear() { stop = nullptr; }
+    } clear { m_stopRun };
     project.run(projectPath, QString(), log);
 }
