@@ -91,6 +91,7 @@ protected:
         pm.DisableOptimize = !batch;
         pm.Importa(false, false, nullptr);
         ASSERT_EQ(tookBatch(), batch) << text().toStdString();
+        expectAccountedFor(pm.LastRunCounts, lines(), batch ? "batch path" : "record loop");
     }
     // The log lines that start with prefix, letter case aside (PostgreSQL folds names).
     int count(const QString& prefix) const
