@@ -274,10 +274,27 @@ struct Settings {
     char dateSep = 0;
 };
 
-void observe(Column& c, const char* p, qsizetype n, const Settings& st)
+// The value without the blanks and control characters around it.
+void trimBlanks(const char*& p, qsizetype& n)
 {
+    while (n > 0 && static_cast<unsigned char>(*p) <= ' ') {
+        ++p;
+        --n;
+    }
+    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= ' ')
+        --n;
+}
+
+// One value of a column, without the blanks around it (blanks: how many there were, which
+// count in its width). A value of blanks alone is text of that width and no other evidence.
+void observe(Column& c, const char* p, qsizetype n, qsizetype blanks, const Settings& st)
+{
+    if (n == 0) {
+        c.maxChars = std::max(c.maxChars, blanks);
+        return;
+    }
     ++c.nonNull;
-    qsizetype chars = n;
+    qsizetype chars = n + blanks;
     // Eight bytes at a time while they are ASCII, as most values are.
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -1050,20 +1067,15 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
             const QByteArrayView value = scan.value(c, scratch);
             v = value.data();
             n = value.size();
-            if (!c.quoted) {
-                while (n > 0 && static_cast<unsigned char>(*v) <= ' ') {
-                    ++v;
-                    --n;
-                }
-                while (n > 0 && static_cast<unsigned char>(v[n - 1]) <= ' ')
-                    --n;
-            }
         }
         if (n == 0) {
             if (m_stage)
                 col.ends.push_back(quint32(col.bytes.size()) | Column::kNull);
             continue;
         }
+        // The value is staged as it stands, its blanks included: whether they go is the
+        // rules' choice (a copy that trims). Only what the value allows (a number, a date)
+        // is judged without the blanks around it.
         if (m_stage) {
             appendTo(col.bytes, v, size_t(n));
             if (col.bytes.size() >= Column::kNull)
@@ -1071,8 +1083,12 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
                     QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
             col.ends.push_back(quint32(col.bytes.size()));
         }
-        if (analyse)
-            observe(col, v, n, m_settings);
+        if (analyse) {
+            const char* t = v;
+            qsizetype tn = n;
+            trimBlanks(t, tn);
+            observe(col, t, tn, n - tn, m_settings);
+        }
     }
 }
 
@@ -1149,10 +1165,16 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
             const quint32 endRaw = col.ends[r];
             const quint32 e = endRaw & ~Column::kNull;
             const char* v = col.bytes.data() + start;
-            const qsizetype n = qsizetype(e - start);
+            qsizetype n = qsizetype(e - start);
             start = e;
             if (endRaw & Column::kNull)
                 continue;
+            // A number or a date is read without the blanks around it; blanks alone are none.
+            if (t != plat::FieldType::ftWideString) {
+                trimBlanks(v, n);
+                if (n == 0)
+                    continue;
+            }
             switch (t) {
             case plat::FieldType::ftInteger:
             case plat::FieldType::ftLargeint: {
