@@ -8,6 +8,7 @@
 #include "BothPaths.h"
 
 #include "engine/core/BatchRun.h"
+#include "platform/db/DataSet.h"
 
 using namespace runtest;
 
@@ -44,6 +45,9 @@ protected:
         log.ClearR();
         if (path == Path::Blocks) {
             // Named, not opened: the batch path opens it a block at a time.
+            bool isMemory = false;
+            if (plat::DataSet* shown = org.imp.GetDB(isMemory))
+                shown->Close();
             org.kind("CSV,TXT");
             org.imp.PathDatabase = dir.path();
             org.imp.TableName = qs(name);
@@ -54,6 +58,12 @@ protected:
         pm.DisableOptimize = path == Path::RecordLoop;
         pm.Importa(false, false, nullptr);
         ASSERT_EQ(tookBatch(), path != Path::RecordLoop) << text().toStdString();
+        if (path == Path::Blocks) {
+            // Read a block at a time: the origin is let go after the run.
+            bool isMemory = false;
+            const plat::DataSet* shown = org.imp.GetDB(isMemory);
+            EXPECT_FALSE(shown && shown->Active()) << text().toStdString();
+        }
     }
     int count(const QString& part) const
     {
@@ -114,6 +124,61 @@ TEST_P(TextLines, ValuesKeepTheirBlanksUnlessTheCopyTrimsThem)
             rows.replaceInStrings(qs("<null>"), QString());
             EXPECT_EQ(rows.join(qs("\n")).toStdString(), c.rows.join(qs("\n")).toStdString())
                 << why;
+        }
+    }
+}
+
+struct LineCase {
+    const char* name;
+    QByteArray csv;
+    QStringList rows;
+    const char* logged; // a part of the reader's line about the file
+};
+
+// A short line, a last line cut short (no line end, fields missing) and a long line: each is
+// kept, its missing fields empty or its extra ones left out, and the log names its line.
+TEST_P(TextLines, LinesThatDoNotMatchTheHeaderAreKeptAndSaid)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const LineCase cases[] = {
+        { "short line", "ID;NOME;NOTA\r\n1;Anna;x\r\n2;Bruno\r\n3;Carla;z\r\n",
+            { qs("1|Anna|x"), qs("2|Bruno|<null>"), qs("3|Carla|z") },
+            "corti.csv: 1 righe hanno meno di 3 campi; i campi mancanti sono caricati vuoti (la "
+            "prima: riga 3)" },
+        { "cut last line", "ID;NOME;NOTA\r\n1;Anna;x\r\n2;Bru",
+            { qs("1|Anna|x"), qs("2|Bru|<null>") },
+            "corti.csv riga 3: l'ultima riga finisce senza fine riga con 2 campi su 3 (il file "
+            "potrebbe essere troncato); i campi mancanti sono caricati vuoti: \u00AB2;Bru\u00BB" },
+        { "long line", "ID;NOME;NOTA\r\n1;Anna;x;oltre\r\n2;Bruno;y\r\n3;Carla;z\r\n",
+            { qs("1|Anna|x"), qs("2|Bruno|y"), qs("3|Carla|z") },
+            "corti.csv: 1 lines have more than 3 fields; the extra fields are not loaded (the "
+            "first: line 2)" },
+    };
+    std::unique_ptr<ScratchTable> tables[std::size(cases)][3];
+    for (auto& row : tables)
+        for (auto& t : row)
+            t = table("ID INTEGER, NOME VARCHAR(20), NOTA VARCHAR(20)");
+    for (const char* f : { "ID", "NOME", "NOTA" })
+        copy(f, f);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const LineCase& c = cases[k];
+        writeFile("corti.csv", c.csv);
+        for (const Path path : kPaths) {
+            ScratchTable& t = *tables[k][int(path)];
+            run("CORTI.CSV", t, path);
+            const std::string why
+                = std::string(c.name) + ", " + pathName(path) + ":\n" + text().toStdString();
+            ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+            EXPECT_EQ(rowsOf(t, "ID, NOME, NOTA").join(qs("\n")).toStdString(),
+                c.rows.join(qs("\n")).toStdString())
+                << why;
+            EXPECT_EQ(count(qs(c.logged)), 1) << why;
+            // One line about the file: the case's.
+            EXPECT_EQ(count(qs("[E74] Error:")), 1) << why;
+            EXPECT_EQ(pm.LastRunCounts.processed, c.rows.size()) << why;
+            EXPECT_EQ(pm.LastRunCounts.inserted, c.rows.size()) << why;
+            EXPECT_EQ(pm.LastRunCounts.discarded, 0) << why;
         }
     }
 }

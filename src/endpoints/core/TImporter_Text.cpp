@@ -25,6 +25,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -530,6 +531,15 @@ void logProblems(
                 e74(QStringLiteral("%1 line %2: the line holds no separator and is not loaded: %3")
                         .arg(fileName, line, quotedLine(p.text))));
             break;
+        case TextProblem::CutLastLine:
+            importer::logLine(imp,
+                e74(plat::Lang::tr(QStringLiteral("IDS_TXTLAST"),
+                    QStringLiteral("%1 riga %2: l'ultima riga finisce senza fine riga con %3 campi "
+                                   "su %4 (il file potrebbe essere troncato); i campi mancanti "
+                                   "sono caricati vuoti: %5"))
+                        .arg(fileName, line, QString::number(p.column), QString::number(nColumns),
+                            quotedLine(p.text))));
+            break;
         default: // told once for the whole file below
             break;
         }
@@ -563,6 +573,13 @@ void logProblems(
                                "not loaded (the first: line %4)")
                     .arg(fileName, QString::number(n), QString::number(nColumns),
                         QString::number(problems.firstLine(TextProblem::ExtraFields)))));
+    if (const qint64 n = problems.count(TextProblem::MissingFields))
+        importer::logLine(imp,
+            e74(plat::Lang::tr(QStringLiteral("IDS_TXTSHORT"),
+                QStringLiteral("%1: %2 righe hanno meno di %3 campi; i campi mancanti sono "
+                               "caricati vuoti (la prima: riga %4)"))
+                    .arg(fileName, QString::number(n), QString::number(nColumns),
+                        QString::number(problems.firstLine(TextProblem::MissingFields)))));
     if (const qint64 n = problems.count(TextProblem::RepairCut))
         importer::logLine(imp,
             e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
@@ -1056,6 +1073,15 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
     if (extra)
         problems.add(plat::TextProblem::ExtraFields, line, original.offset(), m_nColumns,
             original.recordData(), original.recordSize());
+    // A line with fewer values than the header is kept, as a line with more values is, with
+    // its missing values empty; the log says so. (The values as read: the repair pads.)
+    const qsizetype read = qsizetype(original.cells().size());
+    if (read < m_nColumns) {
+        const bool noLineEnd
+            = original.atEnd() && original.offset() + original.recordSize() == original.position();
+        problems.add(noLineEnd ? plat::TextProblem::CutLastLine : plat::TextProblem::MissingFields,
+            line, original.offset(), int(read), original.recordData(), original.recordSize());
+    }
     const bool analyse = m_observe && !m_imp.DisableCSVOptimize;
     const size_t present = cells.size();
     for (int i = 0; i < m_nColumns; ++i) {
