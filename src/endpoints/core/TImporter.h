@@ -720,8 +720,10 @@ public:
     bool OpenTableR(const QString& name, int limit);
     // Reads a JSON file into dest as one flat table of wide-string columns (see
     // TJsonToMemDataSet); a text that is not JSON throws FileError naming the file and the
-    // position, dest untouched.
-    static void LoadJsonFile(const QString& path, plat::MemTable* dest);
+    // position, dest untouched. logTo: the endpoint whose run log is told of the elements
+    // that are not objects.
+    static void LoadJsonFile(
+        const QString& path, plat::MemTable* dest, const TImporter* logTo = nullptr);
     // Closes DBClient and DataSet and opens TableName again (nothing when it is empty).
     void ReopenCurTable(int limit);
     // A new remote table (RemoteTableClient::create) configured from the endpoint.
