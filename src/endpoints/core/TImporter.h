@@ -589,12 +589,17 @@ public:
     // Failures throw; the old file stays.
     void ExportCSV(const QString& FileName, plat::DataSet* dataSet, bool withFieldNames,
         QChar separator, QChar delimiter);
-    // The file as both writers make it: UTF-8, CR LF, text columns always enclosed, numbers
-    // and dates enclosed when they hold the separator, the delimiter or a line break,
-    // booleans "T"/"F", numbers and dates in the process-wide format settings. The file is
+    // Told of a value the writer leaves out (record from 1, the field, the value).
+    using RefusedValue
+        = std::function<void(qint64 record, const QString& field, const QString& value)>;
+    // The file as both writers make it: UTF-8, CR LF, text columns always enclosed, any other
+    // value enclosed when it holds the separator, the delimiter, a tab or a line break (the
+    // delimiter doubled inside), booleans "T"/"F", numbers and dates in the process-wide
+    // format settings. Without a delimiter a value holding the separator or a line break
+    // would not read back: it is left out (the field empty) and refused is told. The file is
     // replaced atomically (never appended to).
     static void WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bool withFieldNames,
-        QChar separator, QChar delimiter);
+        QChar separator, QChar delimiter, const RefusedValue& refused = {});
 
     // ==== Table copies and structure files (TImporter_Copy.cpp) ====
 
@@ -983,6 +988,8 @@ private:
     std::unique_ptr<TextBlocks> m_textBlocks;
 
     void closeConnection();
+    // The run-log line of a value the delimited writer leaves out of fileName.
+    RefusedValue refusedValueLog(const QString& fileName) const;
     bool reselectDatabase(QStringList* params);
     TMemoReport* lookupLog(bool evenWhenSilent) const;
     QVariant lookupKeyValue(const plat::Field& field, const QString& terminators, int maxLength,
