@@ -553,10 +553,13 @@ public:
     // The table is replaced only once the whole file was read. String mode
     // (DisableCSVOptimize): every column a wide string of CVSFieldSize; analysed mode:
     // types guessed from every value (integer, large integer, float, date, time, date-time,
-    // else wide string). Repairs, cut values and unterminated quotes are logged to the run
-    // log. A missing file changes nothing; an unreadable one throws FileError; an empty one
-    // shows "CSV is empty or file in use" and leaves dest untouched; any other failure is
-    // logged and ends in plat::Abort, dest untouched.
+    // else wide string). Values keep the blanks around them (a number or a date is read
+    // without them); an empty value is null. A line with fewer fields than the first has its
+    // missing fields null, one with more loses the extra ones: both are logged with their
+    // line, as are repairs, cut values and unterminated quotes. A missing file changes
+    // nothing; an unreadable one throws FileError; an empty one shows "CSV is empty or file
+    // in use" and leaves dest untouched; any other failure is logged and ends in
+    // plat::Abort, dest untouched.
     void CaricaCSVTXT(const QString& FileName, plat::MemTable* dest);
     // True when the line holds CSVSeparator and passes the line filter (the header of a
     // file with names, nKept 0, passes without the filter).
