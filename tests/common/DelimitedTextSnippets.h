@@ -1,7 +1,7 @@
 #pragma once
 // Small delimited files and what each reader built on the one delimited-text scanner must give:
-// the endpoint's load (string mode: values trimmed outside quotes, an empty value null, lines
-// without the separator left out) and the batch move's text reader (values as they stand, an
+// the endpoint's load (string mode: values as they stand, blanks included, an empty value null,
+// lines without the separator left out) and the batch move's text reader (values as they stand, an
 // unquoted empty value null and a quoted one empty, empty lines left out). The quotes, line
 // ends, byte-order marks and encodings are the scanner's and so the same for both.
 // A row is its values joined by "|", a null shown as "~".
@@ -41,7 +41,7 @@ inline const std::vector<DelimitedSnippet>& delimitedSnippets()
             { "one\ntwo|z", "3|4" }, { "one\ntwo|z", "3|4" } },
         { "empty_values", "A;B;C\n;\"\";c\n", ';', true, { "A", "B", "C" }, { "~|~|c" },
             { "~||c" } },
-        { "blanks_outside_quotes", "A;B\n  x  ;\" y \"\n", ';', true, { "A", "B" }, { "x| y " },
+        { "blanks_outside_quotes", "A;B\n  x  ;\" y \"\n", ';', true, { "A", "B" }, { "  x  | y " },
             { "  x  | y " } },
         { "blanks_before_an_opening_quote", "A;B\n1; \"x;y\"\n", ';', true, { "A", "B" },
             { "1|x;y" }, { "1|x;y" } },

@@ -387,8 +387,9 @@ TEST_F(TextReader, AnalysedModeGuessesTypesFromEveryValue)
 // A large file's first pass reads it in parts at once, whether the file is then read a block at
 // a time or loaded whole: the columns' types and sizes, the record count, the log (each problem
 // with its line) and the rows are what one pass gives, also for a column that turns into text,
-// or gets its longest value, only near the end, and for quoted values holding line ends, which
-// part beginnings may fall inside (also one so long that it holds whole parts).
+// or gets its longest value, only near the end, for quoted values holding line ends, which
+// part beginnings may fall inside (also one so long that it holds whole parts), and for lines
+// with fields missing in later parts and at the end.
 TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
 {
     imp.DisableCSVOptimize = false;
@@ -397,6 +398,10 @@ TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
         const int rows = 280000;
         QByteArray csv = "ID;NAME;AMOUNT;DAY;NOTE\n";
         for (int i = 1; i <= rows; ++i) {
+            if (i % 60000 == 30000) { // a line with fields missing, in a later part
+                csv += QByteArray::number(i) + ";short\n";
+                continue;
+            }
             csv += QByteArray::number(i) + ";customer name, with padding "
                 + QByteArray::number(i % 977) + ";"
                 + (i == rows - 10 ? QByteArray("n/a") : QByteArray::number(i % 1000) + ".25")
@@ -416,6 +421,7 @@ TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
             if (i % 70000 == 0)
                 csv += "a line without the separator\n\n";
         }
+        csv += "0;cut"; // the last line, cut short
         ASSERT_GE(csv.size(), 16 << 20);
         const QString path = writeFile(dir, csv, "large.csv");
 
@@ -438,6 +444,14 @@ TEST_F(TextReader, ALargeFileReadInPartsFindsWhatOnePassFinds)
         EXPECT_EQ(rowsOf(whole), rowsOf(onePass));
         plat::MemTable blocks;
         EXPECT_EQ(loadAs(true, true, blocks), expected);
+        // Each record takes two lines where every one holds a quoted line end.
+        EXPECT_NE(expected.find(std::string("large.csv: 5 righe hanno meno di 5 campi; i campi "
+                                            "mancanti sono caricati vuoti (la prima: riga ")
+                      + (lineEnds ? "60000)" : "30001)")),
+            std::string::npos)
+            << expected;
+        EXPECT_NE(expected.find("l'ultima riga finisce senza fine riga con 2 campi su 5"),
+            std::string::npos);
         // The late value made the amounts text.
         EXPECT_NE(
             expected.find(

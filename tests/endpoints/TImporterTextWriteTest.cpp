@@ -70,6 +70,24 @@ TEST_F(TextWriter, NumbersHoldingTheSeparatorAreEnclosed)
         << text.constData();
 }
 
+// Any value that holds the separator is enclosed, an integer too (a minus sign as the
+// separator), and reads back whole.
+TEST_F(TextWriter, IntegersHoldingTheSeparatorAreEnclosedAndReadBack)
+{
+    t.AppendRecord({ QStringLiteral("x"), -3, -1.5, true, QDate(2024, 2, 1) });
+    imp.ExportCSV(file, &t, true, QLatin1Char('-'), QLatin1Char('"'));
+    const QByteArray text = readAll(file);
+    EXPECT_TRUE(text.endsWith("\"x\"-\"-3\"-\"-1.5\"-T-01/02/2024\r\n")) << text.constData();
+    plat::MemTable back;
+    imp.CSVSeparator = QStringLiteral("-");
+    imp.DisableCSVOptimize = false;
+    imp.CaricaCSVTXT(file, &back);
+    ASSERT_EQ(back.RecordCount(), 3);
+    back.Last();
+    EXPECT_EQ(back.FieldByName(QStringLiteral("QTY"))->AsInteger(), -3);
+    EXPECT_DOUBLE_EQ(back.FieldByName(QStringLiteral("PRICE"))->AsFloat(), -1.5);
+}
+
 TEST_F(TextWriter, BelDelimiterWritesNoDelimiters)
 {
     imp.CSVTextDelimitaror = QString(QChar(0x0007));

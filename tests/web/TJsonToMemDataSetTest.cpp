@@ -93,9 +93,25 @@ TEST(TJsonToMemDataSet, TextsGiveTheirRows)
             { { "[1,2]", "t" } } },
         { "nested objects flattened", R"({"p":{"name":"x","addr":{"city":"R"}}})",
             { "p.addr.city", "p.name" }, { { "R", "x" } } },
-        { "objects deeper than the flattening give no column",
-            R"({"id":1,"o":{"o":{"o":{"o":{"o":{"o":{"o":{"o":{"o":{"o":{"x":1}}}}}}}}}}})",
-            { "id" }, { { "1" } } },
+        // Objects are never lost: deeper than the flattening, empty, or where another record
+        // gives the member a value of another kind, an object is its compact JSON text.
+        { "objects deeper than the flattening are their JSON text",
+            R"({"id":1,"o":{"o":{"o":{"o":{"o":{"o":{"o":{"o":{"o":{"o":{"x": 1}}}}}}}}}}})",
+            { "id", "o.o.o.o.o.o.o.o.o.o" }, { { "1", R"({"x":1})" } } },
+        { "an empty object is its JSON text", R"([{"id":1,"e":{}},{"id":2,"e":null}])",
+            { "e", "id" }, { { "{}", "1" }, { "<null>", "2" } } },
+        { "an object where another record has a scalar",
+            R"([{"o":5},{"o":{"a":1,"b":[1, {"c":null}]}}])", { "o", "o.a", "o.b" },
+            { { "5", "<null>", "<null>" },
+                { R"({"a":1,"b":[1,{"c":null}]})", "1", R"([1,{"c":null}])" } } },
+        // Elements that are not objects are rows of their own, in the column "value".
+        { "an array of scalars", R"([1, "x", true])", { "value" },
+            { { "1" }, { "x" }, { "true" } } },
+        { "a mixed array of records", R"([{"ID":1}, 5, null, [1, 2], {"ID":2}])", { "ID", "value" },
+            { { "1", "<null>" }, { "<null>", "5" }, { "<null>", "<null>" }, { "<null>", "[1,2]" },
+                { "2", "<null>" } } },
+        { "a mixed array of objects in a record", R"({"k":"v","items":[{"q":1}, 7]})",
+            { "k", "items.q", "items.value" }, { { "v", "1", "<null>" }, { "v", "<null>", "7" } } },
         { "numbers, booleans and nulls as written",
             R"({"big":12345678901234567890,"f":-1.5e3,"t":true,"n":null})",
             { "big", "f", "n", "t" }, { { "12345678901234567890", "-1.5e3", "<null>", "true" } } },
@@ -121,6 +137,49 @@ TEST(TJsonToMemDataSet, TextsGiveTheirRows)
             }
         }
     }
+}
+
+// Every element that is not an object is noted with where it stands, the first twenty with
+// their text, all of them counted.
+TEST(TJsonToMemDataSet, ElementsThatAreNotObjectsAreNotedWithTheirPosition)
+{
+    const struct {
+        const char* name;
+        const char* json;
+        const char* root;
+        std::vector<std::pair<const char*, const char*>> noted;
+    } cases[] = {
+        { "records", R"([{"a":1}, 5, "x", null, [1,{"b":2}], {}])", "",
+            { { "$[1]", "5" }, { "$[2]", "\"x\"" }, { "$[3]", "null" },
+                { "$[4]", R"([1,{"b":2}])" } } },
+        { "under a root", R"({"d":{"rows":[{"a":1},2]}})", "d.rows", { { "$.d.rows[1]", "2" } } },
+        { "in an array of objects", R"([{"a":1},{"items":[{"q":1},3,{"q":2},"s"]}])", "",
+            { { "$[1].items[1]", "3" }, { "$[1].items[3]", "\"s\"" } } },
+        { "a scalar root", R"(42)", "", { { "$", "42" } } },
+        { "objects only", R"([{"a":1},{"b":[1,2]},{}])", "", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJsonToMemDataSet conv;
+        conv.LoadFromString(u8(c.json), u8(c.root));
+        QStringList noted;
+        for (const auto& n : conv.NotObjects())
+            noted << n.position + u' ' + n.json;
+        QStringList expected;
+        for (const auto& [position, json] : c.noted)
+            expected << u8(position) + u' ' + u8(json);
+        EXPECT_EQ(noted.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(conv.NotObjectCount, qint64(c.noted.size()));
+    }
+    QString many = QStringLiteral("[");
+    for (int i = 0; i < 30; ++i)
+        many += QString::number(i) + u',';
+    many += QStringLiteral("{\"a\":1}]");
+    TJsonToMemDataSet conv;
+    conv.LoadFromString(many, QString());
+    EXPECT_EQ(conv.NotObjects().size(), 20u);
+    EXPECT_EQ(conv.NotObjectCount, 30);
+    EXPECT_EQ(conv.GetTable()->RecordCount(), 31);
 }
 
 // A column is as wide as the longest value any record gives it; no value is cut.

@@ -555,10 +555,13 @@ public:
     // The table is replaced only once the whole file was read. String mode
     // (DisableCSVOptimize): every column a wide string of CVSFieldSize; analysed mode:
     // types guessed from every value (integer, large integer, float, date, time, date-time,
-    // else wide string). Repairs, cut values and unterminated quotes are logged to the run
-    // log. A missing file changes nothing; an unreadable one throws FileError; an empty one
-    // shows "CSV is empty or file in use" and leaves dest untouched; any other failure is
-    // logged and ends in plat::Abort, dest untouched.
+    // else wide string). Values keep the blanks around them (a number or a date is read
+    // without them); an empty value is null. A line with fewer fields than the first has its
+    // missing fields null, one with more loses the extra ones: both are logged with their
+    // line, as are repairs, cut values and unterminated quotes. A missing file changes
+    // nothing; an unreadable one throws FileError; an empty one shows "CSV is empty or file
+    // in use" and leaves dest untouched; any other failure is logged and ends in
+    // plat::Abort, dest untouched.
     void CaricaCSVTXT(const QString& FileName, plat::MemTable* dest);
     // True when the line holds CSVSeparator and passes the line filter (the header of a
     // file with names, nKept 0, passes without the filter).
@@ -591,12 +594,17 @@ public:
     // Failures throw; the old file stays.
     void ExportCSV(const QString& FileName, plat::DataSet* dataSet, bool withFieldNames,
         QChar separator, QChar delimiter);
-    // The file as both writers make it: UTF-8, CR LF, text columns always enclosed, numbers
-    // and dates enclosed when they hold the separator, the delimiter or a line break,
-    // booleans "T"/"F", numbers and dates in the process-wide format settings. The file is
+    // Told of a value the writer leaves out (record from 1, the field, the value).
+    using RefusedValue
+        = std::function<void(qint64 record, const QString& field, const QString& value)>;
+    // The file as both writers make it: UTF-8, CR LF, text columns always enclosed, any other
+    // value enclosed when it holds the separator, the delimiter, a tab or a line break (the
+    // delimiter doubled inside), booleans "T"/"F", numbers and dates in the process-wide
+    // format settings. Without a delimiter a value holding the separator or a line break
+    // would not read back: it is left out (the field empty) and refused is told. The file is
     // replaced atomically (never appended to).
     static void WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bool withFieldNames,
-        QChar separator, QChar delimiter);
+        QChar separator, QChar delimiter, const RefusedValue& refused = {});
 
     // ==== Table copies and structure files (TImporter_Copy.cpp) ====
 
@@ -722,8 +730,10 @@ public:
     bool OpenTableR(const QString& name, int limit);
     // Reads a JSON file into dest as one flat table of wide-string columns (see
     // TJsonToMemDataSet); a text that is not JSON throws FileError naming the file and the
-    // position, dest untouched.
-    static void LoadJsonFile(const QString& path, plat::MemTable* dest);
+    // position, dest untouched. logTo: the endpoint whose run log is told of the elements
+    // that are not objects.
+    static void LoadJsonFile(
+        const QString& path, plat::MemTable* dest, const TImporter* logTo = nullptr);
     // Closes DBClient and DataSet and opens TableName again (nothing when it is empty).
     void ReopenCurTable(int limit);
     // A new remote table (RemoteTableClient::create) configured from the endpoint.
@@ -989,6 +999,8 @@ private:
     std::unique_ptr<TextBlocks> m_textBlocks;
 
     void closeConnection();
+    // The run-log line of a value the delimited writer leaves out of fileName.
+    RefusedValue refusedValueLog(const QString& fileName) const;
     bool reselectDatabase(QStringList* params);
     // A connect that failed: ErroreConnessione set, a line in the run log naming the side
     // (the secrets masked), and the message shown when the connection's own error event did

@@ -416,7 +416,7 @@ private:
             return true;
         closeFiles();
         detach();
-        t.LoadJsonFile(t.FileTable, t.DataSet);
+        t.LoadJsonFile(t.FileTable, t.DataSet, &t);
         importer::bind(t.DataSource, t.DataSet);
         return true;
     }
@@ -617,7 +617,7 @@ bool TImporter::OpenTableR(const QString& name, int limit)
     return opened;
 }
 
-void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest)
+void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest, const TImporter* logTo)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -627,6 +627,24 @@ void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest)
         converter.LoadFromString(plat::decodeText(file.readAll()), QString());
     } catch (const plat::Error& e) {
         throw plat::FileError(path, e.message());
+    }
+    // An element that is not an object is a row of its own, its value in the column "value":
+    // the log says where it stands.
+    if (logTo) {
+        for (const TJsonToMemDataSet::NotAnObject& e : converter.NotObjects())
+            importer::logLine(*logTo,
+                QStringLiteral("[E74] Error:")
+                    + plat::Lang::tr(QStringLiteral("IDS_JSONNOOBJ"),
+                        QStringLiteral("%1: l'elemento %2 non è un oggetto ma %3; il suo valore "
+                                       "è caricato nella colonna \"value\""))
+                          .arg(path, e.position, e.json));
+        if (converter.NotObjectCount > qint64(converter.NotObjects().size()))
+            importer::logLine(*logTo,
+                QStringLiteral("[E74] Error:")
+                    + plat::Lang::tr(QStringLiteral("IDS_JSONNOOBJN"),
+                        QStringLiteral("%1: %2 elementi in tutto non sono oggetti (il primo: %3)"))
+                          .arg(path, QString::number(converter.NotObjectCount),
+                              converter.NotObjects().front().position));
     }
     dest->Close();
     plat::MemTable* rows = converter.GetTable();

@@ -25,6 +25,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -274,10 +275,27 @@ struct Settings {
     char dateSep = 0;
 };
 
-void observe(Column& c, const char* p, qsizetype n, const Settings& st)
+// The value without the blanks and control characters around it.
+void trimBlanks(const char*& p, qsizetype& n)
 {
+    while (n > 0 && static_cast<unsigned char>(*p) <= ' ') {
+        ++p;
+        --n;
+    }
+    while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= ' ')
+        --n;
+}
+
+// One value of a column, without the blanks around it (blanks: how many there were, which
+// count in its width). A value of blanks alone is text of that width and no other evidence.
+void observe(Column& c, const char* p, qsizetype n, qsizetype blanks, const Settings& st)
+{
+    if (n == 0) {
+        c.maxChars = std::max(c.maxChars, blanks);
+        return;
+    }
     ++c.nonNull;
-    qsizetype chars = n;
+    qsizetype chars = n + blanks;
     // Eight bytes at a time while they are ASCII, as most values are.
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -513,6 +531,15 @@ void logProblems(
                 e74(QStringLiteral("%1 line %2: the line holds no separator and is not loaded: %3")
                         .arg(fileName, line, quotedLine(p.text))));
             break;
+        case TextProblem::CutLastLine:
+            importer::logLine(imp,
+                e74(plat::Lang::tr(QStringLiteral("IDS_TXTLAST"),
+                    QStringLiteral("%1 riga %2: l'ultima riga finisce senza fine riga con %3 campi "
+                                   "su %4 (il file potrebbe essere troncato); i campi mancanti "
+                                   "sono caricati vuoti: %5"))
+                        .arg(fileName, line, QString::number(p.column), QString::number(nColumns),
+                            quotedLine(p.text))));
+            break;
         default: // told once for the whole file below
             break;
         }
@@ -546,6 +573,13 @@ void logProblems(
                                "not loaded (the first: line %4)")
                     .arg(fileName, QString::number(n), QString::number(nColumns),
                         QString::number(problems.firstLine(TextProblem::ExtraFields)))));
+    if (const qint64 n = problems.count(TextProblem::MissingFields))
+        importer::logLine(imp,
+            e74(plat::Lang::tr(QStringLiteral("IDS_TXTSHORT"),
+                QStringLiteral("%1: %2 righe hanno meno di %3 campi; i campi mancanti sono "
+                               "caricati vuoti (la prima: riga %4)"))
+                    .arg(fileName, QString::number(n), QString::number(nColumns),
+                        QString::number(problems.firstLine(TextProblem::MissingFields)))));
     if (const qint64 n = problems.count(TextProblem::RepairCut))
         importer::logLine(imp,
             e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
@@ -1039,6 +1073,15 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
     if (extra)
         problems.add(plat::TextProblem::ExtraFields, line, original.offset(), m_nColumns,
             original.recordData(), original.recordSize());
+    // A line with fewer values than the header is kept, as a line with more values is, with
+    // its missing values empty; the log says so. (The values as read: the repair pads.)
+    const qsizetype read = qsizetype(original.cells().size());
+    if (read < m_nColumns) {
+        const bool noLineEnd
+            = original.atEnd() && original.offset() + original.recordSize() == original.position();
+        problems.add(noLineEnd ? plat::TextProblem::CutLastLine : plat::TextProblem::MissingFields,
+            line, original.offset(), int(read), original.recordData(), original.recordSize());
+    }
     const bool analyse = m_observe && !m_imp.DisableCSVOptimize;
     const size_t present = cells.size();
     for (int i = 0; i < m_nColumns; ++i) {
@@ -1050,20 +1093,15 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
             const QByteArrayView value = scan.value(c, scratch);
             v = value.data();
             n = value.size();
-            if (!c.quoted) {
-                while (n > 0 && static_cast<unsigned char>(*v) <= ' ') {
-                    ++v;
-                    --n;
-                }
-                while (n > 0 && static_cast<unsigned char>(v[n - 1]) <= ' ')
-                    --n;
-            }
         }
         if (n == 0) {
             if (m_stage)
                 col.ends.push_back(quint32(col.bytes.size()) | Column::kNull);
             continue;
         }
+        // The value is staged as it stands, its blanks included: whether they go is the
+        // rules' choice (a copy that trims). Only what the value allows (a number, a date)
+        // is judged without the blanks around it.
         if (m_stage) {
             appendTo(col.bytes, v, size_t(n));
             if (col.bytes.size() >= Column::kNull)
@@ -1071,8 +1109,12 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
                     QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
             col.ends.push_back(quint32(col.bytes.size()));
         }
-        if (analyse)
-            observe(col, v, n, m_settings);
+        if (analyse) {
+            const char* t = v;
+            qsizetype tn = n;
+            trimBlanks(t, tn);
+            observe(col, t, tn, n - tn, m_settings);
+        }
     }
 }
 
@@ -1149,10 +1191,16 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
             const quint32 endRaw = col.ends[r];
             const quint32 e = endRaw & ~Column::kNull;
             const char* v = col.bytes.data() + start;
-            const qsizetype n = qsizetype(e - start);
+            qsizetype n = qsizetype(e - start);
             start = e;
             if (endRaw & Column::kNull)
                 continue;
+            // A number or a date is read without the blanks around it; blanks alone are none.
+            if (t != plat::FieldType::ftWideString) {
+                trimBlanks(v, n);
+                if (n == 0)
+                    continue;
+            }
             switch (t) {
             case plat::FieldType::ftInteger:
             case plat::FieldType::ftLargeint: {

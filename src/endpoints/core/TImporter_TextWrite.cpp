@@ -1,7 +1,9 @@
 // The delimited text writers: a dataset written as one delimited text file, in UTF-8 with
 // CR LF line ends. The file is always made anew and replaces the old one only when it is
 // complete, so a failed write leaves the old file, and a second write never appends to the
-// first.
+// first. Every value reads back as the value it was: one that holds the separator, the
+// delimiter or a line end is enclosed, and without a delimiter such a value is left out of
+// the file (its field empty) with a line in the run log naming its record.
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ImporterShared.h"
@@ -17,6 +19,7 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -89,7 +92,7 @@ QString valueText(const plat::Field& f)
 } // namespace
 
 void TImporter::WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bool withFieldNames,
-    QChar separator, QChar delimiter)
+    QChar separator, QChar delimiter, const RefusedValue& refused)
 {
     if (!dataSet.Active())
         dataSet.Open();
@@ -102,17 +105,19 @@ void TImporter::WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bo
     for (const plat::Field* f : fields)
         enclose.push_back(encloseOf(f->DataType()));
 
+    // A value that would not read back as one value where it stands: it holds the separator
+    // or a line end (or the delimiter, or a tab, when there is a delimiter to enclose it in).
+    auto breaks = [&](const QString& text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
+            || (!sep.isEmpty() && text.contains(sep))
+            || (!delim.isEmpty() && (text.contains(delim) || text.contains(QLatin1Char('\t'))));
+    };
     auto quoted = [&](const QString& text, Enclose how) {
-        if (delim.isEmpty())
+        if (delim.isEmpty() || (how != Enclose::Always && !breaks(text)))
             return text;
         QString t = text;
         t.replace(delim, doubled);
-        bool wrap = how == Enclose::Always;
-        if (how == Enclose::WhenNeeded)
-            wrap = text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n'))
-                || text.contains(QLatin1Char('\r')) || text.contains(delim)
-                || (!sep.isEmpty() && text.contains(sep));
-        return wrap ? delim + t + delim : t;
+        return delim + t + delim;
     };
 
     const qsizetype bookmarkPos = dataSet.currentPos();
@@ -133,12 +138,22 @@ void TImporter::WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bo
                 }
                 QByteArray chunk;
                 UiPulse pulse(nullptr);
+                qint64 record = 0;
                 for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+                    ++record;
                     line.clear();
                     for (size_t i = 0; i < fields.size(); ++i) {
                         if (i)
                             line += sep;
-                        line += quoted(valueText(*fields[i]), enclose[i]);
+                        const QString value = valueText(*fields[i]);
+                        // Without a delimiter such a value would shift the columns after it:
+                        // it is left out of the file, and said.
+                        if (delim.isEmpty() && breaks(value)) {
+                            if (refused)
+                                refused(record, fields[i]->FieldName(), value);
+                            continue;
+                        }
+                        line += quoted(value, enclose[i]);
                     }
                     line += QLatin1String("\r\n");
                     chunk += line.toUtf8();
@@ -179,14 +194,15 @@ void TImporter::ExportToCSV(const QString& FileName, plat::DataSet* dataSet)
         plat::DataSet* ds = dataSet ? dataSet : (DataSource ? DataSource->dataSet() : nullptr);
         if (!ds)
             throw plat::DataSetError(QStringLiteral("No dataset to export to %1").arg(fileName));
-        WriteCSVFile(fileName, *ds, CSVWithFieldNames, sep, delim);
+        WriteCSVFile(fileName, *ds, CSVWithFieldNames, sep, delim, refusedValueLog(fileName));
     } catch (const plat::Abort&) {
         throw;
     } catch (const plat::Error& e) {
         if (ImportManager)
             if (TMemoReport* memo = ImportManager->GetMemoInfo())
                 memo->AddR(e.message(), false);
-        throw plat::Abort();
+        // Silent, with its cause for the failure line of a run that saves the file.
+        throw plat::Abort(e.message());
     }
 }
 
@@ -197,5 +213,24 @@ void TImporter::ExportCSV(const QString& FileName, plat::DataSet* dataSet, bool 
         throw plat::DataSetError(QStringLiteral("No dataset to export to %1").arg(FileName));
     if (FileName.isEmpty())
         throw plat::FileError(FileName, QStringLiteral("No file name to export to"));
-    WriteCSVFile(FileName, *dataSet, withFieldNames, separator, delimiter);
+    WriteCSVFile(
+        FileName, *dataSet, withFieldNames, separator, delimiter, refusedValueLog(FileName));
+}
+
+TImporter::RefusedValue TImporter::refusedValueLog(const QString& fileName) const
+{
+    return [this, fileName](qint64 record, const QString& field, const QString& value) {
+        QString shown = value;
+        shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+            .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        importer::logLine(*this,
+            QStringLiteral("[E74] Error:")
+                + plat::Lang::tr(QStringLiteral("IDS_CSVRAW"),
+                    QStringLiteral("%1 record %2: %3 contiene il separatore o una fine riga e il "
+                                   "file non ha delimitatore di testo: il valore non \u00e8 "
+                                   "scritto: %4"))
+                      .arg(fileName, QString::number(record), field,
+                          QStringLiteral("\u00AB") + shown + QStringLiteral("\u00BB")),
+            false);
+    };
 }

@@ -5,11 +5,22 @@
 
 #include "platform/rtl/Error.h"
 
+#include <utility>
+
 namespace plat {
 
 class Abort : public Error {
 public:
-    Abort() : Error(QStringLiteral("Operation aborted")) {}
+    Abort()
+        : Error(QStringLiteral("Operation aborted"))
+    {
+    }
+    // A cancel whose cause was told already (in a log): the message keeps it for whoever
+    // reports the failure of a larger operation (a run).
+    explicit Abort(QString cause)
+        : Error(std::move(cause))
+    {
+    }
 };
 
 } // namespace plat

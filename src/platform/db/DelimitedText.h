@@ -42,6 +42,8 @@ struct TextProblem {
         NulRemoved, // NUL bytes removed from the text
         LegacyLine, // a line that is not valid UTF-8, read in the legacy code page
         RepairCut, // the line repair cut fields (the endpoint's rule)
+        MissingFields, // fewer values than columns: the missing ones are loaded empty
+        CutLastLine, // the same in the last line, which has no line end: the file may be cut
         KindCount
     };
     Kind kind = UnclosedQuote;

@@ -10,23 +10,26 @@ namespace {
 
 const QString kValueColumn = QStringLiteral("value");
 
-void flattenInto(
-    const JsonNode& object, const QString& prefix, int level, int depth, TJSONtoDataSet::Row& row)
+void flattenInto(const JsonNode& object, const QString& prefix, int level, int depth,
+    bool withObjects, TJSONtoDataSet::Row& row)
 {
     for (const auto& [name, value] : object.members) {
         const QString column = prefix.isEmpty() ? name : prefix + u'.' + name;
-        if (value.isObject() && depth >= 2 && level < depth)
-            flattenInto(value, column, level + 1, depth, row);
-        else
+        if (value.isObject() && depth >= 2 && level < depth) {
+            if (withObjects)
+                row.emplace_back(column, &value);
+            flattenInto(value, column, level + 1, depth, withObjects, row);
+        } else {
             row.emplace_back(column, &value);
+        }
     }
 }
 
-TJSONtoDataSet::Row rowOf(const JsonNode& value, int depth)
+TJSONtoDataSet::Row rowOf(const JsonNode& value, int depth, bool withObjects)
 {
     TJSONtoDataSet::Row row;
     if (value.isObject())
-        flattenInto(value, QString(), 1, depth, row);
+        flattenInto(value, QString(), 1, depth, withObjects, row);
     else
         row.emplace_back(kValueColumn, &value);
     return row;
@@ -40,25 +43,33 @@ TJSONtoDataSet::TJSONtoDataSet(QObject* owner)
 }
 
 std::vector<TJSONtoDataSet::Row> TJSONtoDataSet::rowsOf(
-    const JsonNode& document, const QString& path, int depth)
+    const JsonNode& document, const QString& path, int depth, bool withObjects)
+{
+    const JsonNode* at = nodeAt(document, path);
+    if (!at)
+        return {};
+    std::vector<Row> rows;
+    if (at->isArray()) {
+        rows.reserve(at->items.size());
+        for (const JsonNode& item : at->items)
+            rows.push_back(rowOf(item, depth, withObjects));
+    } else {
+        rows.push_back(rowOf(*at, depth, withObjects));
+    }
+    return rows;
+}
+
+const JsonNode* TJSONtoDataSet::nodeAt(const JsonNode& document, const QString& path)
 {
     const JsonNode* at = &document;
     if (!path.isEmpty()) {
         for (const QString& part : path.split(u'.')) {
             at = at->isObject() ? at->member(part) : nullptr;
             if (!at)
-                return {};
+                return nullptr;
         }
     }
-    std::vector<Row> rows;
-    if (at->isArray()) {
-        rows.reserve(at->items.size());
-        for (const JsonNode& item : at->items)
-            rows.push_back(rowOf(item, depth));
-    } else {
-        rows.push_back(rowOf(*at, depth));
-    }
-    return rows;
+    return at;
 }
 
 QString TJSONtoDataSet::cellText(const JsonNode& value)

@@ -47,8 +47,12 @@ public:
     // One row as the converter sees it: (column name, value) in member order. Values that
     // stay whole (arrays, objects below the depth) are the nodes themselves.
     using Row = std::vector<std::pair<QString, const JsonNode*>>;
-    // The rows of the value at path (members separated by "."), flattened to depth.
-    static std::vector<Row> rowsOf(const JsonNode& document, const QString& path, int depth);
+    // The rows of the value at path (members separated by "."), flattened to depth;
+    // withObjects: a flattened object is also a value of its own column, beside its members'.
+    static std::vector<Row> rowsOf(
+        const JsonNode& document, const QString& path, int depth, bool withObjects = false);
+    // The value at path; null when the path names nothing.
+    static const JsonNode* nodeAt(const JsonNode& document, const QString& path);
     // The text a value shows in a column: scalars as written, arrays and objects as JSON.
     static QString cellText(const JsonNode& value);
 

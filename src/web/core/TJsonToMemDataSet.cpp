@@ -13,6 +13,10 @@ namespace {
 constexpr int kRecordDepth = 10;
 constexpr int kElementDepth = 20;
 constexpr int kMinSize = 255;
+// Elements that are not objects kept for the log (all are counted), and the characters of
+// each shown.
+constexpr int kKeptNotObjects = 20;
+constexpr int kShownChars = 80;
 
 QString arrayPath(const QString& path, const QString& member)
 {
@@ -33,20 +37,50 @@ bool TJsonToMemDataSet::expands(const JsonNode& value) const
     return ExpandNode && value.isArray() && !value.items.empty() && value.items.front().isObject();
 }
 
-void TJsonToMemDataSet::structure(
-    const std::vector<std::pair<QString, const JsonNode*>>& row, const QString& path)
+void TJsonToMemDataSet::notAnObject(const JsonNode& element, const QString& position)
 {
-    for (const auto& [name, value] : row) {
-        if (value->isObject())
-            continue;
+    if (NotObjectCount++ >= kKeptNotObjects)
+        return;
+    QString json = element.toJson();
+    if (json.size() > kShownChars)
+        json = json.left(kShownChars) + QStringLiteral("...");
+    m_notObjects.push_back({ position, json });
+}
+
+bool TJsonToMemDataSet::flattened(
+    const std::vector<std::pair<QString, const JsonNode*>>& row, size_t i)
+{
+    const JsonNode& value = *row[i].second;
+    return value.isObject() && !value.members.empty() && i + 1 < row.size()
+        && row[i + 1].second == &value.members.front().second;
+}
+
+void TJsonToMemDataSet::structure(const std::vector<std::pair<QString, const JsonNode*>>& row,
+    const QString& path, const QString& position)
+{
+    for (size_t i = 0; i < row.size(); ++i) {
+        const auto& [name, value] = row[i];
         if (expands(*value)) {
             const QString inner = arrayPath(path, name);
-            for (const auto& element : TJSONtoDataSet::rowsOf(*value, QString(), kElementDepth))
-                structure(element, inner);
+            const auto elements = TJSONtoDataSet::rowsOf(*value, QString(), kElementDepth, true);
+            for (size_t k = 0; k < elements.size(); ++k) {
+                const QString at = position + u'.' + name + u'[' + QString::number(k) + u']';
+                if (!value->items[k].isObject())
+                    notAnObject(value->items[k], at);
+                structure(elements[k], inner, at);
+            }
             continue;
         }
         const int length = value->isNull() ? 0 : int(TJSONtoDataSet::cellText(*value).size());
         const QString key = path + u'.' + name;
+        // An object flattened into the columns of its members (they follow it in the row)
+        // has a column of its own only when another record gives that member a value of
+        // another kind; it then holds the object's JSON text.
+        if (flattened(row, i)) {
+            int& size = m_objectSizes[key];
+            size = std::max(size, length);
+            continue;
+        }
         auto it = ColumnMap.find(key);
         if (it == ColumnMap.end())
             ColumnMap.emplace(key, tJSonRegola(path, name, std::max(kMinSize, length)));
@@ -61,8 +95,6 @@ void TJsonToMemDataSet::fill(const std::vector<std::pair<QString, const JsonNode
     std::vector<QVariant> own = carried;
     std::vector<std::pair<QString, const JsonNode*>> arrays;
     for (const auto& [name, value] : row) {
-        if (value->isObject())
-            continue;
         if (expands(*value)) {
             arrays.emplace_back(name, value);
             continue;
@@ -84,7 +116,7 @@ void TJsonToMemDataSet::fill(const std::vector<std::pair<QString, const JsonNode
     }
     for (const auto& [name, value] : arrays) {
         const QString inner = arrayPath(path, name);
-        for (const auto& element : TJSONtoDataSet::rowsOf(*value, QString(), kElementDepth))
+        for (const auto& element : TJSONtoDataSet::rowsOf(*value, QString(), kElementDepth, true))
             fill(element, inner, own);
     }
 }
@@ -95,12 +127,29 @@ void TJsonToMemDataSet::LoadFromString(const QString& text, const QString& root)
     MainTable = std::make_unique<plat::MemTable>();
     ColumnMap.clear();
     ColumnIndex.clear();
+    m_notObjects.clear();
+    NotObjectCount = 0;
 
     const JsonNode document = parseJson(text);
     const QString at = Root.isEmpty() ? root : Root;
-    const auto records = TJSONtoDataSet::rowsOf(document, at, kRecordDepth);
-    for (const auto& record : records)
-        structure(record, QString());
+    const auto records = TJSONtoDataSet::rowsOf(document, at, kRecordDepth, true);
+    const JsonNode* top = TJSONtoDataSet::nodeAt(document, at);
+    const QString topPath = at.isEmpty() ? QStringLiteral("$") : QStringLiteral("$.") + at;
+    for (size_t k = 0; k < records.size(); ++k) {
+        QString position = topPath;
+        if (top && top->isArray()) {
+            position += u'[' + QString::number(k) + u']';
+            if (!top->items[k].isObject())
+                notAnObject(top->items[k], position);
+        }
+        structure(records[k], QString(), position);
+    }
+    if (top && !top->isArray() && !top->isObject())
+        notAnObject(*top, topPath);
+    for (const auto& [key, size] : m_objectSizes)
+        if (auto it = ColumnMap.find(key); it != ColumnMap.end())
+            it->second.Size = std::max(it->second.Size, size);
+    m_objectSizes.clear();
 
     plat::FieldDefs& defs = MainTable->FieldDefs();
     for (const auto& [key, column] : ColumnMap) {

@@ -13,8 +13,14 @@
 // array path, ".", the member name, compared by UTF-16 code units), so top-level columns
 // come first. A record (or element) with several arrays of objects gives the rows of each
 // array in turn, every one carrying the record's own values; a record without such an array
-// gives one row. Objects nested deeper than the converter flattens give no column; arrays of
-// scalars and empty arrays are values holding their JSON text.
+// gives one row. An object that is not flattened (nested deeper than the converter flattens,
+// or empty) is a value holding its compact JSON text, and so is a flattened one where its
+// member has a column of its own anyway (another record gives it a value of another kind);
+// arrays of scalars and empty arrays are values holding their JSON text.
+// An element of an array of records (or of an array of objects) that is not an object gives
+// a row whose column "value" holds it; each such element is noted with its position
+// ("$[3]", "$[0].items[1]": members from the root, elements counted from 0) for the caller's
+// log.
 //
 // The component owns the table it produces and replaces it on every load; callers copy it at
 // once. A text that is not JSON raises "Invalid JSON ..." (naming the position) and leaves a
@@ -74,14 +80,29 @@ public:
     // The columns of the last load by key.
     const std::map<QString, tJSonRegola>& Columns() const { return ColumnMap; }
 
+    // An element of the last load that is not an object: where it is, and its JSON text (cut
+    // when long).
+    struct NotAnObject {
+        QString position;
+        QString json;
+    };
+    // The first of them (up to twenty), and how many there were in all.
+    const std::vector<NotAnObject>& NotObjects() const { return m_notObjects; }
+    qint64 NotObjectCount = 0;
+
 private:
     std::unique_ptr<plat::MemTable> MainTable;
     QString JsonText;
     std::map<QString, tJSonRegola> ColumnMap;
     std::map<QString, int> ColumnIndex; // column key -> field position
 
-    void structure(
-        const std::vector<std::pair<QString, const JsonNode*>>& row, const QString& path);
+    std::vector<NotAnObject> m_notObjects;
+
+    void structure(const std::vector<std::pair<QString, const JsonNode*>>& row, const QString& path,
+        const QString& position);
+    void notAnObject(const JsonNode& element, const QString& position);
+    static bool flattened(const std::vector<std::pair<QString, const JsonNode*>>& row, size_t i);
+    std::map<QString, int> m_objectSizes; // flattened objects: the longest JSON text per key
     void fill(const std::vector<std::pair<QString, const JsonNode*>>& row, const QString& path,
         const std::vector<QVariant>& carried);
     bool expands(const JsonNode& value) const;
