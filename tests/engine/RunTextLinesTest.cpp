@@ -103,7 +103,8 @@ TEST_P(TextLines, ValuesKeepTheirBlanksUnlessTheCopyTrimsThem)
     const TrimCase cases[] = {
         { "trim off", false,
             { qs("1|  Anna  |  Roma "), qs("2|Bruno | Forl\u00ec"), qs("3|   |x") } },
-        { "trim on", true, { qs("1|Anna|Roma"), qs("2|Bruno|Forl\u00ec"), qs("3||x") } },
+        // Blanks alone, trimmed, are stored as an empty field is: as nothing.
+        { "trim on", true, { qs("1|Anna|Roma"), qs("2|Bruno|Forl\u00ec"), qs("3|<null>|x") } },
     };
     std::unique_ptr<ScratchTable> tables[2][3];
     for (auto& row : tables)
@@ -119,9 +120,7 @@ TEST_P(TextLines, ValuesKeepTheirBlanksUnlessTheCopyTrimsThem)
             const std::string why
                 = std::string(c.name) + ", " + pathName(path) + ":\n" + text().toStdString();
             ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
-            QStringList rows = rowsOf(t, "ID, NOME, NOTA");
-            // A text of blanks alone may come back empty or null.
-            rows.replaceInStrings(qs("<null>"), QString());
+            const QStringList rows = rowsOf(t, "ID, NOME, NOTA");
             EXPECT_EQ(rows.join(qs("\n")).toStdString(), c.rows.join(qs("\n")).toStdString())
                 << why;
         }

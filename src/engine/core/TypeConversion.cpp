@@ -535,6 +535,10 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         r.sourceText = std::move(text);
         return r;
     };
+    // A copy that trims a text of blanks alone stores what an empty field stores: nothing.
+    auto blanksAlone = [&](const QString& text) {
+        return o.trim && !text.isEmpty() && !o.before && !o.after && allBlank(text);
+    };
     auto formatted
         = [&]() { return plat::Format(o.pattern, QVariantList { source.AsVariant() }, program); };
 
@@ -544,7 +548,8 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
             const bool blobTarget = plat::isMemoType(tt) || plat::isBlobType(tt);
             if (!blobTarget && size > 0 && s.size() > size)
                 return cutTo(joined(Cut(s, size, o.trim)), s);
-            return assign(Setter::AsVariant, joined(Trimmed(s, o.trim)));
+            return blanksAlone(s) ? assign(Setter::AsVariant, QVariant())
+                                  : assign(Setter::AsVariant, joined(Trimmed(s, o.trim)));
         }
         const bool usePattern
             = PatternPresent(o.pattern) && !(o.pattern.size() > 1 && o.pattern[1] == QChar(0x0005));
@@ -575,6 +580,8 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
                 || tt == FieldType::ftFmtMemo;
             if (!memo && size > 0 && s.size() > size)
                 return cutTo(joined(Cut(s, size, o.trim)), s);
+            if (blanksAlone(s))
+                return assign(Setter::AsVariant, QVariant());
             return assign(Setter::AsText, joined(Trimmed(s, o.trim)));
         }
         if (isNumber && PatternPresent(o.pattern))
