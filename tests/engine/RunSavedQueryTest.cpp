@@ -21,7 +21,30 @@ namespace {
 
 const DbKind kDbKinds[] = { kSqlite, kPostgres, kMariaDb, kFirebird };
 
-class RunSavedQuery : public RunTest, public ::testing::WithParamInterface<DbKind> { };
+// The origin's table of three customers, and the saved query "Clienti di citta" begun (its
+// statement and rules are the test's).
+class SavedQueryRun : public RunTest {
+protected:
+    std::unique_ptr<ScratchTable> customers(
+        const DbKind& k, const std::optional<testsupport::ServerSettings>& s)
+    {
+        const QString db = path("run.sqlite");
+        auto owned = std::make_unique<ScratchTable>(qs(k.driver), db, s,
+            qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(20)"));
+        ScratchTable& table = *owned;
+        for (const char* row :
+            { "(1, 'Anna', 'Roma')", "(2, 'Bruno', 'Milano')", "(3, 'Carla', 'Roma')" })
+            table.exec(
+                qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME, CITTA) VALUES ") + qs(row));
+        org.database(k.caption, db, s, table.name, 0);
+        pm.CreateProjectTables();
+        pm.tblQuery->Append();
+        pm.tblQuery->FieldByName(qs("Name"))->setValue(qs("Clienti di citta"));
+        return owned;
+    }
+};
+
+class RunSavedQuery : public SavedQueryRun, public ::testing::WithParamInterface<DbKind> { };
 
 TEST_P(RunSavedQuery, SavedQueryIsTheOriginOfTheRun)
 {
@@ -31,18 +54,8 @@ TEST_P(RunSavedQuery, SavedQueryIsTheOriginOfTheRun)
         settings = testsupport::serverSettings(qs(k.server));
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
     }
-    const QString db = path("run.sqlite");
-    ScratchTable table(qs(k.driver), db, settings,
-        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(20)"));
-    for (const char* row :
-        { "(1, 'Anna', 'Roma')", "(2, 'Bruno', 'Milano')", "(3, 'Carla', 'Roma')" })
-        table.exec(
-            qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME, CITTA) VALUES ") + qs(row));
-    org.database(k.caption, db, settings, table.name, 0);
-
-    pm.CreateProjectTables();
-    pm.tblQuery->Append();
-    pm.tblQuery->FieldByName(qs("Name"))->setValue(qs("Clienti di citta"));
+    const std::unique_ptr<ScratchTable> owned = customers(k, settings);
+    ScratchTable& table = *owned;
     pm.tblQuery->FieldByName(qs("QUERY"))
         ->setValue(qs("SELECT ID, NOME FROM ") + table.quoted()
             + qs(" WHERE CITTA = '%CITTA%' ORDER BY ID"));
@@ -97,7 +110,7 @@ void PrintTo(const QueryCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RunSavedQueryParams : public RunTest,
+class RunSavedQueryParams : public SavedQueryRun,
                             public ::testing::WithParamInterface<std::tuple<DbKind, QueryCase>> { };
 
 TEST_P(RunSavedQueryParams, TheRunOpensTheQueryOrFailsSayingWhy)
@@ -108,18 +121,8 @@ TEST_P(RunSavedQueryParams, TheRunOpensTheQueryOrFailsSayingWhy)
         settings = testsupport::serverSettings(qs(k.server));
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
     }
-    const QString db = path("run.sqlite");
-    ScratchTable table(qs(k.driver), db, settings,
-        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(20)"));
-    for (const char* row :
-        { "(1, 'Anna', 'Roma')", "(2, 'Bruno', 'Milano')", "(3, 'Carla', 'Roma')" })
-        table.exec(
-            qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME, CITTA) VALUES ") + qs(row));
-    org.database(k.caption, db, settings, table.name, 0);
-
-    pm.CreateProjectTables();
-    pm.tblQuery->Append();
-    pm.tblQuery->FieldByName(qs("Name"))->setValue(qs("Clienti di citta"));
+    const std::unique_ptr<ScratchTable> owned = customers(k, settings);
+    ScratchTable& table = *owned;
     pm.tblQuery->FieldByName(qs("QUERY"))
         ->setValue(
             qs("SELECT ID, NOME FROM ") + table.quoted() + qs(" WHERE CITTA = :CITTA ORDER BY ID"));
