@@ -6,6 +6,8 @@
 
 #include "BothPaths.h"
 
+#include "project/core/RunRuleParams.h"
+
 #include <cmath>
 
 using namespace runtest;
@@ -186,6 +188,29 @@ TEST_P(NumberTexts, AreStoredOnlyWhenTheWholeTextReadsAsANumber)
             EXPECT_EQ(pm.LastRunCounts.discarded, refused) << why;
         }
     }
+}
+
+// A column whose every text is a grouped number is typed by the separators the phase's
+// formats rule gives the origin, not by the program's: "1,234" is 1234 where "," groups
+// thousands, never 1.234.
+TEST_P(NumberTexts, AColumnOfGroupedNumbersIsReadByTheOriginsSeparators)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER, V DOUBLE PRECISION");
+    ruleparams::FormatsParams formats;
+    formats.decimalSeparator = qs(".");
+    formats.thousandSeparator = qs(",");
+    rule(23, " ", " ", formats.encode());
+    copy("ID", "ID");
+    copy("V", "V");
+    // The phase's rules are known when its origin is read, as in a run of a saved project.
+    writeFile("gruppi.csv", "ID;V\r\n1;1,234\r\n2;2,500\r\n3;12,000\r\n");
+    org.csv(dir.path(), qs("GRUPPI.CSV"));
+    run(*t, false);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_EQ(rowsOf(*t, "ID, V").join(qs(" ")).toStdString(), "1|1234 2|2500 3|12000")
+        << text().toStdString();
 }
 
 // An empty value stays what it was: the same on both paths.

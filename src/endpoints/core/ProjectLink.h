@@ -19,6 +19,7 @@ namespace plat {
 class DataSet;
 class Field;
 class MemTable;
+struct FormatSettings;
 enum class FieldType : unsigned char;
 } // namespace plat
 
@@ -83,6 +84,14 @@ public:
     virtual void BeginClearRules() { }
     // The name of the running phase (the current phase record's NAME), for log lines.
     virtual QString CurrentPhaseName() const { return {}; }
+    // The separators and date forms the current phase's rules give its origin's texts (the
+    // formats and decimal-separator rules), put into out; false when no rule gives any, and
+    // the origin's texts are read by the program's settings.
+    virtual bool OriginFormats(plat::FormatSettings& out) const
+    {
+        Q_UNUSED(out);
+        return false;
+    }
     // The value of an origin field after the value-changing sub-rules linked to the rule of
     // a batch mapping item (replace, delete, terminate, extract text, ...); unchanged when
     // the item's rule is not on that field. Until the batch engine is there: unchanged.

@@ -613,7 +613,12 @@ public:
         , m_delimFilter((imp.CSVTextDelimitaror + imp.CSVTextFilter).toUtf8())
         , m_pulse(imp.ProgressBar)
     {
-        const plat::FormatSettings& fs = plat::formatSettings();
+        // The origin's texts are typed by the separators its phase's rules give them, so that
+        // a number is not read by the program's ("1,234" with "," as thousands separator).
+        plat::FormatSettings origin;
+        const bool byOrigin = imp.GetTipoLista() == tlOrigine && imp.ImportManager
+            && imp.ImportManager->OriginFormats(origin);
+        const plat::FormatSettings& fs = byOrigin ? origin : plat::formatSettings();
         if (fs.decimalSeparator.unicode() < 0x80 && fs.decimalSeparator != QLatin1Char('.'))
             m_settings.decimal = char(fs.decimalSeparator.unicode());
         if (fs.dateSeparator.unicode() < 0x80)

@@ -35,12 +35,6 @@ namespace {
 using runtext::elapsedText;
 using runtext::txt;
 
-// A separator of the formats rule: its first character, a blank when it is empty.
-QChar separatorOf(const QString& separator)
-{
-    return separator.isEmpty() ? QLatin1Char(' ') : separator.at(0);
-}
-
 QString fieldOfCurrentRow(plat::MemTable* table, const char* name)
 {
     if (!table || !table->Active() || table->IsEmpty())
@@ -400,29 +394,10 @@ void PhaseRun::prePass(RunContext& run)
                 log(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
             break;
         }
-        case RuleKind::Formats: {
-            const auto formats = ruleparams::FormatsParams::decode(rule.Parametri);
-            plat::FormatSettings& fs = pm.FormatSettingOrigine;
-            fs.longDateFormat = formats.longDate;
-            fs.shortDateFormat = formats.shortDate;
-            fs.dateSeparator = separatorOf(formats.dateSeparator);
-            // A text that holds no time formats (an older, shorter one) keeps the ones set.
-            if (!formats.longTime.isEmpty())
-                fs.longTimeFormat = formats.longTime;
-            if (!formats.shortTime.isEmpty())
-                fs.shortTimeFormat = formats.shortTime;
-            fs.timeSeparator = separatorOf(formats.timeSeparator);
-            fs.decimalSeparator = separatorOf(formats.decimalSeparator);
-            fs.thousandSeparator = separatorOf(formats.thousandSeparator);
+        case RuleKind::Formats:
+        case RuleKind::DecimalSeparator:
+            ruleparams::applyOriginFormat(rule.Tipo, rule.Parametri, pm.FormatSettingOrigine);
             break;
-        }
-        case RuleKind::DecimalSeparator: {
-            const QString separator
-                = ruleparams::DecimalSeparatorParams::decode(rule.Parametri).separator;
-            if (!separator.isEmpty())
-                pm.FormatSettingOrigine.decimalSeparator = separator.at(0);
-            break;
-        }
         case RuleKind::CopyFromNext:
             RuleWriter(pm, run).FixOrigine(rule.Origine, rule.Destinazione, rule.Parametri);
             run.orgDs->First();

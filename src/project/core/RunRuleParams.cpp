@@ -1,5 +1,6 @@
 #include "project/core/RunRuleParams.h"
 
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Tokens.h"
 #include "project/core/RuleParams.h"
 
@@ -247,6 +248,42 @@ ScriptParams ScriptParams::decode(const QString& text)
 QString ScriptParams::encode() const
 {
     return text.isEmpty() ? QString() : TokenWriter().text(text).str();
+}
+
+namespace {
+
+// A separator of the formats rule: its first character, a blank when it is empty.
+QChar separatorOf(const QString& separator)
+{
+    return separator.isEmpty() ? QLatin1Char(' ') : separator.at(0);
+}
+
+} // namespace
+
+bool applyOriginFormat(int kind, const QString& params, plat::FormatSettings& fs)
+{
+    if (kind == 23) {
+        const auto formats = FormatsParams::decode(params);
+        fs.longDateFormat = formats.longDate;
+        fs.shortDateFormat = formats.shortDate;
+        fs.dateSeparator = separatorOf(formats.dateSeparator);
+        // A text that holds no time formats (an older, shorter one) keeps the ones set.
+        if (!formats.longTime.isEmpty())
+            fs.longTimeFormat = formats.longTime;
+        if (!formats.shortTime.isEmpty())
+            fs.shortTimeFormat = formats.shortTime;
+        fs.timeSeparator = separatorOf(formats.timeSeparator);
+        fs.decimalSeparator = separatorOf(formats.decimalSeparator);
+        fs.thousandSeparator = separatorOf(formats.thousandSeparator);
+        return true;
+    }
+    if (kind == 35) {
+        const QString separator = DecimalSeparatorParams::decode(params).separator;
+        if (!separator.isEmpty())
+            fs.decimalSeparator = separator.at(0);
+        return true;
+    }
+    return false;
 }
 
 } // namespace ruleparams

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace plat {
+struct FormatSettings;
+} // namespace plat
+
 namespace ruleparams {
 
 // Kind 3.
@@ -159,5 +163,9 @@ struct ScriptParams {
     QString encode() const;
     bool operator==(const ScriptParams&) const = default;
 };
+
+// What a rule of kind 23 (the origin's formats) or 35 (its decimal separator) with params
+// sets in fs; false for any other kind.
+bool applyOriginFormat(int kind, const QString& params, plat::FormatSettings& fs);
 
 } // namespace ruleparams

@@ -610,6 +610,7 @@ public:
     bool CheckAnalisi(bool show) override;
     void BeginClearRules() override;
     QString CurrentPhaseName() const override;
+    bool OriginFormats(plat::FormatSettings& out) const override;
 
     // ---- Project variables (storage and dialog) ----
 

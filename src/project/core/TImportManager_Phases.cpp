@@ -3,6 +3,7 @@
 // rebuilds the rules), selecting by name, deleting, renaming, reordering and reloading.
 
 #include "project/core/LoadRuleParams.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ChoiceList.h"
@@ -31,6 +32,20 @@ QString duplicateText()
 } // namespace
 
 // ---- The phase list ----
+
+bool TImportManager::OriginFormats(plat::FormatSettings& out) const
+{
+    plat::FormatSettings fs = FormatSettingOrigine;
+    bool given = false;
+    for (const auto& [number, rule] : MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && ruleparams::applyOriginFormat(rule.Tipo, rule.Parametri, fs))
+            given = true;
+    }
+    if (given)
+        out = fs;
+    return given;
+}
 
 QString TImportManager::CurrentPhaseName() const
 {
