@@ -773,6 +773,10 @@ public:
     QString SaveChange(ProgressSink* bar, bool showMessage);
     // Empties the current table; the rows removed.
     int EmpyDB();
+    // A database table EmpyDB emptied inside its connection's open transaction, that
+    // transaction not ended yet: the statement that emptied it (the batch run makes it again
+    // when it has to roll back before the emptying is final). Cleared by Save.
+    QString EmptiedInTransaction;
     // Records the key fields (";"-separated) used for updates and marks them on the open
     // table; a name the open table lacks throws.
     void SetKeyUpdate(const QString& keys, bool unused = false);

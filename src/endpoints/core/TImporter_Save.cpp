@@ -220,6 +220,7 @@ bool TImporter::Save()
 {
     OpenError.clear();
     if (!SalvaFile) {
+        EmptiedInTransaction.clear();
         if (!Connection || !Connection->Connected())
             return true;
         try {
@@ -393,6 +394,8 @@ int TImporter::EmpyDB()
             DestinationQuery::BeginWrites(scratch.connection());
             scratch.setUpdateTableName(quoted);
             removed = scratch.ExecSQL(QStringLiteral("DELETE FROM ") + quoted);
+            if (scratch.connection() && scratch.connection()->InTransaction())
+                EmptiedInTransaction = QStringLiteral("DELETE FROM ") + quoted;
         }
         if (Query && Query->Active()) {
             Query->Close();

@@ -385,9 +385,13 @@ void BatchRun::move(
     if (connection && !connection->Connected())
         connection = nullptr;
 
-    // Each block is a transaction of its own: writes the run made before the move (the
-    // destination emptied by a start rule) are made final first.
-    if (connection && connection->InTransaction())
+    // The destination emptied before the move is made final with the first block, never
+    // without one: the writer takes the run's open transaction over.
+    if (connection && connection->InTransaction() && destImp
+        && !destImp->EmptiedInTransaction.isEmpty())
+        writer->OpeningWrites
+            = [connection, sql = destImp->EmptiedInTransaction] { connection->ExecSQL(sql); };
+    else if (connection && connection->InTransaction())
         connection->Commit();
 
     bool nothingToWrite = false;
@@ -430,6 +434,16 @@ void BatchRun::move(
             batch.m_records.destDs = nullptr;
         }
     } release { *this };
+    // Once the writer has ended the transaction the emptying was in, it is no longer pending.
+    struct Settled {
+        TImporter* dest;
+        plat::Connection* connection;
+        ~Settled()
+        {
+            if (dest && connection && !connection->InTransaction())
+                dest->EmptiedInTransaction.clear();
+        }
+    } settled { destImp, connection };
 
     int counted = 0;
     qint64 readCount = 0, inserted = 0, updated = 0, deleted = 0;
