@@ -41,16 +41,20 @@ const EmptyCase kCases[] = {
 // destination's rows).
 enum class Path { RecordLoop, Bulk, RowByRow };
 
+// The destination emptied by the phase's own rule (kind 5) or by the rule that empties it
+// once before a sequence of phases (kind 48), as a run of every phase does.
 struct Case {
     DbKind kind;
     EmptyCase c;
     Path path;
+    int emptyKind;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c)
 {
     static const char* const paths[] = { "RecordLoop", "Bulk", "RowByRow" };
-    return os << c.kind.name << "_" << c.c.name << "_" << paths[int(c.path)];
+    return os << c.kind.name << "_" << c.c.name << "_" << paths[int(c.path)] << "_Kind"
+              << c.emptyKind;
 }
 
 std::vector<Case> cases()
@@ -58,8 +62,12 @@ std::vector<Case> cases()
     std::vector<Case> out;
     for (const DbKind& k : { kSqlite, kPostgres, kMariaDb })
         for (const EmptyCase& c : kCases)
-            for (Path path : { Path::RecordLoop, Path::Bulk, Path::RowByRow })
-                out.push_back({ k, c, path });
+            for (Path path : { Path::RecordLoop, Path::Bulk, Path::RowByRow }) {
+                out.push_back({ k, c, path, 5 });
+                // A phase with the rule of kind 48 takes the record loop.
+                if (path == Path::RecordLoop)
+                    out.push_back({ k, c, path, 48 });
+            }
     return out;
 }
 
@@ -80,7 +88,7 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
         csv += QByteArray::number(i == p.c.badRow ? 1 : i) + ";N" + QByteArray::number(i) + "\r\n";
     writeFile("righe.csv", csv);
     org.csv(dir.path(), qs("RIGHE.CSV"));
-    rule(5, " ", " ", QString());
+    rule(p.emptyKind, " ", " ", QString());
     copy("ID", "ID");
     copy("NOME", "NOME");
     const bool batch = p.path != Path::RecordLoop;
@@ -88,6 +96,8 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
         rule(11, "NOME", "NOME", QString());
     pm.DisableOptimize = !batch;
     openDest(*t);
+    if (p.emptyKind == 48)
+        ASSERT_TRUE(pm.CheckCancelDestMultiImport(QString()));
     pm.Importa(false, false, nullptr);
     pm.DisableOptimize = false;
     ASSERT_EQ(tookBatch(), batch) << text().toStdString();
@@ -107,8 +117,8 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, EmptiedDestination, ::testing::ValuesIn(cases()),
-    [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Servers, EmptiedDestination, ::testing::ValuesIn(cases()), [](const auto& info) {
         std::ostringstream name;
         name << info.param;
         return name.str();
