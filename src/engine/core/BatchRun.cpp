@@ -9,6 +9,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
@@ -348,7 +349,7 @@ void BatchRun::run()
         // An empty mark (blank, U+0001) is no list.
         m_changeCheckFields = plat::Trim(t.value(6));
     }
-    pm.WaitAllThreads();
+    requireThreadsEnded(pm);
     move(update, m_run->orgDs, m_run->destDs, m_updateType, append);
 }
 
