@@ -389,7 +389,8 @@ void BatchRun::move(
     // The destination emptied before the move is made final with the first block, never
     // without one: the writer takes the run's open transaction over.
     if (connection && connection->InTransaction() && destImp
-        && !destImp->EmptiedInTransaction.isEmpty())
+        && !destImp->EmptiedInTransaction.isEmpty()
+        && destImp->EmptiedTransaction == connection->transactionSerial())
         writer->OpeningWrites
             = [connection, sql = destImp->EmptiedInTransaction] { connection->ExecSQL(sql); };
     else if (connection && connection->InTransaction())
@@ -435,16 +436,6 @@ void BatchRun::move(
             batch.m_records.destDs = nullptr;
         }
     } release { *this };
-    // Once the writer has ended the transaction the emptying was in, it is no longer pending.
-    struct Settled {
-        TImporter* dest;
-        plat::Connection* connection;
-        ~Settled()
-        {
-            if (dest && connection && !connection->InTransaction())
-                dest->EmptiedInTransaction.clear();
-        }
-    } settled { destImp, connection };
 
     int counted = 0;
     qint64 readCount = 0, inserted = 0, updated = 0, deleted = 0;

@@ -495,8 +495,6 @@ void PhaseRun::failure(RunContext& run, const QString& message)
         } catch (const std::exception&) {
         }
     }
-    if (run.dest)
-        run.dest->EmptiedInTransaction.clear();
     if (run.orgDs)
         run.orgDs->setFiltered(false);
     if (run.destDs) {
