@@ -112,7 +112,8 @@ protected:
     {
         const QString sql = GetParam().driver == qs("PG")
             ? qs("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                 "AND query LIKE '%") + sideName + qs("%' AND pid <> pg_backend_pid()")
+                 "AND query LIKE '%")
+                + sideName + qs("%' AND pid <> pg_backend_pid()")
             : qs("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%")
                 + sideName + qs("%' AND INFO NOT LIKE '%PROCESSLIST%'");
         const int n = reader.ExecSQLScalar(sql).toInt();
@@ -220,9 +221,8 @@ TEST_P(WorkerWait, AThreadsFailureBelongsToTheRunItCameFrom)
     holder.Commit();
     host.manager().ThreadWaitMs = 30000;
     QStringList second;
-    EXPECT_TRUE(host.runProject(free, {}, &second))
-        << host.manager().RunError.toStdString() << "\n"
-        << second.join(qs("\n")).toStdString();
+    EXPECT_TRUE(host.runProject(free, {}, &second)) << host.manager().RunError.toStdString() << "\n"
+                                                    << second.join(qs("\n")).toStdString();
     EXPECT_EQ(SampleProject::destinationRows(freeFolder), 6);
     EXPECT_EQ(destIds(), (QStringList { qs("1001"), qs("1002"), qs("1003") }));
 }
