@@ -96,8 +96,9 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
         rule(11, "NOME", "NOME", QString());
     pm.DisableOptimize = !batch;
     openDest(*t);
-    if (p.emptyKind == 48)
+    if (p.emptyKind == 48) {
         ASSERT_TRUE(pm.CheckCancelDestMultiImport(QString()));
+    }
     pm.Importa(false, false, nullptr);
     pm.DisableOptimize = false;
     ASSERT_EQ(tookBatch(), batch) << text().toStdString();
