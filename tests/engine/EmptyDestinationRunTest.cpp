@@ -34,6 +34,8 @@ const EmptyCase kCases[] = {
     // Two blocks went in before the failing one: the batch path keeps them and the emptying.
     { "DuplicateInTheThirdBlock", 600, 450, -1, 400 },
     { "NoDuplicate", 250, 0, 250, 250 },
+    // An origin without records: the destination is emptied all the same.
+    { "NoRecords", 0, 0, 0, 0 },
 };
 
 // The record loop; the batch path with the records in bulk; the batch path with the records
@@ -112,8 +114,10 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
             << text().toStdString();
     } else {
         ASSERT_EQ(ids.size(), after) << text().toStdString();
-        EXPECT_EQ(ids.front(), qs("1"));
-        EXPECT_EQ(ids.back(), QString::number(after));
+        if (after > 0) {
+            EXPECT_EQ(ids.front(), qs("1"));
+            EXPECT_EQ(ids.back(), QString::number(after));
+        }
     }
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
