@@ -783,6 +783,12 @@ public:
     QString SaveChange(ProgressSink* bar, bool showMessage);
     // Empties the current table; the rows removed.
     int EmpyDB();
+    // The last emptying of a database table by EmpyDB inside its connection's transaction:
+    // the statement and that transaction's serial (plat::Connection::transactionSerial).
+    // While the transaction is still open, the batch run makes the emptying final with its
+    // first block, and makes the statement again when it has to roll back before that.
+    QString EmptiedInTransaction;
+    quint64 EmptiedTransaction = 0;
     // Records the key fields (";"-separated) used for updates and marks them on the open
     // table; a name the open table lacks throws.
     void SetKeyUpdate(const QString& keys, bool unused = false);

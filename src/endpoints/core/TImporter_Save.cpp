@@ -393,6 +393,10 @@ int TImporter::EmpyDB()
             DestinationQuery::BeginWrites(scratch.connection());
             scratch.setUpdateTableName(quoted);
             removed = scratch.ExecSQL(QStringLiteral("DELETE FROM ") + quoted);
+            if (scratch.connection() && scratch.connection()->InTransaction()) {
+                EmptiedInTransaction = QStringLiteral("DELETE FROM ") + quoted;
+                EmptiedTransaction = scratch.connection()->transactionSerial();
+            }
         }
         if (Query && Query->Active()) {
             Query->Close();

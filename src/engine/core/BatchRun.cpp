@@ -9,6 +9,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
@@ -348,7 +349,7 @@ void BatchRun::run()
         // An empty mark (blank, U+0001) is no list.
         m_changeCheckFields = plat::Trim(t.value(6));
     }
-    pm.WaitAllThreads();
+    requireThreadsEnded(pm);
     move(update, m_run->orgDs, m_run->destDs, m_updateType, append);
 }
 
@@ -385,9 +386,14 @@ void BatchRun::move(
     if (connection && !connection->Connected())
         connection = nullptr;
 
-    // Each block is a transaction of its own: writes the run made before the move (the
-    // destination emptied by a start rule) are made final first.
-    if (connection && connection->InTransaction())
+    // The destination emptied before the move is made final with the first block, never
+    // without one: the writer takes the run's open transaction over.
+    if (connection && connection->InTransaction() && destImp
+        && !destImp->EmptiedInTransaction.isEmpty()
+        && destImp->EmptiedTransaction == connection->transactionSerial())
+        writer->OpeningWrites
+            = [connection, sql = destImp->EmptiedInTransaction] { connection->ExecSQL(sql); };
+    else if (connection && connection->InTransaction())
         connection->Commit();
 
     bool nothingToWrite = false;

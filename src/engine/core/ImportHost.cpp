@@ -100,6 +100,9 @@ struct ImportHost::Parts {
     }
     ~Parts()
     {
+        // Threads a run gave up waiting for may still use the project's log and endpoints'
+        // settings: the document goes only once they have ended.
+        manager.WaitThreadsEnded();
         org.OnAfterTableChange = nullptr;
         dest.OnAfterTableChange = nullptr;
         org.OnGetProfileRest = nullptr;

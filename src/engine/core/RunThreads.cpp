@@ -3,6 +3,7 @@
 #include "engine/core/RunThreads.h"
 
 #include "engine/core/WorkerThread.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
@@ -34,6 +35,32 @@ RunThreads::RunThreads(TImportManager& pm)
     : QObject(&pm)
     , m_pm(pm)
 {
+}
+
+RunThreads::~RunThreads()
+{
+    waitUntilEnded();
+}
+
+void RunThreads::waitUntilEnded()
+{
+    // A thread in the list has not been deleted: its end, which removes it, is delivered
+    // before its deletion.
+    for (QThread* thread : m_running)
+        thread->wait();
+}
+
+void requireThreadsEnded(TImportManager& pm, bool ofEarlierRun)
+{
+    if (pm.WaitAllThreads())
+        return;
+    if (ofEarlierRun)
+        throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_THREADRUN2"),
+            QStringLiteral("Thread di un'importazione precedente ancora in esecuzione al "
+                           "termine dell'attesa: la fase non viene avviata")));
+    throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_THREADRUN"),
+        QStringLiteral("Thread ancora in esecuzione al termine dell'attesa: la fase non "
+                       "viene conclusa")));
 }
 
 void RunThreads::countOutWithLog(TMemoReport* log)

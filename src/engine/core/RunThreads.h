@@ -18,10 +18,18 @@ class QThread;
 class TImportManager;
 class TMemoReport;
 
+// The wait for a run's threads (the manager's bounded wait): a wait that gives up fails the
+// run, which must not go on, commit or report success while its threads still work. Throws
+// plat::Error saying so (ofEarlierRun: the threads are those of an earlier run, waited for
+// before this one starts); the threads still running are logged by the wait.
+void requireThreadsEnded(TImportManager& pm, bool ofEarlierRun = false);
+
 class RunThreads : public QObject {
 public:
     // A child of pm: it goes with the manager, and so do the ends still to be delivered.
     explicit RunThreads(TImportManager& pm);
+    // Waits for the threads still running (waitUntilEnded).
+    ~RunThreads() override;
 
     // The threads counted as running.
     int count() const { return m_count; }
@@ -48,6 +56,9 @@ public:
     // The start of a run: the count becomes the number of threads still running (those an
     // earlier run gave up waiting for), which then go on being counted out as they end.
     void reset() { m_count = int(m_running.size()); }
+    // Blocks, without a bound and without processing events, until every thread started has
+    // ended: what they use must outlive them. Their ends are counted when delivered.
+    void waitUntilEnded();
 
 private:
     void ended(QThread* thread);

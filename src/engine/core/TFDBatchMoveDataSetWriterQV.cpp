@@ -101,21 +101,60 @@ void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
 
 void TFDBatchMoveDataSetWriterQV::startTransaction()
 {
-    if (!BlockConnection || BlockConnection->InTransaction())
+    if (!BlockConnection)
         return;
+    if (BlockConnection->InTransaction()) {
+        // The run's writes before the move: their transaction becomes the first block's.
+        if (OpeningWrites && !m_openingTaken && !m_ownTransaction) {
+            m_openingTaken = true;
+            m_openingPending = true;
+            m_ownTransaction = true;
+            m_blocksInTransaction = 0;
+            m_sinceCommit.start();
+        }
+        return;
+    }
     BlockConnection->StartTransaction();
     m_ownTransaction = true;
+    m_blocksInTransaction = 0;
     m_sinceCommit.start();
+    if (m_openingPending)
+        OpeningWrites();
 }
 
-void TFDBatchMoveDataSetWriterQV::commitTransaction() noexcept
+void TFDBatchMoveDataSetWriterQV::commitOwn()
+{
+    BlockConnection->Commit();
+    m_ownTransaction = false;
+    m_openingPending = false;
+    m_blocksInTransaction = 0;
+}
+
+void TFDBatchMoveDataSetWriterQV::rollbackOwn() noexcept
+{
+    m_ownTransaction = false;
+    m_blocksInTransaction = 0;
+    try {
+        if (BlockConnection && BlockConnection->InTransaction())
+            BlockConnection->Rollback();
+    } catch (...) {
+    }
+}
+
+void TFDBatchMoveDataSetWriterQV::commitTransaction(bool withoutBlock) noexcept
 {
     if (!m_ownTransaction)
         return;
+    // A move that made no block final takes the opening writes back with it: a failure
+    // before the first block leaves the table as it was.
+    if (m_openingPending && m_blocksInTransaction == 0 && !withoutBlock) {
+        rollbackOwn();
+        return;
+    }
     m_ownTransaction = false;
     try {
         if (BlockConnection->InTransaction())
-            BlockConnection->Commit();
+            commitOwn();
     } catch (...) {
     }
 }
@@ -182,10 +221,8 @@ void TFDBatchMoveDataSetWriterQV::makeFinal()
         m_target->commitBlock();
         m_heldOpen = false;
         m_targetJob.blockInserted = 0;
-        if (m_ownTransaction) {
-            BlockConnection->Commit();
-            m_ownTransaction = false;
-        }
+        if (m_ownTransaction)
+            commitOwn();
         CommittedRows += qint64(m_keptRowNos.size());
         clearKept();
     } catch (const plat::Error&) {
@@ -198,9 +235,7 @@ void TFDBatchMoveDataSetWriterQV::replay(bool withOpenBlock)
     m_target->rollbackBlock();
     m_heldOpen = false;
     m_targetJob.blockInserted = 0;
-    if (BlockConnection && BlockConnection->InTransaction())
-        BlockConnection->Rollback();
-    m_ownTransaction = false;
+    rollbackOwn();
 
     std::vector<size_t> ends = m_keptBlockEnds;
     std::vector<qint64> firsts = m_keptBlockFirst;
@@ -241,14 +276,11 @@ void TFDBatchMoveDataSetWriterQV::replay(bool withOpenBlock)
             }
             m_target->commitBlock();
             m_targetJob.blockInserted = 0;
-            BlockConnection->Commit();
-            m_ownTransaction = false;
+            commitOwn();
             CommittedRows += qint64(row - from);
         } catch (const plat::Error&) {
             m_target->rollbackBlock();
-            if (BlockConnection->InTransaction())
-                BlockConnection->Rollback();
-            m_ownTransaction = false;
+            rollbackOwn();
             FailedBlockFirstRow = firsts[b];
             m_failed = true;
             clearKept();
@@ -499,10 +531,9 @@ void TFDBatchMoveDataSetWriterQV::commitBlock()
         m_target->commitBlock();
         m_job->blockInserted += m_targetJob.blockInserted;
         m_targetJob.blockInserted = 0;
-        if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval) {
-            BlockConnection->Commit();
-            m_ownTransaction = false;
-        }
+        ++m_blocksInTransaction;
+        if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval)
+            commitOwn();
         return;
     }
     if (m_target) {
@@ -519,10 +550,9 @@ void TFDBatchMoveDataSetWriterQV::commitBlock()
     }
     if (m_ownTransaction)
         BlockConnection->ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + kBlock);
-    if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval) {
-        BlockConnection->Commit();
-        m_ownTransaction = false;
-    }
+    ++m_blocksInTransaction;
+    if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval)
+        commitOwn();
 }
 
 void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
@@ -541,7 +571,14 @@ void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
         // one are written, the open one is not.
         try {
             replay(false);
-            makeFinal();
+            // No block before the open one: the opening writes go back with it.
+            if (m_openingPending) {
+                m_target->rollbackBlock();
+                m_heldOpen = false;
+                rollbackOwn();
+            } else {
+                makeFinal();
+            }
         } catch (...) {
         }
         return;
@@ -552,11 +589,7 @@ void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
             BlockConnection->ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + kBlock);
         } catch (...) {
             // Without the savepoint nothing of the transaction can be trusted.
-            try {
-                BlockConnection->Rollback();
-            } catch (...) {
-            }
-            m_ownTransaction = false;
+            rollbackOwn();
             return;
         }
     }
@@ -568,7 +601,8 @@ void TFDBatchMoveDataSetWriterQV::finishMove()
 {
     if (HoldsBlocks())
         makeFinal();
-    commitTransaction();
+    // The move went to its end: the opening writes are final even when it wrote no block.
+    commitTransaction(true);
 }
 
 void TFDBatchMoveDataSetWriterQV::close()

@@ -27,6 +27,12 @@
 //     the block that fails again, which is the failed block (FailedBlockFirstRow);
 //     CommittedRows tells what the writer committed.
 // A refused record is cancelled and reported to the move (which aborts or skips it).
+//
+// Writes the run made before the move in BlockConnection's open transaction (the destination
+// emptied) belong to the first block: with OpeningWrites set the writer takes that
+// transaction as its own, so they are committed with the first block made final and rolled
+// back with everything when no block is; after a rollback that took them back before they
+// were final, OpeningWrites makes them again at the start of the next transaction.
 
 #include "platform/db/BatchMove.h"
 
@@ -81,6 +87,9 @@ public:
 
     plat::Connection* BlockConnection = nullptr;
     int CommitInterval = 1000;
+    // Makes again, in a new transaction, the writes found in the open transaction when the
+    // move started (see above); unset when they need no taking over.
+    std::function<void()> OpeningWrites;
     // Set before each update; OnCheckChange clears it to cancel the update.
     bool AsChange = true;
     std::function<void(TFDBatchMoveDataSetWriterQV&)> OnCheckChange;
@@ -114,7 +123,11 @@ private:
     void cancelRecord() noexcept;
     void fail(qint64 rowNo, const QString& message);
     void startTransaction();
-    void commitTransaction() noexcept;
+    // Commits the writer's transaction; the opening writes alone (no block made final with
+    // them) are rolled back instead unless withoutBlock.
+    void commitTransaction(bool withoutBlock = false) noexcept;
+    void commitOwn();
+    void rollbackOwn() noexcept;
     // Bulk mode.
     void send(qint64 rowNo);
     void keep(const plat::BatchCell* const* cells, qint64 rowNo);
@@ -130,6 +143,10 @@ private:
     Op m_op = Op::None;
     bool m_ownTransaction = false;
     QElapsedTimer m_sinceCommit;
+    // The opening writes taken over are not final yet; blocks done in the transaction.
+    bool m_openingPending = false;
+    bool m_openingTaken = false;
+    int m_blocksInTransaction = 0;
 
     std::unique_ptr<plat::BatchMoveWriter> m_target;
     QStringList m_targetColumns;

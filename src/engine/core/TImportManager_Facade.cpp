@@ -546,3 +546,9 @@ void TImportManager::ResetThreads()
 {
     Threads().reset();
 }
+
+void TImportManager::WaitThreadsEnded()
+{
+    if (m_threads)
+        m_threads->waitUntilEnded();
+}

@@ -8,6 +8,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunTables.h"
 #include "engine/core/RunText.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/WorkerThread.h"
 #include "project/core/TImportManager.h"
 
@@ -187,9 +188,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     pm.ImportFinished = false;
     pm.ResetThreads();
     pm.ListaContatori.clear();
-    // A failure its threads left from an earlier run is not this run's.
-    WorkerThread::TakeFailure(&pm);
     try {
+        // Threads an earlier run gave up waiting for end before this run starts, so that
+        // none of them is counted as this run's; a failure of theirs is that run's, which
+        // failed for them.
+        requireThreadsEnded(pm, true);
+        WorkerThread::TakeFailure(&pm);
         // A phase that reads its origin once, in order, reads a delimited origin that is not
         // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
         // it whole: they find it loaded as before).
@@ -329,7 +333,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
             BatchRun(pm, &run).run();
         else
             RecordLoop(pm, run).walk();
-        pm.WaitAllThreads();
+        // Nothing more is committed while a thread of the run still works: the run fails.
+        requireThreadsEnded(pm);
         // A query rule or a Firebase write that failed in its thread fails the run.
         const QString workerFailure = WorkerThread::TakeFailure(&pm);
         if (!workerFailure.isEmpty())

@@ -1192,6 +1192,9 @@ public:
     // The start of a run: the count becomes the number of threads still running (those an
     // earlier run gave up waiting for), which then go on being counted out as they end.
     void ResetThreads();
+    // Blocks until every thread started has ended, without a bound: a host calls it before
+    // it lets go of what the threads use.
+    void WaitThreadsEnded();
 
 private:
     RunThreads& Threads();
