@@ -360,7 +360,7 @@ void BatchRun::move(
     const QString project = m_run ? m_run->project : QString();
     TImporter* destImp = pm.GetImporterDest();
 
-    if (!silent && pm.MemoInfo)
+    if (!m_run && !silent && pm.MemoInfo)
         pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + phase
             + QStringLiteral(" prg:") + project);
     const QDateTime start = QDateTime::currentDateTime();

@@ -180,14 +180,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         return;
     }
 
-    if (!silent) {
-        if (pm.ProgressBar) {
-            pm.ProgressBar->setPosition(0);
-            pm.ProgressBar->setVisible(true);
-        }
-        log(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
-            + QStringLiteral(" prg:") + run.project);
+    if (!silent && pm.ProgressBar) {
+        pm.ProgressBar->setPosition(0);
+        pm.ProgressBar->setVisible(true);
     }
+    log(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
+        + QStringLiteral(" prg:") + run.project);
     run.start = QDateTime::currentDateTime();
 
     pm.ImportFinished = false;
@@ -196,6 +194,10 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     // A failure its threads left from an earlier run is not this run's.
     WorkerThread::TakeFailure(&pm);
     try {
+        // An endpoint whose connect failed has no table to give: that failure is the run's.
+        for (const TImporter* side : { run.org, run.dest })
+            if (!side->ConnectError.isEmpty() && side->Connection && !side->Connection->Connected())
+                throw plat::Error(side->ConnectError);
         // A phase that reads its origin once, in order, reads a delimited origin that is not
         // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
         // it whole: they find it loaded as before).

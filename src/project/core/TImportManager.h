@@ -91,6 +91,9 @@ public:
     TOnAfterClientLogin OnUpdateAnalisiVar;
     TOnAfterClientLogin OnBeforeAvvio;
     TOnAfterClientLogin OnChangeFaseImp;
+    // After a phase load has set up the phase's endpoints and rules (OnChangeFaseImp comes
+    // before it); not for the load inside a project's open, which OnAfterOpenProject ends.
+    TOnAfterClientLogin OnAfterChangeFaseImp;
     TOnClickField OnAddFileGroupToMUList;
     // Before a key update that searches the destination by its keys: the host may check or
     // prepare an index on KEyFlieds (";"-separated) and answers in AsIndex; the run goes on
@@ -1351,6 +1354,8 @@ private:
     // text names the current phase.
     QString m_currentPhase;
     int m_loadingPhase = 0;
+    // Inside Open (nested opens counted).
+    int m_openingProject = 0;
     bool m_inEditPath = false;
     bool m_comboWired = false;
     bool m_changePaths = false;
