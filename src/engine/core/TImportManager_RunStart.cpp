@@ -315,9 +315,10 @@ bool TImportManager::ImportAll()
                 RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
                 ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
                 QCoreApplication::processEvents();
+                // A stopped phase failed too; the phase's own line said where it stopped.
+                stopped(name);
                 if (RunFailed)
                     throw plat::Error(RunError);
-                stopped(name);
                 ++ran;
             }
         }
@@ -359,8 +360,6 @@ void TImportManager::ImportaDaService(QStringList& log)
         log << QStringLiteral("Start >> ") + name;
         ImportCurSubProject(false, false, &log);
         log << QStringLiteral("End >> ") + name;
-        if (RunFailed)
-            throw plat::Error(RunError);
         // A stop ends the sequence as it ends the window's: no further phase starts.
         if (StopImport || StopImport2) {
             RunFailed = true;
@@ -371,6 +370,8 @@ void TImportManager::ImportaDaService(QStringList& log)
                            .arg(phases.size());
             throw plat::Error(RunError);
         }
+        if (RunFailed)
+            throw plat::Error(RunError);
     }
 }
 
