@@ -336,7 +336,8 @@ TEST_P(RunLogLines, FollowTheRunsMode)
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunLogLines,
     ::testing::Values(LogCase { "Watched", false, false, true, true, true, true, true, true },
-        LogCase { "Silent", true, false, false, false, false, false, false, false },
+        // A run nobody watches logs its start, its records and its summary as a watched one.
+        LogCase { "Silent", true, false, true, false, false, true, true, true },
         LogCase { "ReportFile", false, true, true, false, true, true, false, true }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1001,7 +1001,8 @@ private:
     // (the secrets masked), and the message shown when the connection's own error event did
     // not show it.
     void reportConnectFailure(const QString& message);
-    TMemoReport* lookupLog(bool evenWhenSilent) const;
+    // The project's run log for the lookup lines, watched or not; null without one.
+    TMemoReport* lookupLog() const;
     QVariant lookupKeyValue(const plat::Field& field, const QString& terminators, int maxLength,
         bool trim, bool single, TFDBatchMoveMappingItemQV* item) const;
     plat::MemTable* locateFields(int form, bool quiet, QString* tableNameOut,

@@ -384,6 +384,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;
     pm.LastRunCounts = run.counts;
+    pm.RefusedRecords += run.counts.refused;
 }
 
 void PhaseRun::prePass(RunContext& run)

@@ -258,10 +258,17 @@ void TImportManager::ExecuteProject(const QString& path, const QString& varAssig
         if (plat::DataSet* ds = org->GetDB(isMemory); ds && ds->Active())
             ds->First();
     RunByName = true;
+    const qint64 refusedBefore = RefusedRecords;
     ClickAvvio(nullptr);
+    // A run that dropped records for values their fields refused ended, but is no success:
+    // the report says how many, the log names each.
+    const qint64 refused = RefusedRecords - refusedBefore;
     if (RunFailed)
         AddReportLine(
             path + QStringLiteral(" failed ") + nowText() + QStringLiteral(" ") + RunError);
+    else if (refused > 0)
+        AddReportLine(path + QStringLiteral(" errors ") + nowText() + QStringLiteral(" ")
+            + txt("IDS_RUN14", "%1 record scartati per valori non validi").arg(refused));
     else
         AddReportLine(path + QStringLiteral(" success ") + nowText());
     if (ValueListEditor)

@@ -779,8 +779,14 @@ public:
         // Lines of the origin its reader did not load (no record in them), each named in the
         // log as it read them.
         int leftOut = 0;
+        // Among the discarded: records dropped because a value did not fit its field (each
+        // value named in the log). Such a run ended, but with errors.
+        int refused = 0;
     };
     RunCounts LastRunCounts;
+    // The records every run of this manager dropped for a refused value, added up: a caller
+    // compares it before and after a run to tell a run with errors from a clean one.
+    qint64 RefusedRecords = 0;
     // Why the last text or number accept test failed; emptied for every record.
     QString MessageText;
     // The counters of kind-8 rules: "name;value" lines.
