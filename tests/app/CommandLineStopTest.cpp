@@ -72,9 +72,8 @@ TEST_P(CommandLineStop, TheOriginStaysAndTheRunFailsSayingWhereItStopped)
     dest.Params.insert(u8("Database"), db);
     dest.PathDatabase = db;
     if (c.recordLoop)
-        dest.MoreRules << SampleProject::Destination::Rule {
-            38, u8(" "), u8(" "), ruleparams::QueryRuleParams {}.encode()
-        };
+        dest.MoreRules << SampleProject::Destination::Rule { 38, u8(" "), u8(" "),
+            ruleparams::QueryRuleParams {}.encode() };
     dest.MoreRules << SampleProject::Destination::Rule { c.kind, u8(" "), u8(" "), u8(" ") };
     const QString project = SampleProject::write(folder, 8, dest);
     const QString origin = QDir(folder).absoluteFilePath(u8("clienti.csv"));

@@ -248,8 +248,8 @@ TEST(ProgramPostgresLogin, AWrongPasswordGivesTheServersMessage)
     SKIP_OR_FAIL_WITHOUT(pg, "PG");
     PgTable table(*pg);
     const QString wrong = u8("nonquesta7Q");
-    const QString project
-        = SampleProject::write(folders.root() + u8("/pg"), 4, pgDestination(*pg, table.name, wrong));
+    const QString project = SampleProject::write(
+        folders.root() + u8("/pg"), 4, pgDestination(*pg, table.name, wrong));
     const Result r = run({ u8("-n:") + project }, Screen::None);
     ASSERT_TRUE(r.finished) << shown(r);
     EXPECT_EQ(r.exitCode, 1) << shown(r);
