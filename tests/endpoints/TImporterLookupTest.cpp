@@ -251,14 +251,16 @@ TEST_F(LookupFixture, SeveralFieldLookup)
     EXPECT_EQ(lines().last(),
         q("[E61] Record Rec.Org.No:4) Rules Lookup:X1,1999 not found 'CODE;YEAR' > PRICES.BIN"));
 
-    // A silent run writes no not-found or NULL line; the success line stays.
+    // A run nobody watches writes the same lines: the found one and the NULL one.
     project.hidden = true;
     const qsizetype before = lines().size();
     origin.First();
     imp.Locate(false, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false);
     origin.Next();
     imp.Locate(false, table, &origin, keys, fields, q("PRICE"), result, QString(), 0, false);
-    EXPECT_EQ(lines().size(), before + 1);
+    EXPECT_EQ(lines().size(), before + 2);
+    EXPECT_EQ(
+        lines().last(), q("[E60] Record [Prg.Fase1].(Rec.Org.No:2) Rules Lookup: NULL Value"));
 }
 
 TEST_F(LookupFixture, MoreThanTenKeysAndGivenValues)

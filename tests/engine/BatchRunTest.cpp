@@ -364,7 +364,9 @@ TEST_F(BatchFixture, StopEndsTheMoveWithTheRowsItCommitted)
     pm.ProgressBarMove = &stopper;
     pm.Importa(false, false, nullptr);
     pm.ProgressBarMove = nullptr;
-    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    // What was committed stays; the run did not finish and is a failed one.
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_EQ(pm.RunError, qs("[P1] Importazione interrotta dopo il record 200 di 1000"));
     EXPECT_EQ(t->column("ID", "ID").size(), 200);
     EXPECT_TRUE(
         lines().contains(qs("[P1] Importazione interrotta: record scritti e confermati 200")))

@@ -323,13 +323,16 @@ TEST_F(CheckTypeCampi, InvalidDateLineNamesPhaseRecordAndText)
     EXPECT_EQ(lines()[1], QStringLiteral("[E51]Record [Org.P1].(3) n/a Numero non valido: N"));
 }
 
-TEST_F(CheckTypeCampi, SilentOrWithoutLogNothingIsWrittenNorLogged)
+// A run nobody watches logs the refused value as a watched one does; without a log nothing
+// is written either way.
+TEST_F(CheckTypeCampi, SilentLogsAsWatchedWithoutLogNothingIsWritten)
 {
     auto t = table({ { "S", FieldType::ftString, 20 }, { "D", FieldType::ftDate } });
     t->FieldByName("S")->setAsString("abc");
     pm.SetImportazioneHide(true);
     writer().CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
-    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(
+        lines(), QStringList { QStringLiteral("[E50]Record [Org.P1].(0) abc Data non valida: D") });
     EXPECT_TRUE(t->FieldByName("D")->IsNull());
     pm.SetImportazioneHide(false);
     pm.MemoInfo = nullptr;

@@ -159,7 +159,11 @@ TEST_F(CsvToSqlite, StopEndsTheLoopAfterTheCurrentRecordAndStillSaves)
     QTimer::singleShot(0, &pm, [this] { pm.ClickFerma(); });
     pm.Importa(false, false, nullptr);
 
-    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    // The records written are kept; the run did not finish and is a failed one, saying where
+    // it stopped.
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_EQ(pm.RunError, qs("[P1] Importazione interrotta dopo il record 1 di 3"));
+    EXPECT_TRUE(lines().contains(pm.RunError)) << text().toStdString();
     EXPECT_TRUE(pm.StopImport);
     EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Anna") });
     EXPECT_TRUE(
@@ -332,7 +336,8 @@ TEST_P(RunLogLines, FollowTheRunsMode)
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunLogLines,
     ::testing::Values(LogCase { "Watched", false, false, true, true, true, true, true, true },
-        LogCase { "Silent", true, false, false, false, false, false, false, false },
+        // A run nobody watches logs its start, its records and its summary as a watched one.
+        LogCase { "Silent", true, false, true, false, false, true, true, true },
         LogCase { "ReportFile", false, true, true, false, true, true, false, true }),
     [](const auto& info) { return std::string(info.param.name); });
 

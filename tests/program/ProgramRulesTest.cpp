@@ -128,7 +128,8 @@ TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
 
     const Result r = run({ u8("-n:") + project }, Screen::None);
     ASSERT_TRUE(r.finished) << shown(r);
-    EXPECT_EQ(r.exitCode, 0) << shown(r);
+    // The key that is no number was refused: the run ended with errors.
+    EXPECT_EQ(r.exitCode, 3) << shown(r);
     const QRegularExpression summary(
         u8("Elaborati:(\\d+) Importare n\\.(\\d+) Updating:(\\d+) "
            "deleting:(\\d+) discarded:(\\d+)(?: skipped:\\d+)?(?: left out:(\\d+))?"));

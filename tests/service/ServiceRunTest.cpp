@@ -276,6 +276,36 @@ TEST_F(ServiceRun, AStopDuringARunStopsItAndStartsNothingMore)
     EXPECT_LE(SampleProject::destinationRows(secondFolder), 0);
 }
 
+// A scheduled run whose origin holds a key that is no number: the record's line is in the
+// service's log, and the run is said to have ended with errors, not to have succeeded; a clean
+// project after it succeeds.
+TEST_F(ServiceRun, ARunThatRefusedAValueEndsWithErrors)
+{
+    const QString badFolder = m_folders.root() + qs("/bad");
+    const QString cleanFolder = m_folders.root() + qs("/clean");
+    const QString bad = SampleProject::write(badFolder, 3);
+    const QString clean = SampleProject::write(cleanFolder, 3);
+    {
+        QFile f(QDir(badFolder).filePath(qs("clienti.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("ID;NOME;CITTA\r\n1;Anna;Roma\r\nabc;Bruno;Pisa\r\n3;Carla;Bari\r\n");
+    }
+    writeSchedule({ bad, clean });
+    const QStringList log = tickLog();
+    const QString all = log.join(QLatin1Char('\n'));
+    const QStringList badPart = partOf(log, bad);
+    EXPECT_EQ(
+        badPart.filter(qs("[E51]Record [Org.Clienti].(2) abc Numero non valido: ID")).size(), 1)
+        << all.toStdString();
+    EXPECT_TRUE(badPart.contains(qs("Esecuzione terminata con errori >> ") + bad
+        + qs(": 1 record scartati per valori non validi")))
+        << all.toStdString();
+    EXPECT_TRUE(badPart.filter(qs("Esecuzione riuscita")).isEmpty()) << all.toStdString();
+    EXPECT_TRUE(partOf(log, clean).contains(qs("Esecuzione riuscita >> ") + clean))
+        << all.toStdString();
+    EXPECT_EQ(SampleProject::destinationRows(badFolder), 2);
+}
+
 } // namespace
 
 } // namespace serviceruntest

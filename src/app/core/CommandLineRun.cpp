@@ -60,8 +60,24 @@ CommandLineRun::Outcome CommandLineRun::run(
 
     auto attempt = [&](const QString& what, const std::function<bool()>& body) {
         ++outcome.entries;
+        const qint64 refusedBefore = manager.RefusedRecords;
         try {
-            if (!body()) {
+            const bool ok = body();
+            const qint64 refused = manager.RefusedRecords - refusedBefore;
+            if (ok && refused > 0) {
+                // The run ended, but records were dropped for values their fields refused:
+                // the status says so, and so do the log and the standard error.
+                ++outcome.withErrors;
+                const QString text = plat::Lang::tr(QStringLiteral("IDS_SH4"),
+                                         QStringLiteral("Esecuzione terminata con errori: "))
+                    + what + QStringLiteral(": ")
+                    + plat::Lang::tr(QStringLiteral("IDS_RUN14"),
+                        QStringLiteral("%1 record scartati per valori non validi"))
+                          .arg(refused);
+                log.AddR(QStringLiteral("[E] ") + text, true);
+                plat::Ui::instance().warn(text);
+            }
+            if (!ok) {
                 ++outcome.failed;
                 // Said where the user looks too (the standard error of an unattended run),
                 // with the reason: a failed run never ends in silence.
@@ -129,7 +145,7 @@ CommandLineRun::Outcome CommandLineRun::run(
     }
 
     if (outcome.failed == 0)
-        outcome.exitCode = ExitOk;
+        outcome.exitCode = outcome.withErrors == 0 ? ExitOk : ExitWithErrors;
     else if (notAvailable)
         outcome.exitCode = ExitNotAvailable;
     else

@@ -4,7 +4,8 @@
 // and the exit status. The window calls run() from its start-up dispatcher and then closes.
 //
 // Exit status: 0 when every run succeeded, 1 when a run, a phase or a run-list entry failed,
-// 2 when this build cannot run projects at all.
+// 2 when this build cannot run projects at all, 3 when every run ended but some dropped
+// records for values their fields refused (each named in the log).
 //
 // A run list runs every entry even when one fails: each failure is logged with its line
 // number and counted, and the status says so, so one bad entry neither hides the others'
@@ -20,12 +21,13 @@ class TImportManager;
 
 class CommandLineRun {
 public:
-    enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitNotAvailable = 2 };
+    enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitNotAvailable = 2, ExitWithErrors = 3 };
 
     struct Outcome {
         int exitCode = ExitOk;
         int entries = 0; // runs attempted (run-list entries, or 1)
         int failed = 0;
+        int withErrors = 0; // runs that ended but dropped records for refused values
         QString reportFile; // the "-n:" report, when one was written
     };
 

@@ -175,6 +175,13 @@ public:
     QString MasterDriver; // driver class: "CON", "MEM", "CDS", "CDC", "QVREST"
     QString MappingName; // kind family and name of the type-mapping file
     bool ErroreConnessione = false;
+    // The logged text (secrets masked) of the connect the last SetParams saw fail; empty
+    // when it did not fail. A table on the connection that did not open fails with it, not
+    // as a table that is "not there".
+    QString ConnectError;
+    // The failure last told in the log; the same one again is not told twice (a phase
+    // loaded again for its run). Emptied by a connect that succeeds and when a project opens.
+    QString ConnectErrorTold;
     std::map<QString, tRuleParam> MapParamQuery; // variables of the active saved query
     bool SalvaFile = false; // an open destination file table is written back by Save
     TQueryManagerQV* QueryManager = nullptr;
@@ -1012,7 +1019,8 @@ private:
     // (the secrets masked), and the message shown when the connection's own error event did
     // not show it.
     void reportConnectFailure(const QString& message);
-    TMemoReport* lookupLog(bool evenWhenSilent) const;
+    // The project's run log for the lookup lines, watched or not; null without one.
+    TMemoReport* lookupLog() const;
     QVariant lookupKeyValue(const plat::Field& field, const QString& terminators, int maxLength,
         bool trim, bool single, TFDBatchMoveMappingItemQV* item) const;
     plat::MemTable* locateFields(int form, bool quiet, QString* tableNameOut,

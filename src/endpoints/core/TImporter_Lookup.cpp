@@ -49,12 +49,11 @@ QString asText(const QVariant& v)
 
 } // namespace
 
-// The run log of the project, when lines may go there: not at all in a silent run.
-TMemoReport* TImporter::lookupLog(bool evenWhenSilent) const
+// The run log of the project. A lookup that drops a record says so also in a run nobody
+// watches: its log is all that tells why the record is missing.
+TMemoReport* TImporter::lookupLog() const
 {
     if (!ImportManager)
-        return nullptr;
-    if (!evenWhenSilent && ImportManager->Importazione_hide())
         return nullptr;
     return ImportManager->GetMemoInfo();
 }
@@ -122,7 +121,7 @@ plat::MemTable* TImporter::locateFields(int form, bool quiet, QString* tableName
             return table;
         }
         if (mayTellNotFound) {
-            if (TMemoReport* log = lookupLog(false)) {
+            if (TMemoReport* log = lookupLog()) {
                 const QString shown = MostraSpazi(of->AsString());
                 if (maxLength <= 0)
                     log->AddR(QStringLiteral("[E61] Reg.Org.No:") + recNo(origin)
@@ -150,7 +149,7 @@ plat::MemTable* TImporter::locateFields(int form, bool quiet, QString* tableName
     for (qsizetype i = 0; i < fields.size(); ++i) {
         plat::Field* of = origin->FieldByName(fields.at(i));
         if (of->IsNull()) {
-            if (TMemoReport* log = lookupLog(false))
+            if (TMemoReport* log = lookupLog())
                 log->AddR(QStringLiteral("[E60] Record [Prg.")
                     + (ImportManager ? ImportManager->CurrentPhaseName() : QString())
                     + QStringLiteral("].(Rec.Org.No:") + recNo(origin)
@@ -178,13 +177,13 @@ plat::MemTable* TImporter::locateFields(int form, bool quiet, QString* tableName
             keyList, keys.size() == 1 ? values.at(0) : QVariant(values), plat::loCaseInsensitive);
     if (found) {
         if (f == Form::Cached)
-            if (TMemoReport* log = lookupLog(true))
+            if (TMemoReport* log = lookupLog())
                 log->AddR(asText(values.value(0)) + QLatin1Char('-') + asText(values.value(1)));
         result = table->FieldByName(resultField)->AsVariant();
         return table;
     }
     if (mayTellNotFound)
-        if (TMemoReport* log = lookupLog(false))
+        if (TMemoReport* log = lookupLog())
             log->AddR((f == Form::Cached ? QStringLiteral("[E61] Record Rec.Org.No:")
                                          : QStringLiteral("[E61] Rec.Org.No:"))
                 + recNo(origin)
@@ -246,7 +245,7 @@ plat::MemTable* TImporter::Locate(plat::DataSet* origin, bool quiet, const QStri
             return table;
         }
         if (!quiet)
-            if (TMemoReport* log = lookupLog(false)) {
+            if (TMemoReport* log = lookupLog()) {
                 if (maxLength <= 0)
                     log->AddR(QStringLiteral("[E61] Record [Prg.") + phase
                         + QStringLiteral("].(Reg.Org.No:") + recNo(origin)
@@ -269,13 +268,13 @@ plat::MemTable* TImporter::Locate(plat::DataSet* origin, bool quiet, const QStri
     useKeyIndex(*table, keys);
     if (table->Locate(
             keyList, keys.size() == 1 ? values.at(0) : QVariant(values), plat::loCaseInsensitive)) {
-        if (TMemoReport* log = lookupLog(true))
+        if (TMemoReport* log = lookupLog())
             log->AddR(texts.value(0) + QLatin1Char('-') + texts.value(1));
         result = table->FieldByName(resultField)->AsVariant();
         return table;
     }
     if (!quiet)
-        if (TMemoReport* log = lookupLog(false))
+        if (TMemoReport* log = lookupLog())
             log->AddR(QStringLiteral("[E61] Rec.Org.No:") + recNo(origin)
                 + QStringLiteral(") Rules Lookup:") + MostraSpazi(texts.join(QLatin1Char(',')))
                 + QStringLiteral(" not found '") + keyList + QStringLiteral("' > ") + tableName);

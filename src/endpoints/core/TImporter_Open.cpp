@@ -227,6 +227,12 @@ private:
 
     bool notListed()
     {
+        // A connection that did not open lists nothing: its failure, logged when it
+        // happened, is the reason.
+        if (!t.ConnectError.isEmpty() && t.Connection && !t.Connection->Connected()) {
+            t.OpenError = t.ConnectError;
+            return false;
+        }
         return fail(plat::Lang::tr(QStringLiteral("IDS_OPEN_NOTABLE"),
             QStringLiteral("Tabella non presente nel database: %1"))
                         .arg(name));

@@ -101,6 +101,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
     QStringList* params, const QString& sTipoDriver)
 {
     ErroreConnessione = false;
+    ConnectError.clear();
     const QString db = substituted(*this, sDB);
     PathDatabase = db;
     TipoDriver = sTipoDriver;
@@ -142,8 +143,10 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
             && Connection->paramValue(QStringLiteral("ODBCDriver")).isEmpty()
             && Connection->paramValue(QStringLiteral("DataSource")).isEmpty())
             Connection->setParamValue(QStringLiteral("ODBCDriver"), LinkODBC->ODBCDriver);
-        if (!(sDB == QLatin1String("0") || sDB == QLatin1String(" ") || sDB.isEmpty()))
+        if (!(sDB == QLatin1String("0") || sDB == QLatin1String(" ") || sDB.isEmpty())) {
             Connection->Open();
+            ConnectErrorTold.clear();
+        }
         // A database kind reached through its own link; ODBC goes through the ODBC link.
         NativeDriver = !IsODBC;
         return !ErroreConnessione;
@@ -157,6 +160,11 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
             reportConnectFailure(e.message());
             return false;
         }
+        // The server's own reason (a refused login, an unknown database) goes to the log;
+        // a run nobody watches stops there, the user may choose another database.
+        reportConnectFailure(e.message());
+        if (ImportManager && !ImportManager->MayAsk())
+            return false;
         return reselectDatabase(params);
     }
 }
@@ -175,7 +183,10 @@ void TImporter::reportConnectFailure(const QString& message)
     TMemoReport* log = ImportManager ? ImportManager->GetMemoInfo() : nullptr;
     if (!log)
         log = MemoInfo;
-    if (log)
+    // The same failure again (the phase loaded again for its run) is no news for the log.
+    const bool repeated = text == ConnectErrorTold;
+    ConnectError = ConnectErrorTold = text;
+    if (log && !repeated)
         log->AddR(text, true);
     // The connection's error event has shown its message already; a failure that did not
     // pass through it is shown here, to somebody who can read it.

@@ -361,7 +361,7 @@ void BatchRun::move(
     const QString project = m_run ? m_run->project : QString();
     TImporter* destImp = pm.GetImporterDest();
 
-    if (!silent && pm.MemoInfo)
+    if (!m_run && !silent && pm.MemoInfo)
         pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + phase
             + QStringLiteral(" prg:") + project);
     const QDateTime start = QDateTime::currentDateTime();
@@ -579,6 +579,7 @@ void BatchRun::move(
         m_progress = 0;
         m_passedOver = 0;
         m_rejected = 0;
+        m_refused = 0;
         if (pm.MemoInfo)
             pm.MemoInfo->AddR(QStringLiteral("Start BatchMove.."), true);
         QCoreApplication::processEvents();
@@ -656,8 +657,7 @@ void BatchRun::move(
                 true);
         log(QStringLiteral("End  BatchMove.."), true);
         log(line, true);
-        if (!silent)
-            log(time, true);
+        log(time, true);
     }
     if (m_run) {
         RunContext& run = *m_run;
@@ -666,6 +666,7 @@ void BatchRun::move(
         run.counts.updated = int(updated);
         run.counts.deleted = int(deleted);
         run.counts.discarded = int(discarded);
+        run.counts.refused = int(m_refused);
         run.counts.skipped = int(skipped);
         if (run.summary && !silent) {
             pm.RunSummary << line;
@@ -736,6 +737,7 @@ void BatchRun::onWriteValue(
             if (m_writer)
                 m_writer->SkipRecord = true;
             ++m_rejected;
+            ++m_refused;
         }
     } catch (const std::exception& e) {
         // A value the record loop could not write fails its run: the batch run fails too
@@ -754,7 +756,6 @@ void BatchRun::onWriteValue(
 
 void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
 {
-    const bool silent = m_silent;
     const QString& phase = m_phase;
     pm.MessageText.clear();
     for (const auto& [number, rule] : m_recordRules) {
@@ -775,7 +776,7 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
                         g->setValue(f->AsVariant());
                 dup->Post();
             }
-            if (!silent && pm.MemoInfo)
+            if (pm.MemoInfo)
                 pm.MemoInfo->AddRBM(QStringLiteral("[E43] Record [Prg.") + phase
                     + QStringLiteral("].(Rec.Org.No:") + QString::number(m_records.orgDs->RecNo())
                     + QStringLiteral(") ") + txt("IDS_IM18", "scartato - duplicato"));
@@ -789,7 +790,7 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
         if (RuleWriter(pm, m_records)
                 .CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
             continue;
-        if (!silent && pm.MemoInfo)
+        if (pm.MemoInfo)
             pm.MemoInfo->AddRBM(QStringLiteral("[E43] Prg.") + phase
                 + QStringLiteral("].(Rec.Org.No:")
                 + QString::number(m_records.orgDs ? m_records.orgDs->RecNo() : 0)
@@ -818,10 +819,9 @@ void BatchRun::onFindDestRecord(plat::BatchMove& sender, bool& found)
     const int type = m_updateType;
     if ((found && type == 2) || (!found && !append))
         ++m_passedOver;
-    const bool silent = m_silent;
     if (found) {
         // The lines the record loop writes for each record it updates or deletes.
-        if (!silent && pm.MemoInfo && type != 2) {
+        if (pm.MemoInfo && type != 2) {
             const int n = ++m_changedLines;
             if (type == 3)
                 pm.MemoInfo->AddR(
@@ -834,7 +834,7 @@ void BatchRun::onFindDestRecord(plat::BatchMove& sender, bool& found)
         }
         return;
     }
-    if (!silent && pm.MemoInfo
+    if (pm.MemoInfo
         && (sender.Mode == plat::BatchMoveMode::dmUpdate
             || sender.Mode == plat::BatchMoveMode::dmDelete)) {
         const TImporter* o = pm.GetImporterOrg();
@@ -1380,7 +1380,7 @@ bool BatchRun::discardTest(plat::DataSet* org, plat::DataSet* dest, const QStrin
         found = dest->Locate(destField, of->AsVariant(), plat::loCaseInsensitive);
     }
     // The record loop's line for a key the destination does not hold.
-    if (!found && !pm.Importazione_hide() && pm.MemoInfo) {
+    if (!found && pm.MemoInfo) {
         const TImporter* o = pm.GetImporterOrg();
         const TImporter* d = pm.GetImporterDest();
         pm.MemoInfo->AddR(QStringLiteral("[E193] ") + QString::number(org->RecNo())

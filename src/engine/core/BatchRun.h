@@ -163,6 +163,8 @@ private:
     qint64 m_passedOver = 0;
     // Records an accept test skipped.
     qint64 m_rejected = 0;
+    // Among them, records dropped for a value that did not fit its field.
+    qint64 m_refused = 0;
     // The running number of the update and delete lines.
     int m_changedLines = 0;
     int m_progress = 0;

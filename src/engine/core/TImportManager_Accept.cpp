@@ -88,7 +88,7 @@ bool RuleWriter::CheckScarta(
         search = of->AsString();
         found = d->Locate(destField, of->AsVariant(), plat::loCaseInsensitive);
     }
-    if (!found && !pm.Importazione_hide() && pm.MemoInfo)
+    if (!found && pm.MemoInfo)
         pm.MemoInfo->AddR(QStringLiteral("[E193] ") + QString::number(org->RecNo())
             + QLatin1Char('[') + search + QStringLiteral("] RecNo org not found CheckScarta - ")
             + tableName(pm.GetImporterOrg()) + QLatin1Char('/') + tableName(pm.GetImporterDest()));

@@ -46,6 +46,18 @@ void replaceFirst(QString& text, const QString& marker, const QString& value)
 void PhaseRun::closing(RunContext& run)
 {
     const bool silent = pm.Importazione_hide();
+    // A stop (the stop button, the scheduler's stop, the window closing) ends the walk part
+    // way: what was written is kept, but the run did not do what it was started for. The
+    // origin file stays where it is, and the run is a failed one that says where it stopped.
+    const bool stopped = pm.StopImport || pm.StopImport2;
+    if (stopped) {
+        pm.RunFailed = true;
+        pm.RunError = txt("IDS_RUN13", "[%1] Importazione interrotta dopo il record %2 di %3")
+                          .arg(run.phase)
+                          .arg(run.batch ? run.counts.processed : run.position)
+                          .arg(run.maximum);
+        log(pm.RunError, true);
+    }
 
     // The closing rules work on the destination as the loop left it, before it is saved.
     for (const auto& [number, rule] : pm.MapRegole) {
@@ -86,6 +98,10 @@ void PhaseRun::closing(RunContext& run)
             run.org->SaveChange(pm.ProgressBar, false);
             continue;
         }
+        // Only part of the origin went in: deleting, renaming or moving it would lose the
+        // rest.
+        if (stopped)
+            continue;
         const QString file = run.org->FileTableName();
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
@@ -123,12 +139,14 @@ void PhaseRun::closing(RunContext& run)
     }
 
     const qint64 elapsed = run.start.msecsTo(QDateTime::currentDateTime());
-    if (!silent && !run.batch) {
+    // The batch path writes its own summary; the record loop's is written whether or not
+    // anybody watches, the summary window's copy only for a watched run.
+    if (!run.batch) {
         const QString line = runtext::summaryLine(run.phase, run.counts.processed,
             run.counts.inserted, run.counts.updated, run.counts.deleted, run.counts.discarded,
             run.counts.skipped, run.counts.leftOut);
         log(line);
-        if (run.summary) {
+        if (run.summary && !silent) {
             pm.RunSummary << line;
             pm.RunSummary << QStringLiteral("Time:") + elapsedText(elapsed);
         }

@@ -241,19 +241,17 @@ try {
                         if (plat::Field* g = dup->FindField(f->FieldName()))
                             g->setValue(f->AsVariant());
                     dup->Post();
-                    if (!silent)
-                        log(QStringLiteral("[E43] Record [Prg.") + run.phase + recNoPrefix
-                            + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
-                            + txt("IDS_IM18", "scartato - duplicato"));
                 }
+                log(QStringLiteral("[E43] Record [Prg.") + run.phase + recNoPrefix
+                    + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
+                    + txt("IDS_IM18", "scartato - duplicato"));
             } else if (!RuleWriter(pm, run).CheckAccetta(
                            rule->Origine, rule->Destinazione, rule->Parametri, false)) {
                 discarded = true;
-                if (!silent)
-                    log(QStringLiteral("[E44]Record [Prg.") + run.phase + recNoPrefix
-                        + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
-                        + txt("IDS_IM19", "scartato") + QStringLiteral(" - ") + rule->Origine
-                        + QLatin1Char(' ') + pm.MessageText);
+                log(QStringLiteral("[E44]Record [Prg.") + run.phase + recNoPrefix
+                    + QString::number(run.orgDs->RecNo()) + QStringLiteral(") ")
+                    + txt("IDS_IM19", "scartato") + QStringLiteral(" - ") + rule->Origine
+                    + QLatin1Char(' ') + pm.MessageText);
             }
             if (discarded)
                 break;
@@ -281,9 +279,8 @@ try {
                     run.position, node, result, firebaseStatements(), dest, run.orgDs, &run);
                 ++run.counts.deleted;
                 removed = true;
-                if (!silent)
-                    log(txt("F16", "Cancellati") + QStringLiteral(": ")
-                        + QString::number(++logCounter));
+                log(txt("F16", "Cancellati") + QStringLiteral(": ")
+                    + QString::number(++logCounter));
             } else if (act && deleteMode) {
                 beforePost();
                 dest->Delete();
@@ -291,15 +288,13 @@ try {
                 deleted = removed = true;
                 for (const tRegola* r : queriesAfter)
                     RuleWriter(pm, run).WriteRegolaQueryAfterPost(run.orgDs, dest, r->Parametri);
-                if (!silent)
-                    log(txt("F16", "Cancellati") + QStringLiteral(": ")
-                        + QString::number(++logCounter));
+                log(txt("F16", "Cancellati") + QStringLiteral(": ")
+                    + QString::number(++logCounter));
             } else if (act) {
                 dest->Edit();
-                if (!silent)
-                    log(txt("IDS_IM20", "Aggiornamento record") + QStringLiteral(" dest.N.")
-                        + QString::number(dest->RecNo()) + QStringLiteral(" modificati:")
-                        + QString::number(++logCounter));
+                log(txt("IDS_IM20", "Aggiornamento record") + QStringLiteral(" dest.N.")
+                    + QString::number(dest->RecNo()) + QStringLiteral(" modificati:")
+                    + QString::number(++logCounter));
             } else if (append && !walkDest) {
                 dest->Append();
             } else {
@@ -349,7 +344,9 @@ try {
             // A deleted record is counted once, as deleted.
             if (!removed)
                 ++run.counts.discarded;
-            if (!silent && !deleteMode && !pm.ReportToFile)
+            if (run.valueRefused)
+                ++run.counts.refused;
+            if (!deleteMode && !pm.ReportToFile)
                 log(QLatin1Char('[') + run.phase + QStringLiteral("] ")
                     + txt("F15", "Record scartato") + QLatin1Char(' ')
                     + QString::number(run.position) + di + QString::number(run.maximum));
@@ -409,7 +406,9 @@ try {
                 if (dest->State() == plat::dsInsert || dest->State() == plat::dsEdit)
                     dest->Cancel();
                 ++run.counts.discarded;
-                if (!silent && !pm.ReportToFile)
+                if (run.valueRefused)
+                    ++run.counts.refused;
+                if (!pm.ReportToFile)
                     log(QLatin1Char('[') + run.phase + QStringLiteral("] ")
                         + txt("F15", "Record scartato") + QLatin1Char(' ') + QString::number(at));
             }

@@ -175,14 +175,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         return;
     }
 
-    if (!silent) {
-        if (pm.ProgressBar) {
-            pm.ProgressBar->setPosition(0);
-            pm.ProgressBar->setVisible(true);
-        }
-        log(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
-            + QStringLiteral(" prg:") + run.project);
+    if (!silent && pm.ProgressBar) {
+        pm.ProgressBar->setPosition(0);
+        pm.ProgressBar->setVisible(true);
     }
+    log(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
+        + QStringLiteral(" prg:") + run.project);
     run.start = QDateTime::currentDateTime();
 
     pm.ImportFinished = false;
@@ -194,6 +192,10 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         // failed for them.
         requireThreadsEnded(pm, true);
         WorkerThread::TakeFailure(&pm);
+        // An endpoint whose connect failed has no table to give: that failure is the run's.
+        for (const TImporter* side : { run.org, run.dest })
+            if (!side->ConnectError.isEmpty() && side->Connection && !side->Connection->Connected())
+                throw plat::Error(side->ConnectError);
         // A phase that reads its origin once, in order, reads a delimited origin that is not
         // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
         // it whole: they find it loaded as before).
@@ -381,6 +383,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;
     pm.LastRunCounts = run.counts;
+    pm.RefusedRecords += run.counts.refused;
 }
 
 void PhaseRun::prePass(RunContext& run)

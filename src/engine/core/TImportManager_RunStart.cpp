@@ -258,10 +258,17 @@ void TImportManager::ExecuteProject(const QString& path, const QString& varAssig
         if (plat::DataSet* ds = org->GetDB(isMemory); ds && ds->Active())
             ds->First();
     RunByName = true;
+    const qint64 refusedBefore = RefusedRecords;
     ClickAvvio(nullptr);
+    // A run that dropped records for values their fields refused ended, but is no success:
+    // the report says how many, the log names each.
+    const qint64 refused = RefusedRecords - refusedBefore;
     if (RunFailed)
         AddReportLine(
             path + QStringLiteral(" failed ") + nowText() + QStringLiteral(" ") + RunError);
+    else if (refused > 0)
+        AddReportLine(path + QStringLiteral(" errors ") + nowText() + QStringLiteral(" ")
+            + txt("IDS_RUN14", "%1 record scartati per valori non validi").arg(refused));
     else
         AddReportLine(path + QStringLiteral(" success ") + nowText());
     if (ValueListEditor)
@@ -315,9 +322,10 @@ bool TImportManager::ImportAll()
                 RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
                 ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
                 QCoreApplication::processEvents();
+                // A stopped phase failed too; the phase's own line said where it stopped.
+                stopped(name);
                 if (RunFailed)
                     throw plat::Error(RunError);
-                stopped(name);
                 ++ran;
             }
         }
@@ -359,8 +367,6 @@ void TImportManager::ImportaDaService(QStringList& log)
         log << QStringLiteral("Start >> ") + name;
         ImportCurSubProject(false, false, &log);
         log << QStringLiteral("End >> ") + name;
-        if (RunFailed)
-            throw plat::Error(RunError);
         // A stop ends the sequence as it ends the window's: no further phase starts.
         if (StopImport || StopImport2) {
             RunFailed = true;
@@ -371,6 +377,8 @@ void TImportManager::ImportaDaService(QStringList& log)
                            .arg(phases.size());
             throw plat::Error(RunError);
         }
+        if (RunFailed)
+            throw plat::Error(RunError);
     }
 }
 

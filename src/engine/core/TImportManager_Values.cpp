@@ -109,7 +109,9 @@ void RuleWriter::LogValueLine(
 void RuleWriter::LogValueLine(const QString& code, const QString& text, const QString& id,
     const QString& italian, qint64 recNo) const
 {
-    if (!pm.MemoInfo || pm.Importazione_hide())
+    // Written whether or not anybody watches the run: the log of an unattended run is all
+    // that tells which value of which record went wrong.
+    if (!pm.MemoInfo)
         return;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
             + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
@@ -121,7 +123,7 @@ void RuleWriter::RefuseValue(const QString& code, const QString& text, const QSt
     const QString& id, const QString& italian) const
 {
     rec.valueRefused = true;
-    if (!pm.MemoInfo || pm.Importazione_hide())
+    if (!pm.MemoInfo)
         return;
     const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")

@@ -252,13 +252,14 @@ TMultiProjectImportCore::Outcome TMultiProjectImportCore::RunChecked()
                 pm.RunFailed = false;
                 pm.RunError.clear();
                 pm.ImportCurSubProject(true, false, nullptr);
-                if (pm.RunFailed) {
-                    out.failed = true;
-                    break;
-                }
+                // A stopped phase is a failed one too; the sequence says it stopped there.
                 if (stopAsked(pm)) {
                     out.stopped = true;
                     out.stoppedAt = name;
+                    break;
+                }
+                if (pm.RunFailed) {
+                    out.failed = true;
                     break;
                 }
                 ++out.ran;
@@ -309,12 +310,12 @@ TMultiProjectImportCore::Outcome TMultiProjectImportCore::RunSelected()
     out.chosen = 1;
     pm.RunSummary.clear();
     if (runPhase(name, false)) {
-        if (pm.RunFailed)
-            out.failed = true;
-        else if (stopAsked(pm)) {
+        if (stopAsked(pm)) {
             out.stopped = true;
             out.stoppedAt = name;
-        } else
+        } else if (pm.RunFailed)
+            out.failed = true;
+        else
             out.ran = 1;
     }
     if (!pm.Importazione_hide() && !Unattended) {

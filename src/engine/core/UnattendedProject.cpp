@@ -38,3 +38,8 @@ void UnattendedProject::stop()
     pm.StopImport = true;
     pm.StopImport2 = true;
 }
+
+qint64 UnattendedProject::refusedRecords() const
+{
+    return m_parts->host.manager().RefusedRecords;
+}

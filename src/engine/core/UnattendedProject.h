@@ -21,6 +21,9 @@ public:
     // next record, no further phase starts and run() fails saying where it stopped. Called
     // from within the run (an event it processes).
     void stop();
+    // The records the runs so far dropped for values their fields refused (each named in the
+    // log): a run that ended with some ended with errors.
+    qint64 refusedRecords() const;
 
 private:
     struct Parts;

@@ -91,6 +91,9 @@ public:
     TOnAfterClientLogin OnUpdateAnalisiVar;
     TOnAfterClientLogin OnBeforeAvvio;
     TOnAfterClientLogin OnChangeFaseImp;
+    // After a phase load has set up the phase's endpoints and rules (OnChangeFaseImp comes
+    // before it); not for the load inside a project's open, which OnAfterOpenProject ends.
+    TOnAfterClientLogin OnAfterChangeFaseImp;
     TOnClickField OnAddFileGroupToMUList;
     // Before a key update that searches the destination by its keys: the host may check or
     // prepare an index on KEyFlieds (";"-separated) and answers in AsIndex; the run goes on
@@ -777,8 +780,14 @@ public:
         // Lines of the origin its reader did not load (no record in them), each named in the
         // log as it read them.
         int leftOut = 0;
+        // Among the discarded: records dropped because a value did not fit its field (each
+        // value named in the log). Such a run ended, but with errors.
+        int refused = 0;
     };
     RunCounts LastRunCounts;
+    // The records every run of this manager dropped for a refused value, added up: a caller
+    // compares it before and after a run to tell a run with errors from a clean one.
+    qint64 RefusedRecords = 0;
     // Why the last text or number accept test failed; emptied for every record.
     QString MessageText;
     // The counters of kind-8 rules: "name;value" lines.
@@ -1355,6 +1364,8 @@ private:
     // text names the current phase.
     QString m_currentPhase;
     int m_loadingPhase = 0;
+    // Inside Open (nested opens counted).
+    int m_openingProject = 0;
     bool m_inEditPath = false;
     bool m_comboWired = false;
     bool m_changePaths = false;

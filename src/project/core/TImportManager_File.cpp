@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using plat::FieldType;
 
@@ -724,6 +725,12 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
     const QString& dbOrg, const QString& dbDest, const QString& tableOrg, const QString& tableDest,
     bool forceLoad, bool asLast)
 {
+    ++m_openingProject;
+    const auto opened = qScopeGuard([this] { --m_openingProject; });
+    // A connect that failed for the project open before is this one's to try and tell again.
+    for (TImporter* imp : { m_importerOrg, m_importerDest })
+        if (imp)
+            imp->ConnectErrorTold.clear();
     CreateProjectTables();
     const auto log = [this](const QString& line) {
         if (MemoInfo && !Importazione_hide())

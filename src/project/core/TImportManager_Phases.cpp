@@ -259,6 +259,8 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
                     OnUpdateAnalisiVar(this);
                 break;
             }
+    if (OnAfterChangeFaseImp && m_openingProject == 0)
+        OnAfterChangeFaseImp(this);
 }
 
 TImportManager::TNewFieldWriter& TImportManager::NewFieldWriter()

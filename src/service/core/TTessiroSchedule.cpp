@@ -224,6 +224,7 @@ void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
                     + QStringLiteral(": ") + path);
         if (!RunProject)
             throw plat::Error(QStringLiteral("no project run"));
+        m_lastRefused = 0;
         RunProject(path, m_log);
         failed = false;
     } catch (const plat::Error& e) {
@@ -233,7 +234,14 @@ void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
     } catch (...) {
         failure = QStringLiteral("?");
     }
-    if (!failed)
+    // A run that dropped records for refused values ended, but is no success.
+    if (!failed && m_lastRefused > 0)
+        addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED8"),
+            QStringLiteral("Esecuzione terminata con errori >> %1: %2 record scartati per valori "
+                           "non validi"))
+                    .arg(path)
+                    .arg(m_lastRefused));
+    else if (!failed)
         addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED3"), QStringLiteral("Esecuzione riuscita"))
             + QStringLiteral(" >> ") + path);
     else

@@ -112,6 +112,8 @@ private:
     // Set by ServiceStop until the next start; the stop of the run in progress, if any.
     bool m_stopping = false;
     std::function<void()> m_stopRun;
+    // The records the last headless run dropped for refused values.
+    qint64 m_lastRefused = 0;
     // The tick's log and its file; m_inTick while a tick collects lines.
     QStringList m_log;
     QString m_logFile;

@@ -17,4 +17,5 @@ void TTessiroSchedule::RunProjectHeadless(const QString& projectPath, QStringLis
         ~Clear() { stop = nullptr; }
     } clear { m_stopRun };
     project.run(projectPath, QString(), log);
+    m_lastRefused = project.refusedRecords();
 }

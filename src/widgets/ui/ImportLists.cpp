@@ -74,10 +74,12 @@ ImportLists::ImportLists(TImportManager& manager, RuleListModel& rules, QObject*
             m_beforeOpen(sender);
         ShowTables();
     };
-    m_beforePhase = manager.OnChangeFaseImp;
-    manager.OnChangeFaseImp = [this](QObject* sender) {
-        if (m_beforePhase)
-            m_beforePhase(sender);
+    // The tables are shown once a phase load has set up the phase's endpoints: before it
+    // they are still the previous phase's (at an open, a destination not yet connected).
+    m_beforePhaseLoaded = manager.OnAfterChangeFaseImp;
+    manager.OnAfterChangeFaseImp = [this](QObject* sender) {
+        if (m_beforePhaseLoaded)
+            m_beforePhaseLoaded(sender);
         ShowTables();
     };
 
@@ -111,7 +113,7 @@ ImportLists::~ImportLists()
     pm.OnShowLookup = {};
     pm.OnHideLookup = {};
     pm.OnAfterOpenProject = m_beforeOpen;
-    pm.OnChangeFaseImp = m_beforePhase;
+    pm.OnAfterChangeFaseImp = m_beforePhaseLoaded;
     if (TImporter* org = pm.GetImporterOrg()) {
         org->ListFieldDB = nullptr;
         org->OnAfterTableChange = m_beforeOrgTable;
@@ -124,7 +126,8 @@ ImportLists::~ImportLists()
 
 void ImportLists::ShowTables()
 {
-    if (!m_manager || m_manager->Importazione_hide())
+    // Nobody looks at the lists of a run nobody watches; its run reads the tables itself.
+    if (!m_manager || m_manager->Importazione_hide() || m_manager->RunByName)
         return;
     // Filling the lists asks nobody: a table that cannot be opened (a destination the run is
     // still to create, one that vanished) is a log line here, and the run or the table

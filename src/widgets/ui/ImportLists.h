@@ -67,7 +67,7 @@ private:
     TOnAfterClientLogin m_beforeOrgTable;
     TOnAfterClientLogin m_beforeDestTable;
     TOnAfterClientLogin m_beforeOpen;
-    TOnAfterClientLogin m_beforePhase;
+    TOnAfterClientLogin m_beforePhaseLoaded;
     TListBoxField* m_org;
     TListBoxField* m_dest;
     TListBoxRegole* m_rules;
