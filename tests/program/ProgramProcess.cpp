@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 namespace programtest {
 
 QString programFile()
@@ -60,6 +62,20 @@ Result run(const QStringList& arguments, Screen screen)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+std::string shown(const Result& r)
+{
+    return (u8("exit ") + QString::number(r.exitCode) + (r.finished ? u8("") : u8(" (hung)"))
+        + u8("\n--- out\n") + r.out + u8("\n--- err\n") + r.err)
+        .toStdString();
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 } // namespace programtest

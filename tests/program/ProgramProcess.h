@@ -1,9 +1,12 @@
 #pragma once
 // The built workbench program started as a process, the way a user or a script starts it.
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <string>
 
 namespace programtest {
 
@@ -28,5 +31,14 @@ QString programFile();
 // Runs it with arguments in folder's environment (the user, shared, program and temporary
 // folders of the calling test are inherited) and waits up to two minutes.
 Result run(const QStringList& arguments, Screen screen = Screen::Offscreen);
+
+inline QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+// A run's exit, and what it printed, for a failed expectation's message.
+std::string shown(const Result& r);
+// Puts bytes in place of the file's content.
+void replaceFile(const QString& path, const QByteArray& bytes);
 
 } // namespace programtest

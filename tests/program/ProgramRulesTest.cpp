@@ -19,25 +19,6 @@ using namespace programtest;
 
 namespace {
 
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-std::string shown(const Result& r)
-{
-    return (u8("exit ") + QString::number(r.exitCode) + (r.finished ? u8("") : u8(" (hung)"))
-        + u8("\n--- out\n") + r.out + u8("\n--- err\n") + r.err)
-        .toStdString();
-}
-
-void replaceFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // The sample project, its customers going into the sample's own SQLite table, with more
 // rules after the sample's.
 QString sampleWith(const QString& folder, int rows, QList<SampleProject::Destination::Rule> more)

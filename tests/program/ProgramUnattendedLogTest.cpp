@@ -26,25 +26,6 @@ namespace programunattendedlogtest {
 
 namespace {
 
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-std::string shown(const Result& r)
-{
-    return (u8("exit ") + QString::number(r.exitCode) + (r.finished ? u8("") : u8(" (hung)"))
-        + u8("\n--- out\n") + r.out + u8("\n--- err\n") + r.err)
-        .toStdString();
-}
-
-void replaceFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QString readFile(const QString& path)
 {
     QFile f(path);

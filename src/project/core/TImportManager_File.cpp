@@ -90,7 +90,7 @@ bool sealedLine(int index, const QString& line)
 }
 
 // The key that seals the settings lines of a project with a password, from the password and
-// the project's key specification (KEYSALT).
+// the project's key salt record (KEYSALT).
 QByteArray settingsKey(const QString& password, const QString& keySpec)
 {
     const QStringList parts = keySpec.split(QLatin1Char('$'));
