@@ -194,6 +194,36 @@ try {
     // After the first record, then every kEventsEveryMs: a stop click queued before the run
     // is seen after one record.
     bool first = true;
+    // A record's end: posted (inserted, or updated when it was edited), or cancelled and
+    // counted as discarded (a deleted one is counted once, as deleted), said with its
+    // position (and " of " the count, when of is not negative).
+    auto settle = [&](bool write, int tag, bool removed, bool say, int position, int of) {
+        ++run.counts.processed;
+        if (write) {
+            beforePost();
+            if (dest->State() == plat::dsInsert) {
+                if (held)
+                    held->setInsertTag(tag);
+                dest->Post();
+                ++run.counts.inserted;
+            } else if (dest->State() == plat::dsEdit) {
+                dest->Post();
+                ++run.counts.updated;
+            }
+            afterPost();
+            return;
+        }
+        if (dest->State() == plat::dsInsert || dest->State() == plat::dsEdit)
+            dest->Cancel();
+        if (!removed)
+            ++run.counts.discarded;
+        if (run.valueRefused)
+            ++run.counts.refused;
+        if (say && !pm.ReportToFile)
+            log(QLatin1Char('[') + run.phase + QStringLiteral("] ") + txt("F15", "Record scartato")
+                + QLatin1Char(' ') + QString::number(position)
+                + (of < 0 ? QString() : di + QString::number(of)));
+    };
     auto progress = [&](bool force) {
         if (!force && !first && sinceEvents.elapsed() < kEventsEveryMs)
             return;
@@ -325,32 +355,7 @@ try {
         if (run.valueRefused)
             state.write = false;
 
-        ++run.counts.processed;
-        if (state.write) {
-            beforePost();
-            if (dest->State() == plat::dsInsert) {
-                if (held)
-                    held->setInsertTag(run.orgDs->RecNo());
-                dest->Post();
-                ++run.counts.inserted;
-            } else if (dest->State() == plat::dsEdit) {
-                dest->Post();
-                ++run.counts.updated;
-            }
-            afterPost();
-        } else {
-            if (dest->State() == plat::dsInsert || dest->State() == plat::dsEdit)
-                dest->Cancel();
-            // A deleted record is counted once, as deleted.
-            if (!removed)
-                ++run.counts.discarded;
-            if (run.valueRefused)
-                ++run.counts.refused;
-            if (!deleteMode && !pm.ReportToFile)
-                log(QLatin1Char('[') + run.phase + QStringLiteral("] ")
-                    + txt("F15", "Record scartato") + QLatin1Char(' ')
-                    + QString::number(run.position) + di + QString::number(run.maximum));
-        }
+        settle(state.write, run.orgDs->RecNo(), removed, !deleteMode, run.position, run.maximum);
 
         if (walkDest && !deleted && loop->RecNo() != saved)
             loop->setRecNo(saved);
@@ -394,24 +399,7 @@ try {
                     s.entry->call(pm, run, s.number, *s.rule, state);
             if (run.valueRefused)
                 state.write = false;
-            ++run.counts.processed;
-            if (state.write) {
-                beforePost();
-                if (held)
-                    held->setInsertTag(at);
-                dest->Post();
-                ++run.counts.inserted;
-                afterPost();
-            } else {
-                if (dest->State() == plat::dsInsert || dest->State() == plat::dsEdit)
-                    dest->Cancel();
-                ++run.counts.discarded;
-                if (run.valueRefused)
-                    ++run.counts.refused;
-                if (!pm.ReportToFile)
-                    log(QLatin1Char('[') + run.phase + QStringLiteral("] ")
-                        + txt("F15", "Record scartato") + QLatin1Char(' ') + QString::number(at));
-            }
+            settle(state.write, at, false, true, at, -1);
             progress(false);
         }
     }
