@@ -162,8 +162,9 @@ TEST(ProgramStart, StartsThatNeedAWindowRefuseWithoutAScreen)
         EXPECT_EQ(s.verdict, c.verdict) << name;
         EXPECT_EQ(s.exitCode, c.exitCode) << name;
         EXPECT_EQ(s.platforms, c.platforms) << name;
-        if (c.verdict == V::Refuse && c.args.value(0) != "/p/missing.tsp")
+        if (c.verdict == V::Refuse && c.args.value(0) != "/p/missing.tsp") {
             EXPECT_EQ(s.message, ProgramStart::noScreenText()) << name;
+        }
     }
 }
 

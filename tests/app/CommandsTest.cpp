@@ -171,8 +171,9 @@ TEST(ServiceCommands, FixedArgumentsAndSuccessOnlyFromTheExitStatus)
             EXPECT_TRUE(outcome.message.contains(row.message)) << outcome.message.toStdString();
         else
             EXPECT_TRUE(outcome.message.isEmpty());
-        if (!row.ok)
+        if (!row.ok) {
             EXPECT_TRUE(outcome.message.contains("unit not found"));
+        }
         EXPECT_TRUE(ui->allAnswered());
     }
 }

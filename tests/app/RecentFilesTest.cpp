@@ -59,8 +59,9 @@ TEST(RecentFiles, LineCodecRoundTripsEveryText)
     };
     for (const Case& c : cases) {
         const QString line = TMRUQV::encodeLine(c.e);
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(line, QString::fromLatin1(c.line)) << c.what;
+        }
         EXPECT_EQ(line.count(QLatin1Char(';')), 5) << c.what;
         const tMenuProjectList back = TMRUQV::decodeLine(line);
         EXPECT_EQ(back.File, c.e.File) << c.what;

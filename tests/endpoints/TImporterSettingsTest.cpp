@@ -327,8 +327,9 @@ TEST(TImporterSettings, MissingFolderAsksForARepair)
         EXPECT_EQ(ep.imp.SetParamsSave(b, false, false, true), repaired);
         EXPECT_EQ(project.editPathCalls, 1);
         EXPECT_EQ(project.state, repaired ? spModified : spOpened);
-        if (repaired)
+        if (repaired) {
             EXPECT_EQ(ep.imp.TableName, q("A.CSV"));
+        }
     }
 }
 

@@ -96,8 +96,9 @@ TEST_F(TextReader, SharedSnippetsGiveTheirRows)
         imp.CSVSeparator = QString(QLatin1Char(s.separator));
         imp.CSVWithFieldNames = s.names;
         EXPECT_EQ(load(s.bytes), s.endpointRows);
-        if (s.names)
+        if (s.names) {
             EXPECT_EQ(table->GetFieldNames(), s.fields);
+        }
         // The opening paths compare the record count with NumRiga: every kept line is a
         // record but the header.
         EXPECT_EQ(imp.NumRiga, s.endpointRows.size() + (s.names ? 1 : 0));
@@ -505,9 +506,10 @@ TEST_F(TextReader, ALargeFileCheckedOnItsFirstPassIsRepairedAsWhenCheckedFirst)
         QStringList blockRows;
         EXPECT_EQ(loadAs(true, blocks, blockRows), expected);
         EXPECT_EQ(blockRows, wholeRows);
-        if (c.at)
+        if (c.at) {
             EXPECT_NE(expected.find(std::to_string(c.at + 1)), std::string::npos)
                 << "the log names the repaired line";
+        }
         imp.EndTextBlocks();
         imp.DataSet = nullptr;
     }

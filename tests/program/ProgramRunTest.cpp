@@ -258,8 +258,9 @@ TEST_P(ProgramLine, ExitStatusAndFirstLine)
     EXPECT_TRUE(r.firstLine().contains(expected))
         << "first line: " << r.firstLine().toStdString() << "\n"
         << describe(r);
-    if (QString::fromLatin1(GetParam().name).startsWith(qs("RunList")))
+    if (QString::fromLatin1(GetParam().name).startsWith(qs("RunList"))) {
         EXPECT_EQ(SampleProject::destinationRows(d + qs("/sample")), kAccepted) << describe(r);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ProgramLine, ::testing::ValuesIn(kLines),

@@ -372,8 +372,9 @@ TEST_P(TreeOnServer, ChooseFillFilterExpandAndOpen)
             QStringList { q(GetParam().caption) });
         // No password shown anywhere among the parameters.
         for (const QString& line : tree.childCaptions(tree.section(side, TreeRole::ParamsSection)))
-            if (line.startsWith(q("Password"), Qt::CaseInsensitive))
+            if (line.startsWith(q("Password"), Qt::CaseInsensitive)) {
                 EXPECT_EQ(line.mid(line.indexOf(u'=') + 1), kStars);
+            }
     }
 
     // The filter ignores case; the origin's filtered tables keep their groups, the

@@ -387,12 +387,15 @@ TEST_P(MacroPage, StoredAndOpenedAgain)
     EXPECT_EQ(pm.GetStato(), spModified);
     const tRegola r = stored(number);
     EXPECT_EQ(r.Tipo, c.kind);
-    if (c.origin)
+    if (c.origin) {
         EXPECT_EQ(r.Origine, qs(c.origin));
-    if (c.destination)
+    }
+    if (c.destination) {
         EXPECT_EQ(r.Destinazione, qs(c.destination));
-    if (c.params)
+    }
+    if (c.params) {
         EXPECT_EQ(shown(r.Parametri), c.params);
+    }
     if (c.check)
         c.check(r);
 
@@ -576,20 +579,29 @@ TEST_F(MacroRules, KeyListsTakeDroppedFieldsAndTheUpdateOnlyModeItsFields)
         EXPECT_EQ(d.PageControl1->isTabVisible(i), i == mr::KeyUpdate) << i;
 }
 
+namespace {
+mr::GeneralEntries generalAt(int index)
+{
+    mr::GeneralEntries e;
+    e.index = index;
+    return e;
+}
+}
+
 TEST_F(MacroRules, SummarySaysWhatHappensToTheOriginFile)
 {
     ASSERT_TRUE(ready);
     const QString file = path("clienti.txt");
     const mr::OriginPaths paths { file, path("origin.sqlite"), qs("/docs/Tessiro") };
-    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 4 }).rule, paths),
+    EXPECT_EQ(mr::summary(*mr::buildGeneral(generalAt(4)).rule, paths),
         qs("Dopo l'importazione viene ELIMINATO il file di origine: ") + file);
-    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 5 }).rule, paths),
+    EXPECT_EQ(mr::summary(*mr::buildGeneral(generalAt(5)).rule, paths),
         qs("Dopo l'importazione il file di origine ") + file + qs(" viene rinominato in ")
             + path("clienti.III"));
-    EXPECT_EQ(mr::summary(*mr::buildGeneral({ 6 }).rule, paths),
+    EXPECT_EQ(mr::summary(*mr::buildGeneral(generalAt(6)).rule, paths),
         qs("Dopo l'importazione il file di origine ") + file
             + qs(" viene spostato nella cartella /docs/Tessiro"));
-    mr::GeneralEntries csv { 8 };
+    mr::GeneralEntries csv = generalAt(8);
     csv.csvBesideOrigin = true;
     EXPECT_EQ(mr::summary(*mr::buildGeneral(csv).rule, paths),
         qs("Dopo l'importazione la destinazione viene salvata in CSV: ") + path("origin.csv"));
@@ -806,8 +818,9 @@ TEST_P(MacroOriginFile, TheSummaryNamesTheFileAndTheRunActsOnIt)
     EXPECT_EQ(table.column("NOME", "ID"), QStringList({ qs("Anna"), qs("Bruno") }));
     EXPECT_FALSE(QFileInfo::exists(path("clienti.csv")));
     EXPECT_EQ(QFileInfo::exists(path("clienti.III")), GetParam() == 5);
-    if (GetParam() == 5)
+    if (GetParam() == 5) {
         EXPECT_TRUE(said.endsWith(path("clienti.III"), Qt::CaseInsensitive)) << said.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, MacroOriginFile, ::testing::Values(4, 5));

@@ -263,8 +263,9 @@ TEST_P(LookupPage, StoredReopenedAndRun)
 
     runPhase();
     EXPECT_EQ(ids(), c.ids) << text().toStdString();
-    if (!c.accept)
+    if (!c.accept) {
         EXPECT_EQ(out(), c.out) << text().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LookupPage,

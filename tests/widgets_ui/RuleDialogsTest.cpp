@@ -440,8 +440,9 @@ TEST_P(ExpressionRule, StoredReopenedAndRun)
     EXPECT_EQ(pm.ExpressionDlg(false, QString()), QString());
     EXPECT_TRUE(windows->allDriven());
     EXPECT_EQ(caption, qs("Expression on Dest.OUT"));
-    if (c.test)
+    if (c.test) {
         EXPECT_EQ(testLine, qs(c.test));
+    }
     ASSERT_EQ(pm.MapRegole.size(), 2u);
     const int number = pm.MapRegole.rbegin()->first;
     const tRegola stored = pm.MapRegole.at(number);

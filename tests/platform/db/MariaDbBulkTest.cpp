@@ -312,8 +312,9 @@ TEST_F(MariaDbBulkTest, APartLoadedWhileTheNextFillsAnswersForItsRows)
             static_cast<BatchMoveSQLWriter*>(bm.Writer())->pathName(), QLatin1String("load-data"));
         // What the queries saw only grows, and rows were in before the block ended.
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-        if (skip)
+        if (skip) {
             EXPECT_GT(seen.empty() ? 0 : seen.back(), 0);
+        }
         EXPECT_FALSE(m_conn.InTransaction());
         m_conn.Close();
         m_conn.Open();
