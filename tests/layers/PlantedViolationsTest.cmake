@@ -1,5 +1,5 @@
 # The layer check fails on a tree with planted violations and names each of them, and only
-# them. The fixture is configured with the project's own CMake helpers, so the link closure
+# them: the fixture's comments say which includes are planted and which are allowed. The fixture is configured with the project's own CMake helpers, so the link closure
 # that the check reads is the one the real build writes.
 #
 # Usage: cmake -DREPO=<source tree> -DWORK_DIR=<scratch folder> -DGENERATOR=<generator>
@@ -25,15 +25,24 @@ if(rc EQUAL 0)
     message(FATAL_ERROR "the check passed a tree with planted violations")
 endif()
 
+# One line per planted violation, named by its kind: a core half after a ui half, a core half
+# that links Qt Gui or Widgets, a link to a later target, an include of a later area written
+# from src/, relative to the file, in angle brackets, or found through an include directory,
+# and a file outside every target. The order comes first, the count last.
 set(expected
+    "layers: order (core) low/core high/core top/core (ui) low/ui (core) late/core"
+    "layers: fx_low (low/core) links fx_top (top/core), which comes after it"
     "layers: core half fx_high (high/core) links Qt6::Gui"
     "layers: core half fx_late (late/core) comes after the ui half fx_low_ui"
     "layers: core half fx_late (late/core) links Qt6::Gui"
     "layers: core half fx_late (late/core) links Qt6::Widgets"
     "layers: src/high/core/High.cpp (fx_high) includes \"low/ui/LowUi.h\" of fx_low_ui, which comes after it"
+    "layers: src/low/core/Angle.cpp (fx_low) includes <high/core/High.h> of fx_high, which comes after it"
+    "layers: src/low/core/ByFolder.cpp (fx_low) includes \"High.h\" (src/high/core/High.h) of fx_high, which comes after it"
     "layers: src/low/core/Low.cpp (fx_low) includes \"high/core/High.h\" of fx_high, which comes after it"
+    "layers: src/low/core/Relative.cpp (fx_low) includes \"../../high/core/High.h\" (src/high/core/High.h) of fx_high, which comes after it"
     "layers: src/stray/Stray.cpp belongs to no library or program"
-    "layers: 7 violation(s) of the layer order (4 libraries and programs)")
+    "layers: 11 violation(s) of the layer order (5 libraries and programs)")
 set(missing "")
 foreach(line IN LISTS expected)
     string(FIND "${report}" "${line}" at)
