@@ -4,7 +4,7 @@
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "platform/ui/ScriptedUi.h"
-#include "widgets/core/TColorManager.h"
+#include "sql/core/TColorManager.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TAnalisiDuplicatiCore.h"
 #include "widgets/core/TVerticalGridCore.h"
 #include "widgets/ui/RadioGroup.h"
@@ -16,7 +17,6 @@
 #include "widgets/ui/TAnalisiDuplicati_dg.h"
 #include "widgets/ui/TCompleta_DLG.h"
 #include "widgets/ui/TDBGridImport.h"
-#include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/TVerticalGrid.h"
 
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/RunRuleParams.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TMacroRegoleDlgCore.h"
@@ -23,7 +24,6 @@
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TMacroRegoleDlg.h"
-#include "widgets/ui/TSynMemoSQL.h"
 #include "widgets/ui/WidgetDialogs.h"
 
 #include <QCheckBox>

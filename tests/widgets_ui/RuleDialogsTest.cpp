@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/ValueRuleParams.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/PreviewFormatCore.h"
 #include "widgets/core/TExpressinDlgCore.h"
 #include "widgets/core/TListBoxField.h"
@@ -24,7 +25,6 @@
 #include "widgets/ui/TExpressin_dlg.h"
 #include "widgets/ui/TPreviewFormatText.h"
 #include "widgets/ui/TRegoleAvDlg.h"
-#include "widgets/ui/TSynMemoSQL.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -32,7 +32,7 @@
 #include "project/core/TImportManager.h"
 #include "project/core/TPassLockCore.h"
 #include "runlog/core/TMemoReport.h"
-#include "widgets/core/TColorManager.h"
+#include "sql/core/TColorManager.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TRecstructure.h"
 #include "widgets/ui/ImportLists.h"

@@ -4,10 +4,10 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TAddColonneCore.h"
 #include "widgets/ui/ProgressBarSink.h"
 #include "widgets/ui/TDBGridImport.h"
-#include "widgets/ui/TSynMemoSQL.h"
 
 #include <QApplication>
 #include <QCheckBox>

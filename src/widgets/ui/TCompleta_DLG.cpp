@@ -5,10 +5,10 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TDBGridImportCore.h"
 #include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TDBGridImport.h"
-#include "widgets/ui/TSynMemoSQL.h"
 
 #include <QApplication>
 #include <QCheckBox>

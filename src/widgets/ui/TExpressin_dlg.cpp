@@ -7,11 +7,11 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
+#include "sql/ui/TBarraSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TDBGridImportCore.h"
 #include "widgets/core/TExpressinDlgCore.h"
-#include "widgets/ui/TBarraSQL.h"
 #include "widgets/ui/TDBGridImport.h"
-#include "widgets/ui/TSynMemoSQL.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "platform/ui/Ui.h"
 #include "project/core/FieldList.h"
 #include "project/core/TImportManager.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/ui/ColourBox.h"
 #include "widgets/ui/ListDrag.h"
 #include "widgets/ui/RadioGroup.h"
-#include "widgets/ui/TSynMemoSQL.h"
 
 #include <QApplication>
 #include <QCheckBox>

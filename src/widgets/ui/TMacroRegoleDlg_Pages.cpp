@@ -10,9 +10,9 @@
 #include "platform/ui/Lang.h"
 #include "project/core/FieldList.h"
 #include "project/core/TImportManager.h"
+#include "sql/ui/TBarraSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/ui/RadioGroup.h"
-#include "widgets/ui/TBarraSQL.h"
-#include "widgets/ui/TSynMemoSQL.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "widgets/ui/CompletionPopup.h"
+#include "sql/ui/CompletionPopup.h"
 
-#include "widgets/core/PrettyText.h"
+#include "sql/core/PrettyText.h"
 
 #include <QApplication>
 #include <QLabel>

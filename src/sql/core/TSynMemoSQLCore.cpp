@@ -1,4 +1,4 @@
-#include "widgets/core/TSynMemoSQLCore.h"
+#include "sql/core/TSynMemoSQLCore.h"
 
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -7,7 +7,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
-#include "widgets/core/SqlHighlightRules.h"
+#include "sql/core/SqlHighlightRules.h"
 
 namespace {
 

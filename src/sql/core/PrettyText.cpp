@@ -1,4 +1,4 @@
-#include "widgets/core/PrettyText.h"
+#include "sql/core/PrettyText.h"
 
 QVector<PrettyText::Run> PrettyText::Parse(const QString& display)
 {

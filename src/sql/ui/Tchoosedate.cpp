@@ -1,4 +1,4 @@
-#include "widgets/ui/Tchoosedate.h"
+#include "sql/ui/Tchoosedate.h"
 
 #include "platform/ui/Lang.h"
 

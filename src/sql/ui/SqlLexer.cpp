@@ -1,4 +1,4 @@
-#include "widgets/ui/SqlLexer.h"
+#include "sql/ui/SqlLexer.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -7,7 +7,7 @@
 // bracket at the caret with its partner. What the lists hold and what a choice inserts is
 // decided by TSynMemoSQLCore; this control shows it.
 
-#include "widgets/core/TSynMemoSQLCore.h"
+#include "sql/core/TSynMemoSQLCore.h"
 
 #include <Qsci/qsciscintilla.h>
 

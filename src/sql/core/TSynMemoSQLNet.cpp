@@ -1,4 +1,4 @@
-#include "widgets/core/TSynMemoSQLNet.h"
+#include "sql/core/TSynMemoSQLNet.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -1,12 +1,12 @@
-#include "widgets/ui/TSynMemoSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
 
 #include "endpoints/core/TImporter.h"
 #include "expr/core/TExpressionBuilSync.h"
-#include "widgets/core/TColorManager.h"
-#include "widgets/ui/CompletionPopup.h"
-#include "widgets/ui/SqlLexer.h"
-#include "widgets/ui/TBarraSQL.h"
-#include "widgets/ui/Tchoosedate.h"
+#include "sql/core/TColorManager.h"
+#include "sql/ui/CompletionPopup.h"
+#include "sql/ui/SqlLexer.h"
+#include "sql/ui/TBarraSQL.h"
+#include "sql/ui/Tchoosedate.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,38 +1,40 @@
 #pragma once
-// TPanelFindSQL: the find strip of the editor bar. The first step lists every match of the
-// search text in the editor ("Trovate n.<n> occorrenze nella pagina.") and selects the first
-// (or, backward, the last); later steps move through the list ("<k> occorrenze di <n>")
-// without wrapping. Any change of the search text, an option or the editor's text starts
-// the list again (SqlFindState).
+// TReplacePanelSQL: the find-and-replace strip of the editor bar. Each step counts the
+// occurrences in the whole text ("Trovate n.<n> occorrenze nella pagina.") when it has not
+// counted them since the last change, then replaces from the caret on, forward or backward,
+// the first occurrence met or (with "Sostituisci tutto") every one, without asking. An
+// empty search or replacement text does nothing (SqlReplaceState).
 
-#include "widgets/core/SqlTextSearch.h"
+#include "sql/core/SqlTextSearch.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 class QsciScintilla;
 
-class TPanelFindSQL : public QWidget {
+class TReplacePanelSQL : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TPanelFindSQL(QWidget* parent = nullptr);
+    explicit TReplacePanelSQL(QWidget* parent = nullptr);
 
     void SetEditor(QsciScintilla* editor) { m_editor = editor; }
     QComboBox* GetComboSearch() const { return m_combo; }
+    QLineEdit* ReplaceEdit() const { return m_replace; }
     QCheckBox* CaseSensitive() const { return m_case; }
     QCheckBox* ParolaIntera() const { return m_word; }
+    QCheckBox* SostituisciTutto() const { return m_all; }
     QLabel* Counter() const { return m_label; }
     QToolButton* DownButton() const { return m_down; }
     QToolButton* UpButton() const { return m_up; }
-    const SqlFindState& State() const { return m_state; }
+    const SqlReplaceState& State() const { return m_state; }
 
     void Cerca(bool forward);
     void CercaAvanti() { Cerca(true); }
-    void CercaIndietro() { Cerca(false); }
     void ChangeSearch() { m_state.ChangeSearch(); }
 
 protected:
@@ -42,10 +44,12 @@ protected:
 private:
     QsciScintilla* m_editor = nullptr;
     QComboBox* m_combo;
+    QLineEdit* m_replace;
     QToolButton* m_down;
     QToolButton* m_up;
     QCheckBox* m_case;
     QCheckBox* m_word;
+    QCheckBox* m_all;
     QLabel* m_label;
-    SqlFindState m_state;
+    SqlReplaceState m_state;
 };

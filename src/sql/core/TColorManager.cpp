@@ -1,4 +1,4 @@
-#include "widgets/core/TColorManager.h"
+#include "sql/core/TColorManager.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "widgets/ui/TPanelFindSQL.h"
+#include "sql/ui/TPanelFindSQL.h"
 
-#include "widgets/ui/TBarraSQL.h"
+#include "sql/ui/TBarraSQL.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -4,7 +4,7 @@
 // starts with what the user has typed. It never takes the focus: the editor keeps it and
 // passes the list's keys (arrows, pages, Enter, Tab, Escape) here.
 
-#include "widgets/core/TSynMemoSQLCore.h"
+#include "sql/core/TSynMemoSQLCore.h"
 
 #include <QFrame>
 

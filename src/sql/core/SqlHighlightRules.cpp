@@ -1,4 +1,4 @@
-#include "widgets/core/SqlHighlightRules.h"
+#include "sql/core/SqlHighlightRules.h"
 
 #include <QSet>
 

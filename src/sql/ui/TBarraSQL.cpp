@@ -1,8 +1,8 @@
-#include "widgets/ui/TBarraSQL.h"
+#include "sql/ui/TBarraSQL.h"
 
-#include "widgets/ui/TPanelFindSQL.h"
-#include "widgets/ui/TReplacePanelSQL.h"
-#include "widgets/ui/TSynMemoSQL.h"
+#include "sql/ui/TPanelFindSQL.h"
+#include "sql/ui/TReplacePanelSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -3,7 +3,7 @@
 // The whole text is styled on each change (SQL texts are short); positions are converted
 // from characters to the editor's UTF-8 bytes here.
 
-#include "widgets/core/SqlHighlightRules.h"
+#include "sql/core/SqlHighlightRules.h"
 
 #include <Qsci/qscilexercustom.h>
 

@@ -1,6 +1,6 @@
-#include "widgets/ui/TReplacePanelSQL.h"
+#include "sql/ui/TReplacePanelSQL.h"
 
-#include "widgets/ui/TBarraSQL.h"
+#include "sql/ui/TBarraSQL.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -3,12 +3,12 @@
 // choice inserts and where the caret goes, the bracket pairs, the pretty-text notation, the
 // find and replace states and the data link of the data-aware editor.
 
-#include "widgets/core/PrettyText.h"
-#include "widgets/core/SqlHighlightRules.h"
-#include "widgets/core/SqlTextSearch.h"
-#include "widgets/core/TColorManager.h"
-#include "widgets/core/TSynMemoSQLCore.h"
-#include "widgets/core/TSynMemoSQLNet.h"
+#include "sql/core/PrettyText.h"
+#include "sql/core/SqlHighlightRules.h"
+#include "sql/core/SqlTextSearch.h"
+#include "sql/core/TColorManager.h"
+#include "sql/core/TSynMemoSQLCore.h"
+#include "sql/core/TSynMemoSQLNet.h"
 
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"

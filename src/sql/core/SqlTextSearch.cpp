@@ -1,4 +1,4 @@
-#include "widgets/core/SqlTextSearch.h"
+#include "sql/core/SqlTextSearch.h"
 
 bool SqlTextSearch::IsWordChar(QChar c)
 {

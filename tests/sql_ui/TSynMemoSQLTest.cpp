@@ -4,14 +4,14 @@
 // the editor's text, the data-aware editor follows a dataset, and the style's colours reach
 // the highlighter.
 
-#include "widgets/ui/TSynMemoSQL.h"
-#include "widgets/ui/CompletionPopup.h"
-#include "widgets/ui/SqlLexer.h"
-#include "widgets/ui/TBarraSQL.h"
-#include "widgets/ui/TDBSynMemoSQL.h"
-#include "widgets/ui/TPanelFindSQL.h"
-#include "widgets/ui/TReplacePanelSQL.h"
-#include "widgets/ui/Tchoosedate.h"
+#include "sql/ui/TSynMemoSQL.h"
+#include "sql/ui/CompletionPopup.h"
+#include "sql/ui/SqlLexer.h"
+#include "sql/ui/TBarraSQL.h"
+#include "sql/ui/TDBSynMemoSQL.h"
+#include "sql/ui/TPanelFindSQL.h"
+#include "sql/ui/TReplacePanelSQL.h"
+#include "sql/ui/Tchoosedate.h"
 
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
@@ -20,7 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
-#include "widgets/core/TColorManager.h"
+#include "sql/core/TColorManager.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // browsing dataset into edit state; while the dataset is edited the user's text stays. The
 // editor never writes the field: its window copies the text into the field before posting.
 
-#include "widgets/core/TSynMemoSQLNet.h"
-#include "widgets/ui/TSynMemoSQL.h"
+#include "sql/core/TSynMemoSQLNet.h"
+#include "sql/ui/TSynMemoSQL.h"
 
 class TDBSynMemoSQL : public TSynMemoSQL {
     Q_OBJECT

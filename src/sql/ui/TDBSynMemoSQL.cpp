@@ -1,4 +1,4 @@
-#include "widgets/ui/TDBSynMemoSQL.h"
+#include "sql/ui/TDBSynMemoSQL.h"
 
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
