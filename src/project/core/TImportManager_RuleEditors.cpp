@@ -43,7 +43,7 @@ bool acceptRecordDialog(TImportManager& pm, int numero, const tRegola& rule, QPo
 {
     plat::Ui::instance().runDialog(QStringLiteral("TAcccettaRecordDlg"),
         { { QStringLiteral("manager"), managerOf(pm) }, { QStringLiteral("number"), numero },
-            { QStringLiteral("destination"), rule.Tipo == 14 },
+            { QStringLiteral("destination"), rule.Tipo == RuleKind::AcceptDestination },
             { QStringLiteral("newRule"), false } });
     return false;
 }
@@ -53,7 +53,7 @@ bool copyNextDialog(TImportManager& pm, int numero, const tRegola& rule, QPoint)
 {
     plat::Ui::instance().runDialog(QStringLiteral("TCopyNextRec"),
         { { QStringLiteral("manager"), managerOf(pm) }, { QStringLiteral("number"), numero },
-            { QStringLiteral("page"), rule.Tipo == 37 ? 1 : 0 },
+            { QStringLiteral("page"), rule.Tipo == RuleKind::CopyIntoFollowing ? 1 : 0 },
             { QStringLiteral("newRule"), false } });
     return false;
 }
