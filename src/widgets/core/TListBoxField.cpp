@@ -635,8 +635,8 @@ void TListBoxField::AddRegolaLookupFieldChild(const QString& destination,
     p.table = table;
     p.link = link;
     p.parentItem = extra;
-    ImportManager->AddRegolaAvanzata(
-        18, lookupField, destination, p.encode(), ImportManager->GetColorRegolaLookup(), link);
+    ImportManager->AddRegolaAvanzata(kindNumber(RuleKind::LookupField), lookupField, destination,
+        p.encode(), ImportManager->GetColorRegolaLookup(), link);
 }
 
 void TListBoxField::UpdateRegola(
