@@ -216,6 +216,25 @@ QString trimmedKeyRight(const QString& s)
 
 } // namespace
 
+namespace batchkinds {
+
+bool carried(TTipoRegola kind)
+{
+    return carriedKind(kind);
+}
+
+bool valueItem(TTipoRegola kind)
+{
+    return valueKind(kind);
+}
+
+bool recordStep(TTipoRegola kind)
+{
+    return recordStepKind(kind);
+}
+
+} // namespace batchkinds
+
 BatchRun::BatchRun(TImportManager& pm, RunContext* run)
     : pm(pm)
     , m_run(run)
