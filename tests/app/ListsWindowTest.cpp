@@ -69,7 +69,7 @@ int rowOf(TListBoxField* list, const char* name)
 const tRegola* ruleInto(const TImportManager& pm, const QString& field)
 {
     for (const auto& [n, r] : pm.MapRegole)
-        if (r.Tipo == 1 && r.Destinazione.section(QChar(u'\x05'), 0, 0) == field)
+        if (r.Tipo == RuleKind::CopyFields && r.Destinazione.section(QChar(u'\x05'), 0, 0) == field)
             return &r;
     return nullptr;
 }

@@ -173,8 +173,8 @@ TEST(WorkbenchGrids, FilterAndAlertKeptInTheProjectComeBackWhenItIsOpenedAgain)
     int filters = 0;
     int alerts = 0;
     for (const auto& [key, rule] : grid->core().MapRegole) {
-        filters += rule.Tipo == 41 || rule.Tipo == 42;
-        alerts += rule.Tipo == 46;
+        filters += rule.Tipo == RuleKind::InitialFilter || rule.Tipo == RuleKind::GridFilter;
+        alerts += rule.Tipo == RuleKind::ColorAlert;
     }
     EXPECT_EQ(filters, 2);
     EXPECT_EQ(alerts, 1);

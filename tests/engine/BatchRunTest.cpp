@@ -557,7 +557,7 @@ protected:
     {
         std::vector<tRegola> out;
         for (const auto& [n, r] : pm.MapRegole)
-            if (r.Tipo == 69)
+            if (r.Tipo == RuleKind::Expression)
                 out.push_back(r);
         return out;
     }

@@ -301,7 +301,7 @@ TEST_F(LookupRun, AcceptByLookupKeepsByTheOutcome)
         pm.MapRegole.clear();
         copy("ID", "ID");
         const int n = lookup("CITTA", "NOMECITTA", "0");
-        pm.MapRegole[n].Tipo = 68;
+        pm.MapRegole[n].Tipo = kindNumber(RuleKind::LookupAccept);
         pm.MapRegole[n].Parametri = qs(c.mode) + k4 + pm.MapRegole[n].Parametri;
         run();
         EXPECT_EQ(table->column("ID", "ID"), c.ids) << c.mode << text().toStdString();

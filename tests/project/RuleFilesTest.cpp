@@ -272,7 +272,7 @@ TEST_F(RuleFiles, PastingAGroupIntoTheSamePhaseGivesItItsOwnLink)
     pm.PasteRules();
     ASSERT_EQ(pm.MapRegole.size(), 10u);
     const int pastedLink = pm.MapRegole.at(8).Collegamento;
-    EXPECT_EQ(pm.MapRegole.at(8).Tipo, 17);
+    EXPECT_EQ(pm.MapRegole.at(8).Tipo, kindNumber(RuleKind::Lookup));
     EXPECT_NE(pastedLink, 3);
     EXPECT_EQ(pm.MapRegole.at(9).Collegamento, pastedLink);
     // Deleting the pasted lookup leaves the first group whole.

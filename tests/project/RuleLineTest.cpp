@@ -122,7 +122,7 @@ TEST(RuleLine, EmptyFieldsAndLineBreaksNeverShiftOrSplitTheLine)
     EXPECT_EQ(RuleLine::SplitLines(RuleLine::JoinLines({ line, line })).size(), 2);
     tRegola out;
     ASSERT_TRUE(RuleLine::Read(line, out));
-    EXPECT_EQ(out.Tipo, 55);
+    EXPECT_EQ(out.Tipo, kindNumber(RuleKind::ApplyRestUpdates));
     EXPECT_EQ(out.Origine, q(" "));
     EXPECT_EQ(out.Destinazione, q(" "));
     EXPECT_EQ(out.Parametri,

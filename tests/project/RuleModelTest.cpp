@@ -29,7 +29,7 @@ TEST_F(RuleFixture, AddRegolaJoinsTheOrderedFieldsWithTheSeparator)
         u8("Y\x05"
            "0\x05"));
     EXPECT_EQ(pm.MapRegole.at(1).Parametri, u8("0"));
-    EXPECT_EQ(pm.MapRegole.at(1).Tipo, 1);
+    EXPECT_EQ(pm.MapRegole.at(1).Tipo, kindNumber(RuleKind::CopyFields));
     EXPECT_EQ(ui->questions().front().inputs.value(u8("items")).toStringList(),
         (QStringList { u8("A"), u8("C") }));
 
@@ -233,10 +233,10 @@ TEST_F(RuleFixture, UpdateRegolaAvanzataChangesTheCurrentRuleOnly)
     pm.SetStato(spSaved);
     pm.UpdateRegolaAvanzata(9, u8("O2"), u8("D2"), u8("1\x04"), plat::clRed);
     const tRegola& r = pm.MapRegole.at(n);
-    EXPECT_EQ(r.Tipo, 9);
+    EXPECT_EQ(r.Tipo, kindNumber(RuleKind::Increment));
     EXPECT_EQ(r.Origine, u8("O2"));
     EXPECT_EQ(r.Colore, plat::clRed);
-    EXPECT_EQ(pm.MapRegole.begin()->second.Tipo, 4);
+    EXPECT_EQ(pm.MapRegole.begin()->second.Tipo, kindNumber(RuleKind::ContentCondition));
     EXPECT_EQ(pm.GetStato(), spSaved);
 }
 

@@ -154,7 +154,7 @@ TEST(AddFields, TheRuleKeepsSideNameTypeAndSize)
         QStringLiteral("50"), false, QString(), QString()));
     ASSERT_EQ(b.project.MapRegole.size(), before + 1);
     const tRegola& rule = b.project.MapRegole.rbegin()->second;
-    EXPECT_EQ(rule.Tipo, 19);
+    EXPECT_EQ(rule.Tipo, kindNumber(RuleKind::AddField));
     EXPECT_EQ(rule.Origine, " ");
     EXPECT_EQ(rule.Destinazione, " ");
     EXPECT_EQ(rule.Parametri, QStringLiteral("1") + s + "Cod" + s + "ftInteger" + s + "50" + s);

@@ -181,7 +181,7 @@ TEST(AlertDialogCore, TheProjectAlertRuleIsReplacedAndMarksTheProjectModified)
     EXPECT_EQ(core.GetAlertRulesText(), params);
     const tRegola* rule = nullptr;
     for (const auto& [k, r] : pm.MapRegole)
-        if (r.Tipo == 46)
+        if (r.Tipo == RuleKind::ColorAlert)
             rule = &r;
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->Parametri, params);
@@ -195,7 +195,7 @@ TEST(AlertDialogCore, TheProjectAlertRuleIsReplacedAndMarksTheProjectModified)
     EXPECT_TRUE(rule->Parametri.contains("clBlue;clWhite;"));
     int alertRules = 0;
     for (const auto& [k, r] : pm.MapRegole)
-        alertRules += r.Tipo == 46;
+        alertRules += r.Tipo == RuleKind::ColorAlert;
     EXPECT_EQ(alertRules, 1);
 
     // The project hands the lines back to a grid, which paints with them.
@@ -218,7 +218,7 @@ TEST(AlertDialogCore, TheProjectAlertRuleIsReplacedAndMarksTheProjectModified)
     fx.grid.SaveFilterAsProjectRule(pm, plat::clWindowText);
     int filterRules = 0;
     for (const auto& [k, r] : pm.MapRegole)
-        if (r.Tipo == 41) {
+        if (r.Tipo == RuleKind::InitialFilter) {
             ++filterRules;
             EXPECT_TRUE(r.Parametri.startsWith("N > 1" + U3 + "A" + U1 + "NAME"));
         }

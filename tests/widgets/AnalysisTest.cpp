@@ -386,7 +386,7 @@ TEST(AnalysisDefinition, TheRuleKeepsTheDefinitionAndReopensIt)
         ASSERT_TRUE(d.Save(pm));
         EXPECT_TRUE(pm.IsProjectAnalisi());
         const tRegola& rule = pm.MapRegole.at(d.RuleNumber);
-        EXPECT_EQ(rule.Tipo, 63);
+        EXPECT_EQ(rule.Tipo, kindNumber(RuleKind::Analysis));
         EXPECT_EQ(rule.Destinazione, u("VENDITE_Q"));
         EXPECT_EQ(rule.Colore, plat::clRed);
         EXPECT_EQ(rule.Parametri, u(c.parameters));

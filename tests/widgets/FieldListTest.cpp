@@ -233,7 +233,7 @@ TEST_F(ListsFixture, ALookupFieldOnADestinationFieldMakesTheLookupsFurtherField)
     lookup.SetItemIndex(1);
     lookup.DropOn(ld, row(ld, "CITTA"));
     ASSERT_EQ(pm.MapRegole.size(), 1u);
-    EXPECT_EQ(last().Tipo, 18);
+    EXPECT_EQ(last().Tipo, kindNumber(RuleKind::LookupField));
     EXPECT_EQ(last().Origine, q("DESCRIZIONE"));
     EXPECT_EQ(last().Destinazione, q("CITTA"));
     EXPECT_EQ(last().Collegamento, 7);

@@ -206,8 +206,8 @@ TEST(FilterBuilder, TwoColumnsCombineEachInItsBrackets)
     EXPECT_EQ(fx.names(), QStringList({ "Anna", "Bruno Z" }));
     // The keys follow the host's numbers: state, text of NAME, then AMOUNT's.
     ASSERT_EQ(fx.grid.MapRegole.size(), 4u);
-    EXPECT_EQ(fx.grid.MapRegole.at(1).Tipo, 41);
-    EXPECT_EQ(fx.grid.MapRegole.at(2).Tipo, 42);
+    EXPECT_EQ(fx.grid.MapRegole.at(1).Tipo, kindNumber(RuleKind::InitialFilter));
+    EXPECT_EQ(fx.grid.MapRegole.at(2).Tipo, kindNumber(RuleKind::GridFilter));
     EXPECT_EQ(fx.grid.MapRegole.at(4).Parametri, "0");
     // Changing the link of AMOUNT to OR changes the connector before its text.
     a.link = 1;

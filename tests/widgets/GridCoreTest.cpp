@@ -138,11 +138,11 @@ TEST(GridCore, RuleMapTextsRoundTrip)
     // over its alerts before or after its filter.
     ASSERT_EQ(grid.MapRegole.size(), 3u);
     auto it = grid.MapRegole.begin();
-    EXPECT_EQ(it->second.Tipo, 46);
-    EXPECT_EQ((++it)->second.Tipo, 41);
+    EXPECT_EQ(it->second.Tipo, kindNumber(RuleKind::ColorAlert));
+    EXPECT_EQ((++it)->second.Tipo, kindNumber(RuleKind::InitialFilter));
     EXPECT_EQ(it->second.Colore, plat::clYellow);
     EXPECT_EQ(it->second.Font, "Tahoma");
-    EXPECT_EQ((++it)->second.Tipo, 42);
+    EXPECT_EQ((++it)->second.Tipo, kindNumber(RuleKind::GridFilter));
     // SetRulesAlert keeps the filter entries; GetRegolaString leaves the alerts out.
     grid.SetRulesAlert({ "NAME" + U1 + "clRed;" + U1 + "7\u0004\u0009" });
     EXPECT_EQ(grid.MapRegole.size(), 4u);

@@ -163,7 +163,7 @@ TEST(RemoteKeys, KeptAsARuleTheFirstKeyRuleIsRewritten)
     TWebkeysCore::StoreAsRule(pm, q("ID;CODICE"));
     ASSERT_EQ(pm.MapRegole.size(), 1u);
     const tRegola& rule = pm.MapRegole.begin()->second;
-    EXPECT_EQ(rule.Tipo, 52);
+    EXPECT_EQ(rule.Tipo, kindNumber(RuleKind::RestKeyFields));
     EXPECT_EQ(rule.Origine, q("ID;CODICE"));
     EXPECT_EQ(rule.Destinazione, q(" "));
     EXPECT_EQ(rule.Parametri, q(" "));

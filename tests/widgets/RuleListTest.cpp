@@ -148,7 +148,7 @@ TEST_F(RuleListFixture, DroppingARuleOnAFieldCopiesLookupsAndTextRules)
     shown.SetItemIndex(4);
     shown.DropOnFieldList(lo, row(lo, "CAP"));
     ASSERT_EQ(pm.MapRegole.size(), 6u);
-    EXPECT_EQ(last().Tipo, 22);
+    EXPECT_EQ(last().Tipo, kindNumber(RuleKind::Replace));
     EXPECT_EQ(last().Origine, q("CAP"));
     EXPECT_EQ(last().Colore, plat::clRed);
     // Not on an item: nothing.
@@ -160,7 +160,7 @@ TEST_F(RuleListFixture, DroppingARuleOnAFieldCopiesLookupsAndTextRules)
     shown.AddApplyUpdates();
     int applies = 0;
     for (const auto& [n, r] : pm.MapRegole)
-        applies += r.Tipo == 55 ? 1 : 0;
+        applies += r.Tipo == RuleKind::ApplyRestUpdates ? 1 : 0;
     EXPECT_EQ(applies, 1);
 }
 

@@ -265,7 +265,7 @@ TEST(AnalysisWindow, ARuleSavedInTheProjectFileReopensAsWritten)
     again.openProject(project.project);
     TImportManager& pm = again.manager();
     for (const auto& [n, rule] : pm.MapRegole)
-        if (rule.Tipo == 63)
+        if (rule.Tipo == RuleKind::Analysis)
             number = n;
     ASSERT_GE(number, 0);
     const tRegola& rule = pm.MapRegole.at(number);

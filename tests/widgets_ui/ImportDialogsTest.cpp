@@ -318,7 +318,7 @@ TEST(ImportDialogs, KeyFieldsOfTheEndpointsTableKeptAsKeysOrAsARule)
     EXPECT_EQ(dest.KeyRest, q("NOME"));
     EXPECT_TRUE(dest.KeyUpdate);
     ASSERT_EQ(h.pm().MapRegole.size(), 1u);
-    EXPECT_EQ(h.pm().MapRegole.begin()->second.Tipo, 52);
+    EXPECT_EQ(h.pm().MapRegole.begin()->second.Tipo, kindNumber(RuleKind::RestKeyFields));
     EXPECT_EQ(h.pm().MapRegole.begin()->second.Origine, q("NOME"));
 
     // Annulla: the keyed update is switched off, the keys stay.

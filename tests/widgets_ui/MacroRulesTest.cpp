@@ -423,7 +423,7 @@ TEST_P(MacroPage, StoredAndOpenedAgain)
     // The same text, the sealed password of kind 34 kept as it was.
     EXPECT_EQ(again.Parametri, r.Parametri);
     EXPECT_EQ(again.Colore, plat::clBlue);
-    EXPECT_EQ(stored(other).Tipo, 1);
+    EXPECT_EQ(stored(other).Tipo, kindNumber(RuleKind::CopyFields));
     EXPECT_EQ(pm.GetStato(), spModified);
 
     // The next command shows every page again, for a new rule.

@@ -437,7 +437,7 @@ TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
     EXPECT_EQ(orgColumn("ALT"), (QStringList { qs("a"), qs("b"), qs("c") }));
     const int number = r.outputs.value(qs("number")).toInt();
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, 36);
+    EXPECT_EQ(stored.Tipo, kindNumber(RuleKind::CopyFromNext));
     EXPECT_EQ(stored.Origine, qs("ALT"));
     EXPECT_EQ(stored.Destinazione, qs("NOME"));
     EXPECT_EQ(tokens(stored.Parametri), "2|0|ID|-1|");
@@ -490,7 +490,7 @@ TEST_F(ProjectEditors, CopyIntoFollowingRecordsKeepsValuesThatBeginWithZero)
         { { qs("manager"), QVariant::fromValue<QObject*>(&pm) }, { qs("page"), 1 } });
     ASSERT_TRUE(r.accepted);
     const int number = r.outputs.value(qs("number")).toInt();
-    EXPECT_EQ(pm.MapRegole.at(number).Tipo, 37);
+    EXPECT_EQ(pm.MapRegole.at(number).Tipo, kindNumber(RuleKind::CopyIntoFollowing));
     // With the source condition off its places hold the fixed texts.
     EXPECT_EQ(tokens(pm.MapRegole.at(number).Parametri), "1|0|0|1|AAA|1|N|5|05|");
 
@@ -511,7 +511,7 @@ TEST_F(ProjectEditors, CopyIntoFollowingRecordsKeepsValuesThatBeginWithZero)
         QTest::mouseClick(d.Button3, Qt::LeftButton);
     });
     pm.EditRegola(number);
-    EXPECT_EQ(pm.MapRegole.at(number).Tipo, 36);
+    EXPECT_EQ(pm.MapRegole.at(number).Tipo, kindNumber(RuleKind::CopyFromNext));
     EXPECT_TRUE(windows->allDriven());
 }
 

@@ -259,7 +259,7 @@ TEST_P(LookupPage, StoredReopenedAndRun)
     EXPECT_EQ(pm.MapRegole.at(number).Parametri, stored.Parametri);
     EXPECT_EQ(pm.MapRegole.at(number).Collegamento, 1);
     EXPECT_EQ(pm.MapRegole.size(), 2u);
-    EXPECT_EQ(pm.MapRegole.at(copy).Tipo, 1);
+    EXPECT_EQ(pm.MapRegole.at(copy).Tipo, kindNumber(RuleKind::CopyFields));
 
     runPhase();
     EXPECT_EQ(ids(), c.ids) << text().toStdString();
@@ -428,7 +428,7 @@ TEST_P(AcceptPage, StoredReopenedAndRun)
     QTest::mouseClick(d.Button14, Qt::LeftButton);
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);
-    EXPECT_EQ(pm.MapRegole.at(number).Tipo, 13);
+    EXPECT_EQ(pm.MapRegole.at(number).Tipo, kindNumber(RuleKind::AcceptOrigin));
     EXPECT_EQ(tokensOf(pm.MapRegole.at(number).Parametri), tokens(c.tokens));
     // Another field selected and the boxes changed; the rule opens as it was entered.
     selectFields("ID", "ID");
@@ -470,7 +470,7 @@ TEST_F(Pages, FormulaFromDroppedFieldsWithItsConditionStoredReopenedAndRun)
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);
     const tRegola r = pm.MapRegole.at(number);
-    EXPECT_EQ(r.Tipo, 20);
+    EXPECT_EQ(r.Tipo, kindNumber(RuleKind::Formula));
     EXPECT_EQ(r.Origine, qs(" "));
     EXPECT_EQ(tokensOf(r.Parametri),
         tokens({ qs("2 * org.(N)"), qs("1"), qs("org.(N)"), qs("2"), qs("3"), qs("6") }));

@@ -278,7 +278,7 @@ TEST_P(ContentPage, StoredReopenedAndRun)
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, 4);
+    EXPECT_EQ(stored.Tipo, kindNumber(RuleKind::ContentCondition));
     EXPECT_EQ(stored.Origine, qs(c.origin));
     EXPECT_EQ(stored.Destinazione, qs("OUT"));
     EXPECT_EQ(tokensOf(stored.Parametri), shown(c.tokens));
@@ -304,7 +304,7 @@ TEST_P(ContentPage, StoredReopenedAndRun)
     QTest::mouseClick(d.Button14, Qt::LeftButton);
     EXPECT_EQ(d.StoredRule(), number);
     EXPECT_EQ(pm.MapRegole.at(number).Parametri, stored.Parametri);
-    EXPECT_EQ(pm.MapRegole.at(copy).Tipo, 1);
+    EXPECT_EQ(pm.MapRegole.at(copy).Tipo, kindNumber(RuleKind::CopyFields));
     EXPECT_EQ(pm.MapRegole.size(), 2u);
 
     runPhase();
@@ -446,7 +446,7 @@ TEST_P(ExpressionRule, StoredReopenedAndRun)
     ASSERT_EQ(pm.MapRegole.size(), 2u);
     const int number = pm.MapRegole.rbegin()->first;
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, 69);
+    EXPECT_EQ(stored.Tipo, kindNumber(RuleKind::Expression));
     EXPECT_EQ(stored.Destinazione, qs("OUT"));
     EXPECT_EQ(stored.Origine, c.useDestination ? qs("2") : qs(" "));
     EXPECT_EQ(stored.Parametri, qs(c.text));
@@ -472,7 +472,7 @@ TEST_P(ExpressionRule, StoredReopenedAndRun)
     EXPECT_EQ(label, c.useDestination ? qs("DataSet DEST") : qs("DataSet ORG"));
     EXPECT_EQ(pm.MapRegole.size(), 2u);
     EXPECT_EQ(pm.MapRegole.at(number).Parametri, qs(c.text));
-    EXPECT_EQ(pm.MapRegole.at(copy).Tipo, 1);
+    EXPECT_EQ(pm.MapRegole.at(copy).Tipo, kindNumber(RuleKind::CopyFields));
 
     runPhase();
     EXPECT_EQ(out(), c.out) << text().toStdString();

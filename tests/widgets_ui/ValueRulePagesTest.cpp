@@ -513,7 +513,7 @@ TEST_P(PageRoundTrip, StoredReopenedAndRun)
     QTest::mouseClick(d.Button14, Qt::LeftButton);
     EXPECT_EQ(d.StoredRule(), number);
     EXPECT_EQ(pm.MapRegole.at(number).Parametri, stored.Parametri);
-    EXPECT_EQ(pm.MapRegole.at(first).Tipo, 1);
+    EXPECT_EQ(pm.MapRegole.at(first).Tipo, kindNumber(RuleKind::CopyFields));
 
     runPhase();
     EXPECT_EQ(column(c.column), c.out()) << text().toStdString();
@@ -719,7 +719,7 @@ TEST_P(FixedValueWindow, AddsTheRuleTheRunWrites)
     EXPECT_EQ(panels, QStringList { qs(c.panel) });
     ASSERT_EQ(pm.MapRegole.size(), 2u);
     const tRegola stored = pm.MapRegole.rbegin()->second;
-    EXPECT_EQ(stored.Tipo, 10);
+    EXPECT_EQ(stored.Tipo, kindNumber(RuleKind::FixedValue));
     EXPECT_EQ(stored.Origine, qs(" "));
     EXPECT_EQ(stored.Destinazione, qs(c.field));
     EXPECT_EQ(stored.Colore, pm.ColorFisso);

@@ -63,43 +63,43 @@ using runtext::elapsedText;
 bool carriedKind(TTipoRegola kind)
 {
     switch (kind) {
-    case 1:
-    case 8:
-    case 9:
-    case 10:
-    case 69:
-    case 13:
-    case 33:
-    case 5:
-    case 32:
-    case 35:
-    case 36:
-    case 37:
-    case 49:
-    case 50:
-    case 51:
-    case 67:
+    case kindNumber(::RuleKind::CopyFields):
+    case kindNumber(::RuleKind::AutoIncrement):
+    case kindNumber(::RuleKind::Increment):
+    case kindNumber(::RuleKind::FixedValue):
+    case kindNumber(::RuleKind::Expression):
+    case kindNumber(::RuleKind::AcceptOrigin):
+    case kindNumber(::RuleKind::KeyUpdate):
+    case kindNumber(::RuleKind::EmptyDestination):
+    case kindNumber(::RuleKind::OriginFilter):
+    case kindNumber(::RuleKind::DecimalSeparator):
+    case kindNumber(::RuleKind::CopyFromNext):
+    case kindNumber(::RuleKind::CopyIntoFollowing):
+    case kindNumber(::RuleKind::DeleteOriginFile):
+    case kindNumber(::RuleKind::ChangeOriginExtension):
+    case kindNumber(::RuleKind::MoveOriginFile):
+    case kindNumber(::RuleKind::SaveOriginChanges):
     // Content, mixed text, substring, series, lookups with their further fields and edits,
     // the accept-by-lookup and discard tests, and the string edits.
-    case 4:
-    case 7:
-    case 16:
-    case 66:
-    case 17:
-    case 18:
-    case 27:
-    case 28:
-    case 29:
-    case 68:
-    case 11:
-    case 22:
-    case 24:
-    case 25:
-    case 30:
-    case 40:
-    case 56:
+    case kindNumber(::RuleKind::ContentCondition):
+    case kindNumber(::RuleKind::MixedText):
+    case kindNumber(::RuleKind::Substring):
+    case kindNumber(::RuleKind::Series):
+    case kindNumber(::RuleKind::Lookup):
+    case kindNumber(::RuleKind::LookupField):
+    case kindNumber(::RuleKind::LookupReplace):
+    case kindNumber(::RuleKind::LookupDeleteChars):
+    case kindNumber(::RuleKind::LookupCutText):
+    case kindNumber(::RuleKind::LookupAccept):
+    case kindNumber(::RuleKind::DiscardExisting):
+    case kindNumber(::RuleKind::Replace):
+    case kindNumber(::RuleKind::DeleteChars):
+    case kindNumber(::RuleKind::CutText):
+    case kindNumber(::RuleKind::ExtractBetween):
+    case kindNumber(::RuleKind::PadText):
+    case kindNumber(::RuleKind::LetterCase):
     // The repeat of the previous value for empty origin values (read by the field copies).
-    case 71:
+    case kindNumber(::RuleKind::RepeatLast):
         return true;
     default:
         break;
@@ -112,16 +112,16 @@ bool carriedKind(TTipoRegola kind)
 bool valueKind(TTipoRegola kind)
 {
     switch (kind) {
-    case 1:
-    case 4:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 16:
-    case 17:
-    case 66:
-    case 69:
+    case kindNumber(::RuleKind::CopyFields):
+    case kindNumber(::RuleKind::ContentCondition):
+    case kindNumber(::RuleKind::MixedText):
+    case kindNumber(::RuleKind::AutoIncrement):
+    case kindNumber(::RuleKind::Increment):
+    case kindNumber(::RuleKind::FixedValue):
+    case kindNumber(::RuleKind::Substring):
+    case kindNumber(::RuleKind::Lookup):
+    case kindNumber(::RuleKind::Series):
+    case kindNumber(::RuleKind::Expression):
         return true;
     default:
         return false;
@@ -156,7 +156,7 @@ const tRegola* keyUpdateRule(const std::map<int, tRegola>& rules)
     const tRegola* found = nullptr;
     for (const auto& [number, rule] : rules) {
         Q_UNUSED(number);
-        if (rule.Attiva && rule.Tipo == 33)
+        if (rule.Attiva && rule.Tipo == ::RuleKind::KeyUpdate)
             found = &rule;
     }
     return found;
@@ -179,13 +179,13 @@ QVariant current(const plat::Field* f)
 bool recordStepKind(TTipoRegola kind)
 {
     switch (kind) {
-    case 22:
-    case 24:
-    case 25:
-    case 30:
-    case 40:
-    case 56:
-    case 68:
+    case kindNumber(::RuleKind::Replace):
+    case kindNumber(::RuleKind::DeleteChars):
+    case kindNumber(::RuleKind::CutText):
+    case kindNumber(::RuleKind::ExtractBetween):
+    case kindNumber(::RuleKind::PadText):
+    case kindNumber(::RuleKind::LetterCase):
+    case kindNumber(::RuleKind::LookupAccept):
         return true;
     default:
         return false;
@@ -215,6 +215,25 @@ QString trimmedKeyRight(const QString& s)
 }
 
 } // namespace
+
+namespace batchkinds {
+
+bool carried(TTipoRegola kind)
+{
+    return carriedKind(kind);
+}
+
+bool valueItem(TTipoRegola kind)
+{
+    return valueKind(kind);
+}
+
+bool recordStep(TTipoRegola kind)
+{
+    return recordStepKind(kind);
+}
+
+} // namespace batchkinds
 
 BatchRun::BatchRun(TImportManager& pm, RunContext* run)
     : pm(pm)
@@ -270,7 +289,8 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
         // the counterpart before any rule runs.
         for (const auto& [number, rule] : pm.MapRegole) {
             Q_UNUSED(number);
-            if (rule.Attiva && (rule.Tipo == 24 || rule.Tipo == 25))
+            if (rule.Attiva
+                && (rule.Tipo == ::RuleKind::DeleteChars || rule.Tipo == ::RuleKind::CutText))
                 return no(QStringLiteral("key update with string edits of kind %1").arg(rule.Tipo));
         }
     }
@@ -289,32 +309,32 @@ bool BatchRun::readsOriginOnce(const TImportManager& pm)
         // The value writers and tests of the record in hand, the string edits, the repeat of
         // the last value, the destination emptied first, the origin's formats, the key update
         // that walks the origin, and settings of the field lists and of remote endpoints.
-        case 1:
-        case 4:
-        case 5:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 13:
-        case 16:
-        case 22:
-        case 23:
-        case 24:
-        case 25:
-        case 30:
-        case 33:
-        case 35:
-        case 40:
-        case 46:
-        case 48:
-        case 52:
-        case 53:
-        case 54:
-        case 56:
-        case 66:
-        case 71:
+        case kindNumber(::RuleKind::CopyFields):
+        case kindNumber(::RuleKind::ContentCondition):
+        case kindNumber(::RuleKind::EmptyDestination):
+        case kindNumber(::RuleKind::MixedText):
+        case kindNumber(::RuleKind::AutoIncrement):
+        case kindNumber(::RuleKind::Increment):
+        case kindNumber(::RuleKind::FixedValue):
+        case kindNumber(::RuleKind::DiscardExisting):
+        case kindNumber(::RuleKind::AcceptOrigin):
+        case kindNumber(::RuleKind::Substring):
+        case kindNumber(::RuleKind::Replace):
+        case kindNumber(::RuleKind::Formats):
+        case kindNumber(::RuleKind::DeleteChars):
+        case kindNumber(::RuleKind::CutText):
+        case kindNumber(::RuleKind::ExtractBetween):
+        case kindNumber(::RuleKind::KeyUpdate):
+        case kindNumber(::RuleKind::DecimalSeparator):
+        case kindNumber(::RuleKind::PadText):
+        case kindNumber(::RuleKind::ColorAlert):
+        case kindNumber(::RuleKind::EmptyDestinationMulti):
+        case kindNumber(::RuleKind::RestKeyFields):
+        case kindNumber(::RuleKind::ShownFields):
+        case kindNumber(::RuleKind::RestProfiles):
+        case kindNumber(::RuleKind::LetterCase):
+        case kindNumber(::RuleKind::Series):
+        case kindNumber(::RuleKind::RepeatLast):
             break;
         // Lookups (their table may be the origin itself), expressions and statements (they may
         // read the origin's table), the pre-pass edits and filter of the origin, and whatever
@@ -489,7 +509,7 @@ void BatchRun::move(
         for (auto& base : bm->MappingItems()) {
             auto* item = static_cast<TFDBatchMoveMappingItemQV*>(base.get());
             item->Target = writer->DataSet().FindField(item->DestinationFieldName);
-            if (item->RuleKind != 1) {
+            if (item->RuleKind != ::RuleKind::CopyFields) {
                 continue;
             }
             auto it = pm.MapRegole.find(item->RuleNumber);
@@ -699,10 +719,10 @@ void BatchRun::onWriteValue(
                 tellPassedCut(passed);
         }
         ++m_nextItem;
-        if (item->RuleKind != 0)
+        if (item->RuleKind != TFDBatchMoveMappingItemQV::KeyItemKind)
             runSteps(item->RulePosition);
-        switch (m_recordDropped ? 0 : item->RuleKind) {
-        case 0:
+        switch (m_recordDropped ? TFDBatchMoveMappingItemQV::KeyItemKind : item->RuleKind) {
+        case TFDBatchMoveMappingItemQV::KeyItemKind:
             // A key item finds the record; the rules alone write its fields, as in the
             // record loop.
             value = item->Target ? item->Target->Value() : QVariant();
@@ -760,7 +780,7 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
     pm.MessageText.clear();
     for (const auto& [number, rule] : m_recordRules) {
         Q_UNUSED(number);
-        if (rule.Tipo == 11 && m_records.orgDs && m_writer) {
+        if (rule.Tipo == ::RuleKind::DiscardExisting && m_records.orgDs && m_writer) {
             if (!discardTest(m_records.orgDs, &m_writer->Destination(), rule.Origine,
                     rule.Destinazione, rule.Parametri))
                 continue;
@@ -785,7 +805,7 @@ void BatchRun::onWriteRecord(plat::BatchMove&, bool& skip)
             ++m_rejected;
             return;
         }
-        if (rule.Tipo != 13)
+        if (rule.Tipo != ::RuleKind::AcceptOrigin)
             continue;
         if (RuleWriter(pm, m_records)
                 .CheckAccetta(rule.Origine, rule.Destinazione, rule.Parametri, false))
@@ -971,38 +991,38 @@ int BatchRun::setRules(plat::BatchMove* bm, bool update)
         const tRegola& r = it->second;
         const int position = int(i) + 1;
         switch (r.Tipo) {
-        case 1:
+        case kindNumber(::RuleKind::CopyFields):
             addSingleItem(position, number, bm, r.Origine, r.Destinazione, r.Parametri, update);
             ++counted;
             break;
-        case 4:
-        case 7:
-        case 8:
-        case 9:
-        case 16:
-        case 17:
-        case 66:
-        case 69:
+        case kindNumber(::RuleKind::ContentCondition):
+        case kindNumber(::RuleKind::MixedText):
+        case kindNumber(::RuleKind::AutoIncrement):
+        case kindNumber(::RuleKind::Increment):
+        case kindNumber(::RuleKind::Substring):
+        case kindNumber(::RuleKind::Lookup):
+        case kindNumber(::RuleKind::Series):
+        case kindNumber(::RuleKind::Expression):
             addValueItem(position, r.Tipo, number, bm, r.Destinazione);
             ++counted;
             break;
-        case 10:
+        case kindNumber(::RuleKind::FixedValue):
             addFixedItem(position, number, bm, r.Destinazione, r.Parametri);
             ++counted;
             break;
-        case 11:
-        case 13:
-        case 68:
+        case kindNumber(::RuleKind::DiscardExisting):
+        case kindNumber(::RuleKind::AcceptOrigin):
+        case kindNumber(::RuleKind::LookupAccept):
             m_recordRules[number] = tRegola(r.Tipo, r.Origine, r.Destinazione, r.Parametri,
                 r.Colore, QStringLiteral("Tahoma"), true);
             recordEvents = true;
             break;
-        case 22:
-        case 24:
-        case 25:
-        case 30:
-        case 40:
-        case 56: {
+        case kindNumber(::RuleKind::Replace):
+        case kindNumber(::RuleKind::DeleteChars):
+        case kindNumber(::RuleKind::CutText):
+        case kindNumber(::RuleKind::ExtractBetween):
+        case kindNumber(::RuleKind::PadText):
+        case kindNumber(::RuleKind::LetterCase): {
             const int side = plat::tokenAt(r.Parametri, plat::marks::TokenEnd, 1).trimmed().toInt();
             OtherRules& entry = (side == 1 ? m_destSubRules : m_orgSubRules)[r.Origine];
             if (entry.Numbers.empty())
@@ -1011,7 +1031,7 @@ int BatchRun::setRules(plat::BatchMove* bm, bool update)
             entry.Positions.push_back(position);
             break;
         }
-        case 71:
+        case kindNumber(::RuleKind::RepeatLast):
             // Several rules add up: each one's fields repeat their previous value.
             for (const QString& f : r.Origine.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (!plat::Trim(f).isEmpty())
@@ -1041,7 +1061,7 @@ void BatchRun::addSingleItem(int position, int number, plat::BatchMove* bm, cons
     auto* item = new TFDBatchMoveMappingItemQV(*bm);
     item->RuleNumber = number;
     item->RulePosition = position;
-    item->RuleKind = 1;
+    item->RuleKind = kindNumber(::RuleKind::CopyFields);
     item->UpdateProject = update;
     item->Parameters = parametri;
     const QStringList tok = plat::tokens(parametri, plat::marks::JoinMark);
@@ -1088,7 +1108,7 @@ void BatchRun::addFixedItem(int position, int number, plat::BatchMove* bm,
     item->DestinationFieldName = destinazione;
     item->RuleNumber = number;
     item->RulePosition = position;
-    item->RuleKind = 10;
+    item->RuleKind = kindNumber(::RuleKind::FixedValue);
 }
 
 void BatchRun::addValueItem(
@@ -1181,30 +1201,30 @@ QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
         return current(item->Target);
     const tRegola& r = it->second;
     switch (item->RuleKind) {
-    case 4:
+    case kindNumber(::RuleKind::ContentCondition):
         RuleWriter(pm, m_records).WriteRegolaContenuto(r.Origine, r.Destinazione, r.Parametri);
         break;
-    case 7:
+    case kindNumber(::RuleKind::MixedText):
         RuleWriter(pm, m_records)
             .WriteRegolaTestoMisto(r.Origine, r.Destinazione, r.Parametri, false);
         break;
-    case 8:
+    case kindNumber(::RuleKind::AutoIncrement):
         RuleWriter(pm, m_records).WriteRegolaAutoInc(r.Origine, r.Destinazione, r.Parametri);
         break;
-    case 9:
+    case kindNumber(::RuleKind::Increment):
         RuleWriter(pm, m_records).WriteRegolaIncrementa(r.Origine, r.Destinazione, r.Parametri);
         break;
-    case 10:
+    case kindNumber(::RuleKind::FixedValue):
         RuleWriter(pm, m_records).WriteRegolaFisso(r.Origine, r.Destinazione, r.Parametri);
         break;
-    case 16:
+    case kindNumber(::RuleKind::Substring):
         RuleWriter(pm, m_records)
             .WriteRegolaSottoStringa(r.Origine, r.Destinazione, r.Parametri, false);
         break;
-    case 66:
+    case kindNumber(::RuleKind::Series):
         RuleWriter(pm, m_records).WriteSerie(r.Origine, r.Destinazione, r.Parametri, false);
         break;
-    case 69:
+    case kindNumber(::RuleKind::Expression):
         RuleWriter(pm, m_records).WriteRegolaExpression(r.Origine, r.Destinazione, r.Parametri);
         break;
     default:
@@ -1216,7 +1236,7 @@ QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
 QVariant BatchRun::writeLookup(TFDBatchMoveMappingItemQV* item)
 {
     auto it = pm.MapRegole.find(item->RuleNumber);
-    if (it != pm.MapRegole.end() && it->second.Tipo == 17
+    if (it != pm.MapRegole.end() && it->second.Tipo == ::RuleKind::Lookup
         && !RuleWriter(pm, m_records)
                 .WriteRegolaLookup(it->second.Origine, it->second.Destinazione,
                     it->second.Parametri, false, nullptr, true))
@@ -1283,9 +1303,11 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
     QSet<QString> targets;
     for (const auto& base : bm->MappingItems()) {
         const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
-        if (item->RuleKind != 0 && item->RuleKind != 1 && item->RuleKind != 8)
+        if (item->RuleKind != TFDBatchMoveMappingItemQV::KeyItemKind
+            && item->RuleKind != ::RuleKind::CopyFields
+            && item->RuleKind != ::RuleKind::AutoIncrement)
             readsRecord = true;
-        if (item->RuleKind == 0)
+        if (item->RuleKind == TFDBatchMoveMappingItemQV::KeyItemKind)
             continue;
         const QString target = item->DestinationFieldName.toUpper();
         if (targets.contains(target))
@@ -1298,7 +1320,7 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
         auto* item = static_cast<TFDBatchMoveMappingItemQV*>(bm->MappingItems()[i].get());
         // A key item writes nothing: its field keeps the found record's value, or what a
         // destination edit made of it.
-        if (item->RuleKind == 0) {
+        if (item->RuleKind == TFDBatchMoveMappingItemQV::KeyItemKind) {
             writer->Composed[i] = true;
             continue;
         }
@@ -1323,30 +1345,30 @@ void BatchRun::runSteps(int beforePosition)
             continue;
         const tRegola& r = it->second;
         switch (r.Tipo) {
-        case 22:
+        case kindNumber(::RuleKind::Replace):
             RuleWriter(pm, m_records).WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 24:
+        case kindNumber(::RuleKind::DeleteChars):
             RuleWriter(pm, m_records)
                 .WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 25:
+        case kindNumber(::RuleKind::CutText):
             RuleWriter(pm, m_records)
                 .WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 30:
+        case kindNumber(::RuleKind::ExtractBetween):
             RuleWriter(pm, m_records)
                 .WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 40:
+        case kindNumber(::RuleKind::PadText):
             RuleWriter(pm, m_records)
                 .WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 56:
+        case kindNumber(::RuleKind::LetterCase):
             RuleWriter(pm, m_records)
                 .WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
             break;
-        case 68:
+        case kindNumber(::RuleKind::LookupAccept):
             if (!RuleWriter(pm, m_records)
                      .CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
                 m_recordDropped = true;
@@ -1396,7 +1418,7 @@ bool BatchRun::readsDestinationRows() const
 {
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
-        if (rule.Attiva && rule.Tipo == 11)
+        if (rule.Attiva && rule.Tipo == ::RuleKind::DiscardExisting)
             return true;
     }
     return false;

@@ -31,6 +31,15 @@ class BatchMoveDataSetReader;
 class DataSet;
 } // namespace plat
 
+// How the batch path takes a rule of each kind: whether it carries the kind at all (a phase
+// with a kind it does not carry runs on the record loop), maps it to a value item of the
+// destination record, or applies it as a step on the whole record.
+namespace batchkinds {
+bool carried(TTipoRegola kind);
+bool valueItem(TTipoRegola kind);
+bool recordStep(TTipoRegola kind);
+} // namespace batchkinds
+
 class BatchRun {
 public:
     // run: the run under way; null for a move outside a phase run (then the phase named in

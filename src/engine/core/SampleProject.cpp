@@ -103,10 +103,12 @@ QString SampleProject::write(const QString& folder, int rows, const Destination&
     for (auto it = destination.Params.cbegin(); it != destination.Params.cend(); ++it)
         dest.Connection->setParamValue(it.key(), it.value());
 
-    pm.AddMacroRegola(5, QStringLiteral("Svuota tabella destinazione"), pm.ColorMacroRegole);
+    pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestination),
+        QStringLiteral("Svuota tabella destinazione"), pm.ColorMacroRegole);
     // Accept the record when CITTA is not empty (text page, condition "non è vuoto").
-    pm.AddRegolaAvanzata(13, QStringLiteral("CITTA"), QStringLiteral(" "),
-        QStringLiteral("0") + k4 + QStringLiteral("1") + k4, pm.ColorAccetta, 0);
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::AcceptOrigin), QStringLiteral("CITTA"),
+        QStringLiteral(" "), QStringLiteral("0") + k4 + QStringLiteral("1") + k4, pm.ColorAccetta,
+        0);
     pm.AddRegola(QStringLiteral("ID"), QStringLiteral("ID"), QString(), false);
     pm.AddRegola(QStringLiteral("NOME"), QStringLiteral("NOME"), QString(), false);
     pm.AddRegola(QStringLiteral("CITTA"), QStringLiteral("CITTA"), QString(), false);

@@ -36,7 +36,9 @@ public:
     QString JoinText;
     QString FormatText;
     bool TrimValue = false;
-    TTipoRegola RuleKind = 0;
+    // The kind of an item that carries no rule: a key field that finds the destination record.
+    static constexpr TTipoRegola KeyItemKind = 0;
+    TTipoRegola RuleKind = KeyItemKind;
     bool AppendValue = false;
     bool PrependValue = false;
     bool OnlyIfEmpty = false;

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Tokens.h"
+#include "project/core/RuleKind.h"
 #include "project/core/RuleParams.h"
 
 namespace ruleparams {
@@ -262,7 +263,7 @@ QChar separatorOf(const QString& separator)
 
 bool applyOriginFormat(int kind, const QString& params, plat::FormatSettings& fs)
 {
-    if (kind == 23) {
+    if (kind == RuleKind::Formats) {
         const auto formats = FormatsParams::decode(params);
         fs.longDateFormat = formats.longDate;
         fs.shortDateFormat = formats.shortDate;
@@ -277,7 +278,7 @@ bool applyOriginFormat(int kind, const QString& params, plat::FormatSettings& fs
         fs.thousandSeparator = separatorOf(formats.thousandSeparator);
         return true;
     }
-    if (kind == 35) {
+    if (kind == RuleKind::DecimalSeparator) {
         const QString separator = DecimalSeparatorParams::decode(params).separator;
         if (!separator.isEmpty())
             fs.decimalSeparator = separator.at(0);

@@ -32,7 +32,7 @@ bool TImportManager::EditRegola(int numero, QPoint position, int mouseX)
         return false;
     const tRegola rule = it->second;
     // A lookup clicked at the start of its item opens its lookup window (ClickRegolaLookup).
-    if (rule.Tipo == 17 && mouseX < 20)
+    if (rule.Tipo == RuleKind::Lookup && mouseX < 20)
         return false;
     return OpenRuleEditor(numero, rule, position);
 }

@@ -28,7 +28,7 @@ QString TImportManager::ExpressionDlg(bool returnText, const QString& text)
     bool found = false;
     for (auto& [number, rule] : MapRegole) {
         Q_UNUSED(number);
-        if (rule.Tipo == 69 && rule.Destinazione == field) {
+        if (rule.Tipo == RuleKind::Expression && rule.Destinazione == field) {
             rule.Origine = origine;
             rule.Parametri = expression;
             found = true;
@@ -36,8 +36,8 @@ QString TImportManager::ExpressionDlg(bool returnText, const QString& text)
         }
     }
     if (!found)
-        NewRegola(tRegola(69, origine, field, expression, plat::clWindowText,
-                      QStringLiteral("Tahoma"), true),
+        NewRegola(tRegola(kindNumber(RuleKind::Expression), origine, field, expression,
+                      plat::clWindowText, QStringLiteral("Tahoma"), true),
             {}, true);
     SetStato(spModified);
     NotifyRegole();

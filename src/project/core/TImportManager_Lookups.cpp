@@ -17,7 +17,7 @@ int TImportManager::LookupLink(const tRegola& rule)
 bool TImportManager::ClickRegolaLookup(int numero, QPoint position)
 {
     auto it = MapRegole.find(numero);
-    if (it == MapRegole.end() || it->second.Tipo != 17)
+    if (it == MapRegole.end() || it->second.Tipo != RuleKind::Lookup)
         return false;
     const tRegola& rule = it->second;
     const ruleparams::LookupParams p = ruleparams::LookupParams::decode(rule.Parametri);
@@ -39,7 +39,7 @@ bool TImportManager::ClickRegolaLookup(int numero, QPoint position)
 void TImportManager::OpenLookupDlg(int collegamento, QPoint position)
 {
     for (const auto& [numero, rule] : MapRegole) {
-        if (rule.Tipo != 17 || LookupLink(rule) != collegamento)
+        if (rule.Tipo != RuleKind::Lookup || LookupLink(rule) != collegamento)
             continue;
         const ruleparams::LookupParams p = ruleparams::LookupParams::decode(rule.Parametri);
         m_lookupSide = p.source == 0 ? 0 : 1;

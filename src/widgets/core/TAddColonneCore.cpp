@@ -294,8 +294,9 @@ bool TAddColonneCore::AddAsRule(const QString& name, int typeOrdinal, const QStr
     if (!Add(name, typeOrdinal, sizeText, required, defaultValue, sql) || !FieldAdded)
         return false;
     if (auto* project = dynamic_cast<TImportManager*>(m_endpoint.ImportManager))
-        project->AddRegolaAvanzata(19, QStringLiteral(" "), QStringLiteral(" "),
-            RuleParameters(name, typeOrdinal, sizeText), plat::TColor(32768), 0);
+        project->AddRegolaAvanzata(kindNumber(RuleKind::AddField), QStringLiteral(" "),
+            QStringLiteral(" "), RuleParameters(name, typeOrdinal, sizeText), plat::TColor(32768),
+            0);
     return true;
 }
 

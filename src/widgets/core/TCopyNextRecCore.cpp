@@ -79,7 +79,7 @@ TCopyNextRecCore::Entries TCopyNextRecCore::load() const
     if (it == m_pm.MapRegole.end())
         return e;
     const tRegola& rule = it->second;
-    e.page = rule.Tipo == 37 ? 1 : 0;
+    e.page = rule.Tipo == RuleKind::CopyIntoFollowing ? 1 : 0;
     e.target = rule.Origine;
     e.source = rule.Destinazione;
     e.colour = rule.Colore;

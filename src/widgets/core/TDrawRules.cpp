@@ -1043,75 +1043,75 @@ void drawRecordRule(Draw& d)
     const tRegola& r = d.rule;
     FormattedText& m = d.out.main;
     switch (r.Tipo) {
-    case 23:
+    case kindNumber(RuleKind::Formats):
         m.text(txt("L59", "Formato date origine Long") + QStringLiteral(" Long:") + t.text(1)
             + QStringLiteral(" Short:") + t.text(2) + u' ' + txt("L60", "Speraratore:")
             + t.text(3));
         break;
-    case 32:
+    case kindNumber(RuleKind::OriginFilter):
         m.text(txt("L49", "Filtro su") + u' ' + d.prefixes.origin + QStringLiteral(" = '")
             + t.text(1) + u'\'');
         break;
-    case 34:
+    case kindNumber(RuleKind::JsonFile):
         if (t.number(1) == 1)
             m.text(QStringLiteral("JSON identato "));
         m.text(t.number(2) == 0 ? QStringLiteral("formato array JSON UTF-8")
                                 : QStringLiteral("formato dataset JSON UTF-8"));
         break;
-    case 35:
+    case kindNumber(RuleKind::DecimalSeparator):
         m.text(txt("L80", "Formato separatore decimale:") + t.text(1));
         break;
-    case 38:
+    case kindNumber(RuleKind::StartQuery):
         m.text(QStringLiteral("Query start: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
-    case 39:
+    case kindNumber(RuleKind::EndQuery):
         m.text(QStringLiteral("Query End: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
-    case 41:
+    case kindNumber(RuleKind::InitialFilter):
         m.text(u' ' + txt("L21", "Filtro Origine") + firstLinePiece(r.Parametri));
         break;
-    case 43:
+    case kindNumber(RuleKind::QueryBeforePost):
         m.text(QStringLiteral("Query BeforePost: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
-    case 44:
+    case kindNumber(RuleKind::QueryAfterPost):
         m.text(QStringLiteral("Query AfterPost: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
-    case 46:
+    case kindNumber(RuleKind::ColorAlert):
         m.text(firstLinePiece(r.Parametri).startsWith(u'0')
                 ? QStringLiteral("Color Alert [ORG]: ")
                 : QStringLiteral("Color Alert [DEST]: "));
         break;
-    case 47:
+    case kindNumber(RuleKind::TableName):
         m.text(txt("L87", "Nome Tabella Origine su"));
         d.destPrefix(d.out.second);
         d.out.second.text(r.Destinazione);
         d.out.icon = 1;
         return;
-    case 49:
+    case kindNumber(RuleKind::DeleteOriginFile):
         m.text(txt("L86", "Cancella file origine dopo importazione"));
         break;
-    case 50:
+    case kindNumber(RuleKind::ChangeOriginExtension):
         m.text(txt("L85", "Modifica estensione file origine dopo importazione"));
         break;
-    case 51:
+    case kindNumber(RuleKind::MoveOriginFile):
         m.text(txt("L84", "Sposta file origine dopo importazione"));
         break;
-    case 52:
+    case kindNumber(RuleKind::RestKeyFields):
         m.text(txt("L83", "Campi Chiave aggiornamento") + QStringLiteral(": ") + r.Origine);
         break;
-    case 53:
+    case kindNumber(RuleKind::ShownFields):
         if (!blank(r.Origine))
             m.text(txt("L82", "Mostra Campi") + QStringLiteral(" [ORG]: ") + r.Origine);
         if (!blank(r.Destinazione))
             m.text(txt("L82", "Mostra Campi") + QStringLiteral(" [DEST:]") + r.Destinazione);
         break;
-    case 54:
+    case kindNumber(RuleKind::RestProfiles):
         if (!blank(r.Origine))
             m.text(QStringLiteral("Load Profile Rest ORG: ") + r.Origine);
         if (!blank(r.Destinazione))
             m.text(QStringLiteral(" Load Profile Rest DEST: ") + r.Destinazione);
         break;
-    case 57:
+    case kindNumber(RuleKind::QueryParam):
         m.text(u':' + r.Origine + QStringLiteral(" [Query/Stored Params]"));
         if (!blank(r.Destinazione))
             m.text(QStringLiteral(" Value: ") + r.Destinazione);
@@ -1119,16 +1119,16 @@ void drawRecordRule(Draw& d)
         if (t.flag(2))
             m.text(txt("L91", "Richiedi conferma parametro prima dell'importazione"));
         break;
-    case 61:
+    case kindNumber(RuleKind::AskOriginDatabase):
         m.text(QStringLiteral("Richiedi file origine"));
         break;
-    case 62:
+    case kindNumber(RuleKind::SaveAsText):
         if (r.Destinazione == QStringLiteral("1"))
             m.text(QStringLiteral("Salva in CSV con nome  e perscorso ORIGINE"));
         else if (!blank(r.Origine))
             m.text(QStringLiteral("Salva risultato in:") + r.Origine);
         break;
-    case 63:
+    case kindNumber(RuleKind::Analysis):
         m.text(txt("L100", "Analisi dati su query:") + r.Destinazione + u' '
             + txt("L101", "Campi Calcolati:") + r.Origine);
         if (t.has(1))
@@ -1138,7 +1138,7 @@ void drawRecordRule(Draw& d)
         if (t.flag(1))
             m.text(u' ' + txt("L104", "Apri all'avvio:"));
         break;
-    case 64: {
+    case kindNumber(RuleKind::StoredProcScript): {
         const TokenList event(r.Origine);
         m.text(event.raw(1) == QStringLiteral("1")
                 ? QStringLiteral("After execute stored procedure/function: ")
@@ -1148,13 +1148,13 @@ void drawRecordRule(Draw& d)
             m.text(QStringLiteral(" open vertical grid"));
         break;
     }
-    case 65:
+    case kindNumber(RuleKind::RecordViewNames):
         m.text(QStringLiteral("Nomi campi"));
         break;
-    case 72:
+    case kindNumber(RuleKind::DestinationScript):
         m.text(QStringLiteral("Script on DEST: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
-    case 73:
+    case kindNumber(RuleKind::ScriptParam):
         m.text(QStringLiteral("VarName:") + r.Origine + QStringLiteral(" Value: ")
             + TDrawRules::FixSeparator(t.text(1)));
         break;
@@ -1200,190 +1200,190 @@ QString TDrawRules::FixSeparator(QString text)
 
 RuleText TDrawRules::draw(const tRegola& rule, const RulePrefixes& prefixes) const
 {
-    const QChar sep = rule.Tipo == 1 ? marks::JoinMark : marks::TokenEnd;
+    const QChar sep = rule.Tipo == RuleKind::CopyFields ? marks::JoinMark : marks::TokenEnd;
     Draw d { rule, prefixes, TokenList(rule.Parametri, sep), {} };
     d.out.drawn = true;
     switch (rule.Tipo) {
-    case 1:
+    case kindNumber(RuleKind::CopyFields):
         drawSingle(d, m_info);
         break;
-    case 4:
+    case kindNumber(RuleKind::ContentCondition):
         drawContent(d, m_info);
         d.out.icon = -1;
         break;
-    case 7:
+    case kindNumber(RuleKind::MixedText):
         drawMixedText(d);
         d.out.icon = -1;
         break;
-    case 5:
-    case 48:
+    case kindNumber(RuleKind::EmptyDestination):
+    case kindNumber(RuleKind::EmptyDestinationMulti):
         d.out.main.text(txt("R101", "Cancella contenuto TABELLA DESTINAZIONE"));
         d.out.icon = -1;
         break;
-    case 6:
+    case kindNumber(RuleKind::ExtraRecord):
         d.out.main.text(rule.Origine);
         d.out.originMark = rule.Origine;
         d.out.icon = -1;
         break;
-    case 8:
+    case kindNumber(RuleKind::AutoIncrement):
         drawAutoInc(d);
         d.out.icon = -1;
         break;
-    case 9:
+    case kindNumber(RuleKind::Increment):
         drawIncrement(d);
         d.out.icon = -1;
         break;
-    case 10:
+    case kindNumber(RuleKind::FixedValue):
         drawFixed(d);
         d.out.icon = -1;
         break;
-    case 13:
-    case 14:
-        drawAccept(d, rule.Tipo == 14);
+    case kindNumber(RuleKind::AcceptOrigin):
+    case kindNumber(RuleKind::AcceptDestination):
+        drawAccept(d, rule.Tipo == RuleKind::AcceptDestination);
         d.out.icon = -1;
         break;
-    case 16:
+    case kindNumber(RuleKind::Substring):
         drawSubstring(d);
         d.out.icon = -1;
         break;
-    case 17:
+    case kindNumber(RuleKind::Lookup):
         drawLookup(d);
         break;
-    case 18:
+    case kindNumber(RuleKind::LookupField):
         drawLookupField(d);
         break;
-    case 22:
+    case kindNumber(RuleKind::Replace):
         drawReplace(d);
         d.out.icon = -1;
         break;
-    case 36:
+    case kindNumber(RuleKind::CopyFromNext):
         drawCopyNext(d);
         d.out.icon = -1;
         break;
-    case 37:
+    case kindNumber(RuleKind::CopyIntoFollowing):
         drawCopyRows(d);
         d.out.icon = -1;
         break;
-    case 40:
+    case kindNumber(RuleKind::PadText):
         drawAppend(d);
         d.out.icon = -1;
         break;
-    case 68:
+    case kindNumber(RuleKind::LookupAccept):
         drawLookAccept(d);
         break;
-    case 12:
+    case kindNumber(RuleKind::Conversion):
         drawConvert(d);
         d.out.icon = -1;
         break;
-    case 15:
+    case kindNumber(RuleKind::CopyPart):
         drawShort(d);
         d.out.icon = -1;
         break;
-    case 19:
+    case kindNumber(RuleKind::AddField):
         drawNewField(d);
         d.out.icon = -1;
         break;
-    case 20:
+    case kindNumber(RuleKind::Formula):
         drawFormula(d);
         break;
-    case 24:
+    case kindNumber(RuleKind::DeleteChars):
         drawDeleteString(d);
         d.out.icon = -1;
         break;
-    case 25:
+    case kindNumber(RuleKind::CutText):
         drawCutString(d);
         d.out.icon = -1;
         break;
-    case 27:
+    case kindNumber(RuleKind::LookupReplace):
         drawReplaceLookup(d);
         d.out.icon = -1;
         break;
-    case 28:
+    case kindNumber(RuleKind::LookupDeleteChars):
         drawDeleteStringLookup(d);
         d.out.icon = -1;
         break;
-    case 29:
+    case kindNumber(RuleKind::LookupCutText):
         drawCutStringLookup(d);
         d.out.icon = -1;
         break;
-    case 30:
+    case kindNumber(RuleKind::ExtractBetween):
         drawExtractString(d);
         d.out.icon = -1;
         break;
-    case 45:
+    case kindNumber(RuleKind::FormatValue):
         drawFormat(d);
         d.out.icon = -1;
         break;
-    case 56:
+    case kindNumber(RuleKind::LetterCase):
         drawConvertMinMax(d);
         d.out.icon = -1;
         break;
-    case 66:
+    case kindNumber(RuleKind::Series):
         drawSeries(d);
         d.out.icon = -1;
         break;
-    case 69:
+    case kindNumber(RuleKind::Expression):
         drawExpression(d);
         d.out.icon = -1;
         break;
-    case 3:
+    case kindNumber(RuleKind::Renumber):
         drawRenumber(d);
         d.out.icon = -1;
         break;
-    case 11:
+    case kindNumber(RuleKind::DiscardExisting):
         drawDiscardExisting(d);
         d.out.icon = -1;
         break;
-    case 21:
+    case kindNumber(RuleKind::DeleteDuplicatesAtEnd):
         drawDuplicates(d);
         d.out.icon = -1;
         break;
-    case 33:
+    case kindNumber(RuleKind::KeyUpdate):
         drawKeyUpdate(d);
         d.out.icon = -1;
         break;
-    case 23:
-    case 32:
-    case 34:
-    case 35:
-    case 38:
-    case 39:
-    case 41:
-    case 43:
-    case 44:
-    case 46:
-    case 47:
-    case 49:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 57:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 72:
-    case 73:
+    case kindNumber(RuleKind::Formats):
+    case kindNumber(RuleKind::OriginFilter):
+    case kindNumber(RuleKind::JsonFile):
+    case kindNumber(RuleKind::DecimalSeparator):
+    case kindNumber(RuleKind::StartQuery):
+    case kindNumber(RuleKind::EndQuery):
+    case kindNumber(RuleKind::InitialFilter):
+    case kindNumber(RuleKind::QueryBeforePost):
+    case kindNumber(RuleKind::QueryAfterPost):
+    case kindNumber(RuleKind::ColorAlert):
+    case kindNumber(RuleKind::TableName):
+    case kindNumber(RuleKind::DeleteOriginFile):
+    case kindNumber(RuleKind::ChangeOriginExtension):
+    case kindNumber(RuleKind::MoveOriginFile):
+    case kindNumber(RuleKind::RestKeyFields):
+    case kindNumber(RuleKind::ShownFields):
+    case kindNumber(RuleKind::RestProfiles):
+    case kindNumber(RuleKind::QueryParam):
+    case kindNumber(RuleKind::AskOriginDatabase):
+    case kindNumber(RuleKind::SaveAsText):
+    case kindNumber(RuleKind::Analysis):
+    case kindNumber(RuleKind::StoredProcScript):
+    case kindNumber(RuleKind::RecordViewNames):
+    case kindNumber(RuleKind::DestinationScript):
+    case kindNumber(RuleKind::ScriptParam):
         drawRecordRule(d);
         break;
     // Kinds the rule list words itself, without a drawer.
-    case 26:
+    case kindNumber(RuleKind::Demo):
         d.out.main.text(QStringLiteral("Imposta per demo ") + prefixes.origin + rule.Origine);
         d.out.originMark = rule.Origine;
         d.out.icon = -1;
         break;
-    case 55:
+    case kindNumber(RuleKind::ApplyRestUpdates):
         d.out.main.text(QStringLiteral("ApplyUpdates after import/updates/delteting REST"));
         d.out.icon = -1;
         break;
-    case 67:
+    case kindNumber(RuleKind::SaveOriginChanges):
         d.out.main.text(QStringLiteral("Save ORIGINE"));
         d.out.icon = -1;
         break;
-    case 71:
+    case kindNumber(RuleKind::RepeatLast):
         d.out.main.text(QStringLiteral("if Origin Field is empty, repeat the last assigned value:[")
             + rule.Origine + u']');
         d.out.icon = -1;
@@ -1399,10 +1399,10 @@ QString TDrawRules::printLine(const tRegola& rule, const RulePrefixes& prefixes)
 {
     FormattedText line;
     switch (rule.Tipo) {
-    case 26:
+    case kindNumber(RuleKind::Demo):
         line.text(QStringLiteral("Imposta per demo ") + prefixes.origin + rule.Origine);
         return line.markup();
-    case 55:
+    case kindNumber(RuleKind::ApplyRestUpdates):
         line.tag(QStringLiteral("<b>")).tag(kRedFont);
         line.text(QStringLiteral("ApplyUpdates after import/updates"));
         line.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
@@ -1411,24 +1411,25 @@ QString TDrawRules::printLine(const tRegola& rule, const RulePrefixes& prefixes)
         break;
     }
     tRegola drawn = rule;
-    if (rule.Tipo == 18)
-        drawn.Tipo = 17; // printed with its lookup's words
+    if (rule.Tipo == RuleKind::LookupField)
+        drawn.Tipo = kindNumber(RuleKind::Lookup); // printed with its lookup's words
     const RuleText t = draw(drawn, prefixes);
-    const bool wrapped = rule.Tipo == 5 || rule.Tipo == 48;
+    const bool wrapped
+        = rule.Tipo == RuleKind::EmptyDestination || rule.Tipo == RuleKind::EmptyDestinationMulti;
     if (wrapped)
         line.tag(QStringLiteral("<b>")).tag(kRedFont);
     line.append(t.main);
     if (wrapped)
         line.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
-    if (rule.Tipo == 7)
+    if (rule.Tipo == RuleKind::MixedText)
         line.tag(QStringLiteral("</font>"));
-    if (rule.Tipo == 1) {
+    if (rule.Tipo == RuleKind::CopyFields) {
         line.tag(QStringLiteral("<B>"));
         line.text(t.joinedOrigin ? QStringLiteral(" -->> ") : QStringLiteral(" --> "));
         line.tag(QStringLiteral("</B>"));
     }
     line.append(t.second);
-    if (rule.Tipo == 1 || rule.Tipo == 4)
+    if (rule.Tipo == RuleKind::CopyFields || rule.Tipo == RuleKind::ContentCondition)
         line.tag(QStringLiteral("</font>"));
     return line.markup();
 }

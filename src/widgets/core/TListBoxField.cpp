@@ -171,7 +171,8 @@ void TListBoxField::linkSameNames()
             const QString& dest = m_tipo == tlOrigine ? other : own;
             bool linked = false;
             for (const auto& [number, rule] : ImportManager->MapRegole)
-                if (rule.Tipo == 1 && rule.Origine == org && rule.Destinazione == dest)
+                if (rule.Tipo == RuleKind::CopyFields && rule.Origine == org
+                    && rule.Destinazione == dest)
                     linked = true;
             if (!linked)
                 ImportManager->AddRegola(org, dest, ParametriRegola, false);
@@ -388,12 +389,14 @@ TListBoxField::Item TListBoxField::item(int row) const
             : ImportManager->CampoDestinazioneInRegole(it.name, colour, font);
         if (kind != 0) {
             if (m_tipo == tlOrigine)
-                it.mark = kind == 13 ? MarkAccetta : kind == 17 ? MarkLookup : MarkLink;
+                it.mark = kind == RuleKind::AcceptOrigin ? MarkAccetta
+                    : kind == RuleKind::Lookup           ? MarkLookup
+                                                         : MarkLink;
             else
-                it.mark = kind == 10 ? MarkFisso
-                    : kind == 17     ? MarkLookup
-                    : kind == 20     ? MarkFormula
-                                     : MarkLink;
+                it.mark = kind == RuleKind::FixedValue ? MarkFisso
+                    : kind == RuleKind::Lookup         ? MarkLookup
+                    : kind == RuleKind::Formula        ? MarkFormula
+                                                       : MarkLink;
         }
     }
     it.key = KeyList.contains(it.name);
@@ -632,8 +635,8 @@ void TListBoxField::AddRegolaLookupFieldChild(const QString& destination,
     p.table = table;
     p.link = link;
     p.parentItem = extra;
-    ImportManager->AddRegolaAvanzata(
-        18, lookupField, destination, p.encode(), ImportManager->GetColorRegolaLookup(), link);
+    ImportManager->AddRegolaAvanzata(kindNumber(RuleKind::LookupField), lookupField, destination,
+        p.encode(), ImportManager->GetColorRegolaLookup(), link);
 }
 
 void TListBoxField::UpdateRegola(
@@ -643,7 +646,7 @@ void TListBoxField::UpdateRegola(
         return;
     const QString field = destinationField(newDest);
     for (auto& [number, rule] : ImportManager->MapRegole) {
-        if (rule.Tipo != 1 || destinationField(rule.Destinazione) != field)
+        if (rule.Tipo != RuleKind::CopyFields || destinationField(rule.Destinazione) != field)
             continue;
         rule.Origine = newOrigin;
         rule.Parametri = ParametriRegola.isEmpty() || ParametriRegola == QStringLiteral(" ")
@@ -666,7 +669,7 @@ QString TListBoxField::GetPresenzaCampoDestinazione(const QString& field)
     if (!ImportManager)
         return result;
     for (const auto& [number, rule] : ImportManager->MapRegole) {
-        if (rule.Tipo != 1 || destinationField(rule.Destinazione) != field)
+        if (rule.Tipo != RuleKind::CopyFields || destinationField(rule.Destinazione) != field)
             continue;
         result = rule.Origine;
         ParametriRegola = rule.Parametri;

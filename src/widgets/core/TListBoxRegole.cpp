@@ -57,7 +57,7 @@ bool TListBoxRegole::filterAcceptsRow(int row, const QModelIndex&) const
         return false;
     const tRegola& r = it->second;
     if (m_paramsOnly)
-        return r.Tipo == 57;
+        return r.Tipo == RuleKind::QueryParam;
     const QString search = m_search.toUpper();
     return r.Origine.toUpper().contains(search) || r.Destinazione.toUpper().contains(search);
 }
@@ -83,7 +83,7 @@ bool TListBoxRegole::AsParamQuery() const
         return false;
     for (int i = 0; i < m_rules->Count(); ++i) {
         auto it = pm->MapRegole.find(TImportManager::GetIndexRegola(m_rules->ItemText(i)));
-        if (it != pm->MapRegole.end() && it->second.Tipo == 57)
+        if (it != pm->MapRegole.end() && it->second.Tipo == RuleKind::QueryParam)
             return true;
     }
     return false;
@@ -204,10 +204,11 @@ void TListBoxRegole::DropOnFieldList(TListBoxField& list, int row)
         return;
     const tRegola r = it->second;
     if (list.GetTipoLista() == tlOrigine) {
-        if (r.Tipo == 17 || r.Tipo == 22 || r.Tipo == 24)
+        if (r.Tipo == RuleKind::Lookup || r.Tipo == RuleKind::Replace
+            || r.Tipo == RuleKind::DeleteChars)
             pm->AddRegolaAvanzata(r.Tipo, field, r.Destinazione, r.Parametri, r.Colore, 0);
     } else if (list.GetTipoLista() == tlDestinazione) {
-        if (r.Tipo == 17)
+        if (r.Tipo == RuleKind::Lookup)
             pm->AddRegolaAvanzata(r.Tipo, r.Origine, field, r.Parametri, r.Colore, 0);
     }
     changed();
@@ -276,10 +277,10 @@ void TListBoxRegole::AddApplyUpdates()
     if (!pm)
         return;
     for (const auto& [number, rule] : pm->MapRegole)
-        if (rule.Tipo == 55)
+        if (rule.Tipo == RuleKind::ApplyRestUpdates)
             return;
-    pm->AddRegolaAvanzata(55, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-        plat::TColor(0x000000FF), 0);
+    pm->AddRegolaAvanzata(kindNumber(RuleKind::ApplyRestUpdates), QStringLiteral(" "),
+        QStringLiteral(" "), QStringLiteral(" "), plat::TColor(0x000000FF), 0);
 }
 
 void TListBoxRegole::SetMostraORGDEST(bool value)
@@ -320,38 +321,41 @@ TListBoxRegole::Drawing TListBoxRegole::drawing(int row) const
     const rules::RuleText t = renderer.draw(rule, prefixes);
     out.main = t.main.plain();
     out.second = t.second.plain();
-    out.icon = rule.Tipo == 1 && t.secondIcon >= 0 ? t.secondIcon : t.icon;
+    out.icon = rule.Tipo == RuleKind::CopyFields && t.secondIcon >= 0 ? t.secondIcon : t.icon;
     switch (rule.Tipo) {
-    case 18:
-    case 27:
-    case 28:
-    case 29:
+    case kindNumber(RuleKind::LookupField):
+    case kindNumber(RuleKind::LookupReplace):
+    case kindNumber(RuleKind::LookupDeleteChars):
+    case kindNumber(RuleKind::LookupCutText):
         out.indent = 48;
         break;
-    case 6:
+    case kindNumber(RuleKind::ExtraRecord):
         out.kindIcon = 6;
         break;
-    case 14:
+    case kindNumber(RuleKind::AcceptDestination):
         out.kindIcon = 7;
         break;
-    case 17:
-    case 68:
+    case kindNumber(RuleKind::Lookup):
+    case kindNumber(RuleKind::LookupAccept):
         // The lookup's own icon stands where the others' icon stands.
         out.icon = 5;
         break;
-    case 57:
+    case kindNumber(RuleKind::QueryParam):
         out.paramIcon = true;
         break;
     default:
         break;
     }
-    out.firstMark = rule.Tipo == 33 || rule.Tipo == 32 || rule.Tipo == 23 || rule.Tipo == 5
-        || rule.Tipo == 36 || rule.Tipo == 37 || rule.Tipo == 35;
-    out.lastMark = rule.Tipo == 21 || rule.Tipo == 3 || rule.Tipo == 23;
+    out.firstMark = rule.Tipo == RuleKind::KeyUpdate || rule.Tipo == RuleKind::OriginFilter
+        || rule.Tipo == RuleKind::Formats || rule.Tipo == RuleKind::EmptyDestination
+        || rule.Tipo == RuleKind::CopyFromNext || rule.Tipo == RuleKind::CopyIntoFollowing
+        || rule.Tipo == RuleKind::DecimalSeparator;
+    out.lastMark = rule.Tipo == RuleKind::DeleteDuplicatesAtEnd || rule.Tipo == RuleKind::Renumber
+        || rule.Tipo == RuleKind::Formats;
     // Field rules and the table-name rule are painted in the style's text colour, as is a
     // rule whose colour is black or the window text.
-    out.styleTextColour = rule.Tipo == 1 || rule.Tipo == 47 || rule.Colore == plat::clWindowText
-        || rule.Colore == plat::TColor(0);
+    out.styleTextColour = rule.Tipo == RuleKind::CopyFields || rule.Tipo == RuleKind::TableName
+        || rule.Colore == plat::clWindowText || rule.Colore == plat::TColor(0);
 
     QString selOrg;
     QString selDest;

@@ -46,14 +46,19 @@ Built made(TTipoRegola kind, const QString& origin, const QString& destination,
 }
 
 // The kind of each page but the general one, by position.
-constexpr TTipoRegola kPageKinds[PageCount]
-    = { 0, 11, 21, 23, 32, 33, 34, 35, 38, 39, 43, 44, 72, 73 };
+constexpr TTipoRegola kPageKinds[PageCount] = { 0, kindNumber(RuleKind::DiscardExisting),
+    kindNumber(RuleKind::DeleteDuplicatesAtEnd), kindNumber(RuleKind::Formats),
+    kindNumber(RuleKind::OriginFilter), kindNumber(RuleKind::KeyUpdate),
+    kindNumber(RuleKind::JsonFile), kindNumber(RuleKind::DecimalSeparator),
+    kindNumber(RuleKind::StartQuery), kindNumber(RuleKind::EndQuery),
+    kindNumber(RuleKind::QueryBeforePost), kindNumber(RuleKind::QueryAfterPost),
+    kindNumber(RuleKind::DestinationScript), kindNumber(RuleKind::ScriptParam) };
 
 } // namespace
 
 int pageOfKind(TTipoRegola kind)
 {
-    if (kind == 3 || kind == 71)
+    if (kind == RuleKind::Renumber || kind == RuleKind::RepeatLast)
         return General;
     for (int p = 1; p < PageCount; ++p)
         if (kPageKinds[p] == kind)
@@ -110,14 +115,14 @@ Built buildGeneral(const GeneralEntries& e)
         return refused(txt("MR_NOITEM", "Scegliere una regola dell'elenco"));
     const TTipoRegola kind = items[e.index].kind;
     switch (kind) {
-    case 3: {
+    case kindNumber(RuleKind::Renumber): {
         if (e.counterField.trimmed().isEmpty())
             return refused(txt("MR_NOCOUNTER", "Scegliere il campo contatore"));
         const ruleparams::RenumberParams p { e.counterField,
             e.counterStart.isEmpty() ? QStringLiteral("1") : e.counterStart };
-        return made(3, QString(), e.counterField, p.encode());
+        return made(kindNumber(RuleKind::Renumber), QString(), e.counterField, p.encode());
     }
-    case 62: {
+    case kindNumber(RuleKind::SaveAsText): {
         QString file = e.csvFile.trimmed();
         if (!file.isEmpty()) {
             // The name is kept as the full path the user gave: a relative one would land
@@ -128,14 +133,15 @@ Built buildGeneral(const GeneralEntries& e)
             if (QFileInfo(file).isDir())
                 return refused(txt("MR_CSVDIR", "Il nome indicato è una cartella, non un file"));
         }
-        return made(62, file, e.csvBesideOrigin ? QStringLiteral("1") : QStringLiteral("0"),
-            QString(Blank));
+        return made(kindNumber(RuleKind::SaveAsText), file,
+            e.csvBesideOrigin ? QStringLiteral("1") : QStringLiteral("0"), QString(Blank));
     }
-    case 71:
+    case kindNumber(RuleKind::RepeatLast):
         // An empty field list would repeat nothing and leave an empty text in the rule.
         if (e.repeatFields.isEmpty())
             return refused(txt("MR_NOREPEAT", "Scegliere almeno un campo"));
-        return made(71, e.repeatFields.join(QLatin1Char(';')), QString(), QString(Blank));
+        return made(kindNumber(RuleKind::RepeatLast), e.repeatFields.join(QLatin1Char(';')),
+            QString(), QString(Blank));
     default:
         return made(kind, generalCaption(e.index), QString(), QString(Blank), true);
     }
@@ -144,14 +150,14 @@ Built buildGeneral(const GeneralEntries& e)
 GeneralEntries loadGeneral(const tRegola& rule, GeneralEntries base)
 {
     base.index = generalIndexOfKind(rule.Tipo);
-    if (rule.Tipo == 3) {
+    if (rule.Tipo == RuleKind::Renumber) {
         const auto p = ruleparams::RenumberParams::decode(rule.Parametri);
         base.counterField = p.field;
         base.counterStart = p.start;
-    } else if (rule.Tipo == 62) {
+    } else if (rule.Tipo == RuleKind::SaveAsText) {
         base.csvFile = rule.Origine.trimmed();
         base.csvBesideOrigin = rule.Destinazione.trimmed() == QLatin1String("1");
-    } else if (rule.Tipo == 71) {
+    } else if (rule.Tipo == RuleKind::RepeatLast) {
         base.repeatFields = plat::tokens(rule.Origine.trimmed(), QLatin1Char(';'));
     }
     return base;
@@ -166,7 +172,8 @@ Built buildDuplicateCheck(const DuplicateEntries& e)
     ruleparams::DiscardExistingParams p;
     p.compareChars = ruleparams::leadingInt(e.compareChars);
     p.trim = e.trim;
-    return made(11, e.originField, e.destinationField, p.encode());
+    return made(
+        kindNumber(RuleKind::DiscardExisting), e.originField, e.destinationField, p.encode());
 }
 
 DuplicateEntries loadDuplicateCheck(const tRegola& rule)
@@ -180,7 +187,8 @@ Built buildDeleteDuplicates(const QString& field)
 {
     if (field.isEmpty())
         return refused(txt("MR_NODUPFIELD", "Scegliere il campo di controllo"));
-    return made(21, QString(), field, ruleparams::DeleteDuplicatesParams {}.encode());
+    return made(kindNumber(RuleKind::DeleteDuplicatesAtEnd), QString(), field,
+        ruleparams::DeleteDuplicatesParams {}.encode());
 }
 
 Built buildFormats(const QStringList& eight)
@@ -190,7 +198,7 @@ Built buildFormats(const QStringList& eight)
         &p.timeSeparator, &p.decimalSeparator, &p.thousandSeparator };
     for (int i = 0; i < 8; ++i)
         *places[i] = i < eight.size() ? eight[i] : QString();
-    return made(23, QString(), QString(), p.encode());
+    return made(kindNumber(RuleKind::Formats), QString(), QString(), p.encode());
 }
 
 QStringList loadFormats(const tRegola& rule)
@@ -202,7 +210,8 @@ QStringList loadFormats(const tRegola& rule)
 
 Built buildFilter(const QString& filter)
 {
-    return made(32, QString(), QString(), ruleparams::OriginFilterParams { filter }.encode());
+    return made(kindNumber(RuleKind::OriginFilter), QString(), QString(),
+        ruleparams::OriginFilterParams { filter }.encode());
 }
 
 QString loadFilter(const tRegola& rule)
@@ -212,8 +221,8 @@ QString loadFilter(const tRegola& rule)
 
 Built buildNumbers(const QString& separator)
 {
-    return made(
-        35, QString(), QString(), ruleparams::DecimalSeparatorParams { separator }.encode());
+    return made(kindNumber(RuleKind::DecimalSeparator), QString(), QString(),
+        ruleparams::DecimalSeparatorParams { separator }.encode());
 }
 
 QString loadNumbers(const tRegola& rule)
@@ -243,7 +252,7 @@ Built buildKeyUpdate(const KeyUpdateEntries& e)
     p.originLoop = e.originLoop;
     p.substringSearch = e.substring;
     p.changedFields = changedFieldsOffered(p.mode) ? e.changedFields : QString();
-    return made(33, e.links.join(EmptyMark), QString(), p.encode());
+    return made(kindNumber(RuleKind::KeyUpdate), e.links.join(EmptyMark), QString(), p.encode());
 }
 
 KeyUpdateEntries loadKeyUpdate(const tRegola& rule)
@@ -300,7 +309,7 @@ Built buildJson(const JsonEntries& e, const std::function<QString(const QString&
     p.publish = e.publish;
     if (p.publish && p.host.isEmpty())
         return refused(txt("MR_NOHOST", "Indicare il server FTP su cui pubblicare il file"));
-    return made(34, QString(), QString(), p.encode());
+    return made(kindNumber(RuleKind::JsonFile), QString(), QString(), p.encode());
 }
 
 JsonEntries loadJson(const tRegola& rule)
@@ -376,9 +385,9 @@ Built buildQuery(int page, const QueryEntries& e)
 QueryEntries loadQuery(const tRegola& rule)
 {
     QueryEntries e;
-    if (rule.Tipo == 72 || rule.Tipo == 73) {
+    if (rule.Tipo == RuleKind::DestinationScript || rule.Tipo == RuleKind::ScriptParam) {
         e.text = memoText(ruleparams::ScriptParams::decode(rule.Parametri).text);
-        if (rule.Tipo == 73)
+        if (rule.Tipo == RuleKind::ScriptParam)
             e.variable = rule.Origine.trimmed();
         return e;
     }
@@ -433,18 +442,18 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         ? txt("MR_S_NOFILE", "il file di origine (l'origine attuale non è un file)")
         : originFile;
     switch (rule.Tipo) {
-    case 5:
+    case kindNumber(RuleKind::EmptyDestination):
         return txt("MR_S5",
             "Prima dell'importazione vengono cancellati tutti i record della "
             "tabella destinazione");
-    case 48:
+    case kindNumber(RuleKind::EmptyDestinationMulti):
         return txt("MR_S48",
             "All'avvio di un'importazione su più fasi o file vengono cancellati "
             "tutti i record della tabella destinazione");
-    case 49:
+    case kindNumber(RuleKind::DeleteOriginFile):
         return txt("MR_S49", "Dopo l'importazione viene ELIMINATO il file di origine: %1")
             .arg(file);
-    case 50: {
+    case kindNumber(RuleKind::ChangeOriginExtension): {
         QString target = txt("MR_S50N", "lo stesso nome con estensione .III");
         if (!originFile.isEmpty()) {
             const QFileInfo info(originFile);
@@ -454,12 +463,12 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         return txt("MR_S50", "Dopo l'importazione il file di origine %1 viene rinominato in %2")
             .arg(file, target);
     }
-    case 51:
+    case kindNumber(RuleKind::MoveOriginFile):
         return txt("MR_S51",
             "Dopo l'importazione il file di origine %1 viene spostato nella "
             "cartella %2")
             .arg(file, paths.moved);
-    case 62: {
+    case kindNumber(RuleKind::SaveAsText): {
         if (rule.Destinazione.trimmed() == QLatin1String("1")
             && !(paths.database.isEmpty() && !rule.Origine.trimmed().isEmpty())) {
             // The run writes beside the origin's database file, never over the origin.
@@ -480,21 +489,21 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
             "del parametro di esecuzione SAVEAS (%1)")
             .arg(rule.Origine.trimmed().isEmpty() ? QStringLiteral("-") : rule.Origine.trimmed());
     }
-    case 3: {
+    case kindNumber(RuleKind::Renumber): {
         const auto p = ruleparams::RenumberParams::decode(rule.Parametri);
         return txt("MR_S3", "A fine importazione il campo %1 viene rinumerato partendo da %2")
             .arg(p.field, p.start);
     }
-    case 71:
+    case kindNumber(RuleKind::RepeatLast):
         return txt("MR_S71", "Se il campo origine è vuoto viene scritto l'ultimo valore valido: %1")
             .arg(rule.Origine.trimmed());
-    case 11:
+    case kindNumber(RuleKind::DiscardExisting):
         return txt("MR_S11", "Se il valore di %1 è presente in %2 scarta il record")
             .arg(rule.Origine.trimmed(), rule.Destinazione.trimmed());
-    case 21:
+    case kindNumber(RuleKind::DeleteDuplicatesAtEnd):
         return txt("MR_S21", "Controllo duplicati a fine importazione sul campo %1")
             .arg(rule.Destinazione.trimmed());
-    case 33: {
+    case kindNumber(RuleKind::KeyUpdate): {
         const auto p = ruleparams::KeyUpdateParams::decode(rule.Parametri);
         static const char* modes[] = { "aggiorna i dati", "aggiorna solo i campi vuoti",
             "ignora il record", "CANCELLA il record destinazione" };
@@ -507,28 +516,28 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
             s += txt("MR_S33A", "; se non presente aggiunge un nuovo record");
         return s;
     }
-    case 34: {
+    case kindNumber(RuleKind::JsonFile): {
         const auto p = ruleparams::JsonFileParams::decode(rule.Parametri);
         QString s = txt("MR_S34", "A fine importazione la destinazione viene scritta in JSON");
         if (p.publish)
             s += txt("MR_S34F", " e inviata in FTP a %1%2").arg(p.host, p.folder);
         return s;
     }
-    case 38:
-    case 39:
-    case 43:
-    case 44: {
+    case kindNumber(RuleKind::StartQuery):
+    case kindNumber(RuleKind::EndQuery):
+    case kindNumber(RuleKind::QueryBeforePost):
+    case kindNumber(RuleKind::QueryAfterPost): {
         const auto p = ruleparams::QueryRuleParams::decode(rule.Parametri);
-        const bool onOrigin = rule.Tipo == 39 ? !p.sideFlag : p.sideFlag;
+        const bool onOrigin = rule.Tipo == RuleKind::EndQuery ? !p.sideFlag : p.sideFlag;
         QString s = txt("MR_SQ", "Query eseguita sul database %1")
                         .arg(onOrigin ? txt("MR_SQO", "origine") : txt("MR_SQD", "destinazione"));
-        if (rule.Tipo == 43 || rule.Tipo == 44)
+        if (rule.Tipo == RuleKind::QueryBeforePost || rule.Tipo == RuleKind::QueryAfterPost)
             s += txt("MR_SQB",
                 "; i valori org.(CAMPO) e dest.(CAMPO) sono passati come "
                 "parametri");
         return s;
     }
-    case 73:
+    case kindNumber(RuleKind::ScriptParam):
         return txt("MR_S73", "Variabile %1").arg(rule.Origine.trimmed());
     default:
         return rule.Origine.trimmed();

@@ -141,7 +141,8 @@ tRegola buildAccept(const PageCondition& c, const QString& origin, const QString
     p.page = c.page;
     p.condition = c.condition();
     p.value = c.value(storage);
-    return tRegola(13, origin, destination, p.encode(), colour, QStringLiteral("Tahoma"), true);
+    return tRegola(kindNumber(RuleKind::AcceptOrigin), origin, destination, p.encode(), colour,
+        QStringLiteral("Tahoma"), true);
 }
 
 PageCondition loadAccept(const tRegola& rule, const plat::FormatSettings& storage)

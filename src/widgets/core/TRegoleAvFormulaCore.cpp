@@ -25,8 +25,8 @@ tRegola buildFormula(const FormulaEntries& e, const QString& destination, plat::
     p.page = e.condition.page;
     p.condition = e.condition.condition();
     p.value = e.condition.value(storage);
-    return tRegola(
-        20, QStringLiteral(" "), destination, p.encode(), colour, QStringLiteral("Tahoma"), true);
+    return tRegola(kindNumber(RuleKind::Formula), QStringLiteral(" "), destination, p.encode(),
+        colour, QStringLiteral("Tahoma"), true);
 }
 
 FormulaEntries loadFormula(const tRegola& rule, const plat::FormatSettings& storage)

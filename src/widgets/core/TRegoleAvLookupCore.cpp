@@ -223,13 +223,13 @@ tRegola buildLookup(const LookupEntries& e, const ListChoice& origin,
     p.condition = e.condition;
     p.terminators = e.terminators;
     QString params;
-    TTipoRegola kind = 17;
+    TTipoRegola kind = kindNumber(RuleKind::Lookup);
     if (e.accept) {
         ruleparams::LookupAcceptParams a;
         a.acceptWhen = e.acceptWhen == 1 ? 1 : 0;
         a.lookup = p;
         params = a.encode();
-        kind = 68;
+        kind = kindNumber(RuleKind::LookupAccept);
     } else {
         params = p.encode();
     }
@@ -251,7 +251,7 @@ LookupEntries loadLookup(const tRegola& rule, QStringList* originFields)
 {
     LookupEntries e;
     ruleparams::LookupParams p;
-    if (rule.Tipo == 68) {
+    if (rule.Tipo == RuleKind::LookupAccept) {
         const ruleparams::LookupAcceptParams a
             = ruleparams::LookupAcceptParams::decode(rule.Parametri);
         e.accept = true;

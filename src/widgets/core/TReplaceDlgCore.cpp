@@ -42,42 +42,44 @@ TTipoRegola kindOf(int page, bool fromLookup)
 {
     switch (page) {
     case pgReplace:
-        return fromLookup ? 27 : 22;
+        return fromLookup ? kindNumber(RuleKind::LookupReplace) : kindNumber(RuleKind::Replace);
     case pgDelete:
-        return fromLookup ? 28 : 24;
+        return fromLookup ? kindNumber(RuleKind::LookupDeleteChars)
+                          : kindNumber(RuleKind::DeleteChars);
     case pgCut:
-        return fromLookup ? 29 : 25;
+        return fromLookup ? kindNumber(RuleKind::LookupCutText) : kindNumber(RuleKind::CutText);
     case pgExtract:
-        return fromLookup ? 31 : 30;
+        return fromLookup ? kindNumber(RuleKind::LookupExtractBetween)
+                          : kindNumber(RuleKind::ExtractBetween);
     case pgPad:
-        return 40;
+        return kindNumber(RuleKind::PadText);
     case pgFormat:
-        return 45;
+        return kindNumber(RuleKind::FormatValue);
     default:
-        return 56;
+        return kindNumber(RuleKind::LetterCase);
     }
 }
 
 int pageOf(TTipoRegola kind)
 {
     switch (kind) {
-    case 22:
-    case 27:
+    case kindNumber(RuleKind::Replace):
+    case kindNumber(RuleKind::LookupReplace):
         return pgReplace;
-    case 24:
-    case 28:
+    case kindNumber(RuleKind::DeleteChars):
+    case kindNumber(RuleKind::LookupDeleteChars):
         return pgDelete;
-    case 25:
-    case 29:
+    case kindNumber(RuleKind::CutText):
+    case kindNumber(RuleKind::LookupCutText):
         return pgCut;
-    case 30:
-    case 31:
+    case kindNumber(RuleKind::ExtractBetween):
+    case kindNumber(RuleKind::LookupExtractBetween):
         return pgExtract;
-    case 40:
+    case kindNumber(RuleKind::PadText):
         return pgPad;
-    case 45:
+    case kindNumber(RuleKind::FormatValue):
         return pgFormat;
-    case 56:
+    case kindNumber(RuleKind::LetterCase):
         return pgCase;
     default:
         return -1;

@@ -359,8 +359,8 @@ void FieldListView::menuCommand(int tag)
             openReplace(*pm);
             break;
         case 8:
-            pm->AddRegolaAvanzata(
-                26, field, QStringLiteral(" "), QStringLiteral(" "), plat::clWhite, 0);
+            pm->AddRegolaAvanzata(kindNumber(RuleKind::Demo), field, QStringLiteral(" "),
+                QStringLiteral(" "), plat::clWhite, 0);
             break;
         case 10:
             if (side)

@@ -231,7 +231,7 @@ bool ImportLists::ClickRegolaLookup(int row)
     if (!m_manager)
         return false;
     auto it = m_manager->MapRegole.find(m_rules->RuleNumber(row));
-    if (it == m_manager->MapRegole.end() || it->second.Tipo != 17)
+    if (it == m_manager->MapRegole.end() || it->second.Tipo != RuleKind::Lookup)
         return false;
     m_manager->ClickRegolaLookup(it->first);
     return m_lookupWindow && m_lookupWindow->isVisible();

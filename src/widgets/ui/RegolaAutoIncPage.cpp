@@ -88,7 +88,7 @@ void RegolaAutoIncPage::install()
         return PageControl2->currentIndex() == 0 ? RegolaAutoInc(quiet) : Incrementa(quiet);
     };
     p.load = [this](const tRegola& r) {
-        if (r.Tipo == 9)
+        if (r.Tipo == RuleKind::Increment)
             CaricaIncrementa(r);
         else
             CaricaAutoInc(r);
@@ -162,15 +162,16 @@ std::optional<tRegola> RegolaAutoIncPage::RegolaAutoInc(bool quiet)
 {
     if (!fieldsChosen(false, quiet))
         return std::nullopt;
-    return rule(
-        8, valuepages::counterOrigin(EVar->text()), destinationField(), AutoIncEntries().encode());
+    return rule(kindNumber(RuleKind::AutoIncrement), valuepages::counterOrigin(EVar->text()),
+        destinationField(), AutoIncEntries().encode());
 }
 
 std::optional<tRegola> RegolaAutoIncPage::Incrementa(bool quiet)
 {
     if (!fieldsChosen(true, quiet))
         return std::nullopt;
-    return rule(9, originField(), destinationField(), IncrementaEntries().encode());
+    return rule(kindNumber(RuleKind::Increment), originField(), destinationField(),
+        IncrementaEntries().encode());
 }
 
 void RegolaAutoIncPage::CaricaAutoInc(const tRegola& r)

@@ -51,7 +51,8 @@ std::optional<tRegola> RegolaConvertiPage::RegolaConverti(bool quiet)
 {
     if (!fieldsChosen(true, quiet))
         return std::nullopt;
-    return rule(12, originField(), destinationField(), Entries().encode());
+    return rule(
+        kindNumber(RuleKind::Conversion), originField(), destinationField(), Entries().encode());
 }
 
 void RegolaConvertiPage::CaricaConverti(const tRegola& r)

@@ -85,7 +85,8 @@ std::optional<tRegola> RegolaFissoPage::RegolaFisso(bool quiet)
 {
     if (!fieldsChosen(false, quiet))
         return std::nullopt;
-    return rule(10, QStringLiteral(" "), destinationField(), Entries().encode());
+    return rule(kindNumber(RuleKind::FixedValue), QStringLiteral(" "), destinationField(),
+        Entries().encode());
 }
 
 void RegolaFissoPage::CaricaFisso(const tRegola& r)

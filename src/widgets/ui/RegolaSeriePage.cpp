@@ -170,7 +170,8 @@ void RegolaSeriePage::AnteprimaSerie()
     const ruleparams::SeriesParams p = Entries();
     PreviewFormatText1->SetVal(
         p.useDestination ? sampleOf(p.sourceField, true) : sampleOf(originField(), false));
-    PreviewFormatText1->Result = previewResult(66, originField(), p.encode());
+    PreviewFormatText1->Result
+        = previewResult(kindNumber(RuleKind::Series), originField(), p.encode());
     PreviewFormatText1->update();
 }
 
@@ -178,7 +179,8 @@ std::optional<tRegola> RegolaSeriePage::RegolaSerie(bool quiet)
 {
     if (!fieldsChosen(true, quiet))
         return std::nullopt;
-    return rule(66, originField(), destinationField(), Entries().encode());
+    return rule(
+        kindNumber(RuleKind::Series), originField(), destinationField(), Entries().encode());
 }
 
 void RegolaSeriePage::CaricaSerie(const tRegola& r)

@@ -165,7 +165,8 @@ void RegolaSottoStringaPage::AnteprimaSottoStringa()
     if (m_dlg.PageControl4->currentWidget() != this)
         return;
     PreviewFormatText3->SetVal(sampleOf(originField(), false));
-    PreviewFormatText3->Result = previewResult(16, originField(), Entries().encode());
+    PreviewFormatText3->Result
+        = previewResult(kindNumber(RuleKind::Substring), originField(), Entries().encode());
     PreviewFormatText3->update();
 }
 
@@ -173,7 +174,8 @@ std::optional<tRegola> RegolaSottoStringaPage::RegolaSottoStringa(bool quiet)
 {
     if (!fieldsChosen(true, quiet))
         return std::nullopt;
-    return rule(16, originField(), destinationField(), Entries().encode());
+    return rule(
+        kindNumber(RuleKind::Substring), originField(), destinationField(), Entries().encode());
 }
 
 void RegolaSottoStringaPage::CaricaSottoStringa(const tRegola& r)

@@ -266,7 +266,8 @@ void RegolaTestoMistoPage::AnteprimaTestoMisto()
     const ruleparams::MixedTextParams p = entries();
     PreviewFormatText2->SetVal(
         p.useDestination ? sampleOf(p.sourceField, true) : sampleOf(originField(), false));
-    PreviewFormatText2->Result = previewResult(7, originField(), p.encode());
+    PreviewFormatText2->Result
+        = previewResult(kindNumber(RuleKind::MixedText), originField(), p.encode());
     PreviewFormatText2->update();
 }
 
@@ -276,7 +277,7 @@ std::optional<tRegola> RegolaTestoMistoPage::RegolaTestoMisto(bool quiet)
         return std::nullopt;
     // Only confirming fills an empty length box; the information line just reads it.
     const ruleparams::MixedTextParams p = quiet ? entries() : Entries();
-    return rule(7, originField(), destinationField(), p.encode());
+    return rule(kindNumber(RuleKind::MixedText), originField(), destinationField(), p.encode());
 }
 
 void RegolaTestoMistoPage::CaricaTestoMisto(const tRegola& r)

@@ -40,7 +40,8 @@ QStringList fieldsOf(TImportManager& pm, const replacedlg::Invoker& inv)
     }
     QStringList out;
     for (const auto& [number, rule] : pm.MapRegole) {
-        if ((rule.Tipo != 17 && rule.Tipo != 68) || rule.Collegamento != inv.link)
+        if ((rule.Tipo != RuleKind::Lookup && rule.Tipo != RuleKind::LookupAccept)
+            || rule.Collegamento != inv.link)
             continue;
         const regoleav::LookupEntries e = regoleav::loadLookup(rule);
         for (const regoleav::LookupField& f : regoleav::lookupTableFields(pm, e.source, e.table))

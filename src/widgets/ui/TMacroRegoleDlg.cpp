@@ -498,7 +498,8 @@ void TMacroRegoleDlg::CreaClick()
     if (position == macroregole::General) {
         const int index = ListBox1->currentRow();
         // The counter needs its field: the first press shows the panel.
-        if (index == macroregole::generalIndexOfKind(3) && !counterPanel) {
+        if (index == macroregole::generalIndexOfKind(kindNumber(RuleKind::Renumber))
+            && !counterPanel) {
             Panel1->show();
             Crea->setEnabled(true);
             return;

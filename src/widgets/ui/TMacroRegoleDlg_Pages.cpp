@@ -153,9 +153,9 @@ QWidget* TMacroRegoleDlg::buildGeneralPage()
 void TMacroRegoleDlg::ListBox1Click()
 {
     const int i = ListBox1->currentRow();
-    Panel1->setVisible(i == macroregole::generalIndexOfKind(3));
-    PanelSave->setVisible(i == macroregole::generalIndexOfKind(62));
-    Panel8->setVisible(i == macroregole::generalIndexOfKind(71));
+    Panel1->setVisible(i == macroregole::generalIndexOfKind(kindNumber(RuleKind::Renumber)));
+    PanelSave->setVisible(i == macroregole::generalIndexOfKind(kindNumber(RuleKind::SaveAsText)));
+    Panel8->setVisible(i == macroregole::generalIndexOfKind(kindNumber(RuleKind::RepeatLast)));
     refreshSummary();
 }
 

@@ -896,8 +896,8 @@ std::optional<tRegola> TRegoleAvDlg::RegolaContenuto(bool quiet)
     }
     const ruleparams::ContentConditionParams p
         = regoleav::buildContent(ContentEntries(), categories(), m_pm.GetDateSettingStorage());
-    tRegola rule(4, origin, destination, p.encode(), ColorListBox1->colour(),
-        QStringLiteral("Tahoma"), true);
+    tRegola rule(kindNumber(RuleKind::ContentCondition), origin, destination, p.encode(),
+        ColorListBox1->colour(), QStringLiteral("Tahoma"), true);
     return rule;
 }
 

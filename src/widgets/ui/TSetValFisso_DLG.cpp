@@ -186,7 +186,7 @@ void TSetValFisso_DLG::Button16Click()
     }
     const ruleparams::FixedValueParams p
         = valuepages::fixedValue(Entries(), m_pm.GetDateSettingStorage());
-    m_added = m_pm.AddRegolaAvanzata(
-        10, QStringLiteral(" "), destination, p.encode(), ColorListBox1->colour(), 0);
+    m_added = m_pm.AddRegolaAvanzata(kindNumber(RuleKind::FixedValue), QStringLiteral(" "),
+        destination, p.encode(), ColorListBox1->colour(), 0);
     accept();
 }

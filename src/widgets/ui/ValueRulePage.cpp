@@ -102,13 +102,13 @@ QString ValueRulePage::previewResult(int kind, const QString& origin, const QStr
     try {
         const QString destination = destinationField();
         switch (kind) {
-        case 7:
+        case kindNumber(RuleKind::MixedText):
             result = writer.WriteRegolaTestoMisto(origin, destination, params, true);
             break;
-        case 16:
+        case kindNumber(RuleKind::Substring):
             result = writer.WriteRegolaSottoStringa(origin, destination, params, true);
             break;
-        case 66:
+        case kindNumber(RuleKind::Series):
             result = writer.WriteSerie(origin, destination, params, true);
             break;
         default:

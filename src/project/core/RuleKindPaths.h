@@ -1,0 +1,55 @@
+#pragma once
+// What each place that chooses its behaviour by a rule's kind does with each of the 73 kinds:
+// the record loop's writers, the batch path, the rule's words in the rule list and the
+// printing, and the editor a double click opens. Each place keeps its own dispatch; this
+// table says what each one is meant to do, and its test asks every place about every kind,
+// so a kind that one path forgot fails a test instead of falling through that path's default.
+// A kind that gains or loses a behaviour on one path changes its row here.
+
+#include "project/core/tRegola.h"
+
+// The record loop, among the writers it runs for each record in rule-list order.
+enum class LoopPath {
+    Writer, // the loop's writer table calls the kind's writer
+    Elsewhere, // the run gives it its effect outside the writers (start, closing rules, record
+               // tests, a lookup's sub-rules), or the run never uses it
+    Unavailable, // the record loop cannot give it its effect (a kind only the batch path
+                 // performs)
+};
+
+// The batch path.
+enum class BatchPath {
+    RecordLoop, // a phase that uses the kind runs on the record loop instead
+    ValueItem, // a value item of the destination record, written by the record loop's writer
+    RecordStep, // a step applied to the whole record before the value items
+    Carried, // given its effect otherwise (the record event, the key update, the rules that
+             // act before or after the walk, the values the field copies read)
+};
+
+// The rule's words in the rule list and the printing.
+enum class RuleWords {
+    None, // the list shows no words of its own (a kind no project holds)
+    Drawn, // the renderer has the kind's words
+};
+
+// A double click on the rule.
+enum class EditorPath {
+    None, // nothing opens
+    Opens, // the kind's editor opens
+    NotBuilt, // the kind table names an editor this build does not have yet: nothing opens
+};
+
+struct RuleKindPath {
+    TTipoRegola kind;
+    LoopPath loop;
+    BatchPath batch;
+    RuleWords words;
+    EditorPath editor;
+};
+
+namespace rulekindpaths {
+
+// The row of a kind; null for a number outside 1..73.
+const RuleKindPath* find(TTipoRegola kind);
+
+} // namespace rulekindpaths
