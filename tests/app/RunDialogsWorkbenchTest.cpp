@@ -10,6 +10,7 @@
 #include "common/PhaseProject.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "connections/ui/TRiepologo_dlg.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/TImportManager.h"
@@ -17,7 +18,6 @@
 #include "widgets/ui/TMultiProjectImport.h"
 #include "widgets/ui/TParamImp.h"
 #include "widgets/ui/TPassLock.h"
-#include "widgets/ui/TRiepologo_dlg.h"
 #include "widgets/ui/TVarPrg.h"
 
 #include <QAction>

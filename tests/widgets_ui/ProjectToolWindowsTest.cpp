@@ -4,6 +4,11 @@
 
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "connections/core/TRecstructure.h"
+#include "connections/ui/TCriptaDlg.h"
+#include "connections/ui/TRecstructureDlg.h"
+#include "connections/ui/TSetPassW.h"
+#include "connections/ui/TShowHide_dlg.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "platform/db/Connection.h"
@@ -16,12 +21,7 @@
 #include "project/core/TImportManager.h"
 #include "project/core/TSetPassWCore.h"
 #include "widgets/core/TDBGridImportCore.h"
-#include "widgets/core/TRecstructure.h"
 #include "widgets/ui/EndpointToolDialogs.h"
-#include "widgets/ui/TCriptaDlg.h"
-#include "widgets/ui/TRecstructureDlg.h"
-#include "widgets/ui/TSetPassW.h"
-#include "widgets/ui/TShowHide_dlg.h"
 
 #include <QFile>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "app/lib/TTemplateList.h"
 
 #include "app/schedule/ScheduleDialogs.h"
+#include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
-#include "endpoints/ui/SelectionDialogs.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"

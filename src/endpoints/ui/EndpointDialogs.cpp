@@ -1,9 +1,9 @@
 #include "endpoints/ui/EndpointDialogs.h"
 
+#include "connections/ui/TConfigDB.h"
+#include "connections/ui/TConfigDB1.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TRemoteDBConfig.h"
-#include "endpoints/ui/TConfigDB.h"
-#include "endpoints/ui/TConfigDB1.h"
 #include "endpoints/ui/TEditTrack.h"
 #include "endpoints/ui/TQueryLocale.h"
 #include "platform/widgets/QtUi.h"

@@ -1,16 +1,16 @@
 #include "widgets/ui/EndpointToolDialogs.h"
 
+#include "connections/core/TRecstructure.h"
+#include "connections/ui/TCriptaDlg.h"
+#include "connections/ui/TRecstructureDlg.h"
+#include "connections/ui/TRiepologo_dlg.h"
+#include "connections/ui/TSetPassW.h"
+#include "connections/ui/TShowHide_dlg.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/TRecstructure.h"
-#include "widgets/ui/TCriptaDlg.h"
 #include "widgets/ui/TExploreTable_Dlg.h"
-#include "widgets/ui/TRecstructureDlg.h"
-#include "widgets/ui/TRiepologo_dlg.h"
-#include "widgets/ui/TSetPassW.h"
-#include "widgets/ui/TShowHide_dlg.h"
 #include "widgets/ui/TTrovaDlg.h"
 
 #include <QLabel>

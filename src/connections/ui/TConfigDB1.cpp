@@ -1,7 +1,7 @@
-#include "endpoints/ui/TConfigDB1.h"
+#include "connections/ui/TConfigDB1.h"
 
+#include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/TRemoteDBConfig.h"
-#include "endpoints/ui/SelectionWidgets.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"

@@ -1,4 +1,4 @@
-#include "endpoints/ui/TChangeDBNameDlg.h"
+#include "connections/ui/TChangeDBNameDlg.h"
 
 #include "platform/ui/Lang.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/ui/TSetPassW.h"
+#include "connections/ui/TSetPassW.h"
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"

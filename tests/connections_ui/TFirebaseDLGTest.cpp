@@ -7,11 +7,11 @@
 #include "common/HttpPeer.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "connections/ui/SelectionDialogs.h"
+#include "connections/ui/TFirebaseP_Dlg.h"
+#include "connections/ui/TSelectDB_DLG.h"
 #include "endpoints/FakeProject.h"
 #include "endpoints/core/TImporter.h"
-#include "endpoints/ui/SelectionDialogs.h"
-#include "endpoints/ui/TFirebaseP_Dlg.h"
-#include "endpoints/ui/TSelectDB_DLG.h"
 #include "web/core/TFirebaseDB.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widgets/core/TRecstructure.h"
+#include "connections/core/TRecstructure.h"
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"

@@ -4,7 +4,7 @@
 // the keys; a profile made active with the key file beside it; names that would leave the
 // folder, and a profile with no cipher assigned, refused.
 
-#include "endpoints/ui/TConfigDB1.h"
+#include "connections/ui/TConfigDB1.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/TRemoteDBConfig.h"

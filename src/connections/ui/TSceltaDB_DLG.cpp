@@ -1,4 +1,4 @@
-#include "endpoints/ui/TSceltaDB_DLG.h"
+#include "connections/ui/TSceltaDB_DLG.h"
 
 #include "endpoints/core/SelectionChoice.h"
 #include "endpoints/core/TImporter.h"

@@ -1,9 +1,9 @@
-#include "endpoints/ui/TSelectDB_DLG.h"
+#include "connections/ui/TSelectDB_DLG.h"
 
+#include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/FirebaseSettings.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
-#include "endpoints/ui/SelectionWidgets.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
 #include "platform/rtl/Error.h"

@@ -1,4 +1,4 @@
-#include "widgets/ui/TCriptaDlg.h"
+#include "connections/ui/TCriptaDlg.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "widgets/ui/TRiepologo_dlg.h"
+#include "connections/ui/TRiepologo_dlg.h"
 
 #include <QHBoxLayout>
 #include <QListView>

@@ -4,17 +4,17 @@
 // remember it; a wrong password shows the server's refusal without the password and leaves
 // the endpoint as it was; a moved SQLite file asks for the new one.
 
-#include "endpoints/ui/TSelectDB_DLG.h"
+#include "connections/ui/TSelectDB_DLG.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "connections/ui/SelectionDialogs.h"
+#include "connections/ui/TFirebaseP_Dlg.h"
+#include "connections/ui/TReselecTable.h"
+#include "connections/ui/TSelectNewDBFile.h"
 #include "endpoints/FakeProject.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SelectionSettings.h"
 #include "endpoints/core/TImporter.h"
-#include "endpoints/ui/SelectionDialogs.h"
-#include "endpoints/ui/TFirebaseP_Dlg.h"
-#include "endpoints/ui/TReselecTable.h"
-#include "endpoints/ui/TSelectNewDBFile.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/sys/IniFile.h"

@@ -3,15 +3,15 @@
 // Access file that exists, its connection is closed first, and "Riconnetti DB" opens it again
 // with the tables the user added meanwhile.
 
-#include "endpoints/ui/TSceltaDB_DLG.h"
+#include "connections/ui/TSceltaDB_DLG.h"
 #include "DesktopCatcher.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "connections/ui/SelectionDialogs.h"
 #include "endpoints/FakeProject.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
-#include "endpoints/ui/SelectionDialogs.h"
 #include "platform/db/Connection.h"
 
 #include <QApplication>

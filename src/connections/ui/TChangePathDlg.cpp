@@ -1,4 +1,4 @@
-#include "endpoints/ui/TChangePathDlg.h"
+#include "connections/ui/TChangePathDlg.h"
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SelectionSettings.h"

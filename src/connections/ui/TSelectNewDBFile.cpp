@@ -1,4 +1,4 @@
-#include "endpoints/ui/TSelectNewDBFile.h"
+#include "connections/ui/TSelectNewDBFile.h"
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SelectionChoice.h"

@@ -1,4 +1,4 @@
-#include "endpoints/ui/SelectionWidgets.h"
+#include "connections/ui/SelectionWidgets.h"
 
 #include "endpoints/core/SelectionChoice.h"
 

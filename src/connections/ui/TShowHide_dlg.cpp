@@ -1,8 +1,8 @@
-#include "widgets/ui/TShowHide_dlg.h"
+#include "connections/ui/TShowHide_dlg.h"
 
+#include "connections/core/TShowHideCore.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
-#include "widgets/core/TShowHideCore.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

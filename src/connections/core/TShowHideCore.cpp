@@ -1,4 +1,4 @@
-#include "widgets/core/TShowHideCore.h"
+#include "connections/core/TShowHideCore.h"
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"

@@ -1,9 +1,9 @@
-#include "widgets/ui/TRecstructureDlg.h"
+#include "connections/ui/TRecstructureDlg.h"
 
+#include "connections/core/TRecstructure.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
-#include "widgets/core/TRecstructure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // another window stored kept, the profile read back into the window with the password left
 // out of its box but still used by the test.
 
-#include "endpoints/ui/TConfigDB.h"
+#include "connections/ui/TConfigDB.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/TRemoteDBConfig.h"

@@ -1,4 +1,4 @@
-#include "endpoints/ui/TReselecTable.h"
+#include "connections/ui/TReselecTable.h"
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SortedStringList.h"

@@ -1,11 +1,11 @@
-#include "endpoints/ui/TReSelectDB_DLG.h"
+#include "connections/ui/TReSelectDB_DLG.h"
 
+#include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/SelectionChoice.h"
 #include "endpoints/core/SelectionKinds.h"
 #include "endpoints/core/SelectionSettings.h"
 #include "endpoints/core/TImporter.h"
-#include "endpoints/ui/SelectionWidgets.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/SecretMask.h"
 #include "platform/sys/Folders.h"

@@ -1,7 +1,7 @@
-#include "endpoints/ui/TConfigDB.h"
+#include "connections/ui/TConfigDB.h"
 
+#include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/TRemoteDBConfig.h"
-#include "endpoints/ui/SelectionWidgets.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "endpoints/ui/TFirebaseP_Dlg.h"
+#include "connections/ui/TFirebaseP_Dlg.h"
 
 #include "endpoints/core/FirebaseSettings.h"
 #include "endpoints/core/TImporter.h"
