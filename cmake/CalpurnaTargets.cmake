@@ -62,7 +62,7 @@ function(calpurna_library target)
     if(NOT srcs)
         # An area whose code has not arrived yet still links as an empty library.
         set(empty "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
-        file(WRITE "${empty}" "")
+        file(WRITE "${empty}" "// No sources yet.\n")
         set(srcs "${empty}")
     endif()
     add_library(${target} STATIC ${srcs})
