@@ -2,7 +2,7 @@
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
-#include "widgets/ui/RadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,11 +3,11 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ListDrag.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
-#include "widgets/ui/ListDrag.h"
 #include "widgets/ui/ListIcons.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "widgets/ui/LookupListView.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ListDrag.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
-#include "widgets/ui/ListDrag.h"
 
 #include <QAction>
 #include <QDrag>

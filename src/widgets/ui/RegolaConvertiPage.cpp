@@ -1,7 +1,7 @@
 #include "widgets/ui/RegolaConvertiPage.h"
 
+#include "platform/widgets/RadioGroup.h"
 #include "widgets/core/ValueRulePagesCore.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 
 #include <QLabel>

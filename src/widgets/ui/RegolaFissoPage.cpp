@@ -1,7 +1,7 @@
 #include "widgets/ui/RegolaFissoPage.h"
 
+#include "platform/widgets/RadioGroup.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 
 #include <QCheckBox>

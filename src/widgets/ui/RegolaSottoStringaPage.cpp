@@ -1,7 +1,7 @@
 #include "widgets/ui/RegolaSottoStringaPage.h"
 
+#include "platform/widgets/RadioGroup.h"
 #include "widgets/core/ValueRulePagesCore.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TPreviewFormatText.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 

@@ -6,10 +6,10 @@
 #include "platform/rtl/Colors.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ListDrag.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxRegole.h"
-#include "widgets/ui/ListDrag.h"
 #include "widgets/ui/ListIcons.h"
 
 #include <QAction>

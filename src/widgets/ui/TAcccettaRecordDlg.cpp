@@ -2,9 +2,9 @@
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/widgets/ColourBox.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/ColourBox.h"
-#include "widgets/ui/RadioGroup.h"
 
 #include <QComboBox>
 #include <QDateEdit>

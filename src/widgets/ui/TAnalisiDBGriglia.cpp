@@ -4,8 +4,8 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TAnalisiDataSet.h"
 
 #include <QCheckBox>

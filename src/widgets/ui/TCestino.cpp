@@ -1,7 +1,7 @@
 #include "widgets/ui/TCestino.h"
 
+#include "platform/widgets/ListDrag.h"
 #include "widgets/core/TListBoxRegole.h"
-#include "widgets/ui/ListDrag.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

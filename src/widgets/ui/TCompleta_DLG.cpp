@@ -5,9 +5,9 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/RadioGroup.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TDBGridImportCore.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TDBGridImport.h"
 
 #include <QApplication>

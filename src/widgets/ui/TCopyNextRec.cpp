@@ -7,8 +7,8 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/ColourBox.h"
 #include "widgets/ui/ProgressBarSink.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/RadioGroup.h"
 #include "widgets/core/TDBGridImportCore.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TDBGridImport.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/Ui.h"
-#include "widgets/ui/RadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

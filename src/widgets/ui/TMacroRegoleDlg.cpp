@@ -6,12 +6,12 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
+#include "platform/widgets/ListDrag.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/FieldList.h"
 #include "project/core/TImportManager.h"
 #include "sql/ui/TSynMemoSQL.h"
-#include "widgets/ui/ColourBox.h"
-#include "widgets/ui/ListDrag.h"
-#include "widgets/ui/RadioGroup.h"
 
 #include <QApplication>
 #include <QCheckBox>

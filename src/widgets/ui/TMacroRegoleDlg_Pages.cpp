@@ -8,11 +8,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/FieldList.h"
 #include "project/core/TImportManager.h"
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
-#include "widgets/ui/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,11 +7,11 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TRegoleAvAcceptCore.h"
 #include "widgets/core/TRegoleAvDlgCore.h"
-#include "widgets/ui/ColourBox.h"
 #include "widgets/ui/ConditionPages.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 

@@ -8,13 +8,13 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
+#include "platform/widgets/ListDrag.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TRegoleAvDlgCore.h"
 #include "widgets/core/TRegoleAvFormulaCore.h"
-#include "widgets/ui/ColourBox.h"
 #include "widgets/ui/ConditionPages.h"
-#include "widgets/ui/ListDrag.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 
 #include <QCheckBox>

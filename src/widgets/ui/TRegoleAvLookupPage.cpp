@@ -3,10 +3,10 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/ColourBox.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TRegoleAvDlg.h"
 
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/widgets/ColourBox.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/ColourBox.h"
-#include "widgets/ui/RadioGroup.h"
 #include "widgets/ui/TLabelImport.h"
 
 #include <QCheckBox>

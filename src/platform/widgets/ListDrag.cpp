@@ -1,4 +1,4 @@
-#include "widgets/ui/ListDrag.h"
+#include "platform/widgets/ListDrag.h"
 
 #include <QDataStream>
 #include <QIODevice>

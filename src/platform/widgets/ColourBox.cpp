@@ -1,4 +1,4 @@
-#include "widgets/ui/ColourBox.h"
+#include "platform/widgets/ColourBox.h"
 
 #include <QPainter>
 #include <QPixmap>
