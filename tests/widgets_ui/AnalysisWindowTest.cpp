@@ -14,12 +14,12 @@
 #include "project/core/TImportManager.h"
 #include "widgets/core/TAnalisiDataSetCore.h"
 #include "widgets/core/TRaggruppaSelectCore.h"
+#include "widgets/ui/GridDialogs.h"
 #include "widgets/ui/TAnalisiDBGriglia.h"
 #include "widgets/ui/TAnalisiDataSet.h"
 #include "widgets/ui/TAnalisiFormDLG.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TRaggruppa_Select.h"
-#include "widgets/ui/WidgetDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,7 +120,7 @@ QList<qreal> barValues(QChart* chart)
 
 TEST(AnalysisWindow, FromTheGridMenuToAGroupedFilteredChart)
 {
-    testsupport::ScopedWindowUi ui({ u("TAnalisiDBGriglia") }, registerWidgetDialogs);
+    testsupport::ScopedWindowUi ui({ u("TAnalisiDBGriglia") }, registerGridDialogs);
     plat::MemTable sales;
     fillSales(sales);
     TDBGridImport grid;
@@ -229,7 +229,7 @@ TEST(AnalysisWindow, ARuleSavedInTheProjectFileReopensAsWritten)
     testsupport::PhaseProject project;
     int number = -1;
     {
-        testsupport::ScopedWindowUi ui({ u("TAnalisiDBGriglia") }, registerWidgetDialogs);
+        testsupport::ScopedWindowUi ui({ u("TAnalisiDBGriglia") }, registerGridDialogs);
         ImportHost host;
         host.openProject(project.project);
         TImportManager& pm = host.manager();
@@ -291,7 +291,7 @@ TEST(AnalysisWindow, ARuleSavedInTheProjectFileReopensAsWritten)
 TEST(AnalysisWindow, AnAnalysisProjectRunsItsSavedQueryThroughTheOrigin)
 {
     QTemporaryDir dir;
-    testsupport::ScopedWindowUi ui({ u("TAnalisiDataSet") }, registerWidgetDialogs);
+    testsupport::ScopedWindowUi ui({ u("TAnalisiDataSet") }, registerGridDialogs);
     ImportHost host;
     TImportManager& pm = host.manager();
     TImporter& org = host.origin();

@@ -22,9 +22,9 @@
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TMacroRegoleDlgCore.h"
 #include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleDialogs.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TMacroRegoleDlg.h"
-#include "widgets/ui/WidgetDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,7 +208,7 @@ protected:
     {
         open(kSqlite);
         windows = std::make_unique<testsupport::ScopedWindowUi>(
-            QStringList { qs("TMacroRegoleDlg") }, registerWidgetDialogs);
+            QStringList { qs("TMacroRegoleDlg") }, registerRuleDialogs);
     }
     ~MacroRules() override { windows.reset(); }
 
@@ -730,7 +730,7 @@ protected:
     {
         open(GetParam());
         windows = std::make_unique<testsupport::ScopedWindowUi>(
-            QStringList { qs("TMacroRegoleDlg") }, registerWidgetDialogs);
+            QStringList { qs("TMacroRegoleDlg") }, registerRuleDialogs);
     }
     ~MacroKeyUpdate() override { windows.reset(); }
     std::unique_ptr<testsupport::ScopedWindowUi> windows;
@@ -786,7 +786,7 @@ protected:
         org.csv(dir.path(), qs("CLIENTI.CSV"));
         dest.database("SQLLite Native", db, std::nullopt, table.name);
         windows = std::make_unique<testsupport::ScopedWindowUi>(
-            QStringList { qs("TMacroRegoleDlg") }, registerWidgetDialogs);
+            QStringList { qs("TMacroRegoleDlg") }, registerRuleDialogs);
     }
     ~MacroOriginFile() override
     {

@@ -18,8 +18,8 @@
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
-#include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleDialogs.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TAcccettaRecordDlg.h"
 #include "widgets/ui/TCopyNextRec.h"
@@ -90,7 +90,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
 {
     testsupport::ScopedWindowUi windows(
         { qs("TAcccettaRecordDlg"), qs("TCopyNextRec"), qs("TExpressin_dlg"), qs("TRegoleAvDlg") },
-        registerImportDialogs);
+        registerRuleDialogs);
     // The real windows opened, by their object names; the scripted ones by the name asked.
     // The kinds of the advanced rule window, which stays open beside the main window.
     const QList<int> advanced = { 4, 7, 8, 9, 10, 12, 13, 16, 17, 20, 66, 68 };
@@ -314,7 +314,7 @@ class AcceptRecord : public ProjectEditors, public ::testing::WithParamInterface
 TEST_P(AcceptRecord, StoredReopenedAndRun)
 {
     const AcceptCase& c = GetParam();
-    testsupport::ScopedWindowUi windows({ qs("TAcccettaRecordDlg") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TAcccettaRecordDlg") }, registerRuleDialogs);
     add(1, "ID", "ID", QString());
     add(1, "NOME", "OUT", QString());
     int page = -1;
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AcceptRecord, ::testing::ValuesIn(kAcceptCases),
 
 TEST_F(ProjectEditors, AcceptWindowEnterAppliesAndCancelStoresNothing)
 {
-    testsupport::ScopedWindowUi windows({ qs("TAcccettaRecordDlg") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TAcccettaRecordDlg") }, registerRuleDialogs);
     windows->drive([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(plat::Ui::instance()
                      .runDialog(qs("TAcccettaRecordDlg"),
@@ -406,7 +406,7 @@ TEST_F(ProjectEditors, AcceptWindowEnterAppliesAndCancelStoresNothing)
 
 TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 {
-    testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerRuleDialogs);
     add(1, "ID", "ID", QString());
     add(1, "ALT", "OUT", QString());
     QString description;
@@ -472,7 +472,7 @@ TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 
 TEST_F(ProjectEditors, CopyIntoFollowingRecordsKeepsValuesThatBeginWithZero)
 {
-    testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerRuleDialogs);
     add(1, "ID", "ID", QString());
     add(1, "ALT", "OUT", QString());
     windows->drive([&](QWidget* w) {

@@ -20,7 +20,6 @@
 #include "widgets/core/TReplaceDlgCore.h"
 #include "widgets/core/TSeparatorDlgCore.h"
 #include "widgets/ui/ConditionPages.h"
-#include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleDialogs.h"
 #include "widgets/ui/RuleListView.h"
@@ -206,7 +205,7 @@ TEST_P(LookupPage, StoredReopenedAndRun)
     const auto& [k, c] = GetParam();
     if (!open(k))
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     const QString table = c.source == 2 ? qs("LKAUX") : lookupTable->name;
     if (c.source == 2)
@@ -281,7 +280,7 @@ protected:
 
 TEST_F(Pages, LookupChecksRunConditionAndANewRuleStartsFromTheDefaults)
 {
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     copyId();
     selectFields("CODE", "OUT");
@@ -349,7 +348,7 @@ TEST_F(Pages, LookupChecksRunConditionAndANewRuleStartsFromTheDefaults)
 
 TEST_F(Pages, LookupOfTwoFieldsKeepsTheirOrderAndAnOlderRuleLoadsItsDefaults)
 {
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     // A rule of the older form: five tokens, two compare fields.
     const int number = pm.AddRegolaAvanzata(17, qs("CODE") + E1 + qs("NOME") + E1, qs("OUT"),
@@ -414,7 +413,7 @@ class AcceptPage : public Pages, public ::testing::WithParamInterface<AcceptCase
 TEST_P(AcceptPage, StoredReopenedAndRun)
 {
     const AcceptCase& c = GetParam();
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     copyId();
     selectFields(c.origin, "OUT");
@@ -448,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AcceptPage, ::testing::ValuesIn(kAcceptCases),
 
 TEST_F(Pages, FormulaFromDroppedFieldsWithItsConditionStoredReopenedAndRun)
 {
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     copyId();
     selectFields("N", "OUT");

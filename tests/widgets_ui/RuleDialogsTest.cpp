@@ -4,6 +4,7 @@
 // reads the controls back, then runs the phase through the record loop and reads the
 // destination column back.
 
+#include "widgets/ui/RuleDialogs.h"
 #include "common/RuleWindowProject.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -18,7 +19,6 @@
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TRegoleAvDlgCore.h"
-#include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TDBGridImport.h"
@@ -263,7 +263,7 @@ class ContentPage : public RuleDialogs, public ::testing::WithParamInterface<Con
 TEST_P(ContentPage, StoredReopenedAndRun)
 {
     const ContentCase& c = GetParam();
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     const int copy = copyId();
     selectFields(c.origin, "OUT");
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentPage, ::testing::ValuesIn(kContentCases),
 
 TEST_F(RuleDialogs, ConditionListsFollowTheExaminedField)
 {
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
     TRegoleAvDlg& d = openNew();
@@ -352,7 +352,7 @@ TEST_F(RuleDialogs, ConditionListsFollowTheExaminedField)
 
 TEST_F(RuleDialogs, CancelStoresNothingAndConfirmNeedsTheFields)
 {
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
     TRegoleAvDlg& d = openNew();
@@ -420,7 +420,7 @@ class ExpressionRule : public RuleDialogs, public ::testing::WithParamInterface<
 TEST_P(ExpressionRule, StoredReopenedAndRun)
 {
     const ExpressionCase& c = GetParam();
-    testsupport::ScopedWindowUi windows({ qs("TExpressin_dlg") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TExpressin_dlg") }, registerRuleDialogs);
     const int copy = copyId();
     selectFields("N", "OUT");
     QString caption, testLine;
@@ -491,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RuleDialogs, AWrongExpressionSaysWhyAndWhereAndCancelHandsNothingBack)
 {
-    testsupport::ScopedWindowUi windows({ qs("TExpressin_dlg") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TExpressin_dlg") }, registerRuleDialogs);
     selectFields("N", "OUT");
     bool stayed = false;
     windows->drive([&](QWidget* w) {
@@ -534,7 +534,7 @@ TEST_F(RuleDialogs, AWrongExpressionSaysWhyAndWhereAndCancelHandsNothingBack)
 
 TEST_F(RuleDialogs, TheContentPageTakesAnExpressionFromTheEditor)
 {
-    testsupport::ScopedWindowUi windows({ qs("TExpressin_dlg") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TExpressin_dlg") }, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("N", "OUT");
     TRegoleAvDlg& d = openNew();

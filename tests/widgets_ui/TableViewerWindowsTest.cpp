@@ -15,6 +15,7 @@
 #include "project/core/TImportManager.h"
 #include "widgets/core/TExploreTableCore.h"
 #include "widgets/ui/EndpointToolDialogs.h"
+#include "widgets/ui/GridDialogs.h"
 #include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TExploreTable_Dlg.h"
 #include "widgets/ui/TTrovaDlg.h"
@@ -165,7 +166,7 @@ TEST_F(TableViewer, TheSearchLineFiltersEachKindOfColumnAndEmptyingItShowsEveryR
 
     plat::MemTable table;
     fill(table);
-    Ui ui({ q("TExploreTable_Dlg") }, registerEndpointToolDialogs);
+    Ui ui({ q("TExploreTable_Dlg") }, registerGridDialogs);
     struct Seen {
         QStringList rows;
         QString filter;
@@ -240,7 +241,7 @@ TEST_F(TableViewer, AnEndpointShowsATableOfItsFolderWithoutWaitingAndTheColumnCh
     ASSERT_TRUE(host.chooseKind(org, q("CSV,TXT")));
     org.PathDatabase = dir.path();
     org.GetTableNames();
-    Ui ui({ q("TExploreTable_Dlg") }, registerEndpointToolDialogs);
+    Ui ui({ q("TExploreTable_Dlg") }, registerGridDialogs);
     org.ShowTable(q("CLIENTI.CSV"), q("CITTA"));
     TExploreTable_Dlg* viewer = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

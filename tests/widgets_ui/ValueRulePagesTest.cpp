@@ -17,7 +17,6 @@
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TRegoleAvDlgCore.h"
 #include "widgets/ui/FieldListView.h"
-#include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RegolaAutoIncPage.h"
 #include "widgets/ui/RegolaConvertiPage.h"
@@ -25,6 +24,7 @@
 #include "widgets/ui/RegolaSeriePage.h"
 #include "widgets/ui/RegolaSottoStringaPage.h"
 #include "widgets/ui/RegolaTestoMistoPage.h"
+#include "widgets/ui/RuleDialogs.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TLabelImport.h"
 #include "widgets/ui/TPreviewFormatText.h"
@@ -475,7 +475,7 @@ TEST_P(PageRoundTrip, StoredReopenedAndRun)
     if (k.server && !settings)
         SKIP_OR_FAIL_WITHOUT(settings, k.server);
     open(k, settings);
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     const int first = copy("ID", "ID");
     for (const auto& [from, to] : c.copies)
@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Server, PageRoundTrip,
 TEST_F(ValueRulePages, TheMixedTextOptionsFollowTheMethodAndThePreviewShowsTheResult)
 {
     open(kSqlite, std::nullopt);
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
     // The sample is the origin's current record: the first.
@@ -579,7 +579,7 @@ TEST_F(ValueRulePages, TheMixedTextOptionsFollowTheMethodAndThePreviewShowsTheRe
 TEST_F(ValueRulePages, TheFixedValueOptionsShowForADateFieldOnly)
 {
     open(kSqlite, std::nullopt);
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
     TRegoleAvDlg& d = openNew(2);
@@ -596,7 +596,7 @@ TEST_F(ValueRulePages, TheFixedValueOptionsShowForADateFieldOnly)
 TEST_F(ValueRulePages, TheCounterTakesAProjectVariableAsItsStart)
 {
     open(kSqlite, std::nullopt);
-    testsupport::ScopedWindowUi windows({}, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
     TRegoleAvDlg& d = openNew(1);
@@ -688,7 +688,7 @@ TEST_P(FixedValueWindow, AddsTheRuleTheRunWrites)
 {
     const FixedCase& c = GetParam();
     open(kSqlite, std::nullopt);
-    testsupport::ScopedWindowUi windows({ qs("TSetValFisso_DLG") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TSetValFisso_DLG") }, registerRuleDialogs);
     copy("ID", "ID");
     lists->destinationPanel(&host);
     selectFields("NOME", c.field);
@@ -741,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixedValueWindow, ::testing::ValuesIn(kFixedCase
 TEST_F(ValueRulePages, TheFixedValueWindowCancelledAddsNothing)
 {
     open(kSqlite, std::nullopt);
-    testsupport::ScopedWindowUi windows({ qs("TSetValFisso_DLG") }, registerImportDialogs);
+    testsupport::ScopedWindowUi windows({ qs("TSetValFisso_DLG") }, registerRuleDialogs);
     selectFields("NOME", "OUT");
     windows->drive([](QWidget* w) {
         auto* dlg = qobject_cast<TSetValFisso_DLG*>(w);

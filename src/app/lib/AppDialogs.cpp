@@ -13,9 +13,9 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "widgets/ui/EndpointToolDialogs.h"
+#include "widgets/ui/GridDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 #include "widgets/ui/RuleDialogs.h"
-#include "widgets/ui/WidgetDialogs.h"
 
 #include <QLineEdit>
 
@@ -48,13 +48,9 @@ const QStringList& present()
 {
     static const QStringList names = {
         QStringLiteral("TActionStartDlg"),
-        QStringLiteral("TAnalisiDBGriglia"),
-        QStringLiteral("TAnalisiDataSet"),
         QStringLiteral("TConfigDB"),
         QStringLiteral("TConfigDB1"),
         QStringLiteral("TEditTrack"),
-        QStringLiteral("TFormattRegolaDLG"),
-        QStringLiteral("TMacroRegoleDlg"),
         QStringLiteral("TQueryLocale"),
         QStringLiteral("TSQLTabDlg"),
         QStringLiteral("TSchedula_DLG"),
@@ -75,7 +71,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerImportDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
-    registerWidgetDialogs(ui);
+    registerGridDialogs(ui);
     registerRuleDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
@@ -138,7 +134,7 @@ void registerAppDialogs(plat::QtUi& ui)
 QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + importDialogNames() + selectionDialogNames()
-        + endpointToolDialogNames() + ruleDialogNames();
+        + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames();
     all.sort();
     return all;
 }

@@ -10,12 +10,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TExploreTable_Dlg.h"
 #include "widgets/ui/TTrovaDlg.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <memory>
 
 namespace {
 
@@ -35,9 +32,9 @@ template <typename T> T* pointerIn(const QVariantMap& inputs, const char* key)
 
 QStringList endpointToolDialogNames()
 {
-    return { QStringLiteral("TCriptaDlg"), QStringLiteral("TExploreTable_Dlg"),
-        QStringLiteral("TRecstructureDlg"), QStringLiteral("TRiepologo_dlg"),
-        QStringLiteral("TSetPassW"), QStringLiteral("TShowHide_dlg"), QStringLiteral("TTrovaDlg") };
+    return { QStringLiteral("TCriptaDlg"), QStringLiteral("TRecstructureDlg"),
+        QStringLiteral("TRiepologo_dlg"), QStringLiteral("TSetPassW"),
+        QStringLiteral("TShowHide_dlg"), QStringLiteral("TTrovaDlg") };
 }
 
 void registerEndpointToolDialogs(plat::QtUi& ui)
@@ -66,36 +63,6 @@ void registerEndpointToolDialogs(plat::QtUi& ui)
             TRiepologo_dlg dlg(inputs.value(QStringLiteral("lines")).toStringList(), parent);
             Result r;
             r.accepted = dlg.exec() == QDialog::Accepted;
-            return r;
-        });
-
-    ui.registerDialog(
-        QStringLiteral("TExploreTable_Dlg"), [](const QVariantMap& inputs, QWidget* parent) {
-            Result r;
-            if (auto* ds = pointerIn<plat::DataSet>(inputs, "dataSet")) {
-                // The caller's table, shown while the caller waits.
-                TExploreTable_Dlg dlg(parent);
-                dlg.ShowDataSet(ds);
-                const QString caption = inputs.value(QStringLiteral("caption")).toString();
-                if (!caption.isEmpty())
-                    dlg.LabelInfo->setText(caption);
-                dlg.FieldToSelect = inputs.value(QStringLiteral("field")).toString();
-                r.accepted = dlg.exec() == QDialog::Accepted;
-                return r;
-            }
-            TImporter* importer = objectIn<TImporter>(inputs, "importer");
-            if (!importer)
-                return r;
-            // A table of the endpoint, read into the viewer's own table: the window stays
-            // while the user works on and is freed when closed.
-            auto dlg = std::make_unique<TExploreTable_Dlg>(parent);
-            dlg->setAttribute(Qt::WA_DeleteOnClose);
-            dlg->ImportManager = dynamic_cast<TImportManager*>(importer->ImportManager);
-            dlg->FieldToSelect = inputs.value(QStringLiteral("field")).toString();
-            if (!dlg->OpenFrom(*importer, inputs.value(QStringLiteral("table")).toString()))
-                return r;
-            dlg.release()->show();
-            r.accepted = true;
             return r;
         });
 

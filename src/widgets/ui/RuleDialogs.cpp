@@ -9,8 +9,15 @@
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TRegoleAvLookupCore.h"
+#include "widgets/ui/TAcccettaRecordDlg.h"
+#include "widgets/ui/TCopyNextRec.h"
+#include "widgets/ui/TExpressin_dlg.h"
+#include "widgets/ui/TFormattRegolaDLG.h"
+#include "widgets/ui/TMacroRegoleDlg.h"
+#include "widgets/ui/TRegoleAvDlg.h"
 #include "widgets/ui/TReplace_Dlg.h"
 #include "widgets/ui/TSeparator_DLG.h"
+#include "widgets/ui/TSetValFisso_DLG.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,9 +146,128 @@ void registerRuleDialogs(plat::QtUi& ui)
     ui.registerDialog(QStringLiteral("TReplace_Dlg"), runReplace);
     // "items", "separator", "format", the six option flags and "single" in; the same out.
     ui.registerDialog(QStringLiteral("TSeparator_DLG"), runSeparator);
+
+    // The advanced rule window stays open beside its opener: the call returns once it shows.
+    ui.registerDialog(
+        QStringLiteral("TRegoleAvDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = ruleManagerOf(inputs);
+            if (!pm)
+                return r;
+            TRegoleAvDlg* dlg = TRegoleAvDlg::ForManager(*pm, parent);
+            dlg->Modifica = !inputs.value(QStringLiteral("newRule"), true).toBool();
+            dlg->PaginaIniziale = inputs.value(QStringLiteral("page"), -1).toInt();
+            dlg->NumeroRegola = inputs.value(QStringLiteral("number")).toInt();
+            dlg->Open();
+            r.accepted = true;
+            return r;
+        });
+
+    ui.registerDialog(
+        QStringLiteral("TExpressin_dlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            TExpressin_dlg dlg(ruleManagerOf(inputs),
+                inputs.value(QStringLiteral("field")).toString(),
+                inputs.value(QStringLiteral("returnText")).toBool(), parent);
+            dlg.SetText(inputs.value(QStringLiteral("text")).toString());
+            dlg.SetUseDestination(inputs.value(QStringLiteral("useDestination")).toBool());
+            Result r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            if (r.accepted) {
+                r.outputs.insert(QStringLiteral("text"), dlg.Text());
+                r.outputs.insert(QStringLiteral("useDestination"), dlg.UseDestination());
+            }
+            return r;
+        });
+
+    ui.registerDialog(
+        QStringLiteral("TSetValFisso_DLG"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = ruleManagerOf(inputs);
+            auto* list = qobject_cast<TListBoxField*>(
+                inputs.value(QStringLiteral("list")).value<QObject*>());
+            if (!pm || !list)
+                return r;
+            TSetValFisso_DLG dlg(*pm, *list, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+
+    // The accept-record rule: "manager", "destination" (kind 14), "number" of the rule edited
+    // (0 or none for a new one on "field"); output "number", the rule stored.
+    ui.registerDialog(
+        QStringLiteral("TAcccettaRecordDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = ruleManagerOf(inputs);
+            if (!pm)
+                return r;
+            TAcccettaRecordDlg dlg(*pm, inputs.value(QStringLiteral("destination")).toBool(),
+                inputs.value(QStringLiteral("number")).toInt(),
+                inputs.value(QStringLiteral("field")).toString(), parent);
+            r.accepted = dlg.exec() == QDialog::Accepted && dlg.Stored > 0;
+            r.outputs.insert(QStringLiteral("number"), dlg.Stored);
+            return r;
+        });
+
+    // The copy-from-following-records rules: "manager", "page" (0 kind 36, 1 kind 37),
+    // "number" of the rule edited (0 or none for a new one); output "number".
+    ui.registerDialog(
+        QStringLiteral("TCopyNextRec"), [](const QVariantMap& inputs, QWidget* parent) {
+            Result r;
+            TImportManager* pm = ruleManagerOf(inputs);
+            if (!pm)
+                return r;
+            TCopyNextRec dlg(*pm, inputs.value(QStringLiteral("number")).toInt(),
+                inputs.value(QStringLiteral("page")).toInt(), parent);
+            dlg.exec();
+            r.accepted = dlg.Stored > 0;
+            r.outputs.insert(QStringLiteral("number"), dlg.Stored);
+            return r;
+        });
+
+    // The rule colour: input and output "colour", a TColor.
+    ui.registerDialog(
+        QStringLiteral("TFormattRegolaDLG"), [](const QVariantMap& in, QWidget* parent) {
+            TFormattRegolaDLG dlg(parent);
+            dlg.setColour(plat::TColor(
+                in.value(QStringLiteral("colour"), qlonglong(plat::clFuchsia)).toLongLong()));
+            Result result;
+            result.accepted = dlg.exec() == QDialog::Accepted;
+            if (result.accepted)
+                result.outputs.insert(QStringLiteral("colour"), qlonglong(dlg.colour()));
+            return result;
+        });
+
+    // The macro-rule window of a project ("manager"), modeless and reused: for the rule with
+    // running number "number" (edit), for a new key update with the destination key fields
+    // "LDest" ("updateFields" true), otherwise for a new rule; "left" and "top" place it.
+    ui.registerDialog(
+        QStringLiteral("TMacroRegoleDlg"), [](const QVariantMap& in, QWidget* parent) {
+            Result result;
+            TImportManager* project = ruleManagerOf(in);
+            if (!project)
+                return result;
+            TMacroRegoleDlg* dlg = TMacroRegoleDlg::ForManager(*project, parent);
+            const int number = in.value(QStringLiteral("number"), 0).toInt();
+            if (in.contains(QStringLiteral("left")) && in.contains(QStringLiteral("top")))
+                dlg->move(in.value(QStringLiteral("left")).toInt(),
+                    in.value(QStringLiteral("top")).toInt());
+            if (number > 0 && !in.value(QStringLiteral("newRule"), false).toBool())
+                dlg->Open(TMacroRegoleDlg::Mode::Edit, number);
+            else if (in.value(QStringLiteral("updateFields"), false).toBool())
+                dlg->Open(TMacroRegoleDlg::Mode::UpdateOnly, 0,
+                    in.value(QStringLiteral("LDest")).toStringList());
+            else
+                dlg->Open(TMacroRegoleDlg::Mode::New);
+            result.accepted = true;
+            return result;
+        });
 }
 
 QStringList ruleDialogNames()
 {
-    return { QStringLiteral("TReplace_Dlg"), QStringLiteral("TSeparator_DLG") };
+    return { QStringLiteral("TAcccettaRecordDlg"), QStringLiteral("TCopyNextRec"),
+        QStringLiteral("TExpressin_dlg"), QStringLiteral("TFormattRegolaDLG"),
+        QStringLiteral("TMacroRegoleDlg"), QStringLiteral("TRegoleAvDlg"),
+        QStringLiteral("TReplace_Dlg"), QStringLiteral("TSeparator_DLG"),
+        QStringLiteral("TSetValFisso_DLG") };
 }

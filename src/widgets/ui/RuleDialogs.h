@@ -1,6 +1,7 @@
 #pragma once
-// The rule dialogs that core code asks for by name: the text-transformation dialog
-// ("TReplace_Dlg") and the separator dialog ("TSeparator_DLG").
+// The rule dialogs that core code asks for by name: the advanced rule window, the
+// text-transformation, separator and expression dialogs, the fixed values, the accept-record
+// and copy-from-following-records rules, the macro-rule window and the rule colour.
 
 #include <QStringList>
 
@@ -8,5 +9,8 @@ namespace plat {
 class QtUi;
 }
 
+// Registers every name of ruleDialogNames() with ui.
 void registerRuleDialogs(plat::QtUi& ui);
+// "TAcccettaRecordDlg", "TCopyNextRec", "TExpressin_dlg", "TFormattRegolaDLG",
+// "TMacroRegoleDlg", "TRegoleAvDlg", "TReplace_Dlg", "TSeparator_DLG", "TSetValFisso_DLG".
 QStringList ruleDialogNames();
