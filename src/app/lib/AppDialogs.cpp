@@ -12,10 +12,10 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "rules/ui/RuleDialogs.h"
 #include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/GridDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
-#include "widgets/ui/RuleDialogs.h"
 
 #include <QLineEdit>
 
