@@ -3,9 +3,9 @@
 // GROUP BY in the sqlite3 shell on a native table of the same rows. Prints both times and
 // their ratio. Usage: analysis_bench [rows]
 
+#include "grid/core/TAnalisiDataSetCore.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
-#include "widgets/core/TAnalisiDataSetCore.h"
 #include "widgets/core/TRaggruppaSelectCore.h"
 
 #include <QCoreApplication>

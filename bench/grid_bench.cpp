@@ -3,10 +3,10 @@
 // the grid adds over the table (resident set). One measurement per figure; run it on a quiet
 // machine.
 //   grid_bench [rows]
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
-#include "widgets/ui/TDBGridImport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

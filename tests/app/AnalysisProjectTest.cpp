@@ -8,16 +8,16 @@
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
+#include "grid/core/TAnalisiDBGrigliaCore.h"
+#include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/ui/TAnalisiDataSet.h"
+#include "grid/ui/TAnalisiFormDLG.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/TAnalisiDBGrigliaCore.h"
-#include "widgets/core/TAnalisiDataSetCore.h"
-#include "widgets/ui/TAnalisiDataSet.h"
-#include "widgets/ui/TAnalisiFormDLG.h"
 
 #include <QAction>
 #include <QApplication>

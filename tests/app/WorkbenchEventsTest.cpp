@@ -14,6 +14,7 @@
 #include "connections/ui/TFirebaseP_Dlg.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
@@ -28,7 +29,6 @@
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/ImportLists.h"
-#include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>

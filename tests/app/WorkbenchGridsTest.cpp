@@ -7,6 +7,9 @@
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "grid/ui/TAlertDlg.h"
+#include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TFiltroGridDlg.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
@@ -15,9 +18,6 @@
 #include "platform/ui/ScriptedUi.h"
 #include "platform/widgets/ColourBox.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TAlertDlg.h"
-#include "widgets/ui/TDBGridImport.h"
-#include "widgets/ui/TFiltroGridDlg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "common/RuleWindowProject.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/ColourBox.h"
 #include "platform/widgets/RadioGroup.h"
@@ -23,7 +24,6 @@
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
-#include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TPreviewFormatText.h"
 
 #include <QCheckBox>

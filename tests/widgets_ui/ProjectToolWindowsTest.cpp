@@ -11,6 +11,7 @@
 #include "connections/ui/TShowHide_dlg.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
+#include "grid/core/TDBGridImportCore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -20,7 +21,6 @@
 #include "project/core/RuleKind.h"
 #include "project/core/TImportManager.h"
 #include "project/core/TSetPassWCore.h"
-#include "widgets/core/TDBGridImportCore.h"
 #include "widgets/ui/EndpointToolDialogs.h"
 
 #include <QFile>

@@ -8,13 +8,13 @@
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
+#include "grid/ui/GridDialogs.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
 #include "widgets/ui/EndpointToolDialogs.h"
-#include "widgets/ui/GridDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 
 #include <QLineEdit>

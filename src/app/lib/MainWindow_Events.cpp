@@ -14,6 +14,7 @@
 #include "app/core/WindowEvents.h"
 #include "app/lib/WidgetBindings.h"
 #include "endpoints/core/TImporter.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
@@ -24,7 +25,6 @@
 #include "web/core/TFirebaseDB.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/ui/ImportLists.h"
-#include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>

@@ -5,13 +5,13 @@
 #include "MainWindow.h"
 
 #include "endpoints/core/TImporter.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
-#include "widgets/ui/TDBGridImport.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -14,6 +14,7 @@
 #include "connections/ui/TFirebaseP_Dlg.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
@@ -22,7 +23,6 @@
 #include "runlog/core/TMemoReport.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/ui/ImportLists.h"
-#include "widgets/ui/TDBGridImport.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>

@@ -2,6 +2,8 @@
 
 #include "endpoints/core/TImporter.h"
 #include "expr/core/TExpressionBuilSync.h"
+#include "grid/core/TDBGridImportCore.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
@@ -10,8 +12,6 @@
 #include "rules/core/TExpressinDlgCore.h"
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
-#include "widgets/core/TDBGridImportCore.h"
-#include "widgets/ui/TDBGridImport.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 // separator (or a tab), the text delimiter, a first row of field names and the fields to
 // write, all ticked at first ("+" ticks every field, "-" none).
 
-#include "widgets/core/GridExports.h"
+#include "grid/core/GridExports.h"
 
 #include <QDialog>
 

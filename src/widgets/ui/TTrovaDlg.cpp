@@ -1,9 +1,9 @@
 #include "widgets/ui/TTrovaDlg.h"
 
+#include "grid/core/TExploreTableCore.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
-#include "widgets/core/TExploreTableCore.h"
 
 #include <QComboBox>
 #include <QGridLayout>

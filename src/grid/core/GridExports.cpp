@@ -1,0 +1,135 @@
+#include "grid/core/GridExports.h"
+
+#include "platform/db/BatchMove.h"
+#include "platform/db/BatchMoveReaders.h"
+#include "platform/db/BatchMoveWriters.h"
+#include "platform/db/ControlsOff.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The temporary name beside the target, renamed over it once the file is complete.
+QString partName(const QString& fileName)
+{
+    return fileName + QStringLiteral(".part");
+}
+
+void replaceWith(const QString& part, const QString& fileName)
+{
+    std::error_code ec;
+    std::filesystem::rename(
+        QFile::encodeName(part).toStdString(), QFile::encodeName(fileName).toStdString(), ec);
+    if (ec) {
+        QFile::remove(part);
+        throw plat::FileError(fileName, QString::fromStdString(ec.message()));
+    }
+}
+
+// A memory table holding dataSet's fields (or the named ones) and records from the first.
+std::unique_ptr<plat::MemTable> copyOf(plat::DataSet& dataSet, const QStringList& fields = {})
+{
+    auto table = std::make_unique<plat::MemTable>();
+    for (const plat::Field* f : dataSet.Fields())
+        if (fields.isEmpty() || fields.contains(f->FieldName()))
+            table->FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+    table->CreateDataSet();
+    table->CopyDataSet(dataSet, plat::coRestart | plat::coAppend);
+    return table;
+}
+
+} // namespace
+
+CsvExportOptions CsvExportOptions::fromDialog(bool tab, const QString& separatorBox,
+    const QString& delimiterBox, bool fieldNames, const QStringList& fields)
+{
+    CsvExportOptions o;
+    o.separator = tab            ? QChar(0x0009)
+        : separatorBox.isEmpty() ? QLatin1Char(';')
+                                 : separatorBox.at(0);
+    o.quote = delimiterBox.isEmpty() ? QLatin1Char('"') : delimiterBox.at(0);
+    o.fieldNames = fieldNames;
+    o.fields = fields;
+    return o;
+}
+
+void GridExports::ExportCSV(
+    plat::DataSet& dataSet, const QString& fileName, const CsvExportOptions& options)
+{
+    const int recNo = dataSet.RecNo();
+    const QString part = partName(fileName);
+    QFile::remove(part);
+    try {
+        plat::ControlsOff off(&dataSet);
+        std::unique_ptr<plat::MemTable> subset;
+        if (!options.fields.isEmpty() && options.fields.size() < dataSet.FieldCount())
+            subset = copyOf(dataSet, options.fields);
+        plat::DataSet& source = subset ? *subset : dataSet;
+        auto writer = std::make_unique<plat::BatchMoveTextWriter>(part);
+        const char sep = options.separator.toLatin1();
+        const char quote = options.quote.toLatin1();
+        writer->Separator = sep ? sep : ';';
+        writer->Quote = quote ? quote : '"';
+        writer->FirstRowNames = options.fieldNames;
+        plat::BatchMove move;
+        move.setReader(std::make_unique<plat::BatchMoveDataSetReader>(source));
+        move.setWriter(std::move(writer));
+        move.Mode = plat::BatchMoveMode::dmAlwaysInsert;
+        move.Execute();
+        if (recNo > 0 && recNo <= dataSet.RecordCount())
+            dataSet.setRecNo(recNo);
+    } catch (...) {
+        QFile::remove(part);
+        if (recNo > 0 && recNo <= dataSet.RecordCount())
+            dataSet.setRecNo(recNo);
+        throw;
+    }
+    replaceWith(part, fileName);
+}
+
+void GridExports::ExportClientDataSet(plat::DataSet& dataSet, const QString& fileName)
+{
+    if (auto* table = dynamic_cast<plat::MemTable*>(&dataSet)) {
+        table->SaveToFile(fileName, plat::MemTable::StorageFormat::sfBinary);
+        return;
+    }
+    copyOf(dataSet)->SaveToFile(fileName, plat::MemTable::StorageFormat::sfBinary);
+}
+
+void GridExports::ExportBinary(plat::DataSet& dataSet, const QString& fileName)
+{
+    if (auto* table = dynamic_cast<plat::MemTable*>(&dataSet)) {
+        table->SaveToFile(fileName, plat::MemTable::StorageFormat::sfAuto);
+        return;
+    }
+    copyOf(dataSet)->SaveToFile(fileName, plat::MemTable::StorageFormat::sfAuto);
+}
+
+void GridExports::CopyClientDataSet(plat::DataSet& source, plat::DataSet& target)
+{
+    plat::ControlsOff off({ &source, &target });
+    source.First();
+    const auto& from = source.Fields();
+    const auto& to = target.Fields();
+    while (!source.Eof()) {
+        target.Append();
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (!from[i]->IsNull())
+                to[i]->setValue(from[i]->Value());
+        target.Post();
+        source.Next();
+    }
+}
+
+QString GridExports::FixApice(const QString& text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('"'));
+    return out;
+}

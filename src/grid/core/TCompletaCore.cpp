@@ -1,0 +1,217 @@
+#include "grid/core/TCompletaCore.h"
+
+#include "grid/core/TDBGridImportCore.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetExpression.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/NumberUtils.h"
+
+#include <memory>
+
+using Panel = CompletaOptions::Panel;
+
+Panel TCompletaCore::PanelForClass(int fieldClass)
+{
+    switch (fieldClass) {
+    case 0:
+        return Panel::String;
+    case 1:
+        return Panel::Num;
+    case 2:
+        return Panel::Date;
+    case 3:
+        return Panel::Bool;
+    case 5:
+        return Panel::Float;
+    case 8:
+        return Panel::Time;
+    default:
+        return Panel::None;
+    }
+}
+
+Panel TCompletaCore::PanelForConversion(int choice)
+{
+    switch (choice) {
+    case 0:
+        return Panel::Date;
+    case 1:
+        return Panel::Num;
+    case 2:
+        return Panel::Time;
+    case 3:
+        return Panel::Bool;
+    case 4:
+        return Panel::Float;
+    default:
+        return Panel::String;
+    }
+}
+
+QChar TCompletaCore::DecimalKey(QChar typed)
+{
+    if (typed == u',' || typed == u'.')
+        return QLatin1Char('.');
+    if ((typed.isDigit() && typed.unicode() < 128) || typed == u'-')
+        return typed;
+    return QChar();
+}
+
+double TCompletaCore::ReadDecimal(const QString& text)
+{
+    plat::FormatSettings point = plat::formatSettings();
+    point.decimalSeparator = QLatin1Char('.');
+    point.thousandSeparator = QChar();
+    double v = 0;
+    if (!plat::TryStrToFloat(text.trimmed(), v, point))
+        throw plat::ConvertError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
+QString TCompletaCore::DecimalText(double value)
+{
+    plat::FormatSettings point = plat::formatSettings();
+    point.decimalSeparator = QLatin1Char('.');
+    return plat::FloatToStr(value, point);
+}
+
+namespace {
+
+// The running value of the series the fill writes.
+struct FillSeries {
+    const CompletaOptions& o;
+    qint64 num = 0;
+    double dec = 0;
+    double decStep = 0;
+    QDate date;
+    QTime time;
+
+    explicit FillSeries(const CompletaOptions& options)
+        : o(options)
+        , num(options.NumStart)
+        , date(options.DateStart)
+        , time(options.TimeStart)
+    {
+    }
+    void advanceNum() { num += o.NumStep; }
+    void advanceDec() { dec += decStep; }
+    void advanceDate() { date = date.addDays(o.DateStep); }
+    void advanceTime() { time = time.addSecs(o.TimeStep); }
+};
+
+void writeDate(plat::Field& f, const QDate& d)
+{
+    if (f.Kind() == plat::ValueKind::Date)
+        f.setAsDate(d);
+    else
+        f.setAsDateTime(QDateTime(d, QTime(0, 0)));
+}
+
+void writeTime(plat::Field& f, const QTime& t)
+{
+    if (f.Kind() == plat::ValueKind::Time)
+        f.setAsTime(t);
+    else
+        f.setAsDateTime(QDateTime(QDate(1899, 12, 30), t));
+}
+
+} // namespace
+
+int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
+{
+    plat::Field& f = *ds.FieldByName(o.FieldName);
+    const int cls = TDBGridImportCore::GetTipoCampo(f);
+    const bool expression = o.Shown == Panel::Expression;
+    const bool writes
+        = expression || cls == 1 || cls == 2 || cls == 5 || cls == 3 || cls == 8 || cls == 0;
+
+    FillSeries s(o);
+    const bool decimal = !expression && (cls == 5 || (cls == 0 && o.Shown == Panel::Float));
+    if (decimal) {
+        // Both read before anything is written, so a bad step writes nothing either.
+        s.dec = ReadDecimal(o.FloatStart);
+        s.decStep = ReadDecimal(o.FloatStep);
+    }
+
+    // The natural order, kept on the current record: the count and the walk agree.
+    if (!ds.IndexFieldNames().isEmpty())
+        ds.setIndexFieldNames(QString());
+    const int startRec = ds.RecNo();
+    const int count = ds.RecordCount();
+    int n = o.ToEnd ? count - startRec + 1 : o.Rows;
+    if (startRec < 1 || !writes)
+        n = 0;
+
+    std::unique_ptr<plat::DataSetExpression> compiled;
+    if (expression && n > 0)
+        compiled = std::make_unique<plat::DataSetExpression>(o.Expression, ds);
+
+    int written = 0;
+    ds.DisableControls();
+    struct Restore {
+        plat::DataSet& ds;
+        int recNo;
+        ~Restore()
+        {
+            try {
+                if (ds.State() == plat::dsEdit || ds.State() == plat::dsInsert)
+                    ds.Cancel();
+                if (recNo >= 1 && recNo <= ds.RecordCount())
+                    ds.setRecNo(recNo);
+            } catch (...) {
+                // The error that stopped the fill is the one the user hears.
+            }
+            ds.EnableControls();
+        }
+    } restore { ds, startRec };
+
+    for (int visit = 0; visit < n; ++visit) {
+        if (visit > 0) {
+            if (ds.RecNo() >= ds.RecordCount())
+                break;
+            ds.Next();
+        }
+        if (o.OnlyEmpty && !f.IsNull())
+            continue;
+        ds.Edit();
+        if (expression) {
+            f.setAsVariant(compiled->evaluate());
+        } else if (cls == 1) {
+            f.setAsLargeInt(s.num);
+            s.advanceNum();
+        } else if (cls == 2) {
+            writeDate(f, s.date);
+            s.advanceDate();
+        } else if (cls == 5) {
+            f.setAsFloat(s.dec);
+            s.advanceDec();
+        } else if (cls == 3) {
+            f.setAsBoolean(o.BoolChoice == 0);
+        } else if (cls == 8) {
+            writeTime(f, s.time);
+            s.advanceTime();
+        } else if (o.Shown == Panel::Date) {
+            f.setAsString(plat::DateToStr(s.date));
+            s.advanceDate();
+        } else if (o.Shown == Panel::Time) {
+            f.setAsString(plat::TimeToStr(s.time));
+            s.advanceTime();
+        } else if (o.Shown == Panel::Bool) {
+            f.setAsString(o.BoolChoice == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+        } else if (o.Shown == Panel::Float) {
+            f.setAsString(DecimalText(s.dec));
+            s.advanceDec();
+        } else if (o.Shown == Panel::Num) {
+            f.setAsString(QString::number(s.num));
+            s.advanceNum();
+        } else {
+            f.setAsString(o.Text);
+        }
+        ds.Post();
+        ++written;
+    }
+    return written;
+}

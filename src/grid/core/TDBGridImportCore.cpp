@@ -1,0 +1,506 @@
+#include "grid/core/TDBGridImportCore.h"
+
+#include "grid/core/GridAlerts.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/NumberUtils.h"
+#include "platform/rtl/Tokens.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/LoadRuleParams.h"
+#include "project/core/TImportManager.h"
+
+#include <algorithm>
+
+using plat::FieldType;
+
+namespace {
+
+constexpr QChar kGridField = QChar(0x0001);
+
+// The dataset's sort fields: each piece before its first ":", trimmed.
+QStringList sortFields(const QString& indexNames)
+{
+    QStringList out;
+    for (const QString& piece : plat::tokens(indexNames, QLatin1Char(';'))) {
+        const qsizetype colon = piece.indexOf(QLatin1Char(':'));
+        const QString name = (colon < 0 ? piece : piece.left(colon)).trimmed();
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    return std::any_of(names.begin(), names.end(),
+        [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// A grid line split as a tokenizer does: runs of U+0001 count as one, a missing part is
+// empty.
+QStringList lineParts(const QString& line, int count)
+{
+    QStringList parts = plat::tokens(line, kGridField);
+    while (parts.size() < count)
+        parts << QString();
+    return parts;
+}
+
+tRegola gridRule(
+    TTipoRegola kind, const QString& origin, const QString& dest, const QString& params)
+{
+    tRegola r(kind, origin, dest, params, plat::clYellow, QStringLiteral("Tahoma"), true);
+    r.Collegamento = 0;
+    return r;
+}
+
+} // namespace
+
+TDBGridImportCore::~TDBGridImportCore()
+{
+    if (m_dataSet)
+        m_dataSet->removeObserver(&m_watch);
+}
+
+void TDBGridImportCore::setDataSet(plat::DataSet* dataSet)
+{
+    if (m_dataSet)
+        m_dataSet->removeObserver(&m_watch);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addObserver(&m_watch);
+    if (OnDataSetChanged)
+        OnDataSetChanged(dataSet);
+}
+
+void TDBGridImportCore::Watch::dataSetDestroyed(plat::DataSet& dataSet)
+{
+    // Called from the dataset's destructor: forget it without calling it again.
+    if (m_core.m_dataSet != &dataSet)
+        return;
+    m_core.m_dataSet = nullptr;
+    if (m_core.OnDataSetChanged)
+        m_core.OnDataSetChanged(nullptr);
+}
+
+bool TDBGridImportCore::isOpen() const
+{
+    return m_dataSet && m_dataSet->Active();
+}
+
+int TDBGridImportCore::GetTipoCampo(FieldType type)
+{
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftMemo:
+    case FieldType::ftFmtMemo:
+    case FieldType::ftFixedChar:
+    case FieldType::ftWideString:
+    case FieldType::ftFixedWideChar:
+    case FieldType::ftWideMemo:
+        return 0;
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftAutoInc:
+    case FieldType::ftLargeint:
+    case FieldType::ftLongWord:
+    case FieldType::ftShortint:
+    case FieldType::ftSingle:
+        return 1;
+    case FieldType::ftDate:
+    case FieldType::ftDateTime:
+        return 2;
+    case FieldType::ftBoolean:
+        return 3;
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency:
+    case FieldType::ftBCD:
+    case FieldType::ftVarBytes:
+    case FieldType::ftFMTBcd:
+        return 5;
+    case FieldType::ftBlob:
+    case FieldType::ftGraphic:
+    case FieldType::ftParadoxOle:
+    case FieldType::ftDBaseOle:
+    case FieldType::ftTypedBinary:
+    case FieldType::ftOraBlob:
+    case FieldType::ftOraClob:
+    case FieldType::ftStream:
+    case FieldType::ftObject:
+        return 6;
+    case FieldType::ftTime:
+    case FieldType::ftTimeStamp:
+    case FieldType::ftOraTimeStamp:
+    case FieldType::ftTimeStampOffset:
+        return 8;
+    default:
+        return 7;
+    }
+}
+
+int TDBGridImportCore::GetTipoCampo(const plat::Field& field)
+{
+    return GetTipoCampo(field.DataType());
+}
+
+bool TDBGridImportCore::sortableType(FieldType type)
+{
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftWideString:
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftLargeint:
+    case FieldType::ftShortint:
+    case FieldType::ftBoolean:
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency:
+    case FieldType::ftBCD:
+    case FieldType::ftDate:
+    case FieldType::ftTime:
+    case FieldType::ftDateTime:
+    case FieldType::ftWideMemo:
+    case FieldType::ftMemo:
+    case FieldType::ftFmtMemo:
+    case FieldType::ftFMTBcd:
+    case FieldType::ftLongWord:
+    case FieldType::ftWord:
+    case FieldType::ftAutoInc:
+    case FieldType::ftFixedChar:
+    case FieldType::ftTimeStamp:
+    case FieldType::ftFixedWideChar:
+    case FieldType::ftOraTimeStamp:
+    case FieldType::ftTimeStampOffset:
+    case FieldType::ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+plat::Field* TDBGridImportCore::SelectedField() const
+{
+    return isOpen() && !SelectedFieldName.isEmpty() ? m_dataSet->FindField(SelectedFieldName)
+                                                    : nullptr;
+}
+
+bool TDBGridImportCore::Ordable(const QString& fieldName) const
+{
+    const plat::Field* f = isOpen() ? m_dataSet->FindField(fieldName) : nullptr;
+    return f && sortableType(f->DataType());
+}
+
+bool TDBGridImportCore::IsIndexCol(const QString& fieldName) const
+{
+    if (!isOpen() || m_dataSet->IndexFieldNames().isEmpty())
+        return false;
+    return containsName(sortFields(m_dataSet->IndexFieldNames()), fieldName);
+}
+
+void TDBGridImportCore::TitleClick(const QString& fieldName, bool alt)
+{
+    if (!isOpen() || !Ordable(fieldName))
+        return;
+    if (!alt) {
+        const QStringList current = sortFields(m_dataSet->IndexFieldNames());
+        if (current.isEmpty() || containsName(current, fieldName))
+            Descending = !Descending;
+    }
+    const QString spec = fieldName + (Descending ? QStringLiteral(":D") : QString());
+    m_indexF = m_indexF.isEmpty() || !alt ? spec : m_indexF + QLatin1Char(';') + spec;
+    m_dataSet->DisableControls();
+    try {
+        m_dataSet->setIndexFieldNames(m_indexF);
+        m_dataSet->First();
+    } catch (const plat::Error&) {
+        // A sort the dataset refuses leaves the grid as it was, without a message.
+    }
+    m_dataSet->EnableControls();
+}
+
+void TDBGridImportCore::ResetIndex()
+{
+    if (!m_dataSet)
+        return;
+    m_dataSet->DisableControls();
+    try {
+        m_dataSet->setIndexFieldNames(QString());
+    } catch (const plat::Error&) {
+        // As a sort: nothing is reported.
+    }
+    m_dataSet->EnableControls();
+}
+
+void TDBGridImportCore::Reset()
+{
+    m_indexF.clear();
+    if (m_dataSet)
+        m_dataSet->setFilter(QString());
+    MapRegole.clear();
+}
+
+int TDBGridImportCore::OptimizedWidth(int fieldClass, int width)
+{
+    switch (fieldClass) {
+    case 0:
+        return std::min(width, 200);
+    case 1:
+    case 5:
+        return std::min(width, 120);
+    case 2:
+    case 8:
+        return std::min(width, 100);
+    default:
+        return 100;
+    }
+}
+
+int TDBGridImportCore::fallbackKey() const
+{
+    return MapRegole.empty() ? 1 : MapRegole.rbegin()->first + 1;
+}
+
+int TDBGridImportCore::NewRuleKey(QObject* sender, int proposed) const
+{
+    int key = proposed;
+    if (OnGetIDRegola)
+        OnGetIDRegola(sender, key);
+    return key;
+}
+
+bool TDBGridImportCore::InsertRule(int key, const tRegola& rule)
+{
+    return MapRegole.emplace(key, rule).second;
+}
+
+void TDBGridImportCore::SetRules(const QStringList& lines)
+{
+    if (!isOpen())
+        return;
+    // The filter entries are replaced; the colour alerts stay, whichever of the two the
+    // project hands over first.
+    for (auto it = MapRegole.begin(); it != MapRegole.end();)
+        it = it->second.Tipo == RuleKind::InitialFilter || it->second.Tipo == RuleKind::GridFilter
+            ? MapRegole.erase(it)
+            : std::next(it);
+    for (const QString& line : lines) {
+        const QStringList p = lineParts(line, 4);
+        const TTipoRegola kind = p.at(0) == QLatin1String("A") ? kindNumber(RuleKind::InitialFilter)
+                                                               : kindNumber(RuleKind::GridFilter);
+        const int key = OnGetIDRegola ? NewRuleKey(Owner, 0) : fallbackKey();
+        InsertRule(key, gridRule(kind, p.at(1), p.at(2), p.at(3)));
+    }
+}
+
+void TDBGridImportCore::SetRulesAlert(const QStringList& lines)
+{
+    if (!isOpen())
+        return;
+    for (const QString& line : lines) {
+        const QStringList p = lineParts(line, 3);
+        const int key = OnGetIDRegola ? NewRuleKey(Owner, 0) : fallbackKey();
+        InsertRule(key, gridRule(kindNumber(RuleKind::ColorAlert), p.at(0), p.at(1), p.at(2)));
+    }
+}
+
+QString TDBGridImportCore::GetRegolaString() const
+{
+    ruleparams::GridRulesParams params;
+    params.first = m_dataSet ? m_dataSet->Filter() : QString();
+    for (const auto& [key, rule] : MapRegole) {
+        const bool initial = rule.Tipo == RuleKind::InitialFilter;
+        if (!initial && rule.Tipo != RuleKind::GridFilter)
+            continue;
+        params.lines << (initial ? QStringLiteral("A") : QStringLiteral("B")) + kGridField
+                + rule.Origine + kGridField + rule.Destinazione + kGridField + rule.Parametri;
+    }
+    return params.encode();
+}
+
+void TDBGridImportCore::SaveFilterAsProjectRule(TImportManager& project, plat::TColor colour) const
+{
+    const QString params = GetRegolaString();
+    for (auto& [number, rule] : project.MapRegole)
+        if (rule.Tipo == RuleKind::InitialFilter) {
+            if (rule.Parametri != params) {
+                rule.Parametri = params;
+                // The rule kept with the project changed: the project must be saved again.
+                project.SetStato(spModified);
+            }
+            return;
+        }
+    project.AddRegolaAvanzata(kindNumber(RuleKind::InitialFilter), QStringLiteral(" "),
+        QStringLiteral(" "), params, colour, 0);
+}
+
+bool TDBGridImportCore::AlertColours(const plat::Field& field, plat::RowId row, bool selected,
+    plat::TColor& font, bool& hasFont, plat::TColor& back, bool& hasBack) const
+{
+    hasFont = hasBack = false;
+    const int cls = GetTipoCampo(field);
+    for (const auto& [key, rule] : MapRegole) {
+        if (rule.Tipo != RuleKind::ColorAlert || rule.Origine != field.FieldName())
+            continue;
+        if (selected)
+            return false;
+        bool holds = false;
+        switch (cls) {
+        case 0:
+            holds = CheckAlertString(field.asStringAt(row), rule.Parametri);
+            break;
+        case 1:
+        case 5:
+            holds = CheckAlertNumber(field.asFloatAt(row), rule.Parametri);
+            break;
+        case 2:
+        case 8:
+            holds = CheckAlertDate(field.asDateTimeAt(row), rule.Parametri);
+            break;
+        case 3:
+            holds = CheckAlertBoolean(field.asBooleanAt(row), rule.Parametri, field.isNullAt(row));
+            break;
+        default:
+            break;
+        }
+        if (!holds)
+            continue;
+        const gridalerts::Colours c = gridalerts::readColours(rule.Destinazione);
+        if (c.hasFont) {
+            font = c.font;
+            hasFont = true;
+        }
+        if (c.hasBack) {
+            back = c.back;
+            hasBack = true;
+        }
+    }
+    return hasFont || hasBack;
+}
+
+void TDBGridImportCore::InfoRecordCount() const
+{
+    if (isOpen())
+        plat::Ui::instance().inform(QString::number(m_dataSet->RecordCount()));
+}
+
+void TDBGridImportCore::GoToRecord() const
+{
+    if (!isOpen())
+        return;
+    const auto answer = plat::Ui::instance().inputText(menuText("IDS_DBG17", "Numero", "Numero"),
+        QStringLiteral("1"), menuText("IDS_DBG16", "Vai al record N.", "Vai al record N."));
+    int number = 0;
+    if (answer && plat::TryStrToInt(answer->trimmed(), number))
+        m_dataSet->setRecNo(number);
+}
+
+void TDBGridImportCore::CancelFilter()
+{
+    MapRegole.clear();
+    if (m_dataSet)
+        m_dataSet->setFiltered(false);
+}
+
+bool TDBGridImportCore::DuplicateRecord()
+{
+    if (!isOpen() || m_dataSet->IsEmpty())
+        return false;
+    if (plat::Ui::instance().confirm(
+            QStringLiteral("Duplicate record?"), plat::Ui::Answer::Yes, QStringLiteral("Conferma"))
+        != plat::Ui::Answer::Yes)
+        return false;
+    m_dataSet->CheckBrowseMode();
+    QVariantList values;
+    for (const plat::Field* f : m_dataSet->Fields())
+        values << (f->IsNull() ? QVariant() : f->Value());
+    m_dataSet->Append();
+    const auto& fields = m_dataSet->Fields();
+    for (size_t i = 0; i < fields.size() && i < size_t(values.size()); ++i)
+        if (!values.at(qsizetype(i)).isNull() && !fields[i]->ReadOnly())
+            fields[i]->setValue(values.at(qsizetype(i)));
+    return true;
+}
+
+QString TDBGridImportCore::ValueFilterFieldName() const
+{
+    QString name = SelectedFieldName.toUpper();
+    if (OnOrgFieldCalc) {
+        QString asked = name;
+        bool handled = false;
+        OnOrgFieldCalc(Owner, asked, handled);
+        if (handled)
+            name = asked;
+    }
+    return name;
+}
+
+QString TDBGridImportCore::menuText(
+    const char* id, const char* translated, const char* builtIn) const
+{
+    if (!Translated)
+        return QString::fromUtf8(builtIn);
+    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(translated));
+}
+
+std::vector<GridMenuItem> TDBGridImportCore::CommandMenuItems() const
+{
+    struct Def {
+        const char* id;
+        const char* text;
+        const char* builtIn;
+    };
+    static const Def defs[] = {
+        { "IDS_DBG1", "Vista ottimizzata", "Vista ottimizzata" },
+        { "IDS_DBG2", "Controllo duplicati..", "Controllo duplicati.." },
+        { "IDS_DBG3", "Esporta in csv..", "Esporta in csv.." },
+        { "IDS_DBG4", "Esporta in JSON..", "Esporta in JSON.." },
+        { "IDS_DBG5", "Esporta in ClientDataSet..", "Esporta in ClientDataSet.." },
+        { "IDS_DBG6", "Esporta in MemTable..", "Esporta in MemTable.." },
+        { "IDS_DBG7", "Info n.record", "Info n.record" },
+        { "IDS_DBG8", "Aggiungi Rimuovi/Colonne..", "Aggiungi Rimuovi/Colonne.." },
+        { "IDS_DBG9", "Vai a record N..", "Vai a record N." },
+        { "IDS_DBG10", "Filtro valore..", "Filtro valore.." },
+        { "IDS_DBG11", "Filtro colonna..", "Filtro colonna.." },
+        { "IDS_DBG21", "Filtro lista..", "Filtro Lista.." },
+        { "IDS_DBG12", "Annulla Filtro", "Annulla Filtro" },
+        { "IDS_DBG20", "Completa colonna", "Completa Colonna" },
+        { "IDS_DBG13", "Evidenzia con colore", "Evidenzia con colore" },
+        { nullptr, "-", "-" },
+        { "IDS_DBG15", "Form Aggiungi/Modifica Record", "Form Aggiungi/Modifica Record" },
+        { "IDS_DBG18", "Analisi dati..", "Analisi dati" },
+        { nullptr, "Script..", "Script.." },
+    };
+    const bool open = isOpen();
+    const bool filtered = open && m_dataSet->Filtered();
+    std::vector<GridMenuItem> items;
+    int tag = 0;
+    for (const Def& d : defs) {
+        GridMenuItem item;
+        item.tag = tag++;
+        item.text = d.id ? menuText(d.id, d.text, d.builtIn) : QString::fromLatin1(d.text);
+        item.enabled = open;
+        items.push_back(item);
+    }
+    items[7].visible = !DisableRecstruture;
+    items[12].enabled = filtered;
+    items[14].enabled = !DisableAlerColor;
+    return items;
+}
+
+std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
+{
+    const bool open = isOpen();
+    const bool filtered = open && m_dataSet->Filtered();
+    std::vector<GridMenuItem> items = {
+        { 0, menuText("IDS_DBG1", "Vista ottimizzata", "Vista ottimizzata"), open, true },
+        { 1, menuText("IDS_DBG10", "Filtro valore..", "Filtro valore.."), open, true },
+        { 2, menuText("IDS_DBG11", "Filtro colonna..", "Filtro colonna.."), open, true },
+        { 3, menuText("IDS_DBG12", "Annulla Filtro", "Annulla Filtro"), filtered, true },
+        { 4, menuText("IDS_DBG13", "Evidenzia con colore", "Evidenzia con colore"), open, true },
+        { 5, menuText("IDS_DBG18", "Analisi dati..", "Analisi dati"), open, true },
+    };
+    return items;
+}

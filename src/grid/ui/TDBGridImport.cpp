@@ -1,0 +1,757 @@
+#include "grid/ui/TDBGridImport.h"
+
+#include "endpoints/core/ChoiceListModel.h"
+#include "endpoints/core/TImporter.h"
+#include "grid/core/GridExports.h"
+#include "grid/ui/TAlertDlg.h"
+#include "grid/ui/TAnalisiDuplicati_dg.h"
+#include "grid/ui/TCompleta_DLG.h"
+#include "grid/ui/TExportToJSON.h"
+#include "grid/ui/TFiltroGridDlg.h"
+#include "grid/ui/TFiltroListaDlg.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Error.h"
+#include "platform/sys/Process.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "project/core/TImportManager.h"
+#include "widgets/ui/TCSVParams.h"
+#include "widgets/ui/TEditMemo.h"
+#include "widgets/ui/TModulGridDB.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+
+QColor qcolor(plat::TColor c)
+{
+    return QColor::fromRgba(plat::ColorToRgb(c));
+}
+
+// The 12 by 12 marker of a title: the column button (a downward triangle), or the sort
+// direction of a sort column (a triangle with an arrow, up for descending).
+void paintMarker(QPainter& p, const QRect& box, int kind, const QColor& colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    const QPointF o = box.topLeft();
+    if (kind == 0) {
+        const QPointF tri[] = { o + QPointF(2, 4), o + QPointF(10, 4), o + QPointF(6, 9) };
+        p.drawPolygon(tri, 3);
+    } else if (kind == 1) {
+        const QPointF tri[] = { o + QPointF(1, 2), o + QPointF(8, 2), o + QPointF(4.5, 7) };
+        p.drawPolygon(tri, 3);
+        p.setPen(QPen(colour, 1.2));
+        p.drawLine(o + QPointF(10, 2), o + QPointF(10, 10));
+        p.drawLine(o + QPointF(8.5, 8.5), o + QPointF(10, 10.5));
+        p.drawLine(o + QPointF(11.5, 8.5), o + QPointF(10, 10.5));
+    } else {
+        const QPointF tri[] = { o + QPointF(1, 9), o + QPointF(8, 9), o + QPointF(4.5, 4) };
+        p.drawPolygon(tri, 3);
+        p.setPen(QPen(colour, 1.2));
+        p.drawLine(o + QPointF(10, 2), o + QPointF(10, 10));
+        p.drawLine(o + QPointF(8.5, 3.5), o + QPointF(10, 1.5));
+        p.drawLine(o + QPointF(11.5, 3.5), o + QPointF(10, 1.5));
+    }
+    p.restore();
+}
+
+} // namespace
+
+// The titles: the host's colours, the marker, the column button and the sort clicks.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(TDBGridImport* grid)
+        : QHeaderView(Qt::Horizontal, grid)
+        , m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        connect(this, &QHeaderView::sectionClicked, this, [this](int logical) {
+            m_grid->TitleClick(
+                logical, QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+        });
+    }
+
+    // The press lies on the column button of section logical.
+    bool onButton(int logical, int x) const
+    {
+        const int right = sectionViewportPosition(logical) + sectionSize(logical);
+        const int d = right - x;
+        return d >= 4 && d <= 20;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        if (m_grid->OnGetTitleCellColor) {
+            plat::TColor font = plat::RgbToColor(palette().color(QPalette::WindowText).rgba());
+            plat::TColor back = plat::RgbToColor(palette().color(QPalette::Button).rgba());
+            int column = logical;
+            m_grid->OnGetTitleCellColor(m_grid, font, back, column);
+            painter->save();
+            painter->fillRect(rect, qcolor(back));
+            painter->setPen(palette().color(QPalette::Mid));
+            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+            painter->setPen(qcolor(font));
+            const plat::Field* f = m_grid->fieldAt(column);
+            painter->drawText(rect.adjusted(3, 1, -16, 0), Qt::AlignLeft | Qt::AlignTop,
+                f ? f->FieldName() : QString());
+            painter->restore();
+        } else {
+            QHeaderView::paintSection(painter, rect, logical);
+        }
+        const QRect box(rect.right() + 1 - 12, rect.top() + (rect.height() - 12) / 2, 12, 12);
+        int kind = 0;
+        if (m_grid->IsIndexCol(logical))
+            kind = m_grid->core().Descending ? 2 : 1;
+        painter->save();
+        paintMarker(*painter, box, kind, palette().color(QPalette::WindowText));
+        painter->restore();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const int x = int(event->position().x());
+        const int logical = logicalIndexAt(x);
+        if (logical >= 0 && onButton(logical, x)) {
+            m_grid->ColumnButton(logical, event->globalPosition().toPoint());
+            return;
+        }
+        if (event->button() == Qt::RightButton) {
+            m_grid->ShowPopupMenu(event->globalPosition().toPoint());
+            return;
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+private:
+    TDBGridImport* m_grid;
+};
+
+// The cells: the colours of the holding alert entries.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(TDBGridImport* grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const TDBGridImportCore& core = m_grid->core();
+        if (core.MapRegole.empty())
+            return;
+        plat::DataSet* ds = core.dataSet();
+        const plat::Field* f = m_grid->fieldAt(index.column());
+        if (!ds || !f || !ds->Active() || index.row() >= ds->RecordCount())
+            return;
+        const plat::RowId row = index.row() == ds->currentPos() && ds->State() == plat::dsEdit
+            ? ds->activeRow()
+            : ds->rowIdAt(index.row());
+        plat::TColor font = 0;
+        plat::TColor back = 0;
+        bool hasFont = false;
+        bool hasBack = false;
+        const bool selected = option->state.testFlag(QStyle::State_Selected);
+        if (!core.AlertColours(*f, row, selected, font, hasFont, back, hasBack))
+            return;
+        if (hasFont)
+            option->palette.setColor(QPalette::Text, qcolor(font));
+        if (hasBack)
+            option->backgroundBrush = qcolor(back);
+    }
+
+private:
+    TDBGridImport* m_grid;
+};
+
+TDBGridImport::TDBGridImport(QWidget* parent)
+    : QTableView(parent)
+{
+    m_core.Owner = this;
+    m_model = new plat::DataSetModel(nullptr, this);
+    setModel(m_model);
+    setHorizontalHeader(new GridHeader(this));
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(30);
+    m_core.OnDataSetChanged = [this](plat::DataSet* ds) { dataSetChanged(ds); };
+    connect(m_model, &plat::DataSetModel::currentRowChanged, this, &TDBGridImport::followCursor);
+    // An endpoint that replaces its dataset deletes the old one: the grid forgets it too.
+    connect(
+        m_model, &plat::DataSetModel::dataSetGone, this, [this] { m_core.setDataSet(nullptr); });
+    connect(m_model, &plat::DataSetModel::editFailed, this,
+        [](const QString& message) { plat::Ui::instance().error(message); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            const plat::Field* f = m_model->fieldAt(c);
+            const int chars
+                = std::max(f ? f->DisplayWidth() : 10, int(f ? f->DisplayLabel().size() : 4));
+            setColumnWidth(c, std::clamp(chars * fontMetrics().averageCharWidth() + 24, 40, 400));
+        }
+        if (m_core.Optimized)
+            Optimize();
+        if (plat::DataSet* ds = m_core.dataSet(); ds && ds->Active())
+            followCursor(ds->currentPos());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { currentCellChanged(current); });
+}
+
+TDBGridImport::~TDBGridImport()
+{
+    m_core.OnDataSetChanged = {};
+    m_model->setDataSet(nullptr);
+}
+
+void TDBGridImport::dataSetChanged(plat::DataSet* dataSet)
+{
+    m_model->setDataSet(m_attached ? dataSet : nullptr);
+}
+
+void TDBGridImport::setAttached(bool attached)
+{
+    m_attached = attached;
+    m_model->setDataSet(attached ? m_core.dataSet() : nullptr);
+}
+
+plat::Field* TDBGridImport::fieldAt(int column) const
+{
+    return m_model->fieldAt(column);
+}
+
+plat::Field* TDBGridImport::SelectedField() const
+{
+    return m_core.SelectedField();
+}
+
+void TDBGridImport::followCursor(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_syncing = true;
+    // After a reset the view has no current cell: the selected column stays where it was.
+    int column = currentIndex().column();
+    if (column < 0)
+        column = m_model->columnOf(m_core.SelectedField());
+    column = std::max(0, column);
+    setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+void TDBGridImport::currentCellChanged(const QModelIndex& current)
+{
+    if (const plat::Field* f = fieldAt(current.column()))
+        m_core.SelectedFieldName = f->FieldName();
+    plat::DataSet* ds = m_core.dataSet();
+    if (m_syncing || !current.isValid() || !ds || !ds->Active()
+        || current.row() == ds->currentPos())
+        return;
+    guarded([&] { ds->setRecNo(current.row() + 1); });
+}
+
+void TDBGridImport::guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    } catch (const std::exception& e) {
+        plat::Ui::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TDBGridImport::Optimize()
+{
+    if (!m_core.isOpen())
+        return;
+    m_core.Optimized = true;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (const plat::Field* f = fieldAt(c))
+            setColumnWidth(c,
+                TDBGridImportCore::OptimizedWidth(
+                    TDBGridImportCore::GetTipoCampo(*f), columnWidth(c)));
+}
+
+void TDBGridImport::SetRulesAlert(const QStringList& lines)
+{
+    m_core.SetRulesAlert(lines);
+    viewport()->update();
+}
+
+bool TDBGridImport::IsIndexCol(int column) const
+{
+    const plat::Field* f = fieldAt(column);
+    return f && m_core.IsIndexCol(f->FieldName());
+}
+
+int TDBGridImport::TopRow() const
+{
+    return std::max(0, rowAt(0));
+}
+
+void TDBGridImport::setTopRow(int row)
+{
+    verticalScrollBar()->setValue(row);
+}
+
+int TDBGridImport::VisibleRowCount() const
+{
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? viewport()->height() / h : 0;
+}
+
+void TDBGridImport::TitleClick(int column, bool alt)
+{
+    const plat::Field* f = fieldAt(column);
+    if (!f)
+        return;
+    m_core.TitleClick(f->FieldName(), alt);
+    horizontalHeader()->viewport()->update();
+}
+
+void TDBGridImport::ColumnButton(int column, const QPoint& globalPos)
+{
+    if (!fieldAt(column))
+        return;
+    const int row = std::max(0, currentIndex().row());
+    setCurrentIndex(m_model->index(row, column));
+    if (const plat::Field* f = fieldAt(column))
+        m_core.SelectedFieldName = f->FieldName();
+    m_core.ColFiltro = column;
+    ShowPopupMenuFiltro(globalPos);
+}
+
+QMenu* TDBGridImport::CommandMenu() const
+{
+    return m_commandMenu;
+}
+
+QMenu* TDBGridImport::ColumnMenu() const
+{
+    return m_columnMenu;
+}
+
+void TDBGridImport::ShowPopupMenu(const QPoint& pos)
+{
+    delete m_commandMenu;
+    m_commandMenu = new QMenu(this);
+    for (const GridMenuItem& item : m_core.CommandMenuItems()) {
+        QAction* a = item.text == QLatin1String("-") ? m_commandMenu->addSeparator()
+                                                     : m_commandMenu->addAction(item.text);
+        a->setData(item.tag);
+        a->setEnabled(item.enabled);
+        a->setVisible(item.visible);
+        const int tag = item.tag;
+        connect(a, &QAction::triggered, this, [this, tag] { MenuProcess(tag); });
+    }
+    if (!m_core.CustomItemMenu.isEmpty() && CustomItemMenuClick) {
+        QAction* a = m_commandMenu->addAction(m_core.CustomItemMenu);
+        a->setData(0);
+        connect(a, &QAction::triggered, this,
+            [this] { guarded([this] { CustomItemMenuClick(this); }); });
+    }
+    if (OnBeforePopUp)
+        OnBeforePopUp(this, m_commandMenu, false);
+    m_commandMenu->popup(pos);
+}
+
+void TDBGridImport::ShowPopupMenuFiltro(const QPoint& pos)
+{
+    delete m_columnMenu;
+    m_columnMenu = new QMenu(this);
+    for (const GridMenuItem& item : m_core.ColumnMenuItems()) {
+        QAction* a = m_columnMenu->addAction(item.text);
+        a->setData(item.tag);
+        a->setEnabled(item.enabled);
+        const int tag = item.tag;
+        connect(a, &QAction::triggered, this, [this, tag] { MenuProcess1(tag); });
+    }
+    if (!m_core.CustomItemMenu.isEmpty() && CustomItemMenuClick) {
+        QAction* a = m_columnMenu->addAction(m_core.CustomItemMenu);
+        a->setData(0);
+        a->setEnabled(m_core.isOpen() && m_core.dataSet()->Filtered());
+        connect(a, &QAction::triggered, this,
+            [this] { guarded([this] { CustomItemMenuClick(this); }); });
+    }
+    if (OnBeforePopUp)
+        OnBeforePopUp(this, m_columnMenu, true);
+    m_columnMenu->popup(pos);
+}
+
+void TDBGridImport::MenuProcess(int tag)
+{
+    guarded([&] {
+        switch (tag) {
+        case 0:
+            Optimize();
+            break;
+        case 1:
+            AnalisiDuplicati();
+            break;
+        case 2:
+            ExportCSV();
+            break;
+        case 3:
+            ExportJSON();
+            break;
+        case 4:
+            ExportClientDataSet();
+            break;
+        case 5:
+            ExportBinary();
+            break;
+        case 6:
+            m_core.InfoRecordCount();
+            break;
+        case 7:
+            if (m_core.Importer) {
+                try {
+                    m_core.Importer->AddColonne(this);
+                } catch (...) {
+                    Optimize();
+                    throw;
+                }
+                Optimize();
+            }
+            break;
+        case 8:
+            m_core.GoToRecord();
+            break;
+        case 9:
+            FiltroVal();
+            break;
+        case 10:
+            Filtro();
+            break;
+        case 11:
+            FiltroLista();
+            break;
+        case 12:
+            m_core.CancelFilter();
+            viewport()->update();
+            break;
+        case 13:
+            Completa();
+            break;
+        case 14:
+            Trigger();
+            break;
+        case 16:
+            Modulo();
+            break;
+        case 17:
+            Analisi();
+            break;
+        case 18:
+            Script();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TDBGridImport::MenuProcess1(int tag)
+{
+    guarded([&] {
+        switch (tag) {
+        case 0:
+            Optimize();
+            break;
+        case 1:
+            FiltroVal();
+            break;
+        case 2: {
+            plat::Field* f = fieldAt(m_core.ColFiltro);
+            if (f && m_core.OnOrgFieldCalc) {
+                QString name = f->FieldName();
+                bool handled = false;
+                m_core.OnOrgFieldCalc(this, name, handled);
+                if (handled)
+                    f = dataSet()->FindField(name);
+            }
+            Filtro(f);
+            break;
+        }
+        case 3:
+            m_core.CancelFilter();
+            viewport()->update();
+            break;
+        case 4:
+            Trigger();
+            break;
+        case 5:
+            Analisi();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+QString TDBGridImport::fieldText(const plat::Field* field) const
+{
+    plat::DataSet* ds = dataSet();
+    if (!field || !ds || !ds->Active() || ds->IsEmpty())
+        return QString();
+    return field->AsString();
+}
+
+void TDBGridImport::Filtro(plat::Field* field)
+{
+    if (!m_core.isOpen())
+        return;
+    TFiltroGridDlg dlg(this, QApplication::activeWindow());
+    if (field)
+        dlg.core().CurrentField = field;
+    dlg.exec();
+    viewport()->update();
+}
+
+void TDBGridImport::FiltroVal()
+{
+    if (!m_core.isOpen())
+        return;
+    plat::Field* f = dataSet()->FindField(m_core.ValueFilterFieldName());
+    TFiltroGridDlg dlg(this, QApplication::activeWindow());
+    if (f)
+        dlg.core().CurrentField = f;
+    dlg.core().InitialValue = fieldText(f ? f : SelectedField());
+    dlg.exec();
+    viewport()->update();
+}
+
+void TDBGridImport::FiltroLista()
+{
+    if (!m_core.isOpen())
+        return;
+    TFiltroListaDlg dlg(QApplication::activeWindow());
+    dlg.ListDataSet = dataSet();
+    if (dlg.exec() != QDialog::Accepted || !m_core.Importer)
+        return;
+    // What goes wrong (a list file that cannot be read) leaves the rows as they were and is
+    // told to the user.
+    guarded([&] {
+        m_core.Importer->FiltroLista(dlg.ListFile, dlg.ListField, dlg.acceptIfPresent(), true);
+    });
+}
+
+void TDBGridImport::Trigger()
+{
+    TAlertDlg dlg(this, QApplication::activeWindow());
+    dlg.core().CurrentValue = fieldText(SelectedField());
+    if (dlg.exec() == QDialog::Accepted && m_core.OnAfterAlertColor)
+        m_core.OnAfterAlertColor(this);
+    viewport()->update();
+}
+
+void TDBGridImport::Completa()
+{
+    plat::DataSet* ds = dataSet();
+    if (!m_completa)
+        m_completa = new TCompleta_DLG(this);
+    m_completa->Setup(ds, m_core.SelectedFieldName, this, ds && ds->Active() ? ds->RecNo() : 0);
+    m_completa->SetImporter(m_core.Importer);
+    m_completa->show();
+    m_completa->raise();
+}
+
+TCompleta_DLG* TDBGridImport::CompletaDlg() const
+{
+    return m_completa;
+}
+
+void TDBGridImport::Modulo()
+{
+    if (!m_core.isOpen())
+        return;
+    TModulGridDB form(*dataSet(), QApplication::activeWindow());
+    form.exec();
+}
+
+void TDBGridImport::Analisi()
+{
+    plat::Ui::instance().runDialog(QStringLiteral("TAnalisiDBGriglia"),
+        { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(this) } });
+}
+
+void TDBGridImport::AnalisiDuplicati()
+{
+    if (!m_core.isOpen())
+        return;
+    TAnalisiDuplicati_dg dlg(QApplication::activeWindow(), m_core.Importer, *dataSet());
+    dlg.exec();
+    viewport()->update();
+}
+
+void TDBGridImport::Script()
+{
+    plat::Ui::instance().runDialog(QStringLiteral("TScriptGen"),
+        { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(this) } });
+}
+
+void TDBGridImport::ExportCSV(const QString& fileName)
+{
+    plat::DataSet* ds = dataSet();
+    if (!ds || !ds->Active())
+        return;
+    QString file = fileName;
+    if (file.isEmpty()) {
+        plat::Ui::FileRequest request;
+        request.mode = plat::Ui::FileMode::Save;
+        request.filter = QStringLiteral("CSV files (*.csv)|*.CSV");
+        request.defaultExt = QStringLiteral("CSV");
+        file = plat::Ui::instance().chooseFile(request);
+        if (file.isEmpty())
+            return;
+    }
+    TCSVParams params(ds->GetFieldNames(), QApplication::activeWindow());
+    // Cancelled options write nothing: the file of that name stays as it was.
+    if (params.exec() != QDialog::Accepted)
+        return;
+    GridExports::ExportCSV(*ds, file, params.options());
+    plat::Process::openDocument(file);
+}
+
+void TDBGridImport::ExportJSON()
+{
+    plat::DataSet* ds = dataSet();
+    if (!ds || !ds->Active())
+        return;
+    plat::Ui::FileRequest request;
+    request.mode = plat::Ui::FileMode::Save;
+    request.filter = QStringLiteral("JSON files (*.json)|*.JSON");
+    request.defaultExt = QStringLiteral("JSON");
+    const QString file = plat::Ui::instance().chooseFile(request);
+    if (file.isEmpty())
+        return;
+    TExportToJSON dlg(ds->GetFieldNames(), QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    auto* project
+        = m_core.Importer ? dynamic_cast<TImportManager*>(m_core.Importer->ImportManager) : nullptr;
+    if (!project)
+        return;
+    const std::vector<bool> checked = dlg.checked();
+    ChoiceListModel label;
+    ChoiceListModel value;
+    for (ChoiceListModel* c : { &label, &value }) {
+        c->addItem(QString());
+        for (const QString& n : ds->GetFieldNames())
+            c->addItem(n);
+    }
+    label.setCurrentIndex(dlg.labelIndex());
+    value.setCurrentIndex(dlg.valueIndex());
+    project->ExportTableToJSONArray(ds, file, dlg.indented(), &checked, &label, &value);
+}
+
+void TDBGridImport::ExportClientDataSet()
+{
+    plat::DataSet* ds = dataSet();
+    if (!ds || !ds->Active())
+        return;
+    plat::Ui::FileRequest request;
+    request.mode = plat::Ui::FileMode::Save;
+    request.filter = QStringLiteral("CDC files (*.cdc)|*.CDC|BIRCH file|*.BRC|ALDER file|*.ALDER|"
+                                    "ELM file|*.ELX|CEDAR file|*.CDQ|DOGWOOD file|*.DGX");
+    request.defaultExt = QStringLiteral("CDC");
+    const QString file = plat::Ui::instance().chooseFile(request);
+    if (!file.isEmpty())
+        GridExports::ExportClientDataSet(*ds, file);
+}
+
+void TDBGridImport::ExportBinary()
+{
+    plat::DataSet* ds = dataSet();
+    if (!ds || !ds->Active())
+        return;
+    plat::Ui::FileRequest request;
+    request.mode = plat::Ui::FileMode::Save;
+    request.filter = QStringLiteral("BIN files (*.bin)|*.BIN|FDMemTable files (*.fds)|*.FDS|"
+                                    "XML files (*.xml)|*.XML|JSON files (*.json)|*.JSON");
+    request.defaultExt = QStringLiteral("BIN");
+    const QString file = plat::Ui::instance().chooseFile(request);
+    if (!file.isEmpty())
+        GridExports::ExportBinary(*ds, file);
+}
+
+void TDBGridImport::DuplicateRecord()
+{
+    guarded([this] { m_core.DuplicateRecord(); });
+}
+
+void TDBGridImport::editMemo(plat::Field& field)
+{
+    plat::DataSet* ds = field.DataSet();
+    TEditMemo memo(field, QApplication::activeWindow());
+    if (memo.exec() == QDialog::Accepted
+        && (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert))
+        ds->Post();
+}
+
+void TDBGridImport::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F8:
+        guarded([this] { FiltroVal(); });
+        return;
+    case Qt::Key_F9:
+        DuplicateRecord();
+        return;
+    case Qt::Key_F10:
+        guarded([this] { Filtro(); });
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void TDBGridImport::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        ShowPopupMenu(event->globalPosition().toPoint());
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TDBGridImport::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_core.DisableCustomDClick && m_core.isOpen()) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (plat::Field* f = fieldAt(index.isValid() ? index.column() : currentIndex().column())) {
+            guarded([&] {
+                if (index.isValid() && index.row() != dataSet()->currentPos())
+                    dataSet()->setRecNo(index.row() + 1);
+                if (plat::isMemoType(f->DataType()) && f->DataType() != plat::FieldType::ftOraClob)
+                    editMemo(*f);
+                else
+                    Modulo();
+            });
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}

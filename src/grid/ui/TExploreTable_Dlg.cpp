@@ -1,0 +1,295 @@
+#include "grid/ui/TExploreTable_Dlg.h"
+
+#include "endpoints/core/StatusSink.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/TableViewer.h"
+#include "grid/core/TDBGridImportCore.h"
+#include "grid/core/TExploreTableCore.h"
+#include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TVerticalGrid.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/Ui.h"
+#include "project/core/TImportManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using plat::txt;
+
+namespace {
+
+class LabelSink : public StatusSink {
+public:
+    explicit LabelSink(QLabel* label)
+        : m_label(label)
+    {
+    }
+    void setText(const QString& text) override { m_label->setText(text); }
+    QString text() const override { return m_label->text(); }
+
+private:
+    QLabel* m_label;
+};
+
+QToolButton* navButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
+    : QDialog(parent)
+    , m_table(std::make_unique<plat::MemTable>())
+{
+    setObjectName(QStringLiteral("TExploreTable_Dlg"));
+    setWindowTitle(txt("TExploreTable_Dlg.Caption", "Tabella"));
+    setSizeGripEnabled(true);
+
+    DBGrid1 = new TDBGridImport(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    Label1 = new QLabel(txt("TExploreTable_Dlg.Label1", "Cerca colonna attiva"), this);
+    Label2 = new QLabel(txt("TExploreTable_Dlg.Label2",
+                            "Progetto con regole impostate, per assegnare questa tabella elimina "
+                            "prima tutte le regole"),
+        this);
+    Label2->setWordWrap(true);
+    Label2->hide();
+
+    DBNavigator1 = new QWidget(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    NavFirst = navButton("NavFirst", QStringLiteral("|<"), DBNavigator1);
+    NavPrior = navButton("NavPrior", QStringLiteral("<"), DBNavigator1);
+    NavNext = navButton("NavNext", QStringLiteral(">"), DBNavigator1);
+    NavLast = navButton("NavLast", QStringLiteral(">|"), DBNavigator1);
+    auto* nav = new QHBoxLayout(DBNavigator1);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(0);
+    for (QToolButton* b : { NavFirst, NavPrior, NavNext, NavLast })
+        nav->addWidget(b);
+
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    auto* text = new QWidget(Notebook1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Partial key"), text);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    SearchBox1 = new QLineEdit(text);
+    SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
+    SearchBox1->setClearButtonEnabled(true);
+    auto* textRow = new QHBoxLayout(text);
+    textRow->setContentsMargins(0, 0, 0, 0);
+    textRow->addWidget(CheckBox1);
+    textRow->addWidget(SearchBox1, 1);
+    auto* date = new QWidget(Notebook1);
+    DateTimePicker1 = new QDateEdit(QDate::currentDate(), date);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    ComboBox1 = new QComboBox(date);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(explore::Operators());
+    auto* dateRow = new QHBoxLayout(date);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->addWidget(ComboBox1);
+    dateRow->addWidget(DateTimePicker1, 1);
+    Notebook1->addWidget(text);
+    Notebook1->addWidget(date);
+
+    Notebook2 = new QStackedWidget(this);
+    Notebook2->setObjectName(QStringLiteral("Notebook2"));
+    auto* number = new QWidget(Notebook2);
+    ComboBox3 = new QComboBox(number);
+    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    ComboBox3->addItems(explore::Operators());
+    SearchBox2 = new QLineEdit(number);
+    SearchBox2->setObjectName(QStringLiteral("SearchBox2"));
+    SearchBox2->setClearButtonEnabled(true);
+    SearchBox2->setToolTip(txt("TExploreTable_Dlg.Range", "Intervallo: da;a"));
+    auto* numberRow = new QHBoxLayout(number);
+    numberRow->setContentsMargins(0, 0, 0, 0);
+    numberRow->addWidget(ComboBox3);
+    numberRow->addWidget(SearchBox2, 1);
+    auto* boolean = new QWidget(Notebook2);
+    CheckBox2 = new QCheckBox(QStringLiteral("True"), boolean);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    auto* boolRow = new QHBoxLayout(boolean);
+    boolRow->setContentsMargins(0, 0, 0, 0);
+    boolRow->addWidget(CheckBox2);
+    boolRow->addStretch();
+    Notebook2->addWidget(number);
+    Notebook2->addWidget(boolean);
+    Notebook2->hide();
+
+    Button2 = new QPushButton(QStringLiteral("Vertical Row"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    LabelInfo = new QLabel(txt("TExploreTable_Dlg.LabelInfo", " Tabella origine"), this);
+    LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
+    Button1 = new QPushButton(txt("TExploreTable_Dlg.Button1", "<<  Indietro"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    m_label = std::make_unique<LabelSink>(LabelInfo);
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(DBNavigator1);
+    search->addSpacing(12);
+    search->addWidget(Label1);
+    search->addWidget(Notebook1, 1);
+    search->addWidget(Notebook2, 1);
+    search->addWidget(Button2);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(LabelInfo, 1);
+    lower->addWidget(Button1);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(search);
+    root->addWidget(Label2);
+    root->addWidget(DBGrid1, 1);
+    root->addLayout(lower);
+
+    auto move = [this](void (plat::DataSet::*step)()) {
+        if (plat::DataSet* ds = DBGrid1->dataSet(); ds && ds->Active())
+            (ds->*step)();
+    };
+    connect(NavFirst, &QToolButton::clicked, this, [move] { move(&plat::DataSet::First); });
+    connect(NavPrior, &QToolButton::clicked, this, [move] { move(&plat::DataSet::Prior); });
+    connect(NavNext, &QToolButton::clicked, this, [move] { move(&plat::DataSet::Next); });
+    connect(NavLast, &QToolButton::clicked, this, [move] { move(&plat::DataSet::Last); });
+    connect(SearchBox1, &QLineEdit::textChanged, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(SearchBox2, &QLineEdit::textChanged, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(CheckBox2, &QCheckBox::toggled, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(ComboBox3, &QComboBox::currentTextChanged, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TExploreTable_Dlg::SearchBox1Change);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const plat::Field* f = DBGrid1->SelectedField();
+        const QString name = f ? f->FieldName() : QString();
+        if (name != m_lastField) {
+            m_lastField = name;
+            DBGrid1ColEnter();
+        }
+    });
+    connect(Button2, &QPushButton::clicked, this, &TExploreTable_Dlg::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    resize(820, 520);
+}
+
+TExploreTable_Dlg::~TExploreTable_Dlg()
+{
+    // The grid lets go of the table before the table goes.
+    DBGrid1->core().setDataSet(nullptr);
+}
+
+bool TExploreTable_Dlg::OpenFrom(TImporter& importer, const QString& table)
+{
+    LabelInfo->setText(ImportManager ? txt("F3", "Tabella") + QStringLiteral(": ") + table
+                                     : QStringLiteral("Table: ") + table);
+    TableViewer viewer;
+    viewer.table = m_table.get();
+    viewer.source = &DBGrid1->core();
+    viewer.label = m_label.get();
+    return importer.OpenTable(table, &viewer, -1, true);
+}
+
+void TExploreTable_Dlg::ShowDataSet(plat::DataSet* dataSet)
+{
+    DBGrid1->core().setDataSet(dataSet);
+}
+
+void TExploreTable_Dlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    plat::DataSet* ds = DBGrid1->dataSet();
+    if (ImportManager)
+        DBGrid1->core().Importer = ImportManager->GetImporterOrg()
+            ? ImportManager->GetImporterOrg()
+            : ImportManager->GetImporterDest();
+    if (ds && ds->Active() && !FieldToSelect.isEmpty())
+        if (plat::Field* f = ds->FindField(FieldToSelect)) {
+            const int column = DBGrid1->dataModel()->columnOf(f);
+            if (column >= 0)
+                DBGrid1->setCurrentIndex(
+                    DBGrid1->model()->index(std::max(0, ds->RecNo() - 1), column));
+        }
+    DBGrid1->Optimize();
+    DBGrid1ColEnter();
+}
+
+void TExploreTable_Dlg::DBGrid1ColEnter()
+{
+    const plat::Field* f = DBGrid1->SelectedField();
+    if (!f)
+        return;
+    Notebook1->hide();
+    Notebook2->hide();
+    switch (explore::PanelFor(TDBGridImportCore::GetTipoCampo(*f))) {
+    case explore::SearchPanel::Text:
+        Notebook1->setCurrentIndex(0);
+        Notebook1->show();
+        break;
+    case explore::SearchPanel::Number:
+        Notebook2->setCurrentIndex(0);
+        Notebook2->show();
+        break;
+    case explore::SearchPanel::Date:
+        Notebook1->setCurrentIndex(1);
+        Notebook1->show();
+        break;
+    case explore::SearchPanel::Boolean:
+        Notebook2->setCurrentIndex(1);
+        Notebook2->show();
+        break;
+    case explore::SearchPanel::None:
+        break;
+    }
+}
+
+void TExploreTable_Dlg::SearchBox1Change()
+{
+    plat::DataSet* ds = DBGrid1->dataSet();
+    const plat::Field* f = DBGrid1->SelectedField();
+    if (!ds || !ds->Active() || !f)
+        return;
+    explore::Search search;
+    search.category = TDBGridImportCore::GetTipoCampo(*f);
+    search.partialKey = CheckBox1->isChecked();
+    search.text = explore::PanelFor(search.category) == explore::SearchPanel::Number
+        ? SearchBox2->text()
+        : SearchBox1->text();
+    search.op = explore::PanelFor(search.category) == explore::SearchPanel::Date
+        ? ComboBox1->currentText()
+        : ComboBox3->currentText();
+    search.date = DateTimePicker1->date();
+    search.trueTicked = CheckBox2->isChecked();
+    try {
+        explore::ApplySearch(*ds, f->FieldName(), search);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().warn(e.message());
+    }
+}
+
+void TExploreTable_Dlg::Button2Click()
+{
+    plat::DataSet* ds = DBGrid1->dataSet();
+    if (!ds || !ds->Active())
+        return;
+    TVerticalGrid view(this, ImportManager);
+    view.SetRecordDataSet(ds);
+    view.exec();
+}
