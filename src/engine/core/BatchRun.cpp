@@ -376,19 +376,8 @@ void BatchRun::run()
 void BatchRun::move(
     bool update, plat::DataSet* org, plat::DataSet* dest, int updateType, bool append)
 {
-    const bool silent = m_silent;
-    const QString& phase = m_phase;
-    const QString project = m_run ? m_run->project : QString();
     TImporter* destImp = pm.GetImporterDest();
-
-    if (!m_run && !silent && pm.MemoInfo)
-        pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + phase
-            + QStringLiteral(" prg:") + project);
-    const QDateTime start = QDateTime::currentDateTime();
-    m_changed = 0;
-    pm.ChangedCount = 0;
-    m_copyFromDestFields.clear();
-    m_destinationCopy.clear();
+    const QDateTime start = startMove();
 
     auto move = std::make_unique<plat::BatchMove>();
     auto reader = std::make_unique<plat::BatchMoveDataSetReader>(*org);
@@ -396,48 +385,12 @@ void BatchRun::move(
     TextBlocks* blocks = m_run ? m_run->originBlocks : nullptr;
     if (blocks)
         reader->NextBlock = [blocks] { return blocks->nextBlock(); };
-    // The origin's records: those of the whole file when the dataset holds one block of it.
-    auto originCount
-        = [org, blocks]() -> qint64 { return blocks ? blocks->records() : org->RecordCount(); };
     auto writer = std::make_unique<TFDBatchMoveDataSetWriterQV>(*dest);
     m_reader = reader.get();
     m_writer = writer.get();
-    plat::Connection* connection = destImp ? destImp->GetConnection() : nullptr;
-    if (connection && !connection->Connected())
-        connection = nullptr;
-
-    // The destination emptied before the move is made final with the first block, never
-    // without one: the writer takes the run's open transaction over.
-    if (connection && connection->InTransaction() && destImp
-        && !destImp->EmptiedInTransaction.isEmpty()
-        && destImp->EmptiedTransaction == connection->transactionSerial())
-        writer->OpeningWrites
-            = [connection, sql = destImp->EmptiedInTransaction] { connection->ExecSQL(sql); };
-    else if (connection && connection->InTransaction())
-        connection->Commit();
-
-    bool nothingToWrite = false;
-    if (!update) {
-        move->Mode = plat::BatchMoveMode::dmAlwaysInsert;
-    } else if (updateType == 0 || updateType == 1) {
-        move->Mode = append ? plat::BatchMoveMode::dmAppendUpdate : plat::BatchMoveMode::dmUpdate;
-    } else if (updateType == 3) {
-        move->Mode = plat::BatchMoveMode::dmDelete;
-    } else {
-        move->Mode = plat::BatchMoveMode::dmAppend;
-        nothingToWrite = !append;
-    }
-    move->CommitCount = 200;
-    move->StatisticsInterval = move->CommitCount;
-    move->OnProgress
-        = [this](plat::BatchMove& bm, const plat::BatchMoveCounts&) { onProgress(bm); };
-    if (update)
-        move->OnFindDestRecord
-            = [this](plat::BatchMove& bm, bool& found) { onFindDestRecord(bm, found); };
-    if (!m_changeCheckFields.isEmpty())
-        writer->OnCheckChange = [this](TFDBatchMoveDataSetWriterQV& w) { onCheckChange(w); };
-    if (connection)
-        writer->BlockConnection = connection;
+    plat::Connection* connection = takeTransaction(*writer, destImp);
+    const bool nothingToWrite = setMode(*move, update, updateType, append);
+    connectEvents(*move, *writer, update, connection);
 
     plat::BatchMove* bm = move.get();
     m_move = bm;
@@ -457,223 +410,333 @@ void BatchRun::move(
         }
     } release { *this };
 
-    int counted = 0;
-    qint64 readCount = 0, inserted = 0, updated = 0, deleted = 0;
-    bool aborted = false;
+    MoveCounts counts;
     try {
-        counted = setRules(bm, update);
-
-        // Inserts into a database table go to it in bulk when the record the rules compose
-        // holds every value the table receives.
-        auto* query = dynamic_cast<plat::Query*>(dest);
-        // The discard test looks for keys among the destination's rows, those the run
-        // inserts included, so those inserts go through the destination dataset.
-        if (!update && connection && query && query->Updatable() && destImp
-            && !readsDestinationRows()) {
-            QStringList columns;
-            bool bulk = true;
-            QStringList written;
-            for (const auto& item : bm->MappingItems())
-                written << item->DestinationFieldName.toUpper();
-            // The catalog as the query read it at its open: the fields are the same moment's.
-            std::vector<plat::ColumnInfo> catalog = query->updateTableColumns();
-            if (catalog.empty())
-                catalog = connection->fields(query->updateTable());
-            for (const plat::ColumnInfo& c : catalog) {
-                const plat::Field* f = dest->FindField(c.name);
-                if (!f || !f->hasProviderFlag(plat::pfInUpdate))
-                    continue;
-                // A column the database fills stays out, as the dataset's insert leaves it
-                // out while it is null. A rule that writes it sends the records one by one,
-                // except into SQLite's row id, which the database fills when it is given null
-                // as when it is left out.
-                if (c.autoIncrement) {
-                    if (!written.contains(c.name.toUpper()))
-                        continue;
-                    if (connection->driver().kind != plat::DriverKind::SQLite) {
-                        bulk = false;
-                        continue;
-                    }
-                }
-                columns << f->FieldName();
-            }
-            if (bulk && !columns.isEmpty())
-                writer->SetBulkTarget(
-                    std::make_unique<plat::BatchMoveSQLWriter>(*connection, query->updateTable()),
-                    columns);
-        }
-
+        const int counted = setRules(bm, update);
+        chooseBulkTarget(*bm, *writer, dest, connection, destImp, update);
         m_records.orgDs = org;
         m_records.destDs = &writer->DataSet();
         m_records.phase = m_phase;
-        for (auto& base : bm->MappingItems()) {
-            auto* item = static_cast<TFDBatchMoveMappingItemQV*>(base.get());
-            item->Target = writer->DataSet().FindField(item->DestinationFieldName);
-            if (item->RuleKind != ::RuleKind::CopyFields) {
-                continue;
-            }
-            auto it = pm.MapRegole.find(item->RuleNumber);
-            if (it == pm.MapRegole.end())
-                continue;
-            const tRegola& rule = it->second;
-            item->Single = std::make_unique<SingleFieldRule>(
-                RuleWriter(pm, m_records)
-                    .PrepareRegolaSingle(
-                        rule.Origine, rule.Destinazione, rule.Parametri, org, &writer->DataSet()));
-            const SingleFieldRule& r = *item->Single;
-            item->RepeatPrevious = !r.joined && r.source && r.target
-                && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
-            const bool plainCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
-                && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
-                && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
-                && !item->RepeatPrevious;
-            // A copy of a field into a field of the same type that no option touches is an
-            // assignment of the value read.
-            item->Direct = plainCopy && r.source->DataType() == r.target->DataType()
-                && plainType(r.target->DataType());
-            // So is a number or a date copied into a text field, on its way to a table in
-            // bulk, once the origin's cell carries the text it becomes.
-            item->AsText = plainCopy && !item->Direct && writer->Bulk()
-                && TypeConversion::CopiesAsText(*r.target, *r.source);
-            item->Direct = item->Direct || item->AsText;
-            // Any other copy computes its value from the records themselves.
-            if (!item->Direct)
-                item->SourceExpression = QStringLiteral("1");
-        }
+        prepareCopyItems(*bm, *writer, org);
         prepareRecordSteps(bm, writer.get());
         textCells(bm, *reader, *writer);
-        // A phase of plain copies only: the values read are the values stored. In a phase that
-        // mixes them with other rules, the plain copies' values go to the table as they were
-        // read too (no other rule reads them from the record: see prepareRecordSteps); the
-        // first and the last item keep their events, which start and end each record.
-        if (writer->Bulk() && !bm->MappingItems().empty()) {
-            const auto& items = bm->MappingItems();
-            bool plain = true;
-            std::vector<bool> passed(items.size(), false);
-            for (size_t i = 0; i < items.size(); ++i) {
-                passed[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->Direct;
-                plain = plain && passed[i];
-            }
-            writer->PassThrough = plain;
-            writer->Passed = passed;
-            writer->CutAsField.assign(items.size(), false);
-            for (size_t i = 0; i < items.size(); ++i)
-                writer->CutAsField[i]
-                    = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->AsText;
-            // With no value event at all the writer tells the texts it cuts; among other
-            // rules the copy's cut is told in its place in the record (tellPassedCut).
-            // The move's row is the origin's record (the origin may stand ahead of it).
-            if (plain)
-                writer->OnCut = [this](qint64 rowNo, const QString& field, const QString& text) {
-                    RuleWriter(pm, m_records)
-                        .LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
-                            QStringLiteral("IDS_TXTCUT"),
-                            QStringLiteral("Testo troncato alla dimensione del campo"), rowNo);
-                };
-            if (std::find(passed.begin(), passed.end(), true) != passed.end())
-                reader->TextCells = true;
-            for (size_t i = 0; i < items.size(); ++i)
-                if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
-                    items[i]->ValueEvent = false;
-        }
-        // A phase of plain copies from an origin the run reads in blocks, which nothing else
-        // looks at while the move runs: the origin is read on a thread of its own, ahead of
-        // the writer. (A cut of the file's long values is told by the last block's load, so
-        // that load stays here.)
-        const TImporter* orgImp = pm.GetImporterOrg();
-        if (writer->PassThrough && blocks && !update && !bm->OnWriteRecord && org->Unwatched()
-            && orgImp && !orgImp->DisableCSVOptimize)
-            bm->setReader(std::make_unique<plat::BatchMoveReadAhead>(std::move(reader)));
-        else
-            bm->setReader(std::move(reader));
-        bm->setWriter(std::move(writer));
-
-        if (!silent && pm.ProgressBarMove) {
-            const int maximum = int(originCount() / bm->CommitCount);
-            pm.ProgressBarMove->setRange(0, maximum);
-            pm.ProgressBarMove->setPosition(0);
-            pm.ProgressBarMove->setVisible(true);
-            if (pm.ProgressBar)
-                pm.ProgressBar->setRange(0, maximum);
-        }
-        m_progress = 0;
-        m_passedOver = 0;
-        m_rejected = 0;
-        m_refused = 0;
-        if (pm.MemoInfo)
-            pm.MemoInfo->AddR(QStringLiteral("Start BatchMove.."), true);
-        QCoreApplication::processEvents();
-        m_sinceEvents.start();
-        // A stop clicked before the move starts leaves it unstarted.
-        if (pm.StopImport || pm.StopImport2)
-            aborted = true;
-        else if (counted > 0 && !nothingToWrite)
-            bm->Execute();
-        QCoreApplication::processEvents();
-        readCount = bm->ReadCount();
-        inserted = bm->InsertCount();
-        deleted = bm->DeleteCount();
-        updated = bm->UpdateCount();
-        if (updated < 0 || updated > readCount)
-            updated = m_changed;
-        aborted = aborted || bm->Aborted();
+        passPlainCopies(*bm, *reader, *writer);
+        setReaderAndWriter(*bm, std::move(reader), std::move(writer), org, blocks, update);
+        showMoveProgress(*bm, org, blocks);
+        counts = execute(*bm, counted > 0 && !nothingToWrite);
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        if (pm.MemoInfo) {
-            // The blocks before the failed one stay written; the failed one is rolled back.
-            // A bulk writer holds blocks back until it commits, and knows which it wrote.
-            const bool bulk = m_writer && m_writer->HoldsBlocks();
-            const qint64 written = bulk ? m_writer->CommittedRows
-                                        : bm->InsertCount() + bm->UpdateCount() + bm->DeleteCount();
-            const qint64 first = bulk && m_writer->FailedBlockFirstRow > 0
-                ? m_writer->FailedBlockFirstRow
-                : bm->BlockFirstRow();
-            log(txt("IDS_BM1", "[%1] Blocco dal record %2 non scritto: %3")
-                    .arg(phase)
-                    .arg(first)
-                    .arg(message),
-                true);
-            log(txt("IDS_BM2", "[%1] Record già scritti e confermati: %2").arg(phase).arg(written),
-                true);
-        }
-        // The origin stays on the refused record, as the record loop leaves it, so that the
-        // run's failure names that record.
-        if (blocks && bm->FailedRow() > 0 && org->Active()) {
-            try {
-                showTextRecord(*blocks, bm->FailedRow());
-            } catch (const std::exception&) {
-            }
-        }
-        if (bm->FailedRow() > org->RecNoBase() && org->Active()
-            && bm->FailedRow() <= org->RecNoBase() + org->RecordCount()) {
-            try {
-                org->setRecNo(int(bm->FailedRow()));
-            } catch (const std::exception&) {
-            }
-        }
-        if (pm.AskUser && !silent)
-            plat::Ui::instance().warn(message);
+        reportFailure(e, *bm, org, blocks);
         throw;
     }
+    summary(counts, start);
+    endMove();
+}
 
-    const qint64 processed = readCount;
+QDateTime BatchRun::startMove()
+{
+    if (!m_run && !m_silent && pm.MemoInfo)
+        pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
+            + m_phase + QStringLiteral(" prg:"));
+    const QDateTime start = QDateTime::currentDateTime();
+    m_changed = 0;
+    pm.ChangedCount = 0;
+    m_copyFromDestFields.clear();
+    m_destinationCopy.clear();
+    return start;
+}
+
+plat::Connection* BatchRun::takeTransaction(TFDBatchMoveDataSetWriterQV& writer, TImporter* destImp)
+{
+    plat::Connection* connection = destImp ? destImp->GetConnection() : nullptr;
+    if (connection && !connection->Connected())
+        connection = nullptr;
+
+    // The destination emptied before the move is made final with the first block, never
+    // without one: the writer takes the run's open transaction over.
+    if (connection && connection->InTransaction() && destImp
+        && !destImp->EmptiedInTransaction.isEmpty()
+        && destImp->EmptiedTransaction == connection->transactionSerial())
+        writer.OpeningWrites
+            = [connection, sql = destImp->EmptiedInTransaction] { connection->ExecSQL(sql); };
+    else if (connection && connection->InTransaction())
+        connection->Commit();
+    return connection;
+}
+
+bool BatchRun::setMode(plat::BatchMove& bm, bool update, int updateType, bool append)
+{
+    if (!update) {
+        bm.Mode = plat::BatchMoveMode::dmAlwaysInsert;
+    } else if (updateType == 0 || updateType == 1) {
+        bm.Mode = append ? plat::BatchMoveMode::dmAppendUpdate : plat::BatchMoveMode::dmUpdate;
+    } else if (updateType == 3) {
+        bm.Mode = plat::BatchMoveMode::dmDelete;
+    } else {
+        bm.Mode = plat::BatchMoveMode::dmAppend;
+        return !append;
+    }
+    return false;
+}
+
+// Blocks of 200 rows, each with its progress event; the record found by key for an update,
+// the change check when the key rule names fields, and the connection the blocks commit on.
+void BatchRun::connectEvents(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer, bool update,
+    plat::Connection* connection)
+{
+    bm.CommitCount = 200;
+    bm.StatisticsInterval = bm.CommitCount;
+    bm.OnProgress
+        = [this](plat::BatchMove& sender, const plat::BatchMoveCounts&) { onProgress(sender); };
+    if (update)
+        bm.OnFindDestRecord
+            = [this](plat::BatchMove& sender, bool& found) { onFindDestRecord(sender, found); };
+    if (!m_changeCheckFields.isEmpty())
+        writer.OnCheckChange = [this](TFDBatchMoveDataSetWriterQV& w) { onCheckChange(w); };
+    if (connection)
+        writer.BlockConnection = connection;
+}
+
+// Inserts into a database table go to it in bulk when the record the rules compose holds
+// every value the table receives.
+void BatchRun::chooseBulkTarget(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer,
+    plat::DataSet* dest, plat::Connection* connection, TImporter* destImp, bool update)
+{
+    auto* query = dynamic_cast<plat::Query*>(dest);
+    // The discard test looks for keys among the destination's rows, those the run inserts
+    // included, so those inserts go through the destination dataset.
+    if (update || !connection || !query || !query->Updatable() || !destImp
+        || readsDestinationRows())
+        return;
+    QStringList columns;
+    bool bulk = true;
+    QStringList written;
+    for (const auto& item : bm.MappingItems())
+        written << item->DestinationFieldName.toUpper();
+    // The catalog as the query read it at its open: the fields are the same moment's.
+    std::vector<plat::ColumnInfo> catalog = query->updateTableColumns();
+    if (catalog.empty())
+        catalog = connection->fields(query->updateTable());
+    for (const plat::ColumnInfo& c : catalog) {
+        const plat::Field* f = dest->FindField(c.name);
+        if (!f || !f->hasProviderFlag(plat::pfInUpdate))
+            continue;
+        // A column the database fills stays out, as the dataset's insert leaves it out while
+        // it is null. A rule that writes it sends the records one by one, except into
+        // SQLite's row id, which the database fills when it is given null as when it is left
+        // out.
+        if (c.autoIncrement) {
+            if (!written.contains(c.name.toUpper()))
+                continue;
+            if (connection->driver().kind != plat::DriverKind::SQLite) {
+                bulk = false;
+                continue;
+            }
+        }
+        columns << f->FieldName();
+    }
+    if (bulk && !columns.isEmpty())
+        writer.SetBulkTarget(
+            std::make_unique<plat::BatchMoveSQLWriter>(*connection, query->updateTable()), columns);
+}
+
+// The field copies: each item's field of the composed record, and how its value is made (an
+// assignment of the value read, the text the origin's cell carries, or the copy's writer).
+void BatchRun::prepareCopyItems(
+    plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer, plat::DataSet* org)
+{
+    for (auto& base : bm.MappingItems()) {
+        auto* item = static_cast<TFDBatchMoveMappingItemQV*>(base.get());
+        item->Target = writer.DataSet().FindField(item->DestinationFieldName);
+        if (item->RuleKind != ::RuleKind::CopyFields) {
+            continue;
+        }
+        auto it = pm.MapRegole.find(item->RuleNumber);
+        if (it == pm.MapRegole.end())
+            continue;
+        const tRegola& rule = it->second;
+        item->Single = std::make_unique<SingleFieldRule>(
+            RuleWriter(pm, m_records)
+                .PrepareRegolaSingle(
+                    rule.Origine, rule.Destinazione, rule.Parametri, org, &writer.DataSet()));
+        const SingleFieldRule& r = *item->Single;
+        item->RepeatPrevious = !r.joined && r.source && r.target
+            && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
+        const bool plainCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
+            && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
+            && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
+            && !item->RepeatPrevious;
+        // A copy of a field into a field of the same type that no option touches is an
+        // assignment of the value read.
+        item->Direct = plainCopy && r.source->DataType() == r.target->DataType()
+            && plainType(r.target->DataType());
+        // So is a number or a date copied into a text field, on its way to a table in bulk,
+        // once the origin's cell carries the text it becomes.
+        item->AsText = plainCopy && !item->Direct && writer.Bulk()
+            && TypeConversion::CopiesAsText(*r.target, *r.source);
+        item->Direct = item->Direct || item->AsText;
+        // Any other copy computes its value from the records themselves.
+        if (!item->Direct)
+            item->SourceExpression = QStringLiteral("1");
+    }
+}
+
+// A phase of plain copies only: the values read are the values stored. In a phase that mixes
+// them with other rules, the plain copies' values go to the table as they were read too (no
+// other rule reads them from the record: see prepareRecordSteps); the first and the last item
+// keep their events, which start and end each record.
+void BatchRun::passPlainCopies(
+    plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader, TFDBatchMoveDataSetWriterQV& writer)
+{
+    if (!writer.Bulk() || bm.MappingItems().empty())
+        return;
+    const auto& items = bm.MappingItems();
+    bool plain = true;
+    std::vector<bool> passed(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        passed[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->Direct;
+        plain = plain && passed[i];
+    }
+    writer.PassThrough = plain;
+    writer.Passed = passed;
+    writer.CutAsField.assign(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i)
+        writer.CutAsField[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->AsText;
+    // With no value event at all the writer tells the texts it cuts; among other rules the
+    // copy's cut is told in its place in the record (tellPassedCut). The move's row is the
+    // origin's record (the origin may stand ahead of it).
+    if (plain)
+        writer.OnCut = [this](qint64 rowNo, const QString& field, const QString& text) {
+            RuleWriter(pm, m_records)
+                .LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
+                    QStringLiteral("IDS_TXTCUT"),
+                    QStringLiteral("Testo troncato alla dimensione del campo"), rowNo);
+        };
+    if (std::find(passed.begin(), passed.end(), true) != passed.end())
+        reader.TextCells = true;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
+            items[i]->ValueEvent = false;
+}
+
+// A phase of plain copies from an origin the run reads in blocks, which nothing else looks at
+// while the move runs: the origin is read on a thread of its own, ahead of the writer. (A cut
+// of the file's long values is told by the last block's load, so that load stays here.)
+void BatchRun::setReaderAndWriter(plat::BatchMove& bm,
+    std::unique_ptr<plat::BatchMoveDataSetReader> reader,
+    std::unique_ptr<TFDBatchMoveDataSetWriterQV> writer, plat::DataSet* org,
+    const TextBlocks* blocks, bool update)
+{
+    const TImporter* orgImp = pm.GetImporterOrg();
+    if (writer->PassThrough && blocks && !update && !bm.OnWriteRecord && org->Unwatched() && orgImp
+        && !orgImp->DisableCSVOptimize)
+        bm.setReader(std::make_unique<plat::BatchMoveReadAhead>(std::move(reader)));
+    else
+        bm.setReader(std::move(reader));
+    bm.setWriter(std::move(writer));
+}
+
+// The move's progress bar, a step a block, over the origin's records (those of the whole file
+// when the dataset holds one block of it).
+void BatchRun::showMoveProgress(const plat::BatchMove& bm, plat::DataSet* org, TextBlocks* blocks)
+{
+    if (m_silent || !pm.ProgressBarMove)
+        return;
+    const qint64 originCount = blocks ? blocks->records() : org->RecordCount();
+    const int maximum = int(originCount / bm.CommitCount);
+    pm.ProgressBarMove->setRange(0, maximum);
+    pm.ProgressBarMove->setPosition(0);
+    pm.ProgressBarMove->setVisible(true);
+    if (pm.ProgressBar)
+        pm.ProgressBar->setRange(0, maximum);
+}
+
+BatchRun::MoveCounts BatchRun::execute(plat::BatchMove& bm, bool write)
+{
+    MoveCounts counts;
+    m_progress = 0;
+    m_passedOver = 0;
+    m_rejected = 0;
+    m_refused = 0;
+    if (pm.MemoInfo)
+        pm.MemoInfo->AddR(QStringLiteral("Start BatchMove.."), true);
+    QCoreApplication::processEvents();
+    m_sinceEvents.start();
+    // A stop clicked before the move starts leaves it unstarted.
+    if (pm.StopImport || pm.StopImport2)
+        counts.aborted = true;
+    else if (write)
+        bm.Execute();
+    QCoreApplication::processEvents();
+    counts.read = bm.ReadCount();
+    counts.inserted = bm.InsertCount();
+    counts.deleted = bm.DeleteCount();
+    counts.updated = bm.UpdateCount();
+    if (counts.updated < 0 || counts.updated > counts.read)
+        counts.updated = m_changed;
+    counts.aborted = counts.aborted || bm.Aborted();
+    return counts;
+}
+
+void BatchRun::reportFailure(
+    const std::exception& e, plat::BatchMove& bm, plat::DataSet* org, TextBlocks* blocks)
+{
+    const QString message = QString::fromUtf8(e.what());
+    if (pm.MemoInfo) {
+        // The blocks before the failed one stay written; the failed one is rolled back. A
+        // bulk writer holds blocks back until it commits, and knows which it wrote.
+        const bool bulk = m_writer && m_writer->HoldsBlocks();
+        const qint64 written = bulk ? m_writer->CommittedRows
+                                    : bm.InsertCount() + bm.UpdateCount() + bm.DeleteCount();
+        const qint64 first = bulk && m_writer->FailedBlockFirstRow > 0
+            ? m_writer->FailedBlockFirstRow
+            : bm.BlockFirstRow();
+        log(txt("IDS_BM1", "[%1] Blocco dal record %2 non scritto: %3")
+                .arg(m_phase)
+                .arg(first)
+                .arg(message),
+            true);
+        log(txt("IDS_BM2", "[%1] Record già scritti e confermati: %2").arg(m_phase).arg(written),
+            true);
+    }
+    // The origin stays on the refused record, as the record loop leaves it, so that the run's
+    // failure names that record.
+    if (blocks && bm.FailedRow() > 0 && org->Active()) {
+        try {
+            showTextRecord(*blocks, bm.FailedRow());
+        } catch (const std::exception&) {
+        }
+    }
+    if (bm.FailedRow() > org->RecNoBase() && org->Active()
+        && bm.FailedRow() <= org->RecNoBase() + org->RecordCount()) {
+        try {
+            org->setRecNo(int(bm.FailedRow()));
+        } catch (const std::exception&) {
+        }
+    }
+    if (pm.AskUser && !m_silent)
+        plat::Ui::instance().warn(message);
+}
+
+void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)
+{
+    const qint64 processed = counts.read;
     const qint64 skipped = m_passedOver;
     const qint64 discarded = m_rejected + pm.DiscardCount;
     if (pm.LabelInfo)
         pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
             + QString::number(processed) + txt("IDS_IM32", " di ") + QString::number(processed));
     const qint64 leftOut = m_run ? m_run->counts.leftOut : 0;
-    const QString line = runtext::summaryLine(
-        phase, processed, inserted, updated, deleted, discarded, skipped, leftOut);
+    const QString line = runtext::summaryLine(m_phase, processed, counts.inserted, counts.updated,
+        counts.deleted, discarded, skipped, leftOut);
     // The phase's time from its start, the statements and waits before the move included.
     const QDateTime since = m_run && m_run->start.isValid() ? m_run->start : start;
     const QString time
         = QStringLiteral("Time:") + elapsedText(since.msecsTo(QDateTime::currentDateTime()));
     if (pm.MemoInfo) {
-        if (aborted)
+        if (counts.aborted)
             log(txt("IDS_BM3", "[%1] Importazione interrotta: record scritti e confermati %2")
-                    .arg(phase)
-                    .arg(inserted + updated + deleted),
+                    .arg(m_phase)
+                    .arg(counts.inserted + counts.updated + counts.deleted),
                 true);
         log(QStringLiteral("End  BatchMove.."), true);
         log(line, true);
@@ -682,18 +745,22 @@ void BatchRun::move(
     if (m_run) {
         RunContext& run = *m_run;
         run.counts.processed = int(processed);
-        run.counts.inserted = int(inserted);
-        run.counts.updated = int(updated);
-        run.counts.deleted = int(deleted);
+        run.counts.inserted = int(counts.inserted);
+        run.counts.updated = int(counts.updated);
+        run.counts.deleted = int(counts.deleted);
         run.counts.discarded = int(discarded);
         run.counts.refused = int(m_refused);
         run.counts.skipped = int(skipped);
-        if (run.summary && !silent) {
+        if (run.summary && !m_silent) {
             pm.RunSummary << line;
             pm.RunSummary << time;
         }
     }
-    if (!silent && pm.ProgressBarMove)
+}
+
+void BatchRun::endMove()
+{
+    if (!m_silent && pm.ProgressBarMove)
         pm.ProgressBarMove->setVisible(false);
     QCoreApplication::processEvents();
     m_copyFromDestFields.clear();

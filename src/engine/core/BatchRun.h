@@ -14,20 +14,25 @@
 #include "engine/core/RunContext.h"
 #include "project/core/tRegola.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TImportManager;
+class TImporter;
 class TFDBatchMoveMappingItemQV;
 class TFDBatchMoveDataSetWriterQV;
 
 namespace plat {
 class BatchMove;
 class BatchMoveDataSetReader;
+class Connection;
 class DataSet;
 } // namespace plat
 
@@ -114,6 +119,44 @@ private:
     static bool changedField(plat::DataSet* dataSet, const QString& field);
 
     void log(const QString& line, bool flush = false) const;
+
+    // The steps of move(), in its order.
+    // The start line (outside a phase run) and the counters of a new move; returns its start.
+    QDateTime startMove();
+    // The destination's connection when it is open (else null); its open transaction is
+    // handed to the writer or committed.
+    plat::Connection* takeTransaction(TFDBatchMoveDataSetWriterQV& writer, TImporter* destImp);
+    // The mode of the move; true when the mode leaves nothing to write.
+    static bool setMode(plat::BatchMove& bm, bool update, int updateType, bool append);
+    void connectEvents(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer, bool update,
+        plat::Connection* connection);
+    void chooseBulkTarget(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer,
+        plat::DataSet* dest, plat::Connection* connection, TImporter* destImp, bool update);
+    void prepareCopyItems(
+        plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer, plat::DataSet* org);
+    void passPlainCopies(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
+        TFDBatchMoveDataSetWriterQV& writer);
+    void setReaderAndWriter(plat::BatchMove& bm,
+        std::unique_ptr<plat::BatchMoveDataSetReader> reader,
+        std::unique_ptr<TFDBatchMoveDataSetWriterQV> writer, plat::DataSet* org,
+        const TextBlocks* blocks, bool update);
+    void showMoveProgress(const plat::BatchMove& bm, plat::DataSet* org, TextBlocks* blocks);
+    // What the move did, as its counters tell it.
+    struct MoveCounts {
+        qint64 read = 0;
+        qint64 inserted = 0;
+        qint64 updated = 0;
+        qint64 deleted = 0;
+        bool aborted = false;
+    };
+    // The move run, unless a stop came first or there is nothing to write (write false).
+    MoveCounts execute(plat::BatchMove& bm, bool write);
+    // A failed move: the failed block logged, the origin left on the refused record.
+    void reportFailure(
+        const std::exception& e, plat::BatchMove& bm, plat::DataSet* org, TextBlocks* blocks);
+    // The summary: logged, handed to the run, shown.
+    void summary(const MoveCounts& counts, const QDateTime& start);
+    void endMove();
 
     TImportManager& pm;
     RunContext* m_run = nullptr;

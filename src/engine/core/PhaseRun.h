@@ -14,6 +14,10 @@
 class TImportManager;
 class TImporter;
 
+namespace plat {
+class Query;
+} // namespace plat
+
 // A run without a user to answer: named and scheduled runs. Errors of scripts then go to the
 // run log instead of a message box.
 bool unattendedRun(const TImportManager& pm);
@@ -66,6 +70,33 @@ public:
     static bool readsDestinationRows(const TImportManager& pm);
 
 private:
+    // What one walk keeps from start to end (the rules resolved once, the key update's mode,
+    // the progress timer), and what one record keeps.
+    struct Walk;
+    struct Record;
+
+    // The steps of a walk, in the order walk() takes them.
+    void resolveRules(Walk& w) const;
+    // The database destination whose new records the walk may hold and send in blocks, and
+    // the one that may let each posted record go; null when not.
+    plat::Query* insertsToHold(const Walk& w) const;
+    plat::Query* postedToLetGo(const Walk& w) const;
+    // One walked record, from its tests to the step to the next one.
+    void walkRecord(Walk& w);
+    bool discardedByTests(Walk& w);
+    // The key update of the record in hand; false when the record is passed over.
+    bool keyUpdate(Walk& w, Record& r);
+    void passOver(Walk& w, const Record& r);
+    void runWriters(Walk& w, Record& r);
+    void settle(Walk& w, bool write, int tag, bool removed, bool say, int position, int of);
+    void nextRecord(Walk& w, const Record& r);
+    // The origin records a walk of the destination left without a counterpart, added.
+    void addUnmatched(Walk& w);
+
+    void beforePost(const Walk& w);
+    void afterPost(const Walk& w);
+    QStringList firebaseStatements(const Walk& w) const;
+    void progress(Walk& w, bool force);
     void log(const QString& line, bool flush = false) const;
 
     TImportManager& pm;
