@@ -18,7 +18,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/TTrovaDlg.h"
 
 #include <QApplication>
@@ -285,7 +284,7 @@ TEST_F(TableViewer, FindWindowSimpleKeepsCaseAdvancedIgnoresItAndNextGoesOn)
     t.AppendRecord({ 3, q("Roma") });
     t.AppendRecord({ 4, q("Milano") });
 
-    Ui ui({ q("TTrovaDlg") }, registerEndpointToolDialogs);
+    Ui ui({ q("TTrovaDlg") }, registerGridDialogs);
     struct Step {
         QString label;
         int id;
