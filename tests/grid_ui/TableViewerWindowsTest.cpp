@@ -11,6 +11,7 @@
 #include "grid/ui/GridDialogs.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TExploreTable_Dlg.h"
+#include "grid/ui/TTrovaDlg.h"
 #include "grid/ui/TVerticalGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
@@ -18,7 +19,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TTrovaDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,10 +7,10 @@
 #include "grid/ui/TAnalisiDataSet.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TExploreTable_Dlg.h"
+#include "grid/ui/TTrovaDlg.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TTrovaDlg.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/ui/EndpointToolDialogs.h"
+#include "connections/ui/EndpointToolDialogs.h"
 
 #include "connections/core/TRecstructure.h"
 #include "connections/ui/TCriptaDlg.h"
