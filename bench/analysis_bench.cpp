@@ -4,9 +4,9 @@
 // their ratio. Usage: analysis_bench [rows]
 
 #include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
-#include "widgets/core/TRaggruppaSelectCore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

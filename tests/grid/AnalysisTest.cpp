@@ -4,6 +4,7 @@
 // the analysis definition kept as the project's analysis rule and read back.
 #include "grid/core/TAnalisiDBGrigliaCore.h"
 #include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/TRaggruppaSelectCore.h"
 
 #include <gtest/gtest.h>
 

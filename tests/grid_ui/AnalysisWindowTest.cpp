@@ -7,19 +7,19 @@
 #include "common/WindowUi.h"
 #include "engine/core/ImportHost.h"
 #include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "grid/ui/GridDialogs.h"
 #include "grid/ui/TAnalisiDBGriglia.h"
 #include "grid/ui/TAnalisiDataSet.h"
 #include "grid/ui/TAnalisiFormDLG.h"
 #include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TRaggruppa_Select.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/TRaggruppaSelectCore.h"
-#include "widgets/ui/TRaggruppa_Select.h"
 
 #include <QAction>
 #include <QApplication>

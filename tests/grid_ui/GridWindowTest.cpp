@@ -4,11 +4,13 @@
 #include "endpoints/core/TImporter.h"
 #include "grid/ui/TAlertDlg.h"
 #include "grid/ui/TAnalisiDuplicati_dg.h"
+#include "grid/ui/TCSVParams.h"
 #include "grid/ui/TCompleta_DLG.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TExportToJSON.h"
 #include "grid/ui/TFiltroGridDlg.h"
 #include "grid/ui/TFiltroListaDlg.h"
+#include "grid/ui/TModulGridDB.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -19,8 +21,6 @@
 #include "platform/widgets/ColourBox.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TCSVParams.h"
-#include "widgets/ui/TModulGridDB.h"
 
 #include <QApplication>
 #include <QCheckBox>

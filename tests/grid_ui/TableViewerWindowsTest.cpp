@@ -11,6 +11,7 @@
 #include "grid/ui/GridDialogs.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TExploreTable_Dlg.h"
+#include "grid/ui/TTrovaDlg.h"
 #include "grid/ui/TVerticalGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
@@ -18,8 +19,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/EndpointToolDialogs.h"
-#include "widgets/ui/TTrovaDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -285,7 +284,7 @@ TEST_F(TableViewer, FindWindowSimpleKeepsCaseAdvancedIgnoresItAndNextGoesOn)
     t.AppendRecord({ 3, q("Roma") });
     t.AppendRecord({ 4, q("Milano") });
 
-    Ui ui({ q("TTrovaDlg") }, registerEndpointToolDialogs);
+    Ui ui({ q("TTrovaDlg") }, registerGridDialogs);
     struct Step {
         QString label;
         int id;

@@ -14,17 +14,17 @@
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/ValueRuleParams.h"
+#include "rules/core/PreviewFormatCore.h"
 #include "rules/core/TExpressinDlgCore.h"
 #include "rules/core/TRegoleAvDlgCore.h"
 #include "rules/ui/TExpressin_dlg.h"
+#include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
 #include "sql/ui/TSynMemoSQL.h"
-#include "widgets/core/PreviewFormatCore.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
-#include "widgets/ui/TPreviewFormatText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

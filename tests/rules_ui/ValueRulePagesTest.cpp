@@ -21,6 +21,8 @@
 #include "rules/ui/RegolaSottoStringaPage.h"
 #include "rules/ui/RegolaTestoMistoPage.h"
 #include "rules/ui/RuleDialogs.h"
+#include "rules/ui/TLabelImport.h"
+#include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
 #include "rules/ui/TSetValFisso_DLG.h"
 #include "widgets/core/TListBoxField.h"
@@ -28,8 +30,6 @@
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
-#include "widgets/ui/TLabelImport.h"
-#include "widgets/ui/TPreviewFormatText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "app/lib/TTemplateList.h"
 
 #include "app/schedule/ScheduleDialogs.h"
+#include "connections/ui/EndpointToolDialogs.h"
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "endpoints/ui/EndpointDialogs.h"
@@ -14,7 +15,6 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
-#include "widgets/ui/EndpointToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "grid/core/TAnalisiDBGrigliaCore.h"
 
+#include "grid/core/ChangeTracking.h"
 #include "grid/core/TDBGridImportCore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/Ui.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/ChangeTracking.h"
 
 using analysis::isChangeTracking;
 

@@ -1,5 +1,7 @@
 #include "grid/core/TAnalisiDataSetCore.h"
 
+#include "grid/core/ChangeTracking.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "platform/db/Abort.h"
 #include "platform/db/ControlsOff.h"
 #include "platform/db/DataSet.h"
@@ -11,8 +13,6 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
-#include "widgets/core/ChangeTracking.h"
-#include "widgets/core/TRaggruppaSelectCore.h"
 
 #include <sqlite3.h>
 

@@ -7,6 +7,7 @@
 #include "grid/ui/TAnalisiDataSet.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TExploreTable_Dlg.h"
+#include "grid/ui/TTrovaDlg.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
@@ -35,7 +36,8 @@ template <typename T> T* gridPointerIn(const QVariantMap& inputs, const char* ke
 QStringList gridDialogNames()
 {
     return { QStringLiteral("TAddColonneDlg"), QStringLiteral("TAnalisiDBGriglia"),
-        QStringLiteral("TAnalisiDataSet"), QStringLiteral("TExploreTable_Dlg") };
+        QStringLiteral("TAnalisiDataSet"), QStringLiteral("TExploreTable_Dlg"),
+        QStringLiteral("TTrovaDlg") };
 }
 
 void registerGridDialogs(plat::QtUi& ui)
@@ -126,4 +128,14 @@ void registerGridDialogs(plat::QtUi& ui)
             r.accepted = true;
             return r;
         });
+
+    ui.registerDialog(QStringLiteral("TTrovaDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+        Result r;
+        auto* ds = gridPointerIn<plat::DataSet>(inputs, "dataSet");
+        if (!ds)
+            return r;
+        TTrovaDlg dlg(*ds, parent);
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
 }

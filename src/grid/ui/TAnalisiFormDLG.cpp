@@ -2,15 +2,15 @@
 
 #include "endpoints/core/TImporter.h"
 #include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "grid/ui/TAnalisiDataSet.h"
 #include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TRaggruppa_Select.h"
 #include "platform/db/Abort.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/TRaggruppaSelectCore.h"
-#include "widgets/ui/TRaggruppa_Select.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,10 +5,13 @@
 #include "grid/core/GridExports.h"
 #include "grid/ui/TAlertDlg.h"
 #include "grid/ui/TAnalisiDuplicati_dg.h"
+#include "grid/ui/TCSVParams.h"
 #include "grid/ui/TCompleta_DLG.h"
+#include "grid/ui/TEditMemo.h"
 #include "grid/ui/TExportToJSON.h"
 #include "grid/ui/TFiltroGridDlg.h"
 #include "grid/ui/TFiltroListaDlg.h"
+#include "grid/ui/TModulGridDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
@@ -17,9 +20,6 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TCSVParams.h"
-#include "widgets/ui/TEditMemo.h"
-#include "widgets/ui/TModulGridDB.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,8 @@
 #include "grid/ui/TVerticalGrid.h"
 
+#include "grid/core/TFieldDataLink.h"
 #include "grid/core/TVerticalGridCore.h"
+#include "grid/ui/DBControls.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetObserver.h"
@@ -9,8 +11,6 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/TFieldDataLink.h"
-#include "widgets/ui/DBControls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "rules/ui/RegolaSeriePage.h"
 
+#include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/TPreviewFormatText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

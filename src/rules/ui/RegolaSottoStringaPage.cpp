@@ -2,8 +2,8 @@
 
 #include "platform/widgets/RadioGroup.h"
 #include "rules/core/ValueRulePagesCore.h"
+#include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
-#include "widgets/ui/TPreviewFormatText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "rules/ui/RegolaTestoMistoPage.h"
 
 #include "rules/core/ValueRulePagesCore.h"
+#include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/TPreviewFormatText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

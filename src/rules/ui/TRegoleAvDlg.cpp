@@ -12,12 +12,12 @@
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 #include "project/core/ValueRuleParams.h"
+#include "rules/ui/TLabelImport.h"
 #include "rules/ui/TRegoleAvAcceptPage.h"
 #include "rules/ui/TRegoleAvFormulaPage.h"
 #include "rules/ui/TRegoleAvLookupPage.h"
 #include "rules/ui/ValueRulePage.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/TLabelImport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

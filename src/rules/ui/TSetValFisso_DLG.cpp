@@ -8,8 +8,8 @@
 #include "platform/widgets/ColourBox.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
+#include "rules/ui/TLabelImport.h"
 #include "widgets/core/TListBoxField.h"
-#include "widgets/ui/TLabelImport.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

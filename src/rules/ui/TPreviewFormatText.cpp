@@ -1,6 +1,6 @@
-#include "widgets/ui/TPreviewFormatText.h"
+#include "rules/ui/TPreviewFormatText.h"
 
-#include "widgets/core/PreviewFormatCore.h"
+#include "rules/core/PreviewFormatCore.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "connections/core/TRecstructure.h"
+#include "connections/ui/EndpointToolDialogs.h"
 #include "connections/ui/TCriptaDlg.h"
 #include "connections/ui/TRecstructureDlg.h"
 #include "connections/ui/TSetPassW.h"
@@ -21,7 +22,6 @@
 #include "project/core/RuleKind.h"
 #include "project/core/TImportManager.h"
 #include "project/core/TSetPassWCore.h"
-#include "widgets/ui/EndpointToolDialogs.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "widgets/ui/TRaggruppa_Select.h"
+#include "grid/ui/TRaggruppa_Select.h"
 
-#include "widgets/core/TRaggruppaSelectCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

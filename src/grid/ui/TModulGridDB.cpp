@@ -1,13 +1,13 @@
-#include "widgets/ui/TModulGridDB.h"
+#include "grid/ui/TModulGridDB.h"
 
+#include "grid/core/TFieldDataLink.h"
+#include "grid/ui/DBControls.h"
+#include "grid/ui/TDBDateTimePicker.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
-#include "widgets/core/TFieldDataLink.h"
-#include "widgets/ui/DBControls.h"
-#include "widgets/ui/TDBDateTimePicker.h"
 
 #include <QFontMetrics>
 #include <QLabel>

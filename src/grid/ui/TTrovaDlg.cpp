@@ -1,4 +1,4 @@
-#include "widgets/ui/TTrovaDlg.h"
+#include "grid/ui/TTrovaDlg.h"
 
 #include "grid/core/TExploreTableCore.h"
 #include "platform/db/DataSet.h"

@@ -1,4 +1,4 @@
-#include "widgets/ui/TEditMemo.h"
+#include "grid/ui/TEditMemo.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "widgets/ui/EndpointToolDialogs.h"
+#include "connections/ui/EndpointToolDialogs.h"
 
 #include "connections/core/TRecstructure.h"
 #include "connections/ui/TCriptaDlg.h"
@@ -7,10 +7,8 @@
 #include "connections/ui/TSetPassW.h"
 #include "connections/ui/TShowHide_dlg.h"
 #include "endpoints/core/TImporter.h"
-#include "platform/db/DataSet.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/TTrovaDlg.h"
 
 #include <QLineEdit>
 
@@ -34,7 +32,7 @@ QStringList endpointToolDialogNames()
 {
     return { QStringLiteral("TCriptaDlg"), QStringLiteral("TRecstructureDlg"),
         QStringLiteral("TRiepologo_dlg"), QStringLiteral("TSetPassW"),
-        QStringLiteral("TShowHide_dlg"), QStringLiteral("TTrovaDlg") };
+        QStringLiteral("TShowHide_dlg") };
 }
 
 void registerEndpointToolDialogs(plat::QtUi& ui)
@@ -65,16 +63,6 @@ void registerEndpointToolDialogs(plat::QtUi& ui)
             r.accepted = dlg.exec() == QDialog::Accepted;
             return r;
         });
-
-    ui.registerDialog(QStringLiteral("TTrovaDlg"), [](const QVariantMap& inputs, QWidget* parent) {
-        Result r;
-        auto* ds = pointerIn<plat::DataSet>(inputs, "dataSet");
-        if (!ds)
-            return r;
-        TTrovaDlg dlg(*ds, parent);
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
 
     ui.registerDialog(
         QStringLiteral("TShowHide_dlg"), [](const QVariantMap& inputs, QWidget* parent) {

@@ -1,4 +1,4 @@
-#include "widgets/core/TFieldDataLink.h"
+#include "grid/core/TFieldDataLink.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

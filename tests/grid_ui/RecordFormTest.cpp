@@ -3,16 +3,16 @@
 // posting and cancelling with the navigator, the date pickers on null records and on
 // 30 December 1899, and "Duplica", which leaves counters and keys to the table. Values are
 // read back from the dataset and, for SQLite, from the database.
+#include "grid/core/TFieldDataLink.h"
+#include "grid/ui/DBControls.h"
+#include "grid/ui/TDBDateTimePicker.h"
+#include "grid/ui/TModulGridDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/ScriptedUi.h"
-#include "widgets/core/TFieldDataLink.h"
-#include "widgets/ui/DBControls.h"
-#include "widgets/ui/TDBDateTimePicker.h"
-#include "widgets/ui/TModulGridDB.h"
 
 #include <QApplication>
 #include <QCheckBox>

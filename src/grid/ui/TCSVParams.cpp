@@ -1,4 +1,4 @@
-#include "widgets/ui/TCSVParams.h"
+#include "grid/ui/TCSVParams.h"
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"

@@ -1,6 +1,6 @@
 // The sentence of the rule dialogs: placeholders filled from the field lists and the
 // dialog's texts, each at its first occurrence.
-#include "widgets/core/LabelImportText.h"
+#include "rules/core/LabelImportText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "widgets/ui/DBControls.h"
+#include "grid/ui/DBControls.h"
 
+#include "grid/core/TFieldDataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
-#include "widgets/core/TFieldDataLink.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "widgets/core/TRaggruppaSelectCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 
+#include "grid/core/ChangeTracking.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
-#include "widgets/core/ChangeTracking.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "widgets/ui/TDBDateTimePicker.h"
+#include "grid/ui/TDBDateTimePicker.h"
 
+#include "grid/core/TFieldDataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
-#include "widgets/core/TFieldDataLink.h"
 
 #include <QKeyEvent>
 

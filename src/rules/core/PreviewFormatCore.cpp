@@ -1,4 +1,4 @@
-#include "widgets/core/PreviewFormatCore.h"
+#include "rules/core/PreviewFormatCore.h"
 
 namespace previewformat {
 

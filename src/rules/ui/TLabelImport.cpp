@@ -1,8 +1,8 @@
-#include "widgets/ui/TLabelImport.h"
+#include "rules/ui/TLabelImport.h"
 
 #include "endpoints/core/TImporter.h"
 #include "project/core/TImportManager.h"
-#include "widgets/core/LabelImportText.h"
+#include "rules/core/LabelImportText.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 

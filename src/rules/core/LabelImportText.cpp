@@ -1,4 +1,4 @@
-#include "widgets/core/LabelImportText.h"
+#include "rules/core/LabelImportText.h"
 
 namespace labelimport {
 
