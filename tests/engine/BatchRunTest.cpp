@@ -205,7 +205,7 @@ TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
     copy("ID", "ID");
     copy("NOME", "NOME");
     if (rowByRow)
-        rule(11, "NOME", "NOME", QString());
+        rule(kindNumber(RuleKind::DiscardExisting), "NOME", "NOME", QString());
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -266,8 +266,8 @@ TEST_P(RepeatPrevious, NullOriginValuesTakeThePreviousRecordsValue)
     copy("CITTA", "CITTA");
     copy("QTA", "QTA");
     copy("NOTA", "NOTA");
-    rule(71, "CITTA", " ", qs(" "));
-    rule(71, "QTA", " ", qs(" "));
+    rule(kindNumber(RuleKind::RepeatLast), "CITTA", " ", qs(" "));
+    rule(kindNumber(RuleKind::RepeatLast), "QTA", " ", qs(" "));
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -286,7 +286,7 @@ TEST_F(BatchFixture, RepeatPreviousIsRefusedOnTheRecordLoop)
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("CITTA", "CITTA");
-    rule(71, "CITTA", " ", qs(" "));
+    rule(kindNumber(RuleKind::RepeatLast), "CITTA", " ", qs(" "));
     openDest(*t);
     pm.DisableOptimize = true;
     pm.Importa(false, false, nullptr);
@@ -316,7 +316,8 @@ TEST_P(FailingValue, EndsTheRunAfterTheBlocksBefore)
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("NOME", "NOME");
-    rule(69, " ", "N", qs("CASE WHEN ID = 450 THEN abs(-9223372036854775807 - 1) ELSE 1 END"));
+    rule(kindNumber(RuleKind::Expression), " ", "N",
+        qs("CASE WHEN ID = 450 THEN abs(-9223372036854775807 - 1) ELSE 1 END"));
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -407,9 +408,10 @@ TEST_P(ChangeCheck, LeavesRecordsWhoseCheckedFieldsAreUnchanged)
     copy("PREZZO", "PREZZO");
     copy("NOTA", "NOTA");
     if (c.checked)
-        rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1", "0", c.checked }));
+        rule(kindNumber(RuleKind::KeyUpdate), " ", " ",
+            params({ "ID", "ID", "0", "0", "1", "0", c.checked }));
     else
-        rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1" }));
+        rule(kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "0", "0", "1" }));
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -512,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, PathChoice, ::testing::ValuesIn(kPaths),
 TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
 {
     const int n = copy("A", "A");
-    rule(13, "A", " ", params({ "0", "2", "x" }));
+    rule(kindNumber(RuleKind::AcceptOrigin), "A", " ", params({ "0", "2", "x" }));
     pm.MapRegole[n].Attiva = false;
     EXPECT_FALSE(BatchRun::carries(pm));
 }
@@ -520,7 +522,7 @@ TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
 TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
 {
     copy("A", "A");
-    const int n = rule(47, " ", "B", QString());
+    const int n = rule(kindNumber(RuleKind::TableName), " ", "B", QString());
     pm.MapRegole[n].Attiva = false;
     EXPECT_TRUE(BatchRun::carries(pm));
 }

@@ -95,7 +95,7 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
     copy("NOME", "NOME");
     const bool batch = p.path != Path::RecordLoop;
     if (p.path == Path::RowByRow)
-        rule(11, "NOME", "NOME", QString());
+        rule(kindNumber(RuleKind::DiscardExisting), "NOME", "NOME", QString());
     pm.DisableOptimize = !batch;
     openDest(*t);
     if (p.emptyKind == 48) {

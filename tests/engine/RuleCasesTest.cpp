@@ -244,7 +244,7 @@ TEST_P(RuleFailures, SavedCsvGoesWhereTheRuleSays)
         { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() } }, "ID", {}, {}, 0,
         false };
     prepare(c);
-    const int saveRule = rule(62, "", "0", qs(" "));
+    const int saveRule = rule(kindNumber(RuleKind::SaveAsText), "", "0", qs(" "));
     pm.MapRegole[saveRule].Origine = target;
     auto t = table(c.columns);
     auto other = table(c.columns);

@@ -262,11 +262,11 @@ TEST_F(RuleLoop, ValuesThatFailAreLoggedWithTheirRecord)
     open("1;a-b-c;;10\r\n2;ok;;12,5\r\n");
     copy("ID", "ID");
     copy("A", "C");
-    rule(20, " ", "N", params({ "1/(org.(N)-10)" }));
-    rule(22, "C", " ", params({ "1", "-", "---" }));
-    rule(45, "N", " ", params({ "0", "'none'" }));
+    rule(kindNumber(RuleKind::Formula), " ", "N", params({ "1/(org.(N)-10)" }));
+    rule(kindNumber(RuleKind::Replace), "C", " ", params({ "1", "-", "---" }));
+    rule(kindNumber(RuleKind::FormatValue), "N", " ", params({ "0", "'none'" }));
     // A series deletion without its series number.
-    rule(24, "A", " ", params({ "0", E1, "0", "5", "3", "0" }));
+    rule(kindNumber(RuleKind::DeleteChars), "A", " ", params({ "0", E1, "0", "5", "3", "0" }));
     run();
     EXPECT_EQ(column("N"), (QStringList { qs("<null>"), qs("0.4") }));
     EXPECT_EQ(column("C"), (QStringList { qs("a---b---"), qs("ok") }));
@@ -292,15 +292,15 @@ TEST_F(RuleLoop, RulesThatReadTheOriginDoNotPostIntoIt)
     origin->BeforeEdit = [&](plat::DataSet&) { ++edits; };
     origin->BeforePost = [&](plat::DataSet&) { ++edits; };
     copy("ID", "ID");
-    rule(4, "A", "B", params({ "~3", "vuoto", "pieno" }));
-    rule(7, "A", "C", params(mix("0")));
-    rule(15, "A", "A", params({ "0" }));
-    rule(16, "A", "C", params({ "(", ")", "0", "0", "0", "0", "0" }));
-    rule(20, " ", "N", params({ "org.(N)*2" }));
-    rule(66, "A", "B", params({ "2", "0", "0" }));
-    rule(69, " ", "N", qs("N + 1"));
-    rule(9, "N", "N", params({ "1" }));
-    rule(10, " ", "C", params({ "k", "1", "0" }));
+    rule(kindNumber(RuleKind::ContentCondition), "A", "B", params({ "~3", "vuoto", "pieno" }));
+    rule(kindNumber(RuleKind::MixedText), "A", "C", params(mix("0")));
+    rule(kindNumber(RuleKind::CopyPart), "A", "A", params({ "0" }));
+    rule(kindNumber(RuleKind::Substring), "A", "C", params({ "(", ")", "0", "0", "0", "0", "0" }));
+    rule(kindNumber(RuleKind::Formula), " ", "N", params({ "org.(N)*2" }));
+    rule(kindNumber(RuleKind::Series), "A", "B", params({ "2", "0", "0" }));
+    rule(kindNumber(RuleKind::Expression), " ", "N", qs("N + 1"));
+    rule(kindNumber(RuleKind::Increment), "N", "N", params({ "1" }));
+    rule(kindNumber(RuleKind::FixedValue), " ", "C", params({ "k", "1", "0" }));
     run();
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(column("A"), (QStringList { qs("Via "), qs("x") }));
@@ -315,9 +315,9 @@ TEST_F(RuleLoop, RulesOnADiscardedRecordDoNotSaveIt)
 {
     open("1;ABCDEF;Roma;\r\n2;GHIJKL;Pisa;\r\n");
     copy("ID", "ID");
-    rule(13, "B", " ", params({ "0", "2", "Roma" }));
-    rule(26, "A", " ", qs(" "));
-    rule(47, "NULL", "B", qs("NULL"));
+    rule(kindNumber(RuleKind::AcceptOrigin), "B", " ", params({ "0", "2", "Roma" }));
+    rule(kindNumber(RuleKind::Demo), "A", " ", qs(" "));
+    rule(kindNumber(RuleKind::TableName), "NULL", "B", qs("NULL"));
     copy("A", "A");
     run();
     EXPECT_EQ(column("ID"), QStringList { qs("1") });
@@ -332,12 +332,14 @@ TEST_F(RuleLoop, RulesOnADiscardedRecordDoNotSaveIt)
 TEST_F(RuleLoop, NewFieldRuleAddsItsColumnWithTheRulesTypeAndSize)
 {
     open("1;x;;\r\n2;y;;\r\n");
-    const int n = rule(19, " ", " ", params({ "0", "EXTRA", "ftInteger", "0" }));
+    const int n = rule(
+        kindNumber(RuleKind::AddField), " ", " ", params({ "0", "EXTRA", "ftInteger", "0" }));
     pm.MapRegole[n].Attiva = false;
-    rule(19, " ", " ", params({ "0", "NOTE", "ftString", "25" }));
+    rule(kindNumber(RuleKind::AddField), " ", " ", params({ "0", "NOTE", "ftString", "25" }));
     copy("ID", "ID");
-    rule(30, "NOTE", " ", params({ "0", "0", "A", "[", E1, "1", "1", "0" }));
-    rule(40, "NOTE", " ", params({ "0", "<", ">" }));
+    rule(kindNumber(RuleKind::ExtractBetween), "NOTE", " ",
+        params({ "0", "0", "A", "[", E1, "1", "1", "0" }));
+    rule(kindNumber(RuleKind::PadText), "NOTE", " ", params({ "0", "<", ">" }));
     copy("NOTE", "A");
     run();
     EXPECT_EQ(column("A"), (QStringList { qs("<x>"), qs("<y>") }));

@@ -17,7 +17,7 @@ namespace {
 
 TEST(RuleLine, WritesTheStoredForm)
 {
-    const tRegola rule(1, q("CODICE"), q("COD"),
+    const tRegola rule(kindNumber(RuleKind::CopyFields), q("CODICE"), q("COD"),
         q("0\x05"
           "1\x05"
           "0\x05"),
@@ -115,8 +115,8 @@ TEST(RuleLine, EmptyFieldsAndLineBreaksNeverShiftOrSplitTheLine)
 {
     // An empty text would merge with the next field on reading; a line break would end
     // the line in a file. The writer puts the blank mark and U+0003.
-    tRegola rule(55, QString(), QString(), q("SELECT 1\r\nFROM t\nWHERE a\rb"), plat::clBlack,
-        QString(), false);
+    tRegola rule(kindNumber(RuleKind::ApplyRestUpdates), QString(), QString(),
+        q("SELECT 1\r\nFROM t\nWHERE a\rb"), plat::clBlack, QString(), false);
     const QString line = RuleLine::Write(rule);
     EXPECT_FALSE(line.contains(QChar(u'\n')) || line.contains(QChar(u'\r')));
     EXPECT_EQ(RuleLine::SplitLines(RuleLine::JoinLines({ line, line })).size(), 2);

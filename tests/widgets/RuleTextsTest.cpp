@@ -511,7 +511,8 @@ TEST(RuleTexts, KindOneWithoutAnOriginDatasetHasNoWords)
 {
     const Fields none({}, false);
     const TDrawRules draw(&none);
-    const RuleText t = draw.draw(rule(1, "NOME", "NAME", ""), kPrefixes);
+    const RuleText t
+        = draw.draw(rule(kindNumber(RuleKind::CopyFields), "NOME", "NAME", ""), kPrefixes);
     EXPECT_TRUE(t.main.plain().isEmpty());
     EXPECT_TRUE(t.second.plain().isEmpty());
     EXPECT_EQ(QStringLiteral("NAME"), t.destinationMark);
@@ -520,14 +521,17 @@ TEST(RuleTexts, KindOneWithoutAnOriginDatasetHasNoWords)
 TEST(RuleTexts, KindOneIconsAndMarks)
 {
     const TDrawRules draw(&kOrigin);
-    const RuleText joined = draw.draw(
-        rule(1, "NOME" + J + "COGNOME" + J, "NAME" + J, k1({ "0", "0", "0", "1" })), kPrefixes);
+    const RuleText joined
+        = draw.draw(rule(kindNumber(RuleKind::CopyFields), "NOME" + J + "COGNOME" + J, "NAME" + J,
+                        k1({ "0", "0", "0", "1" })),
+            kPrefixes);
     EXPECT_EQ(1, joined.icon);
     EXPECT_TRUE(joined.joinedOrigin);
     EXPECT_EQ(11, joined.secondIcon);
     EXPECT_EQ(QStringLiteral("NAME"), joined.destinationMark);
 
-    const RuleText single = draw.draw(rule(1, "NOME" + J, "NAME", ""), kPrefixes);
+    const RuleText single
+        = draw.draw(rule(kindNumber(RuleKind::CopyFields), "NOME" + J, "NAME", ""), kPrefixes);
     EXPECT_EQ(0, single.icon);
     EXPECT_FALSE(single.joinedOrigin);
     EXPECT_EQ(-1, single.secondIcon);

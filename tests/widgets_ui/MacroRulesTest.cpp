@@ -183,7 +183,8 @@ protected:
     const tRegola& stored(int number) { return pm.MapRegole.at(number); }
     int copy(const char* field)
     {
-        return pm.AddRegolaAvanzata(1, qs(field), qs(field), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs(field), qs(field), QString(), plat::clBlack, 0);
     }
     void copyAll()
     {
@@ -803,7 +804,8 @@ protected:
 TEST_P(MacroOriginFile, TheSummaryNamesTheFileAndTheRunActsOnIt)
 {
     for (const char* f : { "ID", "NOME" })
-        pm.AddRegolaAvanzata(1, qs(f), qs(f), QString(), plat::clBlack, 0);
+        pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs(f), qs(f), QString(), plat::clBlack, 0);
     pm.MacroRegole(0, 0);
     TMacroRegoleDlg* d = TMacroRegoleDlg::Existing(&pm);
     ASSERT_NE(d, nullptr);

@@ -152,7 +152,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
     lookup.table = orgTable->name;
     lookup.compareFields = { qs("ID") };
     lookup.resultField = qs("NOME");
-    const int lk = add(17, "ID", "OUT", lookup.encode());
+    const int lk = add(kindNumber(RuleKind::Lookup), "ID", "OUT", lookup.encode());
     const qsizetype before = windows->questions().size();
     EXPECT_FALSE(pm.EditRegola(lk, QPoint(), 5));
     EXPECT_EQ(windows->questions().size(), before);
@@ -169,7 +169,7 @@ TEST_F(ProjectEditors, EditingTheInitialFilterKeepsTheGridConditions)
         qs("ALT\x05"
            "2\x05"
            "y") };
-    const int number = add(41, " ", " ", p.encode());
+    const int number = add(kindNumber(RuleKind::InitialFilter), " ", " ", p.encode());
     pm.SetStato(spSaved);
     // The same text changes nothing.
     ui->answerText(qs("ID > 1"));
@@ -196,13 +196,16 @@ TEST_F(ProjectEditors, AGroupMemberFindsItsLookupByItsLinkEvenOnTheSameTable)
     a.link = 7;
     ruleparams::LookupParams b = a;
     b.link = 8;
-    const int first = pm.AddRegolaAvanzata(17, qs("ID"), qs("OUT"), a.encode(), plat::clBlue, 7);
-    const int second = pm.AddRegolaAvanzata(17, qs("ID"), qs("ID"), b.encode(), plat::clGreen, 8);
+    const int first = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::Lookup), qs("ID"), qs("OUT"), a.encode(), plat::clBlue, 7);
+    const int second = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::Lookup), qs("ID"), qs("ID"), b.encode(), plat::clGreen, 8);
     ruleparams::LookupFieldParams member;
     member.side = qs("0");
     member.table = orgTable->name;
     member.link = 8;
-    const int child = pm.AddRegolaAvanzata(18, qs("ALT"), qs("OUT"), member.encode(), 0, 8);
+    const int child = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::LookupField), qs("ALT"), qs("OUT"), member.encode(), 0, 8);
     EXPECT_EQ(pm.GetParentLookup(child), second);
     EXPECT_EQ(pm.GetParentLookup(first), first);
     EXPECT_EQ(pm.GetParentLookup(999), 0);
@@ -242,7 +245,8 @@ TEST_F(ProjectEditors, ALookupTableThatCannotBeReadIsToldToTheUser)
     missing.compareFields = { qs("ID") };
     missing.resultField = qs("NOME");
     missing.link = 9;
-    const int n = pm.AddRegolaAvanzata(17, qs("ID"), qs("OUT"), missing.encode(), plat::clBlue, 9);
+    const int n = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::Lookup), qs("ID"), qs("OUT"), missing.encode(), plat::clBlue, 9);
     qsizetype before = ui->questions().size();
     pm.ClickRegolaLookup(n);
     QStringList told = warnings(before);
@@ -315,8 +319,8 @@ TEST_P(AcceptRecord, StoredReopenedAndRun)
 {
     const AcceptCase& c = GetParam();
     testsupport::ScopedWindowUi windows({ qs("TAcccettaRecordDlg") }, registerImportDialogs);
-    add(1, "ID", "ID", QString());
-    add(1, "NOME", "OUT", QString());
+    add(kindNumber(RuleKind::CopyFields), "ID", "ID", QString());
+    add(kindNumber(RuleKind::CopyFields), "NOME", "OUT", QString());
     int page = -1;
     QString description;
     windows->drive([&](QWidget* w) {
@@ -407,8 +411,8 @@ TEST_F(ProjectEditors, AcceptWindowEnterAppliesAndCancelStoresNothing)
 TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 {
     testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerImportDialogs);
-    add(1, "ID", "ID", QString());
-    add(1, "ALT", "OUT", QString());
+    add(kindNumber(RuleKind::CopyFields), "ID", "ID", QString());
+    add(kindNumber(RuleKind::CopyFields), "ALT", "OUT", QString());
     QString description;
     QStringList ahead;
     windows->drive([&](QWidget* w) {
@@ -473,8 +477,8 @@ TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 TEST_F(ProjectEditors, CopyIntoFollowingRecordsKeepsValuesThatBeginWithZero)
 {
     testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerImportDialogs);
-    add(1, "ID", "ID", QString());
-    add(1, "ALT", "OUT", QString());
+    add(kindNumber(RuleKind::CopyFields), "ID", "ID", QString());
+    add(kindNumber(RuleKind::CopyFields), "ALT", "OUT", QString());
     windows->drive([&](QWidget* w) {
         auto& d = *qobject_cast<TCopyNextRec*>(w);
         d.PageControl1->setCurrentIndex(1);

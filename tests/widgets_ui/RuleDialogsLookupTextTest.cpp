@@ -151,7 +151,8 @@ protected:
     }
     int copyId()
     {
-        return pm.AddRegolaAvanzata(1, qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
     }
     // The lookup table also kept as an auxiliary table of the project.
     void saveAuxiliary(const QString& name)
@@ -352,7 +353,8 @@ TEST_F(Pages, LookupOfTwoFieldsKeepsTheirOrderAndAnOlderRuleLoadsItsDefaults)
     testsupport::ScopedWindowUi windows({}, registerImportDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     // A rule of the older form: five tokens, two compare fields.
-    const int number = pm.AddRegolaAvanzata(17, qs("CODE") + E1 + qs("NOME") + E1, qs("OUT"),
+    const int number = pm.AddRegolaAvanzata(kindNumber(RuleKind::Lookup),
+        qs("CODE") + E1 + qs("NOME") + E1, qs("OUT"),
         params(
             { qs("0"), lookupTable->name, qs("NAME") + E1 + qs("CODE") + E1, qs("NAME"), qs("7") }),
         plat::clBlack, 7);
@@ -646,7 +648,8 @@ TEST_F(Pages, ReplaceOffersThePagesOfTheFieldAndRunsItsRule)
                             { qs("list"), QVariant::fromValue<QObject*>(&lo()) } })
                     .accepted);
     copyId();
-    pm.AddRegolaAvanzata(1, qs("NOME"), qs("OUT"), QString(), plat::clBlack, 0);
+    pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::CopyFields), qs("NOME"), qs("OUT"), QString(), plat::clBlack, 0);
     runPhase();
     EXPECT_EQ(out(), (QStringList { qs("V. Roma 1"), qs("viale Po"), qs("<null>") }))
         << text().toStdString();
@@ -733,8 +736,9 @@ TEST_F(Pages, SeparatorEditsAJoinedCopyAndRefusesAFormatOfOtherFields)
 {
     testsupport::ScopedWindowUi windows({ qs("TSeparator_DLG") }, registerRuleDialogs);
     copyId();
-    const int number = pm.AddRegolaAvanzata(1, qs("CODE") + E5 + qs("-") + E5 + qs("NOME") + E5,
-        qs("OUT") + E5 + qs("0") + E5, qs("0") + E5 + qs("1") + E5, plat::clBlack, 0);
+    const int number = pm.AddRegolaAvanzata(kindNumber(RuleKind::CopyFields),
+        qs("CODE") + E5 + qs("-") + E5 + qs("NOME") + E5, qs("OUT") + E5 + qs("0") + E5,
+        qs("0") + E5 + qs("1") + E5, plat::clBlack, 0);
     windows->drive([&](QWidget* w) {
         auto* d = qobject_cast<TSeparator_DLG*>(w);
         ASSERT_NE(d, nullptr);

@@ -141,7 +141,8 @@ protected:
     }
     int copy(const char* origin, const char* destination)
     {
-        return pm.AddRegolaAvanzata(1, qs(origin), qs(destination), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(kindNumber(RuleKind::CopyFields), qs(origin), qs(destination),
+            QString(), plat::clBlack, 0);
     }
 
     QString db = path("values.sqlite");
