@@ -491,10 +491,11 @@ TEST(RuleTexts, EveryKindPrintsWellFormedMarkupWhateverItsTexts)
             const QString words = xmlText(line, &error);
             EXPECT_TRUE(error.isEmpty()) << "kind " << kind << ": " << error.toStdString();
             const RuleText t = draw.draw(rl, prefixes);
-            if (kind != 1 && kind != 18 && kind != 26 && kind != 55) {
+            if (kind != RuleKind::CopyFields && kind != RuleKind::LookupField
+                && kind != RuleKind::Demo && kind != RuleKind::ApplyRestUpdates) {
                 QString list = t.main.plain() + t.second.plain();
                 QString printed = words;
-                if (kind == 17 || kind == 68)
+                if (kind == RuleKind::Lookup || kind == RuleKind::LookupAccept)
                     printed.remove(QStringLiteral("LOOKUP"));
                 list.remove(u' ');
                 // Kinds that show their stored parameters whole keep the separators there;

@@ -93,23 +93,42 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
         registerImportDialogs);
     // The real windows opened, by their object names; the scripted ones by the name asked.
     // The kinds of the advanced rule window, which stays open beside the main window.
-    const QList<int> advanced = { 4, 7, 8, 9, 10, 12, 13, 16, 17, 20, 66, 68 };
-    const QMap<int, QString> realWindow = { { 14, qs("TAcccettaRecordDlg") },
-        { 36, qs("TCopyNextRec") }, { 37, qs("TCopyNextRec") }, { 69, qs("Expressin_dlg") } };
-    QMap<int, QStringList> scripted = { { 1, { qs("TSeparator_DLG") } }, { 52, { qs("TWebkeys") } },
-        { 53, { qs("TShowHide_dlg"), qs("TShowHide_dlg") } }, { 57, { qs("TQueryParam_DLG") } },
-        { 63, { qs("TAnalisiDBGriglia") } } };
-    for (int kind : { 22, 24, 25, 27, 28, 29, 30, 31, 40, 45, 56 })
+    const QList<int> advanced
+        = { kindNumber(RuleKind::ContentCondition), kindNumber(RuleKind::MixedText),
+              kindNumber(RuleKind::AutoIncrement), kindNumber(RuleKind::Increment),
+              kindNumber(RuleKind::FixedValue), kindNumber(RuleKind::Conversion),
+              kindNumber(RuleKind::AcceptOrigin), kindNumber(RuleKind::Substring),
+              kindNumber(RuleKind::Lookup), kindNumber(RuleKind::Formula),
+              kindNumber(RuleKind::Series), kindNumber(RuleKind::LookupAccept) };
+    const QMap<int, QString> realWindow
+        = { { kindNumber(RuleKind::AcceptDestination), qs("TAcccettaRecordDlg") },
+              { kindNumber(RuleKind::CopyFromNext), qs("TCopyNextRec") },
+              { kindNumber(RuleKind::CopyIntoFollowing), qs("TCopyNextRec") },
+              { kindNumber(RuleKind::Expression), qs("Expressin_dlg") } };
+    QMap<int, QStringList> scripted
+        = { { kindNumber(RuleKind::CopyFields), { qs("TSeparator_DLG") } },
+              { kindNumber(RuleKind::RestKeyFields), { qs("TWebkeys") } },
+              { kindNumber(RuleKind::ShownFields), { qs("TShowHide_dlg"), qs("TShowHide_dlg") } },
+              { kindNumber(RuleKind::QueryParam), { qs("TQueryParam_DLG") } },
+              { kindNumber(RuleKind::Analysis), { qs("TAnalisiDBGriglia") } } };
+    for (int kind : { kindNumber(RuleKind::Replace), kindNumber(RuleKind::DeleteChars),
+             kindNumber(RuleKind::CutText), kindNumber(RuleKind::LookupReplace),
+             kindNumber(RuleKind::LookupDeleteChars), kindNumber(RuleKind::LookupCutText),
+             kindNumber(RuleKind::ExtractBetween), kindNumber(RuleKind::LookupExtractBetween),
+             kindNumber(RuleKind::PadText), kindNumber(RuleKind::FormatValue),
+             kindNumber(RuleKind::LetterCase) })
         scripted.insert(kind, { qs("TReplace_Dlg") });
     for (int kind = RuleKinds::First; kind <= RuleKinds::Last; ++kind)
         if (RuleKinds::editor(kind) == RuleEditor::MacroWindow && !advanced.contains(kind))
             scripted.insert(kind, { qs("TMacroRegoleDlg") });
     for (int kind = RuleKinds::First; kind <= RuleKinds::Last; ++kind) {
         SCOPED_TRACE(kind);
-        const QString params = kind == 13 || kind == 14 ? qs("0\x04"
-                                                             "1\x04")
-                                                        : qs("1\x04");
-        const int number = add(kind, kind == 14 ? " " : "NOME", kind == 13 ? " " : "OUT", params);
+        const QString params = kind == RuleKind::AcceptOrigin || kind == RuleKind::AcceptDestination
+            ? qs("0\x04"
+                 "1\x04")
+            : qs("1\x04");
+        const int number = add(kind, kind == RuleKind::AcceptDestination ? " " : "NOME",
+            kind == RuleKind::AcceptOrigin ? " " : "OUT", params);
         const qsizetype asked = windows->questions().size();
         QString seen;
         if (realWindow.contains(kind))
@@ -120,7 +139,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
             });
         for (const QString& name : scripted.value(kind))
             windows->answerDialog(name, {});
-        if (kind == 41)
+        if (kind == RuleKind::InitialFilter)
             windows->answerText(std::nullopt);
         const bool result = pm.EditRegola(number, QPoint(10, 10), 100);
 
@@ -133,9 +152,9 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
         } else if (realWindow.contains(kind)) {
             EXPECT_EQ(seen, realWindow.value(kind));
             EXPECT_FALSE(result);
-        } else if (scripted.contains(kind) || kind == 41) {
+        } else if (scripted.contains(kind) || kind == RuleKind::InitialFilter) {
             EXPECT_TRUE(windows->allAnswered());
-            EXPECT_EQ(result, kind == 52);
+            EXPECT_EQ(result, kind == RuleKind::RestKeyFields);
         } else {
             // A kind without an editor here says so, naming the kind.
             ASSERT_EQ(windows->questions().size(), asked + 1);
