@@ -272,9 +272,12 @@ TEST_P(WholeOrigin, IsLoadedForAPhaseThatNeedsIt)
 }
 
 const WholeCase kWholeCases[] = {
-    { "CopyFromTheNextRecord", { 36, "NOTA", "NOTA", params({ "1" }) }, false, kRows },
-    { "Expression", { 69, " ", "NUM", qs("ID * 2") }, false, kRows },
-    { "RecordLoop", { 10, " ", "FISSO", params({ "Roma", "0", "0" }) }, true, kRows },
+    { "CopyFromTheNextRecord",
+        { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, false, kRows },
+    { "Expression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, false, kRows },
+    { "RecordLoop",
+        { kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }) }, true,
+        kRows },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, WholeOrigin, ::testing::ValuesIn(kWholeCases),
