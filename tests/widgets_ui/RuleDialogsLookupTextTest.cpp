@@ -521,22 +521,24 @@ struct ReplaceCase {
 
 const ReplaceCase kReplaceCases[] = {
     { "ReplaceWithNothing", "NOME", 0, replacedlg::pgReplace,
-        [](TReplace_Dlg& d) { type(d.ECerca, qs("Via ")); }, 22, { qs("0"), qs("Via "), E1 } },
+        [](TReplace_Dlg& d) { type(d.ECerca, qs("Via ")); }, kindNumber(RuleKind::Replace),
+        { qs("0"), qs("Via "), E1 } },
     { "DeleteFromTheDestination", "OUT", 1, replacedlg::pgDelete,
         [](TReplace_Dlg& d) {
             type(d.EElimina, qs("x"));
             d.RadioOpzioni->setItemIndex(0);
         },
-        24, { qs("1"), qs("x"), qs("0"), qs("0") } },
+        kindNumber(RuleKind::DeleteChars), { qs("1"), qs("x"), qs("0"), qs("0") } },
     { "DeleteTheSecondSeries", "NOME", 0, replacedlg::pgDelete,
         [](TReplace_Dlg& d) {
             d.RadioAltre->setItemIndex(5);
             d.SpinSerie->setValue(2);
             d.cboDallaFine->setChecked(true);
         },
-        24, { qs("0"), E1, qs("2"), qs("5"), qs("5"), qs("1"), qs("2"), E1, qs("0") } },
+        kindNumber(RuleKind::DeleteChars),
+        { qs("0"), E1, qs("2"), qs("5"), qs("5"), qs("1"), qs("2"), E1, qs("0") } },
     { "CutAfterTheLastNumber", "NOME", 0, replacedlg::pgCut,
-        [](TReplace_Dlg& d) { d.cboUltimoNumero->setChecked(true); }, 25,
+        [](TReplace_Dlg& d) { d.cboUltimoNumero->setChecked(true); }, kindNumber(RuleKind::CutText),
         { qs("0"), E1, qs("1"), qs("0") } },
     { "ExtractBetween", "OUT", 1, replacedlg::pgExtract,
         [](TReplace_Dlg& d) {
@@ -544,17 +546,19 @@ const ReplaceCase kReplaceCases[] = {
             type(d.EIniziale, qs("("));
             d.RadioEsegui->setItemIndex(2);
         },
-        30, { qs("1"), qs("0"), qs("OUT"), qs("("), E1, qs("0"), qs("0"), qs("2") } },
+        kindNumber(RuleKind::ExtractBetween),
+        { qs("1"), qs("0"), qs("OUT"), qs("("), E1, qs("0"), qs("0"), qs("2") } },
     { "PadLeft", "NOME", 0, replacedlg::pgPad,
         [](TReplace_Dlg& d) {
             d.cboZeri->setChecked(true);
             type(d.ELunghezza, qs("8"));
         },
-        40, { qs("0"), E1, E1, qs("1"), qs("0"), qs("8"), qs("0") } },
+        kindNumber(RuleKind::PadText), { qs("0"), E1, E1, qs("1"), qs("0"), qs("8"), qs("0") } },
     { "Format", "N", 0, replacedlg::pgFormat, [](TReplace_Dlg& d) { type(d.EFormato, qs("0.0")); },
-        45, { qs("0"), qs("0.0") } },
+        kindNumber(RuleKind::FormatValue), { qs("0"), qs("0.0") } },
     { "Capitals", "NOME", 0, replacedlg::pgCase,
-        [](TReplace_Dlg& d) { d.RadioAction->setItemIndex(2); }, 56, { qs("0"), qs("2") } },
+        [](TReplace_Dlg& d) { d.RadioAction->setItemIndex(2); }, kindNumber(RuleKind::LetterCase),
+        { qs("0"), qs("2") } },
 };
 
 class ReplaceDialog : public Pages, public ::testing::WithParamInterface<ReplaceCase> { };
