@@ -196,7 +196,7 @@ TEST_F(LookupRules, StringSubRulesEditTheWrittenValueNotTheLookupTable)
     int calls = 0;
     pm.LookupTextEdit = [&](int kind, const QString&, const QString& value) {
         ++calls;
-        EXPECT_EQ(kind, 27);
+        EXPECT_EQ(kind, kindNumber(RuleKind::LookupReplace));
         return QString(value).replace(QLatin1Char('1'), QLatin1Char('9'));
     };
     record(QStringLiteral("ABC"), QStringLiteral("2024"));

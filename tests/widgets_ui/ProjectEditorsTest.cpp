@@ -358,7 +358,9 @@ TEST_P(AcceptRecord, StoredReopenedAndRun)
         << description.toStdString();
     const int number = r.outputs.value(qs("number")).toInt();
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, c.destination ? 14 : 13);
+    EXPECT_EQ(stored.Tipo,
+        c.destination ? kindNumber(RuleKind::AcceptDestination)
+                      : kindNumber(RuleKind::AcceptOrigin));
     EXPECT_EQ(stored.Origine, c.destination ? qs(" ") : qs(c.field));
     EXPECT_EQ(stored.Destinazione, c.destination ? qs(c.field) : qs(" "));
     EXPECT_EQ(tokens(stored.Parametri), c.tokens);

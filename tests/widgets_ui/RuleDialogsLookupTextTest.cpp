@@ -235,7 +235,8 @@ TEST_P(LookupPage, StoredReopenedAndRun)
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, c.accept ? 68 : 17);
+    EXPECT_EQ(
+        stored.Tipo, c.accept ? kindNumber(RuleKind::LookupAccept) : kindNumber(RuleKind::Lookup));
     EXPECT_EQ(stored.Origine, qs("CODE"));
     EXPECT_EQ(stored.Destinazione, qs("OUT"));
     EXPECT_EQ(stored.Collegamento, 1);
