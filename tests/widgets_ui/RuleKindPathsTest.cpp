@@ -98,6 +98,12 @@ TEST(RuleKindPaths, EveryKindDoesOnEachPathWhatItsRowSays)
         if (mapped == batchkinds::Mapping::StringEdit) {
             EXPECT_EQ(row->batch, BatchPath::RecordStep);
         }
+        // A kind the batch path carries that acts on each record is one setRules takes up;
+        // the key update alone acts through the move's find event instead.
+        if (row->batch == BatchPath::Carried && RuleKinds::actsAt(kind, rtRecord)
+            && kind != RuleKind::KeyUpdate) {
+            EXPECT_NE(mapped, batchkinds::Mapping::None);
+        }
         EXPECT_EQ(wordsOf(kind) == RuleWords::Drawn, row->words == RuleWords::Drawn);
         EXPECT_EQ(editorOf(kind) == EditorPath::Opens, row->editor == EditorPath::Opens);
     }

@@ -33,8 +33,8 @@ class DataSet;
 
 // How the batch path takes a rule of each kind: whether it carries the kind at all (a phase
 // with a kind it does not carry runs on the record loop), maps it to a value item of the
-// destination record, or applies it as a step on the whole record. These three answers are
-// the table of kind paths' (RuleKindPaths).
+// destination record, or applies it as a step on the whole record. These three are read from
+// the table of kind paths (RuleKindPaths.h).
 namespace batchkinds {
 bool carried(TTipoRegola kind);
 bool valueItem(TTipoRegola kind);
