@@ -49,12 +49,12 @@ struct StopCase {
 };
 
 const StopCase kStops[] = {
-    { "DeleteRunList", 49, false, true },
-    { "DeleteRunAllRecordLoop", 49, true, false },
-    { "RenameRunListRecordLoop", 50, true, true },
-    { "RenameRunAll", 50, false, false },
-    { "MoveRunList", 51, false, true },
-    { "MoveRunAllRecordLoop", 51, true, false },
+    { "DeleteRunList", kindNumber(RuleKind::DeleteOriginFile), false, true },
+    { "DeleteRunAllRecordLoop", kindNumber(RuleKind::DeleteOriginFile), true, false },
+    { "RenameRunListRecordLoop", kindNumber(RuleKind::ChangeOriginExtension), true, true },
+    { "RenameRunAll", kindNumber(RuleKind::ChangeOriginExtension), false, false },
+    { "MoveRunList", kindNumber(RuleKind::MoveOriginFile), false, true },
+    { "MoveRunAllRecordLoop", kindNumber(RuleKind::MoveOriginFile), true, false },
 };
 
 class CommandLineStop : public ::testing::TestWithParam<StopCase> { };
@@ -72,8 +72,8 @@ TEST_P(CommandLineStop, TheOriginStaysAndTheRunFailsSayingWhereItStopped)
     dest.Params.insert(u8("Database"), db);
     dest.PathDatabase = db;
     if (c.recordLoop)
-        dest.MoreRules << SampleProject::Destination::Rule { 38, u8(" "), u8(" "),
-            ruleparams::QueryRuleParams {}.encode() };
+        dest.MoreRules << SampleProject::Destination::Rule { kindNumber(RuleKind::StartQuery),
+            u8(" "), u8(" "), ruleparams::QueryRuleParams {}.encode() };
     dest.MoreRules << SampleProject::Destination::Rule { c.kind, u8(" "), u8(" "), u8(" ") };
     const QString project = SampleProject::write(folder, 8, dest);
     const QString origin = QDir(folder).absoluteFilePath(u8("clienti.csv"));

@@ -77,14 +77,14 @@ public:
             dest.TableName = QString::fromLatin1(r.table);
             dest.Connection->setParamValue(QStringLiteral("Database"), db);
             if (phase == QLatin1String("Prima"))
-                pm.AddMacroRegola(
-                    48, QStringLiteral("Svuota tabella destinazione"), pm.ColorMacroRegole);
+                pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestinationMulti),
+                    QStringLiteral("Svuota tabella destinazione"), pm.ColorMacroRegole);
             pm.AddRegola(QStringLiteral("ID"), QStringLiteral("ID"), QString(), false);
             pm.AddRegola(QStringLiteral("NOME"), QStringLiteral("NOME"), QString(), false);
             ruleparams::FixedValueParams fixed;
             fixed.value = QStringLiteral("#SEDE#");
-            pm.AddRegolaAvanzata(
-                10, QStringLiteral(" "), QStringLiteral("CITTA"), fixed.encode(), pm.ColorFisso, 0);
+            pm.AddRegolaAvanzata(kindNumber(RuleKind::FixedValue), QStringLiteral(" "),
+                QStringLiteral("CITTA"), fixed.encode(), pm.ColorFisso, 0);
             pm.SaveCurImport(phase);
         }
         pm.AddVarSost(QStringLiteral("#SEDE#=Roma"));

@@ -19,11 +19,11 @@ namespace {
 const QChar k4(0x0004);
 
 const std::vector<RuleSpec> kCopies {
-    { 1, "ID", "ID", QString() },
-    { 1, "NOME", "NOME", QString() },
-    { 1, "QTA", "QTA", QString() },
-    { 1, "PREZZO", "PREZZO", QString() },
-    { 1, "DATA", "DATA", QString() },
+    { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+    { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+    { kindNumber(RuleKind::CopyFields), "QTA", "QTA", QString() },
+    { kindNumber(RuleKind::CopyFields), "PREZZO", "PREZZO", QString() },
+    { kindNumber(RuleKind::CopyFields), "DATA", "DATA", QString() },
 };
 
 const char* kTypedColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(5), QTA INTEGER, "
@@ -54,9 +54,11 @@ const std::vector<const char*> kKeyRows { "1, 'Anna', NULL, 1", "2, 'Bruno', 'Pi
     "4, 'Dora', 'Como', NULL" };
 std::vector<RuleSpec> keyRules(const char* mode, const char* append)
 {
-    return { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-        { 1, "CITTA", "CITTA", QString() }, { 1, "QTA", "QTA", QString() },
-        { 33, " ", " ", params({ "ID", "ID", mode, append, "1" }) } };
+    return { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+        { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+        { kindNumber(RuleKind::CopyFields), "CITTA", "CITTA", QString() },
+        { kindNumber(RuleKind::CopyFields), "QTA", "QTA", QString() },
+        { kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", mode, append, "1" }) } };
 }
 
 const Phase kPhases[] = {
@@ -64,53 +66,66 @@ const Phase kPhases[] = {
     // Copies of texts only: the values read are the values stored (a long one cut).
     { "TextCopiesOnly", "ID VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(5), NOTA VARCHAR(20)",
         {}, "ID;NOME;NOTA\r\n1;Anna;x\r\n2;Carlotta;\r\n3;;y  \r\n\"4\";\"\";\"\"\r\n",
-        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-            { 1, "NOTA", "NOTA", QString() } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+            { kindNumber(RuleKind::CopyFields), "NOTA", "NOTA", QString() } },
         "ID, NOME, NOTA" },
     // ID is read as a number twice: into the number column and into a text.
     { "NumbersAndDatesIntoText", kTextColumns, {}, kNumbersCsv,
-        { { 1, "ID", "ID", QString() }, { 1, "N", "N", QString() },
-            { 1, "PREZZO", "PREZZO", QString() }, { 1, "CORTO", "CORTO", QString() },
-            { 1, "DATA", "DATA", QString() }, { 1, "QUANDO", "QUANDO", QString() },
-            { 1, "ID", "COPIA", QString() } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "N", "N", QString() },
+            { kindNumber(RuleKind::CopyFields), "PREZZO", "PREZZO", QString() },
+            { kindNumber(RuleKind::CopyFields), "CORTO", "CORTO", QString() },
+            { kindNumber(RuleKind::CopyFields), "DATA", "DATA", QString() },
+            { kindNumber(RuleKind::CopyFields), "QUANDO", "QUANDO", QString() },
+            { kindNumber(RuleKind::CopyFields), "ID", "COPIA", QString() } },
         kTextCompared },
     // Among a counter, which has events of its own: the last copy keeps its event.
     { "NumbersIntoTextAfterACounter", kTextColumns, {}, kNumbersCsv,
-        { { 8, " ", "ID", params({ "10" }) }, { 1, "N", "N", QString() },
-            { 1, "CORTO", "CORTO", QString() }, { 1, "DATA", "DATA", QString() } },
+        { { kindNumber(RuleKind::AutoIncrement), " ", "ID", params({ "10" }) },
+            { kindNumber(RuleKind::CopyFields), "N", "N", QString() },
+            { kindNumber(RuleKind::CopyFields), "CORTO", "CORTO", QString() },
+            { kindNumber(RuleKind::CopyFields), "DATA", "DATA", QString() } },
         kTextCompared },
     { "FixedValues", "ID INTEGER NOT NULL PRIMARY KEY, CITTA VARCHAR(20), NUM INTEGER", {},
         "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n",
-        { { 1, "ID", "ID", QString() }, { 10, " ", "CITTA", params({ "Roma", "0", "0" }) },
-            { 10, " ", "NUM", params({ "42", "0", "0" }) } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::FixedValue), " ", "CITTA", params({ "Roma", "0", "0" }) },
+            { kindNumber(RuleKind::FixedValue), " ", "NUM", params({ "42", "0", "0" }) } },
         "ID, CITTA, NUM" },
     { "Counters", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), QTA DECIMAL(10,2)",
         { "3, 'Prima', NULL" }, "ID;NOME;QTA\r\n;Anna;3\r\n;Bruno;\r\n;Carla;1,5\r\n",
-        { { 8, " ", "ID", params({ "10" }) }, { 1, "NOME", "NOME", QString() },
-            { 9, "QTA", "QTA", params({ "5" }) } },
+        { { kindNumber(RuleKind::AutoIncrement), " ", "ID", params({ "10" }) },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+            { kindNumber(RuleKind::Increment), "QTA", "QTA", params({ "5" }) } },
         "ID, NOME, QTA" },
     { "Expression", "ID INTEGER NOT NULL PRIMARY KEY, TOTALE INTEGER, NOME VARCHAR(20)", {},
         "ID;QTA;NOME\r\n1;3;Anna\r\n2;10;Bruno\r\n",
-        { { 1, "ID", "ID", QString() }, { 69, " ", "TOTALE", qs("QTA * 2 + ID") },
-            { 1, "NOME", "NOME", QString() } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::Expression), " ", "TOTALE", qs("QTA * 2 + ID") },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() } },
         "ID, TOTALE, NOME" },
     // A value written only when its field is still empty, after a copy into the same field.
     { "CopyThenFixedIfEmpty", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)", {},
         "ID;NOME\r\n1;Anna\r\n2;\r\n",
-        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-            { 10, " ", "NOME", params({ "x", "1", "0" }) } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+            { kindNumber(RuleKind::FixedValue), " ", "NOME", params({ "x", "1", "0" }) } },
         "ID, NOME" },
     // An expression over the destination record reads what the copies before it wrote.
     { "ExpressionOnTheDestination",
         "ID INTEGER NOT NULL PRIMARY KEY, N INTEGER, A VARCHAR(20), TOTALE INTEGER", {},
         "ID;N;A\r\n1;4;ab\r\n2;1;xyz\r\n",
-        { { 1, "ID", "ID", QString() }, { 1, "N", "N", QString() }, { 1, "A", "A", QString() },
-            { 69, "2", "TOTALE", qs("N + LENGTH(A)") } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "N", "N", QString() },
+            { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::Expression), "2", "TOTALE", qs("N + LENGTH(A)") } },
         "ID, N, A, TOTALE" },
     { "AcceptTest", kKeyColumns, {}, kKeyCsv,
-        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-            { 1, "CITTA", "CITTA", QString() },
-            { 13, "CITTA", " ", params({ "0", "2", "Bari" }) } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "CITTA", QString() },
+            { kindNumber(RuleKind::AcceptOrigin), "CITTA", " ", params({ "0", "2", "Bari" }) } },
         "ID, NOME, CITTA" },
     { "UpdateByKey", kKeyColumns, kKeyRows, kKeyCsv, keyRules("0", "0"), "ID, NOME, CITTA, QTA" },
     { "UpdateOrAppend", kKeyColumns, kKeyRows, kKeyCsv, keyRules("0", "1"),
@@ -160,7 +175,9 @@ TEST_P(BothPaths, GiveTheSameRows)
 const Phase kRowIdPhases[] = {
     { "CopyIntoTheRowId", "ID INTEGER PRIMARY KEY, NOME VARCHAR(20)", { "7, 'prima'" },
         "ID;NOME\r\n5;Anna\r\n;Bruno\r\n2;Carla\r\n;Dario\r\n12;Elena\r\n;Franco\r\n",
-        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() } }, "ID, NOME" },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() } },
+        "ID, NOME" },
 };
 
 INSTANTIATE_TEST_SUITE_P(RowId, BothPaths,
@@ -205,7 +222,7 @@ TEST_P(Blocks, AreCommittedWholeOrNotAtAll)
     copy("ID", "ID");
     copy("NOME", "NOME");
     if (rowByRow)
-        rule(11, "NOME", "NOME", QString());
+        rule(kindNumber(RuleKind::DiscardExisting), "NOME", "NOME", QString());
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -266,8 +283,8 @@ TEST_P(RepeatPrevious, NullOriginValuesTakeThePreviousRecordsValue)
     copy("CITTA", "CITTA");
     copy("QTA", "QTA");
     copy("NOTA", "NOTA");
-    rule(71, "CITTA", " ", qs(" "));
-    rule(71, "QTA", " ", qs(" "));
+    rule(kindNumber(RuleKind::RepeatLast), "CITTA", " ", qs(" "));
+    rule(kindNumber(RuleKind::RepeatLast), "QTA", " ", qs(" "));
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -286,7 +303,7 @@ TEST_F(BatchFixture, RepeatPreviousIsRefusedOnTheRecordLoop)
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("CITTA", "CITTA");
-    rule(71, "CITTA", " ", qs(" "));
+    rule(kindNumber(RuleKind::RepeatLast), "CITTA", " ", qs(" "));
     openDest(*t);
     pm.DisableOptimize = true;
     pm.Importa(false, false, nullptr);
@@ -316,7 +333,8 @@ TEST_P(FailingValue, EndsTheRunAfterTheBlocksBefore)
     org.csv(dir.path(), qs("RIGHE.CSV"));
     copy("ID", "ID");
     copy("NOME", "NOME");
-    rule(69, " ", "N", qs("CASE WHEN ID = 450 THEN abs(-9223372036854775807 - 1) ELSE 1 END"));
+    rule(kindNumber(RuleKind::Expression), " ", "N",
+        qs("CASE WHEN ID = 450 THEN abs(-9223372036854775807 - 1) ELSE 1 END"));
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -407,9 +425,10 @@ TEST_P(ChangeCheck, LeavesRecordsWhoseCheckedFieldsAreUnchanged)
     copy("PREZZO", "PREZZO");
     copy("NOTA", "NOTA");
     if (c.checked)
-        rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1", "0", c.checked }));
+        rule(kindNumber(RuleKind::KeyUpdate), " ", " ",
+            params({ "ID", "ID", "0", "0", "1", "0", c.checked }));
     else
-        rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1" }));
+        rule(kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "0", "0", "1" }));
     openDest(*t);
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -452,57 +471,92 @@ TEST_P(PathChoice, BatchOnlyWhenItCarriesEveryRule)
 
 const PathCase kPaths[] = {
     { "CopiesFixedCountersExpression",
-        { { 1, "A", "A", QString() }, { 10, " ", "B", params({ "x" }) },
-            { 8, " ", "C", params({ "1" }) }, { 9, "D", "D", params({ "1" }) },
-            { 69, " ", "E", qs("A") }, { 13, "A", " ", params({ "0", "2", "x" }) } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::FixedValue), " ", "B", params({ "x" }) },
+            { kindNumber(RuleKind::AutoIncrement), " ", "C", params({ "1" }) },
+            { kindNumber(RuleKind::Increment), "D", "D", params({ "1" }) },
+            { kindNumber(RuleKind::Expression), " ", "E", qs("A") },
+            { kindNumber(RuleKind::AcceptOrigin), "A", " ", params({ "0", "2", "x" }) } },
         false, true },
-    { "DisableOptimize", { { 1, "A", "A", QString() } }, true, false },
+    { "DisableOptimize", { { kindNumber(RuleKind::CopyFields), "A", "A", QString() } }, true,
+        false },
     { "TextRules",
-        { { 1, "A", "A", QString() }, { 4, "A", "B", QString() }, { 7, "A", "C", QString() },
-            { 16, "A", "D", QString() }, { 66, "A", "E", QString() } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::ContentCondition), "A", "B", QString() },
+            { kindNumber(RuleKind::MixedText), "A", "C", QString() },
+            { kindNumber(RuleKind::Substring), "A", "D", QString() },
+            { kindNumber(RuleKind::Series), "A", "E", QString() } },
         false, true },
-    { "Discard", { { 1, "A", "A", QString() }, { 11, "A", "A", QString() } }, false, true },
+    { "Discard",
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::DiscardExisting), "A", "A", QString() } },
+        false, true },
     { "LookupWithSubRules",
-        { { 1, "A", "A", QString() }, { 17, "A", "B", QString() }, { 18, "N", "C", QString() },
-            { 27, "V", " ", QString() }, { 28, "V", " ", QString() }, { 29, "V", " ", QString() },
-            { 68, "A", "B", QString() } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::Lookup), "A", "B", QString() },
+            { kindNumber(RuleKind::LookupField), "N", "C", QString() },
+            { kindNumber(RuleKind::LookupReplace), "V", " ", QString() },
+            { kindNumber(RuleKind::LookupDeleteChars), "V", " ", QString() },
+            { kindNumber(RuleKind::LookupCutText), "V", " ", QString() },
+            { kindNumber(RuleKind::LookupAccept), "A", "B", QString() } },
         false, true },
     { "StringEdits",
-        { { 1, "A", "A", QString() }, { 22, "A", " ", params({ "1" }) },
-            { 24, "A", " ", params({ "0" }) }, { 25, "A", " ", params({ "0" }) },
-            { 30, "A", " ", params({ "1" }) }, { 40, "A", " ", params({ "0" }) },
-            { 56, "A", " ", params({ "1" }) } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::Replace), "A", " ", params({ "1" }) },
+            { kindNumber(RuleKind::DeleteChars), "A", " ", params({ "0" }) },
+            { kindNumber(RuleKind::CutText), "A", " ", params({ "0" }) },
+            { kindNumber(RuleKind::ExtractBetween), "A", " ", params({ "1" }) },
+            { kindNumber(RuleKind::PadText), "A", " ", params({ "0" }) },
+            { kindNumber(RuleKind::LetterCase), "A", " ", params({ "1" }) } },
         false, true },
     // Without a value rule the batch move would move nothing; the record loop writes a record
     // for each accepted origin record.
-    { "OnlyStringEdits", { { 22, "A", " ", params({ "1" }) }, { 56, "A", " ", params({ "1" }) } },
+    { "OnlyStringEdits",
+        { { kindNumber(RuleKind::Replace), "A", " ", params({ "1" }) },
+            { kindNumber(RuleKind::LetterCase), "A", " ", params({ "1" }) } },
         false, false },
     { "OnlyAcceptAndDiscardTests",
-        { { 13, "A", " ", params({ "0", "2", "x" }) }, { 11, "A", "A", QString() } }, false,
+        { { kindNumber(RuleKind::AcceptOrigin), "A", " ", params({ "0", "2", "x" }) },
+            { kindNumber(RuleKind::DiscardExisting), "A", "A", QString() } },
+        false, false },
+    { "OnlyLookupAccept", { { kindNumber(RuleKind::LookupAccept), "A", "B", QString() } }, false,
         false },
-    { "OnlyLookupAccept", { { 68, "A", "B", QString() } }, false, false },
     { "NoRules", {}, false, false },
     // Kind 31 has no writer: the record loop refuses it, the batch path does not take it.
-    { "ExtractInALookup", { { 1, "A", "A", QString() }, { 31, "A", " ", QString() } }, false,
-        false },
-    { "QueryRule", { { 1, "A", "A", QString() }, { 43, " ", " ", qs("x") } }, false, false },
-    { "TableName", { { 47, " ", "A", QString() } }, false, false },
-    { "DateFormats", { { 1, "A", "A", QString() }, { 23, " ", " ", QString() } }, false, false },
-    { "ClosingDuplicates", { { 1, "A", "A", QString() }, { 21, "A", " ", QString() } }, false,
-        false },
+    { "ExtractInALookup",
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::LookupExtractBetween), "A", " ", QString() } },
+        false, false },
+    { "QueryRule",
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::QueryBeforePost), " ", " ", qs("x") } },
+        false, false },
+    { "TableName", { { kindNumber(RuleKind::TableName), " ", "A", QString() } }, false, false },
+    { "DateFormats",
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::Formats), " ", " ", QString() } },
+        false, false },
+    { "ClosingDuplicates",
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::DeleteDuplicatesAtEnd), "A", " ", QString() } },
+        false, false },
     { "KeyUpdateOverTheOrigin",
-        { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "ID", "0", "0", "1" }) } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "0", "0", "1" }) } },
         false, true },
     { "KeyUpdateOverTheDestination",
-        { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "ID", "0", "0", "0" }) } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "0", "0", "0" }) } },
         false, false },
     // The record loop cuts the origin key with these edits before it looks for the record.
     { "KeyUpdateWithKeyEdits",
-        { { 1, "A", "A", QString() }, { 25, "ID", " ", params({ "0", "/" }) },
-            { 33, " ", " ", params({ "ID", "ID", "0", "0", "1" }) } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::CutText), "ID", " ", params({ "0", "/" }) },
+            { kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "0", "0", "1" }) } },
         false, false },
     { "KeyUpdateWithoutDestinationKeys",
-        { { 1, "A", "A", QString() }, { 33, " ", " ", params({ "ID", "~", "0", "0", "1" }) } },
+        { { kindNumber(RuleKind::CopyFields), "A", "A", QString() },
+            { kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "~", "0", "0", "1" }) } },
         false, false },
 };
 
@@ -512,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, PathChoice, ::testing::ValuesIn(kPaths),
 TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
 {
     const int n = copy("A", "A");
-    rule(13, "A", " ", params({ "0", "2", "x" }));
+    rule(kindNumber(RuleKind::AcceptOrigin), "A", " ", params({ "0", "2", "x" }));
     pm.MapRegole[n].Attiva = false;
     EXPECT_FALSE(BatchRun::carries(pm));
 }
@@ -520,7 +574,7 @@ TEST_F(RunTest, AnInactiveCopyIsNoValueRule)
 TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
 {
     copy("A", "A");
-    const int n = rule(47, " ", "B", QString());
+    const int n = rule(kindNumber(RuleKind::TableName), " ", "B", QString());
     pm.MapRegole[n].Attiva = false;
     EXPECT_TRUE(BatchRun::carries(pm));
 }

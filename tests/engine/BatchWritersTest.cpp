@@ -37,26 +37,30 @@ QString lookup(const char* discard, const char* link = "7")
         qs("0"), qs(discard), qs("0"), qs(" "), qs(" ") });
 }
 
-const RuleSpec kId { 1, "ID", "ID", QString() };
+const RuleSpec kId { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() };
 
 const Phase kPhases[] = {
     // Content: an empty test choosing a text or another field, and a failed test that
     // leaves the field as it is.
     { "Content", kColumns, {}, kCsv,
-        { kId, { 4, "NOME", "A", params({ qs("~3"), qs("vuoto"), qs("~CITTA") }) },
-            { 4, "CITTA", "B", params({ qs("~3"), qs("x"), qs("y"), qs("0"), qs("1") }) },
-            { 4, "CODICE", "C", params({ qs("K7"), qs("sì"), qs("no"), qs("1"), qs("0") }) } },
+        { kId,
+            { kindNumber(RuleKind::ContentCondition), "NOME", "A",
+                params({ qs("~3"), qs("vuoto"), qs("~CITTA") }) },
+            { kindNumber(RuleKind::ContentCondition), "CITTA", "B",
+                params({ qs("~3"), qs("x"), qs("y"), qs("0"), qs("1") }) },
+            { kindNumber(RuleKind::ContentCondition), "CODICE", "C",
+                params({ qs("K7"), qs("sì"), qs("no"), qs("1"), qs("0") }) } },
         kCompared },
     // Mixed text: the numbers of a field, a series of five digits, a missing marker.
     { "MixedText", kColumns, {}, kCsv,
         { kId,
-            { 7, "CODICE", "A",
+            { kindNumber(RuleKind::MixedText), "CODICE", "A",
                 params({ qs("0"), E1, qs("0"), qs("0"), E1, qs("0"), qs("~"), qs("1"), E1, qs("0"),
                     E1, E1, E1, qs("0") }) },
-            { 7, "CODICE", "B",
+            { kindNumber(RuleKind::MixedText), "CODICE", "B",
                 params({ qs("5"), E1, qs("5"), qs("0"), E1, qs("0"), qs("~"), qs("1"), E1, qs("0"),
                     E1, E1, E1, qs("0") }) },
-            { 7, "CITTA", "C",
+            { kindNumber(RuleKind::MixedText), "CITTA", "C",
                 params({ qs("1"), E1, qs("0"), qs("0"), qs("("), qs("0"), qs("~"), qs("1"), E1,
                     qs("0"), E1, E1, E1, qs("0") }) } },
         kCompared },
@@ -64,87 +68,103 @@ const Phase kPhases[] = {
     // condition (digits only) that fails: the field keeps its value, it is not set to 0.
     { "Substring", kColumns, {}, kCsv,
         { kId,
-            { 16, "CITTA", "A",
+            { kindNumber(RuleKind::Substring), "CITTA", "A",
                 params({ qs("("), qs(")"), qs("0"), qs("0"), qs("0"), qs("0"), qs("0") }) },
-            { 16, "CITTA", "B",
+            { kindNumber(RuleKind::Substring), "CITTA", "B",
                 params({ qs("/"), qs("#"), qs("0"), qs("2"), qs("0"), qs("0"), qs("0") }) },
-            { 16, "CODICE", "C",
+            { kindNumber(RuleKind::Substring), "CODICE", "C",
                 params({ E1, E1, qs("0"), qs("0"), qs("1"), qs("0"), qs("0") }) } },
         kCompared },
     // Series: the text after and before a run of five digits, and a stretch by position;
     // no series and a position past the end keep the field as the record loop does.
     { "Series", kColumns, {}, kCsv,
-        { kId, { 66, "CODICE", "A", params({ qs("5"), qs("0"), qs("0") }) },
-            { 66, "CODICE", "B", params({ qs("5"), qs("1"), qs("1") }) },
-            { 66, "CODICE", "C",
+        { kId,
+            { kindNumber(RuleKind::Series), "CODICE", "A", params({ qs("5"), qs("0"), qs("0") }) },
+            { kindNumber(RuleKind::Series), "CODICE", "B", params({ qs("5"), qs("1"), qs("1") }) },
+            { kindNumber(RuleKind::Series), "CODICE", "C",
                 params(
                     { qs("4"), qs("0"), qs("0"), qs("0"), qs(" "), qs("1"), qs("2"), qs("3") }) } },
         kCompared },
     // A series deletion without its series number: each record's line, on both paths.
     { "SeriesWithoutNumber", kColumns, {}, kCsv,
-        { kId, { 24, "CODICE", " ", params({ qs("0"), E1, qs("0"), qs("5"), qs("3"), qs("0") }) },
-            { 1, "CODICE", "A", QString() } },
+        { kId,
+            { kindNumber(RuleKind::DeleteChars), "CODICE", " ",
+                params({ qs("0"), E1, qs("0"), qs("5"), qs("3"), qs("0") }) },
+            { kindNumber(RuleKind::CopyFields), "CODICE", "A", QString() } },
         kCompared },
     // Origin edits at their place: A copies the name before the edits, B after a replace and
     // the upper case (both apply), C the city cut at "/" by an edit placed after its copy
     // and so not seen.
     { "OriginEdits", kColumns, {}, kCsv,
-        { kId, { 1, "NOME", "A", QString() },
-            { 22, "NOME", " ", params({ qs("0"), qs("an"), qs("AN") }) },
-            { 56, "NOME", " ", params({ qs("0"), qs("0") }) }, { 1, "NOME", "B", QString() },
-            { 1, "CITTA", "C", QString() }, { 25, "CITTA", " ", params({ qs("0"), qs("/") }) } },
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "A", QString() },
+            { kindNumber(RuleKind::Replace), "NOME", " ", params({ qs("0"), qs("an"), qs("AN") }) },
+            { kindNumber(RuleKind::LetterCase), "NOME", " ", params({ qs("0"), qs("0") }) },
+            { kindNumber(RuleKind::CopyFields), "NOME", "B", QString() },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "C", QString() },
+            { kindNumber(RuleKind::CutText), "CITTA", " ", params({ qs("0"), qs("/") }) } },
         kCompared },
     // Destination edits: a pad after the copy, capitals on a field written after the edit
     // (so not applied), an extract that reads another destination field, and an edit of a
     // field no value rule writes.
     { "DestinationEdits", kColumns, {}, kCsv,
-        { kId, { 1, "NOME", "A", QString() },
-            { 40, "A", " ", params({ qs("1"), qs("X"), E1, qs("1"), qs("."), qs("8"), qs("1") }) },
-            { 56, "B", " ", params({ qs("1"), qs("2") }) }, { 1, "CITTA", "B", QString() },
-            { 30, "C", " ",
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "A", QString() },
+            { kindNumber(RuleKind::PadText), "A", " ",
+                params({ qs("1"), qs("X"), E1, qs("1"), qs("."), qs("8"), qs("1") }) },
+            { kindNumber(RuleKind::LetterCase), "B", " ", params({ qs("1"), qs("2") }) },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "B", QString() },
+            { kindNumber(RuleKind::ExtractBetween), "C", " ",
                 params({ qs("1"), qs("0"), qs("B"), E1, qs("/"), qs("1"), qs("0"), qs("0") }) },
-            { 24, "B", " ", params({ qs("1"), qs("a"), qs("2") }) } },
+            { kindNumber(RuleKind::DeleteChars), "B", " ",
+                params({ qs("1"), qs("a"), qs("2") }) } },
         kCompared },
     // Lookups: the value found, its further field (kind 18) and a replace on the found value
     // (kind 27); a missing key leaves the field.
     { "Lookup", kColumns, {}, kCsv,
-        { kId, { 1, "NOME", "C", QString() }, { 17, "CODICE", "A", lookup("0") },
-            { 18, "NOTA", "B", params({ qs("0"), qs("LK.BIN"), qs("7"), qs(" ") }) },
-            { 27, "VAL", " ",
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "C", QString() },
+            { kindNumber(RuleKind::Lookup), "CODICE", "A", lookup("0") },
+            { kindNumber(RuleKind::LookupField), "NOTA", "B",
+                params({ qs("0"), qs("LK.BIN"), qs("7"), qs(" ") }) },
+            { kindNumber(RuleKind::LookupReplace), "VAL", " ",
                 params({ qs("2"), qs("LK.BIN"), qs("7"), qs("1"), qs("1"), qs("9") }) } },
         kCompared },
     // A lookup that discards the records whose key is missing.
     { "LookupDiscards", kColumns, {}, kCsv,
-        { kId, { 17, "CODICE", "A", lookup("1") }, { 1, "CITTA", "B", QString() },
-            { 8, " ", "C", params({ qs("1") }) } },
+        { kId, { kindNumber(RuleKind::Lookup), "CODICE", "A", lookup("1") },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "B", QString() },
+            { kindNumber(RuleKind::AutoIncrement), " ", "C", params({ qs("1") }) } },
         kCompared },
     // The accept-by-lookup test in both modes, placed between value rules.
     { "AcceptByLookup", kColumns, {}, kCsv,
-        { kId, { 1, "NOME", "A", QString() }, { 68, "CODICE", "B", qs("0") + k4 + lookup("0") },
-            { 1, "CITTA", "C", QString() } },
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "A", QString() },
+            { kindNumber(RuleKind::LookupAccept), "CODICE", "B", qs("0") + k4 + lookup("0") },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "C", QString() } },
         kCompared },
     { "RejectByLookup", kColumns, {}, kCsv,
-        { kId, { 1, "NOME", "A", QString() }, { 68, "CODICE", "B", qs("1") + k4 + lookup("0") },
-            { 1, "CITTA", "C", QString() } },
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "A", QString() },
+            { kindNumber(RuleKind::LookupAccept), "CODICE", "B", qs("1") + k4 + lookup("0") },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "C", QString() } },
         kCompared },
     // An update run (over the origin, adding what is missing): the found record's fields
     // that no rule writes keep their values and take the destination edits, a lookup that
     // finds nothing leaves the value the record had.
     { "UpdateWithTextRules", kColumns,
         { "1, 'x', 'old b', 'casa'", "3, 'y', NULL, 'gatta'", "9, 'z', 'b9', 'c9'" }, kCsv,
-        { kId, { 1, "NOME", "A", QString() }, { 56, "A", " ", params({ qs("1"), qs("0") }) },
-            { 17, "CODICE", "B", lookup("0") },
-            { 22, "C", " ", params({ qs("1"), qs("a"), qs("A") }) },
-            { 33, " ", " ", params({ qs("ID"), qs("ID"), qs("0"), qs("1"), qs("1") }) } },
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "A", QString() },
+            { kindNumber(RuleKind::LetterCase), "A", " ", params({ qs("1"), qs("0") }) },
+            { kindNumber(RuleKind::Lookup), "CODICE", "B", lookup("0") },
+            { kindNumber(RuleKind::Replace), "C", " ", params({ qs("1"), qs("a"), qs("A") }) },
+            { kindNumber(RuleKind::KeyUpdate), " ", " ",
+                params({ qs("ID"), qs("ID"), qs("0"), qs("1"), qs("1") }) } },
         kCompared },
     // The discard test: the trimmed name, case-insensitive, against the rows the table had
     // and those the run inserts; in the second test only its first three characters.
     { "DiscardTest", kColumns, { "10, 'CARLO', NULL, NULL", "11, 'ugo', NULL, NULL" },
         "ID;NOME;CITTA\r\n1; Anna ;x\r\n2;Bruno;y\r\n3;BRUNO;z\r\n4;bar;w\r\n5;Barbara;v\r\n"
         "6;;u\r\n7;ANNA;t\r\n8; carlo;s\r\n9;Ugolino;r\r\n",
-        { kId, { 1, "NOME", "A", QString() }, { 1, "CITTA", "B", QString() },
-            { 11, "NOME", "A", qs("0") + E1 + qs("1") + E1 },
-            { 11, "NOME", "A", qs("3") + E1 + qs("0") + E1 } },
+        { kId, { kindNumber(RuleKind::CopyFields), "NOME", "A", QString() },
+            { kindNumber(RuleKind::CopyFields), "CITTA", "B", QString() },
+            { kindNumber(RuleKind::DiscardExisting), "NOME", "A", qs("0") + E1 + qs("1") + E1 },
+            { kindNumber(RuleKind::DiscardExisting), "NOME", "A", qs("3") + E1 + qs("0") + E1 } },
         kCompared },
 };
 

@@ -114,7 +114,7 @@ TEST_P(DestinationRecords, AQueryAfterThePostReadsTheRecordPosted)
     const int rows = 2500;
     originFile(originCsv(rows));
     const QChar k4(0x0004);
-    rule(44, " ", " ",
+    rule(kindNumber(RuleKind::QueryAfterPost), " ", " ",
         qs("INSERT INTO ") + audit->quoted() + qs(" (ID, NOME) VALUES (dest.(ID), dest.(NOME))")
             + k4 + qs("0") + k4 + qs("0") + k4);
     openDest(*t);
@@ -134,7 +134,7 @@ TEST_P(DestinationRecords, TheDuplicateTestFindsARecordPostedLongBefore)
     auto t = table(kColumns);
     const int rows = 3000;
     originFile(originCsv(rows, rows - 10));
-    rule(11, "ID", "ID", QString());
+    rule(kindNumber(RuleKind::DiscardExisting), "ID", "ID", QString());
     openDest(*t);
     run();
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
@@ -153,7 +153,7 @@ TEST_P(DestinationRecords, TheResultSavedAsTextHoldsEveryRecord)
     Lines params;
     params.m_lines = { qs("SAVEAS=") + target };
     pm.ValueListEditor = &params;
-    rule(62, " ", "0", QString());
+    rule(kindNumber(RuleKind::SaveAsText), " ", "0", QString());
     openDest(*t);
     run();
     pm.ValueListEditor = nullptr;

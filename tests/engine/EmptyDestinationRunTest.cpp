@@ -65,10 +65,10 @@ std::vector<Case> cases()
     for (const DbKind& k : { kSqlite, kPostgres, kMariaDb })
         for (const EmptyCase& c : kCases)
             for (Path path : { Path::RecordLoop, Path::Bulk, Path::RowByRow }) {
-                out.push_back({ k, c, path, 5 });
+                out.push_back({ k, c, path, kindNumber(RuleKind::EmptyDestination) });
                 // A phase with the rule of kind 48 takes the record loop.
                 if (path == Path::RecordLoop)
-                    out.push_back({ k, c, path, 48 });
+                    out.push_back({ k, c, path, kindNumber(RuleKind::EmptyDestinationMulti) });
             }
     return out;
 }
@@ -95,10 +95,10 @@ TEST_P(EmptiedDestination, KeepsItsRowsUntilABlockIsFinal)
     copy("NOME", "NOME");
     const bool batch = p.path != Path::RecordLoop;
     if (p.path == Path::RowByRow)
-        rule(11, "NOME", "NOME", QString());
+        rule(kindNumber(RuleKind::DiscardExisting), "NOME", "NOME", QString());
     pm.DisableOptimize = !batch;
     openDest(*t);
-    if (p.emptyKind == 48) {
+    if (p.emptyKind == RuleKind::EmptyDestinationMulti) {
         ASSERT_TRUE(pm.CheckCancelDestMultiImport(QString()));
     }
     pm.Importa(false, false, nullptr);

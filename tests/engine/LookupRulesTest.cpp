@@ -173,12 +173,12 @@ TEST_F(LookupRules, SubRulesOfTheLinkRunOnlyWhenTicked)
         QStringLiteral("7"), QStringLiteral(" ") });
     const QString other = params({ QStringLiteral("0"), QStringLiteral("PRICES.BIN"),
         QStringLiteral("8"), QStringLiteral(" ") });
-    pm.MapRegole[1] = tRegola(
-        18, QStringLiteral("NOTE"), QStringLiteral("N"), sub, plat::clWindowText, QString(), true);
-    pm.MapRegole[2] = tRegola(18, QStringLiteral("NOTE"), QStringLiteral("N2"), sub,
-        plat::clWindowText, QString(), false); // unticked
-    pm.MapRegole[3] = tRegola(18, QStringLiteral("CODE"), QStringLiteral("N2"), other,
-        plat::clWindowText, QString(), true); // another link
+    pm.MapRegole[1] = tRegola(kindNumber(RuleKind::LookupField), QStringLiteral("NOTE"),
+        QStringLiteral("N"), sub, plat::clWindowText, QString(), true);
+    pm.MapRegole[2] = tRegola(kindNumber(RuleKind::LookupField), QStringLiteral("NOTE"),
+        QStringLiteral("N2"), sub, plat::clWindowText, QString(), false); // unticked
+    pm.MapRegole[3] = tRegola(kindNumber(RuleKind::LookupField), QStringLiteral("CODE"),
+        QStringLiteral("N2"), other, plat::clWindowText, QString(), true); // another link
     record(QStringLiteral("ABC"), QStringLiteral("2023"));
     EXPECT_TRUE(writer().WriteRegolaLookup(
         fields2, QStringLiteral("P"), lookup(keys2, QStringLiteral("0")), false, nullptr, true));
@@ -191,12 +191,12 @@ TEST_F(LookupRules, StringSubRulesEditTheWrittenValueNotTheLookupTable)
 {
     const QString sub = params({ QStringLiteral("2"), QStringLiteral("PRICES.BIN"),
         QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("2") });
-    pm.MapRegole[1] = tRegola(
-        27, QStringLiteral("PRICE"), QStringLiteral(" "), sub, plat::clWindowText, QString(), true);
+    pm.MapRegole[1] = tRegola(kindNumber(RuleKind::LookupReplace), QStringLiteral("PRICE"),
+        QStringLiteral(" "), sub, plat::clWindowText, QString(), true);
     int calls = 0;
     pm.LookupTextEdit = [&](int kind, const QString&, const QString& value) {
         ++calls;
-        EXPECT_EQ(kind, 27);
+        EXPECT_EQ(kind, kindNumber(RuleKind::LookupReplace));
         return QString(value).replace(QLatin1Char('1'), QLatin1Char('9'));
     };
     record(QStringLiteral("ABC"), QStringLiteral("2024"));

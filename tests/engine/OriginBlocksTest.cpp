@@ -112,9 +112,9 @@ TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
     auto viaWhole = table(kColumns);
     writeFile("origine.csv", originCsv(kRows));
     copies();
-    rule(10, " ", "FISSO", params({ "Roma", "0", "0" }));
-    rule(8, " ", "NUM", params({ "10" }));
-    rule(13, "NOTA", " ", params({ "0", "2", "Bari" }));
+    rule(kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }));
+    rule(kindNumber(RuleKind::AutoIncrement), " ", "NUM", params({ "10" }));
+    rule(kindNumber(RuleKind::AcceptOrigin), "NOTA", " ", params({ "0", "2", "Bari" }));
 
     ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
@@ -272,9 +272,12 @@ TEST_P(WholeOrigin, IsLoadedForAPhaseThatNeedsIt)
 }
 
 const WholeCase kWholeCases[] = {
-    { "CopyFromTheNextRecord", { 36, "NOTA", "NOTA", params({ "1" }) }, false, kRows },
-    { "Expression", { 69, " ", "NUM", qs("ID * 2") }, false, kRows },
-    { "RecordLoop", { 10, " ", "FISSO", params({ "Roma", "0", "0" }) }, true, kRows },
+    { "CopyFromTheNextRecord",
+        { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, false, kRows },
+    { "Expression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, false, kRows },
+    { "RecordLoop",
+        { kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }) }, true,
+        kRows },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, WholeOrigin, ::testing::ValuesIn(kWholeCases),

@@ -252,10 +252,10 @@ TEST_F(PrePass, TrimFieldNameKeepsUnknownNamesAndReportsThem)
     auto dest = rows({});
     rec.orgDs = org.get();
     rec.destDs = dest.get();
-    pm.MapRegole[1] = tRegola(1, QStringLiteral("  A\t"), QStringLiteral(" B "),
-        QStringLiteral("0"), plat::clWindowText, QString(), true);
-    pm.MapRegole[2] = tRegola(1, QStringLiteral(" X "), QStringLiteral(" "), QStringLiteral("0"),
-        plat::clWindowText, QString(), false);
+    pm.MapRegole[1] = tRegola(kindNumber(RuleKind::CopyFields), QStringLiteral("  A\t"),
+        QStringLiteral(" B "), QStringLiteral("0"), plat::clWindowText, QString(), true);
+    pm.MapRegole[2] = tRegola(kindNumber(RuleKind::CopyFields), QStringLiteral(" X "),
+        QStringLiteral(" "), QStringLiteral("0"), plat::clWindowText, QString(), false);
     writer().TrimFieldName();
     EXPECT_EQ(pm.MapRegole[1].Origine, QStringLiteral("A"));
     EXPECT_EQ(pm.MapRegole[1].Destinazione, QStringLiteral("B"));

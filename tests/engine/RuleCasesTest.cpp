@@ -52,9 +52,11 @@ const char* kKeyColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), CI
 
 std::vector<RuleSpec> keyRules(const char* originLoop)
 {
-    return { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-        { 1, "CITTA", "CITTA", QString() },
-        { 33, " ", " ", params({ "ID", "ID", "0", "1", originLoop }) } };
+    return { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+        { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+        { kindNumber(RuleKind::CopyFields), "CITTA", "CITTA", QString() },
+        { kindNumber(RuleKind::KeyUpdate), " ", " ",
+            params({ "ID", "ID", "0", "1", originLoop }) } };
 }
 
 std::vector<RuleCase> cases()
@@ -63,15 +65,17 @@ std::vector<RuleCase> cases()
     return {
         // Records whose TIPO is not A (letter case counts) are imported without the lookup.
         { "LookupConditionKeepsTheRecordsItDoesNotHoldFor", kLookupColumns, {}, kLookupCsv,
-            { { 1, "ID", "ID", QString() }, { 1, "TIPO", "TIPO", QString() },
-                { 17, "COD", "CITTA", cityLookup("0") } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "TIPO", "TIPO", QString() },
+                { kindNumber(RuleKind::Lookup), "COD", "CITTA", cityLookup("0") } },
             "ID, TIPO, CITTA",
             { qs("1|A|San Marco"), qs("2|B|<null>"), qs("3|A|<null>"), qs("4|a|<null>") }, { e96 },
             0, true },
         // Only the record the lookup ran for and missed is dropped, said and counted.
         { "LookupConditionDiscardsOnlyWhereTheLookupMissed", kLookupColumns, {}, kLookupCsv,
-            { { 1, "ID", "ID", QString() }, { 1, "TIPO", "TIPO", QString() },
-                { 17, "COD", "CITTA", cityLookup("1") } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "TIPO", "TIPO", QString() },
+                { kindNumber(RuleKind::Lookup), "COD", "CITTA", cityLookup("1") } },
             "ID, TIPO, CITTA", { qs("1|A|San Marco"), qs("2|B|<null>"), qs("4|a|<null>") }, { e96 },
             1, true },
         // Walking the destination, the origin records no destination record has are added.
@@ -85,35 +89,40 @@ std::vector<RuleCase> cases()
             { qs("1|Anna|Milano"), qs("2|Bruno|Pisa"), qs("3|Carla|Bari") }, {}, 0, true },
         { "CaseConversionKeepsNull", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)", {},
             "ID;NOME\r\n1;anna\r\n2;\r\n",
-            { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-                { 12, " ", "NOME", params({ "1" }) } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+                { kindNumber(RuleKind::Conversion), " ", "NOME", params({ "1" }) } },
             "ID, NOME", { qs("1|ANNA"), qs("2|<null>") }, {}, 0, false },
         { "SeriesKeepsNull", "ID INTEGER NOT NULL PRIMARY KEY, SERIE VARCHAR(20)", {},
             "ID;COD\r\n1;ORD 2023-0017\r\n2;\r\n",
-            { { 1, "ID", "ID", QString() },
-                { 66, "COD", "SERIE", params({ "4", "1", "1", "0", " ", "0" }) } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::Series), "COD", "SERIE",
+                    params({ "4", "1", "1", "0", " ", "0" }) } },
             "ID, SERIE", { qs("1|ORD 2023"), qs("2|<null>") }, {}, 0, true },
         // The new rows are numbered after the numbers the table already holds.
         { "RenumberingContinuesAfterTheTablesNumbers",
             "ID INTEGER NOT NULL PRIMARY KEY, NUM INTEGER, NOME VARCHAR(20)",
             { "1, 1, 'a'", "2, 2, 'b'", "3, 7, 'c'" }, "ID;NOME\r\n10;d\r\n11;e\r\n",
-            { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-                { 3, " ", "NUM", params({ "NUM", "1" }) } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+                { kindNumber(RuleKind::Renumber), " ", "NUM", params({ "NUM", "1" }) } },
             "ID, NUM, NOME", { qs("1|1|a"), qs("2|2|b"), qs("3|7|c"), qs("10|8|d"), qs("11|9|e") },
             {}, 0, false },
         { "RenumberingATextFieldReadsItsNumbers",
             "ID INTEGER NOT NULL PRIMARY KEY, NUM VARCHAR(10), NOME VARCHAR(20)",
             { "1, '9', 'a'", "2, '10', 'b'", "3, 'x', 'c'" }, "ID;NOME\r\n10;d\r\n",
-            { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-                { 3, " ", "NUM", params({ "NUM", "1" }) } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+                { kindNumber(RuleKind::Renumber), " ", "NUM", params({ "NUM", "1" }) } },
             "ID, NUM, NOME", { qs("1|9|a"), qs("2|10|b"), qs("3|x|c"), qs("10|11|d") }, {}, 0,
             false },
         // A new row repeating a value the table holds goes, as does a repeat among the new:
         // each is said and counted as discarded.
         { "DuplicateCheckFindsTheTablesRows", "ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10)",
             { "1, 'A'", "2, 'B'" }, "ID;COD\r\n10;B\r\n11;C\r\n12;C\r\n13;b\r\n",
-            { { 1, "ID", "ID", QString() }, { 1, "COD", "COD", QString() },
-                { 21, " ", "COD", qs(" ") } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "COD", "COD", QString() },
+                { kindNumber(RuleKind::DeleteDuplicatesAtEnd), " ", "COD", qs(" ") } },
             "ID, COD", { qs("1|A"), qs("2|B"), qs("11|C"), qs("13|b") },
             { qs("[E43] Record [Prg.P1] COD=B scartato - duplicato"),
                 qs("[E43] Record [Prg.P1] COD=C scartato - duplicato") },
@@ -123,15 +132,17 @@ std::vector<RuleCase> cases()
         { "RenumberingKeepsTheRowsTheDestinationRead",
             "ID INTEGER NOT NULL PRIMARY KEY, NUM INTEGER, NOME VARCHAR(20)",
             { "1, 5, 'a'", "2, 2, 'b'", "3, 7, 'c'" }, "ID;NOME\r\n10;d\r\n",
-            { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() },
-                { 3, " ", "NUM", params({ "NUM", "1" }) } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() },
+                { kindNumber(RuleKind::Renumber), " ", "NUM", params({ "NUM", "1" }) } },
             "ID, NUM, NOME", { qs("1|5|a"), qs("2|2|b"), qs("3|7|c"), qs("10|8|d") }, {}, 0, false,
             2 },
         { "DuplicateCheckKeepsTheRowsTheDestinationRead",
             "ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10)", { "1, 'A'", "2, 'A'", "3, 'B'" },
             "ID;COD\r\n10;A\r\n11;B\r\n12;C\r\n",
-            { { 1, "ID", "ID", QString() }, { 1, "COD", "COD", QString() },
-                { 21, " ", "COD", qs(" ") } },
+            { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+                { kindNumber(RuleKind::CopyFields), "COD", "COD", QString() },
+                { kindNumber(RuleKind::DeleteDuplicatesAtEnd), " ", "COD", qs(" ") } },
             "ID, COD", { qs("1|A"), qs("2|A"), qs("3|B"), qs("12|C") },
             { qs("[E43] Record [Prg.P1] COD=A scartato - duplicato"),
                 qs("[E43] Record [Prg.P1] COD=B scartato - duplicato") },
@@ -210,8 +221,8 @@ TEST_P(RuleFailures, LookupListThatIsNotThereFailsTheRun)
     if (!server(GetParam()))
         SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
     const RuleCase c { "MissingList", kLookupColumns, {}, kLookupCsv,
-        { { 1, "ID", "ID", QString() },
-            { 17, "COD", "CITTA", cityLookup("0", " ", "NESSUNA.CSV") } },
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::Lookup), "COD", "CITTA", cityLookup("0", " ", "NESSUNA.CSV") } },
         "ID", {}, {}, 0, true };
     prepare(c);
     const QString named = qs("Tabella lookup non trovata: ") + dir.path() + qs("/NESSUNA.CSV");
@@ -241,10 +252,11 @@ TEST_P(RuleFailures, SavedCsvGoesWhereTheRuleSays)
     const QString unwritable = path("nessuna/cartella/risultato.csv");
     const RuleCase c { "SavedCsv", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20)", {},
         "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n",
-        { { 1, "ID", "ID", QString() }, { 1, "NOME", "NOME", QString() } }, "ID", {}, {}, 0,
-        false };
+        { { kindNumber(RuleKind::CopyFields), "ID", "ID", QString() },
+            { kindNumber(RuleKind::CopyFields), "NOME", "NOME", QString() } },
+        "ID", {}, {}, 0, false };
     prepare(c);
-    const int saveRule = rule(62, "", "0", qs(" "));
+    const int saveRule = rule(kindNumber(RuleKind::SaveAsText), "", "0", qs(" "));
     pm.MapRegole[saveRule].Origine = target;
     auto t = table(c.columns);
     auto other = table(c.columns);

@@ -245,8 +245,8 @@ TEST(RestProfileRule, EachPhaseFitsItsRemoteTablesWithItsOwnProfile)
             e->TableName = s8("CLIENTI");
         }
         if (r.orgProfile)
-            pm.AddRegolaAvanzata(
-                54, s8(r.orgProfile), s8(r.destProfile), QString(), pm.ColorMacroRegole, 0);
+            pm.AddRegolaAvanzata(kindNumber(RuleKind::RestProfiles), s8(r.orgProfile),
+                s8(r.destProfile), QString(), pm.ColorMacroRegole, 0);
         pm.SaveCurImport(s8(r.phase));
     }
 

@@ -214,7 +214,7 @@ protected:
     // A plain copy of one field.
     int copy(const char* origine, const char* destinazione)
     {
-        return rule(1, origine, destinazione, QString());
+        return rule(kindNumber(RuleKind::CopyFields), origine, destinazione, QString());
     }
     QStringList lines() const { return log.FullList(); }
     QString text() const { return lines().join(QLatin1Char('\n')); }

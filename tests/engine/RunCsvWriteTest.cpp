@@ -59,7 +59,7 @@ protected:
     {
         pm.MapRegole.clear();
         for (const char* f : { "ID", "NOME", "NOTA" })
-            rule(1, f, f, qs("0\u00050\u00050\u0005"));
+            rule(kindNumber(RuleKind::CopyFields), f, f, qs("0\u00050\u00050\u0005"));
     }
     // The file as the program's reader reads it, with the same options.
     QStringList readBack(const QString& folder, const QString& delimiter)

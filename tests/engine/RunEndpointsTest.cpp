@@ -75,8 +75,10 @@ TEST_P(RunDb, StartAndEndQueriesRunOnTheDestination)
     copy("ID", "ID");
     copy("NOME", "NOME");
     const QChar k4(0x0004);
-    rule(38, " ", " ", qs("DELETE FROM ") + table->quoted() + qs(" WHERE ID = 5") + k4);
-    rule(39, " ", " ", qs("UPDATE #DEST# SET NOME = 'Fine' WHERE ID = 2") + k4 + qs("1") + k4);
+    rule(kindNumber(RuleKind::StartQuery), " ", " ",
+        qs("DELETE FROM ") + table->quoted() + qs(" WHERE ID = 5") + k4);
+    rule(kindNumber(RuleKind::EndQuery), " ", " ",
+        qs("UPDATE #DEST# SET NOME = 'Fine' WHERE ID = 2") + k4 + qs("1") + k4);
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     EXPECT_EQ(table->column("NOME", "ID"), (QStringList { qs("Anna"), qs("Fine") }));

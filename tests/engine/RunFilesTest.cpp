@@ -58,8 +58,8 @@ protected:
     }
     void saveRule(const QString& destination)
     {
-        pm.MapRegole[1] = tRegola(62, QStringLiteral(" "), destination, QString(), plat::clBlack,
-            QStringLiteral("Tahoma"), true);
+        pm.MapRegole[1] = tRegola(kindNumber(RuleKind::SaveAsText), QStringLiteral(" "),
+            destination, QString(), plat::clBlack, QStringLiteral("Tahoma"), true);
     }
 
     QTemporaryDir dir;
@@ -142,8 +142,8 @@ TEST_F(RunFiles, AskRuleWithoutFileParameterAsksForTheFile)
     answer.accepted = true;
     answer.outputs.insert(QStringLiteral("block"), QStringList { QStringLiteral("/chosen.db") });
     ui->answerDialog(QStringLiteral("TSelectNewDBFile"), answer);
-    pm.MapRegole[1] = tRegola(61, QStringLiteral(" "), QStringLiteral(" "), QString(),
-        plat::clBlack, QStringLiteral("Tahoma"), true);
+    pm.MapRegole[1] = tRegola(kindNumber(RuleKind::AskOriginDatabase), QStringLiteral(" "),
+        QStringLiteral(" "), QString(), plat::clBlack, QStringLiteral("Tahoma"), true);
     QStringList block { QStringLiteral("/data/old.db") };
     pm.CheckRegolaCheckPathDBOrg(block);
     EXPECT_EQ(block, QStringList { QStringLiteral("/chosen.db") });

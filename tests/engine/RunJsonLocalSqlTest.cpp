@@ -118,9 +118,9 @@ TEST_F(RunTest, StartAndEndStatementsRunOnTheRunsLocalEngines)
     const QChar k4(0x0004);
     // The start statement changes the origin before the records are read; the end statement
     // changes the written destination before it is saved.
-    rule(38, " ", " ",
+    rule(kindNumber(RuleKind::StartQuery), " ", " ",
         qs("UPDATE CLIENTI SET NOME = 'Zeta' WHERE CAST(ID AS TEXT) = '2'") + k4 + qs("1") + k4);
-    rule(39, " ", " ",
+    rule(kindNumber(RuleKind::EndQuery), " ", " ",
         qs("UPDATE OUT SET NOME = NOME || '!' WHERE CAST(ID AS TEXT) = '1'") + k4 + qs("1") + k4);
     EngineProbe probe;
     probe.org = &org.imp;
@@ -151,7 +151,8 @@ TEST_F(RunTest, AFailedRunReleasesTheLocalEngines)
     dest.csv(dir.path(), qs("OUT.CSV"));
     copy("ID", "ID");
     const QChar k4(0x0004);
-    rule(38, " ", " ", qs("UPDATE NESSUNA SET X = 1") + k4 + qs("1") + k4);
+    rule(kindNumber(RuleKind::StartQuery), " ", " ",
+        qs("UPDATE NESSUNA SET X = 1") + k4 + qs("1") + k4);
     pm.Importa(false, false, nullptr);
     EXPECT_TRUE(pm.RunFailed);
     EXPECT_EQ(org.imp.LocalSQL, nullptr);

@@ -82,7 +82,7 @@ TEST_F(CsvToSqlite, RejectedRecordIsLoggedAndCountedAsDiscarded)
     copy("ID", "ID");
     copy("NOME", "NOME");
     // Accept the record when CITTA equals "Roma".
-    rule(13, "CITTA", " ", params({ "0", "2", "Roma" }));
+    rule(kindNumber(RuleKind::AcceptOrigin), "CITTA", " ", params({ "0", "2", "Roma" }));
     pm.Importa(false, false, nullptr);
 
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
@@ -113,7 +113,7 @@ TEST_F(CsvToSqlite, DuplicateIsCopiedToTheDuplicatesGridAndLogged)
     copy("ID", "ID");
     copy("NOME", "NOME");
     // Discard when the trimmed NOME is already in NOME (any case): whole value compared.
-    rule(11, "NOME", "NOME", qs("0") + QChar(0x0001) + qs("1"));
+    rule(kindNumber(RuleKind::DiscardExisting), "NOME", "NOME", qs("0") + QChar(0x0001) + qs("1"));
     pm.Importa(false, false, nullptr);
     dest.imp.DataSourceDup = nullptr;
 
@@ -220,7 +220,7 @@ TEST_F(CsvToSqlite, RejectedDestinationRecordIsNotWritten)
     copy("ID", "ID");
     copy("NOME", "NOME");
     // Kind 14: accept when the destination NOME is not empty.
-    rule(14, " ", "NOME", params({ "0", "1" }));
+    rule(kindNumber(RuleKind::AcceptDestination), " ", "NOME", params({ "0", "1" }));
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
     EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Anna") });
@@ -232,7 +232,7 @@ TEST_F(CsvToSqlite, NewRecordRuleMakesTwoDestinationRecordsFromOne)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copy("ID", "ID");
-    rule(6, " ", " ", QString());
+    rule(kindNumber(RuleKind::ExtraRecord), " ", " ", QString());
     copy("CITTA", "NOME");
     // The second record takes its key from a field the origin gives as a number + 1: here
     // the test only needs distinct keys, so the origin's ID goes into the second record too
@@ -253,7 +253,7 @@ TEST_F(CsvToSqlite, OriginFilterAppliesToTheRunOnlyAndIsLogged)
     copy("ID", "ID");
     copy("NOME", "NOME");
     plat::installSqliteFilterEvaluator();
-    rule(32, " ", " ", params({ "CITTA = 'Roma'" }));
+    rule(kindNumber(RuleKind::OriginFilter), " ", " ", params({ "CITTA = 'Roma'" }));
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
     EXPECT_EQ(table.column("NOME", "ID"), (QStringList { qs("Anna"), qs("Carla") }));
@@ -272,10 +272,10 @@ TEST_F(CsvToSqlite, TextValueAndLookupRulesRunInRuleOrder)
     writeFile("citta.csv", "COD;NOMECITTA\r\nRM;Roma Nord\r\nPI;Pisa\r\n");
     open("ID;NOME;CITTA\r\n1;Anna;RM\r\n2;Bruno;PI\r\n3;Carla;XX\r\n");
     copy("ID", "ID");
-    rule(10, " ", "NOME", params({ "fisso", "0", "0" }));
+    rule(kindNumber(RuleKind::FixedValue), " ", "NOME", params({ "fisso", "0", "0" }));
     // Source, table, key, result, link, from the destination, its fields, characters,
     // discard when missing, trim, condition, key cut.
-    rule(17, "CITTA", "CITTA",
+    rule(kindNumber(RuleKind::Lookup), "CITTA", "CITTA",
         params({ "0", "CITTA.CSV", "COD", "NOMECITTA", "7", "0", " ", "0", "1", "0", " ", " " }));
     ASSERT_TRUE(org.imp.GetTableNames()); // the lookup table is one of the folder's tables
     pm.Importa(false, false, nullptr);
@@ -309,10 +309,10 @@ TEST_P(RunLogLines, FollowTheRunsMode)
     const LogCase& c = GetParam();
     table.exec(qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (7, 'Prima')"));
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n");
-    rule(5, "Svuota tabella destinazione", " ", qs(" "));
+    rule(kindNumber(RuleKind::EmptyDestination), "Svuota tabella destinazione", " ", qs(" "));
     copy("ID", "ID");
     copy("NOME", "NOME");
-    rule(13, "CITTA", " ", params({ "0", "2", "Roma" }));
+    rule(kindNumber(RuleKind::AcceptOrigin), "CITTA", " ", params({ "0", "2", "Roma" }));
     pm.SetImportazioneHide(c.silent);
     pm.ReportToFile = c.reportFile;
     pm.Importa(false, false, nullptr);

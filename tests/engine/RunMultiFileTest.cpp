@@ -114,7 +114,7 @@ TEST_F(MultiFile, EmptyRuleEmptiesTheDestinationWithoutAsking)
 {
     openTwoFiles();
     pm.AskUser = true;
-    rule(48, "Svuota tabella destinazione", " ", qs(" "));
+    rule(kindNumber(RuleKind::EmptyDestinationMulti), "Svuota tabella destinazione", " ", qs(" "));
     ui->answerDialog(qs("TMultiImportFile"),
         { true, { { qs("files"), QStringList { qs("A.TXT"), qs("B.TXT") } } } });
     start.click();
@@ -198,7 +198,8 @@ TEST_P(EmptyBeforeSequence, OnlyAnActiveRuleEmptiesTheDestination)
 {
     openTwoFiles();
     if (GetParam().rule) {
-        const int n = rule(48, "Svuota tabella destinazione", " ", qs(" "));
+        const int n = rule(kindNumber(RuleKind::EmptyDestinationMulti),
+            "Svuota tabella destinazione", " ", qs(" "));
         pm.MapRegole[n].Attiva = GetParam().active;
     }
     EXPECT_EQ(pm.CheckCancelDestMultiImport(QString()), GetParam().emptied);
@@ -218,7 +219,7 @@ TEST_F(MultiFile, EmptyingIsTakenBackWhenTheFirstRunFails)
     dest.database("SQLLite Native", db, std::nullopt, table.name);
     copy("ID", "ID");
     copy("NOME", "NOME");
-    rule(48, "Svuota tabella destinazione", " ", qs(" "));
+    rule(kindNumber(RuleKind::EmptyDestinationMulti), "Svuota tabella destinazione", " ", qs(" "));
     ASSERT_TRUE(pm.CheckCancelDestMultiImport(QString()));
     pm.Importa(false, false, nullptr);
     EXPECT_TRUE(pm.RunFailed);

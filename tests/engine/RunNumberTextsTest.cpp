@@ -201,7 +201,7 @@ TEST_P(NumberTexts, AColumnOfGroupedNumbersIsReadByTheOriginsSeparators)
     ruleparams::FormatsParams formats;
     formats.decimalSeparator = qs(".");
     formats.thousandSeparator = qs(",");
-    rule(23, " ", " ", formats.encode());
+    rule(kindNumber(RuleKind::Formats), " ", " ", formats.encode());
     copy("ID", "ID");
     copy("V", "V");
     // The phase's rules are known when its origin is read, as in a run of a saved project.

@@ -52,7 +52,7 @@ TEST_F(Queries, StartQueryRunsOnTheDestinationBeforeTheFirstRecord)
     open("ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
     // The stored form keeps its line breaks as U+0003.
     const QString stored = qs("DELETE FROM ") + table.quoted() + QChar(0x0003) + qs("WHERE ID = 7");
-    rule(38, " ", " ", params({ stored }));
+    rule(kindNumber(RuleKind::StartQuery), " ", " ", params({ stored }));
     pm.Importa(false, false, nullptr);
 
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -68,7 +68,8 @@ TEST_F(Queries, FailedRunTakesTheStartQueryBack)
 {
     table.exec(qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (7, 'Vecchio')"));
     open("ID;NOME\r\n1;Anna\r\n1;Doppio\r\n");
-    rule(38, " ", " ", params({ qs("DELETE FROM ") + table.quoted() }));
+    rule(kindNumber(RuleKind::StartQuery), " ", " ",
+        params({ qs("DELETE FROM ") + table.quoted() }));
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);
@@ -78,7 +79,8 @@ TEST_F(Queries, FailedRunTakesTheStartQueryBack)
 TEST_F(Queries, StartQueryOnTheOriginChangesOnlyTheRunsCopy)
 {
     open("ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
-    rule(38, " ", " ", params({ qs("UPDATE CLIENTI SET NOME = 'Bea' WHERE ID = 2"), qs("1") }));
+    rule(kindNumber(RuleKind::StartQuery), " ", " ",
+        params({ qs("UPDATE CLIENTI SET NOME = 'Bea' WHERE ID = 2"), qs("1") }));
     pm.Importa(false, false, nullptr);
 
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -90,7 +92,7 @@ TEST_F(Queries, EndQueryReplacesTheFirstMarkersByQuotedNames)
 {
     open("ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
     // No second token: the destination runs it.
-    rule(39, " ", " ",
+    rule(kindNumber(RuleKind::EndQuery), " ", " ",
         params({ qs("UPDATE #DEST# SET CITTA = '#DEST#' WHERE NOME <> '#ORG#' OR '#ORG#' = ''") }));
     pm.Importa(false, false, nullptr);
 
@@ -109,7 +111,8 @@ TEST_F(Queries, EndQueryReplacesTheFirstMarkersByQuotedNames)
 TEST_F(Queries, EndQueryOnTheOriginRunsOverItsTable)
 {
     open("ID;NOME\r\n1;Anna\r\n2;Bruno\r\n3;Carla\r\n");
-    rule(39, " ", " ", params({ qs("DELETE FROM #ORG# WHERE ID > 1"), qs("0") }));
+    rule(kindNumber(RuleKind::EndQuery), " ", " ",
+        params({ qs("DELETE FROM #ORG# WHERE ID > 1"), qs("0") }));
     pm.Importa(false, false, nullptr);
 
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -122,7 +125,8 @@ TEST_F(Queries, EndQueryOnTheOriginRunsOverItsTable)
 TEST_F(Queries, FailingEndQueryFailsTheRunAndLeavesTheTableAsItWas)
 {
     open("ID;NOME\r\n1;Anna\r\n");
-    rule(39, " ", " ", params({ qs("UPDATE #DEST# SET NOSUCH = 1"), qs("1") }));
+    rule(kindNumber(RuleKind::EndQuery), " ", " ",
+        params({ qs("UPDATE #DEST# SET NOSUCH = 1"), qs("1") }));
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);
@@ -141,7 +145,8 @@ TEST_F(RunTest, EndQueryOnADestinationFileChangesWhatIsWritten)
     dest.csv(dir.path(), qs("OUT.CSV"));
     copy("ID", "ID");
     copy("NOME", "NOME");
-    rule(39, " ", " ", params({ qs("UPDATE #DEST# SET NOME = upper(NOME) WHERE ID = 2") }));
+    rule(kindNumber(RuleKind::EndQuery), " ", " ",
+        params({ qs("UPDATE #DEST# SET NOME = upper(NOME) WHERE ID = 2") }));
     pm.Importa(false, false, nullptr);
 
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
@@ -194,7 +199,7 @@ TEST_F(RemoteDest, ApplyRuleSendsThePendingChangesAgainAtTheEnd)
 {
     opensave::fillCustomers(*remote.script->rows, { qs("Rossi") });
     open();
-    rule(55, "Applica modifiche", " ", qs(" "));
+    rule(kindNumber(RuleKind::ApplyRestUpdates), "Applica modifiche", " ", qs(" "));
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     EXPECT_EQ(remote.script->posts, 2);
@@ -209,7 +214,7 @@ TEST_F(RunTest, RemoteDestinationWithoutAClientFailsTheRun)
     dest.imp.ListTable->Add(qs("Clienti"));
     dest.imp.TableName = qs("Clienti");
     copy("ID", "ID");
-    rule(55, "Applica modifiche", " ", qs(" "));
+    rule(kindNumber(RuleKind::ApplyRestUpdates), "Applica modifiche", " ", qs(" "));
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);

@@ -85,7 +85,8 @@ TEST_P(KeyUpdateOverOrigin, ActsOnTheCounterpartOnly)
     copy("ID", "ID");
     copy("NOME", "NOME");
     copy("CITTA", "CITTA");
-    rule(33, " ", " ", params({ qs("ID"), qs("ID"), qs(c.mode), qs(c.append), qs("1") }));
+    rule(kindNumber(RuleKind::KeyUpdate), " ", " ",
+        params({ qs("ID"), qs("ID"), qs(c.mode), qs(c.append), qs("1") }));
     run();
 
     EXPECT_EQ(table->column("ID", "ID"), c.ids) << text().toStdString();
@@ -135,7 +136,8 @@ TEST_P(KeyUpdateOverDestination, UpdateTakesTheFoundOriginRecordsValues)
     open("ID;NOME;CITTA\r\n3;Carla;Bari\r\n1;Anna;Milano\r\n",
         { "1, 'Anna', 'Roma'", "2, 'Bruno', 'Pisa'" });
     copy("CITTA", "CITTA");
-    rule(33, " ", " ", params({ qs("ID"), qs("ID"), qs("0"), qs("0"), qs("0") }));
+    rule(kindNumber(RuleKind::KeyUpdate), " ", " ",
+        params({ qs("ID"), qs("ID"), qs("0"), qs("0"), qs("0") }));
     run();
     EXPECT_EQ(table->column("CITTA", "ID"), list({ "Milano", "Pisa" }));
     EXPECT_EQ(pm.LastRunCounts.updated, 1);
@@ -150,7 +152,8 @@ TEST_P(KeyUpdateOverDestination, DeleteDoesNotSkipTheRecordAfterADeletedOne)
         SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
     open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n4;D;W\r\n",
         { "1, 'A', 'X'", "2, 'B', 'Y'", "3, 'C', 'Z'", "4, 'D', 'W'" });
-    rule(33, " ", " ", params({ qs("ID"), qs("ID"), qs("3"), qs("0"), qs("0") }));
+    rule(kindNumber(RuleKind::KeyUpdate), " ", " ",
+        params({ qs("ID"), qs("ID"), qs("3"), qs("0"), qs("0") }));
     run();
     EXPECT_EQ(table->column("ID", "ID"), list({ "3" }));
     EXPECT_EQ(pm.LastRunCounts.deleted, 3);
@@ -171,7 +174,8 @@ TEST_P(KeyUpdateOverDestination, SecondaryLinksFindWhatTheKeyMisses)
     copy("CITTA", "CITTA");
     // Record 2: the key and the first link (NOME) miss, the second (CODFISC -> CF) finds.
     // Record 3: the first link finds Carla, so the second is not tried.
-    const int keys = rule(33, " ", " ", params({ qs("ID"), qs("ID"), qs("0"), qs("0"), qs("0") }));
+    const int keys = rule(kindNumber(RuleKind::KeyUpdate), " ", " ",
+        params({ qs("ID"), qs("ID"), qs("0"), qs("0"), qs("0") }));
     pm.MapRegole[keys].Origine = qs("NOME -> NOME") + k1 + qs("CODFISC -> CF");
     run();
     EXPECT_EQ(table->column("CITTA", "ID"), list({ "Milano", "Pisa", "Bari" }))
@@ -208,7 +212,7 @@ protected:
         const QString keysOrg = composite ? qs("CITTA") + k1 + qs("PROV") : qs("CITTA");
         const QString keysLookup = composite ? qs("COD") + k1 + qs("PROV") : qs("COD");
         const int n = int(pm.MapRegole.size()) + 1;
-        pm.MapRegole[n] = tRegola(17, keysOrg, qs(into),
+        pm.MapRegole[n] = tRegola(kindNumber(RuleKind::Lookup), keysOrg, qs(into),
             params({ qs("0"), qs(table), keysLookup, qs(result), qs(link), qs("0"), qs(" "),
                 qs("0"), qs(discard), qs("0"), qs(" "), qs(" ") }),
             plat::TColor(0), QString(), true);
@@ -399,8 +403,10 @@ TEST_F(DbRun, NewFieldRulesReachTheWriterWhenTheProjectIsOpened)
         o.csv(dir.path(), qs("CLIENTI.CSV"));
         d.database("SQLLite Native", db, std::nullopt, table->name, 0);
         maker.AddRegola(qs("ID"), qs("ID"), QString(), false);
-        maker.AddRegolaAvanzata(19, qs(" "), qs(" "), sconto, plat::TColor(0), 0);
-        maker.AddRegolaAvanzata(19, qs(" "), qs(" "), note, plat::TColor(0), 0);
+        maker.AddRegolaAvanzata(
+            kindNumber(RuleKind::AddField), qs(" "), qs(" "), sconto, plat::TColor(0), 0);
+        maker.AddRegolaAvanzata(
+            kindNumber(RuleKind::AddField), qs(" "), qs(" "), note, plat::TColor(0), 0);
         ASSERT_EQ(rules.Count(), 3);
         rules.SetChecked(2, false);
         maker.SaveCurImport(qs("F1"));

@@ -77,7 +77,8 @@ protected:
             d.imp.TableName = qs("CLIENTI");
             d.imp.Connection->setParamValue(qs("Database"), db);
             if (emptyRule && qs(phase) == qs("Prima"))
-                pm.AddMacroRegola(48, qs("Svuota tabella destinazione"), pm.ColorMacroRegole);
+                pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestinationMulti),
+                    qs("Svuota tabella destinazione"), pm.ColorMacroRegole);
             pm.AddRegola(qs("ID"), qs("ID"), QString(), false);
             pm.AddRegola(qs("NOME"), qs("NOME"), QString(), false);
             pm.SaveCurImport(qs(phase));

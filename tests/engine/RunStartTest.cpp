@@ -101,7 +101,7 @@ TEST_F(StartStop, OriginFileIsDeletedOnlyAfterTheDestinationWasSaved)
 {
     open("ID;NOME\r\n1;Anna\r\n1;Doppio\r\n");
     copy("ID", "ID");
-    rule(49, "Cancella file origine", " ", QString());
+    rule(kindNumber(RuleKind::DeleteOriginFile), "Cancella file origine", " ", QString());
     pm.Importa(false, false, nullptr);
     EXPECT_TRUE(pm.RunFailed);
     EXPECT_TRUE(QFileInfo::exists(path("clienti.csv")));
@@ -110,7 +110,7 @@ TEST_F(StartStop, OriginFileIsDeletedOnlyAfterTheDestinationWasSaved)
     org.imp.SetActive(false);
     open("ID;NOME\r\n2;Bruno\r\n");
     copy("ID", "ID");
-    rule(49, "Cancella file origine", " ", QString());
+    rule(kindNumber(RuleKind::DeleteOriginFile), "Cancella file origine", " ", QString());
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
     EXPECT_EQ(table.column("ID", "ID"), QStringList { qs("2") });
@@ -121,7 +121,7 @@ TEST_F(StartStop, OriginFileRenamedToIII)
 {
     open("ID;NOME\r\n2;Bruno\r\n");
     copy("ID", "ID");
-    rule(50, "Rinomina file origine", " ", QString());
+    rule(kindNumber(RuleKind::ChangeOriginExtension), "Rinomina file origine", " ", QString());
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("clienti.csv")));

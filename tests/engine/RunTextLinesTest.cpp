@@ -113,7 +113,7 @@ TEST_P(TextLines, ValuesKeepTheirBlanksUnlessTheCopyTrimsThem)
     for (const TrimCase& c : cases) {
         pm.MapRegole.clear();
         for (const char* f : { "ID", "NOME", "NOTA" })
-            rule(1, f, f, copyOptions(c.trim));
+            rule(kindNumber(RuleKind::CopyFields), f, f, copyOptions(c.trim));
         for (const Path path : kPaths) {
             ScratchTable& t = *tables[c.trim][int(path)];
             run("SPAZI.CSV", t, path);

@@ -145,56 +145,77 @@ std::string caseName(const ::testing::TestParamInfo<LoopCase>& info)
 INSTANTIATE_TEST_SUITE_P(Table, FixedAndCounters,
     ::testing::Values(
         LoopCase { "fixed value", "1;x;;\r\n2;y;;\r\n",
-            { Rule { 10, " ", "A", { "fisso", "0", "0" } } }, "A", { "fisso", "fisso" } },
+            { Rule { kindNumber(RuleKind::FixedValue), " ", "A", { "fisso", "0", "0" } } }, "A",
+            { "fisso", "fisso" } },
         // Only into an empty field: the copy before it filled record 1.
         LoopCase { "fixed only if empty", "1;Anna;;\r\n2;;;\r\n",
-            { copyRule("A", "A"), Rule { 10, " ", "A", { "x", "1", "0" } } }, "A",
-            { "Anna", "x" } },
-        LoopCase { "increment", "1;;;10\r\n2;;;-3\r\n", { Rule { 9, "N", "N", { "5" } } }, "N",
+            { copyRule("A", "A"),
+                Rule { kindNumber(RuleKind::FixedValue), " ", "A", { "x", "1", "0" } } },
+            "A", { "Anna", "x" } },
+        LoopCase { "increment", "1;;;10\r\n2;;;-3\r\n",
+            { Rule { kindNumber(RuleKind::Increment), "N", "N", { "5" } } }, "N",
             { "15.0", "2.0" } },
         LoopCase { "counter from its start, every record", "1;;;\r\n2;;;\r\n3;;;\r\n",
-            { Rule { 8, " ", "N", { "10" } } }, "N", { "10.0", "11.0", "12.0" } }),
+            { Rule { kindNumber(RuleKind::AutoIncrement), " ", "N", { "10" } } }, "N",
+            { "10.0", "11.0", "12.0" } }),
     caseName);
 
 // Origin edits (side "0") are posted at once, so a copy after them reads the edited text;
 // destination edits (side "1") change the record the loop then posts.
 INSTANTIATE_TEST_SUITE_P(Table, StringEdits,
-    ::testing::Values(
-        LoopCase { "replace on the origin before the copy", "1;a-b-c;;\r\n",
-            { Rule { 22, "A", " ", { "0", "-", "+" } }, copyRule("A", "A") }, "A", { "a+b+c" } },
+    ::testing::Values(LoopCase { "replace on the origin before the copy", "1;a-b-c;;\r\n",
+                          { Rule { kindNumber(RuleKind::Replace), "A", " ", { "0", "-", "+" } },
+                              copyRule("A", "A") },
+                          "A", { "a+b+c" } },
         LoopCase { "replace holding its search text", "1;xax;;\r\n",
-            { copyRule("A", "A"), Rule { 22, "A", " ", { "1", "a", "aa" } } }, "A", { "xaax" } },
+            { copyRule("A", "A"),
+                Rule { kindNumber(RuleKind::Replace), "A", " ", { "1", "a", "aa" } } },
+            "A", { "xaax" } },
         LoopCase { "delete leading on the destination", "1;000123;;\r\n2;0;;\r\n",
-            { copyRule("A", "A"), Rule { 24, "A", " ", { "1", "0", "0" } } }, "A", { "123", "" } },
+            { copyRule("A", "A"),
+                Rule { kindNumber(RuleKind::DeleteChars), "A", " ", { "1", "0", "0" } } },
+            "A", { "123", "" } },
         LoopCase { "delete a series", "1;Via 123 Roma;;\r\n",
-            { Rule { 24, "A", " ", { "0", E1, "0", "5", "3", "0", "1", E1, "0" } },
+            { Rule { kindNumber(RuleKind::DeleteChars), "A", " ",
+                  { "0", E1, "0", "5", "3", "0", "1", E1, "0" } },
                 copyRule("A", "A") },
             "A", { "Via  Roma" } },
         LoopCase { "cut at a text", "1;12/34;;\r\n2;56;;\r\n",
-            { Rule { 25, "A", " ", { "0", "/" } }, copyRule("A", "A") }, "A", { "12", "56" } },
+            { Rule { kindNumber(RuleKind::CutText), "A", " ", { "0", "/" } }, copyRule("A", "A") },
+            "A", { "12", "56" } },
         LoopCase { "extract between two texts", "1;a[bc]d;;\r\n2;none;old;\r\n",
-            { Rule { 30, "B", " ", { "0", "0", "A", "[", "]", "1", "0", "0" } },
+            { Rule { kindNumber(RuleKind::ExtractBetween), "B", " ",
+                  { "0", "0", "A", "[", "]", "1", "0", "0" } },
                 copyRule("B", "B") },
             "B", { "bc", "old" } },
         LoopCase { "add and pad", "1;12;;\r\n2;12345;;\r\n",
-            { copyRule("A", "A"), Rule { 40, "A", " ", { "1", "X", E1, "1", "0", "5", "0" } } },
+            { copyRule("A", "A"),
+                Rule { kindNumber(RuleKind::PadText), "A", " ",
+                    { "1", "X", E1, "1", "0", "5", "0" } } },
             "A", { "00X12", "X12345" } }),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Table, Conversions,
-    ::testing::Values(LoopCase { "convert to lower case", "1;ABC;;\r\n",
-                          { copyRule("A", "A"), Rule { 12, " ", "A", { "0" } } }, "A", { "abc" } },
+    ::testing::Values(
+        LoopCase { "convert to lower case", "1;ABC;;\r\n",
+            { copyRule("A", "A"), Rule { kindNumber(RuleKind::Conversion), " ", "A", { "0" } } },
+            "A", { "abc" } },
         LoopCase { "capitalise words", "1;vIA rOMA;;\r\n",
-            { Rule { 56, "A", " ", { "0", "2" } }, copyRule("A", "A") }, "A", { "Via Roma" } },
-        LoopCase { "short copy, last word", "1;Via Roma;;\r\n", { Rule { 15, "A", "B", { "1" } } },
-            "B", { "Roma" } },
+            { Rule { kindNumber(RuleKind::LetterCase), "A", " ", { "0", "2" } },
+                copyRule("A", "A") },
+            "A", { "Via Roma" } },
+        LoopCase { "short copy, last word", "1;Via Roma;;\r\n",
+            { Rule { kindNumber(RuleKind::CopyPart), "A", "B", { "1" } } }, "B", { "Roma" } },
         LoopCase { "number format", "1;;1234,567;\r\n",
-            { Rule { 45, "B", " ", { "0", "#,##0.00" } }, copyRule("B", "B") }, "B",
-            { "1234,57" } },
-        LoopCase { "table name", "1;;;\r\n", { Rule { 47, "NULL", "A", { "NULL" }, true } }, "A",
+            { Rule { kindNumber(RuleKind::FormatValue), "B", " ", { "0", "#,##0.00" } },
+                copyRule("B", "B") },
+            "B", { "1234,57" } },
+        LoopCase { "table name", "1;;;\r\n",
+            { Rule { kindNumber(RuleKind::TableName), "NULL", "A", { "NULL" }, true } }, "A",
             { "ORIGINE.CSV" } },
         LoopCase { "mask", "1;ABCDEFGH;;\r\n",
-            { Rule { 26, "A", " ", { " " }, true }, copyRule("A", "A") }, "A", { "AB*DE*GH" } }),
+            { Rule { kindNumber(RuleKind::Demo), "A", " ", { " " }, true }, copyRule("A", "A") },
+            "A", { "AB*DE*GH" } }),
     caseName);
 
 QStringList mix(const char* option)
@@ -203,48 +224,64 @@ QStringList mix(const char* option)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentMixedSubstring,
-    ::testing::Values(
-        LoopCase { "content: empty or not", "1;;;\r\n2;x;;\r\n",
-            { Rule { 4, "A", "B", { "~3", "vuoto", "pieno" } } }, "B", { "vuoto", "pieno" } },
+    ::testing::Values(LoopCase { "content: empty or not", "1;;;\r\n2;x;;\r\n",
+                          { Rule { kindNumber(RuleKind::ContentCondition), "A", "B",
+                              { "~3", "vuoto", "pieno" } } },
+                          "B", { "vuoto", "pieno" } },
         LoopCase { "content: a formula with origin values", "1;x;;7\r\n",
-            { Rule { 4, "A", "B", { "~3", "si", E8 + "org.(N) * 2" } } }, "B", { "14" } },
+            { Rule { kindNumber(RuleKind::ContentCondition), "A", "B",
+                { "~3", "si", E8 + "org.(N) * 2" } } },
+            "B", { "14" } },
         LoopCase { "mixed text: first number", "1;ab 12 cd 34;;\r\n",
-            { Rule { 7, "A", "B", mix("0") } }, "B", { "12" } },
+            { Rule { kindNumber(RuleKind::MixedText), "A", "B", mix("0") } }, "B", { "12" } },
         LoopCase { "mixed text: count", "1;a,b,,c;;\r\n",
-            { Rule { 7, "A", "B", { "15", ",", "0", "~" } } }, "B", { "3" } },
+            { Rule { kindNumber(RuleKind::MixedText), "A", "B", { "15", ",", "0", "~" } } }, "B",
+            { "3" } },
         LoopCase { "substring between alternatives", "1;Impianto (200x140) Biff.;;\r\n",
-            { Rule { 16, "A", "B", { "(", "x", "0", "0", "0", "0", "0" } } }, "B", { "200" } },
+            { Rule { kindNumber(RuleKind::Substring), "A", "B",
+                { "(", "x", "0", "0", "0", "0", "0" } } },
+            "B", { "200" } },
         LoopCase { "substring not found writes nothing", "1;senza;;\r\n",
-            { Rule { 16, "A", "B", { "(", ")", "0", "0", "0", "0", "0" } } }, "B", { "<null>" } }),
+            { Rule { kindNumber(RuleKind::Substring), "A", "B",
+                { "(", ")", "0", "0", "0", "0", "0" } } },
+            "B", { "<null>" } }),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Table, Formulas,
     ::testing::Values(LoopCase { "origin value and decimal comma", "1;;;10\r\n2;;;2,5\r\n",
-                          { Rule { 20, " ", "N", { "org.(N)*1,5" } } }, "N", { "15.0", "3.75" } },
+                          { Rule { kindNumber(RuleKind::Formula), " ", "N", { "org.(N)*1,5" } } },
+                          "N", { "15.0", "3.75" } },
         LoopCase { "destination value", "1;;;4\r\n",
-            { copyRule("N", "N"), Rule { 20, " ", "N", { "dest.(N)*dest.(N)" } } }, "N",
-            { "16.0" } },
+            { copyRule("N", "N"),
+                Rule { kindNumber(RuleKind::Formula), " ", "N", { "dest.(N)*dest.(N)" } } },
+            "N", { "16.0" } },
         // The condition reads the origin record; a false one only skips the formula.
         LoopCase { "condition", "1;si;;3\r\n2;no;;3\r\n",
-            { Rule { 20, " ", "N", { "org.(N)+1", "1", "org.(A)", "0", "2", "si" } } }, "N",
-            { "4.0", "<null>" } },
+            { Rule { kindNumber(RuleKind::Formula), " ", "N",
+                { "org.(N)+1", "1", "org.(A)", "0", "2", "si" } } },
+            "N", { "4.0", "<null>" } },
         // A text field enters as its number, one value: it cannot change the expression (a
         // text that reads as no number is 0), and its sign stays.
         LoopCase { "text value stays a value", "1;1) + (2;;\r\n2;-3;;\r\n",
-            { Rule { 20, " ", "N", { "org.(A)*2" } } }, "N", { "0.0", "-6.0" } }),
+            { Rule { kindNumber(RuleKind::Formula), " ", "N", { "org.(A)*2" } } }, "N",
+            { "0.0", "-6.0" } }),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Table, SeriesAndExpressions,
     ::testing::Values(
         LoopCase { "series after four digits", "1;ORD 2023-0017 X;;\r\n2;ORD 20231-17;;\r\n",
-            { Rule { 66, "A", "B", { "4", "0", "0" } } }, "B", { "-0017 X", "ORD 20231-17" } },
+            { Rule { kindNumber(RuleKind::Series), "A", "B", { "4", "0", "0" } } }, "B",
+            { "-0017 X", "ORD 20231-17" } },
         LoopCase { "series by position", "1;ABCDEF;;\r\n",
-            { Rule { 66, "A", "B", { "4", "0", "0", "0", " ", "1", "2", "3" } } }, "B", { "BCD" } },
+            { Rule { kindNumber(RuleKind::Series), "A", "B",
+                { "4", "0", "0", "0", " ", "1", "2", "3" } } },
+            "B", { "BCD" } },
         LoopCase { "expression on the origin record", "1;;;10\r\n2;;;2,5\r\n",
-            { Rule { 69, " ", "N", { "N * 2" }, true } }, "N", { "20.0", "5.0" } },
+            { Rule { kindNumber(RuleKind::Expression), " ", "N", { "N * 2" }, true } }, "N",
+            { "20.0", "5.0" } },
         LoopCase { "expression on the destination record", "1;ab;;4\r\n",
             { copyRule("N", "N"), copyRule("A", "A"),
-                Rule { 69, "2", "N", { "N + LENGTH(A)" }, true } },
+                Rule { kindNumber(RuleKind::Expression), "2", "N", { "N + LENGTH(A)" }, true } },
             "N", { "6.0" } }),
     caseName);
 
@@ -252,7 +289,8 @@ TEST_F(RuleLoop, FixedValueReadsTheProjectVariablesOnTheRecordPath)
 {
     pm.AddVarSost(qs("#CLIENTE#=ROSSI"));
     runCase(LoopCase { "fixed project variable", "1;;;\r\n",
-        { Rule { 10, " ", "A", { "#CLIENTE#", "0", "0" } } }, "A", { "ROSSI" } });
+        { Rule { kindNumber(RuleKind::FixedValue), " ", "A", { "#CLIENTE#", "0", "0" } } }, "A",
+        { "ROSSI" } });
 }
 
 // What does not evaluate, apply or fit is a log line naming the origin record; the record is
@@ -262,11 +300,11 @@ TEST_F(RuleLoop, ValuesThatFailAreLoggedWithTheirRecord)
     open("1;a-b-c;;10\r\n2;ok;;12,5\r\n");
     copy("ID", "ID");
     copy("A", "C");
-    rule(20, " ", "N", params({ "1/(org.(N)-10)" }));
-    rule(22, "C", " ", params({ "1", "-", "---" }));
-    rule(45, "N", " ", params({ "0", "'none'" }));
+    rule(kindNumber(RuleKind::Formula), " ", "N", params({ "1/(org.(N)-10)" }));
+    rule(kindNumber(RuleKind::Replace), "C", " ", params({ "1", "-", "---" }));
+    rule(kindNumber(RuleKind::FormatValue), "N", " ", params({ "0", "'none'" }));
     // A series deletion without its series number.
-    rule(24, "A", " ", params({ "0", E1, "0", "5", "3", "0" }));
+    rule(kindNumber(RuleKind::DeleteChars), "A", " ", params({ "0", E1, "0", "5", "3", "0" }));
     run();
     EXPECT_EQ(column("N"), (QStringList { qs("<null>"), qs("0.4") }));
     EXPECT_EQ(column("C"), (QStringList { qs("a---b---"), qs("ok") }));
@@ -292,15 +330,15 @@ TEST_F(RuleLoop, RulesThatReadTheOriginDoNotPostIntoIt)
     origin->BeforeEdit = [&](plat::DataSet&) { ++edits; };
     origin->BeforePost = [&](plat::DataSet&) { ++edits; };
     copy("ID", "ID");
-    rule(4, "A", "B", params({ "~3", "vuoto", "pieno" }));
-    rule(7, "A", "C", params(mix("0")));
-    rule(15, "A", "A", params({ "0" }));
-    rule(16, "A", "C", params({ "(", ")", "0", "0", "0", "0", "0" }));
-    rule(20, " ", "N", params({ "org.(N)*2" }));
-    rule(66, "A", "B", params({ "2", "0", "0" }));
-    rule(69, " ", "N", qs("N + 1"));
-    rule(9, "N", "N", params({ "1" }));
-    rule(10, " ", "C", params({ "k", "1", "0" }));
+    rule(kindNumber(RuleKind::ContentCondition), "A", "B", params({ "~3", "vuoto", "pieno" }));
+    rule(kindNumber(RuleKind::MixedText), "A", "C", params(mix("0")));
+    rule(kindNumber(RuleKind::CopyPart), "A", "A", params({ "0" }));
+    rule(kindNumber(RuleKind::Substring), "A", "C", params({ "(", ")", "0", "0", "0", "0", "0" }));
+    rule(kindNumber(RuleKind::Formula), " ", "N", params({ "org.(N)*2" }));
+    rule(kindNumber(RuleKind::Series), "A", "B", params({ "2", "0", "0" }));
+    rule(kindNumber(RuleKind::Expression), " ", "N", qs("N + 1"));
+    rule(kindNumber(RuleKind::Increment), "N", "N", params({ "1" }));
+    rule(kindNumber(RuleKind::FixedValue), " ", "C", params({ "k", "1", "0" }));
     run();
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(column("A"), (QStringList { qs("Via "), qs("x") }));
@@ -315,9 +353,9 @@ TEST_F(RuleLoop, RulesOnADiscardedRecordDoNotSaveIt)
 {
     open("1;ABCDEF;Roma;\r\n2;GHIJKL;Pisa;\r\n");
     copy("ID", "ID");
-    rule(13, "B", " ", params({ "0", "2", "Roma" }));
-    rule(26, "A", " ", qs(" "));
-    rule(47, "NULL", "B", qs("NULL"));
+    rule(kindNumber(RuleKind::AcceptOrigin), "B", " ", params({ "0", "2", "Roma" }));
+    rule(kindNumber(RuleKind::Demo), "A", " ", qs(" "));
+    rule(kindNumber(RuleKind::TableName), "NULL", "B", qs("NULL"));
     copy("A", "A");
     run();
     EXPECT_EQ(column("ID"), QStringList { qs("1") });
@@ -332,12 +370,14 @@ TEST_F(RuleLoop, RulesOnADiscardedRecordDoNotSaveIt)
 TEST_F(RuleLoop, NewFieldRuleAddsItsColumnWithTheRulesTypeAndSize)
 {
     open("1;x;;\r\n2;y;;\r\n");
-    const int n = rule(19, " ", " ", params({ "0", "EXTRA", "ftInteger", "0" }));
+    const int n = rule(
+        kindNumber(RuleKind::AddField), " ", " ", params({ "0", "EXTRA", "ftInteger", "0" }));
     pm.MapRegole[n].Attiva = false;
-    rule(19, " ", " ", params({ "0", "NOTE", "ftString", "25" }));
+    rule(kindNumber(RuleKind::AddField), " ", " ", params({ "0", "NOTE", "ftString", "25" }));
     copy("ID", "ID");
-    rule(30, "NOTE", " ", params({ "0", "0", "A", "[", E1, "1", "1", "0" }));
-    rule(40, "NOTE", " ", params({ "0", "<", ">" }));
+    rule(kindNumber(RuleKind::ExtractBetween), "NOTE", " ",
+        params({ "0", "0", "A", "[", E1, "1", "1", "0" }));
+    rule(kindNumber(RuleKind::PadText), "NOTE", " ", params({ "0", "<", ">" }));
     copy("NOTE", "A");
     run();
     EXPECT_EQ(column("A"), (QStringList { qs("<x>"), qs("<y>") }));
@@ -361,7 +401,9 @@ TEST_F(RuleLoop, FixedEmptyValueStoredByItsCodecWritesTheEmptyText)
 {
     ruleparams::FixedValueParams fixed; // the empty value, always written
     runCase(LoopCase { "fixed empty value", "1;Anna;;\r\n2;;;\r\n",
-        { copyRule("A", "A"), Rule { 10, " ", "A", { fixed.encode() }, true } }, "A", { "", "" } });
+        { copyRule("A", "A"),
+            Rule { kindNumber(RuleKind::FixedValue), " ", "A", { fixed.encode() }, true } },
+        "A", { "", "" } });
 }
 
 // The formula's condition compares with the empty text stored as its empty mark.
@@ -375,7 +417,8 @@ TEST_F(RuleLoop, FormulaConditionOnAnEmptyValueStoredByItsCodec)
     formula.page = 0;
     formula.condition = 2;
     runCase(LoopCase { "formula where a field is empty", "1;;;3\r\n2;x;;3\r\n",
-        { Rule { 20, " ", "N", { formula.encode() }, true } }, "N", { "4.0", "<null>" } });
+        { Rule { kindNumber(RuleKind::Formula), " ", "N", { formula.encode() }, true } }, "N",
+        { "4.0", "<null>" } });
 }
 
 } // namespace

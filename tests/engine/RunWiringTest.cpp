@@ -59,7 +59,7 @@ protected:
 TEST_F(Wiring, AutoIncrementNumbersTheRecordsFromItsStart)
 {
     open("ID;NOME;CITTA\r\n;Anna;Roma\r\n;Bruno;Pisa\r\n");
-    rule(8, " ", "ID", params({ "10" }));
+    rule(kindNumber(RuleKind::AutoIncrement), " ", "ID", params({ "10" }));
     copy("NOME", "NOME");
     run();
     EXPECT_EQ(table.column("ID", "ID"), list({ "10", "11" }));
@@ -69,7 +69,7 @@ TEST_F(Wiring, AutoIncrementNumbersTheRecordsFromItsStart)
 TEST_F(Wiring, AutoIncrementFromTheLastNumberContinuesAfterTheHighestValue)
 {
     open("ID;NOME;CITTA\r\n;Anna;Roma\r\n;Bruno;Pisa\r\n", { "7, 'Zeta', NULL", "3, 'Y', NULL" });
-    rule(8, "NUM", "ID", params({ "1", "1" }));
+    rule(kindNumber(RuleKind::AutoIncrement), "NUM", "ID", params({ "1", "1" }));
     copy("NOME", "NOME");
     run();
     EXPECT_EQ(table.column("ID", "ID"), list({ "3", "7", "8", "9" }));
@@ -80,7 +80,7 @@ TEST_F(Wiring, AutoIncrementFromTheLastNumberContinuesAfterTheHighestValue)
 TEST_F(Wiring, PrePassTakesTheFollowingRecordsValueBeforeTheLoopReadsIt)
 {
     open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n3;C;Z\r\n");
-    rule(36, "CITTA", "NOME", params({ "1" }));
+    rule(kindNumber(RuleKind::CopyFromNext), "CITTA", "NOME", params({ "1" }));
     copyAll();
     run();
     EXPECT_EQ(table.column("CITTA", "ID"), list({ "B", "C", "Z" }));
@@ -91,7 +91,7 @@ TEST_F(Wiring, PrePassTakesTheFollowingRecordsValueBeforeTheLoopReadsIt)
 TEST_F(Wiring, PrePassNearTheEndOfTheTable)
 {
     open("ID;NOME;CITTA\r\n1;A;X\r\n2;B;Y\r\n3;C;Z\r\n4;D;W\r\n5;E;V\r\n");
-    rule(36, "CITTA", "NOME", params({ "2" }));
+    rule(kindNumber(RuleKind::CopyFromNext), "CITTA", "NOME", params({ "2" }));
     copyAll();
     run();
     EXPECT_EQ(table.column("CITTA", "ID"), list({ "C", "D", "E", "W", "V" }));
@@ -101,7 +101,8 @@ TEST_F(Wiring, PrePassNearTheEndOfTheTable)
 TEST_F(Wiring, PrePassCarriesAValueForwardIntoTheFollowingRecords)
 {
     open("ID;NOME;CITTA\r\n1;G1;x\r\n2;;y\r\n3;G2;z\r\n4;;w\r\n");
-    rule(37, "CITTA", "NOME", params({ "1", "0", "0", "1", "AAA", "0" }));
+    rule(kindNumber(RuleKind::CopyIntoFollowing), "CITTA", "NOME",
+        params({ "1", "0", "0", "1", "AAA", "0" }));
     copyAll();
     run();
     EXPECT_EQ(table.column("CITTA", "ID"), list({ "G1", "G1", "G2", "G2" }));
@@ -112,8 +113,8 @@ TEST_F(Wiring, ClosingRulesDropRepeatsThenRenumberWhatIsLeft)
 {
     open("ID;NOME;CITTA\r\n1;a;z\r\n2;b;y\r\n3;a;x\r\n4;A;w\r\n");
     copyAll();
-    rule(21, " ", "NOME", qs(" "));
-    rule(3, " ", " ", params({ "CITTA", "100" }));
+    rule(kindNumber(RuleKind::DeleteDuplicatesAtEnd), " ", "NOME", qs(" "));
+    rule(kindNumber(RuleKind::Renumber), " ", " ", params({ "CITTA", "100" }));
     run();
     EXPECT_EQ(table.column("ID", "ID"), list({ "1", "2", "4" }));
     EXPECT_EQ(table.column("CITTA", "ID"), list({ "102", "101", "100" }));
@@ -127,8 +128,10 @@ TEST_F(Wiring, QueryRulesRunJustBeforeAndJustAfterEachPost)
     // Each query counts the destination's rows: before a post the record is not there yet.
     const QString count = qs("INSERT INTO ") + audit.quoted()
         + qs(" (TAG, N) SELECT '%1', COUNT(*) FROM ") + table.quoted();
-    rule(43, " ", " ", count.arg(qs("pre")) + k4 + qs("0") + k4 + qs("0") + k4);
-    rule(44, " ", " ", count.arg(qs("post")) + k4 + qs("0") + k4 + qs("0") + k4);
+    rule(kindNumber(RuleKind::QueryBeforePost), " ", " ",
+        count.arg(qs("pre")) + k4 + qs("0") + k4 + qs("0") + k4);
+    rule(kindNumber(RuleKind::QueryAfterPost), " ", " ",
+        count.arg(qs("post")) + k4 + qs("0") + k4 + qs("0") + k4);
     run();
     EXPECT_EQ(audit.column("TAG || N", "N, TAG DESC"), list({ "pre0", "pre1", "post1", "post2" }))
         << text().toStdString();
@@ -140,7 +143,8 @@ TEST_F(Wiring, ThreadedQueryRuleThatFailsFailsTheRun)
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copyAll();
     pm.MaxThread = 2;
-    rule(44, " ", " ", qs("INSERT INTO nowhere VALUES (1)") + k4 + qs("0") + k4 + qs("1") + k4);
+    rule(kindNumber(RuleKind::QueryAfterPost), " ", " ",
+        qs("INSERT INTO nowhere VALUES (1)") + k4 + qs("0") + k4 + qs("1") + k4);
     pm.Importa(false, false, nullptr);
     EXPECT_TRUE(pm.RunFailed) << text().toStdString();
     EXPECT_TRUE(pm.RunError.contains(qs("error thread:[E51-"))) << pm.RunError.toStdString();
@@ -156,7 +160,7 @@ TEST_F(Wiring, DestinationScriptTakesThePlaceOfTheRecordLoop)
     copyAll();
     const QString script
         = qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (:ID, :NOME)");
-    rule(72, " ", " ", script + k4);
+    rule(kindNumber(RuleKind::DestinationScript), " ", " ", script + k4);
     run();
     EXPECT_EQ(table.column("NOME", "ID"), list({ "Anna", "Bruno" }));
     EXPECT_EQ(table.column("COALESCE(CITTA, '-')", "ID"), list({ "-", "-" }));
@@ -176,7 +180,7 @@ TEST_F(Wiring, ResultIsSavedAsDelimitedTextAtTheEndOfThePhase)
     pm.ValueListEditor = &values;
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n");
     copyAll();
-    rule(62, " ", " ", qs(" "));
+    rule(kindNumber(RuleKind::SaveAsText), " ", " ", qs(" "));
     pm.Importa(false, false, nullptr);
     pm.ValueListEditor = nullptr;
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
@@ -248,7 +252,7 @@ TEST_F(FirebaseRun, DeleteModeDeletesTheCounterpartsNodeNotTheRow)
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n", { "1, 'Anna', 'Roma'" });
     configure();
     copyAll();
-    rule(33, " ", " ", params({ "ID", "ID", "3", "0", "1" }));
+    rule(kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "3", "0", "1" }));
     run();
     EXPECT_EQ(calls("DELETE"), QList<QByteArray> { "/shops/Roma/1.json" }) << text().toStdString();
     EXPECT_EQ(table.column("ID", "ID"), list({ "1" }));
@@ -296,7 +300,7 @@ TEST_F(FirebaseRun, UpdateModePushesOnlyTheRecordsItFinds)
     open("ID;NOME;CITTA\r\n1;Anna;Milano\r\n3;Carla;Bari\r\n", { "1, 'Anna', 'Roma'" });
     configure();
     copyAll();
-    rule(33, " ", " ", params({ "ID", "ID", "0", "0", "1" }));
+    rule(kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", "0", "0", "1" }));
     run();
     EXPECT_EQ(calls("POST"), QList<QByteArray> { "/shops/Milano.json" }) << text().toStdString();
     EXPECT_TRUE(calls("DELETE").isEmpty());

@@ -65,10 +65,11 @@ TEST_F(ScriptDest, ScriptsRunOncePerRecordWithBoundValues)
 {
     origin.AppendRecord({ QStringLiteral("it's; DROP TABLE t"), 2 });
     origin.AppendRecord({ QStringLiteral("b"), 5 });
-    addRule(1, 72, QStringLiteral(" "),
+    addRule(1, kindNumber(RuleKind::DestinationScript), QStringLiteral(" "),
         QStringLiteral("INSERT INTO t (name, qty, tag)\u0003VALUES (:NAME, :qty, :TAG)\u0004"));
-    addRule(2, 73, QStringLiteral("tag"), QStringLiteral("n=<NAME>"));
-    addRule(3, 72, QStringLiteral(" "),
+    addRule(
+        2, kindNumber(RuleKind::ScriptParam), QStringLiteral("tag"), QStringLiteral("n=<NAME>"));
+    addRule(3, kindNumber(RuleKind::DestinationScript), QStringLiteral(" "),
         QStringLiteral("UPDATE t SET qty = qty * 10 WHERE name = :NAME\u0004"));
     const QStringList scripts = pm.ScriptRules();
     ASSERT_EQ(scripts.size(), 2);

@@ -139,7 +139,8 @@ protected:
         query.statement = qs("INSERT INTO ") + side + qs(" (ID, N) VALUES (1, 5)");
         query.threads = true;
         query.hasThreads = true;
-        d.MoreRules = { { 44, qs(" "), qs(" "), query.encode() } };
+        d.MoreRules
+            = { { kindNumber(RuleKind::QueryAfterPost), qs(" "), qs(" "), query.encode() } };
         return SampleProject::write(folder, 4, d);
     }
     // Another session inserts the side table's row 1 and holds it uncommitted: the rule's

@@ -54,34 +54,34 @@ protected:
         const QString p = params(c.tokens);
         const QString f = QStringLiteral("F");
         switch (c.kind) {
-        case 22:
+        case kindNumber(RuleKind::Replace):
             writer().WriteReplaceOrigine(f, B, p);
             break;
-        case 24:
+        case kindNumber(RuleKind::DeleteChars):
             writer().WriteDeleteStringOrigine(f, B, p);
             break;
-        case 25:
+        case kindNumber(RuleKind::CutText):
             writer().WriteTerminaStringOrigine(f, B, p);
             break;
-        case 30:
+        case kindNumber(RuleKind::ExtractBetween):
             writer().WriteEstraiStringOrigine(f, B, p);
             break;
-        case 40:
+        case kindNumber(RuleKind::PadText):
             writer().WriteAppendStringOrigine(f, B, p);
             break;
-        case 56:
+        case kindNumber(RuleKind::LetterCase):
             writer().WriteRegolaConvertMinMan(f, B, p);
             break;
-        case 45:
+        case kindNumber(RuleKind::FormatValue):
             writer().WriteRegolaFormat(f, B, p);
             break;
-        case 26:
+        case kindNumber(RuleKind::Demo):
             writer().WriteRegolaDemo(f, B, p);
             break;
-        case 12:
+        case kindNumber(RuleKind::Conversion):
             writer().WriteRegolaConverti(B, f, p);
             break;
-        case 15:
+        case kindNumber(RuleKind::CopyPart):
             writer().WriteRegolaBreve(QStringLiteral("S"), f, p);
             break;
         default:
@@ -99,7 +99,7 @@ TEST_P(TextEditOrigin, IsPostedAtOnce)
 {
     const EditCase& c = GetParam();
     QStringList tokens = c.tokens;
-    if (c.kind != 26)
+    if (c.kind != kindNumber(RuleKind::Demo))
         tokens[0] = QStringLiteral("0");
     run(EditCase { c.name, c.kind, tokens, c.value, c.source, c.expected }, false);
     EXPECT_EQ(o("F"), c.expected) << c.name;
@@ -110,7 +110,7 @@ TEST_P(TextEditDest, IsLeftForTheLoopToPost)
 {
     const EditCase& c = GetParam();
     QStringList tokens = c.tokens;
-    if (c.kind != 12 && c.kind != 15)
+    if (c.kind != kindNumber(RuleKind::Conversion) && c.kind != kindNumber(RuleKind::CopyPart))
         tokens[0] = QStringLiteral("1");
     run(EditCase { c.name, c.kind, tokens, c.value, c.source, c.expected }, true);
     EXPECT_EQ(d("F"), c.expected) << c.name;
@@ -119,72 +119,97 @@ TEST_P(TextEditDest, IsLeftForTheLoopToPost)
 }
 
 const std::vector<EditCase> editCases = {
-    EditCase { "replace repeats", 22, { "s", "aa", "a" }, "aaaa", "", "a" },
-    EditCase { "replace with empty", 22, { "s", "-", E1 }, "1-2-3", "", "123" },
+    EditCase {
+        "replace repeats", kindNumber(RuleKind::Replace), { "s", "aa", "a" }, "aaaa", "", "a" },
+    EditCase {
+        "replace with empty", kindNumber(RuleKind::Replace), { "s", "-", E1 }, "1-2-3", "", "123" },
     // A replacement that holds its search text is applied once per occurrence.
-    EditCase { "replace holding the search", 22, { "s", "a", "aa" }, "xax", "", "xaax" },
-    EditCase { "replace not found", 22, { "s", "z", "y" }, "abc", "", "abc" },
-    EditCase { "delete leading", 24, { "s", "0", "0" }, "000123", "", "123" },
-    EditCase { "delete trailing", 24, { "s", "0", "1" }, "12300", "", "123" },
-    EditCase { "delete trailing pairs", 24, { "s", "ab", "1" }, "xxabab", "", "xx" },
-    EditCase { "delete everywhere", 24, { "s", "ab", "2" }, "aabbx", "", "x" },
-    EditCase { "delete before the text", 24, { "s", "-", "3" }, "ab-cd", "", "cd" },
-    EditCase { "keep before the text", 24, { "s", "-", "4" }, "ab-cd", "", "ab-" },
-    EditCase { "delete up to the last digit", 24, { "s", E1, "0", "2" }, "A1B22C", "", "C" },
-    EditCase { "keep up to the last digit", 24, { "s", E1, "0", "3" }, "A1B22C", "", "A1B22" },
+    EditCase { "replace holding the search", kindNumber(RuleKind::Replace), { "s", "a", "aa" },
+        "xax", "", "xaax" },
+    EditCase {
+        "replace not found", kindNumber(RuleKind::Replace), { "s", "z", "y" }, "abc", "", "abc" },
+    EditCase { "delete leading", kindNumber(RuleKind::DeleteChars), { "s", "0", "0" }, "000123", "",
+        "123" },
+    EditCase { "delete trailing", kindNumber(RuleKind::DeleteChars), { "s", "0", "1" }, "12300", "",
+        "123" },
+    EditCase { "delete trailing pairs", kindNumber(RuleKind::DeleteChars), { "s", "ab", "1" },
+        "xxabab", "", "xx" },
+    EditCase { "delete everywhere", kindNumber(RuleKind::DeleteChars), { "s", "ab", "2" }, "aabbx",
+        "", "x" },
+    EditCase { "delete before the text", kindNumber(RuleKind::DeleteChars), { "s", "-", "3" },
+        "ab-cd", "", "cd" },
+    EditCase { "keep before the text", kindNumber(RuleKind::DeleteChars), { "s", "-", "4" },
+        "ab-cd", "", "ab-" },
+    EditCase { "delete up to the last digit", kindNumber(RuleKind::DeleteChars),
+        { "s", E1, "0", "2" }, "A1B22C", "", "C" },
+    EditCase { "keep up to the last digit", kindNumber(RuleKind::DeleteChars),
+        { "s", E1, "0", "3" }, "A1B22C", "", "A1B22" },
     // The last digit may be the first character.
-    EditCase { "first digit only, option 2", 24, { "s", E1, "0", "2" }, "1ABC", "", "ABC" },
-    EditCase { "first digit only, option 3", 24, { "s", E1, "0", "3" }, "1ABC", "", "1" },
-    EditCase { "first digit run", 24, { "s", E1, "0", "1" }, "ab12cd34", "", "abcd34" },
-    EditCase { "delete a series", 24, { "s", E1, "0", "5", "3", "0", "1", E1, "0" }, "Via 123 Roma",
-        "", "Via  Roma" },
-    EditCase { "delete a series from the end", 24, { "s", E1, "0", "5", "2", "1", "1", E1, "0" },
-        "12 ab 34", "", "12 ab" },
-    EditCase { "cut at a text", 25, { "s", "/" }, "12/34", "", "12" },
-    EditCase { "cut after the last digit", 25, { "s", E1, "1" }, "AB12CD", "", "AB12" },
-    EditCase { "cut before blank and digit", 25, { "s", E1, "0", "1" }, "Via Roma 12 int 3", "",
-        "Via Roma " },
-    EditCase {
-        "extract between", 30, { "s", "0", "S", "[", "]", "1", "0", "0" }, "", "a[bc]d", "bc" },
-    EditCase { "extract up to", 30, { "s", "0", "S", E1, "-", "1", "0", "0" }, "", "12-34", "12" },
-    EditCase { "extract without case", 30, { "s", "0", "S", "x", "y", "0", "0", "0" }, "", "aXbcYd",
-        "bc" },
+    EditCase { "first digit only, option 2", kindNumber(RuleKind::DeleteChars),
+        { "s", E1, "0", "2" }, "1ABC", "", "ABC" },
+    EditCase { "first digit only, option 3", kindNumber(RuleKind::DeleteChars),
+        { "s", E1, "0", "3" }, "1ABC", "", "1" },
+    EditCase { "first digit run", kindNumber(RuleKind::DeleteChars), { "s", E1, "0", "1" },
+        "ab12cd34", "", "abcd34" },
+    EditCase { "delete a series", kindNumber(RuleKind::DeleteChars),
+        { "s", E1, "0", "5", "3", "0", "1", E1, "0" }, "Via 123 Roma", "", "Via  Roma" },
+    EditCase { "delete a series from the end", kindNumber(RuleKind::DeleteChars),
+        { "s", E1, "0", "5", "2", "1", "1", E1, "0" }, "12 ab 34", "", "12 ab" },
+    EditCase { "cut at a text", kindNumber(RuleKind::CutText), { "s", "/" }, "12/34", "", "12" },
+    EditCase { "cut after the last digit", kindNumber(RuleKind::CutText), { "s", E1, "1" },
+        "AB12CD", "", "AB12" },
+    EditCase { "cut before blank and digit", kindNumber(RuleKind::CutText), { "s", E1, "0", "1" },
+        "Via Roma 12 int 3", "", "Via Roma " },
+    EditCase { "extract between", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", "[", "]", "1", "0", "0" }, "", "a[bc]d", "bc" },
+    EditCase { "extract up to", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", E1, "-", "1", "0", "0" }, "", "12-34", "12" },
+    EditCase { "extract without case", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", "x", "y", "0", "0", "0" }, "", "aXbcYd", "bc" },
     // The end text is looked for after the start text only.
-    EditCase { "extract with the end before", 30, { "s", "0", "S", "b", "a", "1", "0", "0" }, "old",
-        "a-b-c", "old" },
-    EditCase { "extract not found, whole", 30, { "s", "0", "S", "#", "]", "1", "1", "0" }, "",
-        "abc", "abc" },
-    EditCase { "extract only if empty", 30, { "s", "1", "S", "[", "]", "1", "0", "0" }, "keep",
-        "a[bc]d", "keep" },
-    EditCase {
-        "extract at the end", 30, { "s", "0", "S", "d", E1, "1", "0", "0" }, "x", "abcd", "" },
-    EditCase {
-        "extract digits only", 30, { "s", "0", "S", E1, E1, "1", "0", "1" }, "x", "12a", "x" },
-    EditCase { "front and pad left", 40, { "s", "X", E1, "1", "0", "5", "0" }, "12", "", "00X12" },
-    EditCase {
-        "already long enough", 40, { "s", E1, E1, "1", "0", "5", "0" }, "12345", "", "12345" },
+    EditCase { "extract with the end before", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", "b", "a", "1", "0", "0" }, "old", "a-b-c", "old" },
+    EditCase { "extract not found, whole", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", "#", "]", "1", "1", "0" }, "", "abc", "abc" },
+    EditCase { "extract only if empty", kindNumber(RuleKind::ExtractBetween),
+        { "s", "1", "S", "[", "]", "1", "0", "0" }, "keep", "a[bc]d", "keep" },
+    EditCase { "extract at the end", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", "d", E1, "1", "0", "0" }, "x", "abcd", "" },
+    EditCase { "extract digits only", kindNumber(RuleKind::ExtractBetween),
+        { "s", "0", "S", E1, E1, "1", "0", "1" }, "x", "12a", "x" },
+    EditCase { "front and pad left", kindNumber(RuleKind::PadText),
+        { "s", "X", E1, "1", "0", "5", "0" }, "12", "", "00X12" },
+    EditCase { "already long enough", kindNumber(RuleKind::PadText),
+        { "s", E1, E1, "1", "0", "5", "0" }, "12345", "", "12345" },
     // A pad of several characters stops at the length.
-    EditCase {
-        "pad of two characters", 40, { "s", E1, "-", "1", "ab", "6", "1" }, "x", "", "x-abab" },
-    EditCase { "pad to the field size", 40, { "s", E1, E1, "1", "0", "0", "0" }, "7", "",
+    EditCase { "pad of two characters", kindNumber(RuleKind::PadText),
+        { "s", E1, "-", "1", "ab", "6", "1" }, "x", "", "x-abab" },
+    EditCase { "pad to the field size", kindNumber(RuleKind::PadText),
+        { "s", E1, E1, "1", "0", "0", "0" }, "7", "",
         QString(59, QLatin1Char('0')) + QStringLiteral("7") },
-    EditCase { "null field", 40, { "s", "X", "Y" }, QString(), "", "<null>" },
-    EditCase { "capitalised", 56, { "s", "2" }, "vIA rOMA nORD", "", "Via Roma Nord" },
     EditCase {
-        "capitalised accents", 56, { "s", "2" }, "città di castello", "", "Città Di Castello" },
-    EditCase { "capitalised at blanks only", 56, { "s", "2" }, "a-b c", "", "A-b C" },
-    EditCase { "upper", 56, { "s", "0" }, "città", "", "CITTà" },
-    EditCase { "lower", 56, { "s", "1" }, "ABC", "", "abc" },
-    EditCase { "format", 45, { "s", "#,##0.00" }, "1234,567", "", "1234,57" },
-    EditCase { "mask", 26, {}, "ABCDEFGH", "", "AB*DE*GH" },
-    EditCase { "mask short", 26, {}, "AB", "", "AB" },
-    EditCase { "convert lower", 12, { "0" }, "ABC", "", "abc" },
-    EditCase { "convert capitalised words", 12, { "2" }, "ABC DEF", "", "Abc Def" },
-    EditCase { "convert none", 12, { "3" }, "ABC", "", "ABC" },
-    EditCase { "first word", 15, { "0" }, "", "Via Roma", "Via " },
-    EditCase { "last word", 15, { "1" }, "", "Via Roma", "Roma" },
-    EditCase { "last word after a blank", 15, { "1" }, "", "Via Roma ", "Via Roma " },
-    EditCase { "first word of one", 15, { "0" }, "", "Roma", "Roma" }
+        "null field", kindNumber(RuleKind::PadText), { "s", "X", "Y" }, QString(), "", "<null>" },
+    EditCase { "capitalised", kindNumber(RuleKind::LetterCase), { "s", "2" }, "vIA rOMA nORD", "",
+        "Via Roma Nord" },
+    EditCase { "capitalised accents", kindNumber(RuleKind::LetterCase), { "s", "2" },
+        "città di castello", "", "Città Di Castello" },
+    EditCase { "capitalised at blanks only", kindNumber(RuleKind::LetterCase), { "s", "2" },
+        "a-b c", "", "A-b C" },
+    EditCase { "upper", kindNumber(RuleKind::LetterCase), { "s", "0" }, "città", "", "CITTà" },
+    EditCase { "lower", kindNumber(RuleKind::LetterCase), { "s", "1" }, "ABC", "", "abc" },
+    EditCase { "format", kindNumber(RuleKind::FormatValue), { "s", "#,##0.00" }, "1234,567", "",
+        "1234,57" },
+    EditCase { "mask", kindNumber(RuleKind::Demo), {}, "ABCDEFGH", "", "AB*DE*GH" },
+    EditCase { "mask short", kindNumber(RuleKind::Demo), {}, "AB", "", "AB" },
+    EditCase { "convert lower", kindNumber(RuleKind::Conversion), { "0" }, "ABC", "", "abc" },
+    EditCase { "convert capitalised words", kindNumber(RuleKind::Conversion), { "2" }, "ABC DEF",
+        "", "Abc Def" },
+    EditCase { "convert none", kindNumber(RuleKind::Conversion), { "3" }, "ABC", "", "ABC" },
+    EditCase { "first word", kindNumber(RuleKind::CopyPart), { "0" }, "", "Via Roma", "Via " },
+    EditCase { "last word", kindNumber(RuleKind::CopyPart), { "1" }, "", "Via Roma", "Roma" },
+    EditCase { "last word after a blank", kindNumber(RuleKind::CopyPart), { "1" }, "", "Via Roma ",
+        "Via Roma " },
+    EditCase { "first word of one", kindNumber(RuleKind::CopyPart), { "0" }, "", "Roma", "Roma" }
 };
 
 // The cases of every kind but the given ones.
@@ -198,10 +223,12 @@ std::vector<EditCase> casesWithout(std::initializer_list<int> kinds)
 }
 
 // Kinds 12 and 15 write the destination only, kind 26 masks the origin only.
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextEditOrigin, ::testing::ValuesIn(casesWithout({ 12, 15 })), caseName<EditCase>);
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextEditDest, ::testing::ValuesIn(casesWithout({ 26 })), caseName<EditCase>);
+INSTANTIATE_TEST_SUITE_P(Table, TextEditOrigin,
+    ::testing::ValuesIn(
+        casesWithout({ kindNumber(RuleKind::Conversion), kindNumber(RuleKind::CopyPart) })),
+    caseName<EditCase>);
+INSTANTIATE_TEST_SUITE_P(Table, TextEditDest,
+    ::testing::ValuesIn(casesWithout({ kindNumber(RuleKind::Demo) })), caseName<EditCase>);
 
 class Writers : public WriterTest { };
 
@@ -338,13 +365,18 @@ TEST(LookupEdit, ValueForms)
         return RuleWriter::EditLookupValue(
             kind, params(QStringList { "2", "TAB", "1", "0" } + tokens), QString::fromUtf8(value));
     };
-    EXPECT_EQ(edit(27, { "aa", "a" }, "aaaa"), QStringLiteral("a"));
-    EXPECT_EQ(edit(27, { "a", "aa" }, "xax"), QStringLiteral("xaax"));
-    EXPECT_EQ(edit(27, { "-" }, "1-2"), QStringLiteral("12"));
-    EXPECT_EQ(edit(28, { "0", "0" }, "00012"), QStringLiteral("12"));
-    EXPECT_EQ(edit(28, { "-", "3" }, "ab-cd"), QStringLiteral("cd"));
-    EXPECT_EQ(edit(29, { "/" }, "12/34"), QStringLiteral("12"));
-    EXPECT_EQ(edit(31, { "x", "y" }, "abc"), QStringLiteral("abc"));
+    EXPECT_EQ(
+        edit(kindNumber(RuleKind::LookupReplace), { "aa", "a" }, "aaaa"), QStringLiteral("a"));
+    EXPECT_EQ(
+        edit(kindNumber(RuleKind::LookupReplace), { "a", "aa" }, "xax"), QStringLiteral("xaax"));
+    EXPECT_EQ(edit(kindNumber(RuleKind::LookupReplace), { "-" }, "1-2"), QStringLiteral("12"));
+    EXPECT_EQ(
+        edit(kindNumber(RuleKind::LookupDeleteChars), { "0", "0" }, "00012"), QStringLiteral("12"));
+    EXPECT_EQ(
+        edit(kindNumber(RuleKind::LookupDeleteChars), { "-", "3" }, "ab-cd"), QStringLiteral("cd"));
+    EXPECT_EQ(edit(kindNumber(RuleKind::LookupCutText), { "/" }, "12/34"), QStringLiteral("12"));
+    EXPECT_EQ(edit(kindNumber(RuleKind::LookupExtractBetween), { "x", "y" }, "abc"),
+        QStringLiteral("abc"));
 }
 
 // ---- substring rule ----

@@ -230,9 +230,9 @@ TEST(FilterBuilder, TwoColumnsCombineEachInItsBrackets)
 
     // The combined text, empty columns leave one connector.
     std::map<int, tRegola> map;
-    map[1] = tRegola(42, "A", "(a)", "-1", 0, "Tahoma", true);
-    map[2] = tRegola(42, "B", "", "1", 0, "Tahoma", true);
-    map[3] = tRegola(42, "C", "(c)", "1", 0, "Tahoma", true);
+    map[1] = tRegola(kindNumber(RuleKind::GridFilter), "A", "(a)", "-1", 0, "Tahoma", true);
+    map[2] = tRegola(kindNumber(RuleKind::GridFilter), "B", "", "1", 0, "Tahoma", true);
+    map[3] = tRegola(kindNumber(RuleKind::GridFilter), "C", "(c)", "1", 0, "Tahoma", true);
     EXPECT_EQ(TFiltroGridCore::CombinedFilter(map), "((a)) or ((c))");
     map.erase(3);
     EXPECT_EQ(TFiltroGridCore::CombinedFilter(map), "(a)");

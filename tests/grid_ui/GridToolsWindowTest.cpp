@@ -254,10 +254,10 @@ TEST(GridTools, VerticalViewLoadsTheSchemaOncePerShowAndSavesIntoItsRule)
     TImportManager project;
     project.CreateProjectTables();
     const QChar s(0x0008);
-    project.AddRegolaAvanzata(
-        65, " ", " ", QStringLiteral("NAME=Nome cliente") + s, plat::TColor(0x008080), 0);
-    project.AddRegolaAvanzata(
-        65, " ", " ", QStringLiteral("ID=Altro") + s, plat::TColor(0x008080), 0);
+    project.AddRegolaAvanzata(kindNumber(RuleKind::RecordViewNames), " ", " ",
+        QStringLiteral("NAME=Nome cliente") + s, plat::TColor(0x008080), 0);
+    project.AddRegolaAvanzata(kindNumber(RuleKind::RecordViewNames), " ", " ",
+        QStringLiteral("ID=Altro") + s, plat::TColor(0x008080), 0);
     const int first = project.MapRegole.begin()->first;
     TVerticalGrid view(nullptr, &project);
     view.SetRecordDataSet(&fx.t);

@@ -99,7 +99,8 @@ QString twoPhaseProject(const QString& folder)
     host.destination().PathDatabase = db;
     host.destination().TableName = qs("COPIA");
     host.destination().Connection->setParamValue(qs("Database"), db);
-    pm.AddMacroRegola(5, qs("Svuota tabella destinazione"), pm.ColorMacroRegole);
+    pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestination), qs("Svuota tabella destinazione"),
+        pm.ColorMacroRegole);
     pm.AddRegola(qs("ID"), qs("ID"), QString(), false);
     pm.AddRegola(qs("NOME"), qs("NOME"), QString(), false);
     pm.SaveCurImport(qs("Copia"));

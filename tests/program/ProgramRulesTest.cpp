@@ -7,6 +7,7 @@
 
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
+#include "project/core/RuleKind.h"
 #include "project/core/ValueRuleParams.h"
 
 #include <QDir>
@@ -40,7 +41,8 @@ TEST(ProgramAskForOrigin, WithoutAUserTheRunNeedsTheFileParameter)
 {
     testsupport::ScopedFolders folders;
     const QString folder = folders.root() + u8("/sample");
-    const QString project = sampleWith(folder, 20, { { 61, u8(" "), u8(" "), u8(" ") } });
+    const QString project = sampleWith(
+        folder, 20, { { kindNumber(RuleKind::AskOriginDatabase), u8(" "), u8(" "), u8(" ") } });
     const QString other = folders.root() + u8("/altri");
     SampleProject::write(other, 8); // 8 customers, 6 of them with a city
 
@@ -144,7 +146,7 @@ TEST(ProgramVariable, TheCommandLineValueTakesThePlaceOfTheStoredOne)
     dest.Params.insert(u8("Database"), db);
     dest.PathDatabase = db;
     // Accept the record when CITTA equals the variable (text page, condition "uguale").
-    dest.MoreRules = { { 13, u8("CITTA"), u8(" "),
+    dest.MoreRules = { { kindNumber(RuleKind::AcceptOrigin), u8("CITTA"), u8(" "),
         ruleparams::AcceptParams { 0, 2, u8("CITTA_SCELTA"), true }.encode() } };
     dest.Variables = QStringList { u8("CITTA_SCELTA=Roma") };
     const QString project = SampleProject::write(folder, 20, dest);

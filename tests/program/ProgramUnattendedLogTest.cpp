@@ -9,6 +9,7 @@
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlIdentifier.h"
+#include "project/core/RuleKind.h"
 #include "project/core/RunRuleParams.h"
 
 #include <QDir>
@@ -149,7 +150,8 @@ TEST_P(ProgramRunListRefused, TheValueIsLoggedAndTheRunEndsWithErrors)
         dest.PathDatabase = db;
     }
     if (c.recordLoop)
-        dest.MoreRules = { { 38, u8(" "), u8(" "), ruleparams::QueryRuleParams {}.encode() } };
+        dest.MoreRules = { { kindNumber(RuleKind::StartQuery), u8(" "), u8(" "),
+            ruleparams::QueryRuleParams {}.encode() } };
     const QString project = SampleProject::write(folder, 3, dest);
     replaceFile(QDir(folder).absoluteFilePath(u8("clienti.csv")), c.refused ? kOneBadKey : kClean);
     const QString list = folders.root() + u8("/notte.ICF");

@@ -85,8 +85,8 @@ TEST(ProjectChildren, InitialFilterRulesActWhenARuleFileIsLoaded)
     TImportManager pm;
     int handed = 0;
     pm.DBGridRulesSet = [&](QObject*, const QStringList&) { ++handed; };
-    tRegola filter(
-        41, q(" "), q(" "), q("A = 1") + QChar(0x0004), plat::clBlack, q("Tahoma"), true);
+    tRegola filter(kindNumber(RuleKind::InitialFilter), q(" "), q(" "), q("A = 1") + QChar(0x0004),
+        plat::clBlack, q("Tahoma"), true);
     const QString file = folders.root() + q("/r.rts");
     writeFile(file, (RuleLine::Write(filter) + q("\r\n")).toUtf8());
     pm.LoadRegoleFromFileName(file, true);

@@ -30,8 +30,8 @@ protected:
         org.folder("CSV,TXT", csvDir, qs("CLIENTI.CSV"));
         dest.sqlite(dbFile, qs("ANAG"));
         pm.AddRegola(qs("ID"), qs("ID"), QString(), false);
-        pm.AddRegolaAvanzata(41, qs(" "), qs(" "), qs("ID > 0") + U3 + qs("A") + U1 + qs("ID") + U3,
-            plat::clBlack, 0);
+        pm.AddRegolaAvanzata(kindNumber(RuleKind::InitialFilter), qs(" "), qs(" "),
+            qs("ID > 0") + U3 + qs("A") + U1 + qs("ID") + U3, plat::clBlack, 0);
 
         EXPECT_TRUE(pm.NewImport(qs("Storico")));
         org.sqlite(dbFile, qs("STORICO"));

@@ -129,9 +129,10 @@ TEST_F(ProjectServices, InitialFilterAndColourAlerts)
     };
 
     // Two filter rules: the lower number applies, inactive as it is.
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::InitialFilter), qs(" "), qs(" "),
+        qs("N > 3") + U3 + qs("c1") + U3 + qs("c2"), plat::clBlack, 0);
     pm.AddRegolaAvanzata(
-        41, qs(" "), qs(" "), qs("N > 3") + U3 + qs("c1") + U3 + qs("c2"), plat::clBlack, 0);
-    pm.AddRegolaAvanzata(41, qs(" "), qs(" "), qs("N < 2"), plat::clBlack, 0);
+        kindNumber(RuleKind::InitialFilter), qs(" "), qs(" "), qs("N < 2"), plat::clBlack, 0);
     pm.MapRegole.begin()->second.Attiva = false;
     pm.CheckRegolaFiltroIniziale();
     EXPECT_EQ(data.RecordCount(), 2);
@@ -154,7 +155,8 @@ TEST_F(ProjectServices, InitialFilterAndColourAlerts)
         alerts = l;
         selector = g;
     };
-    pm.AddRegolaAvanzata(46, qs(" "), qs(" "), qs("1") + U3 + qs("x") + U3, plat::clBlack, 0);
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::ColorAlert), qs(" "), qs(" "),
+        qs("1") + U3 + qs("x") + U3, plat::clBlack, 0);
     pm.CheckRegolaColorAlertIniziale();
     EXPECT_EQ(selector, 1);
     EXPECT_EQ(alerts, QStringList { qs("x") });
@@ -203,7 +205,8 @@ TEST_F(ProjectServices, QueryParameterValuesFromRunParametersAndKind57Rules)
     EXPECT_FALSE(value.isValid());
 
     // With two rules of one name the last decides, ask flag included.
-    pm.AddRegolaAvanzata(57, qs("T"), qs("ultimo"), qs("0") + U4 + qs("1") + U4, plat::clBlack, 0);
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::QueryParam), qs("T"), qs("ultimo"),
+        qs("0") + U4 + qs("1") + U4, plat::clBlack, 0);
     EXPECT_TRUE(pm.GetParamQuery(qs("T"), value, ask));
     EXPECT_EQ(value, QVariant(qs("ultimo")));
     EXPECT_TRUE(ask);
@@ -224,7 +227,7 @@ TEST_F(ProjectServices, AnalysisProjectsPositionTheirSavedQuery)
     pm.tblQuery->AppendRecord({ qs("ALTRA") });
     pm.tblQuery->AppendRecord({ qs("VENDITE") });
     pm.tblQuery->First();
-    pm.AddRegolaAvanzata(63, qs("orig"), qs("vendite"),
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::Analysis), qs("orig"), qs("vendite"),
         qs("0") + U4 + qs("def") + U4 + qs("Titolo") + U4, plat::clBlack, 0);
     EXPECT_TRUE(pm.CheckAnalisi(false)); // not marked to open: nothing moves
     EXPECT_EQ(pm.tblQuery->FieldByName(qs("Name"))->AsString(), qs("ALTRA"));
@@ -274,8 +277,8 @@ TEST_F(ProjectServices, RowLimitsPerDialect)
 TEST_F(ProjectServices, AnAnalysisMarkedToOpenAtStartIsAnnouncedWhenItsPhaseLoads)
 {
     ASSERT_TRUE(pm.NewImport(qs("Analisi")));
-    pm.AddRegolaAvanzata(
-        63, qs("o"), qs("VENDITE"), qs("1") + U4 + qs("def") + U4, plat::clBlack, 0);
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::Analysis), qs("o"), qs("VENDITE"),
+        qs("1") + U4 + qs("def") + U4, plat::clBlack, 0);
     pm.SaveCurImport(qs("Analisi"));
     int announced = 0;
     pm.OnUpdateAnalisiVar = [&](QObject*) { ++announced; };

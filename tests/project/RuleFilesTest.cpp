@@ -40,16 +40,16 @@ protected:
             u8("COD\x05"
                "0\x05"),
             QString(), true);
-        add(38, 0, u8(" "), u8(" "),
+        add(kindNumber(RuleKind::StartQuery), 0, u8(" "), u8(" "),
             u8("DELETE FROM t\x03WHERE a = ';'\x04"
                "1\x04"));
         list.SetChecked(1, false);
         pm.MapRegole.at(2).Attiva = false;
-        add(17, 3, u8("ID"), u8("DESCR"), u8("0\x04TAB\x04"));
-        add(18, 3, u8("NOME"), u8("NOMINATIVO"),
+        add(kindNumber(RuleKind::Lookup), 3, u8("ID"), u8("DESCR"), u8("0\x04TAB\x04"));
+        add(kindNumber(RuleKind::LookupField), 3, u8("NOME"), u8("NOMINATIVO"),
             u8("0\x04TAB\x04"
                "3\x04"));
-        add(10, 0, u8(" "), u8("città"), u8("日本語 ✓\x04"));
+        add(kindNumber(RuleKind::FixedValue), 0, u8(" "), u8("città"), u8("日本語 ✓\x04"));
     }
 
     testsupport::ScopedFolders folders;
@@ -308,7 +308,8 @@ TEST(RuleClipboard, HeadlessRunsCopyAndPasteWithoutADisplay)
 {
     auto previous = plat::Ui::install(std::make_unique<plat::HeadlessUi>());
     TImportManager a;
-    a.AddRegolaAvanzata(22, u8("A"), u8("B"), u8("x\x04y\x04"), plat::clBlack, 0);
+    a.AddRegolaAvanzata(
+        kindNumber(RuleKind::Replace), u8("A"), u8("B"), u8("x\x04y\x04"), plat::clBlack, 0);
     a.CopyRules(true);
     TImportManager b;
     b.PasteRules();

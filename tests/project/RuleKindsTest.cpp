@@ -48,25 +48,28 @@ TEST(RuleKinds, TraitsHoldTheDocumentedKinds)
 
 TEST(RuleKinds, TimingEditorAndSeparatorFollowTheKind)
 {
-    EXPECT_TRUE(RuleKinds::actsAt(23, rtStart) && RuleKinds::actsAt(23, rtRecord));
-    EXPECT_TRUE(RuleKinds::actsAt(33, rtStart) && RuleKinds::actsAt(33, rtRecord));
-    EXPECT_TRUE(RuleKinds::actsAt(21, rtEnd));
-    EXPECT_TRUE(RuleKinds::actsAt(18, rtLookup));
-    EXPECT_FALSE(RuleKinds::actsAt(18, rtRecord));
-    EXPECT_TRUE(RuleKinds::actsAt(71, rtBatchOnly));
-    EXPECT_TRUE(RuleKinds::actsAt(53, rtLoad));
-    EXPECT_EQ(RuleKinds::editor(1), RuleEditor::FieldOrder);
-    EXPECT_EQ(RuleKinds::editor(15), RuleEditor::Advanced); // made by no dialog, yet editable
-    EXPECT_EQ(RuleKinds::editor(27), RuleEditor::LookupReplace);
-    EXPECT_EQ(RuleKinds::editor(14), RuleEditor::AcceptRecord);
-    EXPECT_EQ(RuleKinds::editor(5), RuleEditor::Nothing);
-    EXPECT_EQ(RuleKinds::editor(2), RuleEditor::Nothing);
-    EXPECT_EQ(RuleKinds::paramSeparator(1), QChar(u'\x05'));
-    EXPECT_EQ(RuleKinds::paramSeparator(41), QChar(u'\x03'));
-    EXPECT_EQ(RuleKinds::paramSeparator(46), QChar(u'\x03'));
-    EXPECT_EQ(RuleKinds::paramSeparator(33), QChar(u'\x04'));
-    EXPECT_EQ(
-        QString::fromUtf8(RuleKinds::find(22)->appliedBy), QStringLiteral("WriteReplaceOrigine"));
+    EXPECT_TRUE(RuleKinds::actsAt(kindNumber(RuleKind::Formats), rtStart)
+        && RuleKinds::actsAt(kindNumber(RuleKind::Formats), rtRecord));
+    EXPECT_TRUE(RuleKinds::actsAt(kindNumber(RuleKind::KeyUpdate), rtStart)
+        && RuleKinds::actsAt(kindNumber(RuleKind::KeyUpdate), rtRecord));
+    EXPECT_TRUE(RuleKinds::actsAt(kindNumber(RuleKind::DeleteDuplicatesAtEnd), rtEnd));
+    EXPECT_TRUE(RuleKinds::actsAt(kindNumber(RuleKind::LookupField), rtLookup));
+    EXPECT_FALSE(RuleKinds::actsAt(kindNumber(RuleKind::LookupField), rtRecord));
+    EXPECT_TRUE(RuleKinds::actsAt(kindNumber(RuleKind::RepeatLast), rtBatchOnly));
+    EXPECT_TRUE(RuleKinds::actsAt(kindNumber(RuleKind::ShownFields), rtLoad));
+    EXPECT_EQ(RuleKinds::editor(kindNumber(RuleKind::CopyFields)), RuleEditor::FieldOrder);
+    EXPECT_EQ(RuleKinds::editor(kindNumber(RuleKind::CopyPart)),
+        RuleEditor::Advanced); // made by no dialog, yet editable
+    EXPECT_EQ(RuleKinds::editor(kindNumber(RuleKind::LookupReplace)), RuleEditor::LookupReplace);
+    EXPECT_EQ(RuleKinds::editor(kindNumber(RuleKind::AcceptDestination)), RuleEditor::AcceptRecord);
+    EXPECT_EQ(RuleKinds::editor(kindNumber(RuleKind::EmptyDestination)), RuleEditor::Nothing);
+    EXPECT_EQ(RuleKinds::editor(kindNumber(RuleKind::Unused2)), RuleEditor::Nothing);
+    EXPECT_EQ(RuleKinds::paramSeparator(kindNumber(RuleKind::CopyFields)), QChar(u'\x05'));
+    EXPECT_EQ(RuleKinds::paramSeparator(kindNumber(RuleKind::InitialFilter)), QChar(u'\x03'));
+    EXPECT_EQ(RuleKinds::paramSeparator(kindNumber(RuleKind::ColorAlert)), QChar(u'\x03'));
+    EXPECT_EQ(RuleKinds::paramSeparator(kindNumber(RuleKind::KeyUpdate)), QChar(u'\x04'));
+    EXPECT_EQ(QString::fromUtf8(RuleKinds::find(kindNumber(RuleKind::Replace))->appliedBy),
+        QStringLiteral("WriteReplaceOrigine"));
 }
 
 } // namespace rulekindstest

@@ -17,7 +17,7 @@ namespace {
 
 TEST(RuleLine, WritesTheStoredForm)
 {
-    const tRegola rule(1, q("CODICE"), q("COD"),
+    const tRegola rule(kindNumber(RuleKind::CopyFields), q("CODICE"), q("COD"),
         q("0\x05"
           "1\x05"
           "0\x05"),
@@ -61,7 +61,7 @@ TEST(RuleLine, AwkwardTextsComeBackAsTheyWere)
         int link;
         bool active;
     } cases[] = {
-        { "joined origin", 1,
+        { "joined origin", kindNumber(RuleKind::CopyFields),
             "Nome\x05-\x05"
             "Cognome\x05",
             "NOMINATIVO\x05"
@@ -74,24 +74,25 @@ TEST(RuleLine, AwkwardTextsComeBackAsTheyWere)
             "1\x05"
             "0\x05",
             plat::clBlack, 0, true },
-        { "token separators in parameters", 33, "ID", "ID",
+        { "token separators in parameters", kindNumber(RuleKind::KeyUpdate), "ID", "ID",
             "ID\x04"
             "0\x04"
             "3\x04"
             "1\x04",
             plat::clMaroon, 0, false },
-        { "kept line breaks", 38, " ", " ",
+        { "kept line breaks", kindNumber(RuleKind::StartQuery), " ", " ",
             "UPDATE t SET a = 1\x03WHERE b = 'x;y|z'\x04"
             "1\x04",
             plat::clWindowText, 0, true },
-        { "non-Latin text", 10, "città", "名前", "Ελληνικά € ✓\x04", plat::clSystemColor | 13, 0,
-            true },
-        { "lookup group", 18, "DESCR", "DESCRIZIONE",
+        { "non-Latin text", kindNumber(RuleKind::FixedValue), "città", "名前", "Ελληνικά € ✓\x04",
+            plat::clSystemColor | 13, 0, true },
+        { "lookup group", kindNumber(RuleKind::LookupField), "DESCR", "DESCRIZIONE",
             "0\x04TAB\x04"
             "7\x04"
             "3@ \x04",
             plat::TColor(0x00FF8800), 7, true },
-        { "blank and NULL", 47, "NULL", " ", "NULL", plat::clTeal, 0, true },
+        { "blank and NULL", kindNumber(RuleKind::TableName), "NULL", " ", "NULL", plat::clTeal, 0,
+            true },
     };
     for (const auto& c : cases) {
         const tRegola rule(c.kind, q(c.origine), q(c.destinazione), q(c.parametri), c.colore,
@@ -115,8 +116,8 @@ TEST(RuleLine, EmptyFieldsAndLineBreaksNeverShiftOrSplitTheLine)
 {
     // An empty text would merge with the next field on reading; a line break would end
     // the line in a file. The writer puts the blank mark and U+0003.
-    tRegola rule(55, QString(), QString(), q("SELECT 1\r\nFROM t\nWHERE a\rb"), plat::clBlack,
-        QString(), false);
+    tRegola rule(kindNumber(RuleKind::ApplyRestUpdates), QString(), QString(),
+        q("SELECT 1\r\nFROM t\nWHERE a\rb"), plat::clBlack, QString(), false);
     const QString line = RuleLine::Write(rule);
     EXPECT_FALSE(line.contains(QChar(u'\n')) || line.contains(QChar(u'\r')));
     EXPECT_EQ(RuleLine::SplitLines(RuleLine::JoinLines({ line, line })).size(), 2);

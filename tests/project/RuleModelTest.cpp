@@ -92,35 +92,35 @@ TEST_F(RuleFixture, PlainRulesAndDefaultsOfTheFourArgumentAdd)
 
 TEST_F(RuleFixture, NewRulesGoAfterTheSelectionOnlyWhereTheGroupsAllow)
 {
-    const int plain1 = add(1);
-    const int head = add(17, 5);
-    const int sub = add(18, 5);
-    const int plain2 = add(1);
+    const int plain1 = add(kindNumber(RuleKind::CopyFields));
+    const int head = add(kindNumber(RuleKind::Lookup), 5);
+    const int sub = add(kindNumber(RuleKind::LookupField), 5);
+    const int plain2 = add(kindNumber(RuleKind::CopyFields));
     EXPECT_EQ(list.ItemText(1), QString::number(head) + u8("@ "));
     // A plain rule with a grouped rule selected goes to the end.
     list.SetItemIndex(1);
-    const int plain3 = add(1);
+    const int plain3 = add(kindNumber(RuleKind::CopyFields));
     EXPECT_EQ(order(), (std::vector<int> { plain1, head, sub, plain2, plain3 }));
     EXPECT_EQ(list.GetItemIndex(), 4);
     // A plain rule after a plain one, and a grouped one after anything, go right behind it.
     list.SetItemIndex(0);
-    const int plain4 = add(1);
+    const int plain4 = add(kindNumber(RuleKind::CopyFields));
     EXPECT_EQ(order(), (std::vector<int> { plain1, plain4, head, sub, plain2, plain3 }));
     list.SetItemIndex(3);
-    const int sub2 = add(27, 5);
+    const int sub2 = add(kindNumber(RuleKind::LookupReplace), 5);
     EXPECT_EQ(order(), (std::vector<int> { plain1, plain4, head, sub, sub2, plain2, plain3 }));
     EXPECT_EQ(list.GetItemIndex(), 4);
 }
 
 TEST_F(RuleFixture, DeletingALookupDeletesItsWholeGroupAndNothingElse)
 {
-    const int head = add(17, 1);
-    const int s18 = add(18, 1);
-    const int s27 = add(27, 1);
-    const int s31 = add(31, 1);
-    const int other = add(17, 2);
-    const int other18 = add(18, 2);
-    const int plain = add(1);
+    const int head = add(kindNumber(RuleKind::Lookup), 1);
+    const int s18 = add(kindNumber(RuleKind::LookupField), 1);
+    const int s27 = add(kindNumber(RuleKind::LookupReplace), 1);
+    const int s31 = add(kindNumber(RuleKind::LookupExtractBetween), 1);
+    const int other = add(kindNumber(RuleKind::Lookup), 2);
+    const int other18 = add(kindNumber(RuleKind::LookupField), 2);
+    const int plain = add(kindNumber(RuleKind::CopyFields));
     (void)s18;
     (void)s27;
     (void)s31;
@@ -145,8 +145,8 @@ TEST_F(RuleFixture, DeletingALookupDeletesItsWholeGroupAndNothingElse)
 
 TEST_F(RuleFixture, DeleteAllKeepsCountingAndShownFieldRulesRefillTheirLists)
 {
-    add(1);
-    add(53, 0, u8("A;B"), u8(" "));
+    add(kindNumber(RuleKind::CopyFields));
+    add(kindNumber(RuleKind::ShownFields), 0, u8("A;B"), u8(" "));
     ui->answerConfirm(Answer::Yes);
     int cleared = 0;
     list.OnBeforeClear = [&](QObject*) { ++cleared; };
@@ -156,16 +156,16 @@ TEST_F(RuleFixture, DeleteAllKeepsCountingAndShownFieldRulesRefillTheirLists)
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(org.refilled, 1);
     EXPECT_EQ(dest.refilled, 0);
-    EXPECT_EQ(add(1), 3);
+    EXPECT_EQ(add(kindNumber(RuleKind::CopyFields)), 3);
 }
 
 TEST_F(RuleFixture, CheckMoveKeepsGroupsApart)
 {
-    const int plainA = add(1);
-    const int head1 = add(17, 1);
-    const int sub1 = add(18, 1);
-    const int head2 = add(17, 2);
-    const int plainB = add(1);
+    const int plainA = add(kindNumber(RuleKind::CopyFields));
+    const int head1 = add(kindNumber(RuleKind::Lookup), 1);
+    const int sub1 = add(kindNumber(RuleKind::LookupField), 1);
+    const int head2 = add(kindNumber(RuleKind::Lookup), 2);
+    const int plainB = add(kindNumber(RuleKind::CopyFields));
     const auto pos = [&](int n) {
         const auto o = order();
         return int(std::find(o.begin(), o.end(), n) - o.begin());
@@ -195,12 +195,12 @@ TEST_F(RuleFixture, CheckMoveKeepsGroupsApart)
 
 TEST_F(RuleFixture, DraggingALookupBringsItsGroupBehindItInOrder)
 {
-    const int head = add(17, 4);
-    const int s1 = add(18, 4);
-    const int s2 = add(27, 4);
-    const int s3 = add(18, 4);
-    const int a = add(1);
-    const int b = add(1);
+    const int head = add(kindNumber(RuleKind::Lookup), 4);
+    const int s1 = add(kindNumber(RuleKind::LookupField), 4);
+    const int s2 = add(kindNumber(RuleKind::LookupReplace), 4);
+    const int s3 = add(kindNumber(RuleKind::LookupField), 4);
+    const int a = add(kindNumber(RuleKind::CopyFields));
+    const int b = add(kindNumber(RuleKind::CopyFields));
     pm.SetStato(spSaved);
     ASSERT_TRUE(list.DragMove(0, 5)); // down, onto the last plain rule
     EXPECT_EQ(order(), (std::vector<int> { a, b, head, s1, s2, s3 }));
@@ -215,10 +215,17 @@ TEST_F(RuleFixture, DraggingALookupBringsItsGroupBehindItInOrder)
 
 TEST_F(RuleFixture, MacroRulesOfOncePerPhaseKindsAreRefusedASecondTime)
 {
-    EXPECT_GT(pm.AddMacroRegola(5, u8("Svuota destinazione"), plat::clMaroon), 0);
-    EXPECT_EQ(pm.AddMacroRegola(5, u8("ancora"), plat::clMaroon), 0);
-    EXPECT_GT(pm.AddMacroRegola(49, u8("Cancella file"), plat::clMaroon), 0);
-    EXPECT_GT(pm.AddMacroRegola(49, u8("Cancella file"), plat::clMaroon), 0);
+    EXPECT_GT(pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestination), u8("Svuota destinazione"),
+                  plat::clMaroon),
+        0);
+    EXPECT_EQ(
+        pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestination), u8("ancora"), plat::clMaroon), 0);
+    EXPECT_GT(pm.AddMacroRegola(
+                  kindNumber(RuleKind::DeleteOriginFile), u8("Cancella file"), plat::clMaroon),
+        0);
+    EXPECT_GT(pm.AddMacroRegola(
+                  kindNumber(RuleKind::DeleteOriginFile), u8("Cancella file"), plat::clMaroon),
+        0);
     const tRegola& r = pm.MapRegole.begin()->second;
     EXPECT_EQ(r.Origine, u8("Svuota destinazione"));
     EXPECT_EQ(r.Destinazione, u8(" "));
@@ -228,10 +235,11 @@ TEST_F(RuleFixture, MacroRulesOfOncePerPhaseKindsAreRefusedASecondTime)
 
 TEST_F(RuleFixture, UpdateRegolaAvanzataChangesTheCurrentRuleOnly)
 {
-    add(4);
-    const int n = add(4);
+    add(kindNumber(RuleKind::ContentCondition));
+    const int n = add(kindNumber(RuleKind::ContentCondition));
     pm.SetStato(spSaved);
-    pm.UpdateRegolaAvanzata(9, u8("O2"), u8("D2"), u8("1\x04"), plat::clRed);
+    pm.UpdateRegolaAvanzata(
+        kindNumber(RuleKind::Increment), u8("O2"), u8("D2"), u8("1\x04"), plat::clRed);
     const tRegola& r = pm.MapRegole.at(n);
     EXPECT_EQ(r.Tipo, kindNumber(RuleKind::Increment));
     EXPECT_EQ(r.Origine, u8("O2"));
@@ -242,14 +250,14 @@ TEST_F(RuleFixture, UpdateRegolaAvanzataChangesTheCurrentRuleOnly)
 
 TEST_F(RuleFixture, FieldUsageQueries)
 {
-    add(1, 0, u8("CODICE"),
+    add(kindNumber(RuleKind::CopyFields), 0, u8("CODICE"),
         u8("Codice\x05"
            "0\x05"));
-    add(1, 0,
+    add(kindNumber(RuleKind::CopyFields), 0,
         u8("Nome\x05 \x05"
            "codice\x05"),
         u8("NOME"));
-    add(5, 0, u8("Descr"), u8("Descr"));
+    add(kindNumber(RuleKind::EmptyDestination), 0, u8("Descr"), u8("Descr"));
     plat::TColor colour = 0;
     QString font;
     EXPECT_EQ(pm.CampoOrigineInRegole(u8("Codice"), colour, font), 1);
@@ -262,7 +270,7 @@ TEST_F(RuleFixture, FieldUsageQueries)
     // A copy rule writes the field named before its flags; the JSON export counts it.
     EXPECT_TRUE(pm.CheckCampoJSONSave(u8("Codice")));
     EXPECT_TRUE(pm.CheckCampoJSONSave(u8("NOME")));
-    add(21, 0, u8(" "), u8("DUP"));
+    add(kindNumber(RuleKind::DeleteDuplicatesAtEnd), 0, u8(" "), u8("DUP"));
     EXPECT_FALSE(pm.CheckCampoJSONSave(u8("DUP")));
 }
 
@@ -294,8 +302,9 @@ TEST_F(RuleFixture, StartCaptionFollowsTheFirstKeyUpdateRule)
         m.Avvio = &button;
         m.UpdateCaptionAvvio();
         EXPECT_EQ(button.text, u8("Avvio Importazione"));
-        m.AddRegolaAvanzata(33, u8("K"), u8("K"), u8(c.params), plat::clBlack, 0);
-        m.AddRegolaAvanzata(33, u8("K"), u8("K"),
+        m.AddRegolaAvanzata(
+            kindNumber(RuleKind::KeyUpdate), u8("K"), u8("K"), u8(c.params), plat::clBlack, 0);
+        m.AddRegolaAvanzata(kindNumber(RuleKind::KeyUpdate), u8("K"), u8("K"),
             u8("K\x04"
                "0\x04"
                "0\x04"),
@@ -306,9 +315,9 @@ TEST_F(RuleFixture, StartCaptionFollowsTheFirstKeyUpdateRule)
 
 TEST_F(RuleFixture, FindFieldWrapsOnceAndNeedsASelection)
 {
-    add(1, 0, u8("A"), u8("X"));
-    add(1, 0, u8("B"), u8("Y"));
-    add(1, 0, u8("A"), u8("Z"));
+    add(kindNumber(RuleKind::CopyFields), 0, u8("A"), u8("X"));
+    add(kindNumber(RuleKind::CopyFields), 0, u8("B"), u8("Y"));
+    add(kindNumber(RuleKind::CopyFields), 0, u8("A"), u8("Z"));
     list.SetItemIndex(-1);
     pm.FindField(u8("A"), true);
     EXPECT_EQ(list.GetItemIndex(), -1);
@@ -393,7 +402,8 @@ TEST(TImportManagerDefaults, ACodeBuiltManagerHasTheDocumentedDefaults)
 
     // Without a start button the key-update rule still ends a preview.
     pm.SetAnteprima(true);
-    pm.AddRegolaAvanzata(33, u8("K"), u8("K"), u8("K\x04"), plat::clBlack, 0);
+    pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::KeyUpdate), u8("K"), u8("K"), u8("K\x04"), plat::clBlack, 0);
     EXPECT_FALSE(pm.Anteprima());
 }
 
@@ -414,7 +424,8 @@ TEST(TImportManagerDefaults, TheRuleListOutlivingItsProjectForgetsIt)
     {
         TImportManager pm;
         pm.SetListBoxRegole(&list);
-        pm.AddRegolaAvanzata(4, u8("A"), u8("B"), u8("p"), plat::clBlack, 0);
+        pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::ContentCondition), u8("A"), u8("B"), u8("p"), plat::clBlack, 0);
         EXPECT_EQ(list.GetImportManager(), &pm);
     }
     EXPECT_EQ(list.GetImportManager(), nullptr);

@@ -88,8 +88,10 @@ TEST_F(JsonFixture, AllFieldsWithTheValueMapping)
 
 TEST_F(JsonFixture, RuleFieldsOnlyAndEmptyTables)
 {
-    pm.MapRegole[1] = tRegola(1, q("A"), q("PRICE"), QString(), plat::clBlack, q("Tahoma"), true);
-    pm.MapRegole[2] = tRegola(11, q("A"), q("NAME"), QString(), plat::clBlack, q("Tahoma"),
+    pm.MapRegole[1] = tRegola(kindNumber(RuleKind::CopyFields), q("A"), q("PRICE"), QString(),
+        plat::clBlack, q("Tahoma"), true);
+    pm.MapRegole[2] = tRegola(kindNumber(RuleKind::DiscardExisting), q("A"), q("NAME"), QString(),
+        plat::clBlack, q("Tahoma"),
         true); // kind 11 writes nothing
     pm.TableToJSONArray(&table, file("a.json"), false);
     const QJsonArray rows = QJsonDocument::fromJson(readAll(file("a.json"))).array();

@@ -183,7 +183,8 @@ protected:
     const tRegola& stored(int number) { return pm.MapRegole.at(number); }
     int copy(const char* field)
     {
-        return pm.AddRegolaAvanzata(1, qs(field), qs(field), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs(field), qs(field), QString(), plat::clBlack, 0);
     }
     void copyAll()
     {
@@ -246,11 +247,13 @@ void PrintTo(const PageCase& c, std::ostream* os)
 
 const PageCase kPages[] = {
     { "empty the destination", mr::General,
-        [](TMacroRegoleDlg& d, MacroRules&) { d.ListBox1->setCurrentRow(0); }, 5,
-        "Cancella contenuto TABELLA DESTINAZIONE", " ", " ", nullptr },
+        [](TMacroRegoleDlg& d, MacroRules&) { d.ListBox1->setCurrentRow(0); },
+        kindNumber(RuleKind::EmptyDestination), "Cancella contenuto TABELLA DESTINAZIONE", " ", " ",
+        nullptr },
     { "delete the origin file", mr::General,
-        [](TMacroRegoleDlg& d, MacroRules&) { d.ListBox1->setCurrentRow(4); }, 49,
-        "Elimina FILE ORIGINE dopo importazione", " ", " ", nullptr },
+        [](TMacroRegoleDlg& d, MacroRules&) { d.ListBox1->setCurrentRow(4); },
+        kindNumber(RuleKind::DeleteOriginFile), "Elimina FILE ORIGINE dopo importazione", " ", " ",
+        nullptr },
     { "renumber a counter", mr::General,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.ListBox1->setCurrentRow(2);
@@ -258,7 +261,7 @@ const PageCase kPages[] = {
             pick(d.ComboBox1, "N");
             type(d.Edit1, qs("10"));
         },
-        3, " ", "N", "N|10|", nullptr },
+        kindNumber(RuleKind::Renumber), " ", "N", "N|10|", nullptr },
     { "save as CSV beside the origin", mr::General,
         [](TMacroRegoleDlg& d, MacroRules& t) {
             d.ListBox1->setCurrentRow(8);
@@ -266,7 +269,7 @@ const PageCase kPages[] = {
             type(d.ECSV, t.file("sub/../out.csv"));
             d.CheckBox4->setChecked(true);
         },
-        62, nullptr, "1", " ",
+        kindNumber(RuleKind::SaveAsText), nullptr, "1", " ",
         [](const tRegola& r) {
             EXPECT_TRUE(r.Origine.endsWith(qs("/out.csv"))) << r.Origine.toStdString();
             EXPECT_FALSE(r.Origine.contains(qs(".."))) << r.Origine.toStdString();
@@ -276,7 +279,7 @@ const PageCase kPages[] = {
             d.ListBox1->setCurrentRow(11);
             selectItems(d.ListBox3, { qs("NOME"), qs("N") });
         },
-        71, "NOME;N", " ", " ", nullptr },
+        kindNumber(RuleKind::RepeatLast), "NOME;N", " ", " ", nullptr },
     { "discard existing, trimmed", mr::DuplicateCheck,
         [](TMacroRegoleDlg& d, MacroRules&) {
             pick(d.cboOrg, "CODE");
@@ -284,18 +287,19 @@ const PageCase kPages[] = {
             type(d.ECarConfr, qs("0"));
             d.cboTrim->setChecked(true);
         },
-        11, "CODE", "CODE", "0<1>1<1>", nullptr },
+        kindNumber(RuleKind::DiscardExisting), "CODE", "CODE", "0<1>1<1>", nullptr },
     { "delete duplicates", mr::DeleteDuplicates,
-        [](TMacroRegoleDlg& d, MacroRules&) { pick(d.cboDestDup, "CODE"); }, 21, " ", "CODE", "<1>",
-        nullptr },
+        [](TMacroRegoleDlg& d, MacroRules&) { pick(d.cboDestDup, "CODE"); },
+        kindNumber(RuleKind::DeleteDuplicatesAtEnd), " ", "CODE", "<1>", nullptr },
     { "formats with empty separators and an empty time format", mr::Formats,
         [](TMacroRegoleDlg& d, MacroRules&) {
             for (int i : { 2, 3, 5, 6, 7 })
                 d.FormatEdits[i]->clear();
         },
-        23, " ", " ", "dd/mm/yyyy|dd/mm/yyyy|<5>|<5>|hh:nn:ss|<5>|<5>|<5>|", nullptr },
+        kindNumber(RuleKind::Formats), " ", " ",
+        "dd/mm/yyyy|dd/mm/yyyy|<5>|<5>|hh:nn:ss|<5>|<5>|<5>|", nullptr },
     { "filter", mr::Filters, [](TMacroRegoleDlg& d, MacroRules&) { type(d.Edit4, qs("N > 5")); },
-        32, " ", " ", "N > 5", nullptr },
+        kindNumber(RuleKind::OriginFilter), " ", " ", "N > 5", nullptr },
     { "key update with links and changed fields", mr::KeyUpdate,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.LOrg->addItems({ qs("ID") });
@@ -307,7 +311,7 @@ const PageCase kPages[] = {
             d.cboSottostringa->setChecked(true);
             type(d.Edit2, qs("NOME;N"));
         },
-        33, "ID -> ID", " ", "CODE|~|1|1|0|1|NOME;N|", nullptr },
+        kindNumber(RuleKind::KeyUpdate), "ID -> ID", " ", "CODE|~|1|1|0|1|NOME;N|", nullptr },
     { "JSON with FTP upload, the password sealed", mr::Json,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.CheckBox2->setChecked(true);
@@ -318,7 +322,7 @@ const PageCase kPages[] = {
             type(d.eDir, qs("/web/out/"));
             d.cboFtp->setChecked(true);
         },
-        34, " ", " ", nullptr,
+        kindNumber(RuleKind::JsonFile), " ", " ", nullptr,
         [](const tRegola& r) {
             const auto p = ruleparams::JsonFileParams::decode(r.Parametri);
             EXPECT_TRUE(p.indented);
@@ -331,41 +335,43 @@ const PageCase kPages[] = {
             EXPECT_EQ(RowCipher::decode(p.storedPassword), qs("s3cret"));
         } },
     { "decimal separator", mr::Numbers,
-        [](TMacroRegoleDlg& d, MacroRules&) { type(d.Edit5, qs(".")); }, 35, " ", " ", ".|",
-        nullptr },
+        [](TMacroRegoleDlg& d, MacroRules&) { type(d.Edit5, qs(".")); },
+        kindNumber(RuleKind::DecimalSeparator), " ", " ", ".|", nullptr },
     { "start query of two lines on the destination", mr::StartQuery,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.Memo1->setText(qs("SELECT 1\nSELECT 2"));
             d.cboSceltaI->setChecked(false);
         },
-        38, " ", " ", "SELECT 1<3>SELECT 2<3>|0|", nullptr },
+        kindNumber(RuleKind::StartQuery), " ", " ", "SELECT 1<3>SELECT 2<3>|0|", nullptr },
     { "end query on the origin", mr::EndQuery,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.Memo2->setText(qs("SELECT 3"));
             d.cboSceltaF->setChecked(false);
         },
-        39, " ", " ", "SELECT 3<3>|0|", nullptr },
+        kindNumber(RuleKind::EndQuery), " ", " ", "SELECT 3<3>|0|", nullptr },
     { "empty before-post query keeps its flags in place", mr::BeforePost,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.cboOrg1->setChecked(false);
             d.thread1->setChecked(true);
         },
-        43, " ", " ", "<1>|0|1|", nullptr },
+        kindNumber(RuleKind::QueryBeforePost), " ", " ", "<1>|0|1|", nullptr },
     { "after-post query without threads", mr::AfterPost,
         [](TMacroRegoleDlg& d, MacroRules&) {
             d.Memo4->setText(qs("UPDATE T SET N = org.(N)"));
             d.thread2->setChecked(false);
         },
-        44, " ", " ", "UPDATE T SET N = org.(N)<3>|1|0|", nullptr },
+        kindNumber(RuleKind::QueryAfterPost), " ", " ", "UPDATE T SET N = org.(N)<3>|1|0|",
+        nullptr },
     { "destination script", mr::Script,
         [](TMacroRegoleDlg& d, MacroRules&) { d.Memo5->setText(qs("INSERT INTO T VALUES (:A)")); },
-        72, " ", " ", "INSERT INTO T VALUES (:A)<3>|", nullptr },
+        kindNumber(RuleKind::DestinationScript), " ", " ", "INSERT INTO T VALUES (:A)<3>|",
+        nullptr },
     { "variable", mr::Variable,
         [](TMacroRegoleDlg& d, MacroRules&) {
             type(d.Edit3, qs("A"));
             d.Memo6->setText(qs("<b>7</b>"));
         },
-        73, "A", " ", "<b>7</b><3>|", nullptr },
+        kindNumber(RuleKind::ScriptParam), "A", " ", "<b>7</b><3>|", nullptr },
 };
 
 class MacroPage : public MacroRules, public ::testing::WithParamInterface<PageCase> { };
@@ -803,7 +809,8 @@ protected:
 TEST_P(MacroOriginFile, TheSummaryNamesTheFileAndTheRunActsOnIt)
 {
     for (const char* f : { "ID", "NOME" })
-        pm.AddRegolaAvanzata(1, qs(f), qs(f), QString(), plat::clBlack, 0);
+        pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs(f), qs(f), QString(), plat::clBlack, 0);
     pm.MacroRegole(0, 0);
     TMacroRegoleDlg* d = TMacroRegoleDlg::Existing(&pm);
     ASSERT_NE(d, nullptr);

@@ -93,23 +93,42 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
         registerRuleDialogs);
     // The real windows opened, by their object names; the scripted ones by the name asked.
     // The kinds of the advanced rule window, which stays open beside the main window.
-    const QList<int> advanced = { 4, 7, 8, 9, 10, 12, 13, 16, 17, 20, 66, 68 };
-    const QMap<int, QString> realWindow = { { 14, qs("TAcccettaRecordDlg") },
-        { 36, qs("TCopyNextRec") }, { 37, qs("TCopyNextRec") }, { 69, qs("Expressin_dlg") } };
-    QMap<int, QStringList> scripted = { { 1, { qs("TSeparator_DLG") } }, { 52, { qs("TWebkeys") } },
-        { 53, { qs("TShowHide_dlg"), qs("TShowHide_dlg") } }, { 57, { qs("TQueryParam_DLG") } },
-        { 63, { qs("TAnalisiDBGriglia") } } };
-    for (int kind : { 22, 24, 25, 27, 28, 29, 30, 31, 40, 45, 56 })
+    const QList<int> advanced
+        = { kindNumber(RuleKind::ContentCondition), kindNumber(RuleKind::MixedText),
+              kindNumber(RuleKind::AutoIncrement), kindNumber(RuleKind::Increment),
+              kindNumber(RuleKind::FixedValue), kindNumber(RuleKind::Conversion),
+              kindNumber(RuleKind::AcceptOrigin), kindNumber(RuleKind::Substring),
+              kindNumber(RuleKind::Lookup), kindNumber(RuleKind::Formula),
+              kindNumber(RuleKind::Series), kindNumber(RuleKind::LookupAccept) };
+    const QMap<int, QString> realWindow
+        = { { kindNumber(RuleKind::AcceptDestination), qs("TAcccettaRecordDlg") },
+              { kindNumber(RuleKind::CopyFromNext), qs("TCopyNextRec") },
+              { kindNumber(RuleKind::CopyIntoFollowing), qs("TCopyNextRec") },
+              { kindNumber(RuleKind::Expression), qs("Expressin_dlg") } };
+    QMap<int, QStringList> scripted
+        = { { kindNumber(RuleKind::CopyFields), { qs("TSeparator_DLG") } },
+              { kindNumber(RuleKind::RestKeyFields), { qs("TWebkeys") } },
+              { kindNumber(RuleKind::ShownFields), { qs("TShowHide_dlg"), qs("TShowHide_dlg") } },
+              { kindNumber(RuleKind::QueryParam), { qs("TQueryParam_DLG") } },
+              { kindNumber(RuleKind::Analysis), { qs("TAnalisiDBGriglia") } } };
+    for (int kind : { kindNumber(RuleKind::Replace), kindNumber(RuleKind::DeleteChars),
+             kindNumber(RuleKind::CutText), kindNumber(RuleKind::LookupReplace),
+             kindNumber(RuleKind::LookupDeleteChars), kindNumber(RuleKind::LookupCutText),
+             kindNumber(RuleKind::ExtractBetween), kindNumber(RuleKind::LookupExtractBetween),
+             kindNumber(RuleKind::PadText), kindNumber(RuleKind::FormatValue),
+             kindNumber(RuleKind::LetterCase) })
         scripted.insert(kind, { qs("TReplace_Dlg") });
     for (int kind = RuleKinds::First; kind <= RuleKinds::Last; ++kind)
         if (RuleKinds::editor(kind) == RuleEditor::MacroWindow && !advanced.contains(kind))
             scripted.insert(kind, { qs("TMacroRegoleDlg") });
     for (int kind = RuleKinds::First; kind <= RuleKinds::Last; ++kind) {
         SCOPED_TRACE(kind);
-        const QString params = kind == 13 || kind == 14 ? qs("0\x04"
-                                                             "1\x04")
-                                                        : qs("1\x04");
-        const int number = add(kind, kind == 14 ? " " : "NOME", kind == 13 ? " " : "OUT", params);
+        const QString params = kind == RuleKind::AcceptOrigin || kind == RuleKind::AcceptDestination
+            ? qs("0\x04"
+                 "1\x04")
+            : qs("1\x04");
+        const int number = add(kind, kind == RuleKind::AcceptDestination ? " " : "NOME",
+            kind == RuleKind::AcceptOrigin ? " " : "OUT", params);
         const qsizetype asked = windows->questions().size();
         QString seen;
         if (realWindow.contains(kind))
@@ -120,7 +139,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
             });
         for (const QString& name : scripted.value(kind))
             windows->answerDialog(name, {});
-        if (kind == 41)
+        if (kind == RuleKind::InitialFilter)
             windows->answerText(std::nullopt);
         const bool result = pm.EditRegola(number, QPoint(10, 10), 100);
 
@@ -133,9 +152,9 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
         } else if (realWindow.contains(kind)) {
             EXPECT_EQ(seen, realWindow.value(kind));
             EXPECT_FALSE(result);
-        } else if (scripted.contains(kind) || kind == 41) {
+        } else if (scripted.contains(kind) || kind == RuleKind::InitialFilter) {
             EXPECT_TRUE(windows->allAnswered());
-            EXPECT_EQ(result, kind == 52);
+            EXPECT_EQ(result, kind == RuleKind::RestKeyFields);
         } else {
             // A kind without an editor here says so, naming the kind.
             ASSERT_EQ(windows->questions().size(), asked + 1);
@@ -152,7 +171,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
     lookup.table = orgTable->name;
     lookup.compareFields = { qs("ID") };
     lookup.resultField = qs("NOME");
-    const int lk = add(17, "ID", "OUT", lookup.encode());
+    const int lk = add(kindNumber(RuleKind::Lookup), "ID", "OUT", lookup.encode());
     const qsizetype before = windows->questions().size();
     EXPECT_FALSE(pm.EditRegola(lk, QPoint(), 5));
     EXPECT_EQ(windows->questions().size(), before);
@@ -169,7 +188,7 @@ TEST_F(ProjectEditors, EditingTheInitialFilterKeepsTheGridConditions)
         qs("ALT\x05"
            "2\x05"
            "y") };
-    const int number = add(41, " ", " ", p.encode());
+    const int number = add(kindNumber(RuleKind::InitialFilter), " ", " ", p.encode());
     pm.SetStato(spSaved);
     // The same text changes nothing.
     ui->answerText(qs("ID > 1"));
@@ -196,13 +215,16 @@ TEST_F(ProjectEditors, AGroupMemberFindsItsLookupByItsLinkEvenOnTheSameTable)
     a.link = 7;
     ruleparams::LookupParams b = a;
     b.link = 8;
-    const int first = pm.AddRegolaAvanzata(17, qs("ID"), qs("OUT"), a.encode(), plat::clBlue, 7);
-    const int second = pm.AddRegolaAvanzata(17, qs("ID"), qs("ID"), b.encode(), plat::clGreen, 8);
+    const int first = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::Lookup), qs("ID"), qs("OUT"), a.encode(), plat::clBlue, 7);
+    const int second = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::Lookup), qs("ID"), qs("ID"), b.encode(), plat::clGreen, 8);
     ruleparams::LookupFieldParams member;
     member.side = qs("0");
     member.table = orgTable->name;
     member.link = 8;
-    const int child = pm.AddRegolaAvanzata(18, qs("ALT"), qs("OUT"), member.encode(), 0, 8);
+    const int child = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::LookupField), qs("ALT"), qs("OUT"), member.encode(), 0, 8);
     EXPECT_EQ(pm.GetParentLookup(child), second);
     EXPECT_EQ(pm.GetParentLookup(first), first);
     EXPECT_EQ(pm.GetParentLookup(999), 0);
@@ -242,7 +264,8 @@ TEST_F(ProjectEditors, ALookupTableThatCannotBeReadIsToldToTheUser)
     missing.compareFields = { qs("ID") };
     missing.resultField = qs("NOME");
     missing.link = 9;
-    const int n = pm.AddRegolaAvanzata(17, qs("ID"), qs("OUT"), missing.encode(), plat::clBlue, 9);
+    const int n = pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::Lookup), qs("ID"), qs("OUT"), missing.encode(), plat::clBlue, 9);
     qsizetype before = ui->questions().size();
     pm.ClickRegolaLookup(n);
     QStringList told = warnings(before);
@@ -315,8 +338,8 @@ TEST_P(AcceptRecord, StoredReopenedAndRun)
 {
     const AcceptCase& c = GetParam();
     testsupport::ScopedWindowUi windows({ qs("TAcccettaRecordDlg") }, registerRuleDialogs);
-    add(1, "ID", "ID", QString());
-    add(1, "NOME", "OUT", QString());
+    add(kindNumber(RuleKind::CopyFields), "ID", "ID", QString());
+    add(kindNumber(RuleKind::CopyFields), "NOME", "OUT", QString());
     int page = -1;
     QString description;
     windows->drive([&](QWidget* w) {
@@ -335,7 +358,9 @@ TEST_P(AcceptRecord, StoredReopenedAndRun)
         << description.toStdString();
     const int number = r.outputs.value(qs("number")).toInt();
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, c.destination ? 14 : 13);
+    EXPECT_EQ(stored.Tipo,
+        c.destination ? kindNumber(RuleKind::AcceptDestination)
+                      : kindNumber(RuleKind::AcceptOrigin));
     EXPECT_EQ(stored.Origine, c.destination ? qs(" ") : qs(c.field));
     EXPECT_EQ(stored.Destinazione, c.destination ? qs(c.field) : qs(" "));
     EXPECT_EQ(tokens(stored.Parametri), c.tokens);
@@ -407,8 +432,8 @@ TEST_F(ProjectEditors, AcceptWindowEnterAppliesAndCancelStoresNothing)
 TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 {
     testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerRuleDialogs);
-    add(1, "ID", "ID", QString());
-    add(1, "ALT", "OUT", QString());
+    add(kindNumber(RuleKind::CopyFields), "ID", "ID", QString());
+    add(kindNumber(RuleKind::CopyFields), "ALT", "OUT", QString());
     QString description;
     QStringList ahead;
     windows->drive([&](QWidget* w) {
@@ -473,8 +498,8 @@ TEST_F(ProjectEditors, CopyFromTheNextRecordStoredReopenedTestedOnACopyAndRun)
 TEST_F(ProjectEditors, CopyIntoFollowingRecordsKeepsValuesThatBeginWithZero)
 {
     testsupport::ScopedWindowUi windows({ qs("TCopyNextRec") }, registerRuleDialogs);
-    add(1, "ID", "ID", QString());
-    add(1, "ALT", "OUT", QString());
+    add(kindNumber(RuleKind::CopyFields), "ID", "ID", QString());
+    add(kindNumber(RuleKind::CopyFields), "ALT", "OUT", QString());
     windows->drive([&](QWidget* w) {
         auto& d = *qobject_cast<TCopyNextRec*>(w);
         d.PageControl1->setCurrentIndex(1);

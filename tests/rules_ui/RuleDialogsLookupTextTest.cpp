@@ -150,7 +150,8 @@ protected:
     }
     int copyId()
     {
-        return pm.AddRegolaAvanzata(1, qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
     }
     // The lookup table also kept as an auxiliary table of the project.
     void saveAuxiliary(const QString& name)
@@ -233,7 +234,8 @@ TEST_P(LookupPage, StoredReopenedAndRun)
     const int number = d.StoredRule();
     ASSERT_GT(number, 0);
     const tRegola stored = pm.MapRegole.at(number);
-    EXPECT_EQ(stored.Tipo, c.accept ? 68 : 17);
+    EXPECT_EQ(
+        stored.Tipo, c.accept ? kindNumber(RuleKind::LookupAccept) : kindNumber(RuleKind::Lookup));
     EXPECT_EQ(stored.Origine, qs("CODE"));
     EXPECT_EQ(stored.Destinazione, qs("OUT"));
     EXPECT_EQ(stored.Collegamento, 1);
@@ -351,7 +353,8 @@ TEST_F(Pages, LookupOfTwoFieldsKeepsTheirOrderAndAnOlderRuleLoadsItsDefaults)
     testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     // A rule of the older form: five tokens, two compare fields.
-    const int number = pm.AddRegolaAvanzata(17, qs("CODE") + E1 + qs("NOME") + E1, qs("OUT"),
+    const int number = pm.AddRegolaAvanzata(kindNumber(RuleKind::Lookup),
+        qs("CODE") + E1 + qs("NOME") + E1, qs("OUT"),
         params(
             { qs("0"), lookupTable->name, qs("NAME") + E1 + qs("CODE") + E1, qs("NAME"), qs("7") }),
         plat::clBlack, 7);
@@ -518,22 +521,24 @@ struct ReplaceCase {
 
 const ReplaceCase kReplaceCases[] = {
     { "ReplaceWithNothing", "NOME", 0, replacedlg::pgReplace,
-        [](TReplace_Dlg& d) { type(d.ECerca, qs("Via ")); }, 22, { qs("0"), qs("Via "), E1 } },
+        [](TReplace_Dlg& d) { type(d.ECerca, qs("Via ")); }, kindNumber(RuleKind::Replace),
+        { qs("0"), qs("Via "), E1 } },
     { "DeleteFromTheDestination", "OUT", 1, replacedlg::pgDelete,
         [](TReplace_Dlg& d) {
             type(d.EElimina, qs("x"));
             d.RadioOpzioni->setItemIndex(0);
         },
-        24, { qs("1"), qs("x"), qs("0"), qs("0") } },
+        kindNumber(RuleKind::DeleteChars), { qs("1"), qs("x"), qs("0"), qs("0") } },
     { "DeleteTheSecondSeries", "NOME", 0, replacedlg::pgDelete,
         [](TReplace_Dlg& d) {
             d.RadioAltre->setItemIndex(5);
             d.SpinSerie->setValue(2);
             d.cboDallaFine->setChecked(true);
         },
-        24, { qs("0"), E1, qs("2"), qs("5"), qs("5"), qs("1"), qs("2"), E1, qs("0") } },
+        kindNumber(RuleKind::DeleteChars),
+        { qs("0"), E1, qs("2"), qs("5"), qs("5"), qs("1"), qs("2"), E1, qs("0") } },
     { "CutAfterTheLastNumber", "NOME", 0, replacedlg::pgCut,
-        [](TReplace_Dlg& d) { d.cboUltimoNumero->setChecked(true); }, 25,
+        [](TReplace_Dlg& d) { d.cboUltimoNumero->setChecked(true); }, kindNumber(RuleKind::CutText),
         { qs("0"), E1, qs("1"), qs("0") } },
     { "ExtractBetween", "OUT", 1, replacedlg::pgExtract,
         [](TReplace_Dlg& d) {
@@ -541,17 +546,19 @@ const ReplaceCase kReplaceCases[] = {
             type(d.EIniziale, qs("("));
             d.RadioEsegui->setItemIndex(2);
         },
-        30, { qs("1"), qs("0"), qs("OUT"), qs("("), E1, qs("0"), qs("0"), qs("2") } },
+        kindNumber(RuleKind::ExtractBetween),
+        { qs("1"), qs("0"), qs("OUT"), qs("("), E1, qs("0"), qs("0"), qs("2") } },
     { "PadLeft", "NOME", 0, replacedlg::pgPad,
         [](TReplace_Dlg& d) {
             d.cboZeri->setChecked(true);
             type(d.ELunghezza, qs("8"));
         },
-        40, { qs("0"), E1, E1, qs("1"), qs("0"), qs("8"), qs("0") } },
+        kindNumber(RuleKind::PadText), { qs("0"), E1, E1, qs("1"), qs("0"), qs("8"), qs("0") } },
     { "Format", "N", 0, replacedlg::pgFormat, [](TReplace_Dlg& d) { type(d.EFormato, qs("0.0")); },
-        45, { qs("0"), qs("0.0") } },
+        kindNumber(RuleKind::FormatValue), { qs("0"), qs("0.0") } },
     { "Capitals", "NOME", 0, replacedlg::pgCase,
-        [](TReplace_Dlg& d) { d.RadioAction->setItemIndex(2); }, 56, { qs("0"), qs("2") } },
+        [](TReplace_Dlg& d) { d.RadioAction->setItemIndex(2); }, kindNumber(RuleKind::LetterCase),
+        { qs("0"), qs("2") } },
 };
 
 class ReplaceDialog : public Pages, public ::testing::WithParamInterface<ReplaceCase> { };
@@ -645,7 +652,8 @@ TEST_F(Pages, ReplaceOffersThePagesOfTheFieldAndRunsItsRule)
                             { qs("list"), QVariant::fromValue<QObject*>(&lo()) } })
                     .accepted);
     copyId();
-    pm.AddRegolaAvanzata(1, qs("NOME"), qs("OUT"), QString(), plat::clBlack, 0);
+    pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::CopyFields), qs("NOME"), qs("OUT"), QString(), plat::clBlack, 0);
     runPhase();
     EXPECT_EQ(out(), (QStringList { qs("V. Roma 1"), qs("viale Po"), qs("<null>") }))
         << text().toStdString();
@@ -732,8 +740,9 @@ TEST_F(Pages, SeparatorEditsAJoinedCopyAndRefusesAFormatOfOtherFields)
 {
     testsupport::ScopedWindowUi windows({ qs("TSeparator_DLG") }, registerRuleDialogs);
     copyId();
-    const int number = pm.AddRegolaAvanzata(1, qs("CODE") + E5 + qs("-") + E5 + qs("NOME") + E5,
-        qs("OUT") + E5 + qs("0") + E5, qs("0") + E5 + qs("1") + E5, plat::clBlack, 0);
+    const int number = pm.AddRegolaAvanzata(kindNumber(RuleKind::CopyFields),
+        qs("CODE") + E5 + qs("-") + E5 + qs("NOME") + E5, qs("OUT") + E5 + qs("0") + E5,
+        qs("0") + E5 + qs("1") + E5, plat::clBlack, 0);
     windows->drive([&](QWidget* w) {
         auto* d = qobject_cast<TSeparator_DLG*>(w);
         ASSERT_NE(d, nullptr);

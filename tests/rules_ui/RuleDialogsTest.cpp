@@ -139,7 +139,8 @@ protected:
     QStringList out() { return destTable->column("COALESCE(CAST(OUT AS TEXT), '<null>')", "ID"); }
     int copyId()
     {
-        return pm.AddRegolaAvanzata(1, qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::CopyFields), qs("ID"), qs("ID"), QString(), plat::clBlack, 0);
     }
 
     QString db = path("rules.sqlite");

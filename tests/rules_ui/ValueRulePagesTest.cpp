@@ -141,7 +141,8 @@ protected:
     }
     int copy(const char* origin, const char* destination)
     {
-        return pm.AddRegolaAvanzata(1, qs(origin), qs(destination), QString(), plat::clBlack, 0);
+        return pm.AddRegolaAvanzata(kindNumber(RuleKind::CopyFields), qs(origin), qs(destination),
+            QString(), plat::clBlack, 0);
     }
 
     QString db = path("values.sqlite");
@@ -293,7 +294,7 @@ QString firstOfYear()
 
 const PageCase kPageCases[] = {
     { "mixed text, the first digits with every default", &kMixed, "NOME", "OUT", {},
-        [](TRegoleAvDlg&) {}, 7, "NOME",
+        [](TRegoleAvDlg&) {}, kindNumber(RuleKind::MixedText), "NOME",
         list({ "0", "<1>", "5", "0", "<1>", "0", "~", "1", "<1>", "0", "<1>", "<1>", "<1>", "0" }),
         "OUT",
         [] {
@@ -307,7 +308,7 @@ const PageCase kPageCases[] = {
             p.SpinEdit1->setValue(2);
             p.ENum->clear();
         },
-        7, "NOME",
+        kindNumber(RuleKind::MixedText), "NOME",
         list({ "10", "<1>", "0", "0", "<1>", "0", "~", "2", "<1>", "0", "<1>", "<1>", "<1>", "0" }),
         "OUT",
         [] {
@@ -319,7 +320,7 @@ const PageCase kPageCases[] = {
             p.cboRegolaMisto->setCurrentIndex(16);
             type(p.Edit13, ";");
         },
-        7, "S", list({ "16", ";", "0", "~" }), "OUT",
+        kindNumber(RuleKind::MixedText), "S", list({ "16", ";", "0", "~" }), "OUT",
         [] {
             return rows({ "6", "9", "0" });
         } },
@@ -332,7 +333,7 @@ const PageCase kPageCases[] = {
             p.UsaDest1->click();
             pickItem(p.ListBox2, "TXT");
         },
-        7, "NOME", list({ "15", "<1>", "1", "TXT" }), "OUT",
+        kindNumber(RuleKind::MixedText), "NOME", list({ "15", "<1>", "1", "TXT" }), "OUT",
         [] {
             return rows({ "1", "1", "0" });
         } },
@@ -343,7 +344,7 @@ const PageCase kPageCases[] = {
             type(p.EAutoInc, "100");
             type(p.EVar, "CONT");
         },
-        8, "CONT", list({ "100", "0", "0" }), "OUT",
+        kindNumber(RuleKind::AutoIncrement), "CONT", list({ "100", "0", "0" }), "OUT",
         [] {
             return rows({ "100", "101", "102" });
         } },
@@ -356,7 +357,7 @@ const PageCase kPageCases[] = {
             p.cboAutoInc->click();
             p.cboInsVuoto->click();
         },
-        8, " ", list({ "1", "1", "1" }), "NUM",
+        kindNumber(RuleKind::AutoIncrement), " ", list({ "1", "1", "1" }), "NUM",
         [] {
             return rows({ "1", "2", "3" });
         } },
@@ -366,7 +367,7 @@ const PageCase kPageCases[] = {
             p.PageControl2->setCurrentIndex(1);
             type(p.EIncr, "-5");
         },
-        9, "N", list({ "-5" }), "NUM",
+        kindNumber(RuleKind::Increment), "N", list({ "-5" }), "NUM",
         [] {
             return rows({ "0", "15", "5" });
         } },
@@ -376,13 +377,13 @@ const PageCase kPageCases[] = {
             type(p.EValFisso, "abc");
             p.CheckBox4->click();
         },
-        10, " ", list({ "abc", "1", "0" }), "OUT",
+        kindNumber(RuleKind::FixedValue), " ", list({ "abc", "1", "0" }), "OUT",
         [] {
             return rows({ "abc", "abc", "abc" });
         } },
     { "an empty fixed value stays empty", &kFixed, "NOME", "OUT", { { "NOME", "OUT" } },
-        [](TRegoleAvDlg& d) { page<RegolaFissoPage>(d).EValFisso->clear(); }, 10, " ",
-        list({ "<1>", "0", "0" }), "OUT",
+        [](TRegoleAvDlg& d) { page<RegolaFissoPage>(d).EValFisso->clear(); },
+        kindNumber(RuleKind::FixedValue), " ", list({ "<1>", "0", "0" }), "OUT",
         [] {
             return rows({ "", "", "" });
         } },
@@ -392,19 +393,19 @@ const PageCase kPageCases[] = {
             EXPECT_TRUE(p.RadioGroup1->isVisible());
             p.RadioGroup1->item(2)->click();
         },
-        10, " ", list({ "0", "0", "2" }), "DT",
+        kindNumber(RuleKind::FixedValue), " ", list({ "0", "0", "2" }), "DT",
         [] {
             return QStringList { firstOfYear(), firstOfYear(), firstOfYear() };
         } },
     { "capitalised words", &kConvert, "NOME", "OUT", { { "NOME", "OUT" } },
-        [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(2)->click(); }, 12,
-        "NOME", list({ "2" }), "OUT",
+        [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(2)->click(); },
+        kindNumber(RuleKind::Conversion), "NOME", list({ "2" }), "OUT",
         [] {
             return rows({ "Via Roma 12 Int 7", "Abc12345def", "<null>" });
         } },
     { "upper case", &kConvert, "NOME", "OUT", { { "NOME", "OUT" } },
-        [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(0)->click(); }, 12,
-        "NOME", list({ "1" }), "OUT",
+        [](TRegoleAvDlg& d) { page<RegolaConvertiPage>(d).RadioConverti->item(0)->click(); },
+        kindNumber(RuleKind::Conversion), "NOME", list({ "1" }), "OUT",
         [] {
             return rows({ "VIA ROMA 12 INT 7", "ABC12345DEF", "<null>" });
         } },
@@ -415,7 +416,7 @@ const PageCase kPageCases[] = {
             type(p.EI[2], "[");
             type(p.EF[0], ")");
         },
-        16, "ALT",
+        kindNumber(RuleKind::Substring), "ALT",
         { qs("(") + E3 + qs("[") + E3, qs(")"), qs("0"), qs("0"), qs("0"), qs("0"), qs("0") },
         "OUT",
         [] {
@@ -430,13 +431,13 @@ const PageCase kPageCases[] = {
             p.rd1->item(1)->click();
             p.CheckBox7->click();
         },
-        16, "ALT", list({ "x", "x0", "0", "1", "0", "0", "1" }), "OUT",
+        kindNumber(RuleKind::Substring), "ALT", list({ "x", "x0", "0", "1", "0", "0", "1" }), "OUT",
         [] {
             return rows({ "140) Biff.", "q[77)", "k" });
         } },
     { "the part before a series of five digits", &kSeries, "NOME", "OUT", {},
-        [](TRegoleAvDlg& d) { page<RegolaSeriePage>(d).CheckBox5->click(); }, 66, "NOME",
-        list({ "5", "1", "0", "0", " ", "0" }), "OUT",
+        [](TRegoleAvDlg& d) { page<RegolaSeriePage>(d).CheckBox5->click(); },
+        kindNumber(RuleKind::Series), "NOME", list({ "5", "1", "0", "0", " ", "0" }), "OUT",
         [] {
             return rows({ "Via Roma 12 int 7", "abc", "<null>" });
         } },
@@ -447,7 +448,8 @@ const PageCase kPageCases[] = {
             type(p.Edit11, "2");
             p.Edit12->clear();
         },
-        66, "NOME", list({ "5", "0", "0", "0", " ", "1", "2", " " }), "OUT",
+        kindNumber(RuleKind::Series), "NOME", list({ "5", "0", "0", "0", " ", "1", "2", " " }),
+        "OUT",
         [] {
             return rows({ "ia Roma 12 int 7", "bc12345def", "<null>" });
         } },
@@ -459,7 +461,7 @@ const PageCase kPageCases[] = {
             p.UsaDest->click();
             pickItem(p.ListBox1, "TXT");
         },
-        66, "NOME", list({ "5", "1", "1", "1", "TXT", "0" }), "OUT",
+        kindNumber(RuleKind::Series), "NOME", list({ "5", "1", "1", "1", "TXT", "0" }), "OUT",
         [] {
             return rows({ "Via Roma 12 int 7", "abc12345", "<null>" });
         } },

@@ -27,10 +27,11 @@ protected:
         // appended (nothing selected).
         pm.AddRegola(q("NOME"), q("NAME"), QString(), false);
         pm.AddRegola(q("CITTA"), q("CITY"), QString(), false);
-        pm.AddRegolaAvanzata(57, q("P"), q("1"), q("0\x04"), plat::clBlack, 0);
+        pm.AddRegolaAvanzata(
+            kindNumber(RuleKind::QueryParam), q("P"), q("1"), q("0\x04"), plat::clBlack, 0);
         rules.SetItemIndex(-1);
         pm.AddRegola(q("CAP"), q("ZIP"), QString(), false);
-        pm.AddRegolaAvanzata(22, q("CITTA"), q(" "),
+        pm.AddRegolaAvanzata(kindNumber(RuleKind::Replace), q("CITTA"), q(" "),
             q("0\x04"
               "a\x04"
               "b\x04"),
@@ -201,9 +202,11 @@ TEST_F(RuleListFixture, EachRuleShowsTheRenderersWordsAndItsMarks)
     EXPECT_EQ(shown.drawing(2).paramIcon, true);
 
     // The kinds the list words itself.
-    pm.AddRegolaAvanzata(55, q(" "), q(" "), q(" "), plat::clRed, 0);
-    pm.AddRegolaAvanzata(71, q("A;B"), q(" "), q(" "), plat::clRed, 0);
-    pm.AddRegolaAvanzata(42, q("A"), q(" "), q(" "), plat::clRed, 0);
+    pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::ApplyRestUpdates), q(" "), q(" "), q(" "), plat::clRed, 0);
+    pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::RepeatLast), q("A;B"), q(" "), q(" "), plat::clRed, 0);
+    pm.AddRegolaAvanzata(kindNumber(RuleKind::GridFilter), q("A"), q(" "), q(" "), plat::clRed, 0);
     const int n = shown.rowCount();
     EXPECT_EQ(shown.drawing(n - 3).main, q("ApplyUpdates after import/updates/delteting REST"));
     EXPECT_EQ(shown.drawing(n - 3).icon, -1);

@@ -50,12 +50,17 @@ LoopPath loopDoes(TTipoRegola kind)
     return recordwriters::available(kind) ? LoopPath::Elsewhere : LoopPath::Unavailable;
 }
 
-// What the batch path does with the kind.
+// What the batch run's own switches do with the kind: a value item is one that setRules maps
+// to an item and whose value the value event computes; a record step is one whose writer the
+// steps have. The batch path's choice of the path itself reads the table.
 BatchPath batchDoes(TTipoRegola kind)
 {
-    if (batchkinds::valueItem(kind))
+    using batchkinds::Mapping;
+    const Mapping m = batchkinds::mapping(kind);
+    const bool item = m == Mapping::CopyItem || m == Mapping::ValueItem || m == Mapping::FixedItem;
+    if (item && batchkinds::writesValue(kind))
         return BatchPath::ValueItem;
-    if (batchkinds::recordStep(kind))
+    if (batchkinds::runsStep(kind))
         return BatchPath::RecordStep;
     return batchkinds::carried(kind) ? BatchPath::Carried : BatchPath::RecordLoop;
 }
@@ -83,6 +88,22 @@ TEST(RuleKindPaths, EveryKindDoesOnEachPathWhatItsRowSays)
         EXPECT_EQ(row->kind, kind);
         EXPECT_STREQ(name(loopDoes(kind)), name(row->loop));
         EXPECT_STREQ(name(batchDoes(kind)), name(row->batch));
+        // Each of the batch run's switches handles a kind only where the table sends it.
+        const batchkinds::Mapping mapped = batchkinds::mapping(kind);
+        EXPECT_EQ(batchkinds::writesValue(kind), row->batch == BatchPath::ValueItem);
+        EXPECT_EQ(batchkinds::runsStep(kind), row->batch == BatchPath::RecordStep);
+        if (mapped != batchkinds::Mapping::None) {
+            EXPECT_NE(row->batch, BatchPath::RecordLoop);
+        }
+        if (mapped == batchkinds::Mapping::StringEdit) {
+            EXPECT_EQ(row->batch, BatchPath::RecordStep);
+        }
+        // A kind the batch path carries that acts on each record is one setRules takes up;
+        // the key update alone acts through the move's find event instead.
+        if (row->batch == BatchPath::Carried && RuleKinds::actsAt(kind, rtRecord)
+            && kind != RuleKind::KeyUpdate) {
+            EXPECT_NE(mapped, batchkinds::Mapping::None);
+        }
         EXPECT_EQ(wordsOf(kind) == RuleWords::Drawn, row->words == RuleWords::Drawn);
         EXPECT_EQ(editorOf(kind) == EditorPath::Opens, row->editor == EditorPath::Opens);
     }

@@ -919,7 +919,8 @@ void MainWindow::menuClick(int tag)
         ImporterDest->EditParams();
         break;
     case 800:
-        pm.AddMacroRegola(TTipoRegola(5), QStringLiteral("Empy table dest"), 255);
+        pm.AddMacroRegola(
+            kindNumber(RuleKind::EmptyDestination), QStringLiteral("Empy table dest"), 255);
         break;
     case 900:
         TPassLockCore::Proteggi(pm);

@@ -116,7 +116,7 @@ void MainWindow::utilityCommand(const CommandDef& command)
         if (ImporterDest->SetChiave())
             pm.SetStato(spModified);
     } else if (n == QLatin1String("V2")) {
-        pm.AddMacroRegola(TTipoRegola(5), QStringLiteral("0"), 255);
+        pm.AddMacroRegola(kindNumber(RuleKind::EmptyDestination), QStringLiteral("0"), 255);
     } else if (n == QLatin1String("Update")) {
         pm.ShowRegolaUpdate(Lists->ListFieldDest()->KeyList);
     } else if (n == QLatin1String("rimFieldname1")) {

@@ -15,6 +15,7 @@
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "engine/core/TypeConversion.h"
 #include "project/core/RuleKind.h"
+#include "project/core/RuleKindPaths.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/DataSourceLink.h"
@@ -56,75 +57,188 @@ using runtext::txt;
 
 using runtext::elapsedText;
 
-// Kinds whose effect the batch path gives as the record loop does: the value writers it
-// carries, the accept test, the key update (in the form BatchPathCarries checks), and the
-// rules that act once before or after the walk without reading the walked records. Every
-// other kind keeps its phase on the record loop.
+// How the batch path takes a rule of the kind, as the table of kind paths says. A number
+// outside the table is a rule neither path acts on, which the batch path carries as the
+// record loop does, by doing nothing with it.
+BatchPath batchPathOf(TTipoRegola kind)
+{
+    const RuleKindPath* row = rulekindpaths::find(kind);
+    return row ? row->batch : BatchPath::Carried;
+}
+
+// Kinds whose effect the batch path gives as the record loop does (the value items, the
+// record steps and the kinds it carries otherwise); a phase with any other kind stays on
+// the record loop.
 bool carriedKind(TTipoRegola kind)
 {
+    return batchPathOf(kind) != BatchPath::RecordLoop;
+}
+
+// Kinds that the batch move maps to a value item of the destination record.
+bool valueKind(TTipoRegola kind)
+{
+    return batchPathOf(kind) == BatchPath::ValueItem;
+}
+
+// Kinds applied as a step on the whole composed record between the value items.
+bool recordStepKind(TTipoRegola kind)
+{
+    return batchPathOf(kind) == BatchPath::RecordStep;
+}
+
+// What setRules makes of an active rule of the kind.
+batchkinds::Mapping mappingOf(TTipoRegola kind)
+{
+    using batchkinds::Mapping;
     switch (kind) {
     case kindNumber(::RuleKind::CopyFields):
-    case kindNumber(::RuleKind::AutoIncrement):
-    case kindNumber(::RuleKind::Increment):
-    case kindNumber(::RuleKind::FixedValue):
-    case kindNumber(::RuleKind::Expression):
-    case kindNumber(::RuleKind::AcceptOrigin):
-    case kindNumber(::RuleKind::KeyUpdate):
-    case kindNumber(::RuleKind::EmptyDestination):
-    case kindNumber(::RuleKind::OriginFilter):
-    case kindNumber(::RuleKind::DecimalSeparator):
-    case kindNumber(::RuleKind::CopyFromNext):
-    case kindNumber(::RuleKind::CopyIntoFollowing):
-    case kindNumber(::RuleKind::DeleteOriginFile):
-    case kindNumber(::RuleKind::ChangeOriginExtension):
-    case kindNumber(::RuleKind::MoveOriginFile):
-    case kindNumber(::RuleKind::SaveOriginChanges):
-    // Content, mixed text, substring, series, lookups with their further fields and edits,
-    // the accept-by-lookup and discard tests, and the string edits.
+        return Mapping::CopyItem;
     case kindNumber(::RuleKind::ContentCondition):
     case kindNumber(::RuleKind::MixedText):
+    case kindNumber(::RuleKind::AutoIncrement):
+    case kindNumber(::RuleKind::Increment):
     case kindNumber(::RuleKind::Substring):
-    case kindNumber(::RuleKind::Series):
     case kindNumber(::RuleKind::Lookup):
-    case kindNumber(::RuleKind::LookupField):
-    case kindNumber(::RuleKind::LookupReplace):
-    case kindNumber(::RuleKind::LookupDeleteChars):
-    case kindNumber(::RuleKind::LookupCutText):
-    case kindNumber(::RuleKind::LookupAccept):
+    case kindNumber(::RuleKind::Series):
+    case kindNumber(::RuleKind::Expression):
+        return Mapping::ValueItem;
+    case kindNumber(::RuleKind::FixedValue):
+        return Mapping::FixedItem;
     case kindNumber(::RuleKind::DiscardExisting):
+    case kindNumber(::RuleKind::AcceptOrigin):
+    case kindNumber(::RuleKind::LookupAccept):
+        return Mapping::RecordTest;
     case kindNumber(::RuleKind::Replace):
     case kindNumber(::RuleKind::DeleteChars):
     case kindNumber(::RuleKind::CutText):
     case kindNumber(::RuleKind::ExtractBetween):
     case kindNumber(::RuleKind::PadText):
     case kindNumber(::RuleKind::LetterCase):
-    // The repeat of the previous value for empty origin values (read by the field copies).
+        return Mapping::StringEdit;
     case kindNumber(::RuleKind::RepeatLast):
-        return true;
+        return Mapping::RepeatFields;
     default:
-        break;
+        return Mapping::None;
     }
-    return !RuleKinds::actsAt(kind, rtRecord) && !RuleKinds::actsAt(kind, rtStart)
-        && !RuleKinds::actsAt(kind, rtEnd) && !RuleKinds::actsAt(kind, rtLookup);
 }
 
-// Kinds that the batch move maps to a value item of the destination record.
-bool valueKind(TTipoRegola kind)
+// How the value event computes the value of a mapping item of the kind.
+enum class ValueBy {
+    Nothing, // the item's value is the one the move read
+    Key, // a key item: the found record's value
+    Copy, // the field copy
+    Writer, // the record loop's writer of the kind on the composed record
+    Lookup, // the lookup, which may drop the record
+};
+
+ValueBy valueByOf(TTipoRegola itemKind)
 {
-    switch (kind) {
+    switch (itemKind) {
+    case TFDBatchMoveMappingItemQV::KeyItemKind:
+        return ValueBy::Key;
     case kindNumber(::RuleKind::CopyFields):
-    case kindNumber(::RuleKind::ContentCondition):
-    case kindNumber(::RuleKind::MixedText):
+        return ValueBy::Copy;
     case kindNumber(::RuleKind::AutoIncrement):
     case kindNumber(::RuleKind::Increment):
     case kindNumber(::RuleKind::FixedValue):
-    case kindNumber(::RuleKind::Substring):
-    case kindNumber(::RuleKind::Lookup):
-    case kindNumber(::RuleKind::Series):
     case kindNumber(::RuleKind::Expression):
-        return true;
+    case kindNumber(::RuleKind::ContentCondition):
+    case kindNumber(::RuleKind::MixedText):
+    case kindNumber(::RuleKind::Substring):
+    case kindNumber(::RuleKind::Series):
+        return ValueBy::Writer;
+    case kindNumber(::RuleKind::Lookup):
+        return ValueBy::Lookup;
     default:
-        return false;
+        return ValueBy::Nothing;
+    }
+}
+
+// The record loop's writer of a value kind, as the value event calls it.
+using ValueWriter = void (*)(RuleWriter& w, const tRegola& r);
+
+ValueWriter valueWriterOf(TTipoRegola kind)
+{
+    switch (kind) {
+    case kindNumber(::RuleKind::ContentCondition):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaContenuto(r.Origine, r.Destinazione, r.Parametri);
+        };
+    case kindNumber(::RuleKind::MixedText):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaTestoMisto(r.Origine, r.Destinazione, r.Parametri, false);
+        };
+    case kindNumber(::RuleKind::AutoIncrement):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaAutoInc(r.Origine, r.Destinazione, r.Parametri);
+        };
+    case kindNumber(::RuleKind::Increment):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaIncrementa(r.Origine, r.Destinazione, r.Parametri);
+        };
+    case kindNumber(::RuleKind::FixedValue):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaFisso(r.Origine, r.Destinazione, r.Parametri);
+        };
+    case kindNumber(::RuleKind::Substring):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaSottoStringa(r.Origine, r.Destinazione, r.Parametri, false);
+        };
+    case kindNumber(::RuleKind::Series):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteSerie(r.Origine, r.Destinazione, r.Parametri, false);
+        };
+    case kindNumber(::RuleKind::Expression):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaExpression(r.Origine, r.Destinazione, r.Parametri);
+        };
+    default:
+        return nullptr;
+    }
+}
+
+// The writer of a record step; false when it drops the record.
+using StepWriter = bool (*)(RuleWriter& w, const tRegola& r);
+
+StepWriter stepWriterOf(TTipoRegola kind)
+{
+    switch (kind) {
+    case kindNumber(::RuleKind::Replace):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
+            return true;
+        };
+    case kindNumber(::RuleKind::DeleteChars):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            return true;
+        };
+    case kindNumber(::RuleKind::CutText):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            return true;
+        };
+    case kindNumber(::RuleKind::ExtractBetween):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            return true;
+        };
+    case kindNumber(::RuleKind::PadText):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
+            return true;
+        };
+    case kindNumber(::RuleKind::LetterCase):
+        return [](RuleWriter& w, const tRegola& r) {
+            w.WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
+            return true;
+        };
+    case kindNumber(::RuleKind::LookupAccept):
+        return [](RuleWriter& w, const tRegola& r) {
+            return w.CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr);
+        };
+    default:
+        return nullptr;
     }
 }
 
@@ -176,22 +290,6 @@ QVariant current(const plat::Field* f)
     return f->Value();
 }
 
-bool recordStepKind(TTipoRegola kind)
-{
-    switch (kind) {
-    case kindNumber(::RuleKind::Replace):
-    case kindNumber(::RuleKind::DeleteChars):
-    case kindNumber(::RuleKind::CutText):
-    case kindNumber(::RuleKind::ExtractBetween):
-    case kindNumber(::RuleKind::PadText):
-    case kindNumber(::RuleKind::LetterCase):
-    case kindNumber(::RuleKind::LookupAccept):
-        return true;
-    default:
-        return false;
-    }
-}
-
 const QChar kDupSep(0x0001);
 
 // Blanks and control characters (up to U+0020) removed at both ends, or at the end only.
@@ -231,6 +329,31 @@ bool valueItem(TTipoRegola kind)
 bool recordStep(TTipoRegola kind)
 {
     return recordStepKind(kind);
+}
+
+Mapping mapping(TTipoRegola kind)
+{
+    return mappingOf(kind);
+}
+
+bool writesValue(TTipoRegola kind)
+{
+    switch (valueByOf(kind)) {
+    case ValueBy::Copy:
+    case ValueBy::Lookup:
+        return true;
+    case ValueBy::Writer:
+        return valueWriterOf(kind) != nullptr;
+    case ValueBy::Key:
+    case ValueBy::Nothing:
+        break;
+    }
+    return false;
+}
+
+bool runsStep(TTipoRegola kind)
+{
+    return stepWriterOf(kind) != nullptr;
 }
 
 } // namespace batchkinds
@@ -788,30 +911,22 @@ void BatchRun::onWriteValue(
         ++m_nextItem;
         if (item->RuleKind != TFDBatchMoveMappingItemQV::KeyItemKind)
             runSteps(item->RulePosition);
-        switch (m_recordDropped ? TFDBatchMoveMappingItemQV::KeyItemKind : item->RuleKind) {
-        case TFDBatchMoveMappingItemQV::KeyItemKind:
+        switch (m_recordDropped ? ValueBy::Key : valueByOf(item->RuleKind)) {
+        case ValueBy::Key:
             // A key item finds the record; the rules alone write its fields, as in the
             // record loop.
             value = item->Target ? item->Target->Value() : QVariant();
             break;
-        case kindNumber(::RuleKind::CopyFields):
+        case ValueBy::Copy:
             value = writeSingle(item, value);
             break;
-        // The value kinds: the record loop's writer of the kind on the composed record.
-        case kindNumber(::RuleKind::AutoIncrement):
-        case kindNumber(::RuleKind::Increment):
-        case kindNumber(::RuleKind::FixedValue):
-        case kindNumber(::RuleKind::Expression):
-        case kindNumber(::RuleKind::ContentCondition):
-        case kindNumber(::RuleKind::MixedText):
-        case kindNumber(::RuleKind::Substring):
-        case kindNumber(::RuleKind::Series):
+        case ValueBy::Writer:
             value = writeByRule(item);
             break;
-        case kindNumber(::RuleKind::Lookup):
+        case ValueBy::Lookup:
             value = writeLookup(item);
             break;
-        default:
+        case ValueBy::Nothing:
             break;
         }
         if (items.back().get() == item)
@@ -1057,39 +1172,25 @@ int BatchRun::setRules(plat::BatchMove* bm, bool update)
             continue;
         const tRegola& r = it->second;
         const int position = int(i) + 1;
-        switch (r.Tipo) {
-        case kindNumber(::RuleKind::CopyFields):
+        switch (mappingOf(r.Tipo)) {
+        case batchkinds::Mapping::CopyItem:
             addSingleItem(position, number, bm, r.Origine, r.Destinazione, r.Parametri, update);
             ++counted;
             break;
-        case kindNumber(::RuleKind::ContentCondition):
-        case kindNumber(::RuleKind::MixedText):
-        case kindNumber(::RuleKind::AutoIncrement):
-        case kindNumber(::RuleKind::Increment):
-        case kindNumber(::RuleKind::Substring):
-        case kindNumber(::RuleKind::Lookup):
-        case kindNumber(::RuleKind::Series):
-        case kindNumber(::RuleKind::Expression):
+        case batchkinds::Mapping::ValueItem:
             addValueItem(position, r.Tipo, number, bm, r.Destinazione);
             ++counted;
             break;
-        case kindNumber(::RuleKind::FixedValue):
+        case batchkinds::Mapping::FixedItem:
             addFixedItem(position, number, bm, r.Destinazione, r.Parametri);
             ++counted;
             break;
-        case kindNumber(::RuleKind::DiscardExisting):
-        case kindNumber(::RuleKind::AcceptOrigin):
-        case kindNumber(::RuleKind::LookupAccept):
+        case batchkinds::Mapping::RecordTest:
             m_recordRules[number] = tRegola(r.Tipo, r.Origine, r.Destinazione, r.Parametri,
                 r.Colore, QStringLiteral("Tahoma"), true);
             recordEvents = true;
             break;
-        case kindNumber(::RuleKind::Replace):
-        case kindNumber(::RuleKind::DeleteChars):
-        case kindNumber(::RuleKind::CutText):
-        case kindNumber(::RuleKind::ExtractBetween):
-        case kindNumber(::RuleKind::PadText):
-        case kindNumber(::RuleKind::LetterCase): {
+        case batchkinds::Mapping::StringEdit: {
             const int side = plat::tokenAt(r.Parametri, plat::marks::TokenEnd, 1).trimmed().toInt();
             OtherRules& entry = (side == 1 ? m_destSubRules : m_orgSubRules)[r.Origine];
             if (entry.Numbers.empty())
@@ -1098,13 +1199,13 @@ int BatchRun::setRules(plat::BatchMove* bm, bool update)
             entry.Positions.push_back(position);
             break;
         }
-        case kindNumber(::RuleKind::RepeatLast):
+        case batchkinds::Mapping::RepeatFields:
             // Several rules add up: each one's fields repeat their previous value.
             for (const QString& f : r.Origine.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (!plat::Trim(f).isEmpty())
                     m_copyFromDestFields << plat::Trim(f);
             break;
-        default:
+        case batchkinds::Mapping::None:
             break;
         }
     }
@@ -1266,36 +1367,9 @@ QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
     auto it = pm.MapRegole.find(item->RuleNumber);
     if (it == pm.MapRegole.end() || it->second.Tipo != item->RuleKind)
         return current(item->Target);
-    const tRegola& r = it->second;
-    switch (item->RuleKind) {
-    case kindNumber(::RuleKind::ContentCondition):
-        RuleWriter(pm, m_records).WriteRegolaContenuto(r.Origine, r.Destinazione, r.Parametri);
-        break;
-    case kindNumber(::RuleKind::MixedText):
-        RuleWriter(pm, m_records)
-            .WriteRegolaTestoMisto(r.Origine, r.Destinazione, r.Parametri, false);
-        break;
-    case kindNumber(::RuleKind::AutoIncrement):
-        RuleWriter(pm, m_records).WriteRegolaAutoInc(r.Origine, r.Destinazione, r.Parametri);
-        break;
-    case kindNumber(::RuleKind::Increment):
-        RuleWriter(pm, m_records).WriteRegolaIncrementa(r.Origine, r.Destinazione, r.Parametri);
-        break;
-    case kindNumber(::RuleKind::FixedValue):
-        RuleWriter(pm, m_records).WriteRegolaFisso(r.Origine, r.Destinazione, r.Parametri);
-        break;
-    case kindNumber(::RuleKind::Substring):
-        RuleWriter(pm, m_records)
-            .WriteRegolaSottoStringa(r.Origine, r.Destinazione, r.Parametri, false);
-        break;
-    case kindNumber(::RuleKind::Series):
-        RuleWriter(pm, m_records).WriteSerie(r.Origine, r.Destinazione, r.Parametri, false);
-        break;
-    case kindNumber(::RuleKind::Expression):
-        RuleWriter(pm, m_records).WriteRegolaExpression(r.Origine, r.Destinazione, r.Parametri);
-        break;
-    default:
-        break;
+    if (ValueWriter write = valueWriterOf(item->RuleKind)) {
+        RuleWriter w(pm, m_records);
+        write(w, it->second);
     }
     return current(item->Target);
 }
@@ -1410,38 +1484,10 @@ void BatchRun::runSteps(int beforePosition)
         auto it = pm.MapRegole.find(step.number);
         if (it == pm.MapRegole.end())
             continue;
-        const tRegola& r = it->second;
-        switch (r.Tipo) {
-        case kindNumber(::RuleKind::Replace):
-            RuleWriter(pm, m_records).WriteReplaceOrigine(r.Origine, r.Destinazione, r.Parametri);
-            break;
-        case kindNumber(::RuleKind::DeleteChars):
-            RuleWriter(pm, m_records)
-                .WriteDeleteStringOrigine(r.Origine, r.Destinazione, r.Parametri);
-            break;
-        case kindNumber(::RuleKind::CutText):
-            RuleWriter(pm, m_records)
-                .WriteTerminaStringOrigine(r.Origine, r.Destinazione, r.Parametri);
-            break;
-        case kindNumber(::RuleKind::ExtractBetween):
-            RuleWriter(pm, m_records)
-                .WriteEstraiStringOrigine(r.Origine, r.Destinazione, r.Parametri);
-            break;
-        case kindNumber(::RuleKind::PadText):
-            RuleWriter(pm, m_records)
-                .WriteAppendStringOrigine(r.Origine, r.Destinazione, r.Parametri);
-            break;
-        case kindNumber(::RuleKind::LetterCase):
-            RuleWriter(pm, m_records)
-                .WriteRegolaConvertMinMan(r.Origine, r.Destinazione, r.Parametri);
-            break;
-        case kindNumber(::RuleKind::LookupAccept):
-            if (!RuleWriter(pm, m_records)
-                     .CheckLookAccetta(r.Origine, r.Destinazione, r.Parametri, nullptr))
+        if (StepWriter step = stepWriterOf(it->second.Tipo)) {
+            RuleWriter w(pm, m_records);
+            if (!step(w, it->second))
                 m_recordDropped = true;
-            break;
-        default:
-            break;
         }
     }
 }

@@ -38,11 +38,31 @@ class DataSet;
 
 // How the batch path takes a rule of each kind: whether it carries the kind at all (a phase
 // with a kind it does not carry runs on the record loop), maps it to a value item of the
-// destination record, or applies it as a step on the whole record.
+// destination record, or applies it as a step on the whole record. These three are read from
+// the table of kind paths (RuleKindPaths.h).
 namespace batchkinds {
 bool carried(TTipoRegola kind);
 bool valueItem(TTipoRegola kind);
 bool recordStep(TTipoRegola kind);
+
+// What the batch run's own dispatch does with a rule of each kind, so that a test can hold
+// each switch to the table: a kind the table makes a value item or a record step that one
+// of the switches does not handle would otherwise fall through its default in silence.
+enum class Mapping {
+    None, // setRules passes the rule over
+    CopyItem, // a field-copy item
+    ValueItem, // an item whose value the kind's writer computes
+    FixedItem, // a fixed-value item
+    RecordTest, // a test of the record event
+    StringEdit, // a string edit of either side
+    RepeatFields, // fields whose previous value is repeated
+};
+// What setRules makes of an active rule of the kind.
+Mapping mapping(TTipoRegola kind);
+// Whether the value event computes the value of an item of the kind.
+bool writesValue(TTipoRegola kind);
+// Whether the record steps have the writer of the kind.
+bool runsStep(TTipoRegola kind);
 } // namespace batchkinds
 
 class BatchRun {

@@ -68,7 +68,7 @@ bool TImportManager::CheckCancelDestMultiImport(const QString& phase)
     // in it and what the sequence has prepared on its endpoints.
     if (!phase.isEmpty() && phase.compare(CurrentPhaseName(), Qt::CaseInsensitive) != 0)
         AttivaSubProject(phase);
-    if (!hasActiveRule(MapRegole, 48))
+    if (!hasActiveRule(MapRegole, kindNumber(RuleKind::EmptyDestinationMulti)))
         return false;
     if (TImporter* dest = GetImporterDest())
         emptyDestination(*this, *dest, Importazione_hide());

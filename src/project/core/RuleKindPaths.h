@@ -1,10 +1,12 @@
 #pragma once
 // What each place that chooses its behaviour by a rule's kind does with each of the 73 kinds:
 // the record loop's writers, the batch path, the rule's words in the rule list and the
-// printing, and the editor a double click opens. Each place keeps its own dispatch; this
-// table says what each one is meant to do, and its test asks every place about every kind,
-// so a kind that one path forgot fails a test instead of falling through that path's default.
-// A kind that gains or loses a behaviour on one path changes its row here.
+// printing, and the editor a double click opens. The batch path reads from it which kinds it
+// carries, maps to value items and runs as record steps, and a double click reads whether the
+// kind's editor is built; the kind-specific work stays in each place's own dispatch, and the
+// table's test asks every place about every kind, so a kind that one path forgot fails a test
+// instead of falling through that path's default. A kind that gains or loses a behaviour on
+// one path changes its row here.
 
 #include "project/core/tRegola.h"
 

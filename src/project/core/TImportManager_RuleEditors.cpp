@@ -1,6 +1,6 @@
-// What a double click on a rule opens: one table from the rule's kind to its editor. A kind
-// that the kind table gives an editor but that has no row here yet, and a kind without any
-// editor, say so in a message instead of doing nothing silently.
+// What a double click on a rule opens: the dialog the kind table names for the rule's kind,
+// when the table of kind paths says this build has it. A kind whose editor is not built yet,
+// and a kind without any editor, say so in a message instead of doing nothing silently.
 
 #include "project/core/TImportManager.h"
 
@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/JoinedRuleEdit.h"
 #include "project/core/LoadRuleParams.h"
+#include "project/core/RuleKindPaths.h"
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/ValueRuleParams.h"
@@ -68,7 +69,8 @@ bool filterText(TImportManager& pm, int numero, const tRegola& rule, QPoint)
     if (!answer || *answer == p.first)
         return false;
     p.first = *answer;
-    pm.UpdateRegola(numero, 41, QStringLiteral(" "), QStringLiteral(" "), p.encode(), rule.Colore);
+    pm.UpdateRegola(numero, kindNumber(RuleKind::InitialFilter), QStringLiteral(" "),
+        QStringLiteral(" "), p.encode(), rule.Colore);
     if (TImporter* org = pm.GetImporterOrg())
         org->SetFiltroIniziale(*answer);
     pm.SetStato(spModified);
@@ -159,53 +161,42 @@ bool macroDialog(TImportManager& pm, int numero, const tRegola&, QPoint)
     return false;
 }
 
-struct EditorRow {
-    TTipoRegola kind;
-    EditorFn open;
-};
-
-// The kinds whose editor this build has. Each further editor is one row.
-const EditorRow kEditors[] = {
-    { kindNumber(RuleKind::CopyFields), joinedRuleDialog },
-    { kindNumber(RuleKind::ContentCondition), advancedDialog },
-    { kindNumber(RuleKind::MixedText), advancedDialog },
-    { kindNumber(RuleKind::AutoIncrement), advancedDialog },
-    { kindNumber(RuleKind::Increment), advancedDialog },
-    { kindNumber(RuleKind::FixedValue), advancedDialog },
-    { kindNumber(RuleKind::Conversion), advancedDialog },
-    { kindNumber(RuleKind::AcceptOrigin), advancedDialog },
-    { kindNumber(RuleKind::AcceptDestination), acceptRecordDialog },
-    { kindNumber(RuleKind::Substring), advancedDialog },
-    { kindNumber(RuleKind::Lookup), advancedDialog },
-    { kindNumber(RuleKind::Formula), advancedDialog },
-    { kindNumber(RuleKind::Replace), replaceDialog },
-    { kindNumber(RuleKind::DeleteChars), replaceDialog },
-    { kindNumber(RuleKind::CutText), replaceDialog },
-    { kindNumber(RuleKind::LookupReplace), replaceDialog },
-    { kindNumber(RuleKind::LookupDeleteChars), replaceDialog },
-    { kindNumber(RuleKind::LookupCutText), replaceDialog },
-    { kindNumber(RuleKind::ExtractBetween), replaceDialog },
-    { kindNumber(RuleKind::LookupExtractBetween), replaceDialog },
-    { kindNumber(RuleKind::CopyFromNext), copyNextDialog },
-    { kindNumber(RuleKind::CopyIntoFollowing), copyNextDialog },
-    { kindNumber(RuleKind::PadText), replaceDialog },
-    { kindNumber(RuleKind::InitialFilter), filterText },
-    { kindNumber(RuleKind::FormatValue), replaceDialog },
-    { kindNumber(RuleKind::RestKeyFields), restKeyFields },
-    { kindNumber(RuleKind::ShownFields), shownFields },
-    { kindNumber(RuleKind::LetterCase), replaceDialog },
-    { kindNumber(RuleKind::QueryParam), queryParamDialog },
-    { kindNumber(RuleKind::Analysis), analysisDialog },
-    { kindNumber(RuleKind::Series), advancedDialog },
-    { kindNumber(RuleKind::LookupAccept), advancedDialog },
-    { kindNumber(RuleKind::Expression), expressionDialog },
-};
-
+// The editor a double click opens: the dialog the kind table names for the kind, when the
+// table of kind paths says that this build has it.
 EditorFn editorOf(TTipoRegola kind)
 {
-    for (const EditorRow& row : kEditors)
-        if (row.kind == kind)
-            return row.open;
+    const RuleKindPath* path = rulekindpaths::find(kind);
+    if (!path || path->editor != EditorPath::Opens)
+        return nullptr;
+    switch (RuleKinds::editor(kind)) {
+    case RuleEditor::FieldOrder:
+        return joinedRuleDialog;
+    case RuleEditor::Advanced:
+        return advancedDialog;
+    case RuleEditor::Replace:
+    case RuleEditor::LookupReplace:
+        return replaceDialog;
+    case RuleEditor::MacroWindow:
+        return macroDialog;
+    case RuleEditor::AcceptRecord:
+        return acceptRecordDialog;
+    case RuleEditor::CopyNextRecord:
+        return copyNextDialog;
+    case RuleEditor::FilterText:
+        return filterText;
+    case RuleEditor::RestKeyFields:
+        return restKeyFields;
+    case RuleEditor::ShownFields:
+        return shownFields;
+    case RuleEditor::QueryParam:
+        return queryParamDialog;
+    case RuleEditor::Analysis:
+        return analysisDialog;
+    case RuleEditor::Expression:
+        return expressionDialog;
+    case RuleEditor::Nothing:
+        break;
+    }
     return nullptr;
 }
 
@@ -213,16 +204,15 @@ EditorFn editorOf(TTipoRegola kind)
 
 bool TImportManager::HasRuleEditor(TTipoRegola kind)
 {
-    return editorOf(kind) != nullptr || RuleKinds::editor(kind) == RuleEditor::MacroWindow;
+    return editorOf(kind) != nullptr;
 }
 
 bool TImportManager::OpenRuleEditor(int numero, const tRegola& rule, QPoint position)
 {
     if (EditorFn open = editorOf(rule.Tipo))
         return open(*this, numero, rule, position);
-    if (RuleKinds::editor(rule.Tipo) == RuleEditor::MacroWindow)
-        return macroDialog(*this, numero, rule, position);
-    if (RuleKinds::editor(rule.Tipo) == RuleEditor::Nothing)
+    const RuleKindPath* path = rulekindpaths::find(rule.Tipo);
+    if (!path || path->editor != EditorPath::NotBuilt)
         plat::Ui::instance().inform(
             plat::txt("IDS_ED1", "Le regole di tipo %1 non hanno un editor").arg(rule.Tipo));
     else

@@ -74,18 +74,24 @@ TTipoRegola kindOfPage(int page)
 const QList<GeneralItem>& generalItems()
 {
     static const QList<GeneralItem> items = {
-        { "MR_G0", "Cancella contenuto TABELLA DESTINAZIONE", 5 },
-        { "MR_G1", "Aggiungi Nuovo Record", 6 },
-        { "MR_G2", "Rinumera un contatore (Campo chiave)", 3 },
-        { "MR_G3", "Cancella contenuto TABELLA DESTINAZIONE avvio multiimport", 48 },
-        { "MR_G4", "Elimina FILE ORIGINE dopo importazione", 49 },
-        { "MR_G5", "Cambia estensione FILE ORIGINE dopo importazione", 50 },
-        { "MR_G6", "Sposta FILE ORIGINE dopo importazione [Documents/tessiro]", 51 },
-        { "MR_G7", "Richiedi selezione file Database", 61 },
-        { "MR_G8", "Salva destinazione in CSV", 62 },
-        { "MR_G9", "ApplyUpdates in REST project", 55 },
-        { "MR_G10", "Save Edit ORIGINE", 67 },
-        { "MR_G11", "Se Campo Origine vuoto inserisci ultimo valore valido", 71 },
+        { "MR_G0", "Cancella contenuto TABELLA DESTINAZIONE",
+            kindNumber(RuleKind::EmptyDestination) },
+        { "MR_G1", "Aggiungi Nuovo Record", kindNumber(RuleKind::ExtraRecord) },
+        { "MR_G2", "Rinumera un contatore (Campo chiave)", kindNumber(RuleKind::Renumber) },
+        { "MR_G3", "Cancella contenuto TABELLA DESTINAZIONE avvio multiimport",
+            kindNumber(RuleKind::EmptyDestinationMulti) },
+        { "MR_G4", "Elimina FILE ORIGINE dopo importazione",
+            kindNumber(RuleKind::DeleteOriginFile) },
+        { "MR_G5", "Cambia estensione FILE ORIGINE dopo importazione",
+            kindNumber(RuleKind::ChangeOriginExtension) },
+        { "MR_G6", "Sposta FILE ORIGINE dopo importazione [Documents/tessiro]",
+            kindNumber(RuleKind::MoveOriginFile) },
+        { "MR_G7", "Richiedi selezione file Database", kindNumber(RuleKind::AskOriginDatabase) },
+        { "MR_G8", "Salva destinazione in CSV", kindNumber(RuleKind::SaveAsText) },
+        { "MR_G9", "ApplyUpdates in REST project", kindNumber(RuleKind::ApplyRestUpdates) },
+        { "MR_G10", "Save Edit ORIGINE", kindNumber(RuleKind::SaveOriginChanges) },
+        { "MR_G11", "Se Campo Origine vuoto inserisci ultimo valore valido",
+            kindNumber(RuleKind::RepeatLast) },
     };
     return items;
 }

@@ -82,7 +82,7 @@ void RegolaAutoIncPage::install()
     TRegoleAvDlg::Page p;
     p.number = 1;
     p.caption = lang("RAV_TabSheet1", "AutoInc/Incr-Desc");
-    p.kinds = { 8, 9 };
+    p.kinds = { kindNumber(RuleKind::AutoIncrement), kindNumber(RuleKind::Increment) };
     p.widget = this;
     p.build = [this](bool quiet) {
         return PageControl2->currentIndex() == 0 ? RegolaAutoInc(quiet) : Incrementa(quiet);

@@ -28,7 +28,7 @@ void RegolaConvertiPage::install()
     TRegoleAvDlg::Page p;
     p.number = 9;
     p.caption = lang("RAV_TabSheet10", "Converti");
-    p.kinds = { 12 };
+    p.kinds = { kindNumber(RuleKind::Conversion) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaConverti(quiet); };
     p.load = [this](const tRegola& r) { CaricaConverti(r); };

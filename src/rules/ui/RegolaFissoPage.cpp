@@ -46,7 +46,7 @@ void RegolaFissoPage::install()
     TRegoleAvDlg::Page p;
     p.number = 2;
     p.caption = lang("RAV_TabSheet2", "Valore fisso");
-    p.kinds = { 10 };
+    p.kinds = { kindNumber(RuleKind::FixedValue) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaFisso(quiet); };
     p.load = [this](const tRegola& r) { CaricaFisso(r); };

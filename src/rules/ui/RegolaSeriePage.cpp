@@ -107,7 +107,7 @@ void RegolaSeriePage::install()
     TRegoleAvDlg::Page p;
     p.number = 10;
     p.caption = lang("RAV_TabSheet14", "Sottostringa serie numeri");
-    p.kinds = { 66 };
+    p.kinds = { kindNumber(RuleKind::Series) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaSerie(quiet); };
     p.load = [this](const tRegola& r) { CaricaSerie(r); };

@@ -121,7 +121,7 @@ void RegolaSottoStringaPage::install()
     TRegoleAvDlg::Page p;
     p.number = 3;
     p.caption = lang("RAV_TabSheet3", "Testo Misto");
-    p.kinds = { 16 };
+    p.kinds = { kindNumber(RuleKind::Substring) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaSottoStringa(quiet); };
     p.load = [this](const tRegola& r) { CaricaSottoStringa(r); };

@@ -149,7 +149,7 @@ void RegolaTestoMistoPage::install()
     TRegoleAvDlg::Page p;
     p.number = 5;
     p.caption = lang("RAV_TabSheet6", "Testo misto");
-    p.kinds = { 7 };
+    p.kinds = { kindNumber(RuleKind::MixedText) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaTestoMisto(quiet); };
     p.load = [this](const tRegola& r) { CaricaTestoMisto(r); };

@@ -26,7 +26,7 @@ void TRegoleAvAcceptPage::Register(TRegoleAvDlg& dlg, TImportManager& pm)
     TRegoleAvDlg::Page p;
     p.number = 6;
     p.caption = txt("RAV_TabSheet7", "Accetta");
-    p.kinds = { 13 };
+    p.kinds = { kindNumber(RuleKind::AcceptOrigin) };
     p.widget = page;
     p.build = [page](bool quiet) { return page->RegolaAccetta(quiet); };
     p.load = [page](const tRegola& r) { page->CaricaAccetta(r); };

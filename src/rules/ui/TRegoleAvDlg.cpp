@@ -169,7 +169,7 @@ TRegoleAvDlg::TRegoleAvDlg(TImportManager& manager, QWidget* parent)
     Page content;
     content.number = 7;
     content.caption = txt("RAV_TabSheet8", "Contenuto");
-    content.kinds = { 4 };
+    content.kinds = { kindNumber(RuleKind::ContentCondition) };
     content.widget = TabSheet8;
     content.build = [this](bool quiet) { return RegolaContenuto(quiet); };
     content.load = [this](const tRegola& r) { CaricaContenuto(r); };

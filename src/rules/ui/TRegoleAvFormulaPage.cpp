@@ -114,7 +114,7 @@ void TRegoleAvFormulaPage::Register(TRegoleAvDlg& dlg, TImportManager& pm)
     TRegoleAvDlg::Page p;
     p.number = 8;
     p.caption = txt("RAV_TabSheet9", "Formula");
-    p.kinds = { 20 };
+    p.kinds = { kindNumber(RuleKind::Formula) };
     p.widget = page;
     p.build = [page](bool quiet) { return page->RegolaFormula(quiet); };
     p.load = [page](const tRegola& r) { page->CaricaFormula(r); };

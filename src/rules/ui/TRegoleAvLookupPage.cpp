@@ -100,7 +100,7 @@ void TRegoleAvLookupPage::Register(TRegoleAvDlg& dlg, TImportManager& pm)
     TRegoleAvDlg::Page p;
     p.number = 4;
     p.caption = txt("RAV_TabSheet4", "Lookup");
-    p.kinds = { 17, 68 };
+    p.kinds = { kindNumber(RuleKind::Lookup), kindNumber(RuleKind::LookupAccept) };
     p.widget = page;
     p.build = [page](bool quiet) { return page->RegolaLookUp(quiet); };
     p.load = [page](const tRegola& r) { page->CaricaLookup(r); };
