@@ -182,8 +182,7 @@ TEST_P(FieldRefs, ReplacedByTheCurrentValues)
     o->FieldByName("A")->setAsString(QStringLiteral("Rome"));
     auto d = table({ { "B", FieldType::ftInteger } });
     d->FieldByName("B")->setAsInteger(12);
-    EXPECT_EQ(
-        TImportManager::CheckCampiTabella(o.get(), d.get(), QString::fromUtf8(GetParam().text)),
+    EXPECT_EQ(RuleWriter::CheckCampiTabella(o.get(), d.get(), QString::fromUtf8(GetParam().text)),
         QString::fromUtf8(GetParam().expected));
 }
 

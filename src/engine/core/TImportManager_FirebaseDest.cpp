@@ -73,7 +73,7 @@ FirebaseNodePath RuleWriter::ResolveNodePath(
 {
     FirebaseNodePath node;
     for (const QString& piece : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QString segment = TImportManager::CheckCampiTabella(org, dest, piece);
+        const QString segment = RuleWriter::CheckCampiTabella(org, dest, piece);
         if (!segment.isEmpty())
             node.append(segment);
     }

@@ -98,8 +98,7 @@ QString recordRef(const RuleWriter& w, plat::DataSet* org)
 
 } // namespace
 
-QString TImportManager::CheckCampiTabella(
-    plat::DataSet* org, plat::DataSet* dest, const QString& text)
+QString RuleWriter::CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text)
 {
     QString out;
     qsizetype pos = 0;
@@ -186,7 +185,7 @@ void RuleWriter::WriteRegolaQuery(
         = afterPost ? QStringLiteral("QueryAfterPost:") : QStringLiteral("QueryBeforePost:");
     QVariantMap bound;
     QString why;
-    const QString shown = pm.CheckCampiTabella(org, dest, sql);
+    const QString shown = CheckCampiTabella(org, dest, sql);
     if (!BindCampiTabella(org, dest, sql, bound, &why)) {
         const QString line = QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
             + label + shown + QStringLiteral(": ") + why;

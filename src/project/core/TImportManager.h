@@ -845,18 +845,6 @@ public:
     // applied (a remote table sends them to its server; without a remote-table client this
     // throws). show: the endpoint confirms with its message.
     void CheckApplyUpdatesChange(bool show);
-
-    // Discard and accept tests of the record loop.
-    bool CheckScarta(plat::DataSet* dest, const QString& orgField, const QString& destField,
-        const QString& params);
-    bool CheckAccetta(
-        const QString& field, const QString& other, const QString& params, bool destSide);
-    bool CheckAccettaDest(const QString& orgField, const QString& destField, const QString& params);
-    // An unknown page or condition rejects.
-    bool CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other, const QString& field,
-        const QString& otherField, const QString& params, bool destSide);
-    bool GetCondScatto(
-        plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
     QString GetVar(const QString& name) const;
 
     // A line of the run log, when one is bound.
@@ -882,117 +870,18 @@ public:
 
     // ---- end of: The batch path ----
 
-    // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
+    // ---- Rule services of the project's endpoints ----
     //
-    // Each writer takes the rule's origin text, destination text and parameters and works on
-    // the current records of the endpoints' open tables: it forwards to the engine's
-    // RuleWriter (engine/core/RuleWriter.h), which a run calls on its own records instead. The
-    // series helpers they use are free functions (engine/core/SerieText.h). An edit of the
-    // origin record is posted at once; the destination record is left for the record loop to
-    // post.
+    // The rule writers are the engine's RuleWriter (engine/core/RuleWriter.h), made on the
+    // records they work on: a run's own, or the endpoints' open tables.
 
-    // Fixed value (10), auto-increment (8), increment (9), new field (19).
-    void WriteRegolaFisso(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaAutoInc(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaIncrementa(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // Adds the column to the origin (side "0") or destination memory table when it is missing.
+    // New field (19): adds the column to the origin (side "0") or destination memory table
+    // when it is missing.
     void WriteRegolaNewField(const QString& parametri);
-
-    // String edits on the origin or destination record (22, 24, 25, 30, 40) and on the located
-    // lookup record (27, 28, 29, 31), which the lookup rule passes.
-    void WriteReplaceOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteDeleteStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteTerminaStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteEstraiStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteAppendStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteReplaceOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-    void WriteDeleteStringOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-    void WriteTerminaStringOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-    // Kind 31, the extraction of kind 30 on the lookup record (tokens after the three link
-    // tokens): the extract goes into the lookup's edited values, not into lookup.
-    void WriteEstraiStringOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-
-    // Conversion (12), case (56), short copy (15), number format (45), table name (47),
-    // masking (26).
-    void WriteRegolaConverti(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaConvertMinMan(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaBreve(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaFormat(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // value rounded through the picture format; literal text of the format is ignored.
-    // plat::ConvertError when the format yields no number.
-    static double FArrotonda(double value, const QString& format);
-    void WriteRegolaTableName(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaDemo(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-
-    // Substring rule (16); returns the extract (written unless preview).
-    QString WriteRegolaSottoStringa(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool preview);
-
-    // Content rule (4): the value if true or if false into the destination field. A failure
-    // is raised as plat::Error "<origin field>: <cause>".
-    void WriteRegolaContenuto(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-
-    // Mixed-text rule (7): one of seventeen extractions of a field's text; returns the result
-    // (written unless preview or empty).
-    QString WriteRegolaTestoMisto(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool preview);
-    // Items of text separated by any character of separators; their count, and the sum of
-    // the numbers they begin with ("." as decimal point).
-    static int Conta(const QString& text, const QString& separators);
-    static long double ContaSomma(const QString& text, const QString& separators);
-
-    // Formula rule (20).
-    void WriteRegolaFormula(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // The field name of an "org.(" (origin: true) or "dest.(" (false) reference; empty, flag
-    // untouched, for neither.
-    static QString CheckCampo(QString text, bool& origin);
-    static void FixFormula(QString& formula);
+    // The advanced-rule window was hidden: raises OnRestoreStateChange.
     void OnHideAvanzato(QObject* sender);
     // The expression edit of the main window, when it assigns one; not owned.
     class TEditExpCore* EditExpression = nullptr;
-
-    // ---- end of: Value and text rule writers ----
-
-    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
-    // renumbering, duplicates (implemented by the record engine, src/engine) ----
-
-    // Key update (kind 33), called once per walked record before any field writer. Finds the
-    // counterpart record by key fields (origin loop: in the destination; destination loop:
-    // in the origin, which is left on it) and, in the destination loop, through the
-    // secondary links of origine. found and append are cleared on entry; onlyEmpty is set
-    // only when a counterpart was found. True: act on the record (modes 0, 1, 3 found).
-    bool CheckRegolaUpdate(plat::DataSet* target, const QString& origine,
-        const QString& destinazione, const QString& parametri, bool& found, bool& append,
-        bool& onlyEmpty);
-    // The secondary links ("LEFT -> RIGHT" joined with U+0001) tried in order; the first
-    // that finds the origin record wins. append is set (per record: cleared first) only
-    // when none finds a counterpart and appendWanted is set.
-    bool ControlloRegoleSecondarie(bool& found, plat::DataSet* org, plat::DataSet* target,
-        plat::DataSet* dest, const QString& regole, int mode, bool onlyEmpty, bool originLoop,
-        bool appendWanted, bool& append);
-    bool ControlloRegolaSecondaria(bool& found, const QString& regola, plat::DataSet* org,
-        plat::DataSet* target, plat::DataSet* dest, int mode, bool onlyEmpty, bool originLoop,
-        bool appendWanted, bool& append);
 
     // Lookups (kinds 17, 68 and the sub-rules 18, 27, 28, 29 of a link number).
     // The lookup table positioned on the record of the last search that found one; null
@@ -1004,50 +893,7 @@ public:
     // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
     // returns the edited value. Unbound: those sub-rules change nothing.
     std::function<QString(int kind, const QString& parametri, const QString& value)> LookupTextEdit;
-    // True: the record stays accepted. The record loop passes silent false and
-    // keepIfNotFound true.
-    bool WriteRegolaLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound);
-    bool CheckLookAccetta(const QString& origine, const QString& destinazione,
-        const QString& parametri, QStringList* unused);
-    // The ticked further-field rules (kind 18) of the link number in rule-list order, on the
-    // found record. -(link + 1) runs the link's string edits (27, 28, 29, 31) instead, into
-    // the edited values the lookup then writes (the lookup table itself is never changed).
-    void WriteSubRegoleLookup(int collegamento, QStringList* unused);
-    void WriteRegolaLookupLinkField(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // "FIELD;VALUE": the dataset's field text equals the value exactly.
-    static bool ValidLookupRules(const QString& condizione, plat::DataSet* dataSet);
     plat::DataSet* GetCurTableLocate() const { return CurTableLocate; }
-
-    // Origin pre-pass (kinds 36 and 37) on the run's origin working copy, before the loop.
-    // target and source are fields of the origin table.
-    void FixOrigine(const QString& target, const QString& source, const QString& parametri,
-        ProgressSink* progress = nullptr);
-    void CopyFieldOrigine(const QString& target, const QString& source, const QString& parametri,
-        ProgressSink* progress = nullptr);
-    // Trims the origin and destination texts of every rule where the trimmed name is a field
-    // of its table; logs the names the tables do not have. The project becomes modified.
-    void TrimFieldName();
-
-    // Series (kind 66): the part of the source text before or after the first run of exactly
-    // N digits, or a stretch by position; with preview nothing is written.
-    QString WriteSerie(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool preview);
-    // Expression (kind 69) on the origin record (origine "2": the destination record),
-    // through the dataset expression engine.
-    void WriteRegolaExpression(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // Closing rules: renumbering (kind 3) and the duplicate check (kind 21).
-    void WriteRegolaRinumera(const QString& parametri);
-    void WriteRegolaCheckDupFine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) { }
-    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
-    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
-
-    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
-    // renumbering, duplicates ----
 
     // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
     // src/engine) ----
@@ -1072,26 +918,6 @@ public:
     void CheckSaveFileAfterImport();
     // The scripts of the active kind-72 rules, in rule-number order, line breaks restored.
     QStringList ScriptRules() const;
-
-    // Destination scripts instead of the record loop: each record's first field as one
-    // statement (a script-file origin; a failing one is reported and the loop goes on), or
-    // every script of the list once per record with its ":name" parameters bound from the
-    // kind-73 rules or the record's fields (a failing one is reported and ends the run with
-    // plat::Abort). Both stop at the stop flags and run only on a database destination.
-    // Returns the statements that ran.
-    int ExecuteScriptDest(plat::DataSet* dataSet);
-    int ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scripts);
-
-    // Field references "org.(NAME)" and "dest.(NAME)" replaced by the current records'
-    // values as text; a missing field leaves nothing, a reference without ")" loses only
-    // its marker. For texts that are not SQL and not node paths.
-    static QString CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text);
-
-    // Query rules before (kind 43) and after (kind 44) each post: token 1 the statement,
-    // token 2 "1" for the origin's database, token 3 "1" for a worker thread. A direct
-    // statement that fails is logged with the record and thrown again.
-    void WriteRegolaQueryBeforePost(plat::DataSet* org, plat::DataSet* dest, const QString& params);
-    void WriteRegolaQueryAfterPost(plat::DataSet* org, plat::DataSet* dest, const QString& params);
 
     // The Firebase destination. GetFirebase makes the client on first use (a child of the
     // manager) unless the host assigned one.
@@ -1212,97 +1038,16 @@ private:
 public:
     // ---- end of the worker threads of a run ----
 
-    // ---- Values of a run: field categories, formatting, conversion, field writes and
-    // condition tests (implemented by the record engine, src/engine) ----
+    // ---- Values of a run ----
 
     // The phase a run's log lines name when the project has no current phase (a headless
     // host sets it); the run reads it and never changes it. The run's datasets and its other
     // state travel in the engine's run context (engine/core/RunRecords.h).
     QString RunPhaseName;
 
-    // True when text holds "dest.(" (exactly so written), and text then becomes the field
-    // name: what follows the marker up to the first ")".
-    static bool GetOrgDestFieldName(QString& text);
-
-    // ---- Formatting of one or several names ----
-
-    // Passes a text value of an origin field through the origin-side secondary rules of
-    // that field (the batch engine binds it to its mapping item); empty means none.
-    using TSubRuleHook = std::function<QVariant(const QVariant& value, const QString& fieldName)>;
-    // The text of the names (destination references, origin fields or literals) joined, or
-    // passed to the format. A format that does not fit the values logs "[E52] " + format +
-    // " " + the error (also in silent runs) and throws plat::Abort. A reference to a
-    // destination field that does not exist throws the dataset's error.
-    QString getFormattazione(const QString& formatText, const QStringList& names,
-        plat::DataSet* org, plat::DataSet* dest, bool trim, const TSubRuleHook& subRules = {});
-    QString getFormattazioneS(const QString& formatText, const QString& name, plat::DataSet* org,
-        plat::DataSet* dest, bool trim);
-
-    // ---- Type conversion of one value (rule kind 1) ----
-
-    // The value of source as it goes into target: the variant form hands it back in result
-    // (left as the caller set it when nothing is converted), the field form assigns it. A
-    // date or number that cannot be read logs "[E50]" or "[E51]" and assigns nothing.
-    void CheckTypeCampi(QVariant& result, bool trim, bool before, bool after,
-        const plat::Field& target, const plat::Field& source, const QString& pattern);
-    void CheckTypeCampi(bool trim, bool before, bool after, plat::Field& target,
-        const plat::Field& source, const QString& pattern);
-
-    // ---- The field-copy rule writer (kind 1) ----
-
-    // The same on the run's datasets, from the rule's texts.
-    void WriteRegolaSingle(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    QVariant WriteRegolaSingle(
-        int index, const QString& origine, const QString& parametri, const QString& destinazione);
-
-    // ---- Typed writes and reads of destination values ----
-
-    // The text into the field by its category. dateMode for date fields: 1 now, 2 the
-    // first of January, 3 the thirty-first of December of this year; otherwise the text read
-    // with the storage settings.
-    void SetText(plat::Field& field, const QString& text, int dateMode);
-    void SetValore(plat::Field& field, double value);
-    void SetValore(plat::Field& field, int value);
-    // A literal text into the named field of the run's destination record.
-    void WriteValDest(const QString& fieldName, const QString& text);
-    void WriteValDest(plat::Field& field, const QString& text);
-    // "~" + an origin field name: the caller's text loses its first character; the origin
-    // field's value goes into the named destination field, converted by both categories.
-    void WriteFieldDest(const QString& fieldName, QString& originRef);
-    void WriteFieldDest(plat::Field& dest, const plat::Field& origin);
-    // The field as a number; 0 for texts that are no number, dates, blobs.
+    // The field as a number (under the origin settings); 0 for texts that are no number,
+    // dates, blobs.
     double GetValore(const plat::Field& field) const;
-
-    // Number and date texts under the origin settings (TypeConversion holds the forms that
-    // take the settings).
-    QString FixFloatString(const QString& text) const;
-    bool CheckNumber(const QString& text) const;
-    QString FixDateString(const QString& text) const;
-    bool TryStrToDateTFormat(const QString& text, double& value) const;
-    static bool TryStrToDateE(const QString& text, double& value, plat::FormatSettings settings);
-
-    // ---- Condition tests (content rule) ----
-    //
-    // cond: U+0001 for none, "~" + a number for a code (the "~" is removed from the
-    // caller's text when the code is read), any other text a plain condition. The origin
-    // forms read the run's origin record; the destination forms the given dataset, or the
-    // run's destination when it is null.
-    bool VerificaContenutoCampoOrigine(const QString& field, QString& cond, bool& anywhere);
-    bool VerificaStringaCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaStringaCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    bool VerificaNumeriCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaNumeriCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    bool VerificaDataCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaDataCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    bool VerificaBoolCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaBoolCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-
-    // ---- end of the values of a run ----
 
 private:
     void applyRulesOnLoad();
