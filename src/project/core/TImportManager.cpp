@@ -8,23 +8,8 @@
 #include "project/core/RuleListModel.h"
 #include "runlog/core/TMemoReport.h"
 
-namespace {
-
-plat::FormatSettings runDateSettings()
-{
-    plat::FormatSettings fs = plat::FormatSettings::fromSystemLocale();
-    fs.shortDateFormat = QStringLiteral("DD/MM/YYYY");
-    fs.longDateFormat = QStringLiteral("DD/MM/YYYY");
-    fs.dateSeparator = QLatin1Char('/');
-    return fs;
-}
-
-} // namespace
-
 TImportManager::TImportManager(QObject* Owner)
     : QObject(Owner)
-    , FormatSettingOrigine(runDateSettings())
-    , DateSettingStorage(runDateSettings())
 {
 }
 
@@ -90,7 +75,7 @@ QString TImportManager::FixVarSost(const QString& text) const
     return out;
 }
 
-void TImportManager::AddVarSost(const QString& line)
+void ProjectDocument::AddVarSost(const QString& line)
 {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -123,7 +108,7 @@ void TImportManager::AssignCommandLineVar(const QString& line)
                            .arg(name, VarValue(value), before));
 }
 
-void TImportManager::AddVarSost(const QStringList& lines)
+void ProjectDocument::AddVarSost(const QStringList& lines)
 {
     for (const QString& l : lines)
         AddVarSost(l);

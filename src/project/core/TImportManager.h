@@ -1,17 +1,19 @@
 #pragma once
-// TImportManager: the project document and the owner of both import engines. A host (the
-// main window, the project editor, the schema designer, the scheduler service) creates one,
-// hands it the parts it drives and binds the two endpoints and the table tree with
-// SetImporter; from then on it owns the open project's content: phases, rules, variables,
-// auxiliary tables, the run state and the run log lines.
+// TImportManager: the open project and the owner of both import engines. A host (the main
+// window, the project editor, the schema designer, the scheduler service) creates one, hands
+// it the controls it drives (ProjectControls) and binds the two endpoints and the table tree
+// with SetImporter. The project's content is its ProjectDocument part, what a run reads and
+// leaves its RunState part; the members here are those that work on both: editing the
+// content through the host's controls, the project's files and phases, and the run's entry
+// points.
 //
 // The endpoints reach it through ProjectLink (the endpoints library sits below this one).
 // Everything runs on the main thread.
 
-#include "endpoints/core/ComponentEvents.h"
 #include "endpoints/core/ProjectLink.h"
-#include "platform/rtl/FormatSettings.h"
-#include "project/core/tRegola.h"
+#include "project/core/ProjectControls.h"
+#include "project/core/ProjectDocument.h"
+#include "project/core/RunState.h"
 
 #include <QObject>
 #include <QPoint>
@@ -27,98 +29,32 @@ namespace plat {
 class DataSet;
 class Field;
 class MemTable;
-enum class FieldType : unsigned char;
 } // namespace plat
 class FirebaseNodePath;
 struct FtpSession;
 struct RunRecords;
 class RunThreads;
-class ValueListSink;
 class TExpressionBuilSync;
+class TFirebaseDB;
 class TImporter;
 class TMemoReport;
 class TTreeViewImp;
 class ChoiceList;
 class CommandButton;
-class FieldList;
 class ProgressSink;
 class RuleListModel;
-class StatusSink;
 
-// A row hook: Origine is the line, Destinazione receives the result.
-using TOnCriptaRiga
-    = std::function<void(QObject* Sender, const QString& Origine, QString& Destinazione)>;
-
-class TImportManager : public QObject, public ProjectLink {
+class TImportManager : public QObject,
+                       public ProjectLink,
+                       public ProjectDocument,
+                       public ProjectControls,
+                       public RunState {
 public:
     explicit TImportManager(QObject* Owner = nullptr);
     ~TImportManager() override;
 
     TImportManager(const TImportManager&) = delete;
     TImportManager& operator=(const TImportManager&) = delete;
-
-    // ---- Published properties and events ----
-
-    TOnAfterClientLogin OnStateChange; // after changes of the project state
-    TMemoReport* MemoInfo = nullptr; // the run log; not owned
-    // Row-obscuring mode: with 1 the row hooks are used when assigned.
-    int Version = 0;
-    TOnCriptaRiga OnCriptaRiga;
-    TOnCriptaRiga OnDeCriptaRiga;
-    // Most worker threads of a run (query rules, Firebase writes) at once.
-    int MaxThread = 40;
-
-    // The controls the project drives; none is owned. The rule list is set with
-    // SetListBoxRegole.
-    ProgressSink* ProgressBar = nullptr; // opening a project and a run
-    ProgressSink* ProgressBarMove = nullptr; // a batch run and a preview run
-    ProgressSink* ProgressBarImport = nullptr; // the phases of a run of all phases
-    ProgressSink* ProgressBarRest = nullptr; // the endpoints' HTTP transfers
-    StatusSink* LabelInfo = nullptr; // one-line information label
-    ChoiceList* ComboImportazioni = nullptr; // the phase list
-    CommandButton* Avvio = nullptr; // start button
-    CommandButton* Ferma = nullptr; // stop button
-    FieldList* ListBoxFieldOrg = nullptr; // origin fields
-    FieldList* ListBoxFieldDest = nullptr; // destination fields
-
-    TOnAfterClientLogin OnListaRegoleChange; // after a rule is added or updated
-    TOnAfterClientLogin OnRestoreStateChange; // the advanced-rule dialog was hidden
-    TOnAfterClientLogin OnEndImport;
-    TOnAfterClientLogin OnStartImport;
-    TOnAfterClientLogin OnAfterSaveProject;
-    TOnAfterClientLogin OnAfterOpenProject;
-    TOnAfterClientLogin OnUpdateBallons;
-    TOnAfterClientLogin OnUpdateAnalisiVar;
-    TOnAfterClientLogin OnBeforeAvvio;
-    TOnAfterClientLogin OnChangeFaseImp;
-    // After a phase load has set up the phase's endpoints and rules (OnChangeFaseImp comes
-    // before it); not for the load inside a project's open, which OnAfterOpenProject ends.
-    TOnAfterClientLogin OnAfterChangeFaseImp;
-    TOnClickField OnAddFileGroupToMUList;
-    // Before a key update that searches the destination by its keys: the host may check or
-    // prepare an index on KEyFlieds (";"-separated) and answers in AsIndex; the run goes on
-    // whatever it answers.
-    std::function<void(QObject* Sender, const QString& KEyFlieds, bool& AsIndex)>
-        OnCheckUpdateIndexKey;
-    // The start wizard's conversion: the origin's database into a new SQL database of the
-    // kind at iTipoOrgDest (0 Firebird, 1 SQLite, 2 MS SQL Server, 3 Oracle, 4 InterBase,
-    // 5 MySQL).
-    std::function<void(QObject* Sender, int iTipoOrgDest)> OnTraslateSQL;
-
-    plat::TColor ColorFontDestinazione = plat::clMaroon;
-    plat::TColor ActiveTable = plat::clGreen;
-    plat::TColor ColorFontBaseNode = plat::clRed;
-    plat::TColor ColorFontNodeOrigine = plat::clBlue;
-    plat::TColor ColorRegoleAvanz = plat::clMaroon;
-    plat::TColor ColorFisso = plat::clTeal;
-    plat::TColor ColorAccetta = plat::clRed;
-    plat::TColor ColorMacroRegole = plat::clMaroon;
-    plat::TColor ColorLabelInfo = plat::clRed;
-    // Forces the record-by-record run instead of the batch run.
-    bool DisableOptimize = false;
-    // Set by the host when the program was started with command-line parameters: rule
-    // files are then never saved on the user's behalf.
-    bool HasCommandLineParams = false;
 
     // ---- Binding ----
 
@@ -127,7 +63,6 @@ public:
     TImportManager* SetImporter(TImporter* org, TImporter* dest, TTreeViewImp* tree);
     TImporter* GetImporterOrg() const override { return m_importerOrg; }
     TImporter* GetImporterDest() const override { return m_importerDest; }
-    TTreeViewImp* GetTreeView() const { return m_treeView; }
 
     // ---- State ----
 
@@ -138,7 +73,6 @@ public:
     // The silent flag: set by named and scheduled runs.
     bool Importazione_hide() const override { return m_importazioneHide; }
     bool MayAsk() const override { return AskUser && !RunByName && !m_importazioneHide; }
-    void SetImportazioneHide(bool value) { m_importazioneHide = value; }
 
     TMemoReport* GetMemoInfo() const override { return MemoInfo; }
 
@@ -156,79 +90,20 @@ public:
     // stands as a whole name (IndexOfVarName); a variable whose name equals its value is
     // skipped.
     QString FixVarSost(const QString& text) const override;
-    // One pair per line that holds "=": the name before the first "=", the value after it,
-    // untrimmed. A name already present keeps its value.
-    void AddVarSost(const QStringList& lines);
-    void AddVarSost(const QString& line);
     // The pair given on the command line ("-p:[name=value]"): added like AddVarSost, except
     // that it takes the place of a stored variable of the same name (keeping the stored
     // value's part from its ";" when the given value has none), with a line in the run log
     // saying so.
     void AssignCommandLineVar(const QString& line);
-    void ClearVarSost() { m_mapVarSost.clear(); }
-
-    // ---- Dates of a run ----
-
-    // Both start from the system locale with "DD/MM/YYYY" as long and short date format
-    // and "/" as date separator. The storage settings read and write dates kept in rule
-    // parameters; the origin settings read origin texts and are changed by the date-format
-    // rules of a run.
-    plat::FormatSettings FormatSettingOrigine;
-    plat::FormatSettings DateSettingStorage;
-    plat::FormatSettings GetDateSettingStorage() const { return DateSettingStorage; }
-
-    // ---- Run flags and lists ----
-
-    // Set by a run of a project by name; never cleared.
-    bool RunByName = false;
-    // The project password is asked when a project is opened (a run by name clears it).
-    bool AskPassword = true;
-    // The two stop flags of the stop button; either one ends the record loop.
-    bool StopImport = false;
-    bool StopImport2 = false;
-    bool ImportFinished = true;
-    // Summary lines of the last run, and the report lines of runs by name.
-    QStringList RunSummary;
-    const QStringList& ReportList() const { return m_reportList; }
-    void AddReportLine(const QString& line) { m_reportList.append(line); }
-
-    bool IsProjectAnalisi() const { return m_isProjectAnalisi; }
-    // Marks the project as an analysis project (its phase opens an analysis rule).
-    void SetProjectAnalisi(bool on = true) { m_isProjectAnalisi = on; }
-    void ClearRep() { m_reportList.clear(); }
-    void ResetsPasswordFile() { m_passwordFile.clear(); }
-    void ResetAnteprima() { m_anteprima = false; }
-    void SetAnteprima(bool value) { m_anteprima = value; }
-    bool Anteprima() const { return m_anteprima; }
-    // The project file's path; empty for a project never saved.
-    QString GetProjectFileName() const { return m_projectFileName; }
-    void SetProjectFileName(const QString& path) { m_projectFileName = path; }
 
     // ---- The rules of the current phase ----
 
-    // Running number → rule, in creation order; the rule list shows them in the user's order.
-    std::map<int, tRegola> MapRegole;
-    // The running-number counter: every new rule increments it first and takes the value.
-    // Only a load or a replacing rule file resets it.
-    int ContaRegole = 0;
-    // The project-wide link-number counter of lookup groups (stored as IndexRegole).
-    int IndexRegole = 0;
-
-    RuleListModel* ListBoxRegole() const { return m_listBoxRegole; }
     // Stores the list and gives it this project.
     void SetListBoxRegole(RuleListModel* list);
 
-    // The next running number (the counter is incremented).
-    int GetIDRegola() { return ++ContaRegole; }
     // The running number of the item at position; 0 when none.
     int GetIndexRegola(int position) const;
-    // The running number an item text starts with: the part up to the first U+0004, read
-    // as an integer ("12@ " gives 12).
-    static int GetIndexRegola(const QString& itemText);
-    // The next link number (the link counter is incremented). Once the counter stands at the
-    // largest integer it stays there and the smallest link number no rule of the phase uses
-    // is given instead, so a link number never wraps to a negative one.
-    int GetIndexRegolaL();
+    using ProjectDocument::GetIndexRegola;
     // The rule of the item at position; null when the map does not hold it.
     tRegola* RegolaAt(int position);
 
@@ -278,20 +153,6 @@ public:
     // with no item text; the remembered colour stays. Nothing when no lookup has the link.
     void OpenLookupDlg(int collegamento, QPoint position = {});
     void HideLookDgl();
-    plat::TColor GetColorRegolaLookup() const { return m_lookupColour; }
-    QString GetTableNameRegolaLookup() const { return m_lookupTable; }
-    int GetCurTipoOrigine() const { return m_lookupSide; }
-    // The running number of the lookup whose group the rule belongs to, found by the rule's
-    // link number (two groups may read the same table); the lookup itself gives its own
-    // number. 0 when the rule or its lookup is not there.
-    int GetParentLookup(int numero) const;
-    // The link number of a lookup rule: its own, else the one in its parameters.
-    static int LookupLink(const tRegola& rule);
-    // Set by the host that owns the lookup window: show it for the lookup rule (itemText the
-    // clicked item's text, empty when opened by link number), and hide it.
-    std::function<void(const tRegola& lookup, const QString& itemText, QPoint position)>
-        OnShowLookup;
-    std::function<void()> OnHideLookup;
 
     // Deletes the rule at position after asking ("IDS_IM5"); a lookup takes its group along.
     void DeleteRegola(int position);
@@ -307,18 +168,8 @@ public:
     // its link number.
     bool CheckMove(int from, int to, int& collegamento, bool& isLookup) const;
 
-    // The kind of the first rule that reads the field (0 when none), with its colour and
-    // font; letter case ignored, every field of a joined origin compared.
-    int CampoOrigineInRegole(const QString& field, plat::TColor& colore, QString& font) const;
-    // As CampoOrigineInRegole for the destination text's first segment, case-sensitive.
-    int CampoDestinazioneInRegole(const QString& field, plat::TColor& colore, QString& font) const;
-    // Whether a rule that names an exported field writes into this one.
-    bool CheckCampoJSONSave(const QString& field) const;
     // Selects the first item equal to text, letter case ignored.
     static void SelectItem(ChoiceList* list, const QString& text);
-    static bool SoloNumeri(const QString& text);
-    static bool CaratteriENumeri(const QString& text);
-    static bool SoloCaratteri(const QString& text);
 
     // Sets the start button's caption from the first key-update rule.
     void UpdateCaptionAvvio();
@@ -379,30 +230,6 @@ public:
     // the manager. The file is the project record in the dataset stream with the other four
     // nested in its blobs (docs/formats.md, "Project file").
 
-    plat::MemTable* tblProject = nullptr;
-    plat::MemTable* tblSubProject = nullptr;
-    plat::MemTable* tblQuery = nullptr;
-    plat::MemTable* tblQueryList = nullptr;
-    plat::MemTable* tblAusiliari = nullptr;
-    // Makes every unset table and creates, empty, every one that is not open.
-    void CreateProjectTables();
-    static void DefineProjectFields(plat::MemTable& table);
-    static void DefinePhaseFields(plat::MemTable& table);
-    static void DefineQueryFields(plat::MemTable& table, bool queryList);
-    static void DefineAuxFields(plat::MemTable& table);
-
-    // Text lines into a blob or memo of the dataset's current row (UTF-8, CR LF after each
-    // line), and back (BOM, UTF-8, else the legacy code page). In "ORIGINE" and
-    // "DESTINAZIONE" of a password-protected project the first four lines that are neither
-    // empty nor "0" are sealed under the password's key. The writer edits and posts the row.
-    // The reader throws plat::Error when a sealed line does not open with the key.
-    void SaveToStream(const QStringList& lines, plat::DataSet& dataSet, const QString& fieldName);
-    void LoadFromStream(QStringList& lines, plat::DataSet& dataSet, const QString& fieldName);
-    // A whole table (its dataset stream) into a blob of target's current row, and back; the
-    // reader throws plat::FileError for a damaged image and leaves target as it was.
-    void SaveToStream(plat::DataSet& source, plat::DataSet& target, const QString& fieldName);
-    void LoadFromStream(plat::MemTable& target, plat::DataSet& source, const QString& fieldName);
-
     // Writes the project file: the current phase stored, the record updated, a ".bak" copy of
     // the previous file made when none exists yet, then the file written to a temporary name
     // and renamed. False (nothing written, state unchanged) when the project is locked or no
@@ -460,11 +287,6 @@ public:
     // password kept), after the save question; false when cancelled. The caller then sets
     // up the destination (editable) or the origin to explore.
     bool Explora(bool editable);
-    // The favourites (fields "Name", "Path", "DriverOrg", "DriverDest", "DBOrg", "DBDest")
-    // and their file, set by the host; not owned. Without them the two operations below do
-    // nothing.
-    plat::MemTable* tblPreferiti = nullptr;
-    QString FavouritesFile;
     // Appends the current project (its file, each endpoint's database and type-mapping
     // name) and saves the favourites. Exceptions propagate.
     void AddToFavorite();
@@ -480,20 +302,6 @@ public:
     // first when there is one, the new one typed twice (both empty: removed). On success
     // state 4; the file gets it at the next save. False when cancelled.
     bool SetPassword();
-    // The folder the open and save dialogs start in.
-    QString LastProjectFolder;
-
-    // The project password: kept only as a salted hash in the file; its key (PBKDF2 with a
-    // salt of the project) seals the first settings lines. Empty removes the protection.
-    void SetProjectPassword(const QString& password);
-    bool HasProjectPassword() const { return !m_passwordFile.isEmpty(); }
-    // True when password is the open project's.
-    bool CheckProjectPassword(const QString& password) const;
-    // The project record's "Lock": saving is refused while it is true.
-    bool IsProjectLocked() const;
-    // The application title texts the open and the phase commands set; the host shows it.
-    QString ApplicationTitle;
-    TOnAfterClientLogin OnTitleChange;
 
     // ---- Phases ----
 
@@ -529,10 +337,6 @@ public:
     // Rewrites Ordine as 1..n in the order given (names of phases, any case); the rows and
     // the phase list follow the new order; state 4.
     void SetOrdineFasi(const QStringList& names);
-    // The phase names in phase order.
-    QStringList PhaseNames() const;
-    // Moves the phase table to the row named name (letter case ignored).
-    bool LocatePhase(const QString& name) const;
 
     // ---- Project templates (TImportManager_Templates.cpp) ----
     //
@@ -596,8 +400,6 @@ private:
 public:
     // ---- Endpoint services of the project (ProjectLink) ----
 
-    // The record-layout template path a template start sets; empty otherwise.
-    QString TracciatoTemplate;
     QString GetTracciatoTemplate() const override { return TracciatoTemplate; }
     // The path dialog ("TChangePathDlg"; inputs "manager", "side", "caption", "path",
     // "phases", "current"; outputs "path" and "all": every phase). After OK with a valid
@@ -617,8 +419,6 @@ public:
 
     // ---- Project variables (storage and dialog) ----
 
-    // The map as "name=value" lines into the dataset's "SOSTITUZIONI".
-    void WriteVar(plat::DataSet& dataSet);
     // The variables dialog ("TVarPrg"; inputs "Variables" (name=value lines), "ShowParamStart";
     // outputs "Variables", "ShowParamStart", "Key", "ModalResult" 12 to reload the phase).
     // On OK the map is replaced and the switch stored; returns the key box's text.
@@ -629,9 +429,6 @@ public:
 
     // ---- Auxiliary tables and child windows ----
 
-    // The cached table of that name (letter case ignored), loaded from its row on first use;
-    // null when no row carries the name. Owned by the manager until DeleteListaAux.
-    plat::MemTable* GetAuxName(const QString& name);
     // The table in the viewer ("TExploreTable_Dlg", input "dataSet": the table as void*).
     void ShowAusiliari(const QString& name);
     // Asks a file (".bin") and writes the table to it.
@@ -640,24 +437,12 @@ public:
     void SaveAuxTable(const QString& name, plat::DataSet& table, const QString& subProgetto);
     // Tells the tree the auxiliary names (OnUpdateAux).
     void UpdateAux();
-    std::function<void(const QStringList& names)> OnUpdateAux;
-    void DeleteListaAux();
-    static bool AsSize(plat::FieldType type);
-    static bool AsPrecision(plat::FieldType type);
-    // The name of the field's data type ("ftString", ... "ftSingle"), as the field lists and
-    // the separator window show it.
-    static QString TypeToStr(const plat::Field& field);
 
     // Child windows: registered under a growing number kept in their "Tag" property.
     void AddFormW(QObject* form);
     void RemoveForm(QObject* form);
     // Deletes every registered window; the counter restarts at 0.
     void DeleteChildForm();
-    int ChildFormCount() const { return int(m_childForms.size()); }
-    // Arrangements over the desktop rectangle (DesktopRect) through OnPlaceForm, windows in
-    // registration order; nothing with fewer than two.
-    std::function<QRect()> DesktopRect;
-    std::function<void(QObject* form, const QRect& rect)> OnPlaceForm;
     void Cascate();
     void Tile();
     void TileCascate();
@@ -666,9 +451,6 @@ public:
 
     // ---- Initial filter and colour alerts ----
 
-    std::function<void(QObject* Sender, const QStringList& Reules)> DBGridRulesSet;
-    std::function<void(QObject* Sender, const QStringList& Reules, int TipoGriglia)>
-        DBGridRulesColorAltert;
     // The first kind-41 rule (map order, active or not): token 1 is the origin's filter,
     // the rest go to DBGridRulesSet.
     void CheckRegolaFiltroIniziale();
@@ -679,8 +461,6 @@ public:
 
     // ---- Query parameters and analysis ----
 
-    // Run parameters (name=value), searched before the kind-57 rules; not owned.
-    ValueListSink* ValueListEditor = nullptr;
     // The value of a query parameter: a run-parameter row, else the last kind-57 rule of that
     // name (exact); a text that does not convert by its type leaves value as it was.
     bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const override;
@@ -694,11 +474,6 @@ public:
     // -1 refused (no origin fields, "IDS_IM4").
     int AddRegolaQueryParam();
 
-    // The private SQL example open in an editor (its ID), -1 when none.
-    int IdTutor = -1;
-    // The private example table; empty: "REDIDEZE/PRIVATE/PRIVATE.BIN" in the maker's
-    // folder of the user's data home.
-    QString PrivateTutorFile;
     QString GetPrivateTutorFile() const;
     // Writes sql into the private example IdTutor after asking, when its text differs. The
     // table is loaded from the file (a missing or unreadable file throws plat::FileError)
@@ -732,8 +507,6 @@ public:
     // The start button's caption, when the button is bound.
     void SetAvvioCaption(const QString& caption) override;
 
-    // ---- end of the JSON export of tables ----
-
     // ---- The expression catalogue ----
 
     // The catalogue of functions and macros the expression and SQL editors offer; made on
@@ -744,8 +517,6 @@ public:
     // logged as "[E102]" and nothing is loaded.
     void LoadChildren(const QString& windowTextColour = QStringLiteral("clWindowText"));
 
-    // ---- end of the expression catalogue ----
-
     // ---- The import run: preparation, record loop, closing, start and stop (src/engine: PhaseRun,
     // RecordLoop, BatchRun) ----
     //
@@ -755,44 +526,6 @@ public:
     // the save commits; a failed run rolls it back, is logged, sets RunFailed and keeps the
     // reason in RunError. A phase that uses a kind whose writer this build lacks is refused
     // before anything is opened, with a run-log line naming the kind.
-
-    // The manager may ask the user (project password, save before a single-phase run).
-    bool AskUser = true;
-    // Set by the command line's "-n:": an all-phases run writes its report to a file.
-    bool ReportToFile = false;
-    // The report lines of an all-phases run in ReportToFile mode; null outside one.
-    QStringList* FileReport = nullptr;
-    // The file the last ReportToFile run wrote (in the private temporary folder).
-    QString LastReportFile;
-    // The outcome of the last Importa: failed (also refused) and why.
-    bool RunFailed = false;
-    QString RunError;
-    // The counters of the last Importa.
-    struct RunCounts {
-        int processed = 0;
-        int inserted = 0;
-        int updated = 0;
-        int deleted = 0;
-        int discarded = 0;
-        // Records read that the run passed over by design: a key update that found no
-        // counterpart and adds none, or found one its mode leaves alone.
-        int skipped = 0;
-        // Lines of the origin its reader did not load (no record in them), each named in the
-        // log as it read them.
-        int leftOut = 0;
-        // Among the discarded: records dropped because a value did not fit its field (each
-        // value named in the log). Such a run ended, but with errors.
-        int refused = 0;
-    };
-    RunCounts LastRunCounts;
-    // The records every run of this manager dropped for a refused value, added up: a caller
-    // compares it before and after a run to tell a run with errors from a clean one.
-    qint64 RefusedRecords = 0;
-    // Why the last text or number accept test failed; emptied for every record.
-    QString MessageText;
-    // The counters of kind-8 rules: "name;value" lines.
-    QStringList ListaContatori;
-    int AutoIncStart = 0;
 
     // The start and stop buttons: each setter hooks the button's click to this manager.
     void SetAvvio(CommandButton* button);
@@ -850,15 +583,10 @@ public:
     // A line of the run log, when one is bound.
     void RunLog(const QString& line, bool flush = false) const;
 
-    // ---- end of: The import run: preparation, record loop, closing, start and stop ----
-
     // ---- The batch path (src/engine, BatchRun) ----
     //
     // A phase whose rules the batch path carries runs in one pass of a batch move in place of
     // the record loop (engine/core/BatchRun.h); the run keeps its state there.
-
-    // Updates of the last batch run that its change check let through.
-    int ChangedCount = 0;
 
     // The expression editor of the selected destination field ("TExpressin_dlg" through the
     // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
@@ -867,8 +595,6 @@ public:
     // updated, or added when it has none, and an empty text returned. Nothing is shown
     // without a selected destination field.
     QString ExpressionDlg(bool returnText, const QString& text);
-
-    // ---- end of: The batch path ----
 
     // ---- Rule services of the project's endpoints ----
     //
@@ -880,20 +606,6 @@ public:
     void WriteRegolaNewField(const QString& parametri);
     // The advanced-rule window was hidden: raises OnRestoreStateChange.
     void OnHideAvanzato(QObject* sender);
-    // The expression edit of the main window, when it assigns one; not owned.
-    class TEditExpCore* EditExpression = nullptr;
-
-    // Lookups (kinds 17, 68 and the sub-rules 18, 27, 28, 29 of a link number).
-    // The lookup table positioned on the record of the last search that found one; null
-    // after a search that found nothing. Not owned.
-    plat::DataSet* CurTableLocate = nullptr;
-    // Records discarded in the run (the record loop resets it at the start of a run).
-    int DiscardCount = 0;
-    // The text edit of a kind 27, 28 or 29 sub-rule on a value of the found lookup record
-    // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
-    // returns the edited value. Unbound: those sub-rules change nothing.
-    std::function<QString(int kind, const QString& parametri, const QString& value)> LookupTextEdit;
-    plat::DataSet* GetCurTableLocate() const { return CurTableLocate; }
 
     // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
     // src/engine) ----
@@ -919,9 +631,6 @@ public:
     // The scripts of the active kind-72 rules, in rule-number order, line breaks restored.
     QStringList ScriptRules() const;
 
-    // The Firebase destination. GetFirebase makes the client on first use (a child of the
-    // manager) unless the host assigned one.
-    class TFirebaseDB* Firebase = nullptr;
     TFirebaseDB* GetFirebase();
     // Configures the client from an endpoint's Firebase settings (key, URL, root, e-mail,
     // obscured password) and signs in; a refused sign-in is logged (never the password) and
@@ -951,26 +660,7 @@ public:
     // without such a rule, leaves the endpoint on its stored profile.
     void CheckProfiloRest(TImporter* imp);
 
-    // ---- end of: Run-time files, destination scripts and query rules ----
-
     // ---- Result file upload (implemented by the record engine, src/engine) ----
-
-    // How the upload client reaches its server. SendFileFtp sets host and user name on every
-    // call; the rest is configuration a host may change. The password is never kept here.
-    struct TFtpClient {
-        QString Host; // "name" or "name:port"; a bare name takes Port
-        QString Username;
-        int Port = 21;
-        bool Passive = true; // false: active mode, the server connects back
-        bool UseTls = true; // FTPS (AUTH TLS, certificate checked) when the server offers it
-        int ConnectTimeout = 30; // seconds to reach the server
-        int ResponseTimeout = 60; // seconds to wait for any one reply of the server
-        // A transfer slower than LowSpeedLimit bytes a second for LowSpeedTime seconds is
-        // abandoned.
-        int LowSpeedLimit = 1;
-        int LowSpeedTime = 60;
-    };
-    TFtpClient ftpServer;
 
     // Uploads the local file, in binary, under its bare file name into folder on the server
     // (created when missing), replacing a file of that name. Reports its stages in the run log
@@ -993,17 +683,12 @@ private:
     FtpSession* m_ftpSession = nullptr;
 
 public:
-    // ---- end of the result file upload ----
-
     // ---- Worker threads of a run (the engine's RunThreads, engine/core/RunThreads.h) ----
     //
     // Query rules and Firebase writes may run on worker threads beside the record loop. The
     // manager counts the threads it started that have not ended yet; waits process events
     // and give up when ThreadWaitMs pass without any thread ending, logging the threads
     // still running.
-
-    // How long a wait for threads may go without any thread ending.
-    int ThreadWaitMs = 60000;
 
     // The worker threads counted as running.
     int GetNumThead() const;
@@ -1036,14 +721,7 @@ private:
     RunThreads* m_threads = nullptr; // a child of the manager, made on first use
 
 public:
-    // ---- end of the worker threads of a run ----
-
     // ---- Values of a run ----
-
-    // The phase a run's log lines name when the project has no current phase (a headless
-    // host sets it); the run reads it and never changes it. The run's datasets and its other
-    // state travel in the engine's run context (engine/core/RunRecords.h).
-    QString RunPhaseName;
 
     // The field as a number (under the origin settings); 0 for texts that are no number,
     // dates, blobs.
@@ -1052,48 +730,16 @@ public:
 private:
     void applyRulesOnLoad();
     std::unique_ptr<TExpressionBuilSync> m_catalogue;
-    TImporter* m_importerOrg = nullptr;
-    TImporter* m_importerDest = nullptr;
-    TTreeViewImp* m_treeView = nullptr;
-    TStateProject m_stato = spNone;
-    bool m_importazioneHide = false;
-    std::map<QString, QString> m_mapVarSost;
 
-    // The first rule of the kind in running-number order, active or not; null when none.
-    const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
     // Raises OnStateChange (not while silent), then OnListaRegoleChange.
     void NotifyRegole();
     static void RefreshFieldList(FieldList* list);
     void RefreshFieldLists();
     int NewRegola(tRegola rule, const QString& itemText, bool select);
-    // Every line read; throws plat::ConvertError at the first line that cannot be.
-    static std::vector<tRegola> ReadRuleLines(const QStringList& lines, int* badLine = nullptr);
     void AddReadRules(std::vector<tRegola> rules, bool select, bool insideUpdate);
     void ClearRegole();
     QString HistoryFileName() const;
 
-    RuleListModel* m_listBoxRegole = nullptr;
-    QString m_projectFileName;
-    QString m_passwordFile;
-    QStringList m_reportList;
-    bool m_isProjectAnalisi = false;
-    bool m_anteprima = false;
-
-    // Project file, password, phases (TImportManager_File.cpp, _Phases.cpp).
-    // Deletes a table where MemTable is complete, so this header needs only its name.
-    struct TableDeleter {
-        void operator()(plat::MemTable* table) const;
-    };
-    using OwnedTable = std::unique_ptr<plat::MemTable, TableDeleter>;
-    std::vector<OwnedTable> m_ownTables;
-    // The hash stored for m_passwordFile, and its key's derivation ("pbkdf2-sha256$n$salt").
-    QString m_passwordHash;
-    QString m_passwordKeySpec;
-    mutable QString m_keyFor; // the password m_passwordKey was derived for
-    mutable QByteArray m_passwordKey;
-    QByteArray PasswordKey() const;
-    QString SealSettingsLine(const QString& line) const;
-    QString OpenSettingsLine(const QString& line) const;
     void StoreNestedTables();
     void StoreCurrentPhase();
     // Writes both endpoints' settings blocks and the rules into the current phase row.
@@ -1105,22 +751,11 @@ private:
     void ReleaseEndpoint(TImporter* imp, bool odbcAsWhole);
     // The block with its path (and table) replaced, through a scratch endpoint of that side.
     void RewriteBlockPath(QStringList& block, int side, const QString& path, const QString& table);
-    // The phase loaded when no phase list is bound (a headless project); with a list, its
-    // text names the current phase.
-    QString m_currentPhase;
     int m_loadingPhase = 0;
     // Inside Open (nested opens counted).
     int m_openingProject = 0;
     bool m_inEditPath = false;
     bool m_comboWired = false;
     bool m_changePaths = false;
-    // The lookup whose window was opened last (its group's new rules take these).
-    plat::TColor m_lookupColour = plat::clMaroon;
-    int m_lookupSide = 0;
-    QString m_lookupTable;
-    // Auxiliary tables by upper-case name; child windows by number.
-    std::map<QString, OwnedTable> m_auxCache;
-    std::map<int, QObject*> m_childForms;
-    int m_childFormCounter = 0;
     void ArrangeForms(int mode);
 };

@@ -15,7 +15,7 @@ using plat::FieldType;
 
 // ---- Auxiliary tables ----
 
-plat::MemTable* TImportManager::GetAuxName(const QString& name)
+plat::MemTable* ProjectDocument::GetAuxName(const QString& name)
 {
     // Names are kept in upper case and looked up ignoring case, so one table has one cache
     // entry whatever case a rule writes its name in.
@@ -91,12 +91,12 @@ void TImportManager::UpdateAux()
         OnUpdateAux(names);
 }
 
-void TImportManager::DeleteListaAux()
+void ProjectDocument::DeleteListaAux()
 {
     m_auxCache.clear();
 }
 
-bool TImportManager::AsSize(FieldType type)
+bool ProjectDocument::AsSize(FieldType type)
 {
     // Types with a length of their own; ftSingle is a fixed-size number and has none.
     switch (type) {
@@ -124,12 +124,12 @@ bool TImportManager::AsSize(FieldType type)
     }
 }
 
-bool TImportManager::AsPrecision(FieldType type)
+bool ProjectDocument::AsPrecision(FieldType type)
 {
     return type == FieldType::ftBCD || type == FieldType::ftFMTBcd;
 }
 
-QString TImportManager::TypeToStr(const plat::Field& field)
+QString ProjectDocument::TypeToStr(const plat::Field& field)
 {
     // The one table of type names, the restructure window's too (TRecstructure::TypeToStr).
     return plat::fieldTypeName(field.DataType());

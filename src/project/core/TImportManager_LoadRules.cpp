@@ -23,7 +23,7 @@ const QChar kSep = plat::marks::TokenEnd;
 
 } // namespace
 
-const tRegola* TImportManager::FirstRuleOfKind(TTipoRegola kind) const
+const tRegola* ProjectDocument::FirstRuleOfKind(TTipoRegola kind) const
 {
     for (const auto& [number, rule] : MapRegole)
         if (rule.Tipo == kind)

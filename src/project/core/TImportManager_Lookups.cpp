@@ -7,7 +7,7 @@
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 
-int TImportManager::LookupLink(const tRegola& rule)
+int ProjectDocument::LookupLink(const tRegola& rule)
 {
     if (rule.Collegamento > 0)
         return rule.Collegamento;
@@ -56,7 +56,7 @@ void TImportManager::HideLookDgl()
         OnHideLookup();
 }
 
-int TImportManager::GetParentLookup(int numero) const
+int ProjectDocument::GetParentLookup(int numero) const
 {
     auto it = MapRegole.find(numero);
     if (it == MapRegole.end())

@@ -52,14 +52,14 @@ QString TImportManager::CurrentPhaseName() const
     return ComboImportazioni ? ComboImportazioni->currentText() : m_currentPhase;
 }
 
-bool TImportManager::LocatePhase(const QString& name) const
+bool ProjectDocument::LocatePhase(const QString& name) const
 {
     if (!tblSubProject || !tblSubProject->Active() || name.isEmpty())
         return false;
     return tblSubProject->Locate(QStringLiteral("NAME"), name, plat::loCaseInsensitive);
 }
 
-QStringList TImportManager::PhaseNames() const
+QStringList ProjectDocument::PhaseNames() const
 {
     QStringList names;
     if (!tblSubProject || !tblSubProject->Active() || tblSubProject->IsEmpty())

@@ -123,7 +123,7 @@ int smallestFreeLink(const std::set<int>& a, const std::set<int>& b)
 
 } // namespace
 
-int TImportManager::GetIndexRegolaL()
+int ProjectDocument::GetIndexRegolaL()
 {
     if (IndexRegole < INT_MAX)
         return ++IndexRegole;
@@ -134,7 +134,7 @@ int TImportManager::GetIndexRegolaL()
     return smallestFreeLink(used, {});
 }
 
-std::vector<tRegola> TImportManager::ReadRuleLines(const QStringList& lines, int* badLine)
+std::vector<tRegola> ProjectDocument::ReadRuleLines(const QStringList& lines, int* badLine)
 {
     std::vector<tRegola> rules;
     rules.reserve(std::size_t(lines.size()));

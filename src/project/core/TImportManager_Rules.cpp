@@ -42,7 +42,7 @@ void TImportManager::SetListBoxRegole(RuleListModel* list)
         list->SetImportManager(this);
 }
 
-int TImportManager::GetIndexRegola(const QString& itemText)
+int ProjectDocument::GetIndexRegola(const QString& itemText)
 {
     // Only the leading digits count: "12@ " and "12" U+0004 ... both are rule 12.
     qint64 value = 0;
@@ -394,7 +394,7 @@ bool TImportManager::CheckMove(int from, int to, int& collegamento, bool& isLook
     return true;
 }
 
-int TImportManager::CampoOrigineInRegole(
+int ProjectDocument::CampoOrigineInRegole(
     const QString& field, plat::TColor& colore, QString& font) const
 {
     const QString wanted = field.toUpper();
@@ -414,7 +414,7 @@ int TImportManager::CampoOrigineInRegole(
     return 0;
 }
 
-int TImportManager::CampoDestinazioneInRegole(
+int ProjectDocument::CampoDestinazioneInRegole(
     const QString& field, plat::TColor& colore, QString& font) const
 {
     for (const auto& [number, rule] : MapRegole) {
@@ -429,7 +429,7 @@ int TImportManager::CampoDestinazioneInRegole(
     return 0;
 }
 
-bool TImportManager::CheckCampoJSONSave(const QString& field) const
+bool ProjectDocument::CheckCampoJSONSave(const QString& field) const
 {
     // A copy rule keeps flags after its field name; the field is its first segment.
     return std::any_of(MapRegole.begin(), MapRegole.end(), [&field](const auto& entry) {
@@ -453,19 +453,19 @@ void TImportManager::SelectItem(ChoiceList* list, const QString& text)
     }
 }
 
-bool TImportManager::SoloNumeri(const QString& text)
+bool ProjectDocument::SoloNumeri(const QString& text)
 {
     return !text.isEmpty()
         && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool TImportManager::SoloCaratteri(const QString& text)
+bool ProjectDocument::SoloCaratteri(const QString& text)
 {
     return !text.isEmpty()
         && std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool TImportManager::CaratteriENumeri(const QString& text)
+bool ProjectDocument::CaratteriENumeri(const QString& text)
 {
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     return std::any_of(text.begin(), text.end(), digit)

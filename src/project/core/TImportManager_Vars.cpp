@@ -9,7 +9,7 @@
 
 #include <QVariant>
 
-void TImportManager::WriteVar(plat::DataSet& dataSet)
+void ProjectDocument::WriteVar(plat::DataSet& dataSet)
 {
     QStringList lines;
     for (const auto& [name, value] : m_mapVarSost)
