@@ -9,7 +9,7 @@
 #include "runlog/core/TMemoReport.h"
 
 TImportManager::TImportManager(QObject* Owner)
-    : QObject(Owner)
+    : ProjectSession(Owner)
 {
 }
 
@@ -36,14 +36,14 @@ TImportManager* TImportManager::SetImporter(TImporter* org, TImporter* dest, TTr
     return this;
 }
 
-void TImportManager::SetStato(TStateProject value)
+void ProjectEditor::SetStato(TStateProject value)
 {
     m_stato = value;
     if (OnStateChange)
         OnStateChange(this);
 }
 
-QString TImportManager::CriptaRiga(const QString& line)
+QString ProjectEditor::CriptaRiga(const QString& line)
 {
     if (Version == 1 && OnCriptaRiga) {
         QString out;
@@ -53,7 +53,7 @@ QString TImportManager::CriptaRiga(const QString& line)
     return RowCipher::encode(line);
 }
 
-QString TImportManager::DeCriptaRiga(const QString& line)
+QString ProjectEditor::DeCriptaRiga(const QString& line)
 {
     if (Version == 1 && OnDeCriptaRiga) {
         QString out;
@@ -63,7 +63,7 @@ QString TImportManager::DeCriptaRiga(const QString& line)
     return RowCipher::decode(line);
 }
 
-QString TImportManager::FixVarSost(const QString& text) const
+QString ProjectEditor::FixVarSost(const QString& text) const
 {
     QString out = text;
     for (const auto& [name, stored] : m_mapVarSost) {
@@ -83,7 +83,7 @@ void ProjectDocument::AddVarSost(const QString& line)
     m_mapVarSost.emplace(line.left(eq), line.mid(eq + 1));
 }
 
-void TImportManager::AssignCommandLineVar(const QString& line)
+void ProjectEditor::AssignCommandLineVar(const QString& line)
 {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -113,3 +113,21 @@ void ProjectDocument::AddVarSost(const QStringList& lines)
     for (const QString& l : lines)
         AddVarSost(l);
 }
+
+TImportManager& ProjectEditor::manager()
+{
+    return static_cast<TImportManager&>(*this);
+}
+
+const TImportManager& ProjectEditor::manager() const
+{
+    return static_cast<const TImportManager&>(*this);
+}
+
+// Here, where the catalogue's type is complete.
+ProjectSession::ProjectSession(QObject* owner)
+    : ProjectEditor(owner)
+{
+}
+
+ProjectSession::~ProjectSession() = default;

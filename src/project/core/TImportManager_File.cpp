@@ -565,7 +565,7 @@ void ProjectDocument::LoadFromStream(
 
 // ---- Saving ----
 
-void TImportManager::StoreNestedTables()
+void ProjectSession::StoreNestedTables()
 {
     CreateProjectTables();
     if (tblProject->IsEmpty()) {
@@ -578,7 +578,7 @@ void TImportManager::StoreNestedTables()
     SaveToStream(*tblAusiliari, *tblProject, QStringLiteral("AUSILIARI"));
 }
 
-void TImportManager::StoreCurrentPhase()
+void ProjectSession::StoreCurrentPhase()
 {
     const QString phase = CurrentPhaseName();
     if (phase.isEmpty() || !LocatePhase(phase))
@@ -586,7 +586,7 @@ void TImportManager::StoreCurrentPhase()
     storePhaseRow();
 }
 
-void TImportManager::storePhaseRow()
+void ProjectSession::storePhaseRow()
 {
     QStringList list;
     if (m_importerOrg)
@@ -602,14 +602,14 @@ void TImportManager::storePhaseRow()
     SaveRegoleToPhaseRow(list);
 }
 
-int TImportManager::CurrentPhaseIndex() const
+int ProjectSession::CurrentPhaseIndex() const
 {
     if (ComboImportazioni)
         return std::max(0, ComboImportazioni->currentIndex());
     return std::max(0, int(PhaseNames().indexOf(m_currentPhase)));
 }
 
-bool TImportManager::SaveChange()
+bool ProjectSession::SaveChange()
 {
     CreateProjectTables();
     if (tblProject->IsEmpty())
@@ -626,7 +626,7 @@ bool TImportManager::SaveChange()
     return true;
 }
 
-bool TImportManager::SaveProjectAs()
+bool ProjectSession::SaveProjectAs()
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -640,7 +640,7 @@ bool TImportManager::SaveProjectAs()
     return Save(false, false);
 }
 
-bool TImportManager::Save(bool keepVersion, bool force)
+bool ProjectSession::Save(bool keepVersion, bool force)
 {
     CreateProjectTables();
     // A run by name (the command line, a run list, the scheduler) never writes the project
@@ -721,7 +721,7 @@ bool TImportManager::Save(bool keepVersion, bool force)
 
 // ---- Opening ----
 
-void TImportManager::Open(const QString& fileName, const QString& varAssign, bool changePaths,
+void ProjectSession::Open(const QString& fileName, const QString& varAssign, bool changePaths,
     const QString& dbOrg, const QString& dbDest, const QString& tableOrg, const QString& tableDest,
     bool forceLoad, bool asLast)
 {
@@ -835,7 +835,7 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
     // Every sealed row of the phases is opened before the open project is touched: a row
     // that does not open leaves the open project as it was, or is asked again.
     const bool asked = hasPhases
-        && openSealedRows(*this, fileName, phases,
+        && openSealedRows(manager(), fileName, phases,
             password.isEmpty() ? QByteArray() : settingsKey(password, keySpec));
 
     // From here on the open project is replaced.
@@ -988,7 +988,7 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
     m_changePaths = false;
 }
 
-void TImportManager::UpdateVersion(int storedVersion)
+void ProjectSession::UpdateVersion(int storedVersion)
 {
     // A run nobody watches reads the project as it is and never writes it: the file is
     // brought up to date when somebody opens and saves it.

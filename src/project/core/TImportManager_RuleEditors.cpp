@@ -211,17 +211,17 @@ EditorFn editorOf(TTipoRegola kind)
 
 } // namespace
 
-bool TImportManager::HasRuleEditor(TTipoRegola kind)
+bool ProjectEditor::HasRuleEditor(TTipoRegola kind)
 {
     return editorOf(kind) != nullptr || RuleKinds::editor(kind) == RuleEditor::MacroWindow;
 }
 
-bool TImportManager::OpenRuleEditor(int numero, const tRegola& rule, QPoint position)
+bool ProjectEditor::OpenRuleEditor(int numero, const tRegola& rule, QPoint position)
 {
     if (EditorFn open = editorOf(rule.Tipo))
-        return open(*this, numero, rule, position);
+        return open(manager(), numero, rule, position);
     if (RuleKinds::editor(rule.Tipo) == RuleEditor::MacroWindow)
-        return macroDialog(*this, numero, rule, position);
+        return macroDialog(manager(), numero, rule, position);
     if (RuleKinds::editor(rule.Tipo) == RuleEditor::Nothing)
         plat::Ui::instance().inform(
             plat::txt("IDS_ED1", "Le regole di tipo %1 non hanno un editor").arg(rule.Tipo));
