@@ -7,6 +7,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/TThreadQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -196,8 +197,8 @@ void RuleWriter::WriteRegolaQuery(
 
     if (threaded) {
         auto* thread = new TThreadQuery(&pm, imp, sql, bound, afterPost, &rec);
-        if (pm.StartThread(thread))
-            pm.WaitThreadSlot();
+        if (pm.Threads().start(thread))
+            pm.Threads().waitForSlot();
         return;
     }
 

@@ -201,42 +201,16 @@ private:
     FtpSession* m_ftpSession = nullptr;
 
 public:
-    // ---- Worker threads of a run (the engine's RunThreads, engine/core/RunThreads.h) ----
+    // ---- Worker threads of a run ----
     //
-    // Query rules and Firebase writes may run on worker threads beside the record loop. The
-    // manager counts the threads it started that have not ended yet; waits process events
-    // and give up when ThreadWaitMs pass without any thread ending, logging the threads
-    // still running.
-
-    // The worker threads counted as running.
-    int GetNumThead() const;
-    void IncThead();
-    // One less (never below zero): the end of a Firebase thread.
-    void ScaleThead();
-    // The end of a query thread: one less and, unless silent and when MemoInfo is
-    // assigned, the line "thread:" + (the count after + 1) + "finish".
-    void ThreadTerminated(QObject* Sender);
-
-    // Takes over a worker thread the engine made (not started yet): counts it in, starts
-    // it and deletes it once its end has been counted. A thread that cannot start is
-    // counted out again at once, logged and deleted, and the result is false.
-    bool StartThread(QThread* thread);
-    // After starting a thread: waits while more than MaxThread are running. False when the
-    // wait gave up.
-    bool WaitThreadSlot();
-    // At the end of the record loop: waits until none is running. False when the wait gave
-    // up.
-    bool WaitAllThreads();
-    // The start of a run: the count becomes the number of threads still running (those an
-    // earlier run gave up waiting for), which then go on being counted out as they end.
-    void ResetThreads();
-    // Blocks until every thread started has ended, without a bound: a host calls it before
-    // it lets go of what the threads use.
-    void WaitThreadsEnded();
+    // Query rules and Firebase writes may run on worker threads beside the record loop; the
+    // engine's RunThreads (engine/core/RunThreads.h) starts them, counts those that have not
+    // ended yet and waits for them, by this manager's log and limits (MaxThread,
+    // ThreadWaitMs). Made on first use, a child of the manager.
+    RunThreads& Threads();
 
 private:
-    RunThreads& Threads();
-    RunThreads* m_threads = nullptr; // a child of the manager, made on first use
+    RunThreads* m_threads = nullptr;
 
 public:
     // ---- Values of a run ----
