@@ -236,7 +236,7 @@ TEST(TryStrToDateE, ReadsEveryLayoutOfTheSettings)
     };
     for (const DateCase& c : cases) {
         double v = -1;
-        const bool ok = TImportManager::TryStrToDateE(QString::fromLatin1(c.text), v,
+        const bool ok = TC::TryStrToDateE(QString::fromLatin1(c.text), v,
             withDates(c.shortFormat, c.longFormat, QLatin1Char(c.sep)));
         EXPECT_EQ(ok, c.expected.isValid()) << c.text << " under " << c.longFormat;
         if (c.expected.isValid())
@@ -255,7 +255,7 @@ TEST(TryStrToDateE, TwoDigitYearsFallInTheCenturyWindow)
     auto yearOf = [&](int twoDigits) {
         double v = 0;
         const QString text = QStringLiteral("01/06/%1").arg(twoDigits, 2, 10, QLatin1Char('0'));
-        EXPECT_TRUE(TImportManager::TryStrToDateE(text, v, fs)) << text.toStdString();
+        EXPECT_TRUE(TC::TryStrToDateE(text, v, fs)) << text.toStdString();
         return dateOf(v).year();
     };
     EXPECT_EQ(yearOf(start % 100), start);
@@ -269,7 +269,7 @@ TEST(TryStrToDateE, TwoDigitYearsFallInTheCenturyWindow)
     const QString text = QStringLiteral("0106%1").arg(start % 100, 2, 10, QLatin1Char('0'));
     plat::FormatSettings shortYears = fs;
     shortYears.shortDateFormat = QStringLiteral("DD/MM/YY");
-    ASSERT_TRUE(TImportManager::TryStrToDateE(text, v, shortYears));
+    ASSERT_TRUE(TC::TryStrToDateE(text, v, shortYears));
     EXPECT_EQ(dateOf(v), QDate(start, 6, 1));
 }
 
@@ -278,9 +278,10 @@ TEST(TryStrToDateTFormat, ReadsTheFirst19Characters)
     TImportManager pm;
     pm.FormatSettingOrigine = runSettings();
     double v = 0;
-    ASSERT_TRUE(pm.TryStrToDateTFormat("05/03/2024 10:30:15,123 and more", v));
+    ASSERT_TRUE(
+        TC::TryStrToDateTFormat("05/03/2024 10:30:15,123 and more", v, pm.FormatSettingOrigine));
     EXPECT_EQ(plat::DoubleToDateTime(v), QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15)));
-    EXPECT_FALSE(pm.TryStrToDateTFormat("5 March 2024", v));
+    EXPECT_FALSE(TC::TryStrToDateTFormat("5 March 2024", v, pm.FormatSettingOrigine));
 }
 
 TEST(ReadDateTime, KeepsTheTimeOfDay)
@@ -302,11 +303,10 @@ TEST(FixDateString, MemberFormUsesTheOriginSettings)
 {
     TImportManager pm;
     pm.FormatSettingOrigine = withDates("dd-mm-yyyy", "ddmmyyyy", QLatin1Char('-'));
-    EXPECT_EQ(pm.FixDateString("05032024"), "05-03-2024");
+    EXPECT_EQ(TC::FixDateString("05032024", pm.FormatSettingOrigine), "05-03-2024");
     double v = 0;
     // The storage settings complete with their own separator, whatever the origin uses.
-    ASSERT_TRUE(
-        TImportManager::TryStrToDateE("05032024", v, withDates("DD/MM/YYYY", "DDMMYYYY", '/')));
+    ASSERT_TRUE(TC::TryStrToDateE("05032024", v, withDates("DD/MM/YYYY", "DDMMYYYY", '/')));
     EXPECT_EQ(dateOf(v), QDate(2024, 3, 5));
 }
 

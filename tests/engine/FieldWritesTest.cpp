@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 
+#include "engine/core/TypeConversion.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 
@@ -232,13 +233,13 @@ TEST_F(FieldWrites, GetValoreReadsAnyFieldAsANumber)
 
 TEST_F(FieldWrites, NumberHelpersUseTheOriginDecimalSeparator)
 {
-    EXPECT_EQ(pm.FixFloatString("-1.234,5"), "-1234,5");
-    EXPECT_EQ(pm.FixFloatString("-1,234.5"), "-1,234.5");
+    EXPECT_EQ(TypeConversion::FixFloatString("-1.234,5", pm.FormatSettingOrigine), "-1234,5");
+    EXPECT_EQ(TypeConversion::FixFloatString("-1,234.5", pm.FormatSettingOrigine), "-1,234.5");
     pm.FormatSettingOrigine.decimalSeparator = QLatin1Char('.');
     pm.FormatSettingOrigine.thousandSeparator = QLatin1Char(',');
-    EXPECT_EQ(pm.FixFloatString("-1,234.5"), "-1234.5");
-    EXPECT_TRUE(pm.CheckNumber("-1,234.5"));
-    EXPECT_FALSE(pm.CheckNumber("12 kg"));
+    EXPECT_EQ(TypeConversion::FixFloatString("-1,234.5", pm.FormatSettingOrigine), "-1234.5");
+    EXPECT_TRUE(TypeConversion::CheckNumber("-1,234.5", pm.FormatSettingOrigine));
+    EXPECT_FALSE(TypeConversion::CheckNumber("12 kg", pm.FormatSettingOrigine));
 }
 
 } // namespace fieldwritestest

@@ -6,6 +6,7 @@
 #include "common/HttpPeer.h"
 
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RunThreads.h"
 #include "web/core/FirebaseNodePath.h"
 #include "web/core/TFirebaseDB.h"
 
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(pm.WaitAllThreads());
+        EXPECT_TRUE(pm.Threads().waitAll());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pm.SetImporter(nullptr, nullptr, nullptr);
         EngineTest::TearDown();
@@ -94,7 +95,7 @@ TEST_F(FirebaseDest, FailedSignInIsLoggedAndPushAndDeleteAreRefusedPerRecord)
     EXPECT_TRUE(pm.WriteFirebase(3, node, result, {}, record.get(), record.get(), &rec));
     EXPECT_TRUE(result.isEmpty());
     EXPECT_TRUE(pm.DeleteFirebase(4, node, result, {}, record.get(), record.get()));
-    ASSERT_TRUE(pm.WaitAllThreads());
+    ASSERT_TRUE(pm.Threads().waitAll());
 
     const QStringList refused = linesWith("error thread:[E51-");
     ASSERT_EQ(refused.size(), 2);

@@ -97,7 +97,7 @@ TEST(GetOrgDestFieldName, FindsTheMarkerAnywhere)
     };
     for (const auto& c : cases) {
         QString text = QString::fromLatin1(c.text);
-        EXPECT_EQ(TImportManager::GetOrgDestFieldName(text), c.found) << c.text;
+        EXPECT_EQ(RuleWriter::GetOrgDestFieldName(text), c.found) << c.text;
         EXPECT_EQ(text, QString::fromLatin1(c.after)) << c.text;
     }
 }
@@ -248,7 +248,7 @@ TEST_F(Formatting, AReferenceToAMissingDestinationFieldRaises)
 
 TEST_F(Formatting, SubRulesChangeOriginTexts)
 {
-    const TImportManager::TSubRuleHook upper = [](const QVariant& v, const QString& name) {
+    const RuleWriter::TSubRuleHook upper = [](const QVariant& v, const QString& name) {
         return QVariant(v.toString().toUpper() + QLatin1Char('@') + name);
     };
     EXPECT_EQ(writer().getFormattazione(

@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RunThreads.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
 #include "web/core/FirebaseNodePath.h"
@@ -49,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(pm.WaitAllThreads());
+        EXPECT_TRUE(pm.Threads().waitAll());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pm.SetImporter(nullptr, nullptr, nullptr);
         dest.Connection = nullptr;
@@ -132,8 +133,8 @@ TEST_F(QueryRule, ThreadedRulesWithAFailingStatementGoOnAndLogIt)
     writer().WriteRegolaQueryBeforePost(org.get(), out.get(), good);
     writer().WriteRegolaQueryBeforePost(org.get(), out.get(), bad);
     writer().WriteRegolaQueryAfterPost(org.get(), out.get(), good);
-    ASSERT_TRUE(pm.WaitAllThreads());
-    EXPECT_EQ(pm.GetNumThead(), 0);
+    ASSERT_TRUE(pm.Threads().waitAll());
+    EXPECT_EQ(pm.Threads().count(), 0);
     EXPECT_EQ(audit(),
         (QStringList { QStringLiteral("O'Brien\"; DROP TABLE audit; --|3"),
             QStringLiteral("O'Brien\"; DROP TABLE audit; --|3") }));
@@ -182,8 +183,7 @@ TEST_P(FieldRefs, ReplacedByTheCurrentValues)
     o->FieldByName("A")->setAsString(QStringLiteral("Rome"));
     auto d = table({ { "B", FieldType::ftInteger } });
     d->FieldByName("B")->setAsInteger(12);
-    EXPECT_EQ(
-        TImportManager::CheckCampiTabella(o.get(), d.get(), QString::fromUtf8(GetParam().text)),
+    EXPECT_EQ(RuleWriter::CheckCampiTabella(o.get(), d.get(), QString::fromUtf8(GetParam().text)),
         QString::fromUtf8(GetParam().expected));
 }
 

@@ -6,6 +6,7 @@
 #include "common/HttpPeer.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RunRecords.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -72,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(pm.WaitAllThreads());
+        EXPECT_TRUE(pm.Threads().waitAll());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         origin.Connection = nullptr;
     }
@@ -87,8 +88,8 @@ protected:
     }
     void run(QThread* thread)
     {
-        ASSERT_TRUE(pm.StartThread(thread));
-        ASSERT_TRUE(pm.WaitAllThreads());
+        ASSERT_TRUE(pm.Threads().start(thread));
+        ASSERT_TRUE(pm.Threads().waitAll());
     }
     QString scalar(const QString& sql) { return db.ExecSQLScalar(sql).toString(); }
     QString dump() const { return log.FullList().join('\n'); }
@@ -136,7 +137,7 @@ TEST_F(ThreadFB, PushSendsTheRecordAndBindsTheKeyInTheStatements)
                 "thread:[7] root:[-NkeyA1] UPDATE rows SET fid = '-NkeyA1' WHERE id = 1"),
             QStringLiteral("thread:[7] root:[-NkeyA1] INSERT INTO keys (k, label) VALUES "
                            "(-NkeyA1, 'key:-NkeyA1')") }));
-    EXPECT_EQ(pm.GetNumThead(), 0);
+    EXPECT_EQ(pm.Threads().count(), 0);
 }
 
 TEST_F(ThreadFB, KeyThatLooksLikeSqlIsStoredAsAValue)
@@ -191,7 +192,7 @@ TEST_F(ThreadFB, WriteThatCannotReachTheServerIsLogged)
     EXPECT_EQ(linesWith(log, QStringLiteral("error thread:[E51-4] root:[shops]: ")).size(), 1)
         << dump().toStdString();
     EXPECT_TRUE(db.ExecSQLScalar(QStringLiteral("SELECT fid FROM rows WHERE id = 1")).isNull());
-    EXPECT_EQ(pm.GetNumThead(), 0);
+    EXPECT_EQ(pm.Threads().count(), 0);
 }
 
 TEST_F(ThreadFB, FailingStatementIsLoggedAndEndsTheList)
@@ -232,12 +233,12 @@ TEST_F(ThreadFB, MoreWritesThanMaxThreadAllArriveWithTheirOwnKeys)
     pm.MaxThread = 1;
     for (int i = 1; i <= 5; ++i) {
         ASSERT_TRUE(
-            pm.StartThread(new TThreadFB(i, &pm, &log, node(QStringLiteral("shops")), &origin,
+            pm.Threads().start(new TThreadFB(i, &pm, &log, node(QStringLiteral("shops")), &origin,
                 &firebase, record, { QStringLiteral("INSERT INTO keys (k) VALUES ({FIRE_ID})") })));
-        ASSERT_TRUE(pm.WaitThreadSlot());
-        EXPECT_LE(pm.GetNumThead(), 1);
+        ASSERT_TRUE(pm.Threads().waitForSlot());
+        EXPECT_LE(pm.Threads().count(), 1);
     }
-    ASSERT_TRUE(pm.WaitAllThreads());
+    ASSERT_TRUE(pm.Threads().waitAll());
     QStringList keys;
     for (const QVariantList& row : db.queryRows(QStringLiteral("SELECT k FROM keys ORDER BY k")))
         keys << row.value(0).toString();

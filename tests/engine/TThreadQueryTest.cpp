@@ -3,6 +3,7 @@
 #include "engine/core/TThreadQuery.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RunRecords.h"
+#include "engine/core/RunThreads.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "project/core/TImportManager.h"
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(pm.WaitAllThreads());
+        EXPECT_TRUE(pm.Threads().waitAll());
         deleteEndedThreads();
         endpoint.Connection = nullptr;
     }
@@ -80,12 +81,12 @@ TEST_F(ThreadQuerySqlite, ValuesWithQuotesAndSemicolonsAreBoundNotSpliced)
     for (int i = 0; i < kHostileValues.size(); ++i) {
         auto* thread = new TThreadQuery(&pm, &endpoint, sql,
             { { QStringLiteral("id"), i + 1 }, { QStringLiteral("v"), kHostileValues[i] } });
-        ASSERT_TRUE(pm.StartThread(thread));
-        ASSERT_TRUE(pm.WaitThreadSlot());
-        EXPECT_LE(pm.GetNumThead(), pm.MaxThread);
+        ASSERT_TRUE(pm.Threads().start(thread));
+        ASSERT_TRUE(pm.Threads().waitForSlot());
+        EXPECT_LE(pm.Threads().count(), pm.MaxThread);
     }
-    ASSERT_TRUE(pm.WaitAllThreads());
-    EXPECT_EQ(pm.GetNumThead(), 0);
+    ASSERT_TRUE(pm.Threads().waitAll());
+    EXPECT_EQ(pm.Threads().count(), 0);
 
     EXPECT_EQ(values(), kHostileValues);
     EXPECT_EQ(
@@ -108,15 +109,15 @@ TEST_F(ThreadQuerySqlite, FailingStatementIsLoggedWithItsRecordAndTheRunGoesOn)
     records.phase = QStringLiteral("Fase1");
 
     const QString bad = QStringLiteral("INSERT INTO missing_table (v) VALUES (:v)");
-    ASSERT_TRUE(
-        pm.StartThread(new TThreadQuery(&pm, &endpoint, bad, { { "v", "x" } }, false, &records)));
+    ASSERT_TRUE(pm.Threads().start(
+        new TThreadQuery(&pm, &endpoint, bad, { { "v", "x" } }, false, &records)));
     origin.setRecNo(3);
-    ASSERT_TRUE(pm.StartThread(new TThreadQuery(&pm, &endpoint,
+    ASSERT_TRUE(pm.Threads().start(new TThreadQuery(&pm, &endpoint,
         QStringLiteral("INSERT INTO rows (v) VALUES (:v)"), { { "v", "kept" } }, true, &records)));
-    ASSERT_TRUE(pm.WaitAllThreads());
+    ASSERT_TRUE(pm.Threads().waitAll());
 
     EXPECT_EQ(values(), QStringList { "kept" });
-    EXPECT_EQ(pm.GetNumThead(), 0);
+    EXPECT_EQ(pm.Threads().count(), 0);
     const QStringList errors = linesWith(log, QStringLiteral("error thread:"));
     ASSERT_EQ(errors.size(), 1) << log.FullList().join('\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("error thread:[E51-2] QueryBeforePost:") + bad))
@@ -139,9 +140,9 @@ TEST_F(ThreadQuerySqlite, EndpointThatIsNoDatabaseRunsNothingAndStillLogs)
     db.ExecSQL(QStringLiteral("INSERT INTO rows (v) VALUES ('stays')"));
     TImporter file;
     file.SetMasterDriver(QStringLiteral("MEM"));
-    ASSERT_TRUE(
-        pm.StartThread(new TThreadQuery(&pm, &file, QStringLiteral("DELETE FROM rows"), {}, true)));
-    ASSERT_TRUE(pm.WaitAllThreads());
+    ASSERT_TRUE(pm.Threads().start(
+        new TThreadQuery(&pm, &file, QStringLiteral("DELETE FROM rows"), {}, true)));
+    ASSERT_TRUE(pm.Threads().waitAll());
 
     EXPECT_EQ(values(), QStringList { "stays" });
     EXPECT_EQ(log.FullList(),
@@ -152,9 +153,9 @@ TEST_F(ThreadQuerySqlite, EndpointThatIsNoDatabaseRunsNothingAndStillLogs)
 TEST_F(ThreadQuerySqlite, SilentRunLogsNoFinishLines)
 {
     pm.SetImportazioneHide(true);
-    ASSERT_TRUE(pm.StartThread(new TThreadQuery(
+    ASSERT_TRUE(pm.Threads().start(new TThreadQuery(
         &pm, &endpoint, QStringLiteral("INSERT INTO rows (v) VALUES (:v)"), { { "v", "a" } })));
-    ASSERT_TRUE(pm.WaitAllThreads());
+    ASSERT_TRUE(pm.Threads().waitAll());
     EXPECT_EQ(values(), QStringList { "a" });
     EXPECT_TRUE(linesWith(log, QStringLiteral("finish")).isEmpty());
 }
@@ -182,7 +183,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(pm.WaitAllThreads());
+        EXPECT_TRUE(pm.Threads().waitAll());
         deleteEndedThreads();
         if (db.Connected() && !table.isEmpty())
             db.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
@@ -202,11 +203,11 @@ TEST_F(ThreadQueryPostgres, EachThreadRunsOnItsOwnConnectionWithBoundValues)
     const QString sql
         = QStringLiteral("INSERT INTO %1 (v, pid) VALUES (:v, pg_backend_pid())").arg(table);
     for (const QString& value : kHostileValues) {
-        ASSERT_TRUE(pm.StartThread(new TThreadQuery(&pm, &endpoint, sql, { { "v", value } })));
-        ASSERT_TRUE(pm.WaitThreadSlot());
-        EXPECT_LE(pm.GetNumThead(), 2);
+        ASSERT_TRUE(pm.Threads().start(new TThreadQuery(&pm, &endpoint, sql, { { "v", value } })));
+        ASSERT_TRUE(pm.Threads().waitForSlot());
+        EXPECT_LE(pm.Threads().count(), 2);
     }
-    ASSERT_TRUE(pm.WaitAllThreads());
+    ASSERT_TRUE(pm.Threads().waitAll());
 
     QStringList stored;
     const int mainPid = db.ExecSQLScalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
@@ -226,9 +227,9 @@ TEST_F(ThreadQueryPostgres, EachThreadRunsOnItsOwnConnectionWithBoundValues)
 TEST_F(ThreadQueryPostgres, FailingStatementIsLoggedAndCountedOut)
 {
     const QString bad = QStringLiteral("INSERT INTO %1 (no_such_column) VALUES (:v)").arg(table);
-    ASSERT_TRUE(pm.StartThread(new TThreadQuery(&pm, &endpoint, bad, { { "v", "a'b" } })));
-    ASSERT_TRUE(pm.WaitAllThreads());
-    EXPECT_EQ(pm.GetNumThead(), 0);
+    ASSERT_TRUE(pm.Threads().start(new TThreadQuery(&pm, &endpoint, bad, { { "v", "a'b" } })));
+    ASSERT_TRUE(pm.Threads().waitAll());
+    EXPECT_EQ(pm.Threads().count(), 0);
     const QStringList errors
         = linesWith(log, QStringLiteral("error thread:[E51-0] QueryBeforePost:"));
     ASSERT_EQ(errors.size(), 1) << log.FullList().join('\n').toStdString();

@@ -273,10 +273,10 @@ TEST_F(Writers, EditNotChangingLeavesTheRecordAlone)
 
 TEST_F(Writers, FormatFloatRoundsAndIgnoresLiterals)
 {
-    EXPECT_DOUBLE_EQ(TImportManager::FArrotonda(1234.567, QStringLiteral("#,##0.00")), 1234.57);
-    EXPECT_DOUBLE_EQ(TImportManager::FArrotonda(2.5, QStringLiteral("0")), 3);
-    EXPECT_DOUBLE_EQ(TImportManager::FArrotonda(1234.567, QStringLiteral("'EUR' #,##0.0")), 1234.6);
-    EXPECT_DOUBLE_EQ(TImportManager::FArrotonda(-0.126, QStringLiteral("0.00")), -0.13);
+    EXPECT_DOUBLE_EQ(RuleWriter::FArrotonda(1234.567, QStringLiteral("#,##0.00")), 1234.57);
+    EXPECT_DOUBLE_EQ(RuleWriter::FArrotonda(2.5, QStringLiteral("0")), 3);
+    EXPECT_DOUBLE_EQ(RuleWriter::FArrotonda(1234.567, QStringLiteral("'EUR' #,##0.0")), 1234.6);
+    EXPECT_DOUBLE_EQ(RuleWriter::FArrotonda(-0.126, QStringLiteral("0.00")), -0.13);
 }
 
 // A format that yields no number leaves the value and says so in the log.
@@ -505,14 +505,14 @@ INSTANTIATE_TEST_SUITE_P(Table, MixedText,
 
 TEST(MixedCount, CountsAndSums)
 {
-    EXPECT_EQ(TImportManager::Conta(QStringLiteral("a;b;;c"), QStringLiteral(";")), 3);
-    EXPECT_EQ(TImportManager::Conta(QString(), QStringLiteral(";")), 0);
-    EXPECT_EQ(TImportManager::Conta(QStringLiteral(";;"), QStringLiteral(";")), 0);
-    EXPECT_EQ(TImportManager::Conta(QStringLiteral("a b,c"), QStringLiteral(" ,")), 3);
+    EXPECT_EQ(RuleWriter::Conta(QStringLiteral("a;b;;c"), QStringLiteral(";")), 3);
+    EXPECT_EQ(RuleWriter::Conta(QString(), QStringLiteral(";")), 0);
+    EXPECT_EQ(RuleWriter::Conta(QStringLiteral(";;"), QStringLiteral(";")), 0);
+    EXPECT_EQ(RuleWriter::Conta(QStringLiteral("a b,c"), QStringLiteral(" ,")), 3);
     EXPECT_DOUBLE_EQ(
-        double(TImportManager::ContaSomma(QStringLiteral("1.5;2;x"), QStringLiteral(";"))), 3.5);
+        double(RuleWriter::ContaSomma(QStringLiteral("1.5;2;x"), QStringLiteral(";"))), 3.5);
     EXPECT_DOUBLE_EQ(
-        double(TImportManager::ContaSomma(QStringLiteral(" -1e2kg;3"), QStringLiteral(";"))), -97);
+        double(RuleWriter::ContaSomma(QStringLiteral(" -1e2kg;3"), QStringLiteral(";"))), -97);
 }
 
 } // namespace

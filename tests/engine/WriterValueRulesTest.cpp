@@ -291,19 +291,19 @@ TEST(FormulaHelpers, CheckCampoAndFixFormula)
 {
     bool side = false;
     EXPECT_EQ(
-        TImportManager::CheckCampo(QStringLiteral("org.(CODICE)"), side), QStringLiteral("CODICE"));
+        RuleWriter::CheckCampo(QStringLiteral("org.(CODICE)"), side), QStringLiteral("CODICE"));
     EXPECT_TRUE(side);
-    EXPECT_EQ(TImportManager::CheckCampo(QStringLiteral("dest.(CODICE)"), side),
-        QStringLiteral("CODICE"));
+    EXPECT_EQ(
+        RuleWriter::CheckCampo(QStringLiteral("dest.(CODICE)"), side), QStringLiteral("CODICE"));
     EXPECT_FALSE(side);
     side = true;
-    EXPECT_EQ(TImportManager::CheckCampo(QStringLiteral("CODICE"), side), QString());
+    EXPECT_EQ(RuleWriter::CheckCampo(QStringLiteral("CODICE"), side), QString());
     EXPECT_TRUE(side);
     QString f = QStringLiteral("1,5+2,25");
-    TImportManager::FixFormula(f);
+    RuleWriter::FixFormula(f);
     EXPECT_EQ(f, QStringLiteral("1.5+2.25"));
     f = QStringLiteral("3,");
-    TImportManager::FixFormula(f);
+    RuleWriter::FixFormula(f);
     EXPECT_EQ(f, QStringLiteral("3."));
 }
 

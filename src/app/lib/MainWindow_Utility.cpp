@@ -14,6 +14,7 @@
 #include "connections/ui/TFirebaseP_Dlg.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
@@ -120,7 +121,8 @@ void MainWindow::utilityCommand(const CommandDef& command)
     } else if (n == QLatin1String("Update")) {
         pm.ShowRegolaUpdate(Lists->ListFieldDest()->KeyList);
     } else if (n == QLatin1String("rimFieldname1")) {
-        pm.TrimFieldName();
+        RunRecords records = RuleWriter::EndpointRecords(pm);
+        RuleWriter(pm, records).TrimFieldName();
         ListRegole->Invalidate();
     } else if (n == QLatin1String("ConvertifileCSVTextUTF81")) {
         plat::Ui::FileRequest request;

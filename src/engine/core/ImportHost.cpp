@@ -5,6 +5,7 @@
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
 #include "engine/core/RunText.h"
+#include "engine/core/RunThreads.h"
 #include "platform/rtl/Error.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
@@ -102,7 +103,7 @@ struct ImportHost::Parts {
     {
         // Threads a run gave up waiting for may still use the project's log and endpoints'
         // settings: the document goes only once they have ended.
-        manager.WaitThreadsEnded();
+        manager.Threads().waitUntilEnded();
         org.OnAfterTableChange = nullptr;
         dest.OnAfterTableChange = nullptr;
         org.OnGetProfileRest = nullptr;

@@ -3,8 +3,7 @@
 // the value conversions and typed writes they use, the accept, discard and key tests, the
 // lookups and the condition tests. A RuleWriter is two references (the project and the run's
 // records) and is made wherever a writer is called: the record loop and the batch path make
-// it on their own records, TImportManager's members of the same names on the records of the
-// project's current run.
+// it on their own records, a window or a command outside a run on EndpointRecords.
 
 #include "engine/core/FormatSlot.h"
 #include "engine/core/RunRecords.h"
@@ -16,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 class ProgressSink;
@@ -27,13 +27,18 @@ class Query;
 
 class RuleWriter {
 public:
-    using TSubRuleHook = TImportManager::TSubRuleHook;
+    // Passes a text value of an origin field through the origin-side secondary rules of
+    // that field (the batch engine binds it to its mapping item); empty means none.
+    using TSubRuleHook = std::function<QVariant(const QVariant& value, const QString& fieldName)>;
 
     RuleWriter(TImportManager& pm, RunRecords& rec)
         : pm(pm)
         , rec(rec)
     {
     }
+    // The records of the endpoints' open tables and the current phase (else RunPhaseName):
+    // what a writer called outside a run works on.
+    static RunRecords EndpointRecords(const TImportManager& pm);
 
     // Discard and accept tests of the record loop.
     bool CheckScarta(plat::DataSet* dest, const QString& orgField, const QString& destField,
@@ -95,6 +100,9 @@ public:
         const QString& origine, const QString& destinazione, const QString& parametri);
     void WriteRegolaFormat(
         const QString& origine, const QString& destinazione, const QString& parametri);
+    // value rounded through the picture format; literal text of the format is ignored.
+    // plat::ConvertError when the format yields no number.
+    static double FArrotonda(double value, const QString& format);
     void WriteRegolaTableName(
         const QString& origine, const QString& destinazione, const QString& parametri);
     void WriteRegolaDemo(
@@ -110,9 +118,17 @@ public:
     // (written unless preview or empty).
     QString WriteRegolaTestoMisto(const QString& origine, const QString& destinazione,
         const QString& parametri, bool preview);
+    // Items of text separated by any character of separators; their count, and the sum of
+    // the numbers they begin with ("." as decimal point).
+    static int Conta(const QString& text, const QString& separators);
+    static long double ContaSomma(const QString& text, const QString& separators);
     // Formula rule (20).
     void WriteRegolaFormula(
         const QString& origine, const QString& destinazione, const QString& parametri);
+    // The field name of an "org.(" (origin: true) or "dest.(" (false) reference; empty, flag
+    // untouched, for neither.
+    static QString CheckCampo(QString text, bool& origin);
+    static void FixFormula(QString& formula);
     // Key update (kind 33), called once per walked record before any field writer. Finds the
     // counterpart record by key fields (origin loop: in the destination; destination loop:
     // in the origin, which is left on it) and, in the destination loop, through the
@@ -142,6 +158,8 @@ public:
     void WriteSubRegoleLookup(int collegamento, QStringList* unused);
     void WriteRegolaLookupLinkField(
         const QString& origine, const QString& destinazione, const QString& parametri);
+    // "FIELD;VALUE": the dataset's field text equals the value exactly.
+    static bool ValidLookupRules(const QString& condizione, plat::DataSet* dataSet);
     // Origin pre-pass (kinds 36 and 37) on the run's origin working copy, before the loop.
     // target and source are fields of the origin table.
     void FixOrigine(const QString& target, const QString& source, const QString& parametri,
@@ -181,6 +199,10 @@ public:
     // Returns the statements that ran.
     int ExecuteScriptDest(plat::DataSet* dataSet);
     int ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scripts);
+    // Field references "org.(NAME)" and "dest.(NAME)" replaced by the current records'
+    // values as text; a missing field leaves nothing, a reference without ")" loses only
+    // its marker. For texts that are not SQL and not node paths.
+    static QString CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text);
     // The SQL form: each reference becomes a named parameter bound in params (a reference
     // that is a whole text literal, 'org.(NAME)', takes the literal's place). A reference
     // inside a longer literal is written into it only when its value holds no quote,
@@ -201,6 +223,9 @@ public:
         plat::DataSet* org, plat::DataSet* dest, const QString& params, bool afterPost);
     // A failing script statement: a box in an attended run, the run log otherwise.
     void ReportScriptError(const QString& statement, const QString& reason, int record);
+    // True when text holds "dest.(" (exactly so written), and text then becomes the field
+    // name: what follows the marker up to the first ")".
+    static bool GetOrgDestFieldName(QString& text);
     // The format of a format text: its first non-empty U+0005 token; empty for "0", for a
     // single blank and when there is none.
     static QString FormatOf(const QString& formatText);

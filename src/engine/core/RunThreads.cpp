@@ -52,7 +52,7 @@ void RunThreads::waitUntilEnded()
 
 void requireThreadsEnded(TImportManager& pm, bool ofEarlierRun)
 {
-    if (pm.WaitAllThreads())
+    if (pm.Threads().waitAll())
         return;
     if (ofEarlierRun)
         throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_THREADRUN2"),
@@ -71,8 +71,9 @@ void RunThreads::countOutWithLog(TMemoReport* log)
             QStringLiteral("thread:") + QString::number(m_count + 1) + QStringLiteral("finish"));
 }
 
-bool RunThreads::start(QThread* thread, TMemoReport* log)
+bool RunThreads::start(QThread* thread)
 {
+    TMemoReport* log = m_pm.MemoInfo;
     if (!thread)
         return false;
     countIn();
@@ -108,9 +109,19 @@ void RunThreads::ended(QThread* thread)
     m_running.erase(found);
     auto* worker = dynamic_cast<WorkerThread*>(thread);
     if (worker && worker->CountsOutWithLog())
-        m_pm.ThreadTerminated(thread);
+        countOutWithLog(m_pm.Importazione_hide() ? nullptr : m_pm.MemoInfo);
     else
         countOut();
+}
+
+bool RunThreads::waitForSlot()
+{
+    return wait(m_pm.MaxThread, m_pm.ThreadWaitMs, m_pm.MemoInfo);
+}
+
+bool RunThreads::waitAll()
+{
+    return wait(0, m_pm.ThreadWaitMs, m_pm.MemoInfo);
 }
 
 bool RunThreads::wait(int limit, int waitMs, TMemoReport* log)

@@ -7,9 +7,9 @@
 // log lines arrive) and are bounded: a wait gives up when its time passes without any thread
 // ending, and logs the threads still running with their records.
 //
-// The project holds one, a child of the manager made on first use; TImportManager's thread
-// members (GetNumThead, IncThead, ScaleThead, ThreadTerminated, StartThread, the waits)
-// forward to it with the manager's log and limits.
+// The project holds one, a child of the manager made on first use (TImportManager::Threads);
+// it logs into the manager's run log and waits by the manager's limits (MaxThread,
+// ThreadWaitMs).
 
 #include <QObject>
 #include <vector>
@@ -45,10 +45,16 @@ public:
     void countOutWithLog(TMemoReport* log);
 
     // Takes over a thread the engine made (not started yet): counts it in, starts it and
-    // deletes it once its end has been counted (through the manager's ThreadTerminated for
-    // the threads that log their end). A thread that cannot start is counted out again at
-    // once, logged and deleted, and the result is false.
-    bool start(QThread* thread, TMemoReport* log);
+    // deletes it once its end has been counted (with a line in the run log, unless silent,
+    // for the threads that log their end). A thread that cannot start is counted out again
+    // at once, logged and deleted, and the result is false.
+    bool start(QThread* thread);
+    // After starting a thread: waits while more than the manager's MaxThread are running.
+    // False when the wait gave up.
+    bool waitForSlot();
+    // At the end of the record loop: waits until none is running. False when the wait gave
+    // up.
+    bool waitAll();
     // Waits while more than limit threads are counted. True when the count came within the
     // limit; false when waitMs passed without any thread ending (the threads still running
     // are then logged).

@@ -4,6 +4,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
+#include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/RunRuleParams.h"
@@ -184,14 +185,15 @@ bool RuleWriter::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other,
     }
     case 1: {
         double date = 0;
-        const bool valid = hasValue && pm.TryStrToDateE(stored, date, pm.FormatSettingOrigine);
+        const bool valid
+            = hasValue && TypeConversion::TryStrToDateE(stored, date, pm.FormatSettingOrigine);
         double fv = 0;
         bool fvalid = !f->IsNull();
         if (fvalid) {
             if (pm.GetTipoCampo(*f) == 2)
                 fv = f->AsFloat();
             else
-                fvalid = pm.TryStrToDateE(s, fv, pm.FormatSettingOrigine);
+                fvalid = TypeConversion::TryStrToDateE(s, fv, pm.FormatSettingOrigine);
         }
         switch (cond) {
         case 0:
@@ -215,7 +217,9 @@ bool RuleWriter::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other,
         double number = 0;
         bool valid = false;
         if (hasValue)
-            valid = plat::TryStrToFloat(pm.FixFloatString(value), number, pm.FormatSettingOrigine);
+            valid = plat::TryStrToFloat(
+                TypeConversion::FixFloatString(value, pm.FormatSettingOrigine), number,
+                pm.FormatSettingOrigine);
         const double fv = f->IsNull() ? 0.0 : f->AsFloat();
         const bool have = !f->IsNull();
         switch (cond) {

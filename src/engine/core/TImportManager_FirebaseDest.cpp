@@ -4,6 +4,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/TThreadFB.h"
 #include "engine/core/TThreadFBDelete.h"
 #include "platform/db/DataSet.h"
@@ -36,8 +37,8 @@ bool TImportManager::ReadConfigFirebase(const QString& config)
 {
     TFirebaseDB* fb = GetFirebase();
     // The client's settings and token must not change under running node calls.
-    if (GetNumThead() > 0)
-        WaitAllThreads();
+    if (Threads().count() > 0)
+        Threads().waitAll();
 
     // Fields by position: an empty key leaves the URL where it is instead of moving it up.
     QStringList fields = config.split(plat::marks::TokenEnd);
@@ -73,7 +74,7 @@ FirebaseNodePath RuleWriter::ResolveNodePath(
 {
     FirebaseNodePath node;
     for (const QString& piece : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QString segment = TImportManager::CheckCampiTabella(org, dest, piece);
+        const QString segment = RuleWriter::CheckCampiTabella(org, dest, piece);
         if (!segment.isEmpty())
             node.append(segment);
     }
@@ -138,9 +139,9 @@ bool TImportManager::WriteFirebase(int index, const FirebaseNodePath& node, QStr
                 + e.message());
         return false;
     }
-    if (!StartThread(thread))
+    if (!Threads().start(thread))
         return false;
-    WaitThreadSlot();
+    Threads().waitForSlot();
     return true;
 }
 
@@ -162,8 +163,8 @@ bool TImportManager::DeleteFirebase(int index, const FirebaseNodePath& node, QSt
                 + e.message());
         return false;
     }
-    if (!StartThread(thread))
+    if (!Threads().start(thread))
         return false;
-    WaitThreadSlot();
+    Threads().waitForSlot();
     return true;
 }

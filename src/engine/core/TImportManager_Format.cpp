@@ -42,7 +42,7 @@ QString valueText(const QVariant& v, const plat::FormatSettings& program)
 
 } // namespace
 
-bool TImportManager::GetOrgDestFieldName(QString& text)
+bool RuleWriter::GetOrgDestFieldName(QString& text)
 {
     static const QString marker = QStringLiteral("dest.(");
     const qsizetype at = text.indexOf(marker);
@@ -70,7 +70,7 @@ std::vector<FormatSlot> RuleWriter::ResolveFormatSlots(
     for (const QString& name : names) {
         FormatSlot slot;
         QString ref = name;
-        if (TImportManager::GetOrgDestFieldName(ref)) {
+        if (RuleWriter::GetOrgDestFieldName(ref)) {
             slot.kind = FormatSlot::DestField;
             slot.field = dest ? dest->FindField(ref) : nullptr;
             slot.text = ref;

@@ -50,7 +50,7 @@ bool isStringSubRule(int kind)
 
 } // namespace
 
-bool TImportManager::ValidLookupRules(const QString& condizione, plat::DataSet* dataSet)
+bool RuleWriter::ValidLookupRules(const QString& condizione, plat::DataSet* dataSet)
 {
     const QStringList t = plat::tokens(condizione, QLatin1Char(';'));
     if (!dataSet || t.isEmpty())
@@ -75,7 +75,7 @@ bool RuleWriter::runLookupSearch(const QString& origine, const QString& parametr
     const ruleparams::LookupParams& p = search.rule;
     plat::DataSet* org = requiredRunDataSet(rec.orgDs, true);
     plat::DataSet* dest = requiredRunDataSet(rec.destDs, false);
-    if (!p.condition.isEmpty() && !pm.ValidLookupRules(p.condition, org))
+    if (!p.condition.isEmpty() && !ValidLookupRules(p.condition, org))
         return false;
     searched = true;
     const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
@@ -179,7 +179,7 @@ bool RuleWriter::CheckLookAccetta(const QString& origine, const QString& destina
     const auto p = ruleparams::LookupAcceptParams::decode(parametri);
     // A lookup whose condition does not hold does not run, so it tests nothing either.
     if (!p.lookup.condition.isEmpty()
-        && !pm.ValidLookupRules(p.lookup.condition, requiredRunDataSet(rec.orgDs, true)))
+        && !ValidLookupRules(p.lookup.condition, requiredRunDataSet(rec.orgDs, true)))
         return true;
     const bool inverted = p.acceptWhen == 1;
     const int before = pm.DiscardCount;

@@ -7,6 +7,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
+#include "engine/core/RunThreads.h"
 #include "engine/core/TThreadQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -98,8 +99,7 @@ QString recordRef(const RuleWriter& w, plat::DataSet* org)
 
 } // namespace
 
-QString TImportManager::CheckCampiTabella(
-    plat::DataSet* org, plat::DataSet* dest, const QString& text)
+QString RuleWriter::CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text)
 {
     QString out;
     qsizetype pos = 0;
@@ -186,7 +186,7 @@ void RuleWriter::WriteRegolaQuery(
         = afterPost ? QStringLiteral("QueryAfterPost:") : QStringLiteral("QueryBeforePost:");
     QVariantMap bound;
     QString why;
-    const QString shown = pm.CheckCampiTabella(org, dest, sql);
+    const QString shown = CheckCampiTabella(org, dest, sql);
     if (!BindCampiTabella(org, dest, sql, bound, &why)) {
         const QString line = QStringLiteral("[E51]") + recordRef(*this, org) + QLatin1Char(' ')
             + label + shown + QStringLiteral(": ") + why;
@@ -197,8 +197,8 @@ void RuleWriter::WriteRegolaQuery(
 
     if (threaded) {
         auto* thread = new TThreadQuery(&pm, imp, sql, bound, afterPost, &rec);
-        if (pm.StartThread(thread))
-            pm.WaitThreadSlot();
+        if (pm.Threads().start(thread))
+            pm.Threads().waitForSlot();
         return;
     }
 

@@ -184,7 +184,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     run.start = QDateTime::currentDateTime();
 
     pm.ImportFinished = false;
-    pm.ResetThreads();
+    pm.Threads().reset();
     pm.ListaContatori.clear();
     try {
         // Threads an earlier run gave up waiting for end before this run starts, so that

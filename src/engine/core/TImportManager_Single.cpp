@@ -76,7 +76,7 @@ SingleFieldRule RuleWriter::PrepareRegolaSingle(const QString& origine, const QS
         return r;
     }
     QString name = o;
-    if (pm.GetOrgDestFieldName(name)) {
+    if (GetOrgDestFieldName(name)) {
         r.sourceIsDest = true;
         r.source = dest ? dest->FindField(name) : nullptr;
         if (r.swap)

@@ -2,6 +2,7 @@
 // date text helpers under the run's origin settings, and the run-log line of a value that
 // does not fit its field.
 
+#include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
@@ -304,28 +305,16 @@ double TImportManager::GetValore(const Field& field) const
     }
 }
 
-QString TImportManager::FixFloatString(const QString& text) const
+RunRecords RuleWriter::EndpointRecords(const TImportManager& pm)
 {
-    return TC::FixFloatString(text, FormatSettingOrigine);
-}
-
-bool TImportManager::CheckNumber(const QString& text) const
-{
-    return TC::CheckNumber(text, FormatSettingOrigine);
-}
-
-QString TImportManager::FixDateString(const QString& text) const
-{
-    return TC::FixDateString(text, FormatSettingOrigine);
-}
-
-bool TImportManager::TryStrToDateTFormat(const QString& text, double& value) const
-{
-    return TC::TryStrToDateTFormat(text, value, FormatSettingOrigine);
-}
-
-bool TImportManager::TryStrToDateE(
-    const QString& text, double& value, plat::FormatSettings settings)
-{
-    return TC::TryStrToDateE(text, value, settings);
+    RunRecords rec;
+    bool memory = false;
+    if (TImporter* org = pm.GetImporterOrg())
+        rec.orgDs = org->GetDB(memory);
+    if (TImporter* dest = pm.GetImporterDest())
+        rec.destDs = dest->GetDB(memory);
+    rec.phase = pm.CurrentPhaseName();
+    if (rec.phase.isEmpty())
+        rec.phase = pm.RunPhaseName;
+    return rec;
 }

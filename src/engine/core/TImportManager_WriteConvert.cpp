@@ -143,7 +143,7 @@ void RuleWriter::WriteRegolaBreve(
     wr::assignText(*this, *dest->FieldByName(destinazione), result);
 }
 
-double TImportManager::FArrotonda(double value, const QString& format)
+double RuleWriter::FArrotonda(double value, const QString& format)
 {
     const plat::FormatSettings& fs = plat::formatSettings();
     const double general = plat::StrToFloat(plat::FloatToStr(value, fs), fs);
@@ -172,7 +172,7 @@ void RuleWriter::WriteRegolaFormat(const QString& origine, const QString&, const
     const QString& format = p.format;
     double rounded = 0;
     try {
-        rounded = pm.FArrotonda(value, format);
+        rounded = FArrotonda(value, format);
     } catch (const plat::ConvertError&) {
         // The value stays as it was, and the log says why.
         LogValueLine(QStringLiteral("[E52]"), plat::FloatToStr(value) + QLatin1Char(' ') + format,

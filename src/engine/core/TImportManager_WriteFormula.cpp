@@ -50,7 +50,7 @@ bool substitute(QString& formula, const QString& prefix, plat::DataSet& ds, cons
 
 } // namespace
 
-QString TImportManager::CheckCampo(QString text, bool& origin)
+QString RuleWriter::CheckCampo(QString text, bool& origin)
 {
     const QString org = QStringLiteral("org.(");
     const QString dest = QStringLiteral("dest.(");
@@ -67,7 +67,7 @@ QString TImportManager::CheckCampo(QString text, bool& origin)
     return close < 0 ? text : text.left(close);
 }
 
-void TImportManager::FixFormula(QString& formula)
+void RuleWriter::FixFormula(QString& formula)
 {
     formula.replace(QLatin1Char(','), QLatin1Char('.'));
 }
@@ -87,7 +87,7 @@ void RuleWriter::WriteRegolaFormula(
         const QString& ref = p.conditionField;
         if (!ref.isEmpty()) {
             bool origin = true;
-            QString field = pm.CheckCampo(ref, origin);
+            QString field = CheckCampo(ref, origin);
             if (field.isEmpty())
                 field = ref; // a bare name: a field of the origin record
             // The condition in the accept rule's layout.
@@ -110,7 +110,7 @@ void RuleWriter::WriteRegolaFormula(
         && substitute(formula, QStringLiteral("dest.("), *wr::destination(*this), *this, reason);
     double value = 0;
     if (ok) {
-        pm.FixFormula(formula);
+        FixFormula(formula);
         if (pm.EditExpression) {
             pm.EditExpression->SetText(formula);
             value = pm.EditExpression->Value();

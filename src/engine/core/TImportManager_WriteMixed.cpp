@@ -73,12 +73,12 @@ double leadingNumber(const QString& item)
 
 } // namespace
 
-int TImportManager::Conta(const QString& text, const QString& separators)
+int RuleWriter::Conta(const QString& text, const QString& separators)
 {
     return int(items(text, separators).size());
 }
 
-long double TImportManager::ContaSomma(const QString& text, const QString& separators)
+long double RuleWriter::ContaSomma(const QString& text, const QString& separators)
 {
     long double sum = 0;
     for (const QString& item : items(text, separators))
@@ -169,10 +169,10 @@ QString RuleWriter::WriteRegolaTestoMisto(
         r = Get1Serie1Car(serie, s, ignored);
         break;
     case 15:
-        r = QString::number(pm.Conta(s, separators));
+        r = QString::number(Conta(s, separators));
         break;
     case 16:
-        r = plat::FloatToStr(double(pm.ContaSomma(s, separators)));
+        r = plat::FloatToStr(double(ContaSomma(s, separators)));
         break;
     default:
         r = s;

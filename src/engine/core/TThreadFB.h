@@ -20,7 +20,7 @@ public:
     // Index: the record as the log shows it (the run's progress position). The JSON body is
     // built here from Record's current record (a snapshot: the run moves on). A record that
     // cannot be read logs "error thread:[<index>] <reason>" and throws; nothing is counted
-    // then, since only TImportManager::StartThread counts.
+    // then, since only RunThreads::start counts.
     TThreadFB(int Index, TImportManager* Manager, TMemoReport* Log, const FirebaseNodePath& Node,
         TImporter* Origin, TFirebaseDB* Firebase, const plat::DataSet& Record,
         const QStringList& Statements, const QVariantMap& Params = {},

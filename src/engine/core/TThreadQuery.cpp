@@ -2,6 +2,7 @@
 
 #include "engine/core/RunRecords.h"
 
+#include "engine/core/RunThreads.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
@@ -55,6 +56,6 @@ void TThreadQuery::Execute()
     OnMainThread([manager = m_manager, text = label() + m_sql] {
         if (manager && manager->MemoInfo)
             manager->MemoInfo->AddR(
-                QStringLiteral("thread:") + QString::number(manager->GetNumThead()) + text);
+                QStringLiteral("thread:") + QString::number(manager->Threads().count()) + text);
     });
 }

@@ -9,8 +9,7 @@
 // to the manager's log; a statement that fails logs
 // "error thread:[E51-<record>] Query...: <text>: <reason> Record [Org.<phase>].(<n>)"
 // instead. An endpoint that is not a database connection runs nothing and still logs its
-// line. Start it with TImportManager::StartThread, which counts its end through
-// ThreadTerminated.
+// line. Start it with RunThreads::start, which counts its end with a line in the run log.
 
 #include "engine/core/WorkerThread.h"
 

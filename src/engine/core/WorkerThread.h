@@ -1,6 +1,6 @@
 #pragma once
 // WorkerThread: what the threads of a run (TThreadQuery, TThreadFB, TThreadFBDelete) share.
-// A thread is made on the main thread, handed to TImportManager::StartThread, runs its work
+// A thread is made on the main thread, handed to RunThreads::start, runs its work
 // once and is deleted on the main thread after its end has been counted.
 //
 // Everything the work needs is copied in the constructor, on the main thread: the worker
@@ -40,8 +40,8 @@ public:
     const QString& RecordRef() const { return m_recordRef; }
     // The work in one line, for the log when a wait gives up on the thread.
     virtual QString Description() const = 0;
-    // Query threads are counted out through TImportManager::ThreadTerminated, which logs
-    // their end; the Firebase threads through ScaleThead.
+    // Query threads are counted out with a line in the run log (unless silent); the
+    // Firebase threads without one.
     virtual bool CountsOutWithLog() const { return false; }
     // Whether statements run: the endpoint was a database connection when the thread was
     // made.

@@ -8,23 +8,8 @@
 #include "project/core/RuleListModel.h"
 #include "runlog/core/TMemoReport.h"
 
-namespace {
-
-plat::FormatSettings runDateSettings()
-{
-    plat::FormatSettings fs = plat::FormatSettings::fromSystemLocale();
-    fs.shortDateFormat = QStringLiteral("DD/MM/YYYY");
-    fs.longDateFormat = QStringLiteral("DD/MM/YYYY");
-    fs.dateSeparator = QLatin1Char('/');
-    return fs;
-}
-
-} // namespace
-
 TImportManager::TImportManager(QObject* Owner)
-    : QObject(Owner)
-    , FormatSettingOrigine(runDateSettings())
-    , DateSettingStorage(runDateSettings())
+    : ProjectSession(Owner)
 {
 }
 
@@ -51,14 +36,14 @@ TImportManager* TImportManager::SetImporter(TImporter* org, TImporter* dest, TTr
     return this;
 }
 
-void TImportManager::SetStato(TStateProject value)
+void ProjectEditor::SetStato(TStateProject value)
 {
     m_stato = value;
     if (OnStateChange)
         OnStateChange(this);
 }
 
-QString TImportManager::CriptaRiga(const QString& line)
+QString ProjectEditor::CriptaRiga(const QString& line)
 {
     if (Version == 1 && OnCriptaRiga) {
         QString out;
@@ -68,7 +53,7 @@ QString TImportManager::CriptaRiga(const QString& line)
     return RowCipher::encode(line);
 }
 
-QString TImportManager::DeCriptaRiga(const QString& line)
+QString ProjectEditor::DeCriptaRiga(const QString& line)
 {
     if (Version == 1 && OnDeCriptaRiga) {
         QString out;
@@ -78,7 +63,7 @@ QString TImportManager::DeCriptaRiga(const QString& line)
     return RowCipher::decode(line);
 }
 
-QString TImportManager::FixVarSost(const QString& text) const
+QString ProjectEditor::FixVarSost(const QString& text) const
 {
     QString out = text;
     for (const auto& [name, stored] : m_mapVarSost) {
@@ -90,7 +75,7 @@ QString TImportManager::FixVarSost(const QString& text) const
     return out;
 }
 
-void TImportManager::AddVarSost(const QString& line)
+void ProjectDocument::AddVarSost(const QString& line)
 {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -98,7 +83,7 @@ void TImportManager::AddVarSost(const QString& line)
     m_mapVarSost.emplace(line.left(eq), line.mid(eq + 1));
 }
 
-void TImportManager::AssignCommandLineVar(const QString& line)
+void ProjectEditor::AssignCommandLineVar(const QString& line)
 {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -123,8 +108,26 @@ void TImportManager::AssignCommandLineVar(const QString& line)
                            .arg(name, VarValue(value), before));
 }
 
-void TImportManager::AddVarSost(const QStringList& lines)
+void ProjectDocument::AddVarSost(const QStringList& lines)
 {
     for (const QString& l : lines)
         AddVarSost(l);
 }
+
+TImportManager& ProjectEditor::manager()
+{
+    return static_cast<TImportManager&>(*this);
+}
+
+const TImportManager& ProjectEditor::manager() const
+{
+    return static_cast<const TImportManager&>(*this);
+}
+
+// Here, where the catalogue's type is complete.
+ProjectSession::ProjectSession(QObject* owner)
+    : ProjectEditor(owner)
+{
+}
+
+ProjectSession::~ProjectSession() = default;

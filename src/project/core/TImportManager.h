@@ -1,17 +1,19 @@
 #pragma once
-// TImportManager: the project document and the owner of both import engines. A host (the
-// main window, the project editor, the schema designer, the scheduler service) creates one,
-// hands it the parts it drives and binds the two endpoints and the table tree with
-// SetImporter; from then on it owns the open project's content: phases, rules, variables,
-// auxiliary tables, the run state and the run log lines.
+// TImportManager: the open project and the owner of both import engines. A host (the main
+// window, the project editor, the schema designer, the scheduler service) creates one, hands
+// it the controls it drives (ProjectControls) and binds the two endpoints and the table tree
+// with SetImporter. It is made of parts, each in its own header: the project's content
+// (ProjectDocument), what a run reads and leaves (RunState), the host's controls and events
+// (ProjectControls), the editing of the rules through those controls (ProjectEditor) and the
+// project's files, phases and windows (ProjectSession). This class adds the run: its entry
+// points, the start and stop buttons, the run-time services of the engines, the upload and
+// the worker threads. A part of the program that needs only the content includes
+// ProjectDocument.h.
 //
 // The endpoints reach it through ProjectLink (the endpoints library sits below this one).
 // Everything runs on the main thread.
 
-#include "endpoints/core/ComponentEvents.h"
-#include "endpoints/core/ProjectLink.h"
-#include "platform/rtl/FormatSettings.h"
-#include "project/core/tRegola.h"
+#include "project/core/ProjectSession.h"
 
 #include <QObject>
 #include <QPoint>
@@ -27,29 +29,22 @@ namespace plat {
 class DataSet;
 class Field;
 class MemTable;
-enum class FieldType : unsigned char;
 } // namespace plat
 class FirebaseNodePath;
 struct FtpSession;
 struct RunRecords;
 class RunThreads;
-class ValueListSink;
 class TExpressionBuilSync;
+class TFirebaseDB;
 class TImporter;
 class TMemoReport;
 class TTreeViewImp;
 class ChoiceList;
 class CommandButton;
-class FieldList;
 class ProgressSink;
 class RuleListModel;
-class StatusSink;
 
-// A row hook: Origine is the line, Destinazione receives the result.
-using TOnCriptaRiga
-    = std::function<void(QObject* Sender, const QString& Origine, QString& Destinazione)>;
-
-class TImportManager : public QObject, public ProjectLink {
+class TImportManager : public ProjectSession {
 public:
     explicit TImportManager(QObject* Owner = nullptr);
     ~TImportManager() override;
@@ -57,694 +52,11 @@ public:
     TImportManager(const TImportManager&) = delete;
     TImportManager& operator=(const TImportManager&) = delete;
 
-    // ---- Published properties and events ----
-
-    TOnAfterClientLogin OnStateChange; // after changes of the project state
-    TMemoReport* MemoInfo = nullptr; // the run log; not owned
-    // Row-obscuring mode: with 1 the row hooks are used when assigned.
-    int Version = 0;
-    TOnCriptaRiga OnCriptaRiga;
-    TOnCriptaRiga OnDeCriptaRiga;
-    // Most worker threads of a run (query rules, Firebase writes) at once.
-    int MaxThread = 40;
-
-    // The controls the project drives; none is owned. The rule list is set with
-    // SetListBoxRegole.
-    ProgressSink* ProgressBar = nullptr; // opening a project and a run
-    ProgressSink* ProgressBarMove = nullptr; // a batch run and a preview run
-    ProgressSink* ProgressBarImport = nullptr; // the phases of a run of all phases
-    ProgressSink* ProgressBarRest = nullptr; // the endpoints' HTTP transfers
-    StatusSink* LabelInfo = nullptr; // one-line information label
-    ChoiceList* ComboImportazioni = nullptr; // the phase list
-    CommandButton* Avvio = nullptr; // start button
-    CommandButton* Ferma = nullptr; // stop button
-    FieldList* ListBoxFieldOrg = nullptr; // origin fields
-    FieldList* ListBoxFieldDest = nullptr; // destination fields
-
-    TOnAfterClientLogin OnListaRegoleChange; // after a rule is added or updated
-    TOnAfterClientLogin OnRestoreStateChange; // the advanced-rule dialog was hidden
-    TOnAfterClientLogin OnEndImport;
-    TOnAfterClientLogin OnStartImport;
-    TOnAfterClientLogin OnAfterSaveProject;
-    TOnAfterClientLogin OnAfterOpenProject;
-    TOnAfterClientLogin OnUpdateBallons;
-    TOnAfterClientLogin OnUpdateAnalisiVar;
-    TOnAfterClientLogin OnBeforeAvvio;
-    TOnAfterClientLogin OnChangeFaseImp;
-    // After a phase load has set up the phase's endpoints and rules (OnChangeFaseImp comes
-    // before it); not for the load inside a project's open, which OnAfterOpenProject ends.
-    TOnAfterClientLogin OnAfterChangeFaseImp;
-    TOnClickField OnAddFileGroupToMUList;
-    // Before a key update that searches the destination by its keys: the host may check or
-    // prepare an index on KEyFlieds (";"-separated) and answers in AsIndex; the run goes on
-    // whatever it answers.
-    std::function<void(QObject* Sender, const QString& KEyFlieds, bool& AsIndex)>
-        OnCheckUpdateIndexKey;
-    // The start wizard's conversion: the origin's database into a new SQL database of the
-    // kind at iTipoOrgDest (0 Firebird, 1 SQLite, 2 MS SQL Server, 3 Oracle, 4 InterBase,
-    // 5 MySQL).
-    std::function<void(QObject* Sender, int iTipoOrgDest)> OnTraslateSQL;
-
-    plat::TColor ColorFontDestinazione = plat::clMaroon;
-    plat::TColor ActiveTable = plat::clGreen;
-    plat::TColor ColorFontBaseNode = plat::clRed;
-    plat::TColor ColorFontNodeOrigine = plat::clBlue;
-    plat::TColor ColorRegoleAvanz = plat::clMaroon;
-    plat::TColor ColorFisso = plat::clTeal;
-    plat::TColor ColorAccetta = plat::clRed;
-    plat::TColor ColorMacroRegole = plat::clMaroon;
-    plat::TColor ColorLabelInfo = plat::clRed;
-    // Forces the record-by-record run instead of the batch run.
-    bool DisableOptimize = false;
-    // Set by the host when the program was started with command-line parameters: rule
-    // files are then never saved on the user's behalf.
-    bool HasCommandLineParams = false;
-
     // ---- Binding ----
 
     // Binds the two endpoints and tells each its project; a tree, when given, is bound too
     // (the tree learns its project when it binds itself to the endpoints). Returns this.
     TImportManager* SetImporter(TImporter* org, TImporter* dest, TTreeViewImp* tree);
-    TImporter* GetImporterOrg() const override { return m_importerOrg; }
-    TImporter* GetImporterDest() const override { return m_importerDest; }
-    TTreeViewImp* GetTreeView() const { return m_treeView; }
-
-    // ---- State ----
-
-    TStateProject GetStato() const override { return m_stato; }
-    // Stores the state and raises OnStateChange.
-    void SetStato(TStateProject value) override;
-
-    // The silent flag: set by named and scheduled runs.
-    bool Importazione_hide() const override { return m_importazioneHide; }
-    bool MayAsk() const override { return AskUser && !RunByName && !m_importazioneHide; }
-    void SetImportazioneHide(bool value) { m_importazioneHide = value; }
-
-    TMemoReport* GetMemoInfo() const override { return MemoInfo; }
-
-    // ---- Row obscuring ----
-
-    // With Version 1 and the hook assigned, the hook's result; otherwise the row cipher
-    // (RowCipher). An empty line stays empty either way.
-    QString CriptaRiga(const QString& line) override;
-    QString DeCriptaRiga(const QString& line) override;
-
-    // ---- Project variables ----
-
-    const std::map<QString, QString>& GetMapVarSost() const override { return m_mapVarSost; }
-    // Each variable's name (case-sensitive, in name order) replaced by its value wherever it
-    // stands as a whole name (IndexOfVarName); a variable whose name equals its value is
-    // skipped.
-    QString FixVarSost(const QString& text) const override;
-    // One pair per line that holds "=": the name before the first "=", the value after it,
-    // untrimmed. A name already present keeps its value.
-    void AddVarSost(const QStringList& lines);
-    void AddVarSost(const QString& line);
-    // The pair given on the command line ("-p:[name=value]"): added like AddVarSost, except
-    // that it takes the place of a stored variable of the same name (keeping the stored
-    // value's part from its ";" when the given value has none), with a line in the run log
-    // saying so.
-    void AssignCommandLineVar(const QString& line);
-    void ClearVarSost() { m_mapVarSost.clear(); }
-
-    // ---- Dates of a run ----
-
-    // Both start from the system locale with "DD/MM/YYYY" as long and short date format
-    // and "/" as date separator. The storage settings read and write dates kept in rule
-    // parameters; the origin settings read origin texts and are changed by the date-format
-    // rules of a run.
-    plat::FormatSettings FormatSettingOrigine;
-    plat::FormatSettings DateSettingStorage;
-    plat::FormatSettings GetDateSettingStorage() const { return DateSettingStorage; }
-
-    // ---- Run flags and lists ----
-
-    // Set by a run of a project by name; never cleared.
-    bool RunByName = false;
-    // The project password is asked when a project is opened (a run by name clears it).
-    bool AskPassword = true;
-    // The two stop flags of the stop button; either one ends the record loop.
-    bool StopImport = false;
-    bool StopImport2 = false;
-    bool ImportFinished = true;
-    // Summary lines of the last run, and the report lines of runs by name.
-    QStringList RunSummary;
-    const QStringList& ReportList() const { return m_reportList; }
-    void AddReportLine(const QString& line) { m_reportList.append(line); }
-
-    bool IsProjectAnalisi() const { return m_isProjectAnalisi; }
-    // Marks the project as an analysis project (its phase opens an analysis rule).
-    void SetProjectAnalisi(bool on = true) { m_isProjectAnalisi = on; }
-    void ClearRep() { m_reportList.clear(); }
-    void ResetsPasswordFile() { m_passwordFile.clear(); }
-    void ResetAnteprima() { m_anteprima = false; }
-    void SetAnteprima(bool value) { m_anteprima = value; }
-    bool Anteprima() const { return m_anteprima; }
-    // The project file's path; empty for a project never saved.
-    QString GetProjectFileName() const { return m_projectFileName; }
-    void SetProjectFileName(const QString& path) { m_projectFileName = path; }
-
-    // ---- The rules of the current phase ----
-
-    // Running number → rule, in creation order; the rule list shows them in the user's order.
-    std::map<int, tRegola> MapRegole;
-    // The running-number counter: every new rule increments it first and takes the value.
-    // Only a load or a replacing rule file resets it.
-    int ContaRegole = 0;
-    // The project-wide link-number counter of lookup groups (stored as IndexRegole).
-    int IndexRegole = 0;
-
-    RuleListModel* ListBoxRegole() const { return m_listBoxRegole; }
-    // Stores the list and gives it this project.
-    void SetListBoxRegole(RuleListModel* list);
-
-    // The next running number (the counter is incremented).
-    int GetIDRegola() { return ++ContaRegole; }
-    // The running number of the item at position; 0 when none.
-    int GetIndexRegola(int position) const;
-    // The running number an item text starts with: the part up to the first U+0004, read
-    // as an integer ("12@ " gives 12).
-    static int GetIndexRegola(const QString& itemText);
-    // The next link number (the link counter is incremented). Once the counter stands at the
-    // largest integer it stays there and the smallest link number no rule of the phase uses
-    // is given instead, so a link number never wraps to a negative one.
-    int GetIndexRegolaL();
-    // The rule of the item at position; null when the map does not hold it.
-    tRegola* RegolaAt(int position);
-
-    // A kind-1 rule from the selected fields (ctrl: append to the destination's content).
-    // Returns the running number, 0 when the field order came back empty, -1 when fields
-    // are not selected ("IDS_IM4").
-    int AddRegola(bool ctrl);
-    // A kind-1 rule with these texts (empty parameters: no format, trim, not only-if-empty).
-    int AddRegola(
-        const QString& origine, const QString& destinazione, const QString& parametri, bool select);
-    // A kind-47 rule writing the origin table name into the current destination field.
-    int AddRegolaNomeTabella(const QString& unused = {});
-    // Offers the advanced-rule dialog ("TRegoleAvDlg") at a page and a screen position.
-    int AddRegolaAvanz(int page, QPoint position);
-    int AddRegolaAvanzata(TTipoRegola tipo, const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::TColor colore, int collegamento);
-    // A macro rule (caption as origin); 0 for a second rule of a once-per-phase kind.
-    int AddMacroRegola(TTipoRegola tipo, const QString& caption, plat::TColor colore);
-    // Replaces the texts, kind and colour of the rule list's current rule. Always 0.
-    int UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::TColor colore);
-    // Rewrites the rule with this running number (its link number and active flag stay),
-    // whatever the rule list has selected. The number; 0 when the phase no longer holds it.
-    int UpdateRegola(int numero, TTipoRegola tipo, const QString& origine,
-        const QString& destinazione, const QString& parametri, plat::TColor colore);
-    // A double click on the rule with this running number: the editor of its kind, from the
-    // one table of editors (TImportManager_RuleEditors.cpp), placed near position. A lookup
-    // clicked within 20 pixels of its item's start (mouseX) opens nothing here: the list then
-    // opens its lookup window. A kind without an editor says so. True when the advanced rule
-    // window (left open beside the main window) or the key-field dialog ran.
-    bool EditRegola(int numero, QPoint position = {}, int mouseX = 20);
-    // Whether the table of editors has one for the kind.
-    static bool HasRuleEditor(TTipoRegola kind);
-    // The editor of the rule's kind (or the message that there is none); EditRegola's result.
-    bool OpenRuleEditor(int numero, const tRegola& rule, QPoint position);
-
-    // ---- Lookup groups (TImportManager_Lookups.cpp) ----
-    //
-    // A lookup (kind 17) and the rules sharing its link number form a group. Opening the
-    // lookup window for a lookup remembers its colour, side and table, which the rules made
-    // in that window (kind 18) take.
-
-    // For a kind-17 rule: remembers the lookup and asks the host to show its window
-    // (OnShowLookup) at position. Other rules: nothing. Always false.
-    bool ClickRegolaLookup(int numero, QPoint position = {});
-    // The window of the first lookup (running-number order) with this link number, opened
-    // with no item text; the remembered colour stays. Nothing when no lookup has the link.
-    void OpenLookupDlg(int collegamento, QPoint position = {});
-    void HideLookDgl();
-    plat::TColor GetColorRegolaLookup() const { return m_lookupColour; }
-    QString GetTableNameRegolaLookup() const { return m_lookupTable; }
-    int GetCurTipoOrigine() const { return m_lookupSide; }
-    // The running number of the lookup whose group the rule belongs to, found by the rule's
-    // link number (two groups may read the same table); the lookup itself gives its own
-    // number. 0 when the rule or its lookup is not there.
-    int GetParentLookup(int numero) const;
-    // The link number of a lookup rule: its own, else the one in its parameters.
-    static int LookupLink(const tRegola& rule);
-    // Set by the host that owns the lookup window: show it for the lookup rule (itemText the
-    // clicked item's text, empty when opened by link number), and hide it.
-    std::function<void(const tRegola& lookup, const QString& itemText, QPoint position)>
-        OnShowLookup;
-    std::function<void()> OnHideLookup;
-
-    // Deletes the rule at position after asking ("IDS_IM5"); a lookup takes its group along.
-    void DeleteRegola(int position);
-    // Deletes every rule after asking ("IDS_IM6"); the running numbers go on counting.
-    void DeleteAllRegole();
-    // Removes every sub-rule of the lookup group.
-    void DeleteLookupCollegati(int collegamento);
-    // After the rule list moved a lookup to position target: its sub-rules follow it.
-    void MoveLookupCollegati(int collegamento, int target, bool down);
-    // Whether a new item may go right after the item at position.
-    bool CheckInsert(const QString& itemText, int position) const;
-    // Whether the item at from may be dragged onto to; tells whether it is a lookup and
-    // its link number.
-    bool CheckMove(int from, int to, int& collegamento, bool& isLookup) const;
-
-    // The kind of the first rule that reads the field (0 when none), with its colour and
-    // font; letter case ignored, every field of a joined origin compared.
-    int CampoOrigineInRegole(const QString& field, plat::TColor& colore, QString& font) const;
-    // As CampoOrigineInRegole for the destination text's first segment, case-sensitive.
-    int CampoDestinazioneInRegole(const QString& field, plat::TColor& colore, QString& font) const;
-    // Whether a rule that names an exported field writes into this one.
-    bool CheckCampoJSONSave(const QString& field) const;
-    // Selects the first item equal to text, letter case ignored.
-    static void SelectItem(ChoiceList* list, const QString& text);
-    static bool SoloNumeri(const QString& text);
-    static bool CaratteriENumeri(const QString& text);
-    static bool SoloCaratteri(const QString& text);
-
-    // Sets the start button's caption from the first key-update rule.
-    void UpdateCaptionAvvio();
-    // Selects the next rule that reads (originSide) or writes the field.
-    void FindField(const QString& field, bool originSide);
-
-    // ---- Rule lines, rule files and the clipboard ----
-
-    // The lines of the rules in rule-list order; the active flag from the check marks
-    // (fromCheckMarks) or from the rules.
-    QStringList RuleLines(bool fromCheckMarks) const;
-    // The list emptied and filled with the lines of the current rules (check marks as
-    // active flags), as the phase row keeps them.
-    void SaveRegoleToStream(QStringList& list) const;
-    // The lines of all rules written to the file (UTF-8 with BOM), replacing it whole.
-    void SaveRegoleIntoFile(const QString& fileName) const;
-    // Asks for a file name and saves; with history into the project's history folder.
-    void SaveRegoleToFile(bool history);
-    // Asks for a rule file and loads it, replacing the rules or appending to them. A file
-    // that cannot be read throws plat::FileError and changes nothing.
-    void LoadRegoleFromFile(bool replace);
-    // The rules of a rule file, replacing or appended; throws plat::FileError naming the
-    // file and the line when a line cannot be read, with nothing loaded.
-    void LoadRegoleFromFileName(const QString& fileName, bool replace);
-    // The lines of all rules, or of the selected one, to the clipboard.
-    void CopyRules(bool all);
-    // Appends the rules of the clipboard's text.
-    void PasteRules();
-    // Rebuilds the rules from the lines of a phase row: numbers 1..n in line order.
-    void LoadRegoleFromLines(const QStringList& lines);
-    // As LoadRegoleFromLines, applying nothing; true when the phase has an analysis rule
-    // (kind 63), which also renames the start button. With update, an update of the rule
-    // list is begun and left open for the caller.
-    bool LoadRegoleFromLinesToControlParams(const QStringList& lines, bool update);
-    // Offers the macro-rule window ("TMacroRegoleDlg") for a new rule, placed at (x, y)
-    // when both are non-zero. Its inputs: "manager" (this, QObject*), "cboOrg"/"cboDest"
-    // (the field names) with "cboOrgIndex"/"cboDestIndex" (the current ones), "left",
-    // "top", "updateFields" false, "newRule" true.
-    void MacroRegole(long x, long y);
-    // The same window in its update-fields mode, its destination list ("LDest") replaced
-    // by fields.
-    void ShowRegolaUpdate(const QStringList& fields);
-    // The phase switch's rule load: REGOLE of the current phase row into list, the rules
-    // rebuilt from it (numbers 1..n) and the on-load rules applied (initial filter, colour
-    // alerts). The rule list's update is begun and left open for the caller.
-    void LoadRegoleFromStream(QStringList& list, bool unused = false);
-    // The same load applying nothing: true when the phase has an analysis rule (kind 63).
-    // With update an update of the rule list is begun and left open.
-    bool LoadRegoleFromStreamToControlParams(bool update);
-    // SaveRegoleToStream, then the lines stored into REGOLE of the current phase row.
-    void SaveRegoleToPhaseRow(QStringList& list);
-
-    // ---- Project tables and the project file (*.tsp) ----
-    //
-    // A project lives in five tables: the project record (one row), its phases, its saved
-    // queries, the query list and the auxiliary tables. A host may hand its own (with the
-    // layouts of the Define* functions); CreateProjectTables makes the missing ones, owned by
-    // the manager. The file is the project record in the dataset stream with the other four
-    // nested in its blobs (docs/formats.md, "Project file").
-
-    plat::MemTable* tblProject = nullptr;
-    plat::MemTable* tblSubProject = nullptr;
-    plat::MemTable* tblQuery = nullptr;
-    plat::MemTable* tblQueryList = nullptr;
-    plat::MemTable* tblAusiliari = nullptr;
-    // Makes every unset table and creates, empty, every one that is not open.
-    void CreateProjectTables();
-    static void DefineProjectFields(plat::MemTable& table);
-    static void DefinePhaseFields(plat::MemTable& table);
-    static void DefineQueryFields(plat::MemTable& table, bool queryList);
-    static void DefineAuxFields(plat::MemTable& table);
-
-    // Text lines into a blob or memo of the dataset's current row (UTF-8, CR LF after each
-    // line), and back (BOM, UTF-8, else the legacy code page). In "ORIGINE" and
-    // "DESTINAZIONE" of a password-protected project the first four lines that are neither
-    // empty nor "0" are sealed under the password's key. The writer edits and posts the row.
-    // The reader throws plat::Error when a sealed line does not open with the key.
-    void SaveToStream(const QStringList& lines, plat::DataSet& dataSet, const QString& fieldName);
-    void LoadFromStream(QStringList& lines, plat::DataSet& dataSet, const QString& fieldName);
-    // A whole table (its dataset stream) into a blob of target's current row, and back; the
-    // reader throws plat::FileError for a damaged image and leaves target as it was.
-    void SaveToStream(plat::DataSet& source, plat::DataSet& target, const QString& fieldName);
-    void LoadFromStream(plat::MemTable& target, plat::DataSet& source, const QString& fieldName);
-
-    // Writes the project file: the current phase stored, the record updated, a ".bak" copy of
-    // the previous file made when none exists yet, then the file written to a temporary name
-    // and renamed. False (nothing written, state unchanged) when the project is locked or no
-    // file name was chosen; a failed write throws plat::FileError and the old file stays.
-    // True after a save, with state 3, OnStateChange and OnAfterSaveProject.
-    bool Save(bool keepVersion = false, bool force = false);
-    // Asks for a file name ("*.tsp") and saves under it; false when cancelled.
-    bool SaveProjectAs();
-    // The project record brought up to date in memory (no file, no state change). True.
-    bool SaveChange();
-    // Reads a project file. The file is read and checked whole before anything changes: a
-    // damaged, truncated or foreign file throws plat::FileError and the project that was
-    // open stays as it was. A protected project asks its password through the Ui port (also
-    // in a run by name); an empty or cancelled answer ends the open with state 0 and no file
-    // name, and in a run by name (no one to answer) throws plat::Error instead.
-    void Open(const QString& fileName, const QString& varAssign = {}, bool changePaths = false,
-        const QString& dbOrg = QStringLiteral("0"), const QString& dbDest = QStringLiteral("0"),
-        const QString& tableOrg = QStringLiteral("0"),
-        const QString& tableDest = QStringLiteral("0"), bool forceLoad = false,
-        bool asLast = false);
-    // Re-saves every phase of a file of version 0 under the current row protection.
-    void UpdateVersion(int storedVersion);
-
-    // ---- Project lifecycle (TImportManager_Lifecycle.cpp) ----
-
-    // The save question asked before the project is replaced: only in state 1 (new) or 4
-    // (modified), never with command-line parameters nor (for an open) in a run by name.
-    // Yes saves (a project never saved asks its file name; a cancelled or refused save
-    // cancels the command); No goes on; Cancel returns false. longForm names the file.
-    bool AskSaveProject(bool longForm);
-    // Replaces the project by a new one with one phase, after the save question. With an
-    // empty name the name is asked ("IDS_IM1", default "Phase1"); an empty answer changes
-    // nothing. A project made so (unless unattended) then shows the start wizard
-    // ("TActionStartDlg", input "manager"). False when nothing changed.
-    bool NewProject(const QString& firstPhase);
-    // After the save question, asks for a project file ("*.tsp") and opens it; true when a
-    // file was opened. The dialog starts in the last project folder.
-    bool OpenProject();
-    // After the save question, opens the named file as the user's own (the password is
-    // asked when it has one); the recent lists use it.
-    bool OpenProjectFile(const QString& fileName);
-    // Saves to the project's file, or asks for one; false (nothing saved) when the program
-    // was started with command-line parameters.
-    bool SaveProject();
-    // The last project: "Ultimo.tsp" in the user's data folder (the file holds the whole
-    // project with its connections, so it stays in the folder only this user can read).
-    static QString UltimoFileName();
-    // Writes the last-project file when some field list shows fields; false otherwise.
-    // State, file name and events stay as they are. The previous file is kept as ".bak"
-    // (once) and the new one replaces it only when written whole.
-    bool SaveProjectAsUltimo();
-    // Opens the last-project file (after the save question); false when there is none.
-    bool OpenProjectUltimo();
-    // An empty project of one phase "Blank" on the endpoints as they are (connections and
-    // password kept), after the save question; false when cancelled. The caller then sets
-    // up the destination (editable) or the origin to explore.
-    bool Explora(bool editable);
-    // The favourites (fields "Name", "Path", "DriverOrg", "DriverDest", "DBOrg", "DBDest")
-    // and their file, set by the host; not owned. Without them the two operations below do
-    // nothing.
-    plat::MemTable* tblPreferiti = nullptr;
-    QString FavouritesFile;
-    // Appends the current project (its file, each endpoint's database and type-mapping
-    // name) and saves the favourites. Exceptions propagate.
-    void AddToFavorite();
-    // The favourites window ("TFavoritesManager", input "table") and, on OK, the saved
-    // favourites: true then.
-    bool EditFavorite();
-
-private:
-    void saveFavourites();
-
-public:
-    // The project password window ("TSetPassW", input "manager"): the current password
-    // first when there is one, the new one typed twice (both empty: removed). On success
-    // state 4; the file gets it at the next save. False when cancelled.
-    bool SetPassword();
-    // The folder the open and save dialogs start in.
-    QString LastProjectFolder;
-
-    // The project password: kept only as a salted hash in the file; its key (PBKDF2 with a
-    // salt of the project) seals the first settings lines. Empty removes the protection.
-    void SetProjectPassword(const QString& password);
-    bool HasProjectPassword() const { return !m_passwordFile.isEmpty(); }
-    // True when password is the open project's.
-    bool CheckProjectPassword(const QString& password) const;
-    // The project record's "Lock": saving is refused while it is true.
-    bool IsProjectLocked() const;
-    // The application title texts the open and the phase commands set; the host shows it.
-    QString ApplicationTitle;
-    TOnAfterClientLogin OnTitleChange;
-
-    // ---- Phases ----
-
-    // Handler of the phase list (wired by SetComboImportazioni / EnableComboChange): loads
-    // the phase named by the list's text, configuring both endpoints from its blocks.
-    void ComboImportazioniChange(QObject* sender = nullptr);
-    // Kind 19: every new-field rule of the loaded phase, ticked or not, adds its column to
-    // its side's table when missing; the field lists are refitted when there was one. Run
-    // after the phase's rules are loaded (project open and phase change). The column is
-    // added by the record engine's writer, which the engine installs in NewFieldWriter()
-    // (this library sits below the engine); with none installed nothing is added.
-    void CheckRegoleNewFields();
-    using TNewFieldWriter = void (*)(TImportManager& pm, const QString& parametri);
-    static TNewFieldWriter& NewFieldWriter();
-    void SetComboImportazioni(ChoiceList* list);
-    void EnableComboChange(bool enable);
-    // Stores the current phase, asks a name when none is given ("IDS_IM27"), refuses one
-    // already present in any letter case ("IDS_IM29"), appends the row last and selects it.
-    bool NewImport(const QString& name = {});
-    // Both endpoints' blocks and the rules into the named phase row; state 4.
-    void SaveCurImport(const QString& name);
-    // Selects the list item equal to name (exactly), loads it and applies its start rules.
-    void AttivaSubProject(const QString& name);
-    // Deletes the row found by name (any case) and the list item of that same row, then
-    // loads the first phase; state 4.
-    void DeleteImport(const QString& name);
-    // Asks a new name of the current phase ("IDS_IM1"); an empty answer changes nothing, a
-    // name another phase has (any case) is refused ("IDS_IM29"). True when renamed (state 4).
-    bool RinominaFaseProgetto();
-    // Reloads the current phase from its row (unstored changes are dropped).
-    void Refresh();
-    void ChangeInEditMode() { SetStato(spModified); }
-    // Rewrites Ordine as 1..n in the order given (names of phases, any case); the rows and
-    // the phase list follow the new order; state 4.
-    void SetOrdineFasi(const QStringList& names);
-    // The phase names in phase order.
-    QStringList PhaseNames() const;
-    // Moves the phase table to the row named name (letter case ignored).
-    bool LocatePhase(const QString& name) const;
-
-    // ---- Project templates (TImportManager_Templates.cpp) ----
-    //
-    // A template (*.TTD) is one record (docs/formats.md, "Template file"): the project record
-    // with its nested tables (PROGETTO), the destination table's empty layout (DESTINAZIONE),
-    // the origin's record layout (TRACCIATO), the destination's kind code (EXTDEST), the
-    // destination table's file name (DESTNAME), the layout's file name (TRACCIATONAME) and a
-    // description (Message).
-
-    // What a template file holds, read and checked whole; nothing of the project changes.
-    struct TemplateContent {
-        std::shared_ptr<plat::MemTable> project; // the project record (one row)
-        std::shared_ptr<plat::MemTable> destination; // the empty destination layout
-        std::shared_ptr<plat::MemTable> layout; // the record layout; null when none
-        QString extDest;
-        QString destName;
-        QString layoutName;
-        QString message;
-    };
-    // Reads and checks a template: one record with a project record in PROGETTO whose phases
-    // can be read, streams that read, and DESTNAME and TRACCIATONAME plain file names (no
-    // folder part, not "." or ".."). Throws plat::FileError whose message starts with "F19"
-    // ("File template non valido") and names what is wrong.
-    static TemplateContent ReadTemplate(const QString& fileName);
-    // The kind code (TipoFile) of the template's first phase (lowest Ordine) on a side (0
-    // origin, 1 destination), read through a scratch endpoint without connecting; the open
-    // project's endpoints are not touched. Empty for an endpoint without a file kind.
-    QString TemplatePhaseKind(const QString& fileName, int side);
-    // Writes the project, as last brought up to date in memory, as a template to fileName
-    // (atomically). The state does not change. Throws plat::FileError when it cannot.
-    void SaveProjectAsTemplate(const QString& fileName);
-    // Asks a file name (the program's TEMPLATE folder, "<project>.TTD") and writes the
-    // template; after it, "F20" ("Template salvato come") with the file name. Always false.
-    bool SaveProjectAsT();
-    // The template window ("TTemplateList"; inputs "manager" and "templateFile", the preset;
-    // outputs "templateFile", "origin": the origin database or folder, "destination": the
-    // destination folder), then NewProjectFromTemplate. False when nothing was created.
-    bool NewProjectTemplate(const QString& templateFile = {});
-    // A new project from the template: after the save question, the template is read and
-    // checked and the destination folder must exist, all before the open project is touched
-    // (a refusal says why and changes nothing; a project or destination file already there is
-    // replaced only after the user agreed). Then the project is reset, the empty destination
-    // file and the record layout are written into the destination folder, every phase points
-    // at origin and destFolder, and the project is saved as <destFolder>/<DESTNAME>.tsp.
-    bool NewProjectFromTemplate(
-        const QString& templateFile, const QString& origin, const QString& destFolder);
-    // An empty destination file of the table's layout for the kinds that are files of the
-    // system's own dataset format ("BIN", "CDS", "CDC" and the tax-export kinds); any other
-    // kind writes nothing. False when nothing was written.
-    static bool CreaDestFile(plat::DataSet& table, const QString& fileName, const QString& kind);
-    // target re-created empty with source's field definitions (type, name, size only).
-    static void CreaCopyDataSet(plat::DataSet& source, plat::MemTable& target);
-
-private:
-    void ResetProjectForTemplate();
-    // The last steps of replacing the project by an empty one (NewProject and a template's
-    // reset): both endpoints closed, the field lists refitted, no analysis flag, the link
-    // counter at 0 and the untitled application title.
-    void FinishProjectReset();
-
-public:
-    // ---- Endpoint services of the project (ProjectLink) ----
-
-    // The record-layout template path a template start sets; empty otherwise.
-    QString TracciatoTemplate;
-    QString GetTracciatoTemplate() const override { return TracciatoTemplate; }
-    // The path dialog ("TChangePathDlg"; inputs "manager", "side", "caption", "path",
-    // "phases", "current"; outputs "path" and "all": every phase). After OK with a valid
-    // path the phase rows are rewritten; outside a phase load the current phase is then
-    // reloaded, inside one the live endpoint takes the path and the load goes on.
-    bool EditPath(int side, const QString& message, const QString& path) override;
-    // Rewrites the path (and, unless table is empty or "0", the table) in the side's block of
-    // the phase row the table stands on; the live endpoint follows when that row is the
-    // current phase. The origin side sets state 4.
-    void ChangePathAttivo(const QString& path, int side, const QString& table);
-    // The live endpoint only, reconnected on the new path; state 4.
-    void ChangePath(const QString& path, int side);
-    bool CheckAnalisi(bool show) override;
-    void BeginClearRules() override;
-    QString CurrentPhaseName() const override;
-    bool OriginFormats(plat::FormatSettings& out) const override;
-
-    // ---- Project variables (storage and dialog) ----
-
-    // The map as "name=value" lines into the dataset's "SOSTITUZIONI".
-    void WriteVar(plat::DataSet& dataSet);
-    // The variables dialog ("TVarPrg"; inputs "Variables" (name=value lines), "ShowParamStart";
-    // outputs "Variables", "ShowParamStart", "Key", "ModalResult" 12 to reload the phase).
-    // On OK the map is replaced and the switch stored; returns the key box's text.
-    QString SetVarPrg(bool& confirmed);
-    // As FixVarSost for an SQL text: a value that lands inside a quoted literal has its
-    // apostrophes doubled, so it cannot end the literal.
-    QString FixVarSostSQL(const QString& sql) const;
-
-    // ---- Auxiliary tables and child windows ----
-
-    // The cached table of that name (letter case ignored), loaded from its row on first use;
-    // null when no row carries the name. Owned by the manager until DeleteListaAux.
-    plat::MemTable* GetAuxName(const QString& name);
-    // The table in the viewer ("TExploreTable_Dlg", input "dataSet": the table as void*).
-    void ShowAusiliari(const QString& name);
-    // Asks a file (".bin") and writes the table to it.
-    void SaveAusiliariToFile(const QString& name);
-    // Writes (or replaces) the auxiliary row of that name (stored in upper case).
-    void SaveAuxTable(const QString& name, plat::DataSet& table, const QString& subProgetto);
-    // Tells the tree the auxiliary names (OnUpdateAux).
-    void UpdateAux();
-    std::function<void(const QStringList& names)> OnUpdateAux;
-    void DeleteListaAux();
-    static bool AsSize(plat::FieldType type);
-    static bool AsPrecision(plat::FieldType type);
-    // The name of the field's data type ("ftString", ... "ftSingle"), as the field lists and
-    // the separator window show it.
-    static QString TypeToStr(const plat::Field& field);
-
-    // Child windows: registered under a growing number kept in their "Tag" property.
-    void AddFormW(QObject* form);
-    void RemoveForm(QObject* form);
-    // Deletes every registered window; the counter restarts at 0.
-    void DeleteChildForm();
-    int ChildFormCount() const { return int(m_childForms.size()); }
-    // Arrangements over the desktop rectangle (DesktopRect) through OnPlaceForm, windows in
-    // registration order; nothing with fewer than two.
-    std::function<QRect()> DesktopRect;
-    std::function<void(QObject* form, const QRect& rect)> OnPlaceForm;
-    void Cascate();
-    void Tile();
-    void TileCascate();
-    // The rectangles of n windows: 0 stacked, 1 side by side, 2 a grid (every row inside H).
-    static std::vector<QRect> ArrangeRects(int mode, int n, int w, int h);
-
-    // ---- Initial filter and colour alerts ----
-
-    std::function<void(QObject* Sender, const QStringList& Reules)> DBGridRulesSet;
-    std::function<void(QObject* Sender, const QStringList& Reules, int TipoGriglia)>
-        DBGridRulesColorAltert;
-    // The first kind-41 rule (map order, active or not): token 1 is the origin's filter,
-    // the rest go to DBGridRulesSet.
-    void CheckRegolaFiltroIniziale();
-    // The first kind-46 rule: token 1 the grid selector, the rest to DBGridRulesColorAltert.
-    void CheckRegolaColorAlertIniziale();
-    // The alert lines straight to a grid's SetRulesAlert.
-    void GetRulesColorAlert(const std::function<void(const QStringList&)>& setRulesAlert);
-
-    // ---- Query parameters and analysis ----
-
-    // Run parameters (name=value), searched before the kind-57 rules; not owned.
-    ValueListSink* ValueListEditor = nullptr;
-    // The value of a query parameter: a run-parameter row, else the last kind-57 rule of that
-    // name (exact); a text that does not convert by its type leaves value as it was.
-    bool GetParamQuery(const QString& name, QVariant& value, bool& ask) const override;
-    // The saved queries (tblQuery) and the kind-73 variables, for the endpoints.
-    plat::MemTable* GetSavedQueries() const override { return tblQuery; }
-    QList<QPair<QString, QString>> ScriptVariables() const override;
-    // A kind-57 rule, unless one of that name (any case) exists.
-    void AddRegolaQueryParam(const QString& name, const QString& value, int type,
-        plat::TColor colour, const QString& ask);
-    // The parameter dialog ("TQueryParam_DLG") for a new parameter: 1 made, 0 cancelled,
-    // -1 refused (no origin fields, "IDS_IM4").
-    int AddRegolaQueryParam();
-
-    // The private SQL example open in an editor (its ID), -1 when none.
-    int IdTutor = -1;
-    // The private example table; empty: "REDIDEZE/PRIVATE/PRIVATE.BIN" in the maker's
-    // folder of the user's data home.
-    QString PrivateTutorFile;
-    QString GetPrivateTutorFile() const;
-    // Writes sql into the private example IdTutor after asking, when its text differs. The
-    // table is loaded from the file (a missing or unreadable file throws plat::FileError)
-    // and closed on every path.
-    void AggiornaPrivateTutor(plat::MemTable& table, const QString& sql);
-
-    // ---- JSON export of tables ----
-
-    // The dataset's records as a JSON array of objects (one member per field a rule of the
-    // phase writes, in field order), UTF-8 without BOM, CR LF after every line.
-    void TableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting);
-    // The same array as the member "Table" of one object.
-    void TableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting);
-    // Every field (or the ticked ones of checked, by field index, or with both combos past
-    // their first item the pair "label"/"value" of the fields they name, whose member names
-    // are written without quotes) as an array, UTF-8 with BOM; the file is then opened for
-    // the user unless the run is silent.
-    void ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting,
-        const std::vector<bool>* checked = nullptr, const ChoiceList* labelCombo = nullptr,
-        const ChoiceList* valueCombo = nullptr);
-    // Every field, as the "Table" object.
-    void ExportTableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting);
-    // The run's result file: the destination table beside it as "<table>.CJSON".
-    void CreateJSONFile(plat::DataSet* dataSet, bool indented, bool asArray);
-    // A newly saved query: the project state listeners hear of it (the table tree adds it).
-    void UpdateQueryTreeView(const QString& queryName);
-
-    // The endpoints' JSON destinations: the whole table, formatted, never opened for the
-    // user. Errors pass to the caller.
-    void WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName) override;
-    // The start button's caption, when the button is bound.
-    void SetAvvioCaption(const QString& caption) override;
-
-    // ---- end of the JSON export of tables ----
-
-    // ---- The expression catalogue ----
-
-    // The catalogue of functions and macros the expression and SQL editors offer; made on
-    // first use, owned by the project.
-    TExpressionBuilSync* getfunction_builder();
-    // Starts loading the catalogue from the three files of the program's macro folder,
-    // with windowTextColour as its text colour; with a run log, the first missing file is
-    // logged as "[E102]" and nothing is loaded.
-    void LoadChildren(const QString& windowTextColour = QStringLiteral("clWindowText"));
-
-    // ---- end of the expression catalogue ----
 
     // ---- The import run: preparation, record loop, closing, start and stop (src/engine: PhaseRun,
     // RecordLoop, BatchRun) ----
@@ -755,44 +67,6 @@ public:
     // the save commits; a failed run rolls it back, is logged, sets RunFailed and keeps the
     // reason in RunError. A phase that uses a kind whose writer this build lacks is refused
     // before anything is opened, with a run-log line naming the kind.
-
-    // The manager may ask the user (project password, save before a single-phase run).
-    bool AskUser = true;
-    // Set by the command line's "-n:": an all-phases run writes its report to a file.
-    bool ReportToFile = false;
-    // The report lines of an all-phases run in ReportToFile mode; null outside one.
-    QStringList* FileReport = nullptr;
-    // The file the last ReportToFile run wrote (in the private temporary folder).
-    QString LastReportFile;
-    // The outcome of the last Importa: failed (also refused) and why.
-    bool RunFailed = false;
-    QString RunError;
-    // The counters of the last Importa.
-    struct RunCounts {
-        int processed = 0;
-        int inserted = 0;
-        int updated = 0;
-        int deleted = 0;
-        int discarded = 0;
-        // Records read that the run passed over by design: a key update that found no
-        // counterpart and adds none, or found one its mode leaves alone.
-        int skipped = 0;
-        // Lines of the origin its reader did not load (no record in them), each named in the
-        // log as it read them.
-        int leftOut = 0;
-        // Among the discarded: records dropped because a value did not fit its field (each
-        // value named in the log). Such a run ended, but with errors.
-        int refused = 0;
-    };
-    RunCounts LastRunCounts;
-    // The records every run of this manager dropped for a refused value, added up: a caller
-    // compares it before and after a run to tell a run with errors from a clean one.
-    qint64 RefusedRecords = 0;
-    // Why the last text or number accept test failed; emptied for every record.
-    QString MessageText;
-    // The counters of kind-8 rules: "name;value" lines.
-    QStringList ListaContatori;
-    int AutoIncStart = 0;
 
     // The start and stop buttons: each setter hooks the button's click to this manager.
     void SetAvvio(CommandButton* button);
@@ -845,32 +119,15 @@ public:
     // applied (a remote table sends them to its server; without a remote-table client this
     // throws). show: the endpoint confirms with its message.
     void CheckApplyUpdatesChange(bool show);
-
-    // Discard and accept tests of the record loop.
-    bool CheckScarta(plat::DataSet* dest, const QString& orgField, const QString& destField,
-        const QString& params);
-    bool CheckAccetta(
-        const QString& field, const QString& other, const QString& params, bool destSide);
-    bool CheckAccettaDest(const QString& orgField, const QString& destField, const QString& params);
-    // An unknown page or condition rejects.
-    bool CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other, const QString& field,
-        const QString& otherField, const QString& params, bool destSide);
-    bool GetCondScatto(
-        plat::DataSet* dataSet, const QString& field, int cond, const QString& value);
     QString GetVar(const QString& name) const;
 
     // A line of the run log, when one is bound.
     void RunLog(const QString& line, bool flush = false) const;
 
-    // ---- end of: The import run: preparation, record loop, closing, start and stop ----
-
     // ---- The batch path (src/engine, BatchRun) ----
     //
     // A phase whose rules the batch path carries runs in one pass of a batch move in place of
     // the record loop (engine/core/BatchRun.h); the run keeps its state there.
-
-    // Updates of the last batch run that its change check let through.
-    int ChangedCount = 0;
 
     // The expression editor of the selected destination field ("TExpressin_dlg" through the
     // Ui port; inputs "field", "text", "returnText"; outputs "text", the expression, and
@@ -880,190 +137,20 @@ public:
     // without a selected destination field.
     QString ExpressionDlg(bool returnText, const QString& text);
 
-    // ---- end of: The batch path ----
-
-    // ---- Value and text rule writers (implemented by the record engine, src/engine) ----
+    // ---- Rule services of the project's endpoints ----
     //
-    // Each writer takes the rule's origin text, destination text and parameters and works on
-    // the current records of the endpoints' open tables: it forwards to the engine's
-    // RuleWriter (engine/core/RuleWriter.h), which a run calls on its own records instead. The
-    // series helpers they use are free functions (engine/core/SerieText.h). An edit of the
-    // origin record is posted at once; the destination record is left for the record loop to
-    // post.
+    // The rule writers are the engine's RuleWriter (engine/core/RuleWriter.h), made on the
+    // records they work on: a run's own, or the endpoints' open tables.
 
-    // Fixed value (10), auto-increment (8), increment (9), new field (19).
-    void WriteRegolaFisso(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaAutoInc(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaIncrementa(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // Adds the column to the origin (side "0") or destination memory table when it is missing.
+    // New field (19): adds the column to the origin (side "0") or destination memory table
+    // when it is missing.
     void WriteRegolaNewField(const QString& parametri);
-
-    // String edits on the origin or destination record (22, 24, 25, 30, 40) and on the located
-    // lookup record (27, 28, 29, 31), which the lookup rule passes.
-    void WriteReplaceOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteDeleteStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteTerminaStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteEstraiStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteAppendStringOrigine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteReplaceOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-    void WriteDeleteStringOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-    void WriteTerminaStringOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-    // Kind 31, the extraction of kind 30 on the lookup record (tokens after the three link
-    // tokens): the extract goes into the lookup's edited values, not into lookup.
-    void WriteEstraiStringOrigineLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, plat::DataSet* lookup);
-
-    // Conversion (12), case (56), short copy (15), number format (45), table name (47),
-    // masking (26).
-    void WriteRegolaConverti(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaConvertMinMan(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaBreve(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaFormat(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // value rounded through the picture format; literal text of the format is ignored.
-    // plat::ConvertError when the format yields no number.
-    static double FArrotonda(double value, const QString& format);
-    void WriteRegolaTableName(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaDemo(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-
-    // Substring rule (16); returns the extract (written unless preview).
-    QString WriteRegolaSottoStringa(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool preview);
-
-    // Content rule (4): the value if true or if false into the destination field. A failure
-    // is raised as plat::Error "<origin field>: <cause>".
-    void WriteRegolaContenuto(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-
-    // Mixed-text rule (7): one of seventeen extractions of a field's text; returns the result
-    // (written unless preview or empty).
-    QString WriteRegolaTestoMisto(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool preview);
-    // Items of text separated by any character of separators; their count, and the sum of
-    // the numbers they begin with ("." as decimal point).
-    static int Conta(const QString& text, const QString& separators);
-    static long double ContaSomma(const QString& text, const QString& separators);
-
-    // Formula rule (20).
-    void WriteRegolaFormula(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // The field name of an "org.(" (origin: true) or "dest.(" (false) reference; empty, flag
-    // untouched, for neither.
-    static QString CheckCampo(QString text, bool& origin);
-    static void FixFormula(QString& formula);
+    // The advanced-rule window was hidden: raises OnRestoreStateChange.
     void OnHideAvanzato(QObject* sender);
-    // The expression edit of the main window, when it assigns one; not owned.
-    class TEditExpCore* EditExpression = nullptr;
-
-    // ---- end of: Value and text rule writers ----
-
-    // ---- Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
-    // renumbering, duplicates (implemented by the record engine, src/engine) ----
-
-    // Key update (kind 33), called once per walked record before any field writer. Finds the
-    // counterpart record by key fields (origin loop: in the destination; destination loop:
-    // in the origin, which is left on it) and, in the destination loop, through the
-    // secondary links of origine. found and append are cleared on entry; onlyEmpty is set
-    // only when a counterpart was found. True: act on the record (modes 0, 1, 3 found).
-    bool CheckRegolaUpdate(plat::DataSet* target, const QString& origine,
-        const QString& destinazione, const QString& parametri, bool& found, bool& append,
-        bool& onlyEmpty);
-    // The secondary links ("LEFT -> RIGHT" joined with U+0001) tried in order; the first
-    // that finds the origin record wins. append is set (per record: cleared first) only
-    // when none finds a counterpart and appendWanted is set.
-    bool ControlloRegoleSecondarie(bool& found, plat::DataSet* org, plat::DataSet* target,
-        plat::DataSet* dest, const QString& regole, int mode, bool onlyEmpty, bool originLoop,
-        bool appendWanted, bool& append);
-    bool ControlloRegolaSecondaria(bool& found, const QString& regola, plat::DataSet* org,
-        plat::DataSet* target, plat::DataSet* dest, int mode, bool onlyEmpty, bool originLoop,
-        bool appendWanted, bool& append);
-
-    // Lookups (kinds 17, 68 and the sub-rules 18, 27, 28, 29 of a link number).
-    // The lookup table positioned on the record of the last search that found one; null
-    // after a search that found nothing. Not owned.
-    plat::DataSet* CurTableLocate = nullptr;
-    // Records discarded in the run (the record loop resets it at the start of a run).
-    int DiscardCount = 0;
-    // The text edit of a kind 27, 28 or 29 sub-rule on a value of the found lookup record
-    // (bound to the string-edit writers): kind, the sub-rule's parameter text, the value;
-    // returns the edited value. Unbound: those sub-rules change nothing.
-    std::function<QString(int kind, const QString& parametri, const QString& value)> LookupTextEdit;
-    // True: the record stays accepted. The record loop passes silent false and
-    // keepIfNotFound true.
-    bool WriteRegolaLookup(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound);
-    bool CheckLookAccetta(const QString& origine, const QString& destinazione,
-        const QString& parametri, QStringList* unused);
-    // The ticked further-field rules (kind 18) of the link number in rule-list order, on the
-    // found record. -(link + 1) runs the link's string edits (27, 28, 29, 31) instead, into
-    // the edited values the lookup then writes (the lookup table itself is never changed).
-    void WriteSubRegoleLookup(int collegamento, QStringList* unused);
-    void WriteRegolaLookupLinkField(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // "FIELD;VALUE": the dataset's field text equals the value exactly.
-    static bool ValidLookupRules(const QString& condizione, plat::DataSet* dataSet);
-    plat::DataSet* GetCurTableLocate() const { return CurTableLocate; }
-
-    // Origin pre-pass (kinds 36 and 37) on the run's origin working copy, before the loop.
-    // target and source are fields of the origin table.
-    void FixOrigine(const QString& target, const QString& source, const QString& parametri,
-        ProgressSink* progress = nullptr);
-    void CopyFieldOrigine(const QString& target, const QString& source, const QString& parametri,
-        ProgressSink* progress = nullptr);
-    // Trims the origin and destination texts of every rule where the trimmed name is a field
-    // of its table; logs the names the tables do not have. The project becomes modified.
-    void TrimFieldName();
-
-    // Series (kind 66): the part of the source text before or after the first run of exactly
-    // N digits, or a stretch by position; with preview nothing is written.
-    QString WriteSerie(const QString& origine, const QString& destinazione,
-        const QString& parametri, bool preview);
-    // Expression (kind 69) on the origin record (origine "2": the destination record),
-    // through the dataset expression engine.
-    void WriteRegolaExpression(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    // Closing rules: renumbering (kind 3) and the duplicate check (kind 21).
-    void WriteRegolaRinumera(const QString& parametri);
-    void WriteRegolaCheckDupFine(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    void WriteRegolaStoredProc(const QString&, const QString&, const QString&) { }
-    void WriteRegolaScriptInit(const QString&, const QString&, const QString&) { }
-    void WriteRegolaScriptEnd(const QString&, const QString&, const QString&) { }
-
-    // ---- end of: Record-level rules: key updates, lookups, secondary rules, pre-pass, series,
-    // renumbering, duplicates ----
 
     // ---- Run-time files, destination scripts and query rules (implemented by the record engine,
     // src/engine) ----
 
-    // The value of a run parameter (a "name=value" line of ValueListEditor, the name
-    // compared ignoring case); found tells whether the line exists.
-    QString RunParam(const QString& name, bool* found = nullptr) const;
-
-    // Run-time files. The origin settings block of a phase before it is restored: a
-    // kind-61 rule takes "FILE" or else asks through the "TSelectNewDBFile" dialog (inputs
-    // "block" (QStringList), "manager" (QObject*); output "block"); without one "FILE"
-    // still applies.
-    void CheckRegolaCheckPathDBOrg(QStringList& block);
-    // Line 0 of the block with its path replaced by the "FILE" run parameter; user,
-    // password and any later fields of the location line stay.
-    void GetNewFILEDB(QStringList& block);
     // The last step of a run of a phase: with a kind-62 rule, the destination's current
     // dataset as delimited text into "SAVEAS", else (destination text "1") beside an origin
     // file with the extension ".csv", else into the file the rule's origin text names (a full
@@ -1073,29 +160,6 @@ public:
     // The scripts of the active kind-72 rules, in rule-number order, line breaks restored.
     QStringList ScriptRules() const;
 
-    // Destination scripts instead of the record loop: each record's first field as one
-    // statement (a script-file origin; a failing one is reported and the loop goes on), or
-    // every script of the list once per record with its ":name" parameters bound from the
-    // kind-73 rules or the record's fields (a failing one is reported and ends the run with
-    // plat::Abort). Both stop at the stop flags and run only on a database destination.
-    // Returns the statements that ran.
-    int ExecuteScriptDest(plat::DataSet* dataSet);
-    int ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scripts);
-
-    // Field references "org.(NAME)" and "dest.(NAME)" replaced by the current records'
-    // values as text; a missing field leaves nothing, a reference without ")" loses only
-    // its marker. For texts that are not SQL and not node paths.
-    static QString CheckCampiTabella(plat::DataSet* org, plat::DataSet* dest, const QString& text);
-
-    // Query rules before (kind 43) and after (kind 44) each post: token 1 the statement,
-    // token 2 "1" for the origin's database, token 3 "1" for a worker thread. A direct
-    // statement that fails is logged with the record and thrown again.
-    void WriteRegolaQueryBeforePost(plat::DataSet* org, plat::DataSet* dest, const QString& params);
-    void WriteRegolaQueryAfterPost(plat::DataSet* org, plat::DataSet* dest, const QString& params);
-
-    // The Firebase destination. GetFirebase makes the client on first use (a child of the
-    // manager) unless the host assigned one.
-    class TFirebaseDB* Firebase = nullptr;
     TFirebaseDB* GetFirebase();
     // Configures the client from an endpoint's Firebase settings (key, URL, root, e-mail,
     // obscured password) and signs in; a refused sign-in is logged (never the password) and
@@ -1113,38 +177,8 @@ public:
     bool DeleteFirebase(int index, const FirebaseNodePath& node, QString& result,
         const QStringList& sql, plat::DataSet* dest, plat::DataSet* org,
         const RunRecords* records = nullptr);
-    // The kind-52 key fields to the endpoint (SetKeyUpdate), a remote table or a database
-    // destination alike; nothing without such a rule.
-    void CheckKeyUpdateFields(TImporter* imp);
-    // The first kind-53 rule's field lists to the endpoints (SetHideShow): its origin text to
-    // the origin, its destination text to the destination; a single blank leaves that side
-    // alone, and so does an endpoint with no open table.
-    void CheckHideShowFields() override;
-    // The first kind-54 rule's REST profile to the remote table of imp: its origin text for
-    // the origin, its destination text for the destination. A single blank, or a phase
-    // without such a rule, leaves the endpoint on its stored profile.
-    void CheckProfiloRest(TImporter* imp);
-
-    // ---- end of: Run-time files, destination scripts and query rules ----
 
     // ---- Result file upload (implemented by the record engine, src/engine) ----
-
-    // How the upload client reaches its server. SendFileFtp sets host and user name on every
-    // call; the rest is configuration a host may change. The password is never kept here.
-    struct TFtpClient {
-        QString Host; // "name" or "name:port"; a bare name takes Port
-        QString Username;
-        int Port = 21;
-        bool Passive = true; // false: active mode, the server connects back
-        bool UseTls = true; // FTPS (AUTH TLS, certificate checked) when the server offers it
-        int ConnectTimeout = 30; // seconds to reach the server
-        int ResponseTimeout = 60; // seconds to wait for any one reply of the server
-        // A transfer slower than LowSpeedLimit bytes a second for LowSpeedTime seconds is
-        // abandoned.
-        int LowSpeedLimit = 1;
-        int LowSpeedTime = 60;
-    };
-    TFtpClient ftpServer;
 
     // Uploads the local file, in binary, under its bare file name into folder on the server
     // (created when missing), replacing a file of that name. Reports its stages in the run log
@@ -1167,215 +201,21 @@ private:
     FtpSession* m_ftpSession = nullptr;
 
 public:
-    // ---- end of the result file upload ----
-
-    // ---- Worker threads of a run (the engine's RunThreads, engine/core/RunThreads.h) ----
+    // ---- Worker threads of a run ----
     //
-    // Query rules and Firebase writes may run on worker threads beside the record loop. The
-    // manager counts the threads it started that have not ended yet; waits process events
-    // and give up when ThreadWaitMs pass without any thread ending, logging the threads
-    // still running.
-
-    // How long a wait for threads may go without any thread ending.
-    int ThreadWaitMs = 60000;
-
-    // The worker threads counted as running.
-    int GetNumThead() const;
-    void IncThead();
-    // One less (never below zero): the end of a Firebase thread.
-    void ScaleThead();
-    // The end of a query thread: one less and, unless silent and when MemoInfo is
-    // assigned, the line "thread:" + (the count after + 1) + "finish".
-    void ThreadTerminated(QObject* Sender);
-
-    // Takes over a worker thread the engine made (not started yet): counts it in, starts
-    // it and deletes it once its end has been counted. A thread that cannot start is
-    // counted out again at once, logged and deleted, and the result is false.
-    bool StartThread(QThread* thread);
-    // After starting a thread: waits while more than MaxThread are running. False when the
-    // wait gave up.
-    bool WaitThreadSlot();
-    // At the end of the record loop: waits until none is running. False when the wait gave
-    // up.
-    bool WaitAllThreads();
-    // The start of a run: the count becomes the number of threads still running (those an
-    // earlier run gave up waiting for), which then go on being counted out as they end.
-    void ResetThreads();
-    // Blocks until every thread started has ended, without a bound: a host calls it before
-    // it lets go of what the threads use.
-    void WaitThreadsEnded();
+    // Query rules and Firebase writes may run on worker threads beside the record loop; the
+    // engine's RunThreads (engine/core/RunThreads.h) starts them, counts those that have not
+    // ended yet and waits for them, by this manager's log and limits (MaxThread,
+    // ThreadWaitMs). Made on first use, a child of the manager.
+    RunThreads& Threads();
 
 private:
-    RunThreads& Threads();
-    RunThreads* m_threads = nullptr; // a child of the manager, made on first use
+    RunThreads* m_threads = nullptr;
 
 public:
-    // ---- end of the worker threads of a run ----
+    // ---- Values of a run ----
 
-    // ---- Values of a run: field categories, formatting, conversion, field writes and
-    // condition tests (implemented by the record engine, src/engine) ----
-
-    // The phase a run's log lines name when the project has no current phase (a headless
-    // host sets it); the run reads it and never changes it. The run's datasets and its other
-    // state travel in the engine's run context (engine/core/RunRecords.h).
-    QString RunPhaseName;
-
-    // True when text holds "dest.(" (exactly so written), and text then becomes the field
-    // name: what follows the marker up to the first ")".
-    static bool GetOrgDestFieldName(QString& text);
-
-    // ---- Formatting of one or several names ----
-
-    // Passes a text value of an origin field through the origin-side secondary rules of
-    // that field (the batch engine binds it to its mapping item); empty means none.
-    using TSubRuleHook = std::function<QVariant(const QVariant& value, const QString& fieldName)>;
-    // The text of the names (destination references, origin fields or literals) joined, or
-    // passed to the format. A format that does not fit the values logs "[E52] " + format +
-    // " " + the error (also in silent runs) and throws plat::Abort. A reference to a
-    // destination field that does not exist throws the dataset's error.
-    QString getFormattazione(const QString& formatText, const QStringList& names,
-        plat::DataSet* org, plat::DataSet* dest, bool trim, const TSubRuleHook& subRules = {});
-    QString getFormattazioneS(const QString& formatText, const QString& name, plat::DataSet* org,
-        plat::DataSet* dest, bool trim);
-
-    // ---- Type conversion of one value (rule kind 1) ----
-
-    // The value of source as it goes into target: the variant form hands it back in result
-    // (left as the caller set it when nothing is converted), the field form assigns it. A
-    // date or number that cannot be read logs "[E50]" or "[E51]" and assigns nothing.
-    void CheckTypeCampi(QVariant& result, bool trim, bool before, bool after,
-        const plat::Field& target, const plat::Field& source, const QString& pattern);
-    void CheckTypeCampi(bool trim, bool before, bool after, plat::Field& target,
-        const plat::Field& source, const QString& pattern);
-
-    // ---- The field-copy rule writer (kind 1) ----
-
-    // The same on the run's datasets, from the rule's texts.
-    void WriteRegolaSingle(
-        const QString& origine, const QString& destinazione, const QString& parametri);
-    QVariant WriteRegolaSingle(
-        int index, const QString& origine, const QString& parametri, const QString& destinazione);
-
-    // ---- Typed writes and reads of destination values ----
-
-    // The text into the field by its category. dateMode for date fields: 1 now, 2 the
-    // first of January, 3 the thirty-first of December of this year; otherwise the text read
-    // with the storage settings.
-    void SetText(plat::Field& field, const QString& text, int dateMode);
-    void SetValore(plat::Field& field, double value);
-    void SetValore(plat::Field& field, int value);
-    // A literal text into the named field of the run's destination record.
-    void WriteValDest(const QString& fieldName, const QString& text);
-    void WriteValDest(plat::Field& field, const QString& text);
-    // "~" + an origin field name: the caller's text loses its first character; the origin
-    // field's value goes into the named destination field, converted by both categories.
-    void WriteFieldDest(const QString& fieldName, QString& originRef);
-    void WriteFieldDest(plat::Field& dest, const plat::Field& origin);
-    // The field as a number; 0 for texts that are no number, dates, blobs.
+    // The field as a number (under the origin settings); 0 for texts that are no number,
+    // dates, blobs.
     double GetValore(const plat::Field& field) const;
-
-    // Number and date texts under the origin settings (TypeConversion holds the forms that
-    // take the settings).
-    QString FixFloatString(const QString& text) const;
-    bool CheckNumber(const QString& text) const;
-    QString FixDateString(const QString& text) const;
-    bool TryStrToDateTFormat(const QString& text, double& value) const;
-    static bool TryStrToDateE(const QString& text, double& value, plat::FormatSettings settings);
-
-    // ---- Condition tests (content rule) ----
-    //
-    // cond: U+0001 for none, "~" + a number for a code (the "~" is removed from the
-    // caller's text when the code is read), any other text a plain condition. The origin
-    // forms read the run's origin record; the destination forms the given dataset, or the
-    // run's destination when it is null.
-    bool VerificaContenutoCampoOrigine(const QString& field, QString& cond, bool& anywhere);
-    bool VerificaStringaCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaStringaCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    bool VerificaNumeriCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaNumeriCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    bool VerificaDataCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaDataCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-    bool VerificaBoolCampoOrigine(const QString& operand, const QString& field, QString& cond);
-    bool VerificaBoolCampoDest(
-        const QString& operand, const QString& field, QString& cond, plat::DataSet* dataSet);
-
-    // ---- end of the values of a run ----
-
-private:
-    void applyRulesOnLoad();
-    std::unique_ptr<TExpressionBuilSync> m_catalogue;
-    TImporter* m_importerOrg = nullptr;
-    TImporter* m_importerDest = nullptr;
-    TTreeViewImp* m_treeView = nullptr;
-    TStateProject m_stato = spNone;
-    bool m_importazioneHide = false;
-    std::map<QString, QString> m_mapVarSost;
-
-    // The first rule of the kind in running-number order, active or not; null when none.
-    const tRegola* FirstRuleOfKind(TTipoRegola kind) const;
-    // Raises OnStateChange (not while silent), then OnListaRegoleChange.
-    void NotifyRegole();
-    static void RefreshFieldList(FieldList* list);
-    void RefreshFieldLists();
-    int NewRegola(tRegola rule, const QString& itemText, bool select);
-    // Every line read; throws plat::ConvertError at the first line that cannot be.
-    static std::vector<tRegola> ReadRuleLines(const QStringList& lines, int* badLine = nullptr);
-    void AddReadRules(std::vector<tRegola> rules, bool select, bool insideUpdate);
-    void ClearRegole();
-    QString HistoryFileName() const;
-
-    RuleListModel* m_listBoxRegole = nullptr;
-    QString m_projectFileName;
-    QString m_passwordFile;
-    QStringList m_reportList;
-    bool m_isProjectAnalisi = false;
-    bool m_anteprima = false;
-
-    // Project file, password, phases (TImportManager_File.cpp, _Phases.cpp).
-    // Deletes a table where MemTable is complete, so this header needs only its name.
-    struct TableDeleter {
-        void operator()(plat::MemTable* table) const;
-    };
-    using OwnedTable = std::unique_ptr<plat::MemTable, TableDeleter>;
-    std::vector<OwnedTable> m_ownTables;
-    // The hash stored for m_passwordFile, and its key's derivation ("pbkdf2-sha256$n$salt").
-    QString m_passwordHash;
-    QString m_passwordKeySpec;
-    mutable QString m_keyFor; // the password m_passwordKey was derived for
-    mutable QByteArray m_passwordKey;
-    QByteArray PasswordKey() const;
-    QString SealSettingsLine(const QString& line) const;
-    QString OpenSettingsLine(const QString& line) const;
-    void StoreNestedTables();
-    void StoreCurrentPhase();
-    // Writes both endpoints' settings blocks and the rules into the current phase row.
-    void storePhaseRow();
-    // The phase list's index of the current phase (0 when none), as SubAttivo keeps it.
-    int CurrentPhaseIndex() const;
-    void FillComboImportazioni(int select);
-    void LoadPhaseRules();
-    void ReleaseEndpoint(TImporter* imp, bool odbcAsWhole);
-    // The block with its path (and table) replaced, through a scratch endpoint of that side.
-    void RewriteBlockPath(QStringList& block, int side, const QString& path, const QString& table);
-    // The phase loaded when no phase list is bound (a headless project); with a list, its
-    // text names the current phase.
-    QString m_currentPhase;
-    int m_loadingPhase = 0;
-    // Inside Open (nested opens counted).
-    int m_openingProject = 0;
-    bool m_inEditPath = false;
-    bool m_comboWired = false;
-    bool m_changePaths = false;
-    // The lookup whose window was opened last (its group's new rules take these).
-    plat::TColor m_lookupColour = plat::clMaroon;
-    int m_lookupSide = 0;
-    QString m_lookupTable;
-    // Auxiliary tables by upper-case name; child windows by number.
-    std::map<QString, OwnedTable> m_auxCache;
-    std::map<int, QObject*> m_childForms;
-    int m_childFormCounter = 0;
-    void ArrangeForms(int mode);
 };

@@ -15,7 +15,7 @@ using plat::FieldType;
 
 // ---- Auxiliary tables ----
 
-plat::MemTable* TImportManager::GetAuxName(const QString& name)
+plat::MemTable* ProjectDocument::GetAuxName(const QString& name)
 {
     // Names are kept in upper case and looked up ignoring case, so one table has one cache
     // entry whatever case a rule writes its name in.
@@ -32,7 +32,7 @@ plat::MemTable* TImportManager::GetAuxName(const QString& name)
     return out;
 }
 
-void TImportManager::ShowAusiliari(const QString& name)
+void ProjectSession::ShowAusiliari(const QString& name)
 {
     if (!tblAusiliari || !tblAusiliari->Active()
         || !tblAusiliari->Locate(QStringLiteral("NOME"), name, plat::loCaseInsensitive))
@@ -44,7 +44,7 @@ void TImportManager::ShowAusiliari(const QString& name)
             { QStringLiteral("caption"), name } });
 }
 
-void TImportManager::SaveAusiliariToFile(const QString& name)
+void ProjectSession::SaveAusiliariToFile(const QString& name)
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -62,7 +62,7 @@ void TImportManager::SaveAusiliariToFile(const QString& name)
     table.SaveToFile(fileName);
 }
 
-void TImportManager::SaveAuxTable(
+void ProjectSession::SaveAuxTable(
     const QString& name, plat::DataSet& table, const QString& subProgetto)
 {
     CreateProjectTables();
@@ -79,7 +79,7 @@ void TImportManager::SaveAuxTable(
     SetStato(spModified);
 }
 
-void TImportManager::UpdateAux()
+void ProjectSession::UpdateAux()
 {
     QStringList names;
     if (tblAusiliari && tblAusiliari->Active() && !tblAusiliari->IsEmpty()) {
@@ -91,12 +91,12 @@ void TImportManager::UpdateAux()
         OnUpdateAux(names);
 }
 
-void TImportManager::DeleteListaAux()
+void ProjectDocument::DeleteListaAux()
 {
     m_auxCache.clear();
 }
 
-bool TImportManager::AsSize(FieldType type)
+bool ProjectDocument::AsSize(FieldType type)
 {
     // Types with a length of their own; ftSingle is a fixed-size number and has none.
     switch (type) {
@@ -124,12 +124,12 @@ bool TImportManager::AsSize(FieldType type)
     }
 }
 
-bool TImportManager::AsPrecision(FieldType type)
+bool ProjectDocument::AsPrecision(FieldType type)
 {
     return type == FieldType::ftBCD || type == FieldType::ftFMTBcd;
 }
 
-QString TImportManager::TypeToStr(const plat::Field& field)
+QString ProjectDocument::TypeToStr(const plat::Field& field)
 {
     // The one table of type names, the restructure window's too (TRecstructure::TypeToStr).
     return plat::fieldTypeName(field.DataType());
@@ -137,7 +137,7 @@ QString TImportManager::TypeToStr(const plat::Field& field)
 
 // ---- Child windows ----
 
-void TImportManager::AddFormW(QObject* form)
+void ProjectSession::AddFormW(QObject* form)
 {
     if (!form)
         return;
@@ -146,7 +146,7 @@ void TImportManager::AddFormW(QObject* form)
     m_childForms[key] = form;
 }
 
-void TImportManager::RemoveForm(QObject* form)
+void ProjectSession::RemoveForm(QObject* form)
 {
     if (!form)
         return;
@@ -158,7 +158,7 @@ void TImportManager::RemoveForm(QObject* form)
         m_childForms.erase(it);
 }
 
-void TImportManager::DeleteChildForm()
+void ProjectSession::DeleteChildForm()
 {
     std::map<int, QObject*> forms;
     forms.swap(m_childForms);
@@ -167,7 +167,7 @@ void TImportManager::DeleteChildForm()
     m_childFormCounter = 0;
 }
 
-std::vector<QRect> TImportManager::ArrangeRects(int mode, int n, int w, int h)
+std::vector<QRect> ProjectSession::ArrangeRects(int mode, int n, int w, int h)
 {
     std::vector<QRect> rects;
     if (n < 1 || w <= 0 || h <= 0)
@@ -192,7 +192,7 @@ std::vector<QRect> TImportManager::ArrangeRects(int mode, int n, int w, int h)
     return rects;
 }
 
-void TImportManager::ArrangeForms(int mode)
+void ProjectSession::ArrangeForms(int mode)
 {
     if (m_childForms.size() < 2 || !DesktopRect || !OnPlaceForm)
         return;
@@ -207,17 +207,17 @@ void TImportManager::ArrangeForms(int mode)
     }
 }
 
-void TImportManager::Cascate()
+void ProjectSession::Cascate()
 {
     ArrangeForms(0);
 }
 
-void TImportManager::Tile()
+void ProjectSession::Tile()
 {
     ArrangeForms(1);
 }
 
-void TImportManager::TileCascate()
+void ProjectSession::TileCascate()
 {
     ArrangeForms(2);
 }

@@ -10,13 +10,13 @@
 
 #include <QFileInfo>
 
-void TImportManager::SetAvvioCaption(const QString& caption)
+void ProjectSession::SetAvvioCaption(const QString& caption)
 {
     if (Avvio)
         Avvio->setCaption(caption);
 }
 
-void TImportManager::WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName)
+void ProjectSession::WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName)
 {
     // A JSON destination is written whole, formatted, and never opened for the user: the
     // run goes on.
@@ -31,14 +31,14 @@ void TImportManager::WriteTableJSONArray(plat::DataSet* dataSet, const QString& 
     SetImportazioneHide(hidden);
 }
 
-TExpressionBuilSync* TImportManager::getfunction_builder()
+TExpressionBuilSync* ProjectSession::getfunction_builder()
 {
     if (!m_catalogue)
         m_catalogue = std::make_unique<TExpressionBuilSync>();
     return m_catalogue.get();
 }
 
-void TImportManager::LoadChildren(const QString& windowTextColour)
+void ProjectSession::LoadChildren(const QString& windowTextColour)
 {
     TExpressionBuilSync* cat = getfunction_builder();
     cat->SetTextColor(windowTextColour);

@@ -5,7 +5,7 @@
 
 #include "project/core/RuleListModel.h"
 
-int TImportManager::UpdateRegola(int numero, TTipoRegola tipo, const QString& origine,
+int ProjectEditor::UpdateRegola(int numero, TTipoRegola tipo, const QString& origine,
     const QString& destinazione, const QString& parametri, plat::TColor colore)
 {
     auto it = MapRegole.find(numero);
@@ -25,7 +25,7 @@ int TImportManager::UpdateRegola(int numero, TTipoRegola tipo, const QString& or
     return numero;
 }
 
-bool TImportManager::EditRegola(int numero, QPoint position, int mouseX)
+bool ProjectEditor::EditRegola(int numero, QPoint position, int mouseX)
 {
     auto it = MapRegole.find(numero);
     if (it == MapRegole.end())

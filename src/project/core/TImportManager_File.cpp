@@ -328,14 +328,14 @@ QString notAProject(const QString& fileName)
 
 } // namespace
 
-void TImportManager::TableDeleter::operator()(plat::MemTable* table) const
+void ProjectDocument::TableDeleter::operator()(plat::MemTable* table) const
 {
     delete table;
 }
 
 // ---- Layouts ----
 
-void TImportManager::DefineProjectFields(plat::MemTable& t)
+void ProjectDocument::DefineProjectFields(plat::MemTable& t)
 {
     plat::FieldDefs& d = t.FieldDefs();
     d.Clear();
@@ -368,7 +368,7 @@ void TImportManager::DefineProjectFields(plat::MemTable& t)
     d.Add(QStringLiteral("KEYSALT"), FieldType::ftWideString, 200);
 }
 
-void TImportManager::DefinePhaseFields(plat::MemTable& t)
+void ProjectDocument::DefinePhaseFields(plat::MemTable& t)
 {
     plat::FieldDefs& d = t.FieldDefs();
     d.Clear();
@@ -380,7 +380,7 @@ void TImportManager::DefinePhaseFields(plat::MemTable& t)
     d.Add(QStringLiteral("Ordine"), FieldType::ftSmallint);
 }
 
-void TImportManager::DefineQueryFields(plat::MemTable& t, bool queryList)
+void ProjectDocument::DefineQueryFields(plat::MemTable& t, bool queryList)
 {
     plat::FieldDefs& d = t.FieldDefs();
     d.Clear();
@@ -399,7 +399,7 @@ void TImportManager::DefineQueryFields(plat::MemTable& t, bool queryList)
     d.Add(QStringLiteral("View"), FieldType::ftBoolean);
 }
 
-void TImportManager::DefineAuxFields(plat::MemTable& t)
+void ProjectDocument::DefineAuxFields(plat::MemTable& t)
 {
     plat::FieldDefs& d = t.FieldDefs();
     d.Clear();
@@ -410,7 +410,7 @@ void TImportManager::DefineAuxFields(plat::MemTable& t)
     d.Add(QStringLiteral("Progetto"), FieldType::ftBlob);
 }
 
-void TImportManager::CreateProjectTables()
+void ProjectDocument::CreateProjectTables()
 {
     const auto make = [this](plat::MemTable*& table, auto define) {
         if (!table) {
@@ -432,7 +432,7 @@ void TImportManager::CreateProjectTables()
 
 // ---- Password ----
 
-void TImportManager::SetProjectPassword(const QString& password)
+void ProjectDocument::SetProjectPassword(const QString& password)
 {
     CreateProjectTables();
     // Every phase's settings lines are read under the old protection and stored again
@@ -468,12 +468,12 @@ void TImportManager::SetProjectPassword(const QString& password)
         tblSubProject->GotoBookmark(here);
 }
 
-bool TImportManager::CheckProjectPassword(const QString& password) const
+bool ProjectDocument::CheckProjectPassword(const QString& password) const
 {
     return !m_passwordHash.isEmpty() && plat::Secrets::verifyPassword(password, m_passwordHash);
 }
 
-QByteArray TImportManager::PasswordKey() const
+QByteArray ProjectDocument::PasswordKey() const
 {
     if (m_passwordFile.isEmpty())
         return {};
@@ -484,12 +484,12 @@ QByteArray TImportManager::PasswordKey() const
     return m_passwordKey;
 }
 
-QString TImportManager::SealSettingsLine(const QString& line) const
+QString ProjectDocument::SealSettingsLine(const QString& line) const
 {
     return plat::Secrets::sealText(line, PasswordKey(), kSettingsPurpose);
 }
 
-QString TImportManager::OpenSettingsLine(const QString& line) const
+QString ProjectDocument::OpenSettingsLine(const QString& line) const
 {
     try {
         return plat::Secrets::openText(line, PasswordKey(), kSettingsPurpose);
@@ -500,7 +500,7 @@ QString TImportManager::OpenSettingsLine(const QString& line) const
     }
 }
 
-bool TImportManager::IsProjectLocked() const
+bool ProjectDocument::IsProjectLocked() const
 {
     if (!tblProject || !tblProject->Active() || tblProject->IsEmpty())
         return false;
@@ -510,7 +510,7 @@ bool TImportManager::IsProjectLocked() const
 
 // ---- Blob helpers ----
 
-void TImportManager::SaveToStream(
+void ProjectDocument::SaveToStream(
     const QStringList& lines, plat::DataSet& dataSet, const QString& fieldName)
 {
     QStringList out = lines;
@@ -527,7 +527,7 @@ void TImportManager::SaveToStream(
     dataSet.Post();
 }
 
-void TImportManager::LoadFromStream(
+void ProjectDocument::LoadFromStream(
     QStringList& lines, plat::DataSet& dataSet, const QString& fieldName)
 {
     lines.clear();
@@ -542,7 +542,7 @@ void TImportManager::LoadFromStream(
                 lines[i] = OpenSettingsLine(lines.at(i));
 }
 
-void TImportManager::SaveToStream(
+void ProjectDocument::SaveToStream(
     plat::DataSet& source, plat::DataSet& target, const QString& fieldName)
 {
     postIfEditing(source);
@@ -553,7 +553,7 @@ void TImportManager::SaveToStream(
     target.Post();
 }
 
-void TImportManager::LoadFromStream(
+void ProjectDocument::LoadFromStream(
     plat::MemTable& target, plat::DataSet& source, const QString& fieldName)
 {
     postIfEditing(target);
@@ -565,7 +565,7 @@ void TImportManager::LoadFromStream(
 
 // ---- Saving ----
 
-void TImportManager::StoreNestedTables()
+void ProjectSession::StoreNestedTables()
 {
     CreateProjectTables();
     if (tblProject->IsEmpty()) {
@@ -578,7 +578,7 @@ void TImportManager::StoreNestedTables()
     SaveToStream(*tblAusiliari, *tblProject, QStringLiteral("AUSILIARI"));
 }
 
-void TImportManager::StoreCurrentPhase()
+void ProjectSession::StoreCurrentPhase()
 {
     const QString phase = CurrentPhaseName();
     if (phase.isEmpty() || !LocatePhase(phase))
@@ -586,7 +586,7 @@ void TImportManager::StoreCurrentPhase()
     storePhaseRow();
 }
 
-void TImportManager::storePhaseRow()
+void ProjectSession::storePhaseRow()
 {
     QStringList list;
     if (m_importerOrg)
@@ -602,14 +602,14 @@ void TImportManager::storePhaseRow()
     SaveRegoleToPhaseRow(list);
 }
 
-int TImportManager::CurrentPhaseIndex() const
+int ProjectSession::CurrentPhaseIndex() const
 {
     if (ComboImportazioni)
         return std::max(0, ComboImportazioni->currentIndex());
     return std::max(0, int(PhaseNames().indexOf(m_currentPhase)));
 }
 
-bool TImportManager::SaveChange()
+bool ProjectSession::SaveChange()
 {
     CreateProjectTables();
     if (tblProject->IsEmpty())
@@ -626,7 +626,7 @@ bool TImportManager::SaveChange()
     return true;
 }
 
-bool TImportManager::SaveProjectAs()
+bool ProjectSession::SaveProjectAs()
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -640,7 +640,7 @@ bool TImportManager::SaveProjectAs()
     return Save(false, false);
 }
 
-bool TImportManager::Save(bool keepVersion, bool force)
+bool ProjectSession::Save(bool keepVersion, bool force)
 {
     CreateProjectTables();
     // A run by name (the command line, a run list, the scheduler) never writes the project
@@ -721,7 +721,7 @@ bool TImportManager::Save(bool keepVersion, bool force)
 
 // ---- Opening ----
 
-void TImportManager::Open(const QString& fileName, const QString& varAssign, bool changePaths,
+void ProjectSession::Open(const QString& fileName, const QString& varAssign, bool changePaths,
     const QString& dbOrg, const QString& dbDest, const QString& tableOrg, const QString& tableDest,
     bool forceLoad, bool asLast)
 {
@@ -835,7 +835,7 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
     // Every sealed row of the phases is opened before the open project is touched: a row
     // that does not open leaves the open project as it was, or is asked again.
     const bool asked = hasPhases
-        && openSealedRows(*this, fileName, phases,
+        && openSealedRows(manager(), fileName, phases,
             password.isEmpty() ? QByteArray() : settingsKey(password, keySpec));
 
     // From here on the open project is replaced.
@@ -988,7 +988,7 @@ void TImportManager::Open(const QString& fileName, const QString& varAssign, boo
     m_changePaths = false;
 }
 
-void TImportManager::UpdateVersion(int storedVersion)
+void ProjectSession::UpdateVersion(int storedVersion)
 {
     // A run nobody watches reads the project as it is and never writes it: the file is
     // brought up to date when somebody opens and saves it.

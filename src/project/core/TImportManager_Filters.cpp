@@ -29,7 +29,7 @@ void splitRule(const QString& params, QString& first, QStringList& rest)
 
 } // namespace
 
-void TImportManager::CheckRegolaFiltroIniziale()
+void ProjectEditor::CheckRegolaFiltroIniziale()
 {
     const tRegola* rule = firstOfKind(MapRegole, RuleKind::InitialFilter);
     if (!rule)
@@ -57,7 +57,7 @@ void TImportManager::CheckRegolaFiltroIniziale()
         DBGridRulesSet(this, lines);
 }
 
-void TImportManager::CheckRegolaColorAlertIniziale()
+void ProjectEditor::CheckRegolaColorAlertIniziale()
 {
     const tRegola* rule = firstOfKind(MapRegole, RuleKind::ColorAlert);
     if (!rule)
@@ -69,8 +69,7 @@ void TImportManager::CheckRegolaColorAlertIniziale()
         DBGridRulesColorAltert(this, lines, selector.trimmed().toInt());
 }
 
-void TImportManager::GetRulesColorAlert(
-    const std::function<void(const QStringList&)>& setRulesAlert)
+void ProjectEditor::GetRulesColorAlert(const std::function<void(const QStringList&)>& setRulesAlert)
 {
     const tRegola* rule = firstOfKind(MapRegole, RuleKind::ColorAlert);
     if (!rule || !setRulesAlert)

@@ -204,28 +204,28 @@ std::vector<Member> ruleFields(const TImportManager& pm, plat::DataSet& ds)
 
 } // namespace
 
-void TImportManager::TableToJSONArray(
+void ProjectSession::TableToJSONArray(
     plat::DataSet* dataSet, const QString& fileName, bool formatting)
 {
     if (!dataSet)
         return;
-    const QByteArray bytes = buildJson(*this, *dataSet, ruleFields(*this, *dataSet), Shape::Array,
-        formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
-    saveJson(*this, fileName, bytes, false);
+    const QByteArray bytes = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet),
+        Shape::Array, formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
+    saveJson(manager(), fileName, bytes, false);
 }
 
-void TImportManager::TableToJSONDataSet(
+void ProjectSession::TableToJSONDataSet(
     plat::DataSet* dataSet, const QString& fileName, bool formatting)
 {
     if (!dataSet)
         return;
     const QByteArray bytes
-        = buildJson(*this, *dataSet, ruleFields(*this, *dataSet), Shape::TableObject, formatting,
-            QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
-    saveJson(*this, fileName, bytes, false);
+        = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet), Shape::TableObject,
+            formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
+    saveJson(manager(), fileName, bytes, false);
 }
 
-void TImportManager::ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName,
+void ProjectSession::ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName,
     bool formatting, const std::vector<bool>* checked, const ChoiceList* labelCombo,
     const ChoiceList* valueCombo)
 {
@@ -248,25 +248,25 @@ void TImportManager::ExportTableToJSONArray(plat::DataSet* dataSet, const QStrin
     } else {
         members = allFields(*dataSet);
     }
-    const QByteArray bytes = buildJson(*this, *dataSet, members, Shape::Array, formatting,
+    const QByteArray bytes = buildJson(manager(), *dataSet, members, Shape::Array, formatting,
         QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
-    saveJson(*this, fileName, bytes, true);
+    saveJson(manager(), fileName, bytes, true);
     // An unattended run writes the file and nothing more.
     if (!Importazione_hide())
         plat::Process::openDocument(fileName);
 }
 
-void TImportManager::ExportTableToJSONDataSet(
+void ProjectSession::ExportTableToJSONDataSet(
     plat::DataSet* dataSet, const QString& fileName, bool formatting)
 {
     if (!dataSet)
         return;
-    const QByteArray bytes = buildJson(*this, *dataSet, allFields(*dataSet), Shape::TableObject,
+    const QByteArray bytes = buildJson(manager(), *dataSet, allFields(*dataSet), Shape::TableObject,
         formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
-    saveJson(*this, fileName, bytes, false);
+    saveJson(manager(), fileName, bytes, false);
 }
 
-void TImportManager::CreateJSONFile(plat::DataSet* dataSet, bool indented, bool asArray)
+void ProjectSession::CreateJSONFile(plat::DataSet* dataSet, bool indented, bool asArray)
 {
     TImporter* dest = GetImporterDest();
     if (!dest)
@@ -285,7 +285,7 @@ void TImportManager::CreateJSONFile(plat::DataSet* dataSet, bool indented, bool 
         TableToJSONDataSet(dataSet, file, indented);
 }
 
-void TImportManager::UpdateQueryTreeView(const QString& queryName)
+void ProjectSession::UpdateQueryTreeView(const QString& queryName)
 {
     Q_UNUSED(queryName);
     if (OnStateChange)

@@ -30,7 +30,7 @@ bool hasFields(const FieldList* list)
 
 } // namespace
 
-bool TImportManager::AskSaveProject(bool longForm)
+bool ProjectSession::AskSaveProject(bool longForm)
 {
     if (HasCommandLineParams || !AskUser)
         return true;
@@ -52,7 +52,7 @@ bool TImportManager::AskSaveProject(bool longForm)
     return m_projectFileName.isEmpty() ? SaveProjectAs() : Save(false, false);
 }
 
-bool TImportManager::NewProject(const QString& firstPhase)
+bool ProjectSession::NewProject(const QString& firstPhase)
 {
     if (!AskSaveProject(false))
         return false;
@@ -100,7 +100,7 @@ bool TImportManager::NewProject(const QString& firstPhase)
     return true;
 }
 
-void TImportManager::FinishProjectReset()
+void ProjectSession::FinishProjectReset()
 {
     for (TImporter* imp : { m_importerOrg, m_importerDest }) {
         if (!imp)
@@ -117,7 +117,7 @@ void TImportManager::FinishProjectReset()
         OnTitleChange(this);
 }
 
-bool TImportManager::Explora(bool editable)
+bool ProjectSession::Explora(bool editable)
 {
     Q_UNUSED(editable);
     if (!AskSaveProject(false))
@@ -153,7 +153,7 @@ bool TImportManager::Explora(bool editable)
     return true;
 }
 
-bool TImportManager::OpenProject()
+bool ProjectSession::OpenProject()
 {
     if (!AskSaveProject(true))
         return false;
@@ -175,7 +175,7 @@ bool TImportManager::OpenProject()
     return true;
 }
 
-bool TImportManager::OpenProjectFile(const QString& fileName)
+bool ProjectSession::OpenProjectFile(const QString& fileName)
 {
     if (!AskSaveProject(true))
         return false;
@@ -188,7 +188,7 @@ bool TImportManager::OpenProjectFile(const QString& fileName)
     return true;
 }
 
-bool TImportManager::SaveProject()
+bool ProjectSession::SaveProject()
 {
     if (HasCommandLineParams)
         return false;
@@ -197,12 +197,12 @@ bool TImportManager::SaveProject()
     return Save(false, false);
 }
 
-QString TImportManager::UltimoFileName()
+QString ProjectSession::UltimoFileName()
 {
     return plat::joinPath(plat::Folders::userDir(), QStringLiteral("Ultimo.tsp"));
 }
 
-bool TImportManager::SaveProjectAsUltimo()
+bool ProjectSession::SaveProjectAsUltimo()
 {
     // With field lists bound, the last project is kept when one of them shows fields. A
     // window without them (their lists come later) keeps any project it has, so the work of
@@ -247,7 +247,7 @@ bool TImportManager::SaveProjectAsUltimo()
     return true;
 }
 
-bool TImportManager::OpenProjectUltimo()
+bool ProjectSession::OpenProjectUltimo()
 {
     const QString path = UltimoFileName();
     if (!QFileInfo::exists(path))
@@ -261,7 +261,7 @@ bool TImportManager::OpenProjectUltimo()
     return true;
 }
 
-bool TImportManager::SetPassword()
+bool ProjectSession::SetPassword()
 {
     // The window checks the current password against the stored hash and stores the new one
     // itself (TSetPassWCore), so no password travels through the dialog's answer.
@@ -271,7 +271,7 @@ bool TImportManager::SetPassword()
         .accepted;
 }
 
-void TImportManager::AddToFavorite()
+void ProjectSession::AddToFavorite()
 {
     if (!tblPreferiti || !tblPreferiti->Active())
         return;
@@ -295,7 +295,7 @@ void TImportManager::AddToFavorite()
     saveFavourites();
 }
 
-bool TImportManager::EditFavorite()
+bool ProjectSession::EditFavorite()
 {
     if (!tblPreferiti || !tblPreferiti->Active())
         return false;
@@ -310,7 +310,7 @@ bool TImportManager::EditFavorite()
     return true;
 }
 
-void TImportManager::saveFavourites()
+void ProjectSession::saveFavourites()
 {
     if (FavouritesFile.isEmpty())
         return;

@@ -23,7 +23,7 @@ const QChar kSep = plat::marks::TokenEnd;
 
 } // namespace
 
-const tRegola* TImportManager::FirstRuleOfKind(TTipoRegola kind) const
+const tRegola* ProjectDocument::FirstRuleOfKind(TTipoRegola kind) const
 {
     for (const auto& [number, rule] : MapRegole)
         if (rule.Tipo == kind)
@@ -31,7 +31,7 @@ const tRegola* TImportManager::FirstRuleOfKind(TTipoRegola kind) const
     return nullptr;
 }
 
-QString TImportManager::RunParam(const QString& name, bool* found) const
+QString ProjectEditor::RunParam(const QString& name, bool* found) const
 {
     if (found)
         *found = false;
@@ -48,7 +48,7 @@ QString TImportManager::RunParam(const QString& name, bool* found) const
     return {};
 }
 
-void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
+void ProjectEditor::CheckRegolaCheckPathDBOrg(QStringList& block)
 {
     bool hasFile = false;
     RunParam(QStringLiteral("FILE"), &hasFile);
@@ -77,7 +77,7 @@ void TImportManager::CheckRegolaCheckPathDBOrg(QStringList& block)
         block = answer.outputs.value(QStringLiteral("block")).toStringList();
 }
 
-void TImportManager::GetNewFILEDB(QStringList& block)
+void ProjectEditor::GetNewFILEDB(QStringList& block)
 {
     bool found = false;
     const QString file = RunParam(QStringLiteral("FILE"), &found);
@@ -103,7 +103,7 @@ void TImportManager::GetNewFILEDB(QStringList& block)
         MemoInfo->AddR(QStringLiteral("FILE=") + file);
 }
 
-void TImportManager::CheckKeyUpdateFields(TImporter* imp)
+void ProjectEditor::CheckKeyUpdateFields(TImporter* imp)
 {
     if (!imp)
         return;
@@ -111,7 +111,7 @@ void TImportManager::CheckKeyUpdateFields(TImporter* imp)
         imp->SetKeyUpdate(rule->Origine);
 }
 
-void TImportManager::CheckHideShowFields()
+void ProjectEditor::CheckHideShowFields()
 {
     const tRegola* rule = FirstRuleOfKind(kindNumber(RuleKind::ShownFields));
     if (!rule)
@@ -123,7 +123,7 @@ void TImportManager::CheckHideShowFields()
         m_importerDest->SetHideShow(rule->Destinazione);
 }
 
-void TImportManager::CheckProfiloRest(TImporter* imp)
+void ProjectEditor::CheckProfiloRest(TImporter* imp)
 {
     if (!imp)
         return;

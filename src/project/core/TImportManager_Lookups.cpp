@@ -7,14 +7,14 @@
 #include "project/core/RuleKinds.h"
 #include "project/core/RuleListModel.h"
 
-int TImportManager::LookupLink(const tRegola& rule)
+int ProjectDocument::LookupLink(const tRegola& rule)
 {
     if (rule.Collegamento > 0)
         return rule.Collegamento;
     return ruleparams::LookupParams::decode(rule.Parametri).link;
 }
 
-bool TImportManager::ClickRegolaLookup(int numero, QPoint position)
+bool ProjectEditor::ClickRegolaLookup(int numero, QPoint position)
 {
     auto it = MapRegole.find(numero);
     if (it == MapRegole.end() || it->second.Tipo != RuleKind::Lookup)
@@ -36,7 +36,7 @@ bool TImportManager::ClickRegolaLookup(int numero, QPoint position)
     return false;
 }
 
-void TImportManager::OpenLookupDlg(int collegamento, QPoint position)
+void ProjectEditor::OpenLookupDlg(int collegamento, QPoint position)
 {
     for (const auto& [numero, rule] : MapRegole) {
         if (rule.Tipo != RuleKind::Lookup || LookupLink(rule) != collegamento)
@@ -50,13 +50,13 @@ void TImportManager::OpenLookupDlg(int collegamento, QPoint position)
     }
 }
 
-void TImportManager::HideLookDgl()
+void ProjectEditor::HideLookDgl()
 {
     if (OnHideLookup)
         OnHideLookup();
 }
 
-int TImportManager::GetParentLookup(int numero) const
+int ProjectDocument::GetParentLookup(int numero) const
 {
     auto it = MapRegole.find(numero);
     if (it == MapRegole.end())

@@ -87,7 +87,7 @@ bool convertParam(const QString& text, int type, const plat::FormatSettings& fs,
 
 } // namespace
 
-bool TImportManager::GetParamQuery(const QString& name, QVariant& value, bool& ask) const
+bool ProjectEditor::GetParamQuery(const QString& name, QVariant& value, bool& ask) const
 {
     if (ValueListEditor) {
         for (const QString& line : ValueListEditor->lines()) {
@@ -113,7 +113,7 @@ bool TImportManager::GetParamQuery(const QString& name, QVariant& value, bool& a
     return found;
 }
 
-void TImportManager::AddRegolaQueryParam(
+void ProjectEditor::AddRegolaQueryParam(
     const QString& name, const QString& value, int type, plat::TColor colour, const QString& ask)
 {
     for (const auto& [number, rule] : MapRegole)
@@ -133,7 +133,7 @@ void TImportManager::AddRegolaQueryParam(
         OnListaRegoleChange(this);
 }
 
-int TImportManager::AddRegolaQueryParam()
+int ProjectEditor::AddRegolaQueryParam()
 {
     if (!ListBoxFieldOrg || ListBoxFieldOrg->items().isEmpty()) {
         plat::Ui::instance().warn(
@@ -152,7 +152,7 @@ int TImportManager::AddRegolaQueryParam()
     return 1;
 }
 
-bool TImportManager::CheckAnalisi(bool show)
+bool ProjectSession::CheckAnalisi(bool show)
 {
     const tRegola* analysis = nullptr;
     for (const auto& [number, rule] : MapRegole)
@@ -188,7 +188,7 @@ bool TImportManager::CheckAnalisi(bool show)
 
 // ---- The private SQL examples ----
 
-QString TImportManager::GetPrivateTutorFile() const
+QString ProjectEditor::GetPrivateTutorFile() const
 {
     if (!PrivateTutorFile.isEmpty())
         return PrivateTutorFile;
@@ -196,7 +196,7 @@ QString TImportManager::GetPrivateTutorFile() const
         QStringLiteral("REDIDEZE"), QStringLiteral("PRIVATE"), QStringLiteral("PRIVATE.BIN"));
 }
 
-void TImportManager::AggiornaPrivateTutor(plat::MemTable& table, const QString& sql)
+void ProjectEditor::AggiornaPrivateTutor(plat::MemTable& table, const QString& sql)
 {
     static const char* const kDescriptions[] = { "DESCRIZIONE", "DESCRIZIONE_EN", "DESCRIZIONE_DU",
         "DESCRIZIONE_FR", "DESCRIZIONE_SP", "DESCRIZIONE_CN", "DESCRIZIONE_RU" };

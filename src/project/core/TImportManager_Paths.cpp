@@ -13,7 +13,7 @@
 
 #include <QVariant>
 
-void TImportManager::RewriteBlockPath(
+void ProjectSession::RewriteBlockPath(
     QStringList& block, int side, const QString& path, const QString& table)
 {
     // A scratch endpoint of that side reads the block without connecting, takes the new
@@ -32,7 +32,7 @@ void TImportManager::RewriteBlockPath(
     scratch.SetActive(false);
 }
 
-void TImportManager::ChangePathAttivo(const QString& path, int side, const QString& table)
+void ProjectSession::ChangePathAttivo(const QString& path, int side, const QString& table)
 {
     CreateProjectTables();
     if (tblSubProject->IsEmpty())
@@ -51,7 +51,7 @@ void TImportManager::ChangePathAttivo(const QString& path, int side, const QStri
         SetStato(spModified);
 }
 
-void TImportManager::ChangePath(const QString& path, int side)
+void ProjectSession::ChangePath(const QString& path, int side)
 {
     TImporter* live = side == 0 ? m_importerOrg : m_importerDest;
     if (!live)
@@ -60,7 +60,7 @@ void TImportManager::ChangePath(const QString& path, int side)
     SetStato(spModified);
 }
 
-bool TImportManager::EditPath(int side, const QString& message, const QString& path)
+bool ProjectSession::EditPath(int side, const QString& message, const QString& path)
 {
     // A repair inside a repair (the reload after OK configuring the endpoint again) would
     // open the dialog again and again: the inner one answers "not repaired".

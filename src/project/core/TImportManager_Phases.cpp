@@ -33,7 +33,7 @@ QString duplicateText()
 
 // ---- The phase list ----
 
-bool TImportManager::OriginFormats(plat::FormatSettings& out) const
+bool ProjectSession::OriginFormats(plat::FormatSettings& out) const
 {
     plat::FormatSettings fs = FormatSettingOrigine;
     bool given = false;
@@ -47,19 +47,19 @@ bool TImportManager::OriginFormats(plat::FormatSettings& out) const
     return given;
 }
 
-QString TImportManager::CurrentPhaseName() const
+QString ProjectSession::CurrentPhaseName() const
 {
     return ComboImportazioni ? ComboImportazioni->currentText() : m_currentPhase;
 }
 
-bool TImportManager::LocatePhase(const QString& name) const
+bool ProjectDocument::LocatePhase(const QString& name) const
 {
     if (!tblSubProject || !tblSubProject->Active() || name.isEmpty())
         return false;
     return tblSubProject->Locate(QStringLiteral("NAME"), name, plat::loCaseInsensitive);
 }
 
-QStringList TImportManager::PhaseNames() const
+QStringList ProjectDocument::PhaseNames() const
 {
     QStringList names;
     if (!tblSubProject || !tblSubProject->Active() || tblSubProject->IsEmpty())
@@ -72,7 +72,7 @@ QStringList TImportManager::PhaseNames() const
     return names;
 }
 
-void TImportManager::SetComboImportazioni(ChoiceList* list)
+void ProjectSession::SetComboImportazioni(ChoiceList* list)
 {
     if (ComboImportazioni && ComboImportazioni != list)
         ComboImportazioni->setOnChange({});
@@ -80,7 +80,7 @@ void TImportManager::SetComboImportazioni(ChoiceList* list)
     EnableComboChange(true);
 }
 
-void TImportManager::EnableComboChange(bool enable)
+void ProjectSession::EnableComboChange(bool enable)
 {
     m_comboWired = enable;
     if (!ComboImportazioni)
@@ -91,7 +91,7 @@ void TImportManager::EnableComboChange(bool enable)
         ComboImportazioni->setOnChange({});
 }
 
-void TImportManager::FillComboImportazioni(int select)
+void ProjectSession::FillComboImportazioni(int select)
 {
     const QStringList names = PhaseNames();
     const int index = select >= 1 && select < names.size() ? select : 0;
@@ -109,7 +109,7 @@ void TImportManager::FillComboImportazioni(int select)
 
 // ---- Rules of the phase row ----
 
-bool TImportManager::LoadRegoleFromStreamToControlParams(bool update)
+bool ProjectEditor::LoadRegoleFromStreamToControlParams(bool update)
 {
     QStringList lines;
     if (tblSubProject && tblSubProject->Active() && !tblSubProject->IsEmpty())
@@ -117,7 +117,7 @@ bool TImportManager::LoadRegoleFromStreamToControlParams(bool update)
     return LoadRegoleFromLinesToControlParams(lines, update);
 }
 
-void TImportManager::LoadRegoleFromStream(QStringList& list, bool unused)
+void ProjectEditor::LoadRegoleFromStream(QStringList& list, bool unused)
 {
     Q_UNUSED(unused);
     list.clear();
@@ -134,14 +134,14 @@ void TImportManager::LoadRegoleFromStream(QStringList& list, bool unused)
     applyRulesOnLoad();
 }
 
-void TImportManager::SaveRegoleToPhaseRow(QStringList& list)
+void ProjectEditor::SaveRegoleToPhaseRow(QStringList& list)
 {
     SaveRegoleToStream(list);
     if (tblSubProject && tblSubProject->Active() && !tblSubProject->IsEmpty())
         SaveToStream(list, *tblSubProject, QStringLiteral("REGOLE"));
 }
 
-void TImportManager::BeginClearRules()
+void ProjectSession::BeginClearRules()
 {
     if (m_listBoxRegole)
         m_listBoxRegole->BeginUpdate();
@@ -151,7 +151,7 @@ void TImportManager::BeginClearRules()
         m_listBoxRegole->Clear(false);
 }
 
-void TImportManager::LoadPhaseRules()
+void ProjectSession::LoadPhaseRules()
 {
     QStringList lines;
     LoadRegoleFromStream(lines);
@@ -159,7 +159,7 @@ void TImportManager::LoadPhaseRules()
 
 // ---- Loading a phase ----
 
-void TImportManager::ReleaseEndpoint(TImporter* imp, bool odbcAsWhole)
+void ProjectSession::ReleaseEndpoint(TImporter* imp, bool odbcAsWhole)
 {
     if (!imp)
         return;
@@ -169,7 +169,7 @@ void TImportManager::ReleaseEndpoint(TImporter* imp, bool odbcAsWhole)
         imp->DeActiveTable();
 }
 
-void TImportManager::ComboImportazioniChange(QObject* sender)
+void ProjectSession::ComboImportazioniChange(QObject* sender)
 {
     Q_UNUSED(sender);
     const QString name = CurrentPhaseName();
@@ -182,8 +182,8 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
 
     // Every path out ends the list updates and the painting pause, also an exception.
     struct LoadScope {
-        TImportManager& pm;
-        explicit LoadScope(TImportManager& m)
+        ProjectSession& pm;
+        explicit LoadScope(ProjectSession& m)
             : pm(m)
         {
             ++pm.m_loadingPhase;
@@ -263,13 +263,13 @@ void TImportManager::ComboImportazioniChange(QObject* sender)
         OnAfterChangeFaseImp(this);
 }
 
-TImportManager::TNewFieldWriter& TImportManager::NewFieldWriter()
+TImportManager::TNewFieldWriter& ProjectSession::NewFieldWriter()
 {
     static TNewFieldWriter writer = nullptr;
     return writer;
 }
 
-void TImportManager::CheckRegoleNewFields()
+void ProjectSession::CheckRegoleNewFields()
 {
     // MapRegole is ordered by running number, the order the rules were made in.
     bool any = false;
@@ -279,13 +279,13 @@ void TImportManager::CheckRegoleNewFields()
             continue;
         any = true;
         if (TNewFieldWriter writer = NewFieldWriter())
-            writer(*this, rule.Parametri);
+            writer(manager(), rule.Parametri);
     }
     if (any)
         RefreshFieldLists();
 }
 
-void TImportManager::AttivaSubProject(const QString& name)
+void ProjectSession::AttivaSubProject(const QString& name)
 {
     if (ComboImportazioni) {
         const int index = int(ComboImportazioni->items().indexOf(name));
@@ -306,7 +306,7 @@ void TImportManager::AttivaSubProject(const QString& name)
 
 // ---- Editing the phases ----
 
-void TImportManager::SaveCurImport(const QString& name)
+void ProjectSession::SaveCurImport(const QString& name)
 {
     CreateProjectTables();
     if (!LocatePhase(name))
@@ -316,7 +316,7 @@ void TImportManager::SaveCurImport(const QString& name)
     SetStato(spModified);
 }
 
-bool TImportManager::NewImport(const QString& name)
+bool ProjectSession::NewImport(const QString& name)
 {
     CreateProjectTables();
     SaveCurImport(CurrentPhaseName());
@@ -371,7 +371,7 @@ bool TImportManager::NewImport(const QString& name)
     return true;
 }
 
-void TImportManager::DeleteImport(const QString& name)
+void ProjectSession::DeleteImport(const QString& name)
 {
     CreateProjectTables();
     // The row and the list item go by the same key: the name the row carries.
@@ -398,7 +398,7 @@ void TImportManager::DeleteImport(const QString& name)
     SetStato(spModified);
 }
 
-bool TImportManager::RinominaFaseProgetto()
+bool ProjectSession::RinominaFaseProgetto()
 {
     const std::optional<QString> answer = plat::Ui::instance().inputText(
         plat::Lang::tr(QStringLiteral("IDS_IM2"), QStringLiteral("Nome")), QString(),
@@ -446,14 +446,14 @@ bool TImportManager::RinominaFaseProgetto()
     return true;
 }
 
-void TImportManager::Refresh()
+void ProjectSession::Refresh()
 {
     if (!LocatePhase(CurrentPhaseName()))
         return;
     AttivaSubProject(tblSubProject->FieldByName(QStringLiteral("NAME"))->AsString());
 }
 
-void TImportManager::SetOrdineFasi(const QStringList& names)
+void ProjectSession::SetOrdineFasi(const QStringList& names)
 {
     CreateProjectTables();
     const QString current = CurrentPhaseName();

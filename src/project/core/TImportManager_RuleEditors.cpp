@@ -202,15 +202,15 @@ EditorFn editorOf(TTipoRegola kind)
 
 } // namespace
 
-bool TImportManager::HasRuleEditor(TTipoRegola kind)
+bool ProjectEditor::HasRuleEditor(TTipoRegola kind)
 {
     return editorOf(kind) != nullptr;
 }
 
-bool TImportManager::OpenRuleEditor(int numero, const tRegola& rule, QPoint position)
+bool ProjectEditor::OpenRuleEditor(int numero, const tRegola& rule, QPoint position)
 {
     if (EditorFn open = editorOf(rule.Tipo))
-        return open(*this, numero, rule, position);
+        return open(manager(), numero, rule, position);
     const RuleKindPath* path = rulekindpaths::find(rule.Tipo);
     if (!path || path->editor != EditorPath::NotBuilt)
         plat::Ui::instance().inform(

@@ -42,7 +42,7 @@ QString phaseFileName(const QString& phase)
 
 } // namespace
 
-QStringList TImportManager::RuleLines(bool fromCheckMarks) const
+QStringList ProjectEditor::RuleLines(bool fromCheckMarks) const
 {
     QStringList lines;
     if (!m_listBoxRegole) {
@@ -60,19 +60,19 @@ QStringList TImportManager::RuleLines(bool fromCheckMarks) const
     return lines;
 }
 
-void TImportManager::SaveRegoleToStream(QStringList& list) const
+void ProjectEditor::SaveRegoleToStream(QStringList& list) const
 {
     list = RuleLines(true);
 }
 
-void TImportManager::SaveRegoleIntoFile(const QString& fileName) const
+void ProjectEditor::SaveRegoleIntoFile(const QString& fileName) const
 {
     const QByteArray bytes = plat::encodeText(RuleLine::JoinLines(RuleLines(false)), true);
     plat::saveFileAtomically(
         fileName, [&bytes](QIODevice& out) { out.write(bytes); }, QStringLiteral("rule file"));
 }
 
-QString TImportManager::HistoryFileName() const
+QString ProjectEditor::HistoryFileName() const
 {
     const QString project = plat::toPortablePath(m_projectFileName);
     QString base = plat::ExtractFileName(project);
@@ -88,7 +88,7 @@ QString TImportManager::HistoryFileName() const
     return plat::isInsideFolder(folder, path) ? path : QString();
 }
 
-void TImportManager::SaveRegoleToFile(bool history)
+void ProjectEditor::SaveRegoleToFile(bool history)
 {
     if (HasCommandLineParams)
         return;
@@ -123,7 +123,7 @@ int smallestFreeLink(const std::set<int>& a, const std::set<int>& b)
 
 } // namespace
 
-int TImportManager::GetIndexRegolaL()
+int ProjectDocument::GetIndexRegolaL()
 {
     if (IndexRegole < INT_MAX)
         return ++IndexRegole;
@@ -134,7 +134,7 @@ int TImportManager::GetIndexRegolaL()
     return smallestFreeLink(used, {});
 }
 
-std::vector<tRegola> TImportManager::ReadRuleLines(const QStringList& lines, int* badLine)
+std::vector<tRegola> ProjectDocument::ReadRuleLines(const QStringList& lines, int* badLine)
 {
     std::vector<tRegola> rules;
     rules.reserve(std::size_t(lines.size()));
@@ -152,7 +152,7 @@ std::vector<tRegola> TImportManager::ReadRuleLines(const QStringList& lines, int
     return rules;
 }
 
-void TImportManager::AddReadRules(std::vector<tRegola> rules, bool select, bool insideUpdate)
+void ProjectEditor::AddReadRules(std::vector<tRegola> rules, bool select, bool insideUpdate)
 {
     // Link numbers of added rules that another group of the phase already uses get numbers
     // of their own, so that two groups never share one; the counter then stays above every
@@ -192,7 +192,7 @@ void TImportManager::AddReadRules(std::vector<tRegola> rules, bool select, bool 
     }
 }
 
-void TImportManager::ClearRegole()
+void ProjectEditor::ClearRegole()
 {
     MapRegole.clear();
     ContaRegole = 0;
@@ -200,7 +200,7 @@ void TImportManager::ClearRegole()
         m_listBoxRegole->Clear(false);
 }
 
-void TImportManager::LoadRegoleFromFile(bool replace)
+void ProjectEditor::LoadRegoleFromFile(bool replace)
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Open;
@@ -214,7 +214,7 @@ void TImportManager::LoadRegoleFromFile(bool replace)
 // The rules that take effect as soon as they are loaded (the initial filter, the colour
 // alerts of the grids, the destination's key fields, the shown fields of both endpoints),
 // for the rules of a phase as for rules read from a file or the clipboard.
-void TImportManager::applyRulesOnLoad()
+void ProjectEditor::applyRulesOnLoad()
 {
     CheckRegolaFiltroIniziale();
     CheckRegolaColorAlertIniziale();
@@ -222,7 +222,7 @@ void TImportManager::applyRulesOnLoad()
     CheckHideShowFields();
 }
 
-void TImportManager::LoadRegoleFromFileName(const QString& fileName, bool replace)
+void ProjectEditor::LoadRegoleFromFileName(const QString& fileName, bool replace)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -254,7 +254,7 @@ void TImportManager::LoadRegoleFromFileName(const QString& fileName, bool replac
     applyRulesOnLoad();
 }
 
-void TImportManager::CopyRules(bool all)
+void ProjectEditor::CopyRules(bool all)
 {
     QStringList lines;
     if (all) {
@@ -269,7 +269,7 @@ void TImportManager::CopyRules(bool all)
     plat::Ui::instance().setClipboardText(RuleLine::JoinLines(lines));
 }
 
-void TImportManager::PasteRules()
+void ProjectEditor::PasteRules()
 {
     const QString text = plat::Ui::instance().clipboardText();
     if (text.isEmpty())
@@ -292,7 +292,7 @@ void TImportManager::PasteRules()
     applyRulesOnLoad();
 }
 
-void TImportManager::LoadRegoleFromLines(const QStringList& lines)
+void ProjectEditor::LoadRegoleFromLines(const QStringList& lines)
 {
     std::vector<tRegola> rules = ReadRuleLines(lines);
     MapRegole.clear();
@@ -306,7 +306,7 @@ void TImportManager::LoadRegoleFromLines(const QStringList& lines)
         m_listBoxRegole->EndUpdate(false);
 }
 
-bool TImportManager::LoadRegoleFromLinesToControlParams(const QStringList& lines, bool update)
+bool ProjectEditor::LoadRegoleFromLinesToControlParams(const QStringList& lines, bool update)
 {
     std::vector<tRegola> rules = ReadRuleLines(lines);
     MapRegole.clear();
@@ -326,7 +326,7 @@ bool TImportManager::LoadRegoleFromLinesToControlParams(const QStringList& lines
     return analysis;
 }
 
-void TImportManager::MacroRegole(long x, long y)
+void ProjectEditor::MacroRegole(long x, long y)
 {
     QVariantMap inputs { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
         { QStringLiteral("updateFields"), false }, { QStringLiteral("newRule"), true } };
@@ -343,7 +343,7 @@ void TImportManager::MacroRegole(long x, long y)
     plat::Ui::instance().runDialog(QStringLiteral("TMacroRegoleDlg"), inputs);
 }
 
-void TImportManager::ShowRegolaUpdate(const QStringList& fields)
+void ProjectEditor::ShowRegolaUpdate(const QStringList& fields)
 {
     plat::Ui::instance().runDialog(QStringLiteral("TMacroRegoleDlg"),
         { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },

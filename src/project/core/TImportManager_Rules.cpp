@@ -35,14 +35,14 @@ QString confirmCaption()
 
 } // namespace
 
-void TImportManager::SetListBoxRegole(RuleListModel* list)
+void ProjectEditor::SetListBoxRegole(RuleListModel* list)
 {
     m_listBoxRegole = list;
     if (list)
-        list->SetImportManager(this);
+        list->SetImportManager(&manager());
 }
 
-int TImportManager::GetIndexRegola(const QString& itemText)
+int ProjectDocument::GetIndexRegola(const QString& itemText)
 {
     // Only the leading digits count: "12@ " and "12" U+0004 ... both are rule 12.
     qint64 value = 0;
@@ -56,20 +56,20 @@ int TImportManager::GetIndexRegola(const QString& itemText)
     return int(value);
 }
 
-int TImportManager::GetIndexRegola(int position) const
+int ProjectEditor::GetIndexRegola(int position) const
 {
     if (!m_listBoxRegole)
         return 0;
     return GetIndexRegola(m_listBoxRegole->ItemText(position));
 }
 
-tRegola* TImportManager::RegolaAt(int position)
+tRegola* ProjectEditor::RegolaAt(int position)
 {
     auto it = MapRegole.find(GetIndexRegola(position));
     return it == MapRegole.end() ? nullptr : &it->second;
 }
 
-void TImportManager::NotifyRegole()
+void ProjectEditor::NotifyRegole()
 {
     if (!Importazione_hide() && OnStateChange)
         OnStateChange(this);
@@ -77,7 +77,7 @@ void TImportManager::NotifyRegole()
         OnListaRegoleChange(this);
 }
 
-void TImportManager::RefreshFieldList(FieldList* list)
+void ProjectEditor::RefreshFieldList(FieldList* list)
 {
     if (!list)
         return;
@@ -87,13 +87,13 @@ void TImportManager::RefreshFieldList(FieldList* list)
         list->Invalidate();
 }
 
-void TImportManager::RefreshFieldLists()
+void ProjectEditor::RefreshFieldLists()
 {
     RefreshFieldList(ListBoxFieldOrg);
     RefreshFieldList(ListBoxFieldDest);
 }
 
-int TImportManager::NewRegola(tRegola rule, const QString& itemSuffix, bool select)
+int ProjectEditor::NewRegola(tRegola rule, const QString& itemSuffix, bool select)
 {
     const int number = GetIDRegola();
     const TTipoRegola kind = rule.Tipo;
@@ -104,7 +104,7 @@ int TImportManager::NewRegola(tRegola rule, const QString& itemSuffix, bool sele
     return number;
 }
 
-int TImportManager::AddRegola(bool ctrl)
+int ProjectEditor::AddRegola(bool ctrl)
 {
     FieldList* org = ListBoxFieldOrg;
     FieldList* dest = ListBoxFieldDest;
@@ -146,7 +146,7 @@ int TImportManager::AddRegola(bool ctrl)
     return AddRegola(origine, destinazione, QStringLiteral("0"), true);
 }
 
-int TImportManager::AddRegola(
+int ProjectEditor::AddRegola(
     const QString& origine, const QString& destinazione, const QString& parametri, bool select)
 {
     // No format, trim on, only-if-empty off.
@@ -163,7 +163,7 @@ int TImportManager::AddRegola(
     return number;
 }
 
-int TImportManager::AddRegolaNomeTabella([[maybe_unused]] const QString& unused)
+int ProjectEditor::AddRegolaNomeTabella([[maybe_unused]] const QString& unused)
 {
     if (!ListBoxFieldDest || ListBoxFieldDest->itemIndex() < 0) {
         plat::Ui::instance().inform(fieldsNotSelected());
@@ -179,7 +179,7 @@ int TImportManager::AddRegolaNomeTabella([[maybe_unused]] const QString& unused)
     return number;
 }
 
-int TImportManager::AddRegolaAvanz(int page, QPoint position)
+int ProjectEditor::AddRegolaAvanz(int page, QPoint position)
 {
     FieldList* org = ListBoxFieldOrg;
     FieldList* dest = ListBoxFieldDest;
@@ -197,7 +197,7 @@ int TImportManager::AddRegolaAvanz(int page, QPoint position)
     return 1;
 }
 
-int TImportManager::AddRegolaAvanzata(TTipoRegola tipo, const QString& origine,
+int ProjectEditor::AddRegolaAvanzata(TTipoRegola tipo, const QString& origine,
     const QString& destinazione, const QString& parametri, plat::TColor colore, int collegamento)
 {
     tRegola rule(tipo, origine, destinazione, parametri, colore, kFont, true);
@@ -211,7 +211,7 @@ int TImportManager::AddRegolaAvanzata(TTipoRegola tipo, const QString& origine,
     return number;
 }
 
-int TImportManager::AddMacroRegola(TTipoRegola tipo, const QString& caption, plat::TColor colore)
+int ProjectEditor::AddMacroRegola(TTipoRegola tipo, const QString& caption, plat::TColor colore)
 {
     if (RuleKinds::has(tipo, rkOncePerPhase)
         && std::any_of(MapRegole.begin(), MapRegole.end(),
@@ -228,7 +228,7 @@ int TImportManager::AddMacroRegola(TTipoRegola tipo, const QString& caption, pla
     return number;
 }
 
-int TImportManager::UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origine,
+int ProjectEditor::UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origine,
     const QString& destinazione, const QString& parametri, plat::TColor colore)
 {
     if (!m_listBoxRegole)
@@ -246,7 +246,7 @@ int TImportManager::UpdateRegolaAvanzata(TTipoRegola tipo, const QString& origin
     return 0;
 }
 
-void TImportManager::DeleteRegola(int position)
+void ProjectEditor::DeleteRegola(int position)
 {
     const plat::Ui::Answer answer
         = plat::Ui::instance().confirm(plat::Lang::tr(QStringLiteral("IDS_IM5"),
@@ -283,7 +283,7 @@ void TImportManager::DeleteRegola(int position)
     UpdateCaptionAvvio();
 }
 
-void TImportManager::DeleteAllRegole()
+void ProjectEditor::DeleteAllRegole()
 {
     const plat::Ui::Answer answer
         = plat::Ui::instance().confirm(plat::Lang::tr(QStringLiteral("IDS_IM6"),
@@ -312,7 +312,7 @@ void TImportManager::DeleteAllRegole()
     UpdateCaptionAvvio();
 }
 
-void TImportManager::DeleteLookupCollegati(int collegamento)
+void ProjectEditor::DeleteLookupCollegati(int collegamento)
 {
     if (collegamento <= 0)
         return;
@@ -334,7 +334,7 @@ void TImportManager::DeleteLookupCollegati(int collegamento)
         it = isSubRule(it->second) ? MapRegole.erase(it) : std::next(it);
 }
 
-void TImportManager::MoveLookupCollegati(int collegamento, int target, [[maybe_unused]] bool down)
+void ProjectEditor::MoveLookupCollegati(int collegamento, int target, [[maybe_unused]] bool down)
 {
     if (!m_listBoxRegole || collegamento <= 0)
         return;
@@ -361,7 +361,7 @@ void TImportManager::MoveLookupCollegati(int collegamento, int target, [[maybe_u
     list.SetItemIndex(positionOf(headText));
 }
 
-bool TImportManager::CheckInsert(const QString& itemText, int position) const
+bool ProjectEditor::CheckInsert(const QString& itemText, int position) const
 {
     const auto added = MapRegole.find(GetIndexRegola(itemText));
     const auto at = MapRegole.find(GetIndexRegola(position));
@@ -371,7 +371,7 @@ bool TImportManager::CheckInsert(const QString& itemText, int position) const
         || (added->second.Collegamento == 0 && at->second.Collegamento == 0);
 }
 
-bool TImportManager::CheckMove(int from, int to, int& collegamento, bool& isLookup) const
+bool ProjectEditor::CheckMove(int from, int to, int& collegamento, bool& isLookup) const
 {
     const auto moved = MapRegole.find(GetIndexRegola(from));
     const auto onto = MapRegole.find(GetIndexRegola(to));
@@ -394,7 +394,7 @@ bool TImportManager::CheckMove(int from, int to, int& collegamento, bool& isLook
     return true;
 }
 
-int TImportManager::CampoOrigineInRegole(
+int ProjectDocument::CampoOrigineInRegole(
     const QString& field, plat::TColor& colore, QString& font) const
 {
     const QString wanted = field.toUpper();
@@ -414,7 +414,7 @@ int TImportManager::CampoOrigineInRegole(
     return 0;
 }
 
-int TImportManager::CampoDestinazioneInRegole(
+int ProjectDocument::CampoDestinazioneInRegole(
     const QString& field, plat::TColor& colore, QString& font) const
 {
     for (const auto& [number, rule] : MapRegole) {
@@ -429,7 +429,7 @@ int TImportManager::CampoDestinazioneInRegole(
     return 0;
 }
 
-bool TImportManager::CheckCampoJSONSave(const QString& field) const
+bool ProjectDocument::CheckCampoJSONSave(const QString& field) const
 {
     // A copy rule keeps flags after its field name; the field is its first segment.
     return std::any_of(MapRegole.begin(), MapRegole.end(), [&field](const auto& entry) {
@@ -439,7 +439,7 @@ bool TImportManager::CheckCampoJSONSave(const QString& field) const
     });
 }
 
-void TImportManager::SelectItem(ChoiceList* list, const QString& text)
+void ProjectEditor::SelectItem(ChoiceList* list, const QString& text)
 {
     if (!list)
         return;
@@ -453,26 +453,26 @@ void TImportManager::SelectItem(ChoiceList* list, const QString& text)
     }
 }
 
-bool TImportManager::SoloNumeri(const QString& text)
+bool ProjectDocument::SoloNumeri(const QString& text)
 {
     return !text.isEmpty()
         && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool TImportManager::SoloCaratteri(const QString& text)
+bool ProjectDocument::SoloCaratteri(const QString& text)
 {
     return !text.isEmpty()
         && std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool TImportManager::CaratteriENumeri(const QString& text)
+bool ProjectDocument::CaratteriENumeri(const QString& text)
 {
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     return std::any_of(text.begin(), text.end(), digit)
         && !std::all_of(text.begin(), text.end(), digit);
 }
 
-void TImportManager::UpdateCaptionAvvio()
+void ProjectEditor::UpdateCaptionAvvio()
 {
     for (const auto& [number, rule] : MapRegole) {
         if (rule.Tipo != RuleKind::KeyUpdate)
@@ -489,7 +489,7 @@ void TImportManager::UpdateCaptionAvvio()
             plat::Lang::tr(QStringLiteral("IDS_IM7"), QStringLiteral("Avvio Importazione")));
 }
 
-void TImportManager::FindField(const QString& field, bool originSide)
+void ProjectEditor::FindField(const QString& field, bool originSide)
 {
     if (m_listBoxRegole)
         m_listBoxRegole->FindField(field, originSide);

@@ -2,7 +2,7 @@
 
 #include "project/core/TImportManager.h"
 
-QList<QPair<QString, QString>> TImportManager::ScriptVariables() const
+QList<QPair<QString, QString>> ProjectEditor::ScriptVariables() const
 {
     QList<QPair<QString, QString>> out;
     for (const auto& [number, rule] : MapRegole)

@@ -102,7 +102,7 @@ const QStringList& clientDataSetKinds()
 
 // ---- Layouts ----
 
-void TImportManager::CreaCopyDataSet(plat::DataSet& source, plat::MemTable& target)
+void ProjectSession::CreaCopyDataSet(plat::DataSet& source, plat::MemTable& target)
 {
     if (target.Active())
         target.Close();
@@ -115,7 +115,7 @@ void TImportManager::CreaCopyDataSet(plat::DataSet& source, plat::MemTable& targ
     target.CreateDataSet();
 }
 
-bool TImportManager::CreaDestFile(
+bool ProjectSession::CreaDestFile(
     plat::DataSet& table, const QString& fileName, const QString& kind)
 {
     // Both groups are files of the system's one dataset stream, so an empty table of the
@@ -131,7 +131,7 @@ bool TImportManager::CreaDestFile(
 
 // ---- Reading a template ----
 
-TImportManager::TemplateContent TImportManager::ReadTemplate(const QString& fileName)
+TImportManager::TemplateContent ProjectSession::ReadTemplate(const QString& fileName)
 {
     const QString file = plat::toPortablePath(fileName);
     if (file.isEmpty() || !QFileInfo(file).isFile())
@@ -190,7 +190,7 @@ TImportManager::TemplateContent TImportManager::ReadTemplate(const QString& file
     return c;
 }
 
-QString TImportManager::TemplatePhaseKind(const QString& fileName, int side)
+QString ProjectSession::TemplatePhaseKind(const QString& fileName, int side)
 {
     const TemplateContent c = ReadTemplate(fileName);
     const std::shared_ptr<plat::MemTable> phases = nestedOf(*c.project, "IMPORTAZIONI", fileName);
@@ -212,7 +212,7 @@ QString TImportManager::TemplatePhaseKind(const QString& fileName, int side)
 
 // ---- Saving a template ----
 
-void TImportManager::SaveProjectAsTemplate(const QString& fileName)
+void ProjectSession::SaveProjectAsTemplate(const QString& fileName)
 {
     // The template holds the project as the user sees it: the current phase and the
     // variables are brought into the record first (in memory only; the state stays).
@@ -257,7 +257,7 @@ void TImportManager::SaveProjectAsTemplate(const QString& fileName)
     record.SaveToFile(plat::toPortablePath(fileName), plat::MemTable::StorageFormat::sfBinary);
 }
 
-bool TImportManager::SaveProjectAsT()
+bool ProjectSession::SaveProjectAsT()
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -287,7 +287,7 @@ bool TImportManager::SaveProjectAsT()
 
 // ---- A new project from a template ----
 
-bool TImportManager::NewProjectTemplate(const QString& templateFile)
+bool ProjectSession::NewProjectTemplate(const QString& templateFile)
 {
     if (!AskSaveProject(false))
         return false;
@@ -316,7 +316,7 @@ bool TImportManager::NewProjectTemplate(const QString& templateFile)
         answer.outputs.value(QStringLiteral("destination")).toString());
 }
 
-void TImportManager::ResetProjectForTemplate()
+void ProjectSession::ResetProjectForTemplate()
 {
     CreateProjectTables();
     for (plat::MemTable* t : { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
@@ -338,7 +338,7 @@ void TImportManager::ResetProjectForTemplate()
     FinishProjectReset();
 }
 
-bool TImportManager::NewProjectFromTemplate(
+bool ProjectSession::NewProjectFromTemplate(
     const QString& templateFile, const QString& origin, const QString& destFolder)
 {
     if (!AskSaveProject(false))

@@ -9,7 +9,7 @@
 
 #include <QVariant>
 
-void TImportManager::WriteVar(plat::DataSet& dataSet)
+void ProjectDocument::WriteVar(plat::DataSet& dataSet)
 {
     QStringList lines;
     for (const auto& [name, value] : m_mapVarSost)
@@ -17,7 +17,7 @@ void TImportManager::WriteVar(plat::DataSet& dataSet)
     SaveToStream(lines, dataSet, QStringLiteral("SOSTITUZIONI"));
 }
 
-QString TImportManager::SetVarPrg(bool& confirmed)
+QString ProjectSession::SetVarPrg(bool& confirmed)
 {
     confirmed = false;
     CreateProjectTables();
@@ -56,7 +56,7 @@ QString TImportManager::SetVarPrg(bool& confirmed)
     return key;
 }
 
-QString TImportManager::FixVarSostSQL(const QString& sql) const
+QString ProjectSession::FixVarSostSQL(const QString& sql) const
 {
     // The substitution of FixVarSost, with one difference: where an occurrence lies inside
     // an apostrophe literal its value's apostrophes are doubled, so that a value never ends

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/RuleWriter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/FormatSettings.h"
@@ -219,7 +220,7 @@ void TRegoleAvFormulaPage::newRule()
 int TRegoleAvFormulaPage::categoryOf(const QString& reference) const
 {
     bool origin = false;
-    const QString name = TImportManager::CheckCampo(reference, origin);
+    const QString name = RuleWriter::CheckCampo(reference, origin);
     TImporter* side = origin ? m_pm.GetImporterOrg() : m_pm.GetImporterDest();
     bool memory = false;
     plat::DataSet* ds = side && !name.isEmpty() ? side->GetDB(memory) : nullptr;
