@@ -6,6 +6,9 @@
 # cases are left out: they run the same threaded code as the other databases' cases, one at a
 # time on the server.
 #
+# Left out as well: the worker-wait test whose threads must still be waiting on a lock two
+# seconds after their run began, which the sanitizer's slower run cannot be sure of.
+#
 # A new test that starts one of the program's threads belongs here; a pattern that no longer
 # names a test fails the check "Tsan.Selection.<executable>".
 
@@ -41,7 +44,7 @@ calpurna_threaded_test(test_endpoints DIR endpoints DEPS calpurna_endpoints ONLY
 calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine ONLY
     # The worker threads.
     "ThreadFB.*" "ThreadQuerySqlite.*" "ThreadQueryPostgres.*" "ThreadStart.*"
-    "Servers/WorkerWait.*" "Wiring.*" "QueryRule.Threaded*" "FirebaseDest.*" "FirebaseRun.*"
+    "Servers/WorkerWait.AThreadsFailure*" "Wiring.*" "QueryRule.Threaded*" "FirebaseDest.*" "FirebaseRun.*"
     # Runs into SQLite (held inserts) and from blocks read ahead.
     "CsvToSqlite.*" "MultiPhaseRun.*" "ProjectElsewhere.*" "MultiFile.*" "Queries.*"
     "LookupRun.*" "Sequence.*" "StartStop.*" "RuleLoop.*" "Modes/RunLogLines.*"
