@@ -270,10 +270,12 @@ function(calpurna_write_layers file)
     file(WRITE "${file}" "${text}")
 endfunction()
 
-# calpurna_test(<name> DIR <folder> DEPS <libs...> [NO_UNITY])
-# One GoogleTest executable for the tests of one area; each TEST is its own CTest entry.
+# calpurna_test(<name> DIR <folder> DEPS <libs...> [NO_UNITY] [ONLY <gtest patterns...>])
+# One GoogleTest executable for the tests of one area; each TEST is its own CTest entry. With
+# ONLY, the tests those patterns name are the entries, but for Firebird's (the thread-
+# sanitizer build's selection, tests/tsan/ThreadedTests.cmake).
 function(calpurna_test name)
-    cmake_parse_arguments(ARG "NO_UNITY" "DIR" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "DIR" "DEPS;ONLY" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
     if(NOT srcs)
         return()
@@ -284,6 +286,15 @@ function(calpurna_test name)
     _calpurna_unity(${name} "${ARG_NO_UNITY}")
     # Fixtures are found through the source path compiled into the test support library.
     set(env "QT_QPA_PLATFORM=offscreen")
+    if(ARG_ONLY)
+        list(JOIN ARG_ONLY ":" only)
+        gtest_discover_tests(${name}
+            TEST_FILTER "${only}-*/Firebird*:*/FB"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "${env}"
+            WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+        return()
+    endif()
     gtest_discover_tests(${name}
         TEST_FILTER "-*/Firebird*:*/FB"
         DISCOVERY_TIMEOUT 60

@@ -101,6 +101,9 @@ struct InsertWriter::SqliteStream {
         }
         changed.notify_all();
         thread.join();
+        // The writer outlives a closed connection: once it is open again, the next block
+        // starts a thread that must wait for blocks, not end after its first one.
+        quit = false;
     }
 
     void wait() noexcept

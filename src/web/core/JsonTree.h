@@ -11,13 +11,15 @@
 #include <utility>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonNode {
     enum class Kind { Null, Bool, Number, String, Array, Object };
     Kind kind = Kind::Null;
     // Bool: "true" or "false"; Number: its text; String: the decoded text.
     QString text;
     std::vector<JsonNode> items; // Array
-    std::vector<std::pair<QString, JsonNode>> members; // Object, in text order
+    std::vector<JsonMember> members; // Object, in text order
 
     bool isObject() const { return kind == Kind::Object; }
     bool isArray() const { return kind == Kind::Array; }
@@ -26,6 +28,18 @@ struct JsonNode {
     const JsonNode* member(const QString& name) const;
     // The value as compact JSON text; numbers as written.
     QString toJson() const;
+};
+
+// A member of an object: its name and its value. A pair of its own, not a std::pair, which
+// clang cannot complete inside the node that holds it.
+struct JsonMember {
+    JsonMember(QString name, JsonNode value)
+        : first(std::move(name))
+        , second(std::move(value))
+    {
+    }
+    QString first;
+    JsonNode second;
 };
 
 JsonNode parseJson(const QString& text);

@@ -581,6 +581,41 @@ TEST_P(QueryTest, HeldRecordsGoWithTheirTransaction)
     EXPECT_EQ(rows(QStringLiteral("qry_t_held")), before);
 }
 
+// Held records of a query that outlives a close of its connection: once the connection is
+// open again, runs of several blocks go out and arrive as the first run did (on SQLite the
+// thread that writes them goes with the closed connection and a new one takes its place).
+TEST_P(QueryTest, HeldRecordsStreamAgainAfterTheConnectionReopens)
+{
+    if (!holdsRecords(GetParam()))
+        GTEST_SKIP() << "records are held on PostgreSQL, MariaDB and SQLite only";
+    createItems(QStringLiteral("qry_t_reopen"));
+    const int block = int(Query::kInsertBlock);
+    int id = 4;
+    Query q(&m_conn);
+    q.setDeferInserts(true);
+    q.Open(QStringLiteral("SELECT id, name, qty FROM qry_t_reopen ORDER BY id"));
+    const auto postRun = [&](int count) {
+        m_conn.StartTransaction();
+        for (int i = 0; i < count; ++i, ++id) {
+            q.setInsertTag(id);
+            q.AppendRecord({ id, QStringLiteral("n%1").arg(id), id });
+        }
+        q.FlushInserts();
+        m_conn.Commit();
+    };
+    postRun(block + 10);
+    m_conn.Close();
+    m_conn.Open();
+    // Two runs after the reopening, each of more than one block.
+    postRun(block * 2 + 20);
+    postRun(block + 30);
+    EXPECT_EQ(q.HeldInserts(), 0);
+    EXPECT_EQ(
+        m_conn.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM qry_t_reopen")).toInt(), id - 1);
+    EXPECT_EQ(
+        m_conn.ExecSQLScalar(QStringLiteral("SELECT MAX(id) FROM qry_t_reopen")).toInt(), id - 1);
+}
+
 // ApplyUpdates writes a run of new records in one go (one COPY on PostgreSQL); a refused
 // record in the run is reported as itself, and the limit of errors still rolls back.
 TEST_P(QueryTest, ApplyUpdatesReportsTheRefusedRecordOfARun)

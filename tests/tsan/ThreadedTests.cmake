@@ -1,0 +1,64 @@
+# The thread-sanitizer build (CALPURNA_TSAN): the test executables that hold the tests which
+# start threads, and of each only those tests, so that the sanitizer's slower run stays short.
+# The threads are the read-ahead of a batch move's origin, the held inserts that a thread
+# writes into SQLite, the MariaDB load beside the next block, the checks and the first pass of
+# a large text in parts, and a run's worker threads (query rules, Firebase writes). Firebird's
+# cases are left out: they run the same threaded code as the other databases' cases, one at a
+# time on the server.
+#
+# Left out as well: the worker-wait test whose threads must still be waiting on a lock two
+# seconds after their run began, which the sanitizer's slower run cannot be sure of.
+#
+# A new test that starts one of the program's threads belongs here; a pattern that no longer
+# names a test fails the check "Tsan.Selection.<executable>".
+
+# Every executable here, and the planted race, reads its sanitizer options and the suppression
+# file from TsanOptions.cpp.
+set(tsan_options "${CMAKE_CURRENT_SOURCE_DIR}/tsan/TsanOptions.cpp")
+set_source_files_properties("${tsan_options}" PROPERTIES
+    COMPILE_DEFINITIONS CALPURNA_TSAN_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/tsan/tsan.supp"
+    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+
+# calpurna_threaded_test(<name> DIR <folder> DEPS <libs...> ONLY <gtest patterns...>)
+function(calpurna_threaded_test name)
+    cmake_parse_arguments(ARG "" "DIR" "DEPS;ONLY" ${ARGN})
+    calpurna_test(${name} DIR ${ARG_DIR} DEPS ${ARG_DEPS} ONLY ${ARG_ONLY})
+    target_sources(${name} PRIVATE "${tsan_options}")
+    list(JOIN ARG_ONLY ":" patterns)
+    add_test(NAME Tsan.Selection.${name}
+        COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${name}>" "-DPATTERNS=${patterns}"
+            -P "${CMAKE_CURRENT_SOURCE_DIR}/tsan/CheckSelection.cmake")
+endfunction()
+
+calpurna_threaded_test(test_platform_db DIR platform/db DEPS calpurna_platform_db ONLY
+    "BatchMoveReadAhead.*"
+    "TextFileBytes.*"
+    "MariaDbBulkTest.*"
+    "Drivers/QueryTest.*/SQLite")
+set_source_files_properties(platform/db/MariaDbBulkTest.cpp PROPERTIES
+    INCLUDE_DIRECTORIES "${LIBMARIADB_INCLUDE_DIRS}")
+
+calpurna_threaded_test(test_endpoints DIR endpoints DEPS calpurna_endpoints ONLY
+    "TextReader.ALargeFile*")
+
+calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine ONLY
+    # The worker threads.
+    "ThreadFB.*" "ThreadQuerySqlite.*" "ThreadQueryPostgres.*" "ThreadStart.*"
+    "Servers/WorkerWait.AThreadsFailure*" "Wiring.*" "QueryRule.Threaded*" "FirebaseDest.*" "FirebaseRun.*"
+    # Runs into SQLite (held inserts) and from blocks read ahead.
+    "CsvToSqlite.*" "MultiPhaseRun.*" "ProjectElsewhere.*" "MultiFile.*" "Queries.*"
+    "LookupRun.*" "Sequence.*" "StartStop.*" "RuleLoop.*" "Modes/RunLogLines.*"
+    "RowId/BothPaths.*" "Phases/BothPaths.*/SQLite_*" "Phases/BatchWriters.*/SQLite_*"
+    "Databases/*/SQLite" "Databases/OriginBlocks.*" "Databases/TextLines.*"
+    "Servers/EmptiedDestination.*/SQLite_*_RecordLoop_*" "Rules/RuleCases.*/SQLite_*"
+    "Rules/RuleFailures.*/SQLite" "Kinds/RunDb.*/SQLite"
+    # Text origins whose first pass reads in parts.
+    "Table/Conversions.*" "Table/Formulas.*")
+
+# The sanitizer's own check: a program with one data race planted in it, which the run must
+# see reported under the same options and suppressions as the tests above.
+add_executable(tsan_planted_race tsan/PlantedRace.cpp "${tsan_options}")
+set_target_properties(tsan_planted_race PROPERTIES AUTOMOC OFF)
+add_test(NAME Tsan.PlantedRaceIsReported
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:tsan_planted_race>"
+        -P "${CMAKE_CURRENT_SOURCE_DIR}/tsan/CheckPlantedRace.cmake")
