@@ -141,6 +141,8 @@ MainWindow::MainWindow(
     plat::Lang::setLanguage(plat::Lang::languageCode(m_shell.settings().IndexLanguage()));
     retranslate();
     connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this, &MainWindow::retranslate);
+    for (const QString& note : m_shell.startUpNotes())
+        Memo1->AddR(note, true);
     for (const QString& warning : m_shell.startUpWarnings())
         Memo1->AddR(QStringLiteral("[W] ") + warning, true);
 

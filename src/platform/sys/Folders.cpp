@@ -1,5 +1,6 @@
 #include "Folders.h"
 
+#include "IniFile.h"
 #include "Paths.h"
 #include "platform/rtl/Error.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -63,14 +65,14 @@ QString Folders::userDir()
 {
     if (envSet("CALPURNA_USER_DIR"))
         return envPath("CALPURNA_USER_DIR");
-    return joinPath(dataHome(), makerFolderName(), QStringLiteral("LOTRAX"));
+    return joinPath(dataHome(), makerFolderName(), QStringLiteral("user"));
 }
 
 QString Folders::sharedDir()
 {
     if (envSet("CALPURNA_SHARED_DIR"))
         return envPath("CALPURNA_SHARED_DIR");
-    return joinPath(dataHome(), makerFolderName(), QStringLiteral("Tessiro"));
+    return joinPath(dataHome(), makerFolderName(), QStringLiteral("shared"));
 }
 
 QString Folders::programDir()
@@ -111,6 +113,95 @@ QString Folders::tutorDir()
 QString Folders::langDir()
 {
     return programSubdir(QStringLiteral("lang"));
+}
+
+namespace {
+
+QString documentsFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+// Renames from to to (same file system: one rename, nothing copied) and records the result.
+void moveOne(const QString& from, const QString& to, QVector<Folders::Moved>& moved)
+{
+    const bool ok = !QFileInfo::exists(to) && QDir().rename(from, to);
+    moved.append({ from, to, ok });
+}
+
+// A settings file moved with its folder may name paths inside the moved folders (the
+// schedule's "UserDir"): each such value follows its folder to the new place.
+void followMovedPaths(const QString& iniFile, const QVector<Folders::Moved>& moved)
+{
+    if (!QFileInfo(iniFile).isFile())
+        return;
+    IniFile ini(iniFile);
+    ini.setPrivate(true);
+    for (const QString& section : ini.ReadSections()) {
+        for (const QString& key : ini.ReadSection(section)) {
+            const QString value = ini.ReadString(section, key);
+            const QString path = toPortablePath(value);
+            for (const Folders::Moved& m : moved) {
+                if (!m.ok)
+                    continue;
+                if (path == m.from || path.startsWith(m.from + QLatin1Char('/'))) {
+                    ini.WriteString(section, key, m.to + path.mid(m.from.size()));
+                    break;
+                }
+            }
+        }
+    }
+    try {
+        if (ini.isModified())
+            ini.UpdateFile();
+    } catch (const Error&) {
+        // The start goes on; the settings keep naming the older place.
+    }
+}
+
+} // namespace
+
+QString Folders::movedFilesDir()
+{
+    return joinPath(documentsFolder(), makerFolderName());
+}
+
+QVector<Folders::Moved> Folders::moveOlderFolders()
+{
+    QVector<Moved> moved;
+    if (envSet("CALPURNA_USER_DIR") || envSet("CALPURNA_SHARED_DIR"))
+        return moved;
+
+    const QString older = joinPath(dataHome(), olderMakerFolderName());
+    const QString own = joinPath(dataHome(), makerFolderName());
+    if (QFileInfo(older).isDir() && !QFileInfo::exists(own)) {
+        if (!QDir().mkpath(own)) {
+            moved.append({ older, own, false });
+        } else {
+            const QDir from(older);
+            const auto entries
+                = from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QFileInfo& e : entries) {
+                QString name = e.fileName();
+                if (name == QLatin1String("LOTRAX"))
+                    name = QStringLiteral("user");
+                else if (name == QLatin1String("Tessiro"))
+                    name = QStringLiteral("shared");
+                moveOne(e.filePath(), joinPath(own, name), moved);
+            }
+            QDir().rmdir(older);
+            followMovedPaths(
+                joinPath(own, QStringLiteral("shared"), QStringLiteral("registry.ini")), moved);
+        }
+    }
+
+    const QString docs = documentsFolder();
+    const QString olderMoved = joinPath(docs, QStringLiteral("Tessiro"));
+    const QString ownMoved = movedFilesDir();
+    if (QFileInfo(olderMoved).isDir() && !QFileInfo::exists(ownMoved))
+        moveOne(olderMoved, ownMoved, moved);
+    return moved;
 }
 
 QString Folders::tempDir()
