@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "platform/rtl/Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,9 @@
 #endif
 #ifndef CALPURNA_INSTALL_DATA_DIR
 #define CALPURNA_INSTALL_DATA_DIR ""
+#endif
+#ifndef CALPURNA_BIN_TO_DATA_DIR
+#define CALPURNA_BIN_TO_DATA_DIR ""
 #endif
 
 namespace plat {
@@ -79,6 +83,17 @@ QString Folders::programDir()
 {
     if (envSet("CALPURNA_PROGRAM_DIR"))
         return envPath("CALPURNA_PROGRAM_DIR");
+    // An installed program finds its data beside its own folder (bin/../share/calpurna),
+    // wherever the prefix was moved to; then where the build's prefix put it.
+    const QString relative = QStringLiteral(CALPURNA_BIN_TO_DATA_DIR);
+    if (!relative.isEmpty()) {
+        const QString program = QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+        const QString beside = QDir::cleanPath(joinPath(program, relative));
+        if (!program.isEmpty() && QFileInfo(beside).isDir())
+            return beside;
+    }
     const QString installed = QStringLiteral(CALPURNA_INSTALL_DATA_DIR);
     if (!installed.isEmpty() && QFileInfo(installed).isDir())
         return QDir::cleanPath(installed);

@@ -6,8 +6,10 @@
 //
 //   user data folder     CALPURNA_USER_DIR,    else $XDG_DATA_HOME/calpurna/user
 //   shared folder        CALPURNA_SHARED_DIR,  else $XDG_DATA_HOME/calpurna/shared
-//   program data folder  CALPURNA_PROGRAM_DIR, else the install prefix's share folder when it
-//                        exists, else the source tree's data/ (a build runs in place)
+//   program data folder  CALPURNA_PROGRAM_DIR, else share/calpurna beside the program's
+//                        bin folder when it exists (an installed program, its prefix
+//                        wherever it is), else the configured prefix's share/calpurna when
+//                        it exists, else the source tree's data/ (a build runs in place)
 //   temporary folder     a private folder (mode 0700) per process, made on first use under
 //                        CALPURNA_TEMP_DIR or the system's temporary folder, removed at exit
 //
