@@ -10,6 +10,7 @@
 #include "platform/widgets/QtUi.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -37,8 +38,11 @@ int main(int argc, char** argv)
     if (!start.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", start.platforms);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TessiroDataStudio"));
-    QApplication::setOrganizationName(QStringLiteral("Brenvale"));
+    // The window system groups the windows under the program's own name and finds its icon
+    // through the installed desktop entry calpurna.desktop.
+    QApplication::setApplicationName(QStringLiteral("Calpurna"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("calpurna"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("calpurna")));
     const QStringList arguments = QApplication::arguments().mid(1);
 
     // Core code asks the user through the port. With a display and somebody to answer, the

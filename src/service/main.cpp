@@ -5,6 +5,8 @@
 // confirmation line.
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/Folders.h"
+#include "platform/ui/FolderMoveLog.h"
 #include "service/core/ServiceUnit.h"
 #include "service/core/TTessiroSchedule.h"
 
@@ -93,6 +95,11 @@ int runScheduler(QCoreApplication& app)
         err << "calpurna-schedule runs as the user whose schedule it reads, not as root.\n";
         return 1;
     }
+    // The schedule and its logs live in the user folder: one of the older name comes over
+    // before the scheduler reads it (the journal keeps the lines).
+    for (const plat::Folders::Moved& m : plat::Folders::moveOlderFolders())
+        err << plat::FolderMoveLog::line(m) << '\n';
+    err.flush();
     TTessiroSchedule service;
     service.installHeadlessUi();
     try {

@@ -104,7 +104,7 @@ TEST_P(CommandLineStop, TheOriginStaysAndTheRunFailsSayingWhereItStopped)
     EXPECT_TRUE(QFileInfo::exists(origin)) << all.toStdString();
     EXPECT_EQ(readFile(origin).toUtf8(), before);
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).absoluteFilePath(u8("clienti.III"))));
-    EXPECT_FALSE(QFileInfo::exists(folders.user() + u8("/Documents/Tessiro/clienti.csv")));
+    EXPECT_FALSE(QFileInfo::exists(folders.user() + u8("/Documents/calpurna/clienti.csv")));
     // The phase's own line (the failure that follows names it again).
     int stopLines = 0;
     for (const QString& line : log.FullList())

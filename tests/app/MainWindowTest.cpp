@@ -47,7 +47,7 @@ TEST(MainWindow, ConstructsHeadlessWithTheComponentsBound)
     plat::ScopedScriptedUi ui;
     writeFile(AppSettings::fileName(), "[Thread]\nMAX=12\n");
     MainWindow w;
-    EXPECT_EQ(w.windowTitle(), "TessiroDataStudio");
+    EXPECT_EQ(w.windowTitle(), "Calpurna - senza nome");
     TImportManager* m = w.ImportManager1;
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetImporterOrg(), w.ImporterOrg);

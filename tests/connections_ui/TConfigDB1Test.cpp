@@ -127,7 +127,7 @@ TEST_F(RemoteProfile, SavedAndRereadWithNoSecretInClearOnDisk)
     EXPECT_EQ(config.ApyKey, q("chiave-rw-789"));
     EXPECT_EQ(config.ApyKeyRead, q("chiave-ro-012"));
 
-    const QString folder = QDir(base.path()).filePath(q("Brenvale/Server1"));
+    const QString folder = QDir(base.path()).filePath(q("calpurna/Server1"));
     EXPECT_EQ(config.ActiveProfile(), QDir(folder).filePath(q("DovelConfig.txt")));
     const QString named = QDir(folder).filePath(q("Produzione.prf"));
     for (const QString& path : { config.ActiveProfile(), named }) {
@@ -217,7 +217,7 @@ TEST_F(RemoteProfile, NamesThatLeaveTheFolderAndProfilesWithoutACipherAreRefused
         QTest::mouseClick(d->Button4, Qt::LeftButton);
     });
     EXPECT_FALSE(config.Config1(nullptr, QString()));
-    EXPECT_FALSE(QFileInfo::exists(QDir(base.path()).filePath(q("Brenvale/fuori.prf"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(base.path()).filePath(q("calpurna/fuori.prf"))));
     EXPECT_FALSE(QFileInfo::exists(config.ActiveProfile()));
 
     // Without the secrets hooks nothing is written.

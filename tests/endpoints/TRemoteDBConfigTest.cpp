@@ -101,11 +101,11 @@ TEST(TRemoteDBConfig, TheFolderUnderTheVariableTheMakerAndTheSubFolder)
     qputenv("CALPURNA_TEST_RDB_BASE", "/tmp/base");
     TRemoteDBConfig c;
     c.EnviromentPath = q("CALPURNA_TEST_RDB_BASE");
-    EXPECT_EQ(c.ProfileFolder(), q("/tmp/base/Brenvale"));
-    EXPECT_EQ(c.ActiveProfile(), q("/tmp/base/Brenvale/DovelConfig.txt"));
-    EXPECT_EQ(c.KeyFile(), q("/tmp/base/Brenvale/RestServerApyKey.api"));
+    EXPECT_EQ(c.ProfileFolder(), q("/tmp/base/calpurna"));
+    EXPECT_EQ(c.ActiveProfile(), q("/tmp/base/calpurna/DovelConfig.txt"));
+    EXPECT_EQ(c.KeyFile(), q("/tmp/base/calpurna/RestServerApyKey.api"));
     c.INIForder = q("LOTRAX");
-    EXPECT_EQ(c.NamedProfile(q("Prod")), q("/tmp/base/Brenvale/LOTRAX/Prod.prf"));
+    EXPECT_EQ(c.NamedProfile(q("Prod")), q("/tmp/base/calpurna/LOTRAX/Prod.prf"));
     EXPECT_EQ(c.NamedProfile(q("../x")), QString());
     qunsetenv("CALPURNA_TEST_RDB_BASE");
 }

@@ -410,7 +410,7 @@ TEST_F(ProjectFile, OpeningTheBackupNamesTheProjectFile)
     SecondProject two;
     two.m.Open(dir.filePath(qs("prova.bak")));
     EXPECT_EQ(two.m.GetProjectFileName(), file);
-    EXPECT_EQ(two.m.ApplicationTitle, qs("TessiroStudio32 prova.tsp"));
+    EXPECT_EQ(two.m.ApplicationTitle, qs("Calpurna - prova.tsp"));
 }
 
 } // namespace projectfiletest

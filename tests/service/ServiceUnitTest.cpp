@@ -5,6 +5,7 @@
 #include "platform/rtl/Error.h"
 #include "service/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -58,12 +59,12 @@ protected:
 
 TEST_F(UnitFolder, InstallWritesAndEnablesTheUserUnit)
 {
-    EXPECT_EQ(ServiceUnit::unitPath(), m_unitDir + QStringLiteral("/TessiroSchedule.service"));
+    EXPECT_EQ(ServiceUnit::unitPath(), m_unitDir + QStringLiteral("/calpurna-schedule.service"));
     m_unit.install(QStringLiteral("/opt/cal purna/bin/calpurna-schedule"));
     EXPECT_TRUE(ServiceUnit::isInstalled());
     EXPECT_EQ(m_calls,
         (QStringList { QStringLiteral("systemctl --user daemon-reload"),
-            QStringLiteral("systemctl --user enable TessiroSchedule.service") }));
+            QStringLiteral("systemctl --user enable calpurna-schedule.service") }));
     const QString text = unitText();
     EXPECT_TRUE(
         text.contains(QLatin1String("ExecStart=\"/opt/cal purna/bin/calpurna-schedule\" run\n")))
@@ -76,6 +77,41 @@ TEST_F(UnitFolder, InstallWritesAndEnablesTheUserUnit)
         << text.toStdString();
 }
 
+// A unit of the name an earlier version used is stopped, disabled and removed by the install,
+// so that two schedulers never run the same schedule; without one nothing more is asked.
+TEST_F(UnitFolder, InstallRemovesTheUnitOfTheOlderName)
+{
+    const QString older = m_unitDir + QStringLiteral("/TessiroSchedule.service");
+    struct Case {
+        bool olderPresent;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        { true,
+            { QStringLiteral("systemctl --user disable --now TessiroSchedule.service"),
+                QStringLiteral("systemctl --user daemon-reload"),
+                QStringLiteral("systemctl --user enable calpurna-schedule.service") } },
+        { false,
+            { QStringLiteral("systemctl --user daemon-reload"),
+                QStringLiteral("systemctl --user enable calpurna-schedule.service") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.olderPresent);
+        QFile::remove(ServiceUnit::unitPath());
+        m_calls.clear();
+        if (c.olderPresent) {
+            ASSERT_TRUE(QDir().mkpath(m_unitDir));
+            QFile f(older);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Service]\nExecStart=/old/CalpurnaSchedule run\n");
+        }
+        m_unit.install(QStringLiteral("/usr/bin/calpurna-schedule"));
+        EXPECT_EQ(m_calls, c.calls);
+        EXPECT_FALSE(QFileInfo::exists(older));
+        EXPECT_TRUE(QFileInfo::exists(m_unitDir + QStringLiteral("/calpurna-schedule.service")));
+    }
+}
+
 TEST_F(UnitFolder, UninstallStopsDisablesAndRemoves)
 {
     m_unit.install(QStringLiteral("/usr/bin/calpurna-schedule"));
@@ -83,7 +119,7 @@ TEST_F(UnitFolder, UninstallStopsDisablesAndRemoves)
     m_unit.uninstall();
     EXPECT_FALSE(QFileInfo::exists(ServiceUnit::unitPath()));
     EXPECT_EQ(m_calls,
-        (QStringList { QStringLiteral("systemctl --user disable --now TessiroSchedule.service"),
+        (QStringList { QStringLiteral("systemctl --user disable --now calpurna-schedule.service"),
             QStringLiteral("systemctl --user daemon-reload") }));
     EXPECT_THROW(m_unit.uninstall(), plat::Error);
 }
@@ -95,8 +131,8 @@ TEST_F(UnitFolder, StartNeedsTheUnit)
     m_unit.install(QStringLiteral("/usr/bin/calpurna-schedule"));
     m_calls.clear();
     m_unit.start();
-    EXPECT_EQ(
-        m_calls, QStringList { QStringLiteral("systemctl --user start TessiroSchedule.service") });
+    EXPECT_EQ(m_calls,
+        QStringList { QStringLiteral("systemctl --user start calpurna-schedule.service") });
 }
 
 TEST_F(UnitFolder, AFailingSystemctlIsReported)

@@ -3,9 +3,12 @@
 #include "app/core/InstallationKeys.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/FolderMoveLog.h"
 #include "platform/ui/Lang.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
+
+#include <cstdio>
 
 AppShell::AppShell(QStringList arguments, PathProbe probe)
     : m_arguments(std::move(arguments))
@@ -15,6 +18,10 @@ AppShell::AppShell(QStringList arguments, PathProbe probe)
 
 void AppShell::startUp()
 {
+    // First: the row key and the settings live in these folders, and a folder of the new
+    // name made before the move would stop it.
+    const QVector<plat::Folders::Moved> moved = plat::Folders::moveOlderFolders();
+
     // Deriving the row key once here keeps the first protected row of a project from
     // stalling the window later.
     RowCipher::key();
@@ -39,6 +46,15 @@ void AppShell::startUp()
     // Read, then not used: the recent list opens on demand.
     m_settings.OpenRecent = false;
     plat::Lang::setLanguage(plat::Lang::languageCode(m_settings.IndexLanguage()));
+
+    for (const plat::Folders::Moved& m : moved) {
+        const QString line = plat::FolderMoveLog::line(m);
+        if (m.ok)
+            m_notes.append(line);
+        else
+            m_warnings.append(line);
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    }
 }
 
 void AppShell::bindManager(TImportManager& manager) const

@@ -4,6 +4,10 @@
 // favourites, the settings of lotrax.ini and the interface language. The main window makes
 // one, runs startUp() in its constructor and binds its project document with bindManager().
 //
+// Before all of it, the folders of the older name are brought over once
+// (plat::Folders::moveOlderFolders); startUpNotes() says what moved, in the user's language,
+// and the same lines go to the standard error.
+//
 // A user data folder that cannot be created does not stop the start: the favourites then
 // start empty and the settings take their defaults (startUpWarnings() says why). A damaged
 // favourites file does stop it (plat::FileError naming the file), since the close would
@@ -33,6 +37,7 @@ public:
     const QString& settingsFile() const { return m_settingsFile; }
     const QString& favouritesFile() const { return m_favouritesFile; }
     const QStringList& startUpWarnings() const { return m_warnings; }
+    const QStringList& startUpNotes() const { return m_notes; }
     // The AES component's keys (installation settings).
     const QString& aesKey() const { return m_aesKey; }
     const QString& aesCertKey() const { return m_aesCertKey; }
@@ -46,6 +51,7 @@ private:
     QString m_settingsFile;
     QString m_favouritesFile;
     QStringList m_warnings;
+    QStringList m_notes;
     QString m_aesKey;
     QString m_aesCertKey;
 };

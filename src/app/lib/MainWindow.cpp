@@ -29,6 +29,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "project/core/ProjectTitle.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "project/core/TPassLockCore.h"
@@ -107,7 +108,7 @@ MainWindow::MainWindow(
     , m_shell(arguments)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("TessiroDataStudio"));
+    setWindowTitle(ProjectTitle::of(QString()));
     m_shell.startUp();
 
     m_host = std::make_unique<ImportHost>();
@@ -140,6 +141,8 @@ MainWindow::MainWindow(
     plat::Lang::setLanguage(plat::Lang::languageCode(m_shell.settings().IndexLanguage()));
     retranslate();
     connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this, &MainWindow::retranslate);
+    for (const QString& note : m_shell.startUpNotes())
+        Memo1->AddR(note, true);
     for (const QString& warning : m_shell.startUpWarnings())
         Memo1->AddR(QStringLiteral("[W] ") + warning, true);
 
@@ -536,6 +539,11 @@ void MainWindow::retranslate()
             it.value()->setText(areaText(it.key()));
     }
     TreeViewImp1->ChangeLinguage();
+    // The title of a project without a file is a text of the interface too.
+    if (ImportManager1->GetProjectFileName().isEmpty()) {
+        ImportManager1->ApplicationTitle = ProjectTitle::of(QString());
+        setWindowTitle(ImportManager1->ApplicationTitle);
+    }
     m_homePage->retranslate();
     m_treeSearches[0]->setPlaceholderText(plat::txt("ARE_SearchOrg", "Cerca tabelle origine"));
     m_treeSearches[1]->setPlaceholderText(

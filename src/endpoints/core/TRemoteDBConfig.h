@@ -35,7 +35,7 @@ public:
     static QString KeyWriteName() { return QStringLiteral("QVApyKeyWrite="); }
 
     // The folder of the profiles: the value of the environment variable EnviromentPath (the
-    // user's data folder when it is not set), "Brenvale", then INIForder.
+    // user's data home when it is not set), the program's folder "calpurna", then INIForder.
     QString ProfileFolder() const;
     QString ActiveProfile() const;
     QString KeyFile() const;

@@ -16,6 +16,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -120,10 +120,7 @@ void PhaseRun::closing(RunContext& run)
                     log(text, true);
             }
         } else {
-            QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            if (docs.isEmpty())
-                docs = QDir::homePath();
-            const QString folder = plat::joinPath(docs, QStringLiteral("Tessiro"));
+            const QString folder = plat::Folders::movedFilesDir();
             QDir().mkpath(folder);
             const QString target = plat::joinPath(folder, QFileInfo(file).fileName());
             // The copy replaces a file of that name only once it is complete.

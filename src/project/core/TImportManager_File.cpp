@@ -22,6 +22,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "project/core/ProjectTitle.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/UpdateProgress.h"
 #include "runlog/core/TMemoReport.h"
@@ -714,6 +715,10 @@ bool ProjectSession::Save(bool keepVersion, bool force)
     tblProject->SaveToFile(m_projectFileName, plat::MemTable::StorageFormat::sfBinary, true);
 
     SetStato(spSaved);
+    // A save as gives the project another file, and the title names it.
+    ApplicationTitle = ProjectTitle::of(m_projectFileName);
+    if (OnTitleChange)
+        OnTitleChange(this);
     if (OnAfterSaveProject)
         OnAfterSaveProject(this);
     return true;
@@ -847,8 +852,7 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
         m_listBoxRegole->EndUpdate(true);
     m_isProjectAnalisi = false;
     m_changePaths = changePaths;
-    ApplicationTitle = QStringLiteral("TessiroStudio32 ")
-        + plat::ExtractFileName(plat::toPortablePath(fileName));
+    ApplicationTitle = ProjectTitle::of(fileName);
     if (OnTitleChange)
         OnTitleChange(this);
     if (!asLast)
@@ -980,8 +984,7 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
         ProgressBar->setPosition(0);
     if (!asLast) {
         m_projectFileName = plat::ChangeFileExt(m_projectFileName, QStringLiteral(".tsp"));
-        ApplicationTitle = QStringLiteral("TessiroStudio32 ")
-            + plat::ExtractFileName(plat::toPortablePath(m_projectFileName));
+        ApplicationTitle = ProjectTitle::of(m_projectFileName);
         if (OnTitleChange)
             OnTitleChange(this);
     }

@@ -11,6 +11,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/FieldList.h"
+#include "project/core/ProjectTitle.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 
@@ -112,7 +113,7 @@ void ProjectSession::FinishProjectReset()
     RefreshFieldLists();
     m_isProjectAnalisi = false;
     IndexRegole = 0;
-    ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    ApplicationTitle = ProjectTitle::of(QString());
     if (OnTitleChange)
         OnTitleChange(this);
 }
@@ -146,7 +147,7 @@ bool ProjectSession::Explora(bool editable)
     ClearRegole();
     RefreshFieldLists();
     IndexRegole = 0;
-    ApplicationTitle = plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32");
+    ApplicationTitle = ProjectTitle::of(QString());
     if (OnTitleChange)
         OnTitleChange(this);
     SetStato(spNew);

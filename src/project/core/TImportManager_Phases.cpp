@@ -3,6 +3,7 @@
 // rebuilds the rules), selecting by name, deleting, renaming, reordering and reloading.
 
 #include "project/core/LoadRuleParams.h"
+#include "project/core/ProjectTitle.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
@@ -361,9 +362,7 @@ bool ProjectSession::NewImport(const QString& name)
             imp->DataSet->Close();
 
     m_stato = spNew;
-    ApplicationTitle
-        = plat::Lang::tr(QStringLiteral("IDS_IM9"), QStringLiteral("Tessiro - senza nome"))
-        + QStringLiteral("32");
+    ApplicationTitle = ProjectTitle::of(QString());
     if (OnTitleChange)
         OnTitleChange(this);
     if (OnStateChange)

@@ -14,6 +14,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "project/core/ProjectTitle.h"
 #include "project/core/RuleListModel.h"
 
 #include <QBuffer>
@@ -276,10 +277,7 @@ bool ProjectSession::SaveProjectAsT()
         plat::Ui::instance().inform(
             plat::txt("F20", "Template salvato come") + QStringLiteral(":\n") + chosen);
     }
-    ApplicationTitle = m_projectFileName.isEmpty()
-        ? plat::txt("IDS_IM9", "Tessiro - senza nome") + QStringLiteral("32")
-        : QStringLiteral("TessiroStudio32 ")
-            + plat::ExtractFileName(plat::toPortablePath(m_projectFileName));
+    ApplicationTitle = ProjectTitle::of(m_projectFileName);
     if (OnTitleChange)
         OnTitleChange(this);
     return false;

@@ -84,7 +84,7 @@ const QList<GeneralItem>& generalItems()
             kindNumber(RuleKind::DeleteOriginFile) },
         { "MR_G5", "Cambia estensione FILE ORIGINE dopo importazione",
             kindNumber(RuleKind::ChangeOriginExtension) },
-        { "MR_G6", "Sposta FILE ORIGINE dopo importazione [Documents/tessiro]",
+        { "MR_G6", "Sposta FILE ORIGINE dopo importazione [Documents/calpurna]",
             kindNumber(RuleKind::MoveOriginFile) },
         { "MR_G7", "Richiedi selezione file Database", kindNumber(RuleKind::AskOriginDatabase) },
         { "MR_G8", "Salva destinazione in CSV", kindNumber(RuleKind::SaveAsText) },

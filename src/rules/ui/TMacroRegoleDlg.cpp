@@ -4,6 +4,7 @@
 #include "rules/ui/TMacroRegoleDlg.h"
 
 #include "endpoints/core/TImporter.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ColourBox.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,10 +48,7 @@ QHash<const TImportManager*, QPointer<TMacroRegoleDlg>>& macroWindows()
 // The folder the move-origin rule moves files to (the run's own rule).
 QString movedFilesFolder()
 {
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty())
-        docs = QDir::homePath();
-    return QDir(docs).filePath(QStringLiteral("Tessiro"));
+    return plat::Folders::movedFilesDir();
 }
 
 } // namespace

@@ -148,6 +148,15 @@ void ServiceUnit::install(const QString& programPath)
     const QByteArray text = unitText(programPath).toUtf8();
     const QString path = unitPath();
     plat::Folders::ensureFolder(unitFolder());
+    const QString older = plat::joinPath(unitFolder(), olderUnitFileName());
+    if (QFileInfo::exists(older)) {
+        systemctl({ QStringLiteral("disable"), QStringLiteral("--now"), olderUnitFileName() });
+        if (!QFile::remove(older) && QFileInfo::exists(older))
+            throw plat::FileError(older,
+                plat::Lang::tr(QStringLiteral("IDS_SCHUNIT6"),
+                    QStringLiteral("Impossibile eliminare il file %1"))
+                    .arg(older));
+    }
     plat::saveFileAtomically(
         path, [&](QIODevice& out) { out.write(text); }, QStringLiteral("unit file"));
     systemctl({ QStringLiteral("daemon-reload") });

@@ -23,8 +23,10 @@ public:
     ServiceUnit();
 
     // The service's name and its unit file's name.
-    static QString serviceName() { return QStringLiteral("TessiroSchedule"); }
+    static QString serviceName() { return QStringLiteral("calpurna-schedule"); }
     static QString unitFileName() { return serviceName() + QStringLiteral(".service"); }
+    // The unit file an earlier version installed; "-install" removes it.
+    static QString olderUnitFileName() { return QStringLiteral("TessiroSchedule.service"); }
 
     static QString unitFolder();
     static QString unitPath();
@@ -39,7 +41,8 @@ public:
     static QString quoteWord(const QString& word, bool execLine);
 
     // Writes the unit file (atomically), reloads the user manager and enables the unit.
-    // Throws plat::Error naming what failed.
+    // A unit of the older name in the same folder is stopped, disabled and removed first,
+    // so that the two never run the same schedule. Throws plat::Error naming what failed.
     void install(const QString& programPath);
     // Stops and disables the unit, removes its file and reloads the user manager. Throws
     // plat::Error when it is not installed or a step fails.

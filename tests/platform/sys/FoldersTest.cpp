@@ -62,16 +62,16 @@ TEST(FoldersTest, DefaultsFollowXdgDataHome)
     ScopedEnv shared("CALPURNA_SHARED_DIR", QString()); // empty counts as unset
     {
         ScopedEnv home("XDG_DATA_HOME", xdg.path());
-        EXPECT_EQ(Folders::userDir(), xdg.path() + "/Brenvale/LOTRAX");
-        EXPECT_EQ(Folders::sharedDir(), xdg.path() + "/Brenvale/Tessiro");
+        EXPECT_EQ(Folders::userDir(), xdg.path() + "/calpurna/user");
+        EXPECT_EQ(Folders::sharedDir(), xdg.path() + "/calpurna/shared");
     }
     {
         ScopedEnv home("XDG_DATA_HOME", std::nullopt);
-        EXPECT_EQ(Folders::userDir(), QDir::homePath() + "/.local/share/Brenvale/LOTRAX");
+        EXPECT_EQ(Folders::userDir(), QDir::homePath() + "/.local/share/calpurna/user");
     }
     {
         ScopedEnv home("XDG_DATA_HOME", QStringLiteral("relative/ignored"));
-        EXPECT_EQ(Folders::sharedDir(), QDir::homePath() + "/.local/share/Brenvale/Tessiro");
+        EXPECT_EQ(Folders::sharedDir(), QDir::homePath() + "/.local/share/calpurna/shared");
     }
 }
 
