@@ -701,7 +701,9 @@ void MainWindow::fileClick(int tag)
     switch (tag) {
     case 0:
         m_pageControl->setCurrentIndex(0);
-        pm.NewProject(QString());
+        // The start wizard may have chosen both sides: the tree lists their tables at once.
+        if (pm.NewProject(QString()))
+            refreshTree();
         break;
     case 1:
         pm.SaveProject();
