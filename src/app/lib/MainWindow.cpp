@@ -554,7 +554,8 @@ void MainWindow::StateChange()
 {
     if (m_destroying)
         return;
-    const ProjectStateView view = ProjectStateView::read(*ImportManager1, m_stop->isVisible());
+    const ProjectStateView view
+        = ProjectStateView::read(*ImportManager1, m_running || m_stop->isVisible());
     if (StateRules::clearsPreview(view))
         ImportManager1->ResetAnteprima();
     const QHash<QString, bool> enables = StateRules::enables(view);
@@ -566,6 +567,11 @@ void MainWindow::StateChange()
         if (QAction* a = m_actions.value(it.key()))
             a->setEnabled(it.value());
     }
+    // The one place that holds a run's lock on the commands: whatever enabled them since.
+    if (m_running)
+        for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+            if (!StateRules::liveDuringRun(it.key()))
+                it.value()->setEnabled(false);
 }
 
 void MainWindow::showHome(bool on)
@@ -1051,9 +1057,8 @@ void MainWindow::ChangeLinguage(int number)
 
 void MainWindow::DockForm(QWidget* form)
 {
-    for (const QString& name : Commands::menusOffWhileDocked())
-        m_menus.value(name)->setEnabled(false);
     DockedForms.append(form);
+    applyMenusEnabled();
     m_dockHost->addWidget(form);
     m_dockHost->setCurrentWidget(form);
     m_toolBar->hide();
@@ -1078,8 +1083,7 @@ void MainWindow::TimerDockTimer()
     m_dockHost->setCurrentWidget(m_pages);
     if (!m_shell.commandLine().LogOnly)
         m_toolBar->show();
-    for (const QString& name : Commands::menusOffWhileDocked())
-        m_menus.value(name)->setEnabled(true);
+    applyMenusEnabled();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

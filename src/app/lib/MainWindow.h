@@ -199,6 +199,9 @@ private:
     void unbindEvents();
     void retranslateEvents();
     void lockForRun(bool running);
+    // The menus' enabled state from what holds now: off while a run goes on (but
+    // "Finestre") and while a tool window is docked (but "?").
+    void applyMenusEnabled();
     void resetTextDisplay();
     QProgressBar* downloadBar() const;
     void utilityCommand(const CommandDef& command);
@@ -240,6 +243,10 @@ private:
     std::unique_ptr<ProgressBinding> m_progressBinding;
     QTimer m_timerClose;
     bool m_dispatched = false;
+    // From the run's start to its end: the commands a run leaves live are the only ones on,
+    // and those that were on before it come back after it.
+    bool m_running = false;
+    QList<QAction*> m_onBeforeRun;
     bool m_destroying = false;
     int m_exitCode = 0;
     QString m_reportFile;
