@@ -22,6 +22,7 @@
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Colors.h"
@@ -34,7 +35,9 @@
 #include "project/core/TPassLockCore.h"
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
+#include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TCestino.h"
@@ -60,6 +63,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -484,6 +488,11 @@ void MainWindow::bindComponents()
         = [this, lists = ImportManager1->OnAfterOpenProject](QObject* sender) {
               if (lists)
                   lists(sender);
+              // The tree shows the opened project's databases only.
+              TTreeViewImpCore& tree = TreeViewImp1->core();
+              tree.ClearNodeOrg(true);
+              tree.ClearNodeDest(true);
+              tree.ClearTracciato();
               refreshTree();
           };
     m_startBinding = std::make_unique<ButtonBinding>(m_start);
@@ -496,7 +505,13 @@ void MainWindow::bindComponents()
     ImportManager1->SetComboImportazioni(m_phasesBinding.get());
     ImportManager1->LabelInfo = m_infoBinding.get();
     ImportManager1->ProgressBar = m_progressBinding.get();
-    ImportManager1->OnStateChange = [this](QObject*) { StateChange(); };
+    ImportManager1->OnStateChange = [this](QObject*) {
+        if (m_newProject && ImportManager1->GetStato() == spNew) {
+            m_newProject = false;
+            clearWorkbench();
+        }
+        StateChange();
+    };
     // The start wizard's database conversion is a tool this build does not have yet.
     ImportManager1->OnTraslateSQL = [](QObject*, int) {
         plat::Ui::instance().inform(ManagerRuns::notAvailableText() + QStringLiteral(": ")
@@ -620,9 +635,28 @@ void MainWindow::refreshTree()
     }
 }
 
+void MainWindow::clearWorkbench()
+{
+    for (TListBoxField* list : { Lists->ListFieldOrg(), Lists->ListFieldDest() })
+        if (list)
+            list->ClearAll();
+    TTreeViewImpCore& tree = TreeViewImp1->core();
+    tree.ClearNodeOrg(true);
+    tree.ClearNodeDest(true);
+    tree.ClearTracciato();
+    tree.ClearNodeAusiliary();
+    tree.UpdateOrgTabella(QString(), false);
+    tree.UpdateDestTabella(QString(), false);
+    for (TDBGridImport* g : { GridOrg, DBGridDest, DBGrid1, DBGridImport1 })
+        g->Reset();
+    Memo1->ClearR();
+}
+
 void MainWindow::ListBox1NewPrg(int index)
 {
     try {
+        m_newProject = true;
+        const auto done = qScopeGuard([this] { m_newProject = false; });
         if (!ImportManager1->NewProject(QStringLiteral("Phase1")))
             return;
         if (EndpointSetup::impostaOrigine(*ImportManager1, index)) {
@@ -705,12 +739,15 @@ void MainWindow::fileClick(int tag)
     };
     showHome(false);
     switch (tag) {
-    case 0:
+    case 0: {
         m_pageControl->setCurrentIndex(0);
         // The start wizard may have chosen both sides: the tree lists their tables at once.
+        m_newProject = true;
+        const auto done = qScopeGuard([this] { m_newProject = false; });
         if (pm.NewProject(QString()))
             refreshTree();
         break;
+    }
     case 1:
         pm.SaveProject();
         break;

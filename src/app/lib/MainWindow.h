@@ -191,6 +191,9 @@ private:
     void showHome(bool on);
     // Both branches of the table tree from the endpoints as they are now.
     void refreshTree();
+    // Empties what the workbench shows of a project (the field lists, the table tree, the
+    // grids and the run log) when a new project takes the place of the open one.
+    void clearWorkbench();
     void notAvailable(const CommandDef& command);
     void finishUnattended(int exitCode);
     struct Events;
@@ -246,6 +249,9 @@ private:
     // From the run's start to its end: the commands a run leaves live are the only ones on,
     // and those that were on before it come back after it.
     bool m_running = false;
+    // Set while a command of the window starts a new project: the project's reset (its
+    // state becoming new) clears the workbench before the start wizard fills it again.
+    bool m_newProject = false;
     QList<QAction*> m_onBeforeRun;
     bool m_destroying = false;
     int m_exitCode = 0;
