@@ -144,7 +144,8 @@ TEST(ProjectEditorsWorkbench, TheTableNameDialogFiltersAsTypedAndChecksTheChoice
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(shown.contains(q("T2")));
     EXPECT_TRUE(shown.contains(q("ALTRA")));
-    EXPECT_EQ(ui->questions().back().text, q("Tabella non compatibile con regole importate: ID"));
+    EXPECT_EQ(ui->questions().back().text.toStdString(),
+        "Tabella non compatibile con regole importate: NOME");
     EXPECT_EQ(dest->TableName, q("ALTRA"));
     EXPECT_TRUE(ui->allDriven());
 }
