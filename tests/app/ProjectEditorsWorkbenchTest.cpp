@@ -129,7 +129,7 @@ TEST(ProjectEditorsWorkbench, TheTableNameDialogFiltersAsTypedAndChecksTheChoice
         QTest::qWait(60);
         for (int i = 0; i < d->ListBox1->count(); ++i)
             shown << d->ListBox1->item(i)->text();
-        // A table of another layout is refused; forced, it is taken.
+        // A table without the fields the rules write is refused; forced, it is taken.
         d->SearchDest->clear();
         QTest::keyClicks(d->SearchDest, q("altra"));
         QTest::qWait(60);
@@ -144,7 +144,8 @@ TEST(ProjectEditorsWorkbench, TheTableNameDialogFiltersAsTypedAndChecksTheChoice
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(shown.contains(q("T2")));
     EXPECT_TRUE(shown.contains(q("ALTRA")));
-    EXPECT_EQ(ui->questions().back().text, q("Tabella non compatibile con regole importate"));
+    EXPECT_EQ(ui->questions().back().text.toStdString(),
+        "Tabella non compatibile con regole importate: NOME");
     EXPECT_EQ(dest->TableName, q("ALTRA"));
     EXPECT_TRUE(ui->allDriven());
 }

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
@@ -54,7 +55,14 @@ bool chooseTable(TImporter& e)
     const int i = r.outputs.value(QStringLiteral("ItemIndex"), -1).toInt();
     if (i < 0 || i >= names.size())
         return false;
+    // The chosen table is loaded at once: its rows in the endpoint, its fields in the list.
     e.TableName = e.FixTableNameVarSost(names.at(i));
+    try {
+        e.OpenTable(e.TableName, nullptr, -1, true);
+    } catch (const plat::Error& error) {
+        plat::Ui::instance().error(error.message());
+        return false;
+    }
     return true;
 }
 

@@ -16,8 +16,9 @@ bool impostaOrigine(TImportManager& pm, int kind);
 // The destination: with rules, asks whether to go on with them (only Yes goes on). True
 // when the destination was connected and a table chosen.
 bool impostaDest(TImportManager& pm);
-// The table of a connected endpoint, chosen by the user from its list; false when the list
-// is empty or the user cancelled (the endpoint's table is then left empty).
+// The table of a connected endpoint, chosen by the user from its list and opened; false
+// when the list is empty, the user cancelled (the endpoint's table is then left empty) or
+// the table could not be opened (the user is told why).
 bool chooseTable(TImporter& endpoint);
 
 } // namespace EndpointSetup

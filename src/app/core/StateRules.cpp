@@ -1,5 +1,6 @@
 #include "app/core/StateRules.h"
 
+#include "app/core/Commands.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
@@ -122,4 +123,12 @@ QStringList StateRules::names()
         return n;
     }();
     return all;
+}
+
+bool StateRules::liveDuringRun(const QString& command)
+{
+    const CommandDef* c = Commands::find(command);
+    return c
+        && (c->group == CommandDef::Group::Windows
+            || (c->group == CommandDef::Group::Start && c->tag == 1));
 }

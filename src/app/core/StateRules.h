@@ -38,6 +38,10 @@
 //   26 Button1                            no run in progress and the rule list has items
 //   27 the preview flag is cleared        whenever the state is not saved (3)
 //
+// During a run every command is off but those liveDuringRun() names, whatever the rules
+// above say: the run reads the project's tables, its endpoints and its phase, so nothing
+// that could change them is offered until the run has ended (also by a failure or a stop).
+//
 // DeleteCurImport is enabled from 2 phases, not 1: its command deletes nothing while the
 // project has a single phase, and a command that does nothing is not offered.
 
@@ -80,4 +84,7 @@ public:
     static bool clearsPreview(const ProjectStateView& view);
     // Every command name the rules decide, each once, sorted.
     static QStringList names();
+    // Whether the command stays enabled while a run goes on: the stop and the arrangement of
+    // the windows, which change neither the project, nor its endpoints, nor its phase.
+    static bool liveDuringRun(const QString& command);
 };

@@ -22,6 +22,7 @@
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Colors.h"
@@ -35,7 +36,9 @@
 #include "project/core/TPassLockCore.h"
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
+#include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TCestino.h"
@@ -61,6 +64,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -487,6 +491,11 @@ void MainWindow::bindComponents()
         = [this, lists = ImportManager1->OnAfterOpenProject](QObject* sender) {
               if (lists)
                   lists(sender);
+              // The tree shows the opened project's databases only.
+              TTreeViewImpCore& tree = TreeViewImp1->core();
+              tree.ClearNodeOrg(true);
+              tree.ClearNodeDest(true);
+              tree.ClearTracciato();
               refreshTree();
           };
     m_startBinding = std::make_unique<ButtonBinding>(m_start);
@@ -499,7 +508,13 @@ void MainWindow::bindComponents()
     ImportManager1->SetComboImportazioni(m_phasesBinding.get());
     ImportManager1->LabelInfo = m_infoBinding.get();
     ImportManager1->ProgressBar = m_progressBinding.get();
-    ImportManager1->OnStateChange = [this](QObject*) { StateChange(); };
+    ImportManager1->OnStateChange = [this](QObject*) {
+        if (m_newProject && ImportManager1->GetStato() == spNew) {
+            m_newProject = false;
+            clearWorkbench();
+        }
+        StateChange();
+    };
     // The start wizard's database conversion is a tool this build does not have yet.
     ImportManager1->OnTraslateSQL = [](QObject*, int) {
         plat::Ui::instance().inform(ManagerRuns::notAvailableText() + QStringLiteral(": ")
@@ -562,7 +577,8 @@ void MainWindow::StateChange()
 {
     if (m_destroying)
         return;
-    const ProjectStateView view = ProjectStateView::read(*ImportManager1, m_stop->isVisible());
+    const ProjectStateView view
+        = ProjectStateView::read(*ImportManager1, m_running || m_stop->isVisible());
     if (StateRules::clearsPreview(view))
         ImportManager1->ResetAnteprima();
     const QHash<QString, bool> enables = StateRules::enables(view);
@@ -574,6 +590,11 @@ void MainWindow::StateChange()
         if (QAction* a = m_actions.value(it.key()))
             a->setEnabled(it.value());
     }
+    // The one place that holds a run's lock on the commands: whatever enabled them since.
+    if (m_running)
+        for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+            if (!StateRules::liveDuringRun(it.key()))
+                it.value()->setEnabled(false);
 }
 
 void MainWindow::showHome(bool on)
@@ -622,9 +643,28 @@ void MainWindow::refreshTree()
     }
 }
 
+void MainWindow::clearWorkbench()
+{
+    for (TListBoxField* list : { Lists->ListFieldOrg(), Lists->ListFieldDest() })
+        if (list)
+            list->ClearAll();
+    TTreeViewImpCore& tree = TreeViewImp1->core();
+    tree.ClearNodeOrg(true);
+    tree.ClearNodeDest(true);
+    tree.ClearTracciato();
+    tree.ClearNodeAusiliary();
+    tree.UpdateOrgTabella(QString(), false);
+    tree.UpdateDestTabella(QString(), false);
+    for (TDBGridImport* g : { GridOrg, DBGridDest, DBGrid1, DBGridImport1 })
+        g->Reset();
+    Memo1->ClearR();
+}
+
 void MainWindow::ListBox1NewPrg(int index)
 {
     try {
+        m_newProject = true;
+        const auto done = qScopeGuard([this] { m_newProject = false; });
         if (!ImportManager1->NewProject(QStringLiteral("Phase1")))
             return;
         if (EndpointSetup::impostaOrigine(*ImportManager1, index)) {
@@ -707,10 +747,15 @@ void MainWindow::fileClick(int tag)
     };
     showHome(false);
     switch (tag) {
-    case 0:
+    case 0: {
         m_pageControl->setCurrentIndex(0);
-        pm.NewProject(QString());
+        // The start wizard may have chosen both sides: the tree lists their tables at once.
+        m_newProject = true;
+        const auto done = qScopeGuard([this] { m_newProject = false; });
+        if (pm.NewProject(QString()))
+            refreshTree();
         break;
+    }
     case 1:
         pm.SaveProject();
         break;
@@ -1057,9 +1102,8 @@ void MainWindow::ChangeLinguage(int number)
 
 void MainWindow::DockForm(QWidget* form)
 {
-    for (const QString& name : Commands::menusOffWhileDocked())
-        m_menus.value(name)->setEnabled(false);
     DockedForms.append(form);
+    applyMenusEnabled();
     m_dockHost->addWidget(form);
     m_dockHost->setCurrentWidget(form);
     m_toolBar->hide();
@@ -1084,8 +1128,7 @@ void MainWindow::TimerDockTimer()
     m_dockHost->setCurrentWidget(m_pages);
     if (!m_shell.commandLine().LogOnly)
         m_toolBar->show();
-    for (const QString& name : Commands::menusOffWhileDocked())
-        m_menus.value(name)->setEnabled(true);
+    applyMenusEnabled();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -191,6 +191,9 @@ private:
     void showHome(bool on);
     // Both branches of the table tree from the endpoints as they are now.
     void refreshTree();
+    // Empties what the workbench shows of a project (the field lists, the table tree, the
+    // grids and the run log) when a new project takes the place of the open one.
+    void clearWorkbench();
     void notAvailable(const CommandDef& command);
     void finishUnattended(int exitCode);
     struct Events;
@@ -199,6 +202,9 @@ private:
     void unbindEvents();
     void retranslateEvents();
     void lockForRun(bool running);
+    // The menus' enabled state from what holds now: off while a run goes on (but
+    // "Finestre") and while a tool window is docked (but "?").
+    void applyMenusEnabled();
     void resetTextDisplay();
     QProgressBar* downloadBar() const;
     void utilityCommand(const CommandDef& command);
@@ -240,6 +246,13 @@ private:
     std::unique_ptr<ProgressBinding> m_progressBinding;
     QTimer m_timerClose;
     bool m_dispatched = false;
+    // From the run's start to its end: the commands a run leaves live are the only ones on,
+    // and those that were on before it come back after it.
+    bool m_running = false;
+    // Set while a command of the window starts a new project: the project's reset (its
+    // state becoming new) clears the workbench before the start wizard fills it again.
+    bool m_newProject = false;
+    QList<QAction*> m_onBeforeRun;
     bool m_destroying = false;
     int m_exitCode = 0;
     QString m_reportFile;

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListView>
@@ -347,22 +348,48 @@ void MainWindow::unbindEvents()
 void MainWindow::lockForRun(bool running)
 {
     // The pages of the origin, the destination and the duplicates, the tree and the lists of
-    // the rules page, the start button and the menus but "Finestre" wait for the run; the
+    // the rules page (their context menus with them), the home page, the phase selector, the
+    // start button and every command but those a run leaves live wait for the run; the
     // discarded records and the run log stay reachable.
+    if (running == m_running)
+        return;
+    m_running = running;
     for (int page = 1; page <= 3; ++page)
         m_pageControl->setTabEnabled(page, !running);
     for (const char* name : { "Panel_ListFieldOrg", "Panel4", "Panel_ListFieldDest" })
         if (QWidget* panel = findChild<QWidget*>(QString::fromLatin1(name)))
             panel->setEnabled(!running);
     TreeViewImp1->parentWidget()->setEnabled(!running);
-    for (const Commands::MenuDef& m : Commands::menus())
-        if (m.name != QLatin1String("Finestre2"))
-            m_menus.value(m.name)->setEnabled(!running);
+    m_home->setEnabled(!running);
+    m_phases->setEnabled(!running);
     if (running) {
+        // Disabled actions take their shortcuts and tool-bar buttons with them.
+        m_onBeforeRun.clear();
+        for (const CommandDef& c : Commands::all())
+            if (QAction* a = m_actions.value(c.name); a && a->isEnabled())
+                m_onBeforeRun << a;
         m_start->setEnabled(false);
         ImportManager1->ProgressBar = m_progressBinding.get();
         ImportManager1->ProgressBarMove = m_progressBinding.get();
         m_progress->show();
+    } else {
+        for (QAction* a : std::as_const(m_onBeforeRun))
+            a->setEnabled(true);
+        m_onBeforeRun.clear();
+    }
+    applyMenusEnabled();
+    StateChange();
+}
+
+void MainWindow::applyMenusEnabled()
+{
+    const QStringList offDocked = Commands::menusOffWhileDocked();
+    DockedForms.removeAll(QPointer<QWidget>());
+    const bool docked = !DockedForms.isEmpty();
+    for (const Commands::MenuDef& m : Commands::menus()) {
+        const bool off = (m_running && m.name != QLatin1String("Finestre2"))
+            || (docked && offDocked.contains(m.name));
+        m_menus.value(m.name)->setEnabled(!off);
     }
 }
 

@@ -161,8 +161,10 @@ void MainWindow::gridsForRun(bool running)
             g->Optimize();
     }
     DBGrid1->setEnabled(!running);
-    // The destination grid shows what the run wrote, read back from the destination.
-    if (!running && ImporterDest->Active && !ImporterDest->TableName.isEmpty()) {
+    // The destination grid shows what the run wrote, read back from the destination; a run
+    // nobody watches has nobody to show it to.
+    if (!running && !ImportManager1->Importazione_hide() && ImporterDest->Active
+        && !ImporterDest->TableName.isEmpty()) {
         try {
             ImporterDest->OpenTableR(ImporterDest->TableName, -1);
         } catch (const plat::Error& e) {

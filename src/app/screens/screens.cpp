@@ -540,6 +540,13 @@ int main(int argc, char** argv)
                 render(dlg, folder, QStringLiteral("TReselecTable"));
             }
             {
+                // The same window as the chooser of a destination's table.
+                TReselecTable dlg(w.ImporterDest,
+                    { QStringLiteral("CLIENTI"), QStringLiteral("ORDINI") }, QString());
+                dlg.setWindowTitle(QStringLiteral("Selezionare una tabella"));
+                render(dlg, folder, QStringLiteral("TReselecTable_Choose"));
+            }
+            {
                 TSelectNewDBFile dlg(w.ImportManager1, { w.ImporterOrg->PathDatabase });
                 render(dlg, folder, QStringLiteral("TSelectNewDBFile"));
             }

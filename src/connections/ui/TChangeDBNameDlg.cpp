@@ -1,6 +1,9 @@
 #include "connections/ui/TChangeDBNameDlg.h"
 
+#include "connections/core/RuleFieldNames.h"
+#include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "project/core/TImportManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,9 +14,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+QStringList ruleFieldsOf(TImporter* endpoint)
+{
+    const auto* pm
+        = endpoint ? dynamic_cast<const TImportManager*>(endpoint->ImportManager) : nullptr;
+    return pm ? RuleFieldNames::of(*pm, endpoint->GetTipoLista() != tlOrigine) : QStringList();
+}
+
+} // namespace
+
 TChangeDBNameDlg::TChangeDBNameDlg(TImporter* endpoint, const QStringList& names, QWidget* parent)
     : QDialog(parent)
-    , m_core(endpoint)
+    , m_core(endpoint, ruleFieldsOf(endpoint))
     , m_names(names)
 {
     setObjectName(QStringLiteral("TChangeDBNameDlg"));

@@ -1,7 +1,8 @@
 #pragma once
 // "Change DB": another table (or saved query) for an endpoint. The list follows the filter
-// box 20 ms after the last keystroke; "Applica" takes the selected name when it suits the
-// rules made on the open table, or at once with "Forza cambio.." ticked.
+// box 20 ms after the last keystroke; "Applica" takes the selected name when it has every
+// field the phase's rules name on the endpoint's side, or at once with "Forza cambio.."
+// ticked.
 
 #include "endpoints/core/TChangeDBNameCore.h"
 

@@ -33,12 +33,26 @@ TReselecTable::TReselecTable(
     ListBox1->addItems(tables);
     if (ListBox1->count() > 0)
         ListBox1->setCurrentRow(0);
-    auto* change = new QPushButton(QStringLiteral("Modifica percorso database origine.."), this);
+    const bool dest = importer && importer->GetTipoLista() != tlOrigine;
+    auto* change = new QPushButton(dest ? plat::Lang::tr(QStringLiteral("RST_PathDest"),
+                                       QStringLiteral("Modifica percorso database destinazione.."))
+                                        : plat::Lang::tr(QStringLiteral("RST_PathOrg"),
+                                            QStringLiteral("Modifica percorso database origine..")),
+        this);
     change->setObjectName(QStringLiteral("Button2"));
-    auto* ok = new QPushButton(QStringLiteral("Riseleziona"), this);
+    // Asked to pick a table the button says OK; asked to replace a missing one, "Riseleziona".
+    auto* ok = new QPushButton(missing.isEmpty()
+            ? plat::Lang::tr(QStringLiteral("RST_OK"), QStringLiteral("OK"))
+            : plat::Lang::tr(QStringLiteral("RST_Reselect"), QStringLiteral("Riseleziona")),
+        this);
     ok->setObjectName(QStringLiteral("Button1"));
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    auto* cancel = new QPushButton(
+        plat::Lang::tr(QStringLiteral("RST_Cancel"), QStringLiteral("Annulla")), this);
     cancel->setObjectName(QStringLiteral("Annulla"));
+    // Enter confirms the table: the path button never takes the key.
+    change->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(change);
     buttons->addStretch();

@@ -17,20 +17,35 @@ QStringList TChangeDBNameCore::filtered(const QStringList& names, const QString&
     return out;
 }
 
+QString TChangeDBNameCore::missingField(
+    const QStringList& ruleFields, const QStringList& tableFields)
+{
+    for (const QString& field : ruleFields)
+        if (!tableFields.contains(field, Qt::CaseInsensitive))
+            return field;
+    return {};
+}
+
 bool TChangeDBNameCore::accept(const QString& name, bool force) const
 {
     if (name.isEmpty())
         return false;
-    if (force)
+    if (force || m_ruleFields.isEmpty() || !m_endpoint)
         return true;
-    bool compatible = false;
+    const QString kind = m_endpoint->TipoFile;
+    if (kind == QLatin1String("CSV") || kind == QLatin1String("TXT"))
+        return true;
+    QString missing;
     try {
-        compatible = m_endpoint && m_endpoint->CheckValidTable(name);
-    } catch (const plat::Error&) {
-        compatible = false; // a table that cannot be read is no compatible one
+        missing = missingField(m_ruleFields, m_endpoint->TableFieldNames(name));
+    } catch (const plat::Error& e) {
+        // A table that cannot be read fits no rule: the user learns why it was not read.
+        missing = e.message();
     }
-    if (!compatible)
-        plat::Ui::instance().warn(plat::Lang::tr(QStringLiteral("IDF_1"),
-            QStringLiteral("Tabella non compatibile con regole importate")));
-    return compatible;
+    if (missing.isEmpty())
+        return true;
+    plat::Ui::instance().warn(plat::Lang::tr(QStringLiteral("IDF_1"),
+                                  QStringLiteral("Tabella non compatibile con regole importate"))
+        + QStringLiteral(": ") + missing);
+    return false;
 }

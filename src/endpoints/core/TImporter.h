@@ -886,6 +886,11 @@ public:
     // (CompareTable against DataSet). CSV is always true; a database name that is not listed
     // is false without a query.
     bool CheckValidTable(const QString& table);
+    // The field names of the named table of the same folder or database, read as
+    // CheckValidTable reads it; empty for the delimited-text kinds, whose fields are known
+    // only once a file is opened, and for a database name that is not listed. Errors of the
+    // reading pass to the caller.
+    QStringList TableFieldNames(const QString& table);
     // A database endpoint's script with parameters: a kind-73 variable of the parameter's
     // name ("<FIELD>" filled from the record), else the record's field of that name. An
     // error is shown and ends the run (plat::Abort). Nothing on other kinds.

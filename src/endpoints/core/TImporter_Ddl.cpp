@@ -204,6 +204,36 @@ bool TImporter::CheckValidTable(const QString& table)
     return CompareTable(&q, DataSet);
 }
 
+QStringList TImporter::TableFieldNames(const QString& table)
+{
+    const QString kind = TipoFile;
+    if (kind == QLatin1String("CSV") || kind == QLatin1String("TXT"))
+        return {};
+    const auto names = [](const plat::DataSet& ds) {
+        QStringList out;
+        for (const plat::Field* f : ds.Fields())
+            out << f->FieldName();
+        return out;
+    };
+    if (IsFileKind(kind) || kind == QLatin1String("CJSON")) {
+        const QString path = plat::joinPath(PathDatabase, table);
+        if (!plat::isInsideFolder(PathDatabase, path))
+            throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
+        const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
+        if (onDisk.isEmpty() && !QFileInfo::exists(path))
+            return {};
+        plat::MemTable other;
+        other.LoadFromFile(onDisk.isEmpty() ? path : onDisk);
+        return names(other);
+    }
+    if (ListedTableName(table, false).isEmpty())
+        return {};
+    plat::Query q(Connection);
+    q.Open(QStringLiteral("SELECT * FROM ") + QuotedTableName(table, false)
+        + QStringLiteral(" WHERE 1 = 0"));
+    return names(q);
+}
+
 void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const QString& script)
 {
     if (MasterDriver != importer::kDatabaseClass || !query)

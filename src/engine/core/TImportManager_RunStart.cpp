@@ -136,12 +136,14 @@ void TImportManager::ClickAvvio(QObject* Sender)
         ~Completion()
         {
             const bool failing = std::uncaught_exceptions() > exceptions;
-            if (silent && !failing)
-                return;
-            if (!silent && pm.Ferma)
-                pm.Ferma->setVisible(false);
-            if (pm.Avvio)
-                pm.Avvio->setEnabled(true);
+            // The host hears the end of every run it heard start, so what it locked for the
+            // run comes back; a silent run that went well leaves the buttons as they were.
+            if (!silent || failing) {
+                if (!silent && pm.Ferma)
+                    pm.Ferma->setVisible(false);
+                if (pm.Avvio)
+                    pm.Avvio->setEnabled(true);
+            }
             raise(pm.OnEndImport, &pm);
         }
     } completion { *this, silent };
