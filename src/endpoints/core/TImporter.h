@@ -18,6 +18,7 @@
 // TImporter_Layout.cpp (fixed-layout text), TImporter_Fields.cpp (field lists).
 
 #include "endpoints/core/ComponentEvents.h"
+#include "endpoints/core/EndpointKind.h"
 #include "endpoints/core/TextBlocks.h"
 
 #include <QObject>
@@ -295,6 +296,10 @@ public:
     void ChangeQueryName(const QString& s) { QueryName = s; }
     void ClearQueryName() { QueryName.clear(); }
     QString GetMasterDriver() const { return MasterDriver; }
+    // The kind of TipoFile and the driver class of MasterDriver (see EndpointKind.h).
+    endpoint::Kind FileKind() const { return endpoint::kindOf(TipoFile); }
+    const endpoint::KindInfo& FileKindInfo() const { return endpoint::kindInfo(TipoFile); }
+    endpoint::Driver DriverKind() const { return endpoint::driverOf(MasterDriver); }
     void SetMasterDriver(const QString& s) { MasterDriver = s; }
     QString GetMappingName() const { return MappingName; }
     void SetMappingName(const QString& s) { MappingName = s; }

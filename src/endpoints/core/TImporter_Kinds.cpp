@@ -332,16 +332,12 @@ void TImporter::DriverODBCChange(QObject* Sender)
 
 bool TImporter::AsFolder() const
 {
-    static const char* const folderKinds[] = { "ALDER", "BRC", "CDQ", "DGX", "ELX", "JSON", "CJSON",
-        "CSV", "BIN", "TRC", "XML", "CDC", "CDS" };
-    return std::any_of(std::begin(folderKinds), std::end(folderKinds),
-        [this](const char* k) { return TipoFile == QLatin1String(k); });
+    return FileKindInfo().folder;
 }
 
 bool TImporter::AsSelectFolder() const
 {
-    return TipoFile == QLatin1String("mdb") || TipoFile == QLatin1String("IB")
-        || TipoFile == QLatin1String("*");
+    return FileKindInfo().selectsFile;
 }
 
 void TImporter::UpdateLocalSQL(const QString& caption)

@@ -72,13 +72,13 @@ QString TImporter::QuotedTableName(const QString& name, bool withSystem) const
     const QString listed = ListedTableName(name, withSystem);
     if (listed.isEmpty())
         return listed;
-    if (TipoFile == QLatin1String("QVREST"))
+    if (FileKind() == endpoint::Kind::Remote)
         return FixTableName(listed);
     const QString driver = Connection ? Connection->DriverName() : QString();
     const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driver);
     // Only the ODBC listing qualifies names (quoting the parts that need it); every other
     // listing gives the bare name, which may itself hold a dot.
-    if (MappingName != QLatin1String("ODBC"))
+    if (MappingName != QLatin1String(endpoint::kOdbcMapping))
         return plat::quoteIdentifier(syntax, listed);
     QStringList parts = plat::splitQualifiedName(syntax, listed);
     for (QString& part : parts)
@@ -155,29 +155,46 @@ public:
     // True when the table became the current source.
     bool run()
     {
-        const QString& k = t.TipoFile;
+        using K = endpoint::Kind;
         // Only a delimited load leaves lines out; a table of another kind has none.
         t.LinesLeftOut = 0;
-        if (importer::isTaxKind(k))
+        switch (t.FileKind()) {
+        case K::Alder:
+        case K::Birch:
+        case K::Cedar:
+        case K::Dogwood:
+        case K::Elm:
             return openClientFile(false);
-        if (k == QLatin1String("TRC"))
+        case K::Track:
             return openLayout();
-        if (k == QLatin1String("FBC"))
+        case K::Firebase:
             return check ? openDatabase() : openFirebase();
-        if (k == QLatin1String("CJSON"))
+        case K::JsonStructure:
             return openJsonStructure();
-        if (k == QLatin1String("CDC") || k == QLatin1String("CDS"))
+        case K::ClientDataSet:
+        case K::ClientDataSetCds:
             return openClientFile(true);
-        if (k == QLatin1String("BIN"))
+        case K::MemTable:
             return openMemoryFile();
-        if (k == QLatin1String("XML"))
+        case K::Xml:
             return openXml();
-        if (k == QLatin1String("CSV") || k == QLatin1String(".TXT") || k == QLatin1String("TXT"))
+        case K::Csv:
+        case K::DotTxt:
+        case K::Txt:
             return openDelimited();
-        if (k == QLatin1String("JSON"))
+        case K::Json:
             return openJson();
-        if (k == QLatin1String("QVREST"))
+        case K::Remote:
             return openRemote();
+        case K::Other:
+        case K::Database:
+        case K::Firebird:
+        case K::Access:
+        case K::Interbase:
+        case K::SQLite:
+        case K::Paradox:
+            break;
+        }
         return openDatabase();
     }
 
@@ -530,7 +547,7 @@ private:
             t.Query->setUpdateTableName(quoted);
             t.Query->Open(t.OpenStatement(quoted, limit));
             t.Query->setCachedUpdates(false);
-            if (t.MasterDriver == QLatin1String("CON")) {
+            if (t.DriverKind() == endpoint::Driver::Connection) {
                 t.DataSet->CopyDataSet(*t.Query, importer::kStructureOnly);
                 importer::bind(t.DataSource, t.Query);
             } else {

@@ -23,24 +23,6 @@ namespace {
 
 constexpr QChar kSep4 = plat::marks::TokenEnd;
 
-bool inList(const QString& code, std::initializer_list<const char*> list)
-{
-    for (const char* c : list)
-        if (code == QLatin1String(c))
-            return true;
-    return false;
-}
-
-bool isClientDataSetKind(const QString& tipoFile)
-{
-    return inList(tipoFile, { "CDC", "CDS", "ALDER", "BRC", "CDQ", "DGX", "ELX" });
-}
-
-bool isMemoryKind(const QString& tipoFile)
-{
-    return inList(tipoFile, { "XML", "CJSON", "BIN", "JSON", "CSV", "TRC", "TXT", "FBC" });
-}
-
 QString substituted(const TImporter& imp, const QString& text)
 {
     return imp.ImportManager ? imp.ImportManager->FixVarSost(text) : text;
@@ -57,20 +39,12 @@ bool TImporter::IsFileKind(const QString& tipoFile)
 {
     // XML, Firebase and the remote table are not here: they are not folders of files, yet
     // they have no connection to renew either (UpdatePathDatabase knows them).
-    return inList(tipoFile,
-        { "BIN", "CDS", "CDC", "TXT", "TRC", "CJSON", "JSON", "CSV", "ALDER", "BRC", "CDQ", "DGX",
-            "ELX" });
+    return endpoint::kindInfo(tipoFile).fileKind;
 }
 
 QString TImporter::MasterDriverOf(const QString& tipoFile)
 {
-    if (isClientDataSetKind(tipoFile))
-        return QStringLiteral("CDS");
-    if (isMemoryKind(tipoFile))
-        return QStringLiteral("MEM");
-    if (tipoFile == QLatin1String("QVREST"))
-        return QStringLiteral("QVREST");
-    return QStringLiteral("CON");
+    return endpoint::driverText(endpoint::kindInfo(tipoFile).driver);
 }
 
 void TImporter::Disconnect()
@@ -107,7 +81,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
     TipoDriver = sTipoDriver;
 
     MasterDriver = MasterDriverOf(TipoFile);
-    if (MasterDriver != QLatin1String("CON"))
+    if (DriverKind() != endpoint::Driver::Connection)
         return true;
 
     try {
@@ -116,7 +90,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
         Disconnect();
         Connection->Params().clear();
         Connection->setDriverName(DriverID);
-        if (MappingName == QLatin1String("CDATA")) {
+        if (MappingName == QLatin1String(endpoint::kCDataMapping)) {
             if (DriverID == QLatin1String("CDataExcel")) {
                 Connection->Params().append(QStringLiteral("ExcelFile=") + db);
                 Connection->Params().append(QStringLiteral("URI=") + db);
@@ -151,7 +125,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
         NativeDriver = !IsODBC;
         return !ErroreConnessione;
     } catch (const plat::Error& e) {
-        if (MappingName == QLatin1String("CDATA")) {
+        if (MappingName == QLatin1String(endpoint::kCDataMapping)) {
             // A cloud connector that does not connect (not installed, refused) leaves the
             // endpoint configured and closed, so its settings stay usable once it connects;
             // but the connect failed, and the caller and the log hear it.
@@ -228,8 +202,9 @@ void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const Q
     // database it had instead of opening one named by a stray character.
     // XML, Firebase and the remote table have no database connection to renew: their path
     // is a file, a settings file or an address.
-    if (bNoConnect || !takesPath || IsFileKind(TipoFile)
-        || inList(TipoFile, { "XML", "FBC", "QVREST" }))
+    const endpoint::Kind kind = FileKind();
+    if (bNoConnect || !takesPath || IsFileKind(TipoFile) || kind == endpoint::Kind::Xml
+        || kind == endpoint::Kind::Firebase || kind == endpoint::Kind::Remote)
         return;
     if (!Connection)
         throw plat::Error(QStringLiteral("The endpoint is not active"));
@@ -246,7 +221,7 @@ void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const Q
 
 QString TImporter::GetDataBaseName(bool bMaschera) const
 {
-    if (TipoFile != QLatin1String("QVREST"))
+    if (FileKind() != endpoint::Kind::Remote)
         return PathDatabase;
     const QStringList parts = plat::tokens(PathDatabase, kSep4);
     if (parts.isEmpty())

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kRemoteKind = QStringLiteral("QVREST");
-
 // A caption restored whole from a settings line keeps the line's other fields behind
 // U+0004; only the caption in front names the kind.
 QString kindCaption(const QString& tipoDriver)
@@ -37,9 +35,9 @@ QString kindCaption(const QString& tipoDriver)
 // table server.
 plat::SqlSyntax syntaxOf(const TImporter& imp)
 {
-    if (imp.TipoFile == kRemoteKind)
+    if (imp.FileKind() == endpoint::Kind::Remote)
         return plat::SqlSyntax {};
-    if (imp.MasterDriver == importer::kDatabaseClass)
+    if (imp.DriverKind() == endpoint::Driver::Connection)
         return plat::sqlSyntaxOf(imp.DriverID);
     return plat::sqlSyntaxOf(plat::DriverKind::SQLite);
 }
@@ -158,14 +156,14 @@ QString TImporter::FixTableName(const QString& name) const
 {
     if (name.isEmpty())
         return name;
-    if (TipoFile == kRemoteKind) {
+    if (FileKind() == endpoint::Kind::Remote) {
         // The remote server reads its own dialect, in which apostrophes delimit a name.
         if (holdsDotOrBlank(name) && !name.contains(u'\''))
             return u'\'' + name + u'\'';
         return name;
     }
     const plat::SqlSyntax syntax = syntaxOf(*this);
-    if (MasterDriver == importer::kDatabaseClass) {
+    if (DriverKind() == endpoint::Driver::Connection) {
         // A dot separates schema and table here, so only the parts with a blank need quotes.
         QStringList parts = plat::splitQualifiedName(syntax, name);
         bool changed = false;
@@ -185,7 +183,7 @@ QString TImporter::FixTableName(const QString& name) const
 QString TImporter::RestoreTableName(const QString& name) const
 {
     QString out = name;
-    if (TipoFile != kRemoteKind && !out.isEmpty()) {
+    if (FileKind() != endpoint::Kind::Remote && !out.isEmpty()) {
         const plat::SqlSyntax syntax = syntaxOf(*this);
         QStringList parts = plat::splitQualifiedName(syntax, out);
         bool quoted = false;
