@@ -23,7 +23,7 @@
 
 #include <QFileInfo>
 
-void TImporter::CheckRowCount(plat::DataSet& table)
+void ImporterTableIO::CheckRowCount(plat::DataSet& table)
 {
     const int d = table.RecordCount() - NumRiga;
     // One or two rows of difference (a header line, a last line without its end) pass.

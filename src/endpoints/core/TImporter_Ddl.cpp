@@ -78,12 +78,12 @@ QString defaultLiteral(const QString& value, int size, const plat::SqlSyntax& sy
 
 } // namespace
 
-QString TImporter::GetDataType(plat::FieldType type)
+QString ImporterHelpers::GetDataType(plat::FieldType type)
 {
     return MappingSet::typeName(type);
 }
 
-QString TImporter::GetDataType(const plat::Field* field, bool withPrecision)
+QString ImporterHelpers::GetDataType(const plat::Field* field, bool withPrecision)
 {
     if (!field)
         return MappingSet::typeName(plat::FieldType::ftUnknown);
@@ -95,7 +95,7 @@ QString TImporter::GetDataType(const plat::Field* field, bool withPrecision)
     return name;
 }
 
-plat::FieldType TImporter::GetDataType(const QString& name)
+plat::FieldType ImporterHelpers::GetDataType(const QString& name)
 {
     return MappingSet::typeFromName(name);
 }

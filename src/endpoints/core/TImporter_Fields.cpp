@@ -126,7 +126,7 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
 
 } // namespace
 
-QString TImporter::FullFieldEntry(const plat::Field& field)
+QString ImporterHelpers::FullFieldEntry(const plat::Field& field)
 {
     QString entry = field.FieldName() + QStringLiteral(" [") + plat::fieldTypeName(field.DataType())
         + QLatin1Char(']');
@@ -135,12 +135,12 @@ QString TImporter::FullFieldEntry(const plat::Field& field)
     return entry;
 }
 
-bool TImporter::GetFieldNames(const QString& table, QStringList& list)
+bool ImporterTableIO::GetFieldNames(const QString& table, QStringList& list)
 {
-    return listFields(*this, table, list, false);
+    return listFields(self(), table, list, false);
 }
 
-bool TImporter::GetFullFieldNames(const QString& table, QStringList& list)
+bool ImporterTableIO::GetFullFieldNames(const QString& table, QStringList& list)
 {
-    return listFields(*this, table, list, true);
+    return listFields(self(), table, list, true);
 }

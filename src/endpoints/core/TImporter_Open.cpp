@@ -49,7 +49,7 @@ int firebaseDepth(const QString& text)
 
 } // namespace
 
-QString TImporter::ListedTableName(const QString& name, bool withSystem) const
+QString ImporterTableIO::ListedTableName(const QString& name, bool withSystem) const
 {
     for (const SortedStringList* list : { ListTable, withSystem ? ListSysTable : nullptr }) {
         if (!list)
@@ -67,7 +67,7 @@ QString TImporter::ListedTableName(const QString& name, bool withSystem) const
     return QString();
 }
 
-QString TImporter::QuotedTableName(const QString& name, bool withSystem) const
+QString ImporterTableIO::QuotedTableName(const QString& name, bool withSystem) const
 {
     const QString listed = ListedTableName(name, withSystem);
     if (listed.isEmpty())
@@ -87,7 +87,7 @@ QString TImporter::QuotedTableName(const QString& name, bool withSystem) const
     return parts.join(QLatin1Char('.'));
 }
 
-QString TImporter::OpenStatement(const QString& quotedName, int limit)
+QString ImporterTableIO::OpenStatement(const QString& quotedName, int limit)
 {
     const QString statement = QStringLiteral("SELECT * FROM ") + quotedName;
     if (limit < 0)
@@ -104,7 +104,7 @@ QString TImporter::OpenStatement(const QString& quotedName, int limit)
         plat::sqlSyntaxOf(Connection ? Connection->DriverName() : QString()));
 }
 
-void TImporter::ReopenCurTable(int limit)
+void ImporterTableIO::ReopenCurTable(int limit)
 {
     if (DBClient)
         DBClient->Close();
@@ -114,14 +114,14 @@ void TImporter::ReopenCurTable(int limit)
         OpenTableR(TableName, limit);
 }
 
-void TImporter::SetRemoteProfile(const QString& profile)
+void ImporterTableIO::SetRemoteProfile(const QString& profile)
 {
     RuleProfileRest = profile;
     if (RemoteTable)
         RemoteTable->FitsRest(ConnessioneRest, RemoteProfile());
 }
 
-void TImporter::RebuildWebTable()
+void ImporterTableIO::RebuildWebTable()
 {
     RemoteTable.reset();
     std::shared_ptr<RemoteTableClient> web = RemoteTableClient::create();
@@ -620,7 +620,7 @@ void TImporter::OpenTableCheck(const QString& name)
     }
 }
 
-bool TImporter::OpenTableR(const QString& name, int limit)
+bool ImporterTableIO::OpenTableR(const QString& name, int limit)
 {
     raise(OnTableChange);
     OpenError.clear();
@@ -631,7 +631,7 @@ bool TImporter::OpenTableR(const QString& name, int limit)
         plat::ControlsOff off({ DataSet, DBClient });
         DBClient->setFiltered(false);
         DataSet->setFiltered(false);
-        opened = TableOpener(*this, name, limit).run();
+        opened = TableOpener(self(), name, limit).run();
         if (opened)
             raise(OnAfterTableChange);
     }
@@ -640,7 +640,8 @@ bool TImporter::OpenTableR(const QString& name, int limit)
     return opened;
 }
 
-void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest, const TImporter* logTo)
+void ImporterHelpers::LoadJsonFile(
+    const QString& path, plat::MemTable* dest, const TImporter* logTo)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -35,19 +35,19 @@ QObject* asObject(TImporter* imp)
 
 } // namespace
 
-bool TImporter::IsFileKind(const QString& tipoFile)
+bool ImporterHelpers::IsFileKind(const QString& tipoFile)
 {
     // XML, Firebase and the remote table are not here: they are not folders of files, yet
     // they have no connection to renew either (UpdatePathDatabase knows them).
     return endpoint::kindInfo(tipoFile).fileKind;
 }
 
-QString TImporter::MasterDriverOf(const QString& tipoFile)
+QString ImporterHelpers::MasterDriverOf(const QString& tipoFile)
 {
     return endpoint::driverText(endpoint::kindInfo(tipoFile).driver);
 }
 
-void TImporter::Disconnect()
+void ImporterCore::Disconnect()
 {
     if (Connection && Connection->Connected()) {
         Connection->Close();
@@ -58,7 +58,7 @@ void TImporter::Disconnect()
         DataSet->Close();
 }
 
-void TImporter::FixDupParams(QStringList& params)
+void ImporterHelpers::FixDupParams(QStringList& params)
 {
     QSet<QString> seen;
     QStringList kept;
@@ -71,12 +71,12 @@ void TImporter::FixDupParams(QStringList& params)
     params = kept;
 }
 
-bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QString& sPass,
+bool ImporterCore::SetParams(const QString& sDB, const QString& sUser, const QString& sPass,
     QStringList* params, const QString& sTipoDriver)
 {
     ErroreConnessione = false;
     ConnectError.clear();
-    const QString db = substituted(*this, sDB);
+    const QString db = substituted(self(), sDB);
     PathDatabase = db;
     TipoDriver = sTipoDriver;
 
@@ -143,7 +143,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
     }
 }
 
-void TImporter::reportConnectFailure(const QString& message)
+void ImporterCore::reportConnectFailure(const QString& message)
 {
     const bool told = ErroreConnessione;
     ErroreConnessione = true;
@@ -168,10 +168,10 @@ void TImporter::reportConnectFailure(const QString& message)
         plat::Ui::instance().warn(text);
 }
 
-bool TImporter::reselectDatabase(QStringList* params)
+bool ImporterCore::reselectDatabase(QStringList* params)
 {
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(&self())));
     inputs.insert(QStringLiteral("kinds"), KindCaptions(TipoLista));
     inputs.insert(QStringLiteral("Caption"),
         TipoLista == tlOrigine ? plat::Lang::tr(
@@ -188,12 +188,12 @@ bool TImporter::reselectDatabase(QStringList* params)
     return plat::Ui::instance().runDialog(QStringLiteral("TReSelectDB_DLG"), inputs).accepted;
 }
 
-void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const QString& table)
+void ImporterCore::UpdatePathDatabase(const QString& path, bool bNoConnect, const QString& table)
 {
     const bool takesPath = !path.isEmpty() && path != QLatin1String("0") && path.size() > 1;
     if (takesPath) {
         PathDatabaseOld = path;
-        PathDatabase = substituted(*this, path);
+        PathDatabase = substituted(self(), path);
         ConnessioneRest = PathDatabase;
     }
     if (table != QLatin1String("0") && !table.isEmpty())
@@ -215,11 +215,11 @@ void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const Q
     Disconnect();
     Connection->setDriverName(driver);
     Connection->setParams(kept);
-    Connection->setParamValue(QStringLiteral("Database"), substituted(*this, path));
+    Connection->setParamValue(QStringLiteral("Database"), substituted(self(), path));
     Connection->Open();
 }
 
-QString TImporter::GetDataBaseName(bool bMaschera) const
+QString ImporterCore::GetDataBaseName(bool bMaschera) const
 {
     if (FileKind() != endpoint::Kind::Remote)
         return PathDatabase;
@@ -235,12 +235,12 @@ QString TImporter::GetDataBaseName(bool bMaschera) const
     return text;
 }
 
-bool TImporter::HasChiave() const
+bool ImporterCore::HasChiave() const
 {
     return !ChiaveCriptaggio.trimmed().isEmpty();
 }
 
-bool TImporter::SetChiave()
+bool ImporterCore::SetChiave()
 {
     // The window shows whether a key is set, never the key itself.
     QVariantMap inputs;
@@ -256,10 +256,10 @@ bool TImporter::SetChiave()
     return true;
 }
 
-QString TImporter::LoadProfiloRest(bool bSoloProfilo)
+QString ImporterCore::LoadProfiloRest(bool bSoloProfilo)
 {
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(&self())));
     inputs.insert(QStringLiteral("Button3Visible"), !bSoloProfilo);
     const plat::Ui::DialogResult r
         = plat::Ui::instance().runDialog(QStringLiteral("TProfili_Rest_dlg"), inputs);
@@ -270,7 +270,7 @@ QString TImporter::LoadProfiloRest(bool bSoloProfilo)
     return r.outputs.value(QStringLiteral("profile")).toString();
 }
 
-void TImporter::EditParams()
+void ImporterCore::EditParams()
 {
     QVariantMap in;
     in.insert(QStringLiteral("Edit3"), TextFilter);
@@ -311,7 +311,7 @@ void TImporter::EditParams()
     // The table tree shows the new options once it exists for this endpoint.
 }
 
-QString TImporter::TreeDisplayText() const
+QString ImporterCore::TreeDisplayText() const
 {
     QString text = PathDatabase;
     for (const QString* part : { &ProfiloRest, &Catalogo, &Schema })

@@ -41,7 +41,7 @@ QStringList textLines(const plat::Field* field)
 
 } // namespace
 
-QString TImporter::sFixSQLText(const QString& text)
+QString ImporterHelpers::sFixSQLText(const QString& text)
 {
     QString out = text;
     out.replace(u'&', QStringLiteral("%26"));

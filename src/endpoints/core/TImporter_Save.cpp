@@ -82,7 +82,7 @@ void writeJsonArray(TImporter& t, const QString& file)
 
 } // namespace
 
-plat::DataSet* TImporter::GetDB(bool& isMemory)
+plat::DataSet* ImporterTableIO::GetDB(bool& isMemory)
 {
     isMemory = true;
     if (FileKind() == endpoint::Kind::Remote)
@@ -98,7 +98,7 @@ plat::DataSet* TImporter::GetDB(bool& isMemory)
     return DataSet;
 }
 
-void TImporter::OrderBy(const QString& fields)
+void ImporterTableIO::OrderBy(const QString& fields)
 {
     plat::DataSet* target = DataSet;
     if (!((TabellaFile || SalvaFile) && !FileKindInfo().json) && QueryUpdate
@@ -108,7 +108,7 @@ void TImporter::OrderBy(const QString& fields)
         target->setIndexFieldNames(fields);
 }
 
-QString TImporter::GetFullTableName() const
+QString ImporterTableIO::GetFullTableName() const
 {
     const QString folder = plat::toPortablePath(PathDatabase);
     const QString name = plat::toPortablePath(TableName);
@@ -116,7 +116,7 @@ QString TImporter::GetFullTableName() const
                                                                  : folder + QLatin1Char('/') + name;
 }
 
-void TImporter::Refresh()
+void ImporterTableIO::Refresh()
 {
     if (DriverKind() != endpoint::Driver::Connection)
         return;
@@ -125,7 +125,7 @@ void TImporter::Refresh()
         ReFitFieldHook(*ListFieldDB);
 }
 
-bool TImporter::RefreshDestQuery(const QString& table)
+bool ImporterTableIO::RefreshDestQuery(const QString& table)
 {
     OpenError.clear();
     DataSet->Close();
@@ -136,7 +136,7 @@ bool TImporter::RefreshDestQuery(const QString& table)
         OpenError = plat::Lang::tr(QStringLiteral("IDS_OPEN_NOTABLE"),
             QStringLiteral("Tabella non presente nel database: %1"))
                         .arg(table);
-        if (TMemoReport* log = runLog(*this))
+        if (TMemoReport* log = runLog(self()))
             log->AddR(OpenError);
         return false;
     };
@@ -180,7 +180,7 @@ bool TImporter::RefreshDestQuery(const QString& table)
     return true;
 }
 
-void TImporter::RefreshLoadDB()
+void ImporterTableIO::RefreshLoadDB()
 {
     if (DataSource && DataSource->dataSet())
         DataSource->dataSet()->Close();
@@ -206,7 +206,7 @@ void TImporter::RefreshLoadDB()
     }
 }
 
-bool TImporter::Save()
+bool ImporterTableIO::Save()
 {
     OpenError.clear();
     if (!SalvaFile) {
@@ -237,7 +237,7 @@ bool TImporter::Save()
                     // The first error is the one to report.
                 }
             }
-            if (TMemoReport* log = runLog(*this))
+            if (TMemoReport* log = runLog(self()))
                 log->AddR(QStringLiteral("Save ") + TableName + QStringLiteral(": ") + OpenError);
             throw;
         }
@@ -264,7 +264,7 @@ bool TImporter::Save()
                 DataSet->SaveToFile(bin, plat::MemTable::StorageFormat::sfBinary);
             crypt = true;
         } else if (FileKindInfo().json) {
-            writeJsonArray(*this, file);
+            writeJsonArray(self(), file);
         } else if (FileKind() == endpoint::Kind::Firebase) {
             // Firebase rows are written by the run itself.
         } else {
@@ -278,14 +278,14 @@ bool TImporter::Save()
     } catch (const std::exception& e) {
         SalvaFile = false;
         OpenError = QString::fromUtf8(e.what());
-        if (TMemoReport* log = runLog(*this))
+        if (TMemoReport* log = runLog(self()))
             log->AddR(QStringLiteral("Save ") + FileTable + QStringLiteral(": ") + OpenError);
         throw;
     }
     return true;
 }
 
-QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
+QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
 {
     Q_UNUSED(bar);
     plat::DataSet* ds = nullptr;
@@ -371,7 +371,7 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
     return result;
 }
 
-int TImporter::EmpyDB()
+int ImporterTableIO::EmpyDB()
 {
     if (DriverKind() == endpoint::Driver::Connection && TipoLista == tlDestinazione) {
         int removed = 0;
@@ -431,7 +431,7 @@ int TImporter::EmpyDB()
     return inClient > 0 ? inClient : inData;
 }
 
-void TImporter::SetKeyUpdate(const QString& keys, bool unused)
+void ImporterTableIO::SetKeyUpdate(const QString& keys, bool unused)
 {
     Q_UNUSED(unused);
     KeyRest = keys;
@@ -456,7 +456,7 @@ void TImporter::SetKeyUpdate(const QString& keys, bool unused)
     }
 }
 
-void TImporter::UpdateKeyRest()
+void ImporterTableIO::UpdateKeyRest()
 {
     QVariantMap inputs;
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
@@ -469,7 +469,7 @@ void TImporter::UpdateKeyRest()
         KeyUpdate = false;
 }
 
-plat::Query* TImporter::GetFDQuery(bool emptyFirst, bool& native)
+plat::Query* ImporterTableIO::GetFDQuery(bool emptyFirst, bool& native)
 {
     native = NativeDriver;
     if (emptyFirst) {
@@ -487,7 +487,7 @@ plat::Query* TImporter::GetFDQuery(bool emptyFirst, bool& native)
     return Query;
 }
 
-plat::Query* TImporter::GetQueryUpdate()
+plat::Query* ImporterTableIO::GetQueryUpdate()
 {
     const QString quoted = QuotedTableName(TableName, true);
     if (quoted.isEmpty())

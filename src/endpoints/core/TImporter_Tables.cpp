@@ -79,7 +79,7 @@ std::optional<QString> reselectTable(
 
 } // namespace
 
-bool TImporter::GetTableNames()
+bool ImporterCore::GetTableNames()
 {
     ListTable->Clear();
     ListSysTable->Clear();
@@ -177,7 +177,7 @@ bool TImporter::GetTableNames()
     return true;
 }
 
-bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTableName)
+bool ImporterCore::CheckTableValid(const QString& sQueryName, const QString& sTableName)
 {
     if (!sQueryName.isEmpty())
         return true;
@@ -191,14 +191,14 @@ bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTable
     // naming it.
     if (ImportManager && !ImportManager->MayAsk())
         return false;
-    const std::optional<QString> chosen = reselectTable(*this, sTableName, QString());
+    const std::optional<QString> chosen = reselectTable(self(), sTableName, QString());
     if (!chosen)
         return false;
     TableName = FixTableNameVarSost(*chosen);
     return true;
 }
 
-bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk)
+bool ImporterCore::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk)
 {
     if (!QueryName.isEmpty() && !QueryName.startsWith(plat::marks::SettingsNoQuery))
         return true;
@@ -214,7 +214,7 @@ bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk
         return false;
     }
     const std::optional<QString> chosen = mayAsk
-        ? reselectTable(*this, table,
+        ? reselectTable(self(), table,
             plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata")))
         : std::nullopt;
     // A cancel (or a run that may not ask) is remembered too, so that the question is not
@@ -227,7 +227,7 @@ bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk
     return false;
 }
 
-bool TImporter::InFiltroTxt(const QString& ext) const
+bool ImporterCore::InFiltroTxt(const QString& ext) const
 {
     if (ext.isEmpty())
         return false;
@@ -242,7 +242,7 @@ bool TImporter::InFiltroTxt(const QString& ext) const
     return false;
 }
 
-QString TImporter::FileTableName()
+QString ImporterCore::FileTableName()
 {
     const QString folder = plat::toPortablePath(PathDatabase);
     QString name = plat::toPortablePath(TableName);
