@@ -2,9 +2,9 @@
 // same text back, the endpoint's kind questions answer from it, and a text of no kind stays
 // as it was stored, with none of the properties.
 
+#include "endpoints/core/EndpointKind.h"
 #include "EndpointFixture.h"
 #include "common/TestSupport.h"
-#include "endpoints/core/EndpointKind.h"
 #include "endpoints/core/TImporter.h"
 
 #include <gtest/gtest.h>
