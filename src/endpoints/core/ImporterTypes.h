@@ -1,11 +1,13 @@
 #pragma once
 // The small types of the endpoint that other code names without needing the endpoint itself:
-// the side it plays, a variable of its saved query, and the signatures of its events.
+// the endpoint's own name, the side it plays, a variable of its saved query, and the
+// signatures of its events.
 
 #include <QString>
 #include <functional>
 
 class QObject;
+class TImporter;
 namespace plat {
 class MemTable;
 } // namespace plat

@@ -1,6 +1,6 @@
 #include "widgets/ui/TAddColonneDlg.h"
 
-#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ImporterTypes.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
