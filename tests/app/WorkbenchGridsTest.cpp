@@ -5,7 +5,6 @@
 // back when it is opened again.
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
-#include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
 #include "grid/ui/TAlertDlg.h"
 #include "grid/ui/TDBGridImport.h"

@@ -245,7 +245,7 @@ void MainWindow::buildMenus()
     connect(m_menus.value(QStringLiteral("raslatate1")), &QMenu::aboutToShow, this, [this] {
         bool on = false;
         if (plat::Connection* c = ImporterOrg->GetConnection();
-            c && ImporterOrg->GetMasterDriver() == QLatin1String("CON")) {
+            c && ImporterOrg->DriverKind() == endpoint::Driver::Connection) {
             try {
                 if (!c->Connected())
                     c->Open();
@@ -612,14 +612,14 @@ void MainWindow::destinationMenuOpens()
         if (QAction* a = m_actions.value(QString::fromLatin1(name)))
             a->setEnabled(enabled);
     };
-    on("CreastrutturaJSON1", d.TipoFile == QLatin1String("CJSON") && open);
+    on("CreastrutturaJSON1", d.FileKind() == endpoint::Kind::JsonStructure && open);
     for (const char* name :
         { "Modificapercordodatabasedestinazione1", "Modificanometabledest1", "SpeedqueryDEst1",
             "Params2", "Impostacampivisibili2", "A2", "StampastrutturaDBDESTINAZIONE1" })
         on(name, located);
     on("CreamemoryTableconstrutturaorigine2", open);
-    on("CaricaprofiloREST1", d.TipoFile == QLatin1String("QVREST"));
-    on("EseguiScriptDESTINAZIONE1", d.MasterDriver == QLatin1String("CON"));
+    on("CaricaprofiloREST1", d.FileKind() == endpoint::Kind::Remote);
+    on("EseguiScriptDESTINAZIONE1", d.DriverKind() == endpoint::Driver::Connection);
     const TStateProject state = ImportManager1->GetStato();
     on("SetDest", state == spOpened || state == spNew);
 }

@@ -221,15 +221,16 @@ void MainWindow::utilityMenuOpens(const QString& menu)
     on("Creatracciato1", hasFields);
     on("Cleartraccaito1", !recordLayout().isEmpty());
     on("Salvatracciato1", !recordLayout().isEmpty());
-    const QString& md = o.MasterDriver;
-    const QString& tf = o.TipoFile;
+    using K = endpoint::Kind;
+    using D = endpoint::Driver;
+    const D md = o.DriverKind();
+    const K tf = o.FileKind();
     on("ImportazioneMultiFile1",
         located
-            && (md == QLatin1String("CDS") || md == QLatin1String("CDC")
-                || md == QLatin1String("MEM") || tf == QLatin1String("TRC")
-                || tf == QLatin1String("XML") || tf == QLatin1String("CSV")));
-    on("CaricaprofiloREST2", tf == QLatin1String("QVREST"));
-    on("EseguiScriptORIGINE1", md == QLatin1String("CON"));
+            && (md == D::ClientDataSet || md == D::ClientDataSetCdc || md == D::Memory
+                || tf == K::Track || tf == K::Xml || tf == K::Csv));
+    on("CaricaprofiloREST2", tf == K::Remote);
+    on("EseguiScriptORIGINE1", md == D::Connection);
     on("StampastrutturaDBORIGINE1", hasTables(o));
     action(QStringLiteral("Mostraspazicampitesto1"))->setChecked(textDisplay().showSpaces());
 }

@@ -652,7 +652,7 @@ void TSelectDB_DLG::ChangeDriver()
     m_script->setChecked(e.FileTextScript);
 
     showPage(selection::pageFor(
-        e.TipoFile, e.MappingName, e.IsDatabase && e.MasterDriver == QLatin1String("CON")));
+        e.TipoFile, e.MappingName, e.IsDatabase && e.DriverKind() == endpoint::Driver::Connection));
     for (QPushButton* b : m_createButtons)
         b->setVisible(IsDest);
 
@@ -739,7 +739,7 @@ void TSelectDB_DLG::ChangeDriver()
     m_dbLabel->setVisible(dbField);
     if (!dbField)
         m_BSelect->setVisible(false);
-    if (!IsDest && e.TipoFile == QLatin1String("FBC")) {
+    if (!IsDest && e.FileKind() == endpoint::Kind::Firebase) {
         m_EDBase->setVisible(false);
         m_dbLabel->setVisible(false);
         m_BSelect->setVisible(false);

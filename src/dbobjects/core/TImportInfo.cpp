@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kDatabaseClass = QStringLiteral("CON");
-
 // The kind captions whose catalogues list triggers, constraints, sequences and procedures.
 bool isNamedCaption(const QString& caption)
 {
@@ -66,18 +64,18 @@ void TImportInfo::InstallBinding()
 
 bool TImportInfo::remote() const
 {
-    return m_importer && m_importer->TipoFile == QLatin1String("QVREST");
+    return m_importer && m_importer->FileKind() == endpoint::Kind::Remote;
 }
 
 bool TImportInfo::database() const
 {
-    return m_importer && m_importer->GetMasterDriver() == kDatabaseClass
+    return m_importer && m_importer->DriverKind() == endpoint::Driver::Connection
         && m_importer->GetConnection();
 }
 
 bool TImportInfo::namedDriver() const
 {
-    return m_importer && m_importer->GetMasterDriver() == kDatabaseClass
+    return m_importer && m_importer->DriverKind() == endpoint::Driver::Connection
         && isNamedCaption(m_importer->TipoDriver);
 }
 
@@ -100,7 +98,7 @@ bool TImportInfo::AsStoredRead() const
 
 bool TImportInfo::AsKeyRead() const
 {
-    return remote() || (m_importer && m_importer->GetMasterDriver() == kDatabaseClass);
+    return remote() || (m_importer && m_importer->DriverKind() == endpoint::Driver::Connection);
 }
 
 bool TImportInfo::AsSpeedQuery() const

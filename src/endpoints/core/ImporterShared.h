@@ -15,9 +15,6 @@
 
 namespace importer {
 
-// The driver class of the kinds reached through a database connection.
-inline const QString kDatabaseClass = QStringLiteral("CON");
-
 // Between the fields of the Firebase settings text.
 inline constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
 
@@ -29,8 +26,7 @@ inline constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::co
 // The export-DB kinds (ALDER, BIRCH, CEDAR, DOGWOOD, ELM).
 inline bool isTaxKind(const QString& k)
 {
-    return k == QLatin1String("ALDER") || k == QLatin1String("BRC") || k == QLatin1String("CDQ")
-        || k == QLatin1String("DGX") || k == QLatin1String("ELX");
+    return endpoint::kindInfo(k).taxExport;
 }
 
 // A text delimiter or a line filter of the delimited text settings counts unless it is empty

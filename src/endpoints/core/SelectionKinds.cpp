@@ -1,5 +1,7 @@
 #include "endpoints/core/SelectionKinds.h"
 
+#include "endpoints/core/EndpointKind.h"
+
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Paths.h"
 
@@ -201,11 +203,12 @@ QString reconnectCaption(const QString& kindCode, const QString& mappingName, bo
 {
     if (odbc)
         *odbc = false;
-    if (kindCode == QLatin1String("FDB"))
+    const endpoint::Kind kind = endpoint::kindOf(kindCode);
+    if (kind == endpoint::Kind::Firebird)
         return QStringLiteral("Firebird Native");
-    if (kindCode == QLatin1String("mdb"))
+    if (kind == endpoint::Kind::Access)
         return QStringLiteral("MS Access Native");
-    if (kindCode == QLatin1String("IB"))
+    if (kind == endpoint::Kind::Interbase)
         return QStringLiteral("Interbase Native");
     struct Row {
         const char* mapping;
@@ -228,22 +231,27 @@ QString reconnectCaption(const QString& kindCode, const QString& mappingName, bo
 
 Page pageFor(const QString& kindCode, const QString& mappingName, bool usesConnection)
 {
-    if (mappingName == QLatin1String("CDATA"))
+    if (mappingName == QLatin1String(endpoint::kCDataMapping))
         return Page::CData;
     if (usesConnection)
         return Page::Firedac;
-    if (kindCode == QLatin1String("CSV"))
+    switch (endpoint::kindOf(kindCode)) {
+    case endpoint::Kind::Csv:
         return Page::Csv;
-    if (kindCode == QLatin1String("QVREST"))
+    case endpoint::Kind::Remote:
         return Page::Rest;
-    if (kindCode == QLatin1String("FBC"))
+    case endpoint::Kind::Firebase:
         return Page::Firebase;
-    if (kindCode == QLatin1String("XML"))
+    case endpoint::Kind::Xml:
         return Page::Xml;
-    if (kindCode == QLatin1String("TRC"))
+    case endpoint::Kind::Track:
         return Page::Txt;
-    if (kindCode == QLatin1String("CDC") || kindCode == QLatin1String("BIN"))
+    case endpoint::Kind::ClientDataSet:
+    case endpoint::Kind::MemTable:
         return Page::MemTable;
+    default:
+        break;
+    }
     if (mappingName == QLatin1String("JSON"))
         return Page::Json;
     return Page::None;

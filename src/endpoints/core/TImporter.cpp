@@ -10,9 +10,26 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/TextMarks.h"
 
-TImporter::TImporter(QObject* Owner)
+ImporterCore::ImporterCore(QObject* Owner)
     : QObject(Owner)
     , OwnerComponent(Owner)
+{
+}
+
+ImporterTableIO::~ImporterTableIO() = default;
+
+TImporter& ImporterCore::self()
+{
+    return static_cast<TImporter&>(*this);
+}
+
+const TImporter& ImporterCore::self() const
+{
+    return static_cast<const TImporter&>(*this);
+}
+
+TImporter::TImporter(QObject* Owner)
+    : ImporterTableIO(Owner)
 {
     ListaFiltro = new SortedStringList;
     ListTable = new SortedStringList;
@@ -41,12 +58,12 @@ TImporter::~TImporter()
     delete ListaFiltro;
 }
 
-bool TImporter::IsOpenClientDataSet() const
+bool ImporterCore::IsOpenClientDataSet() const
 {
     return DBClient && DBClient->Active();
 }
 
-QString TImporter::FirebaseField(int position) const
+QString ImporterCore::FirebaseField(int position) const
 {
     // Read by position: an empty field keeps its place, so the split keeps empty parts.
     QStringList parts = ConfigFirebase.split(importer::kFirebaseSep);
@@ -58,7 +75,7 @@ QString TImporter::FirebaseField(int position) const
     return parts.at(position - 1);
 }
 
-void TImporter::FixMemoDisplay(plat::DataSet* dataSet)
+void ImporterCore::FixMemoDisplay(plat::DataSet* dataSet)
 {
     if (!dataSet)
         return;
@@ -75,7 +92,7 @@ void TImporter::FixMemoDisplay(plat::DataSet* dataSet)
     }
 }
 
-void TImporter::MyOnGetText(plat::Field& Sender, QString& Text, bool DisplayText)
+void ImporterCore::MyOnGetText(plat::Field& Sender, QString& Text, bool DisplayText)
 {
     Q_UNUSED(DisplayText);
     Text = Sender.AsString();

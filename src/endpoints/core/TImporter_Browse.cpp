@@ -23,7 +23,7 @@
 
 #include <QFileInfo>
 
-void TImporter::CheckRowCount(plat::DataSet& table)
+void ImporterTableIO::CheckRowCount(plat::DataSet& table)
 {
     const int d = table.RecordCount() - NumRiga;
     // One or two rows of difference (a header line, a last line without its end) pass.
@@ -69,6 +69,7 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
 {
     plat::MemTable& into = *viewer.table;
     const QString& k = TipoFile;
+    const endpoint::Kind kind = FileKind();
     auto label = [&] {
         if (viewer.label)
             viewer.label->setText(name + u'[' + PathDatabase + u']');
@@ -93,14 +94,15 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
                 plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(text)));
     };
 
-    if (importer::isTaxKind(k) || k == QLatin1String("CDC") || k == QLatin1String("CDS")) {
-        const bool exists = viewerFile(importer::isTaxKind(k));
+    if (endpoint::kindInfo(kind).taxExport || kind == endpoint::Kind::ClientDataSet
+        || kind == endpoint::Kind::ClientDataSetCds) {
+        const bool exists = viewerFile(endpoint::kindInfo(kind).taxExport);
         if (exists) {
             plat::MemTable client;
             client.LoadFromFile(FileTable);
             into.CopyDataSet(client, plat::coStructure | plat::coRestart | plat::coAppend);
         }
-        if (importer::isTaxKind(k) && TipoLista != tlOrigine) {
+        if (endpoint::kindInfo(kind).taxExport && TipoLista != tlOrigine) {
             if (exists && viewer.source)
                 viewer.source->setDataSet(&into);
             if (exists)
@@ -110,7 +112,7 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         }
         return exists;
     }
-    if (k == QLatin1String("TRC")) {
+    if (kind == endpoint::Kind::Track) {
         if (TipoLista != tlOrigine) {
             plat::Ui::instance().warn(plat::Lang::tr(
                 QStringLiteral("F7"), QStringLiteral("Tracciato valido solo su ORIGINE")));
@@ -120,7 +122,7 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         label();
         return true;
     }
-    if (k == QLatin1String("FBC")) {
+    if (kind == endpoint::Kind::Firebase) {
         TableName = FirebaseField(3);
         if (OnOpenFBC) {
             QString user = FirebaseField(4), pass = FirebaseField(5), apy = FirebaseField(1),
@@ -130,10 +132,10 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         label();
         return false;
     }
-    if (k == QLatin1String("JSON"))
+    if (kind == endpoint::Kind::Json)
         return false;
-    if (k == QLatin1String("CJSON") || k == QLatin1String("BIN")) {
-        if (k == QLatin1String("CJSON") && TipoLista != tlDestinazione)
+    if (kind == endpoint::Kind::JsonStructure || kind == endpoint::Kind::MemTable) {
+        if (kind == endpoint::Kind::JsonStructure && TipoLista != tlDestinazione)
             return false;
         if (!viewerFile(false))
             return false;
@@ -141,7 +143,7 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         label();
         return true;
     }
-    if (k == QLatin1String("CSV") || k == QLatin1String(".TXT") || k == QLatin1String("TXT")) {
+    if (endpoint::kindInfo(kind).delimited) {
         if (!viewerFile(false))
             return false;
         CaricaCSVTXT(FileTable, &into);
@@ -149,7 +151,7 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         label();
         return true;
     }
-    if (k == QLatin1String("XML")) {
+    if (kind == endpoint::Kind::Xml) {
         if (!viewerFile(false))
             return false;
         if (!XmlToDataset)
@@ -166,7 +168,7 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
         label();
         return true;
     }
-    if (k == QLatin1String("QVREST"))
+    if (kind == endpoint::Kind::Remote)
         return readRemoteIntoViewer(name, viewer, limit);
 
     // Database kinds: the name as given, when either listing holds it.

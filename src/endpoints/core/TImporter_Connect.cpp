@@ -21,7 +21,7 @@ const QString kSelectDbDialog = QStringLiteral("TSelectDB_DLG");
 
 // The named links in the order they are created, with their base codes.
 struct NamedLink {
-    DriverLink* TImporter::*member;
+    DriverLink* ImporterLinks::*member;
     const char* baseCode;
 };
 
@@ -81,7 +81,7 @@ template <typename T> void readBack(const QVariantMap& out, const char* key, T& 
 
 } // namespace
 
-void TImporter::SetActive(bool value)
+void ImporterCore::SetActive(bool value)
 {
     if (value == Active) {
         // Deactivating after DeActiveTable must not leave the kept connection behind:
@@ -91,7 +91,7 @@ void TImporter::SetActive(bool value)
         return;
     }
 
-    resetFileKey(*this);
+    resetFileKey(self());
     // Lookup tables belong to one activation.
     TableLocateList->ClearTables();
     if (Active)
@@ -132,13 +132,13 @@ void TImporter::SetActive(bool value)
             throw;
         }
     } else {
-        clearBoundLists(*this);
+        clearBoundLists(self());
     }
 
     Active = value;
 }
 
-void TImporter::Delete(bool FreeConnection)
+void ImporterCore::Delete(bool FreeConnection)
 {
     TableLocateList->ClearTables();
     freeAndNull(Query);
@@ -173,7 +173,7 @@ void TImporter::Delete(bool FreeConnection)
     freeAndNull(DBClient);
 }
 
-void TImporter::dropConnection()
+void ImporterCore::dropConnection()
 {
     if (Connection && Connection == m_ownConnection) {
         closeConnection();
@@ -185,16 +185,16 @@ void TImporter::dropConnection()
     Transaction = nullptr;
 }
 
-void TImporter::DeActiveTable()
+void ImporterCore::DeActiveTable()
 {
-    resetFileKey(*this);
+    resetFileKey(self());
     if (Active)
         Delete(false);
-    clearBoundLists(*this);
+    clearBoundLists(self());
     Active = false;
 }
 
-bool TImporter::Connect(bool ClearTable, int Entry)
+bool ImporterCore::Connect(bool ClearTable, int Entry)
 {
     if (!Active)
         SetActive(true);
@@ -213,7 +213,7 @@ bool TImporter::Connect(bool ClearTable, int Entry)
 
         if (ClearTable) {
             TableName.clear();
-            clearBoundLists(*this);
+            clearBoundLists(self());
         }
 
         const QVariantMap& out = r.outputs;
@@ -243,7 +243,7 @@ bool TImporter::Connect(bool ClearTable, int Entry)
     }
 }
 
-void TImporter::SetNewDest(const QString& DriverCode, plat::Connection* ExistingConnection,
+void ImporterCore::SetNewDest(const QString& DriverCode, plat::Connection* ExistingConnection,
     const QStringList& ConnectionParams)
 {
     if (!Active)
@@ -263,7 +263,7 @@ void TImporter::SetNewDest(const QString& DriverCode, plat::Connection* Existing
     plat::Ui::instance().runDialog(kSelectDbDialog, inputs);
 }
 
-void TImporter::FDConnection1Error(plat::Connection& ASender, const plat::Error& AException)
+void ImporterCore::FDConnection1Error(plat::Connection& ASender, const plat::Error& AException)
 {
     // The connection masks its password already; masking here too keeps the message safe
     // when the error comes from elsewhere (a driver's own text).
@@ -272,7 +272,7 @@ void TImporter::FDConnection1Error(plat::Connection& ASender, const plat::Error&
     plat::Ui::instance().warn(text);
 }
 
-void TImporter::GetParams(QStringList& list) const
+void ImporterCore::GetParams(QStringList& list) const
 {
     list.clear();
     if (Connection && Connection->Connected())

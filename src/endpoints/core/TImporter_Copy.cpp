@@ -60,7 +60,8 @@ void copyRows(plat::DataSet& source, plat::MemTable& target, bool byName, Progre
 
 } // namespace
 
-void TImporter::CopyDataSet(plat::MemTable* source, plat::MemTable* target, bool disableControls)
+void ImporterTableIO::CopyDataSet(
+    plat::MemTable* source, plat::MemTable* target, bool disableControls)
 {
     if (!source || !target)
         throw plat::DataSetError(QStringLiteral("CopyDataSet needs a source and a target"));
@@ -72,7 +73,7 @@ void TImporter::CopyDataSet(plat::MemTable* source, plat::MemTable* target, bool
     copyRows(*source, *target, false, nullptr);
 }
 
-void TImporter::CopyClientDataSet(plat::DataSet* source, plat::MemTable* target, bool byName)
+void ImporterTableIO::CopyClientDataSet(plat::DataSet* source, plat::MemTable* target, bool byName)
 {
     if (!source || !target)
         throw plat::DataSetError(QStringLiteral("CopyClientDataSet needs a source and a target"));
@@ -92,7 +93,7 @@ void TImporter::CopyClientDataSet(plat::DataSet* source, plat::MemTable* target,
     copyRows(*source, *target, byName, ProgressBar);
 }
 
-void TImporter::CreaCopiaTabella(plat::DataSet* source, plat::MemTable* target)
+void ImporterTableIO::CreaCopiaTabella(plat::DataSet* source, plat::MemTable* target)
 {
     if (!source || !target)
         throw plat::DataSetError(QStringLiteral("CreaCopiaTabella needs a source and a target"));
@@ -112,7 +113,7 @@ void TImporter::CreaCopiaTabella(plat::DataSet* source, plat::MemTable* target)
     CopyClientDataSet(source, target, false);
 }
 
-void TImporter::CreaTabellaJSON(const QString& folder)
+void ImporterTableIO::CreaTabellaJSON(const QString& folder)
 {
     const QString title
         = plat::Lang::tr(QStringLiteral("F6"), QStringLiteral("Nome File JSON senza estensione"));
@@ -134,7 +135,7 @@ void TImporter::CreaTabellaJSON(const QString& folder)
         RefreshDestinazioneHook(*TreeViewImp);
 }
 
-bool TImporter::AddColonne(QObject* grid)
+bool ImporterTableIO::AddColonne(QObject* grid)
 {
     QVariantMap inputs;
     inputs.insert(QStringLiteral("grid"), QVariant::fromValue(grid));
@@ -146,7 +147,7 @@ bool TImporter::AddColonne(QObject* grid)
     return r.accepted;
 }
 
-bool TImporter::CompareTable(plat::DataSet* a, plat::DataSet* b)
+bool ImporterHelpers::CompareTable(plat::DataSet* a, plat::DataSet* b)
 {
     if (!a || !b || a->FieldCount() != b->FieldCount())
         return false;
@@ -156,14 +157,14 @@ bool TImporter::CompareTable(plat::DataSet* a, plat::DataSet* b)
     return true;
 }
 
-QString TImporter::MostraSpazi(const QString& text)
+QString ImporterHelpers::MostraSpazi(const QString& text)
 {
     QString out = text;
     out.replace(QLatin1Char(' '), QLatin1Char('.'));
     return out;
 }
 
-QString TImporter::FixJSON1(const QString& json)
+QString ImporterHelpers::FixJSON1(const QString& json)
 {
     QString out = QStringLiteral("[");
     const qsizetype n = json.size();

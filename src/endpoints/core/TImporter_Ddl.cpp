@@ -78,12 +78,12 @@ QString defaultLiteral(const QString& value, int size, const plat::SqlSyntax& sy
 
 } // namespace
 
-QString TImporter::GetDataType(plat::FieldType type)
+QString ImporterHelpers::GetDataType(plat::FieldType type)
 {
     return MappingSet::typeName(type);
 }
 
-QString TImporter::GetDataType(const plat::Field* field, bool withPrecision)
+QString ImporterHelpers::GetDataType(const plat::Field* field, bool withPrecision)
 {
     if (!field)
         return MappingSet::typeName(plat::FieldType::ftUnknown);
@@ -95,7 +95,7 @@ QString TImporter::GetDataType(const plat::Field* field, bool withPrecision)
     return name;
 }
 
-plat::FieldType TImporter::GetDataType(const QString& name)
+plat::FieldType ImporterHelpers::GetDataType(const QString& name)
 {
     return MappingSet::typeFromName(name);
 }
@@ -175,16 +175,15 @@ bool TImporter::AlterSQLTableText(const QString& sql)
 
 bool TImporter::CheckValidTable(const QString& table)
 {
-    const QString kind = TipoFile;
-    if (kind == QLatin1String("CSV") || kind == QLatin1String("TXT"))
+    using K = endpoint::Kind;
+    const endpoint::KindInfo& info = FileKindInfo();
+    const K kind = info.kind;
+    if (kind == K::Csv || kind == K::Txt)
         return true;
-    const bool fileKind = IsFileKind(kind) || kind == QLatin1String("CJSON");
-    if (fileKind) {
-        static const QStringList needOpenFile = { QStringLiteral("ALDER"), QStringLiteral("BRC"),
-            QStringLiteral("CDQ"), QStringLiteral("DGX"), QStringLiteral("ELX"),
-            QStringLiteral("CJSON"), QStringLiteral("BIN") };
-        const bool dataSetFile = kind == QLatin1String("CDC") || kind == QLatin1String("CDS");
-        if (!dataSetFile && !needOpenFile.contains(kind))
+    if (info.fileKind) {
+        const bool needOpenFile = info.taxExport || kind == K::JsonStructure || kind == K::MemTable;
+        const bool dataSetFile = kind == K::ClientDataSet || kind == K::ClientDataSetCds;
+        if (!dataSetFile && !needOpenFile)
             return false;
         if (!dataSetFile && !QFileInfo::exists(FileTable))
             return false;
@@ -236,7 +235,7 @@ QStringList TImporter::TableFieldNames(const QString& table)
 
 void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const QString& script)
 {
-    if (MasterDriver != importer::kDatabaseClass || !query)
+    if (DriverKind() != endpoint::Driver::Connection || !query)
         return;
     try {
         query->setConnection(Connection);
@@ -269,7 +268,7 @@ void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const 
 
 void TImporter::ExecuteScript(const QString& statement, plat::Query* query)
 {
-    if (MasterDriver != importer::kDatabaseClass || !query)
+    if (DriverKind() != endpoint::Driver::Connection || !query)
         return;
     try {
         query->setConnection(Connection);
@@ -312,7 +311,7 @@ void TImporter::NewQuery(const QString& filter)
 void TImporter::CreateQueryTable(
     const QString& filter, const QString& table, bool textOnly, const QString& sql)
 {
-    if (MasterDriver == importer::kDatabaseClass && Connection && !Connection->Connected())
+    if (DriverKind() == endpoint::Driver::Connection && Connection && !Connection->Connected())
         Connection->Open();
     QVariantMap inputs;
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));

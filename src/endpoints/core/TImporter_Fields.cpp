@@ -26,6 +26,7 @@ void fill(QStringList& list, const plat::DataSet& ds, bool full)
 bool listFields(TImporter& imp, const QString& table, QStringList& list, bool full)
 {
     const QString kind = imp.TipoFile;
+    const endpoint::Kind k = imp.FileKind();
 
     // The file of the table in PathDatabase, as it is on disk (listed names are upper-cased).
     auto resolve = [&](bool taxExtension) {
@@ -60,19 +61,19 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
         return true;
     };
 
-    if (importer::isTaxKind(kind))
+    if (endpoint::kindInfo(k).taxExport)
         return loadFile(true, true);
-    if (kind == QLatin1String("CJSON"))
+    if (k == endpoint::Kind::JsonStructure)
         return loadFile(false, false);
-    if (kind == QLatin1String("FBC")) {
+    if (k == endpoint::Kind::Firebase) {
         list.clear();
         if (imp.DataSet && imp.DataSet->Active())
             fill(list, *imp.DataSet, full);
         return true;
     }
-    if (kind == QLatin1String("CDC") || kind == QLatin1String("CDS"))
+    if (k == endpoint::Kind::ClientDataSet || k == endpoint::Kind::ClientDataSetCds)
         return loadFile(true, false);
-    if (kind == QLatin1String("TRC")) {
+    if (k == endpoint::Kind::Track) {
         plat::MemTable t;
         imp.OpenTableTracciato(table, &t, false, false);
         list.clear();
@@ -80,10 +81,9 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
             fill(list, t, full);
         return true;
     }
-    if (kind == QLatin1String("BIN"))
+    if (k == endpoint::Kind::MemTable)
         return loadFile(false, false);
-    if (kind == QLatin1String("CSV") || kind == QLatin1String(".TXT")
-        || kind == QLatin1String("TXT")) {
+    if (endpoint::kindInfo(k).delimited) {
         if (!resolve(false))
             return false;
         plat::MemTable t;
@@ -93,7 +93,7 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
             fill(list, t, full);
         return true;
     }
-    if (kind == QLatin1String("JSON")) {
+    if (k == endpoint::Kind::Json) {
         if (!resolve(false))
             return false;
         plat::MemTable t;
@@ -103,7 +103,7 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
             fill(list, t, full);
         return true;
     }
-    if (kind == QLatin1String("XML")) {
+    if (k == endpoint::Kind::Xml) {
         if (!imp.XmlToDataset)
             imp.XmlToDataset = new TXmlToDataset(&imp); // freed with the endpoint
         imp.XmlToDataset->CheckFieldType = imp.AnalizeText;
@@ -126,7 +126,7 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
 
 } // namespace
 
-QString TImporter::FullFieldEntry(const plat::Field& field)
+QString ImporterHelpers::FullFieldEntry(const plat::Field& field)
 {
     QString entry = field.FieldName() + QStringLiteral(" [") + plat::fieldTypeName(field.DataType())
         + QLatin1Char(']');
@@ -135,12 +135,12 @@ QString TImporter::FullFieldEntry(const plat::Field& field)
     return entry;
 }
 
-bool TImporter::GetFieldNames(const QString& table, QStringList& list)
+bool ImporterTableIO::GetFieldNames(const QString& table, QStringList& list)
 {
-    return listFields(*this, table, list, false);
+    return listFields(self(), table, list, false);
 }
 
-bool TImporter::GetFullFieldNames(const QString& table, QStringList& list)
+bool ImporterTableIO::GetFullFieldNames(const QString& table, QStringList& list)
 {
-    return listFields(*this, table, list, true);
+    return listFields(self(), table, list, true);
 }

@@ -32,7 +32,7 @@ struct KindRow {
     const char* masterDriver;
     const char* mappingName;
     LinkUse link;
-    DriverLink* TImporter::*member; // the link of a Named kind
+    DriverLink* ImporterLinks::*member; // the link of a Named kind
     const char* baseCode; // the base code of that link's identifier
     unsigned flags;
 };
@@ -141,7 +141,7 @@ QString str(const char* s)
 
 } // namespace
 
-QStringList TImporter::KindCaptions(TTipoLista side)
+QStringList ImporterHelpers::KindCaptions(TTipoLista side)
 {
     QStringList out;
     if (side == tlOrigine) {
@@ -160,14 +160,14 @@ QStringList TImporter::KindCaptions(TTipoLista side)
     return out;
 }
 
-QString TImporter::CDataDriverName(int index)
+QString ImporterHelpers::CDataDriverName(int index)
 {
-    if (index < 0 || index >= CDataCount)
+    if (index < 0 || index >= ImporterLinks::CDataCount)
         return QString();
     return str(kCData[index].caption);
 }
 
-void TImporter::FitLista(ChoiceList* list) const
+void ImporterCore::FitLista(ChoiceList* list) const
 {
     if (!list)
         return;
@@ -176,7 +176,7 @@ void TImporter::FitLista(ChoiceList* list) const
         list->addItem(c);
 }
 
-void TImporter::SetOrgDriver(ChoiceList* value)
+void ImporterCore::SetOrgDriver(ChoiceList* value)
 {
     OrgineDriver = value;
     if (!OrgineDriver)
@@ -187,13 +187,13 @@ void TImporter::SetOrgDriver(ChoiceList* value)
     OrgineDriver->setCurrentIndex(0);
 }
 
-void TImporter::closeConnection()
+void ImporterCore::closeConnection()
 {
     if (Connection && Connection->Connected())
         Connection->Close();
 }
 
-void TImporter::DriverChange(QObject* Sender)
+void ImporterCore::DriverChange(QObject* Sender)
 {
     Q_UNUSED(Sender);
     const QString caption = OrgineDriver ? OrgineDriver->currentText() : QString();
@@ -270,7 +270,7 @@ void TImporter::DriverChange(QObject* Sender)
     raise(OnChangeDriver);
 }
 
-QString TImporter::ODBCFileFilter(const QString& odbcDriverName)
+QString ImporterHelpers::ODBCFileFilter(const QString& odbcDriverName)
 {
     const QString& n = odbcDriverName;
     QString description = n;
@@ -302,7 +302,7 @@ QString TImporter::ODBCFileFilter(const QString& odbcDriverName)
     return description + QLatin1Char('|') + tokens.join(QLatin1Char(';'));
 }
 
-void TImporter::DriverODBCChange(QObject* Sender)
+void ImporterCore::DriverODBCChange(QObject* Sender)
 {
     Q_UNUSED(Sender);
     closeConnection();
@@ -330,21 +330,17 @@ void TImporter::DriverODBCChange(QObject* Sender)
     }
 }
 
-bool TImporter::AsFolder() const
+bool ImporterCore::AsFolder() const
 {
-    static const char* const folderKinds[] = { "ALDER", "BRC", "CDQ", "DGX", "ELX", "JSON", "CJSON",
-        "CSV", "BIN", "TRC", "XML", "CDC", "CDS" };
-    return std::any_of(std::begin(folderKinds), std::end(folderKinds),
-        [this](const char* k) { return TipoFile == QLatin1String(k); });
+    return FileKindInfo().folder;
 }
 
-bool TImporter::AsSelectFolder() const
+bool ImporterCore::AsSelectFolder() const
 {
-    return TipoFile == QLatin1String("mdb") || TipoFile == QLatin1String("IB")
-        || TipoFile == QLatin1String("*");
+    return FileKindInfo().selectsFile;
 }
 
-void TImporter::UpdateLocalSQL(const QString& caption)
+void ImporterCore::UpdateLocalSQL(const QString& caption)
 {
     // The flags are those DriverChange gives the caption, for every kind: a restored kind
     // must not keep the flags of the kind held before. A caption of no kind has none.
@@ -358,7 +354,7 @@ void TImporter::UpdateLocalSQL(const QString& caption)
     IsODBC = flags & fIsODBC;
 }
 
-bool TImporter::IsODBCDriver() const
+bool ImporterCore::IsODBCDriver() const
 {
     return Connection && Connection->DriverName().contains(QLatin1String("ODBC"));
 }

@@ -74,7 +74,7 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
-std::vector<int> TImporter::LayoutWidths(plat::DataSet& layout)
+std::vector<int> ImporterHelpers::LayoutWidths(plat::DataSet& layout)
 {
     std::vector<int> widths;
     plat::Field* size = layoutField(layout, "Size");
@@ -83,7 +83,7 @@ std::vector<int> TImporter::LayoutWidths(plat::DataSet& layout)
     return widths;
 }
 
-void TImporter::CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table)
+void ImporterTableIO::CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table)
 {
     table->Close();
     table->FieldDefs().Clear();
@@ -99,12 +99,12 @@ void TImporter::CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table
     table->CreateDataSet();
 }
 
-void TImporter::AppendSchema(const QString& line, plat::DataSet* layout, plat::DataSet* table)
+void ImporterTableIO::AppendSchema(const QString& line, plat::DataSet* layout, plat::DataSet* table)
 {
     cutLine(line, LayoutWidths(*layout), *table);
 }
 
-void TImporter::OpenTableTracciato(
+void ImporterTableIO::OpenTableTracciato(
     const QString& sFileName, plat::MemTable* table, bool bindDataSources, bool prepareScartati)
 {
     QString file = plat::toPortablePath(sFileName);
@@ -182,7 +182,7 @@ void TImporter::OpenTableTracciato(
     }
 }
 
-bool TImporter::ChangeTracciato()
+bool ImporterTableIO::ChangeTracciato()
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -207,7 +207,7 @@ bool TImporter::ChangeTracciato()
     return true;
 }
 
-void TImporter::EditTracciato(const QString& path)
+void ImporterTableIO::EditTracciato(const QString& path)
 {
     const QString file = plat::toPortablePath(path);
     if (!QFileInfo(file).isFile())
@@ -218,7 +218,7 @@ void TImporter::EditTracciato(const QString& path)
     plat::Ui::instance().runDialog(QStringLiteral("TEditTrack"), inputs);
 }
 
-void TImporter::SaveTracciato(const QString& path, plat::MemTable& layout)
+void ImporterTableIO::SaveTracciato(const QString& path, plat::MemTable& layout)
 {
     layout.CheckBrowseMode();
     plat::MemTable copy;
@@ -231,7 +231,7 @@ void TImporter::SaveTracciato(const QString& path, plat::MemTable& layout)
         ReFitFieldHook(*ListFieldDB);
 }
 
-void TImporter::SaveTracciatoInTemplate(
+void ImporterTableIO::SaveTracciatoInTemplate(
     const QString& templateFile, const QString& layoutPath, plat::MemTable& layout)
 {
     const QString file = plat::toPortablePath(templateFile);

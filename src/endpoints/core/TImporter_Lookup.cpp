@@ -51,21 +51,21 @@ QString asText(const QVariant& v)
 
 // The run log of the project. A lookup that drops a record says so also in a run nobody
 // watches: its log is all that tells why the record is missing.
-TMemoReport* TImporter::lookupLog() const
+TMemoReport* ImporterTableIO::lookupLog() const
 {
     if (!ImportManager)
         return nullptr;
     return ImportManager->GetMemoInfo();
 }
 
-plat::MemTable* TImporter::GetTable(const QString& name, int& index)
+plat::MemTable* ImporterTableIO::GetTable(const QString& name, int& index)
 {
-    plat::MemTable* t = TableLocateList->GetTable(this, Connection, name);
+    plat::MemTable* t = TableLocateList->GetTable(&self(), Connection, name);
     index = TableLocateList->CurrentIndex();
     return t;
 }
 
-QVariant TImporter::Terminate(const QString& value, const QString& terminators)
+QVariant ImporterHelpers::Terminate(const QString& value, const QString& terminators)
 {
     const QStringList list = plat::tokens(terminators, kTermSep);
     QString out = value;
@@ -80,7 +80,7 @@ QVariant TImporter::Terminate(const QString& value, const QString& terminators)
     return QVariant(plat::TrimRight(out));
 }
 
-QVariant TImporter::lookupKeyValue(const plat::Field& field, const QString& terminators,
+QVariant ImporterTableIO::lookupKeyValue(const plat::Field& field, const QString& terminators,
     int maxLength, bool trim, bool single, TFDBatchMoveMappingItemQV* item) const
 {
     QVariant value = field.AsVariant();
@@ -98,7 +98,7 @@ QVariant TImporter::lookupKeyValue(const plat::Field& field, const QString& term
     return text;
 }
 
-plat::MemTable* TImporter::locateFields(int form, bool quiet, QString* tableNameOut,
+plat::MemTable* ImporterTableIO::locateFields(int form, bool quiet, QString* tableNameOut,
     const QString& tableName, plat::MemTable* table, plat::DataSet* origin,
     const QString& keyFields, const QString& originFields, const QString& resultField,
     QVariant& result, const QString& terminators, int maxLength, bool trim,
@@ -194,7 +194,7 @@ plat::MemTable* TImporter::locateFields(int form, bool quiet, QString* tableName
     return nullptr;
 }
 
-plat::MemTable* TImporter::Locate(bool quiet, QString& tableName, plat::DataSet* origin,
+plat::MemTable* ImporterTableIO::Locate(bool quiet, QString& tableName, plat::DataSet* origin,
     const QString& keyFields, const QString& originFields, const QString& resultField,
     QVariant& result, const QString& terminators, int maxLength, bool trim, QStringList*)
 {
@@ -205,7 +205,7 @@ plat::MemTable* TImporter::Locate(bool quiet, QString& tableName, plat::DataSet*
         originFields, resultField, result, terminators, maxLength, trim, nullptr);
 }
 
-plat::MemTable* TImporter::Locate(bool quiet, const QString& tableName, plat::MemTable* table,
+plat::MemTable* ImporterTableIO::Locate(bool quiet, const QString& tableName, plat::MemTable* table,
     plat::DataSet* origin, const QString& keyFields, const QString& originFields,
     const QString& resultField, QVariant& result, const QString& terminators, int maxLength,
     bool trim, QStringList*)
@@ -214,7 +214,7 @@ plat::MemTable* TImporter::Locate(bool quiet, const QString& tableName, plat::Me
         originFields, resultField, result, terminators, maxLength, trim, nullptr);
 }
 
-plat::MemTable* TImporter::Locate(TFDBatchMoveMappingItemQV* item, const QString& tableName,
+plat::MemTable* ImporterTableIO::Locate(TFDBatchMoveMappingItemQV* item, const QString& tableName,
     plat::DataSet* origin, const QString& keyFields, const QString& originFields,
     const QString& resultField, QVariant& result, const QString& terminators, int maxLength,
     bool trim)
@@ -225,7 +225,7 @@ plat::MemTable* TImporter::Locate(TFDBatchMoveMappingItemQV* item, const QString
         originFields, resultField, result, terminators, maxLength, trim, item);
 }
 
-plat::MemTable* TImporter::Locate(plat::DataSet* origin, bool quiet, const QString& tableName,
+plat::MemTable* ImporterTableIO::Locate(plat::DataSet* origin, bool quiet, const QString& tableName,
     const QString& keyFields, const QVariantList& keyValues, int count, const QString& resultField,
     QVariant& result, const QString&, int maxLength, bool, QStringList*)
 {

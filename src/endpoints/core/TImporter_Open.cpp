@@ -49,7 +49,7 @@ int firebaseDepth(const QString& text)
 
 } // namespace
 
-QString TImporter::ListedTableName(const QString& name, bool withSystem) const
+QString ImporterTableIO::ListedTableName(const QString& name, bool withSystem) const
 {
     for (const SortedStringList* list : { ListTable, withSystem ? ListSysTable : nullptr }) {
         if (!list)
@@ -67,18 +67,18 @@ QString TImporter::ListedTableName(const QString& name, bool withSystem) const
     return QString();
 }
 
-QString TImporter::QuotedTableName(const QString& name, bool withSystem) const
+QString ImporterTableIO::QuotedTableName(const QString& name, bool withSystem) const
 {
     const QString listed = ListedTableName(name, withSystem);
     if (listed.isEmpty())
         return listed;
-    if (TipoFile == QLatin1String("QVREST"))
+    if (FileKind() == endpoint::Kind::Remote)
         return FixTableName(listed);
     const QString driver = Connection ? Connection->DriverName() : QString();
     const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driver);
     // Only the ODBC listing qualifies names (quoting the parts that need it); every other
     // listing gives the bare name, which may itself hold a dot.
-    if (MappingName != QLatin1String("ODBC"))
+    if (MappingName != QLatin1String(endpoint::kOdbcMapping))
         return plat::quoteIdentifier(syntax, listed);
     QStringList parts = plat::splitQualifiedName(syntax, listed);
     for (QString& part : parts)
@@ -87,7 +87,7 @@ QString TImporter::QuotedTableName(const QString& name, bool withSystem) const
     return parts.join(QLatin1Char('.'));
 }
 
-QString TImporter::OpenStatement(const QString& quotedName, int limit)
+QString ImporterTableIO::OpenStatement(const QString& quotedName, int limit)
 {
     const QString statement = QStringLiteral("SELECT * FROM ") + quotedName;
     if (limit < 0)
@@ -104,7 +104,7 @@ QString TImporter::OpenStatement(const QString& quotedName, int limit)
         plat::sqlSyntaxOf(Connection ? Connection->DriverName() : QString()));
 }
 
-void TImporter::ReopenCurTable(int limit)
+void ImporterTableIO::ReopenCurTable(int limit)
 {
     if (DBClient)
         DBClient->Close();
@@ -114,14 +114,14 @@ void TImporter::ReopenCurTable(int limit)
         OpenTableR(TableName, limit);
 }
 
-void TImporter::SetRemoteProfile(const QString& profile)
+void ImporterTableIO::SetRemoteProfile(const QString& profile)
 {
     RuleProfileRest = profile;
     if (RemoteTable)
         RemoteTable->FitsRest(ConnessioneRest, RemoteProfile());
 }
 
-void TImporter::RebuildWebTable()
+void ImporterTableIO::RebuildWebTable()
 {
     RemoteTable.reset();
     std::shared_ptr<RemoteTableClient> web = RemoteTableClient::create();
@@ -155,29 +155,46 @@ public:
     // True when the table became the current source.
     bool run()
     {
-        const QString& k = t.TipoFile;
+        using K = endpoint::Kind;
         // Only a delimited load leaves lines out; a table of another kind has none.
         t.LinesLeftOut = 0;
-        if (importer::isTaxKind(k))
+        switch (t.FileKind()) {
+        case K::Alder:
+        case K::Birch:
+        case K::Cedar:
+        case K::Dogwood:
+        case K::Elm:
             return openClientFile(false);
-        if (k == QLatin1String("TRC"))
+        case K::Track:
             return openLayout();
-        if (k == QLatin1String("FBC"))
+        case K::Firebase:
             return check ? openDatabase() : openFirebase();
-        if (k == QLatin1String("CJSON"))
+        case K::JsonStructure:
             return openJsonStructure();
-        if (k == QLatin1String("CDC") || k == QLatin1String("CDS"))
+        case K::ClientDataSet:
+        case K::ClientDataSetCds:
             return openClientFile(true);
-        if (k == QLatin1String("BIN"))
+        case K::MemTable:
             return openMemoryFile();
-        if (k == QLatin1String("XML"))
+        case K::Xml:
             return openXml();
-        if (k == QLatin1String("CSV") || k == QLatin1String(".TXT") || k == QLatin1String("TXT"))
+        case K::Csv:
+        case K::DotTxt:
+        case K::Txt:
             return openDelimited();
-        if (k == QLatin1String("JSON"))
+        case K::Json:
             return openJson();
-        if (k == QLatin1String("QVREST"))
+        case K::Remote:
             return openRemote();
+        case K::Other:
+        case K::Database:
+        case K::Firebird:
+        case K::Access:
+        case K::Interbase:
+        case K::SQLite:
+        case K::Paradox:
+            break;
+        }
         return openDatabase();
     }
 
@@ -530,7 +547,7 @@ private:
             t.Query->setUpdateTableName(quoted);
             t.Query->Open(t.OpenStatement(quoted, limit));
             t.Query->setCachedUpdates(false);
-            if (t.MasterDriver == QLatin1String("CON")) {
+            if (t.DriverKind() == endpoint::Driver::Connection) {
                 t.DataSet->CopyDataSet(*t.Query, importer::kStructureOnly);
                 importer::bind(t.DataSource, t.Query);
             } else {
@@ -603,7 +620,7 @@ void TImporter::OpenTableCheck(const QString& name)
     }
 }
 
-bool TImporter::OpenTableR(const QString& name, int limit)
+bool ImporterTableIO::OpenTableR(const QString& name, int limit)
 {
     raise(OnTableChange);
     OpenError.clear();
@@ -614,7 +631,7 @@ bool TImporter::OpenTableR(const QString& name, int limit)
         plat::ControlsOff off({ DataSet, DBClient });
         DBClient->setFiltered(false);
         DataSet->setFiltered(false);
-        opened = TableOpener(*this, name, limit).run();
+        opened = TableOpener(self(), name, limit).run();
         if (opened)
             raise(OnAfterTableChange);
     }
@@ -623,7 +640,8 @@ bool TImporter::OpenTableR(const QString& name, int limit)
     return opened;
 }
 
-void TImporter::LoadJsonFile(const QString& path, plat::MemTable* dest, const TImporter* logTo)
+void ImporterHelpers::LoadJsonFile(
+    const QString& path, plat::MemTable* dest, const TImporter* logTo)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

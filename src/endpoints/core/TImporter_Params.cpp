@@ -23,24 +23,6 @@ namespace {
 
 constexpr QChar kSep4 = plat::marks::TokenEnd;
 
-bool inList(const QString& code, std::initializer_list<const char*> list)
-{
-    for (const char* c : list)
-        if (code == QLatin1String(c))
-            return true;
-    return false;
-}
-
-bool isClientDataSetKind(const QString& tipoFile)
-{
-    return inList(tipoFile, { "CDC", "CDS", "ALDER", "BRC", "CDQ", "DGX", "ELX" });
-}
-
-bool isMemoryKind(const QString& tipoFile)
-{
-    return inList(tipoFile, { "XML", "CJSON", "BIN", "JSON", "CSV", "TRC", "TXT", "FBC" });
-}
-
 QString substituted(const TImporter& imp, const QString& text)
 {
     return imp.ImportManager ? imp.ImportManager->FixVarSost(text) : text;
@@ -53,27 +35,19 @@ QObject* asObject(TImporter* imp)
 
 } // namespace
 
-bool TImporter::IsFileKind(const QString& tipoFile)
+bool ImporterHelpers::IsFileKind(const QString& tipoFile)
 {
     // XML, Firebase and the remote table are not here: they are not folders of files, yet
     // they have no connection to renew either (UpdatePathDatabase knows them).
-    return inList(tipoFile,
-        { "BIN", "CDS", "CDC", "TXT", "TRC", "CJSON", "JSON", "CSV", "ALDER", "BRC", "CDQ", "DGX",
-            "ELX" });
+    return endpoint::kindInfo(tipoFile).fileKind;
 }
 
-QString TImporter::MasterDriverOf(const QString& tipoFile)
+QString ImporterHelpers::MasterDriverOf(const QString& tipoFile)
 {
-    if (isClientDataSetKind(tipoFile))
-        return QStringLiteral("CDS");
-    if (isMemoryKind(tipoFile))
-        return QStringLiteral("MEM");
-    if (tipoFile == QLatin1String("QVREST"))
-        return QStringLiteral("QVREST");
-    return QStringLiteral("CON");
+    return endpoint::driverText(endpoint::kindInfo(tipoFile).driver);
 }
 
-void TImporter::Disconnect()
+void ImporterCore::Disconnect()
 {
     if (Connection && Connection->Connected()) {
         Connection->Close();
@@ -84,7 +58,7 @@ void TImporter::Disconnect()
         DataSet->Close();
 }
 
-void TImporter::FixDupParams(QStringList& params)
+void ImporterHelpers::FixDupParams(QStringList& params)
 {
     QSet<QString> seen;
     QStringList kept;
@@ -97,17 +71,17 @@ void TImporter::FixDupParams(QStringList& params)
     params = kept;
 }
 
-bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QString& sPass,
+bool ImporterCore::SetParams(const QString& sDB, const QString& sUser, const QString& sPass,
     QStringList* params, const QString& sTipoDriver)
 {
     ErroreConnessione = false;
     ConnectError.clear();
-    const QString db = substituted(*this, sDB);
+    const QString db = substituted(self(), sDB);
     PathDatabase = db;
     TipoDriver = sTipoDriver;
 
     MasterDriver = MasterDriverOf(TipoFile);
-    if (MasterDriver != QLatin1String("CON"))
+    if (DriverKind() != endpoint::Driver::Connection)
         return true;
 
     try {
@@ -116,7 +90,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
         Disconnect();
         Connection->Params().clear();
         Connection->setDriverName(DriverID);
-        if (MappingName == QLatin1String("CDATA")) {
+        if (MappingName == QLatin1String(endpoint::kCDataMapping)) {
             if (DriverID == QLatin1String("CDataExcel")) {
                 Connection->Params().append(QStringLiteral("ExcelFile=") + db);
                 Connection->Params().append(QStringLiteral("URI=") + db);
@@ -151,7 +125,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
         NativeDriver = !IsODBC;
         return !ErroreConnessione;
     } catch (const plat::Error& e) {
-        if (MappingName == QLatin1String("CDATA")) {
+        if (MappingName == QLatin1String(endpoint::kCDataMapping)) {
             // A cloud connector that does not connect (not installed, refused) leaves the
             // endpoint configured and closed, so its settings stay usable once it connects;
             // but the connect failed, and the caller and the log hear it.
@@ -169,7 +143,7 @@ bool TImporter::SetParams(const QString& sDB, const QString& sUser, const QStrin
     }
 }
 
-void TImporter::reportConnectFailure(const QString& message)
+void ImporterCore::reportConnectFailure(const QString& message)
 {
     const bool told = ErroreConnessione;
     ErroreConnessione = true;
@@ -194,10 +168,10 @@ void TImporter::reportConnectFailure(const QString& message)
         plat::Ui::instance().warn(text);
 }
 
-bool TImporter::reselectDatabase(QStringList* params)
+bool ImporterCore::reselectDatabase(QStringList* params)
 {
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(&self())));
     inputs.insert(QStringLiteral("kinds"), KindCaptions(TipoLista));
     inputs.insert(QStringLiteral("Caption"),
         TipoLista == tlOrigine ? plat::Lang::tr(
@@ -214,12 +188,12 @@ bool TImporter::reselectDatabase(QStringList* params)
     return plat::Ui::instance().runDialog(QStringLiteral("TReSelectDB_DLG"), inputs).accepted;
 }
 
-void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const QString& table)
+void ImporterCore::UpdatePathDatabase(const QString& path, bool bNoConnect, const QString& table)
 {
     const bool takesPath = !path.isEmpty() && path != QLatin1String("0") && path.size() > 1;
     if (takesPath) {
         PathDatabaseOld = path;
-        PathDatabase = substituted(*this, path);
+        PathDatabase = substituted(self(), path);
         ConnessioneRest = PathDatabase;
     }
     if (table != QLatin1String("0") && !table.isEmpty())
@@ -228,8 +202,9 @@ void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const Q
     // database it had instead of opening one named by a stray character.
     // XML, Firebase and the remote table have no database connection to renew: their path
     // is a file, a settings file or an address.
-    if (bNoConnect || !takesPath || IsFileKind(TipoFile)
-        || inList(TipoFile, { "XML", "FBC", "QVREST" }))
+    const endpoint::Kind kind = FileKind();
+    if (bNoConnect || !takesPath || IsFileKind(TipoFile) || kind == endpoint::Kind::Xml
+        || kind == endpoint::Kind::Firebase || kind == endpoint::Kind::Remote)
         return;
     if (!Connection)
         throw plat::Error(QStringLiteral("The endpoint is not active"));
@@ -240,13 +215,13 @@ void TImporter::UpdatePathDatabase(const QString& path, bool bNoConnect, const Q
     Disconnect();
     Connection->setDriverName(driver);
     Connection->setParams(kept);
-    Connection->setParamValue(QStringLiteral("Database"), substituted(*this, path));
+    Connection->setParamValue(QStringLiteral("Database"), substituted(self(), path));
     Connection->Open();
 }
 
-QString TImporter::GetDataBaseName(bool bMaschera) const
+QString ImporterCore::GetDataBaseName(bool bMaschera) const
 {
-    if (TipoFile != QLatin1String("QVREST"))
+    if (FileKind() != endpoint::Kind::Remote)
         return PathDatabase;
     const QStringList parts = plat::tokens(PathDatabase, kSep4);
     if (parts.isEmpty())
@@ -260,12 +235,12 @@ QString TImporter::GetDataBaseName(bool bMaschera) const
     return text;
 }
 
-bool TImporter::HasChiave() const
+bool ImporterCore::HasChiave() const
 {
     return !ChiaveCriptaggio.trimmed().isEmpty();
 }
 
-bool TImporter::SetChiave()
+bool ImporterCore::SetChiave()
 {
     // The window shows whether a key is set, never the key itself.
     QVariantMap inputs;
@@ -281,10 +256,10 @@ bool TImporter::SetChiave()
     return true;
 }
 
-QString TImporter::LoadProfiloRest(bool bSoloProfilo)
+QString ImporterCore::LoadProfiloRest(bool bSoloProfilo)
 {
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(this)));
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(&self())));
     inputs.insert(QStringLiteral("Button3Visible"), !bSoloProfilo);
     const plat::Ui::DialogResult r
         = plat::Ui::instance().runDialog(QStringLiteral("TProfili_Rest_dlg"), inputs);
@@ -295,7 +270,7 @@ QString TImporter::LoadProfiloRest(bool bSoloProfilo)
     return r.outputs.value(QStringLiteral("profile")).toString();
 }
 
-void TImporter::EditParams()
+void ImporterCore::EditParams()
 {
     QVariantMap in;
     in.insert(QStringLiteral("Edit3"), TextFilter);
@@ -336,7 +311,7 @@ void TImporter::EditParams()
     // The table tree shows the new options once it exists for this endpoint.
 }
 
-QString TImporter::TreeDisplayText() const
+QString ImporterCore::TreeDisplayText() const
 {
     QString text = PathDatabase;
     for (const QString* part : { &ProfiloRest, &Catalogo, &Schema })

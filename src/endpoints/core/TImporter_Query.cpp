@@ -41,7 +41,7 @@ QStringList textLines(const plat::Field* field)
 
 } // namespace
 
-QString TImporter::sFixSQLText(const QString& text)
+QString ImporterHelpers::sFixSQLText(const QString& text)
 {
     QString out = text;
     out.replace(u'&', QStringLiteral("%26"));
@@ -80,7 +80,7 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     CaricaParams(queries);
     const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
     const QString sql = FixMacro(&list, text ? text->AsString() : QString());
-    const bool remote = TipoFile == QLatin1String("QVREST");
+    const bool remote = FileKind() == endpoint::Kind::Remote;
     if (Query && DataSet) {
         // A failure on the way leaves the query closed and unprepared, as a success does.
         struct Release {
@@ -262,7 +262,7 @@ bool TImporter::CheckParamQuery(
             continue;
         }
         confirm = confirm || mustConfirm;
-        if (TipoFile == QLatin1String("QVREST") && remote)
+        if (FileKind() == endpoint::Kind::Remote && remote)
             remote->AddParams(p.Name(), value.toString());
         else
             p.setValue(value);

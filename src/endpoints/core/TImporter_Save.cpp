@@ -32,16 +32,6 @@
 
 namespace {
 
-bool isDelimitedKind(const QString& k)
-{
-    return k == QLatin1String("CSV") || k == QLatin1String("TXT") || k == QLatin1String(".TXT");
-}
-
-bool isJsonKind(const QString& k)
-{
-    return k == QLatin1String("JSON") || k == QLatin1String("CJSON");
-}
-
 TMemoReport* runLog(const TImporter& t)
 {
     TMemoReport* log = t.ImportManager ? t.ImportManager->GetMemoInfo() : nullptr;
@@ -92,14 +82,14 @@ void writeJsonArray(TImporter& t, const QString& file)
 
 } // namespace
 
-plat::DataSet* TImporter::GetDB(bool& isMemory)
+plat::DataSet* ImporterTableIO::GetDB(bool& isMemory)
 {
     isMemory = true;
-    if (TipoFile == QLatin1String("QVREST"))
+    if (FileKind() == endpoint::Kind::Remote)
         return RemoteTable ? RemoteTable->Table() : nullptr;
-    if ((TabellaFile || SalvaFile) && !isJsonKind(TipoFile))
+    if ((TabellaFile || SalvaFile) && !FileKindInfo().json)
         return DataSet;
-    if (!QueryUpdate && MasterDriver != QLatin1String("CON"))
+    if (!QueryUpdate && DriverKind() != endpoint::Driver::Connection)
         return DataSet;
     if (TipoLista == tlDestinazione) {
         isMemory = false;
@@ -108,17 +98,17 @@ plat::DataSet* TImporter::GetDB(bool& isMemory)
     return DataSet;
 }
 
-void TImporter::OrderBy(const QString& fields)
+void ImporterTableIO::OrderBy(const QString& fields)
 {
     plat::DataSet* target = DataSet;
-    if (!((TabellaFile || SalvaFile) && !isJsonKind(TipoFile)) && QueryUpdate
+    if (!((TabellaFile || SalvaFile) && !FileKindInfo().json) && QueryUpdate
         && TipoLista == tlDestinazione)
         target = Query;
     if (target)
         target->setIndexFieldNames(fields);
 }
 
-QString TImporter::GetFullTableName() const
+QString ImporterTableIO::GetFullTableName() const
 {
     const QString folder = plat::toPortablePath(PathDatabase);
     const QString name = plat::toPortablePath(TableName);
@@ -126,16 +116,16 @@ QString TImporter::GetFullTableName() const
                                                                  : folder + QLatin1Char('/') + name;
 }
 
-void TImporter::Refresh()
+void ImporterTableIO::Refresh()
 {
-    if (MasterDriver != QLatin1String("CON"))
+    if (DriverKind() != endpoint::Driver::Connection)
         return;
     RefreshDestQuery(TableName);
     if (ListFieldDB && ReFitFieldHook)
         ReFitFieldHook(*ListFieldDB);
 }
 
-bool TImporter::RefreshDestQuery(const QString& table)
+bool ImporterTableIO::RefreshDestQuery(const QString& table)
 {
     OpenError.clear();
     DataSet->Close();
@@ -146,7 +136,7 @@ bool TImporter::RefreshDestQuery(const QString& table)
         OpenError = plat::Lang::tr(QStringLiteral("IDS_OPEN_NOTABLE"),
             QStringLiteral("Tabella non presente nel database: %1"))
                         .arg(table);
-        if (TMemoReport* log = runLog(*this))
+        if (TMemoReport* log = runLog(self()))
             log->AddR(OpenError);
         return false;
     };
@@ -176,7 +166,7 @@ bool TImporter::RefreshDestQuery(const QString& table)
     Query->setUpdateTableName(quoted);
     Query->Open(QStringLiteral("SELECT * FROM ") + quoted);
     Query->setCachedUpdates(false);
-    if (MasterDriver == QLatin1String("CON")) {
+    if (DriverKind() == endpoint::Driver::Connection) {
         DataSet->CopyDataSet(*Query, importer::kStructureOnly);
         importer::bind(DataSource, Query);
     } else {
@@ -190,11 +180,11 @@ bool TImporter::RefreshDestQuery(const QString& table)
     return true;
 }
 
-void TImporter::RefreshLoadDB()
+void ImporterTableIO::RefreshLoadDB()
 {
     if (DataSource && DataSource->dataSet())
         DataSource->dataSet()->Close();
-    if (importer::isTaxKind(TipoFile)) {
+    if (FileKindInfo().taxExport) {
         FileTableName();
         DBClient->LoadFromFile(FileTable);
         DataSet->CopyDataSet(*DBClient, importer::kAllRows);
@@ -216,7 +206,7 @@ void TImporter::RefreshLoadDB()
     }
 }
 
-bool TImporter::Save()
+bool ImporterTableIO::Save()
 {
     OpenError.clear();
     if (!SalvaFile) {
@@ -247,7 +237,7 @@ bool TImporter::Save()
                     // The first error is the one to report.
                 }
             }
-            if (TMemoReport* log = runLog(*this))
+            if (TMemoReport* log = runLog(self()))
                 log->AddR(QStringLiteral("Save ") + TableName + QStringLiteral(": ") + OpenError);
             throw;
         }
@@ -262,10 +252,10 @@ bool TImporter::Save()
         FileTableName();
         const QString file = FileTable;
         bool crypt = false;
-        if (TipoFile == QLatin1String("BIN")) {
+        if (FileKind() == endpoint::Kind::MemTable) {
             DataSet->SaveToFile(file);
             crypt = true;
-        } else if (isDelimitedKind(TipoFile)) {
+        } else if (FileKindInfo().delimited) {
             ExportToCSV(file, DataSet);
             // A memory-table file beside it is what the next open of the destination reads:
             // it must hold the same rows.
@@ -273,9 +263,9 @@ bool TImporter::Save()
             if (!bin.isEmpty())
                 DataSet->SaveToFile(bin, plat::MemTable::StorageFormat::sfBinary);
             crypt = true;
-        } else if (isJsonKind(TipoFile)) {
-            writeJsonArray(*this, file);
-        } else if (TipoFile == QLatin1String("FBC")) {
+        } else if (FileKindInfo().json) {
+            writeJsonArray(self(), file);
+        } else if (FileKind() == endpoint::Kind::Firebase) {
             // Firebase rows are written by the run itself.
         } else {
             if (!DBClient->Active())
@@ -288,14 +278,14 @@ bool TImporter::Save()
     } catch (const std::exception& e) {
         SalvaFile = false;
         OpenError = QString::fromUtf8(e.what());
-        if (TMemoReport* log = runLog(*this))
+        if (TMemoReport* log = runLog(self()))
             log->AddR(QStringLiteral("Save ") + FileTable + QStringLiteral(": ") + OpenError);
         throw;
     }
     return true;
 }
 
-QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
+QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
 {
     Q_UNUSED(bar);
     plat::DataSet* ds = nullptr;
@@ -334,14 +324,14 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
             DBClient->SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
         };
 
-        if (importer::isTaxKind(TipoFile)) {
+        if (FileKindInfo().taxExport) {
             saveThroughClient();
-        } else if (TipoFile == QLatin1String("BIN")) {
+        } else if (FileKind() == endpoint::Kind::MemTable) {
             const QString file = fileOfTable();
             DataSet->SaveToFile(file);
             if (OnSaveCriptFile && FileCriptato != QLatin1String(" "))
                 OnSaveCriptFile(this, file, FileCriptato);
-        } else if (TipoFile == QLatin1String("QVREST")) {
+        } else if (FileKind() == endpoint::Kind::Remote) {
             if (KeyUpdate && KeyRest.isEmpty()) {
                 QVariantMap inputs;
                 inputs.insert(
@@ -363,13 +353,14 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
                 RemoteTable->PostBar = nullptr;
             }
             result = RemoteTable->PostTable(TableName, KeyUpdate ? KeyRest : QString(), QString());
-        } else if (TipoFile == QLatin1String("CDC") || TipoFile == QLatin1String("CDS")) {
+        } else if (FileKind() == endpoint::Kind::ClientDataSet
+            || FileKind() == endpoint::Kind::ClientDataSetCds) {
             // A destination edits DBClient itself; an origin holds its rows in DataSet.
             if (ds == DBClient)
                 DBClient->SaveToFile(fileOfTable(), plat::MemTable::StorageFormat::sfBinary);
             else
                 saveThroughClient();
-        } else if (isDelimitedKind(TipoFile)) {
+        } else if (FileKindInfo().delimited) {
             // The endpoint's own text options, and the file replaced, never appended to.
             ExportToCSV(fileOfTable(), ds);
         }
@@ -380,9 +371,9 @@ QString TImporter::SaveChange(ProgressSink* bar, bool showMessage)
     return result;
 }
 
-int TImporter::EmpyDB()
+int ImporterTableIO::EmpyDB()
 {
-    if (MasterDriver == QLatin1String("CON") && TipoLista == tlDestinazione) {
+    if (DriverKind() == endpoint::Driver::Connection && TipoLista == tlDestinazione) {
         int removed = 0;
         if (!TableName.isEmpty()) {
             const QString quoted = QuotedTableName(TableName, true);
@@ -414,7 +405,7 @@ int TImporter::EmpyDB()
         return n;
     };
 
-    if (TipoFile == QLatin1String("QVREST")) {
+    if (FileKind() == endpoint::Kind::Remote) {
         empty(DataSet);
         empty(DBClient);
         if (!RemoteTable)
@@ -440,16 +431,16 @@ int TImporter::EmpyDB()
     return inClient > 0 ? inClient : inData;
 }
 
-void TImporter::SetKeyUpdate(const QString& keys, bool unused)
+void ImporterTableIO::SetKeyUpdate(const QString& keys, bool unused)
 {
     Q_UNUSED(unused);
     KeyRest = keys;
     plat::DataSet* target = DataSet;
-    if (TipoFile == QLatin1String("QVREST"))
+    if (FileKind() == endpoint::Kind::Remote)
         target = RemoteTable ? RemoteTable->Table() : nullptr;
-    else if ((TabellaFile || SalvaFile) && !isJsonKind(TipoFile))
+    else if ((TabellaFile || SalvaFile) && !FileKindInfo().json)
         target = DataSet;
-    else if (MasterDriver == QLatin1String("CON"))
+    else if (DriverKind() == endpoint::Driver::Connection)
         target = Query;
     // A table that is not open has no fields to mark; KeyRest keeps the list.
     if (!target || !target->Active())
@@ -465,7 +456,7 @@ void TImporter::SetKeyUpdate(const QString& keys, bool unused)
     }
 }
 
-void TImporter::UpdateKeyRest()
+void ImporterTableIO::UpdateKeyRest()
 {
     QVariantMap inputs;
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
@@ -478,7 +469,7 @@ void TImporter::UpdateKeyRest()
         KeyUpdate = false;
 }
 
-plat::Query* TImporter::GetFDQuery(bool emptyFirst, bool& native)
+plat::Query* ImporterTableIO::GetFDQuery(bool emptyFirst, bool& native)
 {
     native = NativeDriver;
     if (emptyFirst) {
@@ -496,7 +487,7 @@ plat::Query* TImporter::GetFDQuery(bool emptyFirst, bool& native)
     return Query;
 }
 
-plat::Query* TImporter::GetQueryUpdate()
+plat::Query* ImporterTableIO::GetQueryUpdate()
 {
     const QString quoted = QuotedTableName(TableName, true);
     if (quoted.isEmpty())

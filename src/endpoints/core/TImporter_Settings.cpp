@@ -105,7 +105,7 @@ void TImporter::GetParamsSave(QStringList& list, bool flag2)
 
     // Line 0.
     QString line0;
-    if (MasterDriver == QLatin1String("QVREST")) {
+    if (DriverKind() == endpoint::Driver::Remote) {
         const QStringList rest = ConnessioneRest.split(kSep0);
         auto part = [&rest](int i) { return i < rest.size() ? rest.at(i) : QString(); };
         const QStringList fields = { part(0), part(1), protect(*this, part(2)),
@@ -438,7 +438,7 @@ bool TImporter::SetParamsSave(
         bool result = true;
         if (TableName.startsWith(kTab)) {
             result = false;
-        } else if (TipoFile != QLatin1String("QVREST") && ImportManager
+        } else if (FileKind() != endpoint::Kind::Remote && ImportManager
             && !ImportManager->CheckValidDatabase(PathDatabase)) {
             const bool origin = TipoLista == tlOrigine;
             result = ImportManager->EditPath(origin ? 0 : 1,
@@ -461,7 +461,7 @@ bool TImporter::SetParamsSave(
     }
 
     if (!bSoloParametri) {
-        if (TipoFile == QLatin1String("QVREST")) {
+        if (FileKind() == endpoint::Kind::Remote) {
             ConnessioneRest = PathDatabase;
             KeyRest.clear();
             if (OnGetProfileRest)
@@ -480,8 +480,8 @@ bool TImporter::SetParamsSave(
         // A table that is gone and that nobody replaced keeps its name: opening it then
         // fails naming it. Another table of the folder or database is never taken in its
         // place, so an unattended run cannot import the wrong file and report success.
-        if (!bAnalisi && TipoFile != QLatin1String("FBC") && !CheckTableValid(QueryName, TableName)
-            && ListTable->Count() == 0)
+        if (!bAnalisi && FileKind() != endpoint::Kind::Firebase
+            && !CheckTableValid(QueryName, TableName) && ListTable->Count() == 0)
             return false;
     }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kRemoteKind = QStringLiteral("QVREST");
-
 // A caption restored whole from a settings line keeps the line's other fields behind
 // U+0004; only the caption in front names the kind.
 QString kindCaption(const QString& tipoDriver)
@@ -37,9 +35,9 @@ QString kindCaption(const QString& tipoDriver)
 // table server.
 plat::SqlSyntax syntaxOf(const TImporter& imp)
 {
-    if (imp.TipoFile == kRemoteKind)
+    if (imp.FileKind() == endpoint::Kind::Remote)
         return plat::SqlSyntax {};
-    if (imp.MasterDriver == importer::kDatabaseClass)
+    if (imp.DriverKind() == endpoint::Driver::Connection)
         return plat::sqlSyntaxOf(imp.DriverID);
     return plat::sqlSyntaxOf(plat::DriverKind::SQLite);
 }
@@ -124,7 +122,7 @@ QString replaceEach(QString s, const QString& chars, QChar by)
 
 } // namespace
 
-int TImporter::AsLimit(QString& clause, int rows)
+int ImporterCore::AsLimit(QString& clause, int rows)
 {
     struct Limit {
         const char* caption;
@@ -150,22 +148,22 @@ int TImporter::AsLimit(QString& clause, int rows)
     }
     int code = -1;
     if (caption == QLatin1String("REST BRENVALE") && RemoteAsLimit)
-        RemoteAsLimit(*this, clause, code, rows);
+        RemoteAsLimit(self(), clause, code, rows);
     return code;
 }
 
-QString TImporter::FixTableName(const QString& name) const
+QString ImporterCore::FixTableName(const QString& name) const
 {
     if (name.isEmpty())
         return name;
-    if (TipoFile == kRemoteKind) {
+    if (FileKind() == endpoint::Kind::Remote) {
         // The remote server reads its own dialect, in which apostrophes delimit a name.
         if (holdsDotOrBlank(name) && !name.contains(u'\''))
             return u'\'' + name + u'\'';
         return name;
     }
-    const plat::SqlSyntax syntax = syntaxOf(*this);
-    if (MasterDriver == importer::kDatabaseClass) {
+    const plat::SqlSyntax syntax = syntaxOf(self());
+    if (DriverKind() == endpoint::Driver::Connection) {
         // A dot separates schema and table here, so only the parts with a blank need quotes.
         QStringList parts = plat::splitQualifiedName(syntax, name);
         bool changed = false;
@@ -182,11 +180,11 @@ QString TImporter::FixTableName(const QString& name) const
     return name;
 }
 
-QString TImporter::RestoreTableName(const QString& name) const
+QString ImporterCore::RestoreTableName(const QString& name) const
 {
     QString out = name;
-    if (TipoFile != kRemoteKind && !out.isEmpty()) {
-        const plat::SqlSyntax syntax = syntaxOf(*this);
+    if (FileKind() != endpoint::Kind::Remote && !out.isEmpty()) {
+        const plat::SqlSyntax syntax = syntaxOf(self());
         QStringList parts = plat::splitQualifiedName(syntax, out);
         bool quoted = false;
         for (QString& part : parts) {
@@ -206,15 +204,15 @@ QString TImporter::RestoreTableName(const QString& name) const
     return out;
 }
 
-QString TImporter::FixTableNameVarSost(const QString& text) const
+QString ImporterCore::FixTableNameVarSost(const QString& text) const
 {
-    return substituteVariables(*this, text);
+    return substituteVariables(self(), text);
 }
 
-QString TImporter::FixMacro(const QStringList* schema, const QString& sql) const
+QString ImporterCore::FixMacro(const QStringList* schema, const QString& sql) const
 {
     Q_UNUSED(schema);
-    const plat::SqlSyntax syntax = syntaxOf(*this);
+    const plat::SqlSyntax syntax = syntaxOf(self());
     const QString crlf = QStringLiteral("\r\n");
     QString out = sql;
     for (const auto& [key, p] : MapParamQuery) {
@@ -232,10 +230,10 @@ QString TImporter::FixMacro(const QStringList* schema, const QString& sql) const
             out = substitute(out, p.Testo, p.Valore, syntax, false);
         }
     }
-    return substituteVariables(*this, out);
+    return substituteVariables(self(), out);
 }
 
-void TImporter::QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName) const
+void ImporterCore::QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName) const
 {
     Q_UNUSED(Sender);
     // Only the table the variable was made for is renamed: the query's other tables keep
@@ -252,7 +250,7 @@ void TImporter::QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName
     }
 }
 
-QString TImporter::MergeFields(plat::DataSet* dataSet, const QString& text) const
+QString ImporterCore::MergeFields(plat::DataSet* dataSet, const QString& text) const
 {
     if (!dataSet || !text.contains(u'<'))
         return text;
@@ -281,7 +279,7 @@ QString TImporter::MergeFields(plat::DataSet* dataSet, const QString& text) cons
     return out;
 }
 
-QString TImporter::FixName(const QString& name)
+QString ImporterHelpers::FixName(const QString& name)
 {
     QString out = name;
     const qsizetype dot = out.indexOf(u'.');
@@ -293,19 +291,19 @@ QString TImporter::FixName(const QString& name)
     return out;
 }
 
-QString TImporter::FixFieldName(const QString& name)
+QString ImporterHelpers::FixFieldName(const QString& name)
 {
     QString out = name;
     out.remove(u'"');
     return replaceEach(out, QStringLiteral(" .;&%:()[]*/!"), u'_');
 }
 
-QString TImporter::FixNomeField(const QString& name)
+QString ImporterHelpers::FixNomeField(const QString& name)
 {
     return replaceEach(name, QStringLiteral(" \\/"), u'_');
 }
 
-QString TImporter::CheckFieldName(QString name)
+QString ImporterHelpers::CheckFieldName(QString name)
 {
     if (name == QLatin1String("%"))
         name = QStringLiteral("PERC");
@@ -313,7 +311,7 @@ QString TImporter::CheckFieldName(QString name)
     return plat::AnsiUpperCase(name);
 }
 
-QString TImporter::GetTraslateExt() const
+QString ImporterCore::GetTraslateExt() const
 {
     static const std::pair<const char*, const char*> kDialects[] = {
         { "Firebird Native", "FB" },

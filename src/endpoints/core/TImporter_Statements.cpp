@@ -42,7 +42,7 @@ plat::SqlSyntax sqliteSyntax()
 // The lexical rules of the statements of an endpoint.
 plat::SqlSyntax statementSyntax(const TImporter& imp)
 {
-    if (imp.MasterDriver == importer::kDatabaseClass)
+    if (imp.DriverKind() == endpoint::Driver::Connection)
         return plat::sqlSyntaxOf(imp.Connection ? imp.Connection->DriverName() : imp.DriverID);
     return sqliteSyntax();
 }
@@ -109,16 +109,16 @@ bool namesTable(const QString& sql, const QString& name, const plat::SqlSyntax& 
 
 QString TImporter::SqlName() const
 {
-    if (TipoFile == QLatin1String("QVREST") || MasterDriver == importer::kDatabaseClass)
+    if (FileKind() == endpoint::Kind::Remote || DriverKind() == endpoint::Driver::Connection)
         return TableName;
     return localName(TableName);
 }
 
 QString TImporter::SqlTableName(const QString& table) const
 {
-    if (TipoFile == QLatin1String("QVREST"))
+    if (FileKind() == endpoint::Kind::Remote)
         return FixTableName(table);
-    if (MasterDriver != importer::kDatabaseClass)
+    if (DriverKind() != endpoint::Driver::Connection)
         return plat::quoteIdentifier(sqliteSyntax(), table);
     const QString listed = QuotedTableName(table, true);
     if (!listed.isEmpty())
@@ -135,7 +135,7 @@ QString TImporter::SqlTableName(const QString& table) const
 
 bool TImporter::HasLocalEngine() const
 {
-    return MasterDriver != importer::kDatabaseClass && MasterDriver != QLatin1String("QVREST");
+    return DriverKind() != endpoint::Driver::Connection && DriverKind() != endpoint::Driver::Remote;
 }
 
 QString TImporter::BindVariables(const QString& sql, QVariantMap& params) const
@@ -228,7 +228,7 @@ void TImporter::RelaseLocalSQL()
 
 int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params, bool reloadDataSet)
 {
-    if (MasterDriver == importer::kDatabaseClass) {
+    if (DriverKind() == endpoint::Driver::Connection) {
         if (!Connection || !Connection->Connected())
             throw plat::DatabaseError(
                 QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
@@ -273,7 +273,7 @@ int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params, bool 
             if (path.isEmpty() || !plat::isInsideFolder(PathDatabase, path))
                 continue;
             auto table = std::make_unique<plat::MemTable>();
-            if (TipoFile == QLatin1String("CSV")) {
+            if (FileKind() == endpoint::Kind::Csv) {
                 // The reader reports the file it read in these members; the endpoint's own
                 // table keeps its figures.
                 const int rows = NumRiga, separators = NumSeparatori;
@@ -306,7 +306,7 @@ int TImporter::ExecuteLocalSQL(const QString& sql, const QVariantMap& params)
 {
     QVariantMap bound = params;
     const QString statement = BindVariables(sql, bound);
-    if (MasterDriver == importer::kDatabaseClass) {
+    if (DriverKind() == endpoint::Driver::Connection) {
         try {
             return ExecuteQuery(statement, bound, true);
         } catch (const plat::Error& e) {

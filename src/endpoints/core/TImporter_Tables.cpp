@@ -23,12 +23,8 @@ namespace {
 // Kinds whose database is a folder and whose tables are its files.
 bool isFolderKind(const QString& tipoFile)
 {
-    static const QStringList kinds
-        = { QStringLiteral("CJSON"), QStringLiteral("CSV"), QStringLiteral("BIN"),
-              QStringLiteral("CDC"), QStringLiteral("CDS"), QStringLiteral("ALDER"),
-              QStringLiteral("BRC"), QStringLiteral("CDQ"), QStringLiteral("DGX"),
-              QStringLiteral("ELX"), QStringLiteral("TRC"), QStringLiteral("XML") };
-    return kinds.contains(tipoFile.toUpper());
+    // A kind code in any case names the kind here ("cdc" as "CDC").
+    return endpoint::kindInfo(tipoFile.toUpper()).listsFolder;
 }
 
 // The two extensions (with dot, upper case) whose files are tables of a folder kind. A
@@ -37,12 +33,13 @@ bool isFolderKind(const QString& tipoFile)
 std::pair<QString, QString> acceptedExtensions(const QString& tipoFile)
 {
     const QString code = tipoFile.toUpper();
-    if (code == QLatin1String("TRC"))
+    const endpoint::Kind kind = endpoint::kindOf(code);
+    if (kind == endpoint::Kind::Track)
         return { QStringLiteral(".TXT"), QStringLiteral(".TXT") };
     const QString own = QLatin1Char('.') + code;
-    if (code == QLatin1String("CDC"))
+    if (kind == endpoint::Kind::ClientDataSet)
         return { own, QStringLiteral(".CDS") };
-    if (code == QLatin1String("CDS"))
+    if (kind == endpoint::Kind::ClientDataSetCds)
         return { own, QStringLiteral(".CDC") };
     return { own, own };
 }
@@ -82,7 +79,7 @@ std::optional<QString> reselectTable(
 
 } // namespace
 
-bool TImporter::GetTableNames()
+bool ImporterCore::GetTableNames()
 {
     ListTable->Clear();
     ListSysTable->Clear();
@@ -113,13 +110,13 @@ bool TImporter::GetTableNames()
         return true;
     }
 
-    if (TipoFile == QLatin1String("JSON")) {
+    if (FileKind() == endpoint::Kind::Json) {
         if (ListFileDB)
             ListFileDB->clear();
         return true;
     }
 
-    if (TipoFile == QLatin1String("QVREST")) {
+    if (FileKind() == endpoint::Kind::Remote) {
         if (OnGetProfileRest)
             OnGetProfileRest(this);
         QStringList names;
@@ -153,7 +150,7 @@ bool TImporter::GetTableNames()
         return true;
     }
 
-    if (TipoFile == QLatin1String("FBC")) {
+    if (FileKind() == endpoint::Kind::Firebase) {
         if (!TableName.isEmpty())
             ListTable->Add(TableName);
         replaceItems(ListFileDB, ListTable->Strings());
@@ -162,7 +159,7 @@ bool TImporter::GetTableNames()
 
     if (Connection && Connection->Connected()) {
         const QString none;
-        if (MappingName == QLatin1String("ODBC")) {
+        if (MappingName == QLatin1String(endpoint::kOdbcMapping)) {
             ListTable->AddStrings(Connection->GetTableNames(none, none, none, plat::osMy,
                 plat::tkSynonym | plat::tkTable | plat::tkView, true));
         } else {
@@ -180,7 +177,7 @@ bool TImporter::GetTableNames()
     return true;
 }
 
-bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTableName)
+bool ImporterCore::CheckTableValid(const QString& sQueryName, const QString& sTableName)
 {
     if (!sQueryName.isEmpty())
         return true;
@@ -194,14 +191,14 @@ bool TImporter::CheckTableValid(const QString& sQueryName, const QString& sTable
     // naming it.
     if (ImportManager && !ImportManager->MayAsk())
         return false;
-    const std::optional<QString> chosen = reselectTable(*this, sTableName, QString());
+    const std::optional<QString> chosen = reselectTable(self(), sTableName, QString());
     if (!chosen)
         return false;
     TableName = FixTableNameVarSost(*chosen);
     return true;
 }
 
-bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk)
+bool ImporterCore::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk)
 {
     if (!QueryName.isEmpty() && !QueryName.startsWith(plat::marks::SettingsNoQuery))
         return true;
@@ -217,7 +214,7 @@ bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk
         return false;
     }
     const std::optional<QString> chosen = mayAsk
-        ? reselectTable(*this, table,
+        ? reselectTable(self(), table,
             plat::Lang::tr(QStringLiteral("F2"), QStringLiteral("Tabella lookup non trovata")))
         : std::nullopt;
     // A cancel (or a run that may not ask) is remembered too, so that the question is not
@@ -230,7 +227,7 @@ bool TImporter::CheckTableValidLookup(QString& table, bool& changed, bool mayAsk
     return false;
 }
 
-bool TImporter::InFiltroTxt(const QString& ext) const
+bool ImporterCore::InFiltroTxt(const QString& ext) const
 {
     if (ext.isEmpty())
         return false;
@@ -245,7 +242,7 @@ bool TImporter::InFiltroTxt(const QString& ext) const
     return false;
 }
 
-QString TImporter::FileTableName()
+QString ImporterCore::FileTableName()
 {
     const QString folder = plat::toPortablePath(PathDatabase);
     QString name = plat::toPortablePath(TableName);

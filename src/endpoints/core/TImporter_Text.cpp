@@ -1389,7 +1389,7 @@ bool showTextRecord(TextBlocks& blocks, qint64 record)
     return delimited && delimited->showRecord(record);
 }
 
-void TImporter::EndTextBlocks()
+void ImporterTableIO::EndTextBlocks()
 {
     if (!m_textBlocks)
         return;
@@ -1398,7 +1398,7 @@ void TImporter::EndTextBlocks()
         DataSet->Close();
 }
 
-void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
+void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
 {
     const QString fileName = plat::toPortablePath(FileName);
     if (!dest || !QFileInfo(fileName).isFile())
@@ -1415,19 +1415,19 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         plat::TextProblems problems;
         src.open(fileName, plat::LegacyCodec::Windows1252, &problems);
         try {
-            logProblems(*this, fileName, problems, 0);
-            loadScript(*this, src, *dest);
+            logProblems(self(), fileName, problems, 0);
+            loadScript(self(), src, *dest);
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {
-            importer::logLine(*this, e.message());
+            importer::logLine(self(), e.message());
             throw plat::Abort();
         }
         return;
     }
 
     if (blockRows > 0 && dest == DataSet) {
-        auto blocks = std::make_unique<DelimitedBlocks>(*this, fileName, blockRows, *dest);
+        auto blocks = std::make_unique<DelimitedBlocks>(self(), fileName, blockRows, *dest);
         DelimitedLoad& load = blocks->load();
         plat::TextFileBytes& source = blocks->source();
         // The first pass reads every byte: it checks the text on its way.
@@ -1448,7 +1448,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
                 }
             }
             LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
-            logProblems(*this, fileName, load.problems(), load.columnCount());
+            logProblems(self(), fileName, load.problems(), load.columnCount());
             if (!kept) {
                 plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
                 return;
@@ -1457,20 +1457,20 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {
-            importer::logLine(*this, e.message());
+            importer::logLine(self(), e.message());
             throw plat::Abort();
         }
         m_textBlocks = std::move(blocks);
         return;
     }
 
-    DelimitedLoad load(*this, fileName, src);
+    DelimitedLoad load(self(), fileName, src);
     src.open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
     try {
         const bool kept = load.readLines();
         src.close();
         LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
-        logProblems(*this, fileName, load.problems(), load.columnCount());
+        logProblems(self(), fileName, load.problems(), load.columnCount());
         if (!kept) {
             plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
             return;
@@ -1479,7 +1479,7 @@ void TImporter::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest)
     } catch (const plat::Abort&) {
         throw;
     } catch (const plat::Error& e) {
-        importer::logLine(*this, e.message());
+        importer::logLine(self(), e.message());
         throw plat::Abort();
     }
 }

@@ -13,7 +13,7 @@
 #include <QRandomGenerator>
 #include <QTime>
 
-bool TImporter::CheckLine(const QString& line, int nKept) const
+bool ImporterTableIO::CheckLine(const QString& line, int nKept) const
 {
     const bool hasSeparator = line.contains(CSVSeparator);
     if (hasSeparator && CSVWithFieldNames && nKept == 0)
@@ -29,7 +29,7 @@ bool TImporter::CheckLine(const QString& line, int nKept) const
     return hasSeparator && !rejected;
 }
 
-int TImporter::ContaSeparatori(const QString& line) const
+int ImporterTableIO::ContaSeparatori(const QString& line) const
 {
     const QChar quote = CSVTextDelimitaror.isEmpty() ? QChar(0) : CSVTextDelimitaror.at(0);
     const QChar sep = CSVSeparator.isEmpty() ? QChar(0) : CSVSeparator.at(0);
@@ -44,7 +44,7 @@ int TImporter::ContaSeparatori(const QString& line) const
     return count;
 }
 
-QString TImporter::formatCSV(const QString& line) const
+QString ImporterTableIO::formatCSV(const QString& line) const
 {
     const bool delimited = importer::delimiterActive(CSVTextDelimitaror);
     const QChar quote = delimited ? CSVTextDelimitaror.at(0) : QChar(0);
@@ -98,7 +98,7 @@ QString TImporter::formatCSV(const QString& line) const
     return out;
 }
 
-int TImporter::CoreggiRigaSepCSV(QString& line, int expected) const
+int ImporterTableIO::CoreggiRigaSepCSV(QString& line, int expected) const
 {
     const bool delimited = importer::delimiterActive(CSVTextDelimitaror);
     const QChar quote = delimited ? CSVTextDelimitaror.at(0) : QChar(0);
@@ -143,7 +143,7 @@ int TImporter::CoreggiRigaSepCSV(QString& line, int expected) const
     return 0;
 }
 
-QString TImporter::FitListaCampi(QStringList& names, const QString& line, int nFields) const
+QString ImporterTableIO::FitListaCampi(QStringList& names, const QString& line, int nFields) const
 {
     QString text;
     QString generated;
@@ -192,16 +192,17 @@ QString TImporter::FitListaCampi(QStringList& names, const QString& line, int nF
     return generated;
 }
 
-bool TImporter::FDBatchMove1Error(plat::BatchMove& Sender, qint64 rowNo, const QString& message)
+bool ImporterTableIO::FDBatchMove1Error(
+    plat::BatchMove& Sender, qint64 rowNo, const QString& message)
 {
     Q_UNUSED(Sender);
     Q_UNUSED(rowNo);
-    importer::logLine(*this, QStringLiteral("[E74] Error:") + message);
-    importer::logLine(*this, QStringLiteral("Disable analyze file"));
+    importer::logLine(self(), QStringLiteral("[E74] Error:") + message);
+    importer::logLine(self(), QStringLiteral("Disable analyze file"));
     return true;
 }
 
-QString TImporter::GetTempSaveFile(const QString& FileName) const
+QString ImporterTableIO::GetTempSaveFile(const QString& FileName) const
 {
     const QString dir = plat::Folders::tempDir();
     for (;;) {

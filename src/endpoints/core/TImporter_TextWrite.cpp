@@ -91,8 +91,8 @@ QString valueText(const plat::Field& f)
 
 } // namespace
 
-void TImporter::WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bool withFieldNames,
-    QChar separator, QChar delimiter, const RefusedValue& refused)
+void ImporterHelpers::WriteCSVFile(const QString& FileName, plat::DataSet& dataSet,
+    bool withFieldNames, QChar separator, QChar delimiter, const RefusedValue& refused)
 {
     if (!dataSet.Active())
         dataSet.Open();
@@ -175,7 +175,7 @@ void TImporter::WriteCSVFile(const QString& FileName, plat::DataSet& dataSet, bo
     dataSet.EnableControls();
 }
 
-void TImporter::ExportToCSV(const QString& FileName, plat::DataSet* dataSet)
+void ImporterTableIO::ExportToCSV(const QString& FileName, plat::DataSet* dataSet)
 {
     QString fileName = FileName;
     if (fileName.isEmpty()) {
@@ -206,8 +206,8 @@ void TImporter::ExportToCSV(const QString& FileName, plat::DataSet* dataSet)
     }
 }
 
-void TImporter::ExportCSV(const QString& FileName, plat::DataSet* dataSet, bool withFieldNames,
-    QChar separator, QChar delimiter)
+void ImporterTableIO::ExportCSV(const QString& FileName, plat::DataSet* dataSet,
+    bool withFieldNames, QChar separator, QChar delimiter)
 {
     if (!dataSet)
         throw plat::DataSetError(QStringLiteral("No dataset to export to %1").arg(FileName));
@@ -217,13 +217,13 @@ void TImporter::ExportCSV(const QString& FileName, plat::DataSet* dataSet, bool 
         FileName, *dataSet, withFieldNames, separator, delimiter, refusedValueLog(FileName));
 }
 
-TImporter::RefusedValue TImporter::refusedValueLog(const QString& fileName) const
+TImporter::RefusedValue ImporterTableIO::refusedValueLog(const QString& fileName) const
 {
     return [this, fileName](qint64 record, const QString& field, const QString& value) {
         QString shown = value;
         shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
             .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        importer::logLine(*this,
+        importer::logLine(self(),
             QStringLiteral("[E74] Error:")
                 + plat::Lang::tr(QStringLiteral("IDS_CSVRAW"),
                     QStringLiteral("%1 record %2: %3 contiene il separatore o una fine riga e il "

@@ -114,9 +114,7 @@ bool TImporter::ChangeDBName()
 
 void TImporter::Utility()
 {
-    static const QStringList taxKinds = { QStringLiteral("ALDER"), QStringLiteral("BRC"),
-        QStringLiteral("CDQ"), QStringLiteral("DGX"), QStringLiteral("ELX") };
-    if (!taxKinds.contains(TipoFile))
+    if (!FileKindInfo().taxExport)
         return;
     plat::DataSet* ds = openTable(DataSource);
     if (!ds)

@@ -107,7 +107,7 @@ TTableLocate::~TTableLocate() = default;
 void TTableLocate::Load()
 {
     TImporter& imp = *Importer;
-    const bool remote = imp.TipoFile == QLatin1String("QVREST");
+    const bool remote = imp.FileKind() == endpoint::Kind::Remote;
     if (Connection && Connection->Connected()) {
         // The name comes from a rule: quoted part by part, it can only name a table.
         const plat::SqlSyntax syntax = plat::sqlSyntaxOf(Connection->DriverName());

@@ -77,7 +77,7 @@ void PhaseRun::closing(RunContext& run)
     endQueries(run);
 
     // The destination first: only a saved destination lets the origin file go.
-    if (run.dest->GetMasterDriver() == QLatin1String("QVREST")) {
+    if (run.dest->DriverKind() == endpoint::Driver::Remote) {
         log(QStringLiteral("Salvataggio sul server REST in corso...."), true);
         const QString answer = run.dest->SaveChange(pm.ProgressBarRest, false);
         run.dest->ReopenCurTable(-1);
@@ -150,7 +150,7 @@ void PhaseRun::closing(RunContext& run)
         log(QStringLiteral("Time:") + elapsedText(elapsed));
     }
 
-    if (run.dest->TipoFile == QLatin1String("CJSON")) {
+    if (run.dest->FileKind() == endpoint::Kind::JsonStructure) {
         bool indented = false;
         bool asArray = false;
         bool upload = false;
@@ -228,7 +228,7 @@ void TImportManager::CheckApplyUpdatesChange(bool show)
             continue;
         // Without a client nothing reaches the server: that is a failed run, not a finished
         // one (SaveChange throws for a remote table that is not open).
-        if (dest->TipoFile == QLatin1String("QVREST") && !RemoteTableClient::factory())
+        if (dest->FileKind() == endpoint::Kind::Remote && !RemoteTableClient::factory())
             throw plat::Error(QStringLiteral("The remote-table client is not available: the "
                                              "changes to %1 were not sent")
                                   .arg(dest->TableName));

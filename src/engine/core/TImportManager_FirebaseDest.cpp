@@ -2,7 +2,6 @@
 // that pushes (or deletes) it, and the node path resolved from the record. Record values go
 // into the path only as whole segments, so no value can address another node.
 
-#include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunThreads.h"
 #include "engine/core/TThreadFB.h"

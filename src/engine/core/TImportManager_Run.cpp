@@ -445,7 +445,8 @@ void PhaseRun::statement(RunContext& run, TImporter& endpoint, const QString& sq
 {
     if (sql.trimmed().isEmpty())
         return;
-    if (&endpoint == run.dest && endpoint.GetMasterDriver() != QLatin1String("CON") && !run.destDs)
+    if (&endpoint == run.dest && endpoint.DriverKind() != ::endpoint::Driver::Connection
+        && !run.destDs)
         run.destDs = openedRunTable(endpoint, -1);
     endpoint.ExecuteLocalSQL(sql);
     if (&endpoint == run.org && run.orgDs)

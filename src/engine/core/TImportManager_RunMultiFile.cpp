@@ -50,7 +50,7 @@ QStringList listedOnly(const QStringList& ticked, const QStringList& listed)
 // transaction.
 void emptyDestination(TImportManager& pm, TImporter& dest, bool silent)
 {
-    if (dest.GetMasterDriver() != QLatin1String("CON"))
+    if (dest.DriverKind() != endpoint::Driver::Connection)
         openedRunTable(dest, -1);
     const int deleted = dest.EmpyDB();
     if (!silent && pm.MemoInfo) {

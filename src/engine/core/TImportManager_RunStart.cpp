@@ -149,7 +149,7 @@ void TImportManager::ClickAvvio(QObject* Sender)
     } completion { *this, silent };
 
     TImporter* org = GetImporterOrg();
-    if (org && org->TipoFile == QLatin1String("TRC")) {
+    if (org && org->FileKind() == endpoint::Kind::Track) {
         ImportaAllFile(true);
         return;
     }
@@ -293,7 +293,7 @@ bool TImportManager::ImportAll()
     bool ok = true;
     try {
         TImporter* org = GetImporterOrg();
-        if (org && org->TipoFile == QLatin1String("TRC")) {
+        if (org && org->FileKind() == endpoint::Kind::Track) {
             ImportaAllFile(false);
             if (RunFailed)
                 throw plat::Error(RunError);

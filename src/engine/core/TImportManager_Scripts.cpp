@@ -63,7 +63,7 @@ private:
 
 plat::Connection* databaseOf(TImporter* dest)
 {
-    if (!dest || dest->GetMasterDriver() != QLatin1String("CON"))
+    if (!dest || dest->DriverKind() != endpoint::Driver::Connection)
         return nullptr;
     return dest->GetConnection();
 }

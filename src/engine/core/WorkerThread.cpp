@@ -46,7 +46,7 @@ WorkerThread::WorkerThread(TImportManager* manager, TMemoReport* log, TImporter*
     , m_index(index)
     , m_recordRef(recordRefOf(records))
 {
-    if (dbSide && dbSide->GetMasterDriver() == QLatin1String("CON") && dbSide->GetConnection()) {
+    if (dbSide && dbSide->DriverKind() == endpoint::Driver::Connection && dbSide->GetConnection()) {
         const plat::Connection& source = *dbSide->GetConnection();
         m_hasDatabase = true;
         m_driverName = source.DriverName();

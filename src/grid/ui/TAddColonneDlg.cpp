@@ -1,6 +1,6 @@
 #include "grid/ui/TAddColonneDlg.h"
 
-#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ImporterTypes.h"
 #include "grid/core/TAddColonneCore.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/rtl/Error.h"

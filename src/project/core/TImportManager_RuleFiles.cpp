@@ -4,7 +4,6 @@
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ChoiceList.h"
-#include "endpoints/core/TImporter.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/AtomicSave.h"

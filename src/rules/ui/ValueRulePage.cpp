@@ -1,7 +1,6 @@
 #include "rules/ui/ValueRulePage.h"
 
 #include "endpoints/core/ProjectLink.h"
-#include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -144,7 +144,7 @@ void TSynMemoSQLCore::FitFieldTable(
 {
     proposal.Clear();
     proposal.Title = QStringLiteral("Seleziona Field:") + CurrentTable;
-    if (!DBGrid && Importer && Importer->TipoFile == QLatin1String("FBC"))
+    if (!DBGrid && Importer && Importer->FileKind() == endpoint::Kind::Firebase)
         proposal.Add(QStringLiteral("FIRE_ID"), QStringLiteral("'{FIRE_ID}'"));
     FieldList.Clear();
     const QStringList list = names ? *names : (dataSet ? fieldNames(*dataSet) : QStringList());

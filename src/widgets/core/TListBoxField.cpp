@@ -1,6 +1,7 @@
 #include "widgets/core/TListBoxField.h"
 
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"

@@ -11,7 +11,7 @@
 // is made through TImportManager, which marks the project modified.
 
 #include "endpoints/core/ComponentEvents.h"
-#include "endpoints/core/TImporter.h"
+#include "endpoints/core/ImporterTypes.h"
 #include "project/core/FieldList.h"
 
 #include <QAbstractListModel>

@@ -268,7 +268,7 @@ bool TListBoxRegole::ApplyUpdatesOffered() const
 {
     TImportManager* pm = ImportManager();
     TImporter* dest = pm ? pm->GetImporterDest() : nullptr;
-    return dest && (dest->AsFolder() || dest->TipoFile == QLatin1String("QVREST"));
+    return dest && (dest->AsFolder() || dest->FileKind() == endpoint::Kind::Remote);
 }
 
 void TListBoxRegole::AddApplyUpdates()

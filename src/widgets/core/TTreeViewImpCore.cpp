@@ -875,7 +875,7 @@ void TTreeViewImpCore::RefreshDestinazione()
 void TTreeViewImpCore::refreshDbSide(TreeSide side)
 {
     TImporter* imp = importerOf(side);
-    if (!imp || imp->TipoFile == QLatin1String("QVREST"))
+    if (!imp || imp->FileKind() == endpoint::Kind::Remote)
         return;
     plat::Connection* c = imp->GetConnection();
     if (c && c->Connected()) {
@@ -1256,7 +1256,8 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
                 { QString::fromLatin1(speedCaps[i]), base + i, speed, {} });
         item(caption("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
         m.push_back(speedMenu);
-        const QString tipo = imp ? imp->TipoFile.toUpper() : QString();
+        // The kind code in any case names the kind here.
+        const endpoint::Kind tipo = endpoint::kindOf(imp ? imp->TipoFile.toUpper() : QString());
         if (org) {
             item(copy, 9999);
             sep();
@@ -1267,7 +1268,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             item(caption("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
             item(caption("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
             item(QStringLiteral("Refresh.."), 401);
-            if (tipo == QLatin1String("CSV") || tipo == QLatin1String("TXT")) {
+            if (tipo == endpoint::Kind::Csv || tipo == endpoint::Kind::Txt) {
                 QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
                 const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
                 item(caption("IDS_TreeM6", "Modifica struttura file"), 888, QFileInfo::exists(stc));
@@ -1293,7 +1294,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     }
     case TreeRole::LayoutFile:
-        if (m_org && m_org->TipoFile.toUpper() == QLatin1String("TRC")) {
+        if (m_org && endpoint::kindOf(m_org->TipoFile.toUpper()) == endpoint::Kind::Track) {
             item(caption("IDS_LW3", "Modifica Tracciato"), 50);
             item(copy, 9999);
         }
@@ -1340,7 +1341,8 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         item(copy, 9999);
         break;
     case TreeRole::Root:
-        if (!org && m_dest && m_dest->TipoFile.toUpper() == QLatin1String("FBC")) {
+        if (!org && m_dest
+            && endpoint::kindOf(m_dest->TipoFile.toUpper()) == endpoint::Kind::Firebase) {
             item(caption("IDS_TreeFB", "Parametri Firebase.."), 300);
             item(copy, 9999);
         }

@@ -1,5 +1,6 @@
 #include "widgets/core/TUtilityDlgCore.h"
 
+#include "endpoints/core/EndpointKind.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/UiPulse.h"
 #include "platform/db/DataSet.h"
@@ -16,9 +17,7 @@ TUtilityDlgCore::TUtilityDlgCore(plat::DataSet* dataSet)
 
 bool TUtilityDlgCore::CoversKind(const QString& kind)
 {
-    static const QStringList kinds = { QStringLiteral("ALDER"), QStringLiteral("BRC"),
-        QStringLiteral("CDQ"), QStringLiteral("DGX"), QStringLiteral("ELX") };
-    return kinds.contains(kind);
+    return endpoint::kindInfo(kind).taxExport;
 }
 
 bool TUtilityDlgCore::CoversCategory(int category)

@@ -146,7 +146,7 @@ void ImportLists::ShowTables()
             if (side->Connection && side->Connection->InTransaction())
                 side->Connection->Rollback();
             // A database table is read again by the run; the list keeps its field names.
-            if (side->MasterDriver == QLatin1String("CON") && side->DataSource
+            if (side->DriverKind() == endpoint::Driver::Connection && side->DataSource
                 && side->DataSource->dataSet())
                 side->DataSource->dataSet()->Close();
         } catch (const std::exception&) {
