@@ -7,6 +7,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/QtUi.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     }
     if (!start.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", start.platforms);
-    QApplication app(argc, argv);
+    plat::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TessiroDataStudio"));
     QApplication::setOrganizationName(QStringLiteral("Brenvale"));
     const QStringList arguments = QApplication::arguments().mid(1);

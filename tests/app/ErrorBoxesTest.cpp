@@ -1,0 +1,93 @@
+// An error reaches the user once, in one box, and the windows stay as they were: an event
+// handler that throws inside a modal window, and a run from the main window into a
+// destination file that cannot be written.
+#include "app/lib/MainWindow.h"
+#include "common/TestSupport.h"
+#include "engine/core/SampleProject.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/ScriptedUi.h"
+#include "project/core/TImportManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace errorboxestest {
+
+namespace {
+
+QStringList boxes(const plat::ScriptedUi& ui)
+{
+    using K = plat::ScriptedUi::Kind;
+    QStringList out;
+    for (const auto& q : ui.questions())
+        if (q.kind == K::Inform || q.kind == K::Warn || q.kind == K::Error)
+            out << q.text;
+    return out;
+}
+
+} // namespace
+
+TEST(ErrorBoxes, AHandlerThatThrowsInAModalWindowIsToldOnceAndTheWindowStays)
+{
+    plat::ScopedScriptedUi ui;
+    QWidget owner;
+    owner.show();
+    QDialog dialog(&owner);
+    auto* button = new QPushButton(QStringLiteral("Go"), &dialog);
+    QObject::connect(button, &QPushButton::clicked, &dialog,
+        [] { throw plat::FileError(QStringLiteral("/nowhere"), QStringLiteral("No folder /nowhere")); });
+    bool openAfter = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        openAfter = dialog.isVisible();
+        dialog.accept();
+    });
+    const int result = dialog.exec();
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(boxes(*ui), QStringList { QStringLiteral("No folder /nowhere") });
+    EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Error);
+}
+
+TEST(ErrorBoxes, ARunIntoADestinationThatCannotBeWrittenNamesItsPathAndReasonOnce)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    plat::installSqliteFilterEvaluator();
+    QTemporaryDir dir;
+    // A plain file where the destination's folder should be: no user, root included, can
+    // write below it.
+    QFile blocker(dir.path() + "/ro");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SampleProject::Destination dest;
+    const QString db = dir.path() + "/ro/sample.sqlite";
+    dest.Params.insert(QStringLiteral("Database"), db);
+    dest.PathDatabase = db;
+    const QString project = SampleProject::write(dir.path(), 12, dest);
+    MainWindow w;
+    w.show();
+    ui->answerFile(project);
+    // The open offers to repair the missing path; the user keeps it.
+    ui->answerDialog(QStringLiteral("TChangePathDlg"), {});
+    w.action(QStringLiteral("open"))->trigger();
+    const qsizetype before = boxes(*ui).size();
+    QTest::mouseClick(w.startButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.ImportManager1->RunFailed);
+    const QStringList shown = boxes(*ui).mid(before);
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown.front().contains(db)) << shown.front().toStdString();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("Not a directory")))
+        << shown.front().toStdString();
+    EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace errorboxestest
