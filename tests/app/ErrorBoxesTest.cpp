@@ -42,8 +42,9 @@ TEST(ErrorBoxes, AHandlerThatThrowsInAModalWindowIsToldOnceAndTheWindowStays)
     owner.show();
     QDialog dialog(&owner);
     auto* button = new QPushButton(QStringLiteral("Go"), &dialog);
-    QObject::connect(button, &QPushButton::clicked, &dialog,
-        [] { throw plat::FileError(QStringLiteral("/nowhere"), QStringLiteral("No folder /nowhere")); });
+    QObject::connect(button, &QPushButton::clicked, &dialog, [] {
+        throw plat::FileError(QStringLiteral("/nowhere"), QStringLiteral("No folder /nowhere"));
+    });
     bool openAfter = false;
     QTimer::singleShot(0, &dialog, [&] {
         QTest::mouseClick(button, Qt::LeftButton);

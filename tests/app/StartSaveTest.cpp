@@ -37,8 +37,8 @@ void tickLast(MainWindow& w, bool checked)
     RuleListModel* rules = w.ImportManager1->ListBoxRegole();
     ASSERT_NE(rules, nullptr);
     ASSERT_GT(rules->Count(), 0);
-    ASSERT_TRUE(rules->setData(rules->index(rules->Count() - 1), checked ? Qt::Checked : Qt::Unchecked,
-        Qt::CheckStateRole));
+    ASSERT_TRUE(rules->setData(rules->index(rules->Count() - 1),
+        checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
 }
 
 struct Bench {
@@ -101,7 +101,8 @@ TEST(StartSave, AStartOnAChangedProjectSavesItOnceKeepsThePreviousVersionAndSays
     EXPECT_TRUE(log.contains(b.project) && log.contains(b.bak)) << log.toStdString();
     auto* status = b.w.findChild<QLabel*>(QStringLiteral("LSaved"));
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->text().contains(QStringLiteral("sample.tsp"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("sample.tsp")))
+        << status->text().toStdString();
 
     // A start with nothing new to save writes nothing.
     const QByteArray afterRun = bytesOf(b.project);

@@ -508,8 +508,7 @@ void refuseBinary(const QString& fileName, const plat::TextProblems& problems)
         plat::Lang::tr(QStringLiteral("IDS_TXT_BINARY"),
             QStringLiteral("Il file %1 contiene byte NUL (riga %2): non è un file di testo "
                            "delimitato"))
-            .arg(fileName,
-                QString::number(problems.firstLine(plat::TextProblem::NulRemoved))));
+            .arg(fileName, QString::number(problems.firstLine(plat::TextProblem::NulRemoved))));
 }
 
 // The reading problems in the run log, each kind in its words: the first ones with their

@@ -64,8 +64,9 @@ void saveBeforeRun(TImportManager& pm)
         plat::copyFileAtomically(
             file, bak, QStringLiteral("project file"), plat::FileAccess::Private);
     if (pm.Save())
-        pm.RunLog(txt("IDS_RUN_SAVED", "Progetto salvato prima dell'avvio: %1 (la versione "
-                                       "precedente è in %2)")
+        pm.RunLog(txt("IDS_RUN_SAVED",
+                      "Progetto salvato prima dell'avvio: %1 (la versione "
+                      "precedente è in %2)")
                       .arg(file, bak),
             true);
 }

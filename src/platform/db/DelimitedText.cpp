@@ -235,8 +235,10 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
         // UTF-32 without its mark: the high byte of every unit is NUL, and the next one of
         // nearly every unit (a character of the first plane).
         const qsizetype units = size / 4;
-        const bool le32 = units > 0 && size % 4 == 0 && nulAt[3] == units && nulAt[2] * 10 >= units * 9;
-        const bool be32 = units > 0 && size % 4 == 0 && nulAt[0] == units && nulAt[1] * 10 >= units * 9;
+        const bool le32
+            = units > 0 && size % 4 == 0 && nulAt[3] == units && nulAt[2] * 10 >= units * 9;
+        const bool be32
+            = units > 0 && size % 4 == 0 && nulAt[0] == units && nulAt[1] * 10 >= units * 9;
         if (le32 || be32) {
             QStringDecoder dec(le32 ? QStringDecoder::Utf32LE : QStringDecoder::Utf32BE);
             QString text = dec(QByteArrayView(data, size));
@@ -246,7 +248,8 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
                 enc = le32 ? TextEncoding::Utf32LE : TextEncoding::Utf32BE;
             }
         }
-        if (!isConverted && nuls > 0 && nuls * 3 >= size && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
+        if (!isConverted && nuls > 0 && nuls * 3 >= size
+            && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
             const bool le = nulOdd > nulEven;
             QStringDecoder dec(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
             converted = QString(dec(QByteArrayView(data, size))).toUtf8();
