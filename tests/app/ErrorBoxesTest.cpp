@@ -1,8 +1,11 @@
 // An error reaches the user once, in one box, and the windows stay as they were: an event
-// handler that throws inside a modal window, and a run from the main window into a
-// destination file that cannot be written.
+// handler that throws inside a modal window, a missing folder chosen in the start wizard,
+// and a run from the main window into a destination file that cannot be written.
 #include "app/lib/MainWindow.h"
+#include "app/lib/TActionStartDlg.h"
 #include "common/TestSupport.h"
+#include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace errorboxestest {
@@ -56,6 +60,34 @@ TEST(ErrorBoxes, AHandlerThatThrowsInAModalWindowIsToldOnceAndTheWindowStays)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(boxes(*ui), QStringList { QStringLiteral("No folder /nowhere") });
     EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Error);
+}
+
+// The start wizard of a new project: the origin chosen is a folder that is not there. The
+// user is told once, and the wizard stays open for another choice.
+TEST(ErrorBoxes, AMissingFolderChosenInTheStartWizardIsToldOnceAndTheWizardStays)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    ImportHost host;
+    TImporter& org = host.origin();
+    ASSERT_TRUE(host.chooseKind(org, QStringLiteral("CSV,TXT")));
+    const QString missing = folders.root() + QStringLiteral("/no/such/folder");
+    org.PathDatabase = missing;
+    plat::Ui::DialogResult chosen;
+    chosen.accepted = true;
+    ui->answerDialog(QStringLiteral("TSelectDB_DLG"), chosen);
+    QWidget owner;
+    owner.show();
+    TActionStartDlg wizard(host.manager(), &owner);
+    wizard.show();
+    QTest::mouseClick(wizard.SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_TRUE(owner.isVisible());
+    const QStringList shown = boxes(*ui);
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown.front().contains(missing)) << shown.front().toStdString();
+    // The other steps are there to go on with.
+    EXPECT_TRUE(wizard.SpeedButton2->isEnabled());
 }
 
 TEST(ErrorBoxes, ARunIntoADestinationThatCannotBeWrittenNamesItsPathAndReasonOnce)
