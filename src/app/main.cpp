@@ -7,6 +7,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/QtUi.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     }
     if (!start.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", start.platforms);
-    QApplication app(argc, argv);
+    plat::Application app(argc, argv);
     // The window system groups the windows under the program's own name and finds its icon
     // through the installed desktop entry calpurna.desktop.
     QApplication::setApplicationName(QStringLiteral("Calpurna"));

@@ -22,6 +22,8 @@ struct DelimitedSnippet {
     QStringList fields; // when names is set
     QStringList endpointRows;
     QStringList batchRows;
+    // The endpoint refuses the file (NUL bytes once the encoding is known): it gives no rows.
+    bool endpointRefuses = false;
 };
 
 inline const std::vector<DelimitedSnippet>& delimitedSnippets()
@@ -78,7 +80,7 @@ inline const std::vector<DelimitedSnippet>& delimitedSnippets()
                        "A;B\n1\0"
                        "2;3\n",
                 13),
-            ';', true, { "A", "B" }, { "12|3" }, { "12|3" } },
+            ';', true, { "A", "B" }, {}, { "12|3" }, true },
         { "utf8_and_windows_1252_lines_mixed", "A;B\n\xC3\xA4;1\n\xE4;2\n", ';', true, { "A", "B" },
             { QStringLiteral("\u00E4|1"), QStringLiteral("\u00E4|2") },
             { QStringLiteral("\u00E4|1"), QStringLiteral("\u00E4|2") } },

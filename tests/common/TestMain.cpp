@@ -1,6 +1,8 @@
-// Entry point of every test executable: a QApplication on the offscreen platform, so that
-// tests of models and windows run without a display, then GoogleTest.
-#include <QApplication>
+// Entry point of every test executable: the program's application object on the offscreen
+// platform, so that tests of models and windows run without a display and an event handler
+// that throws is handled as in the program, then GoogleTest.
+#include "platform/widgets/Application.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -12,6 +14,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    plat::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -645,6 +645,98 @@ TEST_P(DbDestination, RowLimitIsPushedIntoTheStatement)
         q("SELECT * FROM ") + plat::quoteIdentifier(b.imp().Connection->DriverName(), table));
 }
 
+// The quick SQL window of a database destination: what it runs is committed, a failing
+// statement is rolled back and goes on to the caller, a query's rows are shown; no
+// transaction of the window is left holding the table for another connection.
+class QueryWindowUi : public plat::ScriptedUi {
+public:
+    QStringList shown; // the first column of the rows the table window showed
+
+    DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) override
+    {
+        if (name == q("TExploreTable_Dlg"))
+            if (auto* ds = static_cast<plat::DataSet*>(inputs.value(q("dataSet")).value<void*>()))
+                for (ds->First(); !ds->Eof(); ds->Next())
+                    shown << ds->Fields(0)->AsString();
+        return ScriptedUi::runDialog(name, inputs);
+    }
+};
+
+struct ScopedQueryWindowUi {
+    ScopedQueryWindowUi()
+    {
+        auto ui = std::make_unique<QueryWindowUi>();
+        m_ui = ui.get();
+        m_previous = plat::Ui::install(std::move(ui));
+    }
+    ~ScopedQueryWindowUi() { plat::Ui::install(std::move(m_previous)); }
+    ScopedQueryWindowUi(const ScopedQueryWindowUi&) = delete;
+    ScopedQueryWindowUi& operator=(const ScopedQueryWindowUi&) = delete;
+    QueryWindowUi* operator->() const { return m_ui; }
+
+private:
+    QueryWindowUi* m_ui = nullptr;
+    std::unique_ptr<plat::Ui> m_previous;
+};
+
+plat::Ui::DialogResult statement(const QString& sql)
+{
+    plat::Ui::DialogResult r;
+    r.accepted = true;
+    r.outputs.insert(q("Memo1"), sql);
+    return r;
+}
+
+TEST_P(DbDestination, QueryWindowCommitsWhatItRunsAndShowsAQuerysRows)
+{
+    const QString quoted = plat::quoteIdentifier(b.imp().Connection->DriverName(), table);
+    b.imp().TableName = table;
+    ASSERT_TRUE(b.imp().OpenTableR(table, -1)) << b.imp().OpenError.toStdString();
+    ScopedQueryWindowUi ui;
+
+    ui->answerDialog(q("TQueryLocale"),
+        statement(q("UPDATE ") + quoted + q(" SET NOME = 'Verdi' WHERE ID = 1")));
+    b.imp().LocalQuery();
+    EXPECT_FALSE(b.imp().Connection->InTransaction());
+    EXPECT_EQ(seen(), (QStringList { q("Verdi"), q("Bianchi") }));
+    // Another connection writes the same row at once.
+    EXPECT_EQ(other.ExecSQL(q("UPDATE ") + quoted + q(" SET NOME = 'Neri' WHERE ID = 1")), 1);
+    if (other.InTransaction())
+        other.Commit();
+    EXPECT_EQ(seen(), (QStringList { q("Neri"), q("Bianchi") }));
+
+    ui->answerDialog(q("TQueryLocale"),
+        statement(q("  -- the names\nSELECT NOME FROM ") + quoted + q(" ORDER BY ID")));
+    ui->answerDialog(q("TExploreTable_Dlg"), {});
+    b.imp().LocalQuery();
+    EXPECT_EQ(ui->shown, (QStringList { q("Neri"), q("Bianchi") }));
+    EXPECT_FALSE(b.imp().Connection->InTransaction());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
+}
+
+TEST_P(DbDestination, QueryWindowRollsBackAFailingStatementAndSaysWhy)
+{
+    const QString quoted = plat::quoteIdentifier(b.imp().Connection->DriverName(), table);
+    b.imp().TableName = table;
+    ASSERT_TRUE(b.imp().OpenTableR(table, -1)) << b.imp().OpenError.toStdString();
+    ScopedQueryWindowUi ui;
+    // The second row's new key is the first one's: the statement fails on the key.
+    ui->answerDialog(
+        q("TQueryLocale"), statement(q("UPDATE ") + quoted + q(" SET ID = 7, NOME = 'X'")));
+    try {
+        b.imp().LocalQuery();
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Error& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_FALSE(b.imp().Connection->InTransaction());
+    EXPECT_EQ(seen(), kNames);
+    EXPECT_EQ(other.ExecSQL(q("UPDATE ") + quoted + q(" SET NOME = 'Neri' WHERE ID = 1")), 1);
+    if (other.InTransaction())
+        other.Commit();
+    EXPECT_EQ(seen(), (QStringList { q("Neri"), q("Bianchi") }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DbDestination, ::testing::ValuesIn(kDbCases),
     [](const auto& info) { return std::string(info.param.name); });
 

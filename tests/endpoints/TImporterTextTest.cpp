@@ -95,6 +95,10 @@ TEST_F(TextReader, SharedSnippetsGiveTheirRows)
         SCOPED_TRACE(s.name);
         imp.CSVSeparator = QString(QLatin1Char(s.separator));
         imp.CSVWithFieldNames = s.names;
+        if (s.endpointRefuses) {
+            EXPECT_THROW(load(s.bytes), plat::FileError);
+            continue;
+        }
         EXPECT_EQ(load(s.bytes), s.endpointRows);
         if (s.names) {
             EXPECT_EQ(table->GetFieldNames(), s.fields);
@@ -162,10 +166,28 @@ TEST_F(TextReader, UnterminatedQuoteEndsWithItsLineAndIsLogged)
     EXPECT_TRUE(logged(QStringLiteral("line 2: a quoted value is not closed")));
 }
 
-TEST_F(TextReader, NulBytesAreRemovedAndLogged)
+// A file with NUL bytes is no delimited text, after a UTF-8 mark too: it is refused, naming
+// the file and the line of the first one, and nothing is loaded.
+TEST_F(TextReader, NulBytesRefuseTheFile)
 {
-    EXPECT_EQ(load(QByteArray("A;B\n1\0;2\n", 9)), (QStringList { "1|2" }));
-    EXPECT_TRUE(logged(QStringLiteral("1 NUL characters removed")));
+    for (const QByteArray& bytes : { QByteArray("A;B\n1\0;2\n", 9),
+             QByteArray("\xEF\xBB\xBF"
+                        "A;B\n1\0"
+                        "2;3\n",
+                 13) }) {
+        table = std::make_unique<plat::MemTable>();
+        const QString file = writeFile(dir, bytes);
+        try {
+            imp.CaricaCSVTXT(file, table.get());
+            ADD_FAILURE() << "loaded";
+        } catch (const plat::FileError& e) {
+            EXPECT_EQ(e.file(), file);
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("NUL (riga 2)")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(table->FieldCount(), 0);
+    }
 }
 
 // What the reader repairs or leaves out is told in the run log with its line.
@@ -183,12 +205,6 @@ TEST_F(TextReader, RepairsAndLeftOutLinesAreLoggedWithTheirLine)
             "line 2: the text after the closing quote of field 1 is kept in the value" },
         { "line without separator", "A;B\n1;2\nlost line\n3;4\n", { "1|2", "3|4" },
             "line 3: the line holds no separator and is not loaded: \u00ABlost line\u00BB" },
-        { "NUL after a UTF-8 BOM",
-            QByteArray("\xEF\xBB\xBF"
-                       "A;B\n1\0"
-                       "2;3\n",
-                13),
-            { "12|3" }, "1 NUL characters removed (the first: line 2)" },
         { "UTF-8 and Windows-1252 lines mixed", "A;B\n\xC3\xA4;1\n\xE4;2\n",
             { QStringLiteral("\u00E4|1"), QStringLiteral("\u00E4|2") },
             "not valid UTF-8 from line 3: 1 lines are read as Windows-1252" },
@@ -474,8 +490,7 @@ TEST_F(TextReader, ALargeFileCheckedOnItsFirstPassIsRepairedAsWhenCheckedFirst)
         const char* name;
         int at; // the record given the odd bytes; 0: none
         QByteArray bytes;
-    } cases[] = { { "clean", 0, {} }, { "a NUL byte deep inside", 150000, QByteArray("a\0b", 3) },
-        { "a Latin-1 line deep inside", 120001, "Forl\xEC" },
+    } cases[] = { { "clean", 0, {} }, { "a Latin-1 line deep inside", 120001, "Forl\xEC" },
         { "a Latin-1 line among the first records", 10, "caff\xE8" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,6 +525,37 @@ TEST_F(TextReader, ALargeFileCheckedOnItsFirstPassIsRepairedAsWhenCheckedFirst)
             EXPECT_NE(expected.find(std::to_string(c.at + 1)), std::string::npos)
                 << "the log names the repaired line";
         }
+        imp.EndTextBlocks();
+        imp.DataSet = nullptr;
+    }
+}
+
+// A NUL byte deep inside a large file, which the reader checks on its way, refuses the file
+// as one found first does: read whole and read in blocks.
+TEST_F(TextReader, ALargeFileWithANulByteDeepInsideIsRefusedReadWholeOrInBlocks)
+{
+    imp.DisableCSVOptimize = false;
+    QByteArray csv = "ID;NAME;AMOUNT;NOTE\n";
+    for (int i = 1; i <= 340000; ++i)
+        csv += QByteArray::number(i) + ";customer name, with padding " + QByteArray::number(i % 977)
+            + ";" + QByteArray::number(i % 1000) + ".5;"
+            + (i == 150000 ? QByteArray("a\0b", 3) : QByteArray("note")) + "\n";
+    ASSERT_GE(csv.size(), 16 << 20);
+    const QString path = writeFile(dir, csv, "binary.csv");
+    for (const bool blocks : { false, true }) {
+        SCOPED_TRACE(blocks ? "in blocks" : "whole");
+        plat::MemTable t;
+        imp.DataSet = blocks ? &t : nullptr;
+        imp.TextBlockRows = blocks ? 50000 : 0;
+        try {
+            imp.CaricaCSVTXT(path, &t);
+            ADD_FAILURE() << "loaded";
+        } catch (const plat::FileError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("150001")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(imp.TextBlockRead(), nullptr);
         imp.EndTextBlocks();
         imp.DataSet = nullptr;
     }

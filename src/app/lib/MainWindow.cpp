@@ -71,6 +71,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -286,7 +287,14 @@ QWidget* MainWindow::buildHomePage()
     // The recent projects under "Apri Recenti..", after "Apri progetto..".
     if (QMenu* file = m_menus.value(QStringLiteral("File1")))
         file->insertMenu(m_actions.value(QStringLiteral("Save")), m_homePage->ApriRecenti1);
-    ImportManager1->OnAfterSaveProject = [this](QObject*) { m_homePage->addRecent(); };
+    ImportManager1->OnAfterSaveProject = [this](QObject*) {
+        m_homePage->addRecent();
+        // Every save is told in the status bar, the one a run makes before it starts too.
+        if (auto* saved = findChild<QLabel*>(QStringLiteral("LSaved")))
+            saved->setText(plat::txt("PRJ_SAVED", "Progetto salvato: %1 (%2)")
+                               .arg(QFileInfo(ImportManager1->GetProjectFileName()).fileName(),
+                                   QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    };
     return m_homePage;
 }
 
@@ -451,6 +459,9 @@ void MainWindow::buildLayout()
     m_progress->setMaximumWidth(240);
     m_progress->hide();
     statusBar()->addWidget(m_info, 1);
+    auto* saved = new QLabel(this);
+    saved->setObjectName(QStringLiteral("LSaved"));
+    statusBar()->addPermanentWidget(saved);
     statusBar()->addPermanentWidget(m_progress);
 
     const CommandLine& cl = m_shell.commandLine();

@@ -162,14 +162,20 @@ void MainWindow::gridsForRun(bool running)
     }
     DBGrid1->setEnabled(!running);
     // The destination grid shows what the run wrote, read back from the destination; a run
-    // nobody watches has nobody to show it to.
+    // nobody watches has nobody to show it to. After a failed run the user has been told why
+    // once: a table that cannot be read back then goes to the log, not into a second box.
     if (!running && !ImportManager1->Importazione_hide() && ImporterDest->Active
         && !ImporterDest->TableName.isEmpty()) {
+        TImportManager& pm = *ImportManager1;
+        const bool askUser = pm.AskUser;
+        if (pm.RunFailed)
+            pm.AskUser = false;
         try {
             ImporterDest->OpenTableR(ImporterDest->TableName, -1);
         } catch (const plat::Error& e) {
             Memo1->AddR(e.message(), true);
         }
+        pm.AskUser = askUser;
     }
 }
 

@@ -98,8 +98,12 @@ public:
     void RelaseLocalSQL();
     // The "Query" window ("TQueryLocale" through the Ui port, inputs "importer", "tables",
     // "Memo1" = "UPDATE " + TableName; output "Memo1"); on OK its statement runs through
-    // ExecuteQuery with the reload.
+    // ExecuteQuery with the reload and is committed (rolled back when it fails, the error
+    // going on to the caller); a query's rows are shown instead (ShowQueryRows).
     void LocalQuery();
+    // The rows a query gives, shown in the table window (a database endpoint asks its
+    // database, a file endpoint its table).
+    void ShowQueryRows(const QString& sql);
     // Whether the endpoint's kind runs its statements on a local-SQL engine.
     bool HasLocalEngine() const;
     // The project variables of sql as parameters ":calpurna_varN" added to params (every

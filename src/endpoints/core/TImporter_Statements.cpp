@@ -105,6 +105,34 @@ bool namesTable(const QString& sql, const QString& name, const plat::SqlSyntax& 
     return found;
 }
 
+// Whether a statement gives rows (a query) rather than changing them: its first word, past
+// blanks and comments.
+bool givesRows(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql.at(i).isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype e = i;
+    while (e < n && sql.at(e).isLetter())
+        ++e;
+    const QString word = sql.mid(i, e - i).toUpper();
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH")
+        || word == QLatin1String("VALUES") || word == QLatin1String("SHOW")
+        || word == QLatin1String("EXPLAIN");
+}
+
 } // namespace
 
 QString TImporter::SqlName() const
@@ -335,6 +363,67 @@ void TImporter::LocalQuery()
     if (!r.accepted)
         return;
     const QString sql = r.outputs.value(QStringLiteral("Memo1")).toString();
-    if (!sql.trimmed().isEmpty())
-        ExecuteQuery(sql, {}, true);
+    if (sql.trimmed().isEmpty())
+        return;
+    // What the window runs is the user's own statement, not a run's write: it is committed
+    // when it succeeds and rolled back when it fails, so that no transaction of it is left
+    // holding the database for every other program. A transaction that was open before is
+    // not the window's to end.
+    plat::Connection* c = MasterDriver == importer::kDatabaseClass ? Connection : nullptr;
+    const bool ownTransaction = c && c->Connected() && !c->InTransaction();
+    const auto end = [&](bool commit) {
+        if (ownTransaction && c->Connected() && c->InTransaction()) {
+            if (commit)
+                c->Commit();
+            else
+                c->Rollback();
+        }
+    };
+    try {
+        if (givesRows(sql))
+            ShowQueryRows(sql);
+        else
+            ExecuteQuery(sql, {}, true);
+        end(true);
+    } catch (...) {
+        try {
+            end(false);
+        } catch (const plat::Error&) {
+            // The statement's own error is the one the user needs.
+        }
+        throw;
+    }
+}
+
+void TImporter::ShowQueryRows(const QString& sql)
+{
+    plat::MemTable rows;
+    if (MasterDriver == importer::kDatabaseClass) {
+        if (!Connection || !Connection->Connected())
+            throw plat::DatabaseError(
+                QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
+        plat::Query q(Connection);
+        q.Open(sql);
+        rows.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+        q.Close();
+    } else {
+        bool isMemory = true;
+        plat::DataSet* ds = GetDB(isMemory);
+        if (!ds || !ds->Active())
+            throw plat::DatabaseError(
+                QStringLiteral("The table %1 of %2 is not open").arg(TableName, Name()), sql);
+        try {
+            plat::LocalSql local;
+            local.registerDataSet(SqlName(), *ds, true);
+            local.open(rows, LocalStatement(sql));
+        } catch (const plat::Error& e) {
+            LogStatementError(e.message());
+            throw;
+        }
+    }
+    rows.First();
+    plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
+        { { QStringLiteral("dataSet"),
+              QVariant::fromValue(static_cast<void*>(static_cast<plat::DataSet*>(&rows))) },
+            { QStringLiteral("caption"), sql.simplified() } });
 }

@@ -497,6 +497,20 @@ QString quotedLine(const QByteArray& text)
     return QStringLiteral("\u00AB") + QString::fromUtf8(text) + QStringLiteral("\u00BB");
 }
 
+// A file that still holds NUL bytes once its encoding is known (UTF-16 and UTF-32 are read
+// as such) is no delimited text, whatever its size: it is refused, naming it, rather than
+// loaded as columns of what its bytes happen to be.
+void refuseBinary(const QString& fileName, const plat::TextProblems& problems)
+{
+    if (problems.count(plat::TextProblem::NulRemoved) == 0)
+        return;
+    throw plat::FileError(fileName,
+        plat::Lang::tr(QStringLiteral("IDS_TXT_BINARY"),
+            QStringLiteral("Il file %1 contiene byte NUL (riga %2): non è un file di testo "
+                           "delimitato"))
+            .arg(fileName, QString::number(problems.firstLine(plat::TextProblem::NulRemoved))));
+}
+
 // The reading problems in the run log, each kind in its words: the first ones with their
 // line, then the count of all of them.
 void logProblems(
@@ -556,11 +570,6 @@ void logProblems(
     more(TextProblem::TextAfterQuote, "hold text after a closing quote");
     more(TextProblem::QuotedLineBreak, "begin a quoted value that holds line ends");
     more(TextProblem::NoSeparator, "hold no separator and are not loaded");
-    if (const qint64 n = problems.count(TextProblem::NulRemoved))
-        importer::logLine(imp,
-            e74(QStringLiteral("%1: %2 NUL characters removed (the first: line %3)")
-                    .arg(fileName, QString::number(n),
-                        QString::number(problems.firstLine(TextProblem::NulRemoved)))));
     if (const qint64 n = problems.count(TextProblem::LegacyLine))
         importer::logLine(imp,
             e74(QStringLiteral(
@@ -1414,6 +1423,7 @@ void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest
     if (FileTextScript) {
         plat::TextProblems problems;
         src.open(fileName, plat::LegacyCodec::Windows1252, &problems);
+        refuseBinary(fileName, problems);
         try {
             logProblems(self(), fileName, problems, 0);
             loadScript(self(), src, *dest);
@@ -1432,6 +1442,8 @@ void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest
         plat::TextFileBytes& source = blocks->source();
         // The first pass reads every byte: it checks the text on its way.
         source.open(fileName, plat::LegacyCodec::Windows1252, &load.problems(), true);
+        refuseBinary(fileName, load.problems());
+        bool binary = false;
         try {
             load.setPass(true, false);
             bool kept = load.readLines();
@@ -1448,24 +1460,30 @@ void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest
                 }
             }
             LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
-            logProblems(self(), fileName, load.problems(), load.columnCount());
-            if (!kept) {
-                plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
-                return;
+            binary = load.problems().count(plat::TextProblem::NulRemoved) > 0;
+            if (!binary) {
+                logProblems(self(), fileName, load.problems(), load.columnCount());
+                if (!kept) {
+                    plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
+                    return;
+                }
+                blocks->start();
             }
-            blocks->start();
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {
             importer::logLine(self(), e.message());
             throw plat::Abort();
         }
+        if (binary)
+            refuseBinary(fileName, load.problems());
         m_textBlocks = std::move(blocks);
         return;
     }
 
     DelimitedLoad load(self(), fileName, src);
     src.open(fileName, plat::LegacyCodec::Windows1252, &load.problems());
+    refuseBinary(fileName, load.problems());
     try {
         const bool kept = load.readLines();
         src.close();

@@ -836,8 +836,7 @@ void BatchRun::reportFailure(
         } catch (const std::exception&) {
         }
     }
-    if (pm.AskUser && !m_silent)
-        plat::Ui::instance().warn(message);
+    // The error goes on to the phase's failure handling, which tells the user once.
 }
 
 void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)

@@ -17,6 +17,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DriverInfo.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
@@ -31,6 +32,10 @@
 #include "project/core/ValueRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
 namespace {
 
 using runtext::elapsedText;
@@ -42,6 +47,45 @@ QString fieldOfCurrentRow(plat::MemTable* table, const char* name)
         return QString();
     const plat::Field* f = table->FindField(QString::fromLatin1(name));
     return f ? f->AsString() : QString();
+}
+
+// Why a destination kept in a database file (SQLite) cannot be written, in the system's own
+// words; empty when it can, or when it is no such file. The file is opened for writing (a
+// missing one made and removed again), so that the user hears the reason the system gives
+// before the run opens anything, not the database's later "unable to open".
+QString unwritableReason(const TImporter& dest, QString& path)
+{
+    const plat::Connection* c = dest.Connection;
+    if (!c || c->Connected())
+        return {};
+    const plat::DriverInfo* d = plat::findDriver(dest.DriverID);
+    if (!d)
+        d = plat::findDriver(c->DriverName());
+    if (!d || d->kind != plat::DriverKind::SQLite)
+        return {};
+    path = c->paramValue(QStringLiteral("Database"));
+    if (path.isEmpty())
+        path = dest.PathDatabase;
+    if (path.isEmpty() || path == QLatin1String(":memory:")
+        || path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return {};
+    if (c->paramValue(QStringLiteral("OpenMode"))
+            .compare(QStringLiteral("ReadOnly"), Qt::CaseInsensitive)
+        == 0)
+        return txt("IDS_RUN_READONLY", "aperto in sola lettura");
+    QFile file(path);
+    if (QFileInfo::exists(path)) {
+        if (QFileInfo(path).isDir())
+            return txt("IDS_RUN_ISDIR", "è una cartella");
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return file.errorString();
+        return {};
+    }
+    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        return file.errorString();
+    file.close();
+    file.remove();
+    return {};
 }
 
 } // namespace
@@ -196,6 +240,16 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         for (const TImporter* side : { run.org, run.dest })
             if (!side->ConnectError.isEmpty() && side->Connection && !side->Connection->Connected())
                 throw plat::Error(side->ConnectError);
+        // A destination file that cannot be written is refused once, naming the file and
+        // the system's reason, before anything is read or written.
+        {
+            QString path;
+            const QString why = unwritableReason(*run.dest, path);
+            if (!why.isEmpty())
+                throw plat::FileError(path,
+                    txt("IDS_RUN_NOWRITE", "Impossibile scrivere nella destinazione %1: %2")
+                        .arg(path, why));
+        }
         // A phase that reads its origin once, in order, reads a delimited origin that is not
         // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
         // it whole: they find it loaded as before).
@@ -477,6 +531,11 @@ void PhaseRun::failure(RunContext& run, const QString& message)
     if (run.orgDs)
         run.orgDs->setFiltered(false);
     if (run.destDs) {
+        // The failure is the one thing the user is told: a table that cannot be reopened
+        // after it goes to the log only, not into a second box.
+        const bool askUser = pm.AskUser;
+        pm.AskUser = false;
+        const auto askBack = qScopeGuard([&] { pm.AskUser = askUser; });
         try {
             run.destDs->EnableControls();
             run.dest->ReopenCurTable(-1);

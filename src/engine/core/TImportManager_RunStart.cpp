@@ -49,6 +49,28 @@ void raise(const TOnAfterClientLogin& event, QObject* sender)
         event(sender);
 }
 
+// The save a start makes before its run. Only a project with changes is written: an
+// unchanged one already is its file, which is left as it is. The version the save replaces
+// is kept in ".bak", so that what the user only tried can be undone, and the log says that
+// the project was saved (the window shows it through OnAfterSaveProject).
+void saveBeforeRun(TImportManager& pm)
+{
+    const TStateProject state = pm.GetStato();
+    if (state != spNew && state != spModified)
+        return;
+    const QString file = pm.GetProjectFileName();
+    const QString bak = plat::ChangeFileExt(file, QStringLiteral(".bak"));
+    if (QFileInfo::exists(file) && !pm.RunByName && !pm.IsProjectLocked())
+        plat::copyFileAtomically(
+            file, bak, QStringLiteral("project file"), plat::FileAccess::Private);
+    if (pm.Save())
+        pm.RunLog(txt("IDS_RUN_SAVED",
+                      "Progetto salvato prima dell'avvio: %1 (la versione "
+                      "precedente è in %2)")
+                      .arg(file, bak),
+            true);
+}
+
 // Puts a flag back when the scope ends, also on an exception.
 template <typename T> class Restore {
 public:
@@ -159,12 +181,12 @@ void TImportManager::ClickAvvio(QObject* Sender)
     const bool saveFirst = !unattendedRun(*this) && !GetProjectFileName().isEmpty();
     if (phases.size() <= 1) {
         if (AskUser && saveFirst)
-            Save();
+            saveBeforeRun(*this);
         Importa(false, false, nullptr);
         return;
     }
     if (saveFirst)
-        Save();
+        saveBeforeRun(*this);
     // The phases run from the window "Esegui progetti", where the user chooses and orders
     // them; nobody chooses in a run nobody watches: every phase runs in its stored order.
     const QString current = CurrentPhaseName();

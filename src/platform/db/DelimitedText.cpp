@@ -203,6 +203,13 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
         data += 3;
         size -= 3;
         enc = TextEncoding::Utf8Bom;
+    } else if (startsWith(data, size, "\xFF\xFE\0\0", 4)
+        || startsWith(data, size, "\0\0\xFE\xFF", 4)) {
+        const bool le = data[0] == '\xFF';
+        QStringDecoder dec(le ? QStringDecoder::Utf32LE : QStringDecoder::Utf32BE);
+        converted = QString(dec(QByteArrayView(data + 4, size - 4))).toUtf8();
+        isConverted = true;
+        enc = le ? TextEncoding::Utf32LE : TextEncoding::Utf32BE;
     } else if (startsWith(data, size, "\xFF\xFE", 2) || startsWith(data, size, "\xFE\xFF", 2)) {
         converted = decodeText(QByteArray::fromRawData(data, size), legacy, &enc).toUtf8();
         isConverted = true;
@@ -214,8 +221,10 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
         }
         // A file mostly made of NUL bytes on one side is UTF-16 written without its mark.
         qsizetype nulEven = 0, nulOdd = 0;
+        std::array<qsizetype, 4> nulAt {}; // by the byte's place in a four-byte unit
         for (const char* p = noNul ? nullptr : firstNul(data, size, release); p;) {
             ((p - data) & 1 ? nulOdd : nulEven)++;
+            ++nulAt[size_t((p - data) & 3)];
             ++p;
             p = p < data + size
                 ? static_cast<const char*>(std::memchr(p, 0, size_t(data + size - p)))
@@ -223,7 +232,24 @@ QByteArrayView TextFileBytes::decode(const char* data, qsizetype size, LegacyCod
         }
         const qsizetype nuls = nulEven + nulOdd;
         noNul = noNul || nuls == 0;
-        if (nuls > 0 && nuls * 3 >= size && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
+        // UTF-32 without its mark: the high byte of every unit is NUL, and the next one of
+        // nearly every unit (a character of the first plane).
+        const qsizetype units = size / 4;
+        const bool le32
+            = units > 0 && size % 4 == 0 && nulAt[3] == units && nulAt[2] * 10 >= units * 9;
+        const bool be32
+            = units > 0 && size % 4 == 0 && nulAt[0] == units && nulAt[1] * 10 >= units * 9;
+        if (le32 || be32) {
+            QStringDecoder dec(le32 ? QStringDecoder::Utf32LE : QStringDecoder::Utf32BE);
+            QString text = dec(QByteArrayView(data, size));
+            if (!dec.hasError()) {
+                converted = text.toUtf8();
+                isConverted = true;
+                enc = le32 ? TextEncoding::Utf32LE : TextEncoding::Utf32BE;
+            }
+        }
+        if (!isConverted && nuls > 0 && nuls * 3 >= size
+            && (nulOdd > nulEven * 4 || nulEven > nulOdd * 4)) {
             const bool le = nulOdd > nulEven;
             QStringDecoder dec(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
             converted = QString(dec(QByteArrayView(data, size))).toUtf8();

@@ -13,7 +13,7 @@ enum class LegacyCodec {
     Latin1, // ISO-8859-1
 };
 
-enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Legacy };
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Legacy, Utf32LE, Utf32BE };
 
 // A BOM (UTF-8, UTF-16 LE or BE) decides and is dropped; without one, bytes that are valid
 // UTF-8 are read as UTF-8, anything else in the legacy code page. detected, when given,

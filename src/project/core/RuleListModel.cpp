@@ -214,7 +214,13 @@ bool RuleListModel::setData(const QModelIndex& idx, const QVariant& value, int r
 {
     if (!idx.isValid() || role != Qt::CheckStateRole)
         return false;
-    SetChecked(idx.row(), value.toInt() == Qt::Checked);
+    // The view's tick is the user's: the project keeps which rules are active, so a change
+    // of it is a change of the project, asked about before it is lost.
+    const bool checked = value.toInt() == Qt::Checked;
+    const bool changed = GetChecked(idx.row()) != checked;
+    SetChecked(idx.row(), checked);
+    if (changed)
+        markModified();
     return true;
 }
 
