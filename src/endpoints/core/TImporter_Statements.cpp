@@ -369,7 +369,7 @@ void TImporter::LocalQuery()
     // when it succeeds and rolled back when it fails, so that no transaction of it is left
     // holding the database for every other program. A transaction that was open before is
     // not the window's to end.
-    plat::Connection* c = MasterDriver == importer::kDatabaseClass ? Connection : nullptr;
+    plat::Connection* c = DriverKind() == endpoint::Driver::Connection ? Connection : nullptr;
     const bool ownTransaction = c && c->Connected() && !c->InTransaction();
     const auto end = [&](bool commit) {
         if (ownTransaction && c->Connected() && c->InTransaction()) {
@@ -398,7 +398,7 @@ void TImporter::LocalQuery()
 void TImporter::ShowQueryRows(const QString& sql)
 {
     plat::MemTable rows;
-    if (MasterDriver == importer::kDatabaseClass) {
+    if (DriverKind() == endpoint::Driver::Connection) {
         if (!Connection || !Connection->Connected())
             throw plat::DatabaseError(
                 QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
