@@ -264,15 +264,16 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         if (rules->isVisible())
             rules->close();
 
-        // The start button; the project file is asked for when the run saves it first.
-        ui->answerFile(files.project);
+        // The start button runs the phase of the project not saved yet, asking nothing.
+        const std::size_t beforeRun = ui->questions().size();
         QTest::mouseClick(w.startButton(), Qt::LeftButton);
         EXPECT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
         EXPECT_EQ(files.rows(), oneRun(1));
+        EXPECT_EQ(ui->questions().size(), beforeRun);
         ASSERT_NE(w.DBGridDest->model(), nullptr);
         EXPECT_EQ(w.DBGridDest->model()->rowCount(), kRows);
 
-        // Saved, and the window closed without a question.
+        // Saved (its file name asked), and the window closed without a question.
         ui->answerFile(files.project);
         w.action(qs("Save"))->trigger();
         EXPECT_EQ(w.ImportManager1->GetStato(), spSaved);
