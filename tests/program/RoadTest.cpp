@@ -1,10 +1,11 @@
-// The road of a new user from a delimited file to an SQLite table, through the real main
+// The road of a new user from a delimited file to a new SQLite table, through the real main
 // window (offscreen) and then the built program: a new project, the origin's folder and file
-// chosen in the chooser, the SQLite destination and its table, two fields dragged from the
-// origin's list onto the destination's, a counter into the key from the advanced rule
-// window, the start button, the destination grid, save, close, the project opened again from
-// the recent list, and the same project run unattended as a process. The rows are read back
-// from the database file after each run.
+// chosen in the chooser, a new SQLite database as the destination, its table made in the
+// destination's quick SQL window and chosen, two fields dragged from the origin's list onto
+// the destination's, a counter into the key from the advanced rule window, the start button,
+// the destination grid, save, close, the project opened again from the recent list, and the
+// same project run unattended as a process. The rows are read back from the database file
+// after each run.
 
 #include "ProgramProcess.h"
 #include "app/lib/AppDialogs.h"
@@ -12,6 +13,7 @@
 #include "app/lib/THomePage.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/widgets/ListDrag.h"
@@ -21,8 +23,10 @@
 #include "rules/ui/TRegoleAvDlg.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
+#include "widgets/ui/TTreeViewImp.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -140,7 +145,7 @@ void drag(ImportLists& lists, const char* field)
 }
 
 // The files of the road: the folder of the delimited file "clienti.csv" (NOME;CITTA) and
-// the SQLite database with the empty table CLIENTI (ID, NOME, CITTA).
+// the path of an SQLite database not made yet.
 struct Files {
     QTemporaryDir dir;
     QString csvFolder;
@@ -159,16 +164,6 @@ struct Files {
         f.close();
         database = dir.filePath(qs("dest.sqlite"));
         project = dir.filePath(qs("clienti.tsp"));
-        // The window has no command that makes a destination table from the origin's
-        // fields in an SQLite database, so the table is made beforehand.
-        plat::Connection c;
-        c.setDriverName(qs("SQLite"));
-        c.setParamValue(qs("Database"), database);
-        c.Open();
-        c.ExecSQL(qs("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40))"));
-        if (c.InTransaction())
-            c.Commit();
-        c.Close();
     }
 
     // Every row of CLIENTI as "ID|NOME|CITTA", in ID order.
@@ -199,8 +194,54 @@ QStringList oneRun(int times)
     return out;
 }
 
-const QStringList kRealWindows
-    = { qs("TActionStartDlg"), qs("TSelectDB_DLG"), qs("TReselecTable"), qs("TRegoleAvDlg") };
+// The destination's quick SQL window: the statement typed in place of what it proposes, and
+// run.
+testsupport::WindowUi::Driver runStatement(const QString& sql)
+{
+    return ending([sql](QWidget* w) {
+        auto* memo = w->findChild<QPlainTextEdit*>(qs("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->selectAll();
+        QTest::keyClicks(memo, sql);
+        QPushButton* run = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == qs("Esegui"))
+                run = b;
+        ASSERT_NE(run, nullptr);
+        QTest::mouseClick(run, Qt::LeftButton);
+    });
+}
+
+// "Modifica tabella destinazione..": the table picked and confirmed.
+testsupport::WindowUi::Driver changeTable(const QString& table)
+{
+    return ending([table](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(qs("ListBox1"));
+        ASSERT_NE(list, nullptr);
+        const auto found = list->findItems(table, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << table.toStdString();
+        list->setCurrentItem(found.first());
+        clickChild(w, "Button1");
+    });
+}
+
+// The context menu's command of the table tree's node at index.
+void treeCommand(TTreeViewImp& tree, const QModelIndex& index, int tag)
+{
+    tree.setCurrentIndex(index);
+    QMenu* menu = tree.BuildMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* command = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == tag)
+            command = a;
+    ASSERT_NE(command, nullptr) << tag;
+    ASSERT_TRUE(command->isEnabled()) << tag;
+    command->trigger();
+}
+
+const QStringList kRealWindows = { qs("TActionStartDlg"), qs("TSelectDB_DLG"), qs("TReselecTable"),
+    qs("TQueryLocale"), qs("TChangeDBNameDlg"), qs("TRegoleAvDlg") };
 
 std::string failuresOf(testsupport::WindowUi& ui)
 {
@@ -227,11 +268,32 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         ui->drive(selectDb("SpeedButton10", files.csvFolder));
         ui->drive(pickTable(qs("CLIENTI.CSV")));
         ui->drive(selectDb("SpeedButton4", files.database));
-        ui->drive(pickTable(qs("CLIENTI")));
         w.action(qs("FileNew"))->trigger();
         ASSERT_TRUE(ui->allDriven());
-        ASSERT_EQ(ui->opened.join(u','),
-            qs("TActionStartDlg,TSelectDB_DLG,TReselecTable,TSelectDB_DLG,TReselecTable"));
+        // The new database has no table to choose: the destination is left without one.
+        ASSERT_EQ(
+            ui->opened.join(u','), qs("TActionStartDlg,TSelectDB_DLG,TReselecTable,TSelectDB_DLG"));
+        ASSERT_EQ(w.ImporterDest->PathDatabase, files.database);
+        ASSERT_EQ(w.ImporterDest->TableName, QString());
+
+        // The table made in "Speed query DB destinazione" (no command makes it from the
+        // origin's fields), the tree's "Refresh lista" (the table chooser does not see it
+        // before), and the table chosen with "Modifica tabella destinazione..".
+        ui->drive(runStatement(
+            qs("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40))")));
+        emit w.menu(qs("Destinazione1"))->aboutToShow();
+        w.action(qs("SpeedqueryDEst1"))->trigger();
+        ASSERT_TRUE(ui->allDriven());
+        EXPECT_EQ(files.rows(), QStringList());
+        TTreeViewImpCore& tree = w.TreeViewImp1->core();
+        const QModelIndex tables = tree.section(TreeSide::Destination, TreeRole::TablesSection);
+        treeCommand(*w.TreeViewImp1, tables, 100);
+        EXPECT_EQ(tree.childCaptions(tables).join(u','), qs("CLIENTI"));
+        ui->drive(changeTable(qs("CLIENTI")));
+        emit w.menu(qs("Destinazione1"))->aboutToShow();
+        w.action(qs("Modificanometabledest1"))->trigger();
+        ASSERT_TRUE(ui->allDriven());
+        ASSERT_EQ(w.ImporterDest->TableName, qs("CLIENTI"));
         ImportLists& lists = *w.Lists;
         ASSERT_EQ(lists.ListFieldOrg()->items().join(u','), qs("NOME,CITTA"));
         ASSERT_EQ(lists.ListFieldDest()->items().join(u','), qs("ID,NOME,CITTA"));
