@@ -1,0 +1,379 @@
+// The road of a new user from a delimited file to a new SQLite table, through the real main
+// window (offscreen) and then the built program: a new project, the origin's folder and file
+// chosen in the chooser, a new SQLite database as the destination, its table made in the
+// destination's quick SQL window and chosen, two fields dragged from the origin's list onto
+// the destination's, a counter into the key from the advanced rule window, the start button,
+// the destination grid, save, close, the project opened again from the recent list, and the
+// same project run unattended as a process. The rows are read back from the database file
+// after each run.
+
+#include "ProgramProcess.h"
+#include "app/lib/AppDialogs.h"
+#include "app/lib/MainWindow.h"
+#include "app/lib/THomePage.h"
+#include "common/TestSupport.h"
+#include "common/WindowUi.h"
+#include "endpoints/core/TImporter.h"
+#include "grid/ui/TDBGridImport.h"
+#include "platform/db/Connection.h"
+#include "platform/widgets/ListDrag.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
+#include "rules/ui/RegolaAutoIncPage.h"
+#include "rules/ui/TRegoleAvDlg.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/TTreeViewImpCore.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/TTreeViewImp.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// A namespace of its own: the program tests compile in unity batches.
+namespace roadtest {
+
+namespace {
+
+QString qs(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+constexpr int kRows = 25;
+
+// A window's driver that always ends the window, so that a failed assertion inside it
+// does not leave the test waiting in a modal loop.
+testsupport::WindowUi::Driver ending(std::function<void(QWidget*)> act)
+{
+    return [act](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        act(w);
+        if (w->isVisible())
+            static_cast<QDialog*>(w)->reject();
+    };
+}
+
+void clickChild(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QAbstractButton*>(qs(name));
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The chooser's list: the table picked and confirmed with OK.
+testsupport::WindowUi::Driver pickTable(const QString& table)
+{
+    return ending([table](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(qs("ListBox1"));
+        ASSERT_NE(list, nullptr);
+        const auto found = list->findItems(table, Qt::MatchFixedString);
+        ASSERT_EQ(found.size(), 1) << table.toStdString();
+        list->setFocus();
+        list->setCurrentItem(found.first());
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("OK"))
+                ok = b;
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+}
+
+// "Seleziona DB" with the kind button kindButton and the path typed into its box.
+testsupport::WindowUi::Driver selectDb(const char* kindButton, const QString& path)
+{
+    return ending([kindButton, path](QWidget* dlg) {
+        clickChild(dlg, kindButton);
+        auto* edit = dlg->findChild<QLineEdit*>(qs("EDBase"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(path);
+        clickChild(dlg, "Button1");
+    });
+}
+
+// Delivers a drag of the origin list to target at pos, as the drag's end does.
+bool dropOn(QWidget* target, QPoint pos, QObject* model)
+{
+    std::unique_ptr<QMimeData> mime(listdrag::make(listdrag::Role::Origin, model));
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// The origin field dragged onto the destination field of the same name.
+void drag(ImportLists& lists, const char* field)
+{
+    TListBoxField* org = lists.ListFieldOrg();
+    TListBoxField* dest = lists.ListFieldDest();
+    FieldListView* orgView = lists.originView();
+    FieldListView* destView = lists.destinationView();
+    const int from = int(org->items().indexOf(qs(field)));
+    const int to = int(dest->items().indexOf(qs(field)));
+    ASSERT_GE(from, 0) << field;
+    ASSERT_GE(to, 0) << field;
+    orgView->setCurrentIndex(org->index(from));
+    const QPoint at = destView->visualRect(destView->model()->index(to, 0)).center();
+    EXPECT_TRUE(dropOn(destView->viewport(), at, org)) << field;
+}
+
+// The files of the road: the folder of the delimited file "clienti.csv" (NOME;CITTA) and
+// the path of an SQLite database not made yet.
+struct Files {
+    QTemporaryDir dir;
+    QString csvFolder;
+    QString database;
+    QString project;
+
+    Files()
+    {
+        csvFolder = dir.filePath(qs("csv"));
+        QDir().mkpath(csvFolder);
+        QFile f(csvFolder + qs("/clienti.csv"));
+        f.open(QIODevice::WriteOnly);
+        f.write("NOME;CITTA\r\n");
+        for (int i = 1; i <= kRows; ++i)
+            f.write(QStringLiteral("Nome%1;Citta%1\r\n").arg(i).toUtf8());
+        f.close();
+        database = dir.filePath(qs("dest.sqlite"));
+        project = dir.filePath(qs("clienti.tsp"));
+    }
+
+    // Every row of CLIENTI as "ID|NOME|CITTA", in ID order.
+    QStringList rows() const
+    {
+        plat::Connection c;
+        c.setDriverName(qs("SQLite"));
+        c.setParamValue(qs("Database"), database);
+        c.Open();
+        QStringList out;
+        for (const QVariantList& row :
+            c.queryRows(qs("SELECT ID, NOME, CITTA FROM CLIENTI ORDER BY ID, NOME")))
+            out << row.value(0).toString() + u'|' + row.value(1).toString() + u'|'
+                    + row.value(2).toString();
+        if (c.InTransaction())
+            c.Commit();
+        return out;
+    }
+};
+
+// The rows one run writes: the counter from 1 in ID beside each customer.
+QStringList oneRun(int times)
+{
+    QStringList out;
+    for (int i = 1; i <= kRows; ++i)
+        for (int t = 0; t < times; ++t)
+            out << QStringLiteral("%1|Nome%1|Citta%1").arg(i);
+    return out;
+}
+
+// The destination's quick SQL window: the statement typed in place of what it proposes, and
+// run.
+testsupport::WindowUi::Driver runStatement(const QString& sql)
+{
+    return ending([sql](QWidget* w) {
+        auto* memo = w->findChild<QPlainTextEdit*>(qs("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->selectAll();
+        QTest::keyClicks(memo, sql);
+        QPushButton* run = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == qs("Esegui"))
+                run = b;
+        ASSERT_NE(run, nullptr);
+        QTest::mouseClick(run, Qt::LeftButton);
+    });
+}
+
+// "Modifica tabella destinazione..": the table picked and confirmed.
+testsupport::WindowUi::Driver changeTable(const QString& table)
+{
+    return ending([table](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(qs("ListBox1"));
+        ASSERT_NE(list, nullptr);
+        const auto found = list->findItems(table, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << table.toStdString();
+        list->setCurrentItem(found.first());
+        clickChild(w, "Button1");
+    });
+}
+
+// The context menu's command of the table tree's node at index.
+void treeCommand(TTreeViewImp& tree, const QModelIndex& index, int tag)
+{
+    tree.setCurrentIndex(index);
+    QMenu* menu = tree.BuildMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* command = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == tag)
+            command = a;
+    ASSERT_NE(command, nullptr) << tag;
+    ASSERT_TRUE(command->isEnabled()) << tag;
+    command->trigger();
+}
+
+const QStringList kRealWindows = { qs("TActionStartDlg"), qs("TSelectDB_DLG"), qs("TReselecTable"),
+    qs("TQueryLocale"), qs("TChangeDBNameDlg"), qs("TRegoleAvDlg") };
+
+std::string failuresOf(testsupport::WindowUi& ui)
+{
+    return ui.failures().join(qs("\n")).toStdString();
+}
+
+} // namespace
+
+TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
+{
+    testsupport::ScopedFolders folders;
+    testsupport::ScopedWindowUi ui(kRealWindows, registerAppDialogs);
+    Files files;
+    {
+        MainWindow w;
+        w.show();
+
+        // "Nuovo Progetto..": the phase's name, then the start wizard's origin and destination.
+        ui->answerText(qs("Fase1"));
+        ui->drive(ending([](QWidget* wizard) {
+            clickChild(wizard, "SpeedButton1");
+            clickChild(wizard, "SpeedButton2");
+        }));
+        ui->drive(selectDb("SpeedButton10", files.csvFolder));
+        ui->drive(pickTable(qs("CLIENTI.CSV")));
+        ui->drive(selectDb("SpeedButton4", files.database));
+        w.action(qs("FileNew"))->trigger();
+        ASSERT_TRUE(ui->allDriven());
+        // The new database has no table to choose: the destination is left without one.
+        ASSERT_EQ(
+            ui->opened.join(u','), qs("TActionStartDlg,TSelectDB_DLG,TReselecTable,TSelectDB_DLG"));
+        ASSERT_EQ(w.ImporterDest->PathDatabase, files.database);
+        ASSERT_EQ(w.ImporterDest->TableName, QString());
+
+        // The table made in "Speed query DB destinazione" (no command makes it from the
+        // origin's fields), the tree's "Refresh lista" (the table chooser does not see it
+        // before), and the table chosen with "Modifica tabella destinazione..".
+        ui->drive(runStatement(
+            qs("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40))")));
+        emit w.menu(qs("Destinazione1"))->aboutToShow();
+        w.action(qs("SpeedqueryDEst1"))->trigger();
+        ASSERT_TRUE(ui->allDriven());
+        EXPECT_EQ(files.rows(), QStringList());
+        TTreeViewImpCore& tree = w.TreeViewImp1->core();
+        const QModelIndex tables = tree.section(TreeSide::Destination, TreeRole::TablesSection);
+        treeCommand(*w.TreeViewImp1, tables, 100);
+        EXPECT_EQ(tree.childCaptions(tables).join(u','), qs("CLIENTI"));
+        ui->drive(changeTable(qs("CLIENTI")));
+        emit w.menu(qs("Destinazione1"))->aboutToShow();
+        w.action(qs("Modificanometabledest1"))->trigger();
+        ASSERT_TRUE(ui->allDriven());
+        ASSERT_EQ(w.ImporterDest->TableName, qs("CLIENTI"));
+        ImportLists& lists = *w.Lists;
+        ASSERT_EQ(lists.ListFieldOrg()->items().join(u','), qs("NOME,CITTA"));
+        ASSERT_EQ(lists.ListFieldDest()->items().join(u','), qs("ID,NOME,CITTA"));
+
+        // The two fields dragged across.
+        drag(lists, "NOME");
+        drag(lists, "CITTA");
+        EXPECT_EQ(lists.ListRegole()->rowCount(), 2);
+
+        // The counter into ID, from "Regole speciali..": the destination field selected,
+        // the counter's page, its start typed, the rule added.
+        TListBoxField* dest = lists.ListFieldDest();
+        lists.destinationView()->setCurrentIndex(dest->index(int(dest->items().indexOf(qs("ID")))));
+        ASSERT_EQ(dest->currentItem(), qs("ID"));
+        QAction* special = w.action(qs("sbRegolaSpeciale"));
+        ASSERT_NE(special, nullptr);
+        ASSERT_TRUE(special->isEnabled());
+        special->trigger();
+        TRegoleAvDlg* rules = TRegoleAvDlg::Existing(w.ImportManager1);
+        ASSERT_NE(rules, nullptr);
+        ASSERT_TRUE(rules->isVisible());
+        auto* counter = rules->findChild<RegolaAutoIncPage*>();
+        ASSERT_NE(counter, nullptr);
+        rules->PageControl4->setCurrentWidget(counter);
+        counter->PageControl2->setCurrentIndex(0);
+        counter->EAutoInc->clear();
+        QTest::keyClicks(counter->EAutoInc, qs("1"));
+        QTest::mouseClick(rules->Button14, Qt::LeftButton);
+        EXPECT_EQ(lists.ListRegole()->rowCount(), 3);
+        if (rules->isVisible())
+            rules->close();
+
+        // The start button runs the phase of the project not saved yet, asking nothing.
+        const std::size_t beforeRun = ui->questions().size();
+        QTest::mouseClick(w.startButton(), Qt::LeftButton);
+        EXPECT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
+        EXPECT_EQ(files.rows(), oneRun(1));
+        EXPECT_EQ(ui->questions().size(), beforeRun);
+        ASSERT_NE(w.DBGridDest->model(), nullptr);
+        EXPECT_EQ(w.DBGridDest->model()->rowCount(), kRows);
+
+        // Saved (its file name asked), and the window closed without a question.
+        ui->answerFile(files.project);
+        w.action(qs("Save"))->trigger();
+        EXPECT_EQ(w.ImportManager1->GetStato(), spSaved);
+        EXPECT_EQ(w.ImportManager1->GetProjectFileName(), files.project);
+        const std::size_t asked = ui->questions().size();
+        w.close();
+        EXPECT_EQ(ui->questions().size(), asked);
+        EXPECT_TRUE(ui->failures().isEmpty()) << failuresOf(*ui);
+    }
+    ASSERT_TRUE(QFile::exists(files.project));
+
+    {
+        // Opened again from the recent projects, run again from the window.
+        MainWindow w;
+        w.show();
+        THomePage* home = w.home();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !home->ApriRecenti1->actions().isEmpty(); }, 5000));
+        QAction* recent = home->ApriRecenti1->actions().first();
+        EXPECT_EQ(recent->text(), QString(files.project).replace(qs("&"), qs("&&")));
+        recent->trigger();
+        ASSERT_EQ(w.ImportManager1->GetProjectFileName(), files.project);
+        EXPECT_EQ(w.ListRegole->Count(), 3);
+        EXPECT_EQ(w.Lists->ListFieldOrg()->items().join(u','), qs("NOME,CITTA"));
+        QTest::mouseClick(w.startButton(), Qt::LeftButton);
+        EXPECT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
+        EXPECT_EQ(files.rows(), oneRun(2));
+        ui->answerConfirm(plat::Ui::Answer::No);
+        w.close();
+        EXPECT_TRUE(ui->failures().isEmpty()) << failuresOf(*ui);
+    }
+
+    // The same project run unattended by the built program.
+    const programtest::Result r = programtest::run({ qs("-n:") + files.project });
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << programtest::shown(r);
+    EXPECT_EQ(files.rows(), oneRun(3)) << programtest::shown(r);
+}
+
+} // namespace roadtest
