@@ -16,9 +16,11 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
+#include "widgets/ui/LookupListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +127,23 @@ TEST(CommandReach, FieldValueCommandsOpenTheirWindowsOnTheCurrentField)
     showTable->trigger();
     EXPECT_EQ(b.ui->questions().back().text, q("TExploreTable_Dlg"));
     EXPECT_EQ(b.ui->questions().back().inputs.value(q("field")).toString(), org->currentItem());
+
+    // The lookup list's "Mostra tabella" shows its table through the endpoint it reads.
+    TListBoxLookup lookup;
+    lookup.ImportManager = b.w.ImportManager1;
+    lookup.TipoOrigine = 1;
+    LookupListView lookupView(&lookup);
+    QAction* showLookup = nullptr;
+    for (QAction* a : lookupView.buildMenu()->actions())
+        if (a->text() == QLatin1String("Mostra tabella"))
+            showLookup = a;
+    ASSERT_NE(showLookup, nullptr);
+    EXPECT_TRUE(showLookup->isEnabled());
+    b.ui->answerDialog(q("TExploreTable_Dlg"), {});
+    showLookup->trigger();
+    EXPECT_EQ(b.ui->questions().back().text, q("TExploreTable_Dlg"));
+    EXPECT_EQ(b.ui->questions().back().inputs.value(q("importer")).value<QObject*>(),
+        static_cast<QObject*>(b.w.ImporterDest));
     EXPECT_TRUE(b.ui->allAnswered());
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
 }
