@@ -79,11 +79,12 @@ void MainWindow::buildGridPages()
         ImporterOrg->SaveChange(ImportManager1->ProgressBar, true);
         GridOrg->Optimize();
     });
+    // Each goes right beside the filter: the last added stands first.
+    addButton(m_filterDest, "Button3", [this] { ImporterDest->Utility(); });
     addButton(m_filterDest, "Button2", [this] {
         ImporterDest->SaveChange(ImportManager1->ProgressBar, true);
         DBGridDest->Optimize();
     });
-    addButton(m_filterDest, "Button3", [this] { ImporterDest->Utility(); });
 }
 
 void MainWindow::bindGrids()
