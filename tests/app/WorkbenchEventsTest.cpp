@@ -494,12 +494,19 @@ TEST(WorkbenchEvents, TreeDeletesTheSavedQueryItNamesAndMissingFeaturesSaySo)
     w.TreeViewImp1->core().OnDeleteQuery(autorize, "nessuna");
     EXPECT_FALSE(autorize);
 
-    // The field value dialogs are not in this build: the command says so.
+    // "Imposta valore fisso campo destinazione.." opens the fixed-value window on the
+    // current destination field, and nothing without one.
     const size_t asked = b.ui->questions().size();
     w.action("V1")->setEnabled(true);
-    w.action("V1")->trigger();
-    ASSERT_EQ(b.ui->questions().size(), asked + 1);
-    EXPECT_EQ(b.ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
+    if (w.Lists->ListFieldDest()->itemIndex() >= 0) {
+        b.ui->answerDialog("TSetValFisso_DLG", {});
+        w.action("V1")->trigger();
+        ASSERT_EQ(b.ui->questions().size(), asked + 1);
+        EXPECT_EQ(b.ui->questions().back().text, "TSetValFisso_DLG");
+    } else {
+        w.action("V1")->trigger();
+        EXPECT_EQ(b.ui->questions().size(), asked);
+    }
     // "Importa dal WEB.." without the program beside this one.
     b.trigger("ImportfromWEB1");
     EXPECT_EQ(b.ui->questions().back().text, "Module Ostrand not fount");

@@ -1,5 +1,6 @@
 #include "app/lib/AppDialogs.h"
 
+#include "app/core/ProjectRuns.h"
 #include "app/lib/TActionStartDlg.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
@@ -123,9 +124,8 @@ void registerAppDialogs(plat::QtUi& ui)
     });
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
-            plat::Ui::instance().inform(plat::Lang::tr(QStringLiteral("IDS_SH2"),
-                QStringLiteral("La finestra %1 non è disponibile in questa versione del programma"))
-                                            .arg(name));
+            plat::Ui::instance().inform(
+                ManagerRuns::notAvailableText() + QStringLiteral(": ") + featureCaption(name));
             return plat::Ui::DialogResult {};
         });
     }
@@ -142,4 +142,36 @@ QStringList registeredDialogNames()
 QStringList missingDialogNames()
 {
     return missing();
+}
+
+QString featureCaption(const QString& windowName)
+{
+    struct Feature {
+        const char* window;
+        const char* id;
+        const char* italian;
+    };
+    // What the user asked for, in words, for each window this build does not have.
+    static const Feature features[] = {
+        { "TExportCDCDLG", "FEAT_ExportCDC", "Esportazione dati" },
+        { "TFavoritesManager", "FEAT_Favorites", "Gestione preferiti" },
+        { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
+        { "TMultiImportFile", "FEAT_MultiImport", "Importa file in lista" },
+        { "TNewTable_dlg", "FEAT_NewTable", "Nuova tabella" },
+        { "TNewTable_dlgSK", "FEAT_NewTableSK", "Nuova tabella schema" },
+        { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
+        { "TProfili_Rest_dlg", "FEAT_RestProfiles", "Profili REST" },
+        { "TPrtSchema", "FEAT_PrtSchema", "Stampa schema DB" },
+        { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
+        { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
+        { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
+        { "TScriptDlg", "FEAT_ScriptRun", "Esegui script" },
+        { "TScriptGen", "FEAT_ScriptGen", "Generatore di script" },
+        { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
+    };
+    for (const Feature& f : features)
+        if (windowName == QLatin1String(f.window))
+            return plat::Lang::tr(QString::fromLatin1(f.id), QString::fromUtf8(f.italian));
+    // A window without a name of its own is still told as a feature, never by its class.
+    return plat::Lang::tr(QStringLiteral("FEAT_Window"), QStringLiteral("questa finestra"));
 }

@@ -5,6 +5,7 @@
 // too, and tells the user so and answers "not accepted", so that no request ever ends in an
 // unknown name. A test compares the names the core asks for with this registry.
 
+#include <QString>
 #include <QStringList>
 
 namespace plat {
@@ -17,3 +18,5 @@ void registerAppDialogs(plat::QtUi& ui);
 QStringList registeredDialogNames();
 // The names whose window this build does not have yet.
 QStringList missingDialogNames();
+// The feature a window of missingDialogNames() stands for, in the active language.
+QString featureCaption(const QString& windowName);

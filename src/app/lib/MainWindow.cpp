@@ -722,6 +722,13 @@ void MainWindow::execute(const CommandDef& command)
             notAvailable(command);
             break;
         case CommandDef::Group::Action:
+            // The duplicate finder on the grid of the side the menu stands for.
+            if (command.tag == 10 || command.tag == 11) {
+                (command.tag == 10 ? GridOrg : DBGridDest)->AnalisiDuplicati();
+                break;
+            }
+            notAvailable(command);
+            break;
         case CommandDef::Group::Start:
         case CommandDef::Group::Convert:
             notAvailable(command);
@@ -879,6 +886,15 @@ void MainWindow::menuClick(int tag)
     case 20:
         pm.DisableOptimize = !pm.DisableOptimize;
         break;
+    case 500: {
+        // The rule texts with or without the tables they name.
+        TListBoxRegole* shown = Lists->ListRegole();
+        shown->SetMostraORGDEST(!shown->GetMostraORGDEST());
+        if (QAction* a = action(QStringLiteral("Mostratabellecampi1")))
+            a->setChecked(shown->GetMostraORGDEST());
+        m_ruleView->viewport()->update();
+        break;
+    }
     case 30:
         ImporterDest->NewTable();
         break;

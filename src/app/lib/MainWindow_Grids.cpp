@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
@@ -57,6 +58,33 @@ void MainWindow::buildGridPages()
     m_pageControl->addTab(buildGridPage("DBGridImport1", DBGridImport1, nullptr), QString());
     connect(m_filterOrg, &QPushButton::clicked, this, [this] { GridOrg->Filtro(); });
     connect(m_filterDest, &QPushButton::clicked, this, [this] { DBGridDest->Filtro(); });
+
+    // Beside each filter button: the edits made in the grid written to its table, and on
+    // the destination page the renumbering tool of the tax-export files.
+    const auto addButton = [this](QPushButton* beside, const char* name, auto handler) {
+        auto* bar = static_cast<QBoxLayout*>(beside->parentWidget()->layout()->itemAt(0)->layout());
+        auto* button = new QPushButton(beside->parentWidget());
+        button->setObjectName(QString::fromLatin1(name));
+        bar->insertWidget(bar->indexOf(beside) + 1, button);
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            try {
+                handler();
+            } catch (const plat::Error& e) {
+                plat::Ui::instance().error(e.message());
+            }
+            StateChange();
+        });
+    };
+    addButton(m_filterOrg, "Button6", [this] {
+        ImporterOrg->SaveChange(ImportManager1->ProgressBar, true);
+        GridOrg->Optimize();
+    });
+    // Each goes right beside the filter: the last added stands first.
+    addButton(m_filterDest, "Button3", [this] { ImporterDest->Utility(); });
+    addButton(m_filterDest, "Button2", [this] {
+        ImporterDest->SaveChange(ImportManager1->ProgressBar, true);
+        DBGridDest->Optimize();
+    });
 }
 
 void MainWindow::bindGrids()
@@ -206,5 +234,13 @@ void MainWindow::retranslateGrids()
     m_pageControl->setTabText(4, gtr("ARE_TabSheet3", "Scartati"));
     m_filterOrg->setText(gtr("IDG_4", "Filtro"));
     m_filterDest->setText(gtr("IDG_4", "Filtro"));
+    for (QPushButton* filter : { m_filterOrg, m_filterDest })
+        for (auto* b : filter->parentWidget()->findChildren<QPushButton*>()) {
+            if (b->objectName() == QLatin1String("Button6")
+                || b->objectName() == QLatin1String("Button2"))
+                b->setText(gtr("ARE_SaveGrid", "Salva modifiche"));
+            else if (b->objectName() == QLatin1String("Button3"))
+                b->setText(gtr("ARE_UtilityGrid", "Utilità"));
+        }
     GridOrg->core().CustomItemMenu = gtr("IDS_DBG14", "Salva/Aggiorna filtro come regola progetto");
 }

@@ -149,8 +149,20 @@ void MainWindow::utilityCommand(const CommandDef& command)
             }
         if (changed)
             pm.ChangeInEditMode();
+    } else if (n == QLatin1String("V1")) {
+        // The fixed-value window of the destination field under the cursor.
+        TListBoxField* dest = Lists->ListFieldDest();
+        if (dest->itemIndex() >= 0)
+            dest->ValFisso();
+    } else if (n == QLatin1String("V3") || n == QLatin1String("V4")) {
+        // The text-transformation window of the current field of that side.
+        TListBoxField* list
+            = n == QLatin1String("V3") ? Lists->ListFieldOrg() : Lists->ListFieldDest();
+        if (list->itemIndex() >= 0)
+            plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
+                { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
+                    { QStringLiteral("list"), QVariant::fromValue<QObject*>(list) } });
     } else {
-        // V1, V3, V4: the field value dialogs of the field lists are not part of this build.
         notAvailable(command);
     }
 }

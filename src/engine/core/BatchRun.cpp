@@ -873,7 +873,7 @@ void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)
         run.counts.discarded = int(discarded);
         run.counts.refused = int(m_refused);
         run.counts.skipped = int(skipped);
-        if (run.summary && !m_silent) {
+        if (!m_silent) {
             pm.RunSummary << line;
             pm.RunSummary << time;
         }

@@ -137,13 +137,14 @@ void PhaseRun::closing(RunContext& run)
 
     const qint64 elapsed = run.start.msecsTo(QDateTime::currentDateTime());
     // The batch path writes its own summary; the record loop's is written whether or not
-    // anybody watches, the summary window's copy only for a watched run.
+    // anybody watches, the summary window's copy for every watched run (a phase sequence
+    // and the start button's single phase alike).
     if (!run.batch) {
         const QString line = runtext::summaryLine(run.phase, run.counts.processed,
             run.counts.inserted, run.counts.updated, run.counts.deleted, run.counts.discarded,
             run.counts.skipped, run.counts.leftOut);
         log(line);
-        if (run.summary && !silent) {
+        if (!silent) {
             pm.RunSummary << line;
             pm.RunSummary << QStringLiteral("Time:") + elapsedText(elapsed);
         }

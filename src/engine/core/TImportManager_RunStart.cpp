@@ -183,6 +183,12 @@ void TImportManager::ClickAvvio(QObject* Sender)
         if (AskUser && saveFirst)
             saveBeforeRun(*this);
         Importa(false, false, nullptr);
+        // A run the user watched ends with its summary and the word that it is over, in
+        // one message.
+        if (AskUser && !silent && !RunFailed && !StopImport && !RunSummary.isEmpty())
+            plat::Ui::instance().inform(RunSummary.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                + plat::Lang::tr(
+                    QStringLiteral("IDS_MI01"), QStringLiteral("Procedura terminata")));
         return;
     }
     if (saveFirst)

@@ -303,8 +303,8 @@ QMenu* FieldListView::buildMenu()
         }
         QAction* a = m_menu->addAction(caption);
         a->setData(tag);
-        // The rule dialogs these open come with their own windows later.
-        static const std::vector<int> originOff = { 7, 9 };
+        // "Mostra tutti i valori del Campo" comes with its own window later.
+        static const std::vector<int> originOff = { 9 };
         static const std::vector<int> destinationOff = {};
         const std::vector<int>& off = isOrigin ? originOff : destinationOff;
         a->setEnabled(std::find(off.begin(), off.end(), tag) == off.end());
@@ -357,6 +357,10 @@ void FieldListView::menuCommand(int tag)
             break;
         case 5:
             openReplace(*pm);
+            break;
+        case 7:
+            if (side)
+                side->ShowTable(field);
             break;
         case 8:
             pm->AddRegolaAvanzata(kindNumber(RuleKind::Demo), field, QStringLiteral(" "),

@@ -1,5 +1,6 @@
 #include "widgets/ui/LookupListView.h"
 
+#include "endpoints/core/TImporter.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
 #include "project/core/TImportManager.h"
@@ -149,8 +150,6 @@ QMenu* LookupListView::buildMenu()
     for (int tag = 0; tag < 4; ++tag) {
         QAction* a = m_menu->addAction(QString::fromUtf8(captions[tag]));
         a->setData(tag);
-        // The table viewer comes with its own window.
-        a->setEnabled(tag <= 2);
     }
     connect(m_menu->actions().at(1), &QAction::triggered, this, [this] {
         if (!m_model->ImportManager || m_model->itemIndex() < 0)
@@ -158,6 +157,15 @@ QMenu* LookupListView::buildMenu()
         plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
             { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(m_model->ImportManager) },
                 { QStringLiteral("list"), QVariant::fromValue<QObject*>(m_model) } });
+    });
+    // The lookup's table, through the endpoint it is read from, on the selected field.
+    connect(m_menu->actions().at(3), &QAction::triggered, this, [this] {
+        TImportManager* pm = m_model->ImportManager;
+        if (!pm)
+            return;
+        TImporter* side = m_model->TipoOrigine != 0 ? pm->GetImporterDest() : pm->GetImporterOrg();
+        if (side)
+            side->ShowTable(pm->GetTableNameRegolaLookup(), m_model->currentItem());
     });
     connect(m_menu->actions().first(), &QAction::triggered, this, [this] {
         m_model->MostraCampi = !m_model->MostraCampi;

@@ -1,0 +1,268 @@
+// Every command of the main window whose window or operation this build has reaches it, and
+// a command whose feature is still missing says so by the feature's name, never by a class.
+// A single phase started from the start button ends with its summary.
+#include "app/core/Commands.h"
+#include "app/core/ProjectRuns.h"
+#include "app/lib/AppDialogs.h"
+#include "app/lib/MainWindow.h"
+#include "common/TestSupport.h"
+#include "common/WindowUi.h"
+#include "endpoints/core/TImporter.h"
+#include "engine/core/SampleProject.h"
+#include "grid/ui/TDBGridImport.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/ui/ScriptedUi.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxLookup.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/LookupListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace commandreachtest {
+
+using testsupport::q;
+
+namespace {
+
+struct Bench {
+    Bench()
+    {
+        plat::installSqliteFilterEvaluator();
+        project = SampleProject::write(dir.path(), 12);
+        w.show();
+        ui->answerFile(project);
+        w.action(q("open"))->trigger();
+        w.showProjectPages();
+    }
+    // The messages told since question number from.
+    QStringList toldSince(size_t from) const
+    {
+        QStringList out;
+        for (size_t i = from; i < ui->questions().size(); ++i)
+            if (ui->questions()[i].kind == plat::ScriptedUi::Kind::Inform)
+                out << ui->questions()[i].text;
+        return out;
+    }
+
+    testsupport::ScopedFolders folders;
+    // Every other window is scripted; the missing ones answer as the program has them.
+    testsupport::ScopedWindowUi ui { missingDialogNames(),
+        [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+    QTemporaryDir dir;
+    QString project;
+    MainWindow w;
+};
+
+// The object name of the modal window that the trigger opens, which is then closed.
+QString modalOpenedBy(const std::function<void()>& trigger)
+{
+    QString name;
+    QTimer::singleShot(0, [&name] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            name = modal->objectName();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+        }
+    });
+    trigger();
+    return name;
+}
+
+} // namespace
+
+TEST(CommandReach, FieldValueCommandsOpenTheirWindowsOnTheCurrentField)
+{
+    Bench b;
+    TListBoxField* org = b.w.Lists->ListFieldOrg();
+    TListBoxField* dest = b.w.Lists->ListFieldDest();
+    ASSERT_FALSE(org->items().isEmpty());
+    ASSERT_FALSE(dest->items().isEmpty());
+    org->SetItemIndex(0);
+    dest->SetItemIndex(0);
+    const struct {
+        const char* command;
+        const char* window;
+        TListBoxField* list;
+    } cases[] = {
+        { "V1", "TSetValFisso_DLG", dest },
+        { "V3", "TReplace_Dlg", org },
+        { "V4", "TReplace_Dlg", dest },
+    };
+    for (const auto& c : cases) {
+        const size_t before = b.ui->questions().size();
+        b.ui->answerDialog(q(c.window), {});
+        b.w.action(q(c.command))->trigger();
+        ASSERT_EQ(b.ui->questions().size(), before + 1) << c.command;
+        const auto& asked = b.ui->questions().back();
+        EXPECT_EQ(asked.kind, plat::ScriptedUi::Kind::Dialog) << c.command;
+        EXPECT_EQ(asked.text, q(c.window)) << c.command;
+        EXPECT_EQ(asked.inputs.value(q("list")).value<QObject*>(), c.list) << c.command;
+    }
+    // The origin list's "Mostra tabella" shows the table on its current field.
+    QMenu* menu = b.w.Lists->originView()->buildMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* showTable = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("Mostra tabella"))
+            showTable = a;
+    ASSERT_NE(showTable, nullptr);
+    EXPECT_TRUE(showTable->isEnabled());
+    b.ui->answerDialog(q("TExploreTable_Dlg"), {});
+    showTable->trigger();
+    EXPECT_EQ(b.ui->questions().back().text, q("TExploreTable_Dlg"));
+    EXPECT_EQ(b.ui->questions().back().inputs.value(q("field")).toString(), org->currentItem());
+
+    // The lookup list's "Mostra tabella" shows its table through the endpoint it reads.
+    TListBoxLookup lookup;
+    lookup.ImportManager = b.w.ImportManager1;
+    lookup.TipoOrigine = 1;
+    LookupListView lookupView(&lookup);
+    QAction* showLookup = nullptr;
+    for (QAction* a : lookupView.buildMenu()->actions())
+        if (a->text() == QLatin1String("Mostra tabella"))
+            showLookup = a;
+    ASSERT_NE(showLookup, nullptr);
+    EXPECT_TRUE(showLookup->isEnabled());
+    b.ui->answerDialog(q("TExploreTable_Dlg"), {});
+    showLookup->trigger();
+    EXPECT_EQ(b.ui->questions().back().text, q("TExploreTable_Dlg"));
+    EXPECT_EQ(b.ui->questions().back().inputs.value(q("importer")).value<QObject*>(),
+        static_cast<QObject*>(b.w.ImporterDest));
+    EXPECT_TRUE(b.ui->allAnswered());
+    EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
+}
+
+TEST(CommandReach, DuplicateAnalysisOpensOnEachGridAndTheRuleTextsShowTheirTables)
+{
+    Bench b;
+    // The destination grid shows its table once a run has filled it.
+    QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(b.w.ImportManager1->RunFailed) << b.w.ImportManager1->RunError.toStdString();
+    for (const char* command : { "AnalisiDuplicatiOrg", "AnalisiDuplicatiDest" }) {
+        const size_t before = b.ui->questions().size();
+        const QString opened = modalOpenedBy([&] { b.w.action(q(command))->trigger(); });
+        EXPECT_EQ(opened, q("AnalisiDuplicati_dg")) << command;
+        EXPECT_TRUE(b.toldSince(before).isEmpty())
+            << command << ": " << b.toldSince(before).join("\n").toStdString();
+    }
+    TListBoxRegole* rules = b.w.Lists->ListRegole();
+    const bool shown = rules->GetMostraORGDEST();
+    const size_t before = b.ui->questions().size();
+    b.w.action(q("Mostratabellecampi1"))->trigger();
+    EXPECT_EQ(rules->GetMostraORGDEST(), !shown);
+    EXPECT_EQ(b.w.action(q("Mostratabellecampi1"))->isChecked(), !shown);
+    b.w.action(q("Mostratabellecampi1"))->trigger();
+    EXPECT_EQ(rules->GetMostraORGDEST(), shown);
+    EXPECT_TRUE(b.toldSince(before).isEmpty()) << b.toldSince(before).join("\n").toStdString();
+}
+
+TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
+{
+    Bench b;
+    const QString notAvailable = ManagerRuns::notAvailableText();
+    // A class name: a capital T, a capital, then lower case or an underscore somewhere
+    // ("TQueryEdiitor_dlg"); a caption's "TXT" is none.
+    const QRegularExpression className(q("\\bT[A-Z]\\w*[a-z_]\\w*"));
+    const QStringList windows = registeredDialogNames();
+    // Whatever real window a command opens here is closed at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    closer.start(0);
+    // The commands whose handler, or the window it asks for, this build does not have.
+    QStringList missing = { q("StampastrutturaDBORIGINE1"), q("StampastrutturaDBDESTINAZIONE1"),
+        q("CreaunatabellaMemDataSetbin1"), q("CreamemoryTableconstrutturaorigine1"),
+        q("CreamemoryTableconstrutturaorigine2"), q("Creaschemapertracciatoimportazione1"),
+        q("GestionePreferiti"), q("Print"), q("QueryBuild") };
+    for (const CommandDef& c : Commands::all())
+        if (c.group == CommandDef::Group::Convert
+            || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")))
+            missing << c.name;
+    for (const QString& name : missing) {
+        QAction* a = b.w.action(name);
+        ASSERT_NE(a, nullptr) << name.toStdString();
+        const size_t before = b.ui->questions().size();
+        a->setEnabled(true);
+        a->trigger();
+        const QStringList told = b.toldSince(before);
+        bool said = false;
+        for (const QString& text : told) {
+            said = said || text.startsWith(notAvailable);
+            EXPECT_FALSE(className.match(text).hasMatch())
+                << name.toStdString() << ": " << text.toStdString();
+            for (const QString& window : windows)
+                EXPECT_FALSE(text.contains(window))
+                    << name.toStdString() << ": " << text.toStdString();
+        }
+        EXPECT_TRUE(said) << name.toStdString() << ": " << told.join("\n").toStdString();
+    }
+}
+
+TEST(CommandReach, ASinglePhaseStartedFromTheButtonEndsWithItsSummary)
+{
+    Bench b;
+    ASSERT_LE(b.w.ImportManager1->PhaseNames().size(), 1);
+    const size_t before = b.ui->questions().size();
+    QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(b.w.ImportManager1->RunFailed) << b.w.ImportManager1->RunError.toStdString();
+    EXPECT_EQ(SampleProject::destinationRows(b.dir.path()), 9);
+    const QStringList told = b.toldSince(before);
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(told.front().contains(q("Procedura terminata"))) << told.front().toStdString();
+    // The summary line of the run: its phase's counts.
+    EXPECT_TRUE(told.front().contains(q("Elaborati:12"))) << told.front().toStdString();
+    EXPECT_TRUE(told.front().contains(q("Time:"))) << told.front().toStdString();
+}
+
+TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
+{
+    Bench b;
+    QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(b.w.ImportManager1->RunFailed) << b.w.ImportManager1->RunError.toStdString();
+    QWidget* origin = b.w.projectPages()->widget(1);
+    QWidget* destination = b.w.projectPages()->widget(2);
+    auto* saveOrigin = origin->findChild<QPushButton*>(q("Button6"));
+    auto* saveDest = destination->findChild<QPushButton*>(q("Button2"));
+    auto* utility = destination->findChild<QPushButton*>(q("Button3"));
+    ASSERT_NE(saveOrigin, nullptr);
+    ASSERT_NE(saveDest, nullptr);
+    ASSERT_NE(utility, nullptr);
+    EXPECT_EQ(saveOrigin->text(), q("Salva modifiche"));
+    EXPECT_EQ(saveDest->text(), q("Salva modifiche"));
+    EXPECT_EQ(utility->text(), q("Utilità"));
+
+    // An edit made in the origin grid is written to its file with "Salva modifiche".
+    plat::DataSet* ds = b.w.GridOrg->dataSet();
+    ASSERT_NE(ds, nullptr);
+    ASSERT_TRUE(ds->Active());
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(q("NOME"))->setAsString(q("Modificato in griglia"));
+    const size_t before = b.ui->questions().size();
+    QTest::mouseClick(saveOrigin, Qt::LeftButton);
+    QFile file(b.dir.filePath(q("clienti.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(q("Modificato in griglia")));
+    EXPECT_EQ(b.toldSince(before), QStringList { q("Salvataggio completato") });
+    EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
+}
+
+} // namespace commandreachtest
