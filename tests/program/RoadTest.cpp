@@ -326,12 +326,16 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         if (rules->isVisible())
             rules->close();
 
-        // The start button runs the phase of the project not saved yet, asking nothing.
+        // The start button runs the phase of the project not saved yet, asking nothing: the
+        // one message after it is the run's summary.
         const std::size_t beforeRun = ui->questions().size();
         QTest::mouseClick(w.startButton(), Qt::LeftButton);
         EXPECT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
         EXPECT_EQ(files.rows(), oneRun(1));
-        EXPECT_EQ(ui->questions().size(), beforeRun);
+        ASSERT_EQ(ui->questions().size(), beforeRun + 1);
+        EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
+        EXPECT_TRUE(ui->questions().back().text.contains(qs("Procedura terminata")))
+            << ui->questions().back().text.toStdString();
         ASSERT_NE(w.DBGridDest->model(), nullptr);
         EXPECT_EQ(w.DBGridDest->model()->rowCount(), kRows);
 
