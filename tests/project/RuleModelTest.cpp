@@ -378,7 +378,8 @@ TEST_F(RuleFixture, RuleWindowsAreAskedForByNameWithTheirInputs)
     const QVariantMap& update = ui->questions()[3].inputs;
     EXPECT_TRUE(update.value(u8("updateFields")).toBool());
     EXPECT_EQ(update.value(u8("LDest")).toStringList(), QStringList { u8("X") });
-    EXPECT_EQ(pm.GetStato(), spModified);
+    // Windows that stored no rule leave the project as it was.
+    EXPECT_NE(pm.GetStato(), spModified);
     EXPECT_TRUE(ui->failures().isEmpty());
 }
 

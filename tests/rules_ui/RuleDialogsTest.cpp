@@ -356,6 +356,8 @@ TEST_F(RuleDialogs, CancelStoresNothingAndConfirmNeedsTheFields)
     testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
     windows->real.insert(qs("TRegoleAvDlg"));
     selectFields("NOME", "OUT");
+    const TStateProject before = pm.GetStato();
+    ASSERT_NE(before, spModified);
     TRegoleAvDlg& d = openNew();
     d.cboC0->lineEdit()->setText(qs("x"));
     d.ColorListBox1->setColour(plat::clRed);
@@ -363,6 +365,8 @@ TEST_F(RuleDialogs, CancelStoresNothingAndConfirmNeedsTheFields)
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.StoredRule(), 0);
     EXPECT_TRUE(pm.MapRegole.empty());
+    // Nothing was stored: the project is as it was opened.
+    EXPECT_EQ(pm.GetStato(), before);
 
     // The destination selection is gone: the rule is refused and the window stays.
     openNew();

@@ -6,6 +6,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
@@ -184,6 +185,10 @@ void MainWindow::gridsForRun(bool running)
     // no view follows every record; the duplicates grid stays attached but locked.
     for (TDBGridImport* g : { GridOrg, DBGridDest }) {
         g->setEnabled(!running);
+        // The run read the origin to its last record: the grid shows it again from the first.
+        if (plat::DataSet* ds = g->dataSet();
+            !running && ds && ds->Active() && ds->State() == plat::dsBrowse)
+            ds->First();
         g->setAttached(!running);
         if (!running)
             g->Optimize();

@@ -1,5 +1,7 @@
 #include "grid/ui/TCompleta_DLG.h"
 
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/TImporter.h"
 #include "grid/core/TDBGridImportCore.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
@@ -274,8 +276,13 @@ void TCompleta_DLG::Button2Click()
     inputs.insert(QStringLiteral("text"), Memo1->text());
     inputs.insert(QStringLiteral("field"), ComboBox1->currentText());
     inputs.insert(QStringLiteral("returnText"), true);
-    if (Grid)
+    if (Grid) {
         inputs.insert(QStringLiteral("grid"), QVariant::fromValue<QObject*>(Grid));
+        // The project of the grid's endpoint gives the editor its functions and fields.
+        if (TImporter* importer = Grid->core().Importer)
+            if (auto* project = dynamic_cast<QObject*>(importer->ImportManager))
+                inputs.insert(QStringLiteral("manager"), QVariant::fromValue(project));
+    }
     // The expression editor, where the program has one; the memo takes the expression
     // typed straight into it all the same.
     try {

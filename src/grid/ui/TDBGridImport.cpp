@@ -729,6 +729,13 @@ void TDBGridImport::keyPressEvent(QKeyEvent* event)
     }
 }
 
+QModelIndex TDBGridImport::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier))
+        m_model->fetchAll();
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void TDBGridImport::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {

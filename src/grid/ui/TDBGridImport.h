@@ -105,6 +105,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+End goes to the dataset's last row, not to the
+    // last of the rows fetched so far.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

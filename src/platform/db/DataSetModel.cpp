@@ -190,6 +190,16 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
+void DataSetModel::fetchAll()
+{
+    const int total = available();
+    if (total <= m_fetched)
+        return;
+    beginInsertRows(QModelIndex(), m_fetched, total - 1);
+    m_fetched = total;
+    endInsertRows();
+}
+
 QHash<int, QByteArray> DataSetModel::roleNames() const
 {
     QHash<int, QByteArray> roles = QAbstractTableModel::roleNames();

@@ -55,6 +55,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // Every row at once (one insertion), for a view that moves to the last row.
+    void fetchAll();
     QHash<int, QByteArray> roleNames() const override;
 
 signals:

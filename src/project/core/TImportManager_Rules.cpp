@@ -187,9 +187,9 @@ int ProjectEditor::AddRegolaAvanz(int page, QPoint position)
         plat::Ui::instance().inform(fieldsNotSelected());
         return -1;
     }
-    SetStato(spModified);
     // The advanced-rule window stays open beside the main window and adds its rules through
-    // AddRegolaAvanzata.
+    // AddRegolaAvanzata, which marks the project modified; opened and cancelled, it changes
+    // nothing.
     plat::Ui::instance().runDialog(QStringLiteral("TRegoleAvDlg"),
         { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(this) },
             { QStringLiteral("page"), page }, { QStringLiteral("left"), position.x() },

@@ -1,6 +1,7 @@
 #include "rules/ui/RuleDialogs.h"
 
 #include "endpoints/core/ProjectLink.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/QtUi.h"
@@ -170,6 +171,9 @@ void registerRuleDialogs(plat::QtUi& ui)
                 inputs.value(QStringLiteral("returnText")).toBool(), parent);
             dlg.SetText(inputs.value(QStringLiteral("text")).toString());
             dlg.SetUseDestination(inputs.value(QStringLiteral("useDestination")).toBool());
+            if (auto* grid = qobject_cast<TDBGridImport*>(
+                    inputs.value(QStringLiteral("grid")).value<QObject*>()))
+                dlg.SetTestDataSet(grid->dataSet());
             Result r;
             r.accepted = dlg.exec() == QDialog::Accepted;
             if (r.accepted) {

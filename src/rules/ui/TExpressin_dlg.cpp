@@ -165,8 +165,18 @@ void TExpressin_dlg::SetUseDestination(bool on)
     CheckBox1Click();
 }
 
+void TExpressin_dlg::SetTestDataSet(plat::DataSet* dataSet)
+{
+    m_testDataSet = dataSet;
+    // The grid's rows stand for both sides: the origin/destination choice has nothing to do.
+    CheckBox1->setEnabled(m_pm != nullptr && !dataSet);
+    DBGridImport1->core().setDataSet(testDataSet());
+}
+
 plat::DataSet* TExpressin_dlg::testDataSet() const
 {
+    if (m_testDataSet)
+        return m_testDataSet;
     return m_pm ? expressiondlg::dataSetFor(*m_pm, CheckBox1->isChecked()) : nullptr;
 }
 

@@ -36,6 +36,9 @@ public:
     void SetText(const QString& text);
     bool UseDestination() const;
     void SetUseDestination(bool on);
+    // The rows Test and the check read instead of the project's origin or destination: the
+    // grid's own dataset when the editor is opened from a grid's column fill. Not owned.
+    void SetTestDataSet(plat::DataSet* dataSet);
 
     QTabWidget* PageControl1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -69,5 +72,6 @@ private:
     TImportManager* m_pm;
     QString m_field;
     bool m_handBack;
+    plat::DataSet* m_testDataSet = nullptr;
     bool m_helpLoaded = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
@@ -54,14 +55,16 @@ public:
         const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         const QPalette& pal = option.palette;
         p->save();
-        p->fillRect(r, selected ? pal.highlight() : pal.base());
+        const QColor background = selected ? pal.highlight().color() : pal.base().color();
+        p->fillRect(r, background);
         QFont bold = option.font;
         bold.setBold(true);
         p->setFont(bold);
         const int iconTop = r.top() + (r.height() - 12) / 2;
         if (it.mark != TListBoxField::NoMark)
             listicons::paintFieldMark(*p, it.mark, QRect(r.left() + 12, iconTop, 12, 12));
-        p->setPen(QColor(Qt::yellow));
+        // The field's number keeps its yellow hue, darkened enough to be read.
+        p->setPen(plat::readableInk(QColor(Qt::yellow), background));
         p->drawText(QPoint(r.left() + 1, r.top() + QFontMetrics(bold).ascent() + 1),
             QString::number(it.number));
         const QColor text = selected ? pal.highlightedText().color() : pal.text().color();

@@ -7,6 +7,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -96,7 +97,8 @@ void RuleListView::paintRule(QPainter& p, const QRect& r, const QPalette& pal, c
         return;
     const TListBoxRegole::Drawing d = model.drawing(row);
     p.save();
-    p.fillRect(r, selected ? pal.highlight() : pal.base());
+    const QColor background = selected ? pal.highlight().color() : pal.base().color();
+    p.fillRect(r, background);
     // The check box: the rule's active flag.
     QStyleOptionButton box;
     box.rect = QRect(r.left() + 1, r.top() + (r.height() - 13) / 2, 13, 13);
@@ -124,7 +126,9 @@ void RuleListView::paintRule(QPainter& p, const QRect& r, const QPalette& pal, c
     QColor colour = d.styleTextColour ? pal.text().color() : ruleColour(d.colour, pal);
     if (selected)
         colour = pal.highlightedText().color();
-    p.setPen(colour);
+    // A rule's colour marks its kind; a pale one (the counter's yellow) would vanish on the
+    // list's background, so its ink is darkened as far as reading needs.
+    p.setPen(plat::readableInk(colour, background));
     p.drawText(QPoint(textLeft, baseline), d.main);
     // The start and end marks of the run-level rules stand after the words.
     if (d.firstMark)
@@ -139,7 +143,7 @@ void RuleListView::paintRule(QPainter& p, const QRect& r, const QPalette& pal, c
     QColor second = pm ? ruleColour(pm->ColorFontDestinazione, pal) : pal.text().color();
     if (selected)
         second = pal.highlightedText().color();
-    p.setPen(second);
+    p.setPen(plat::readableInk(second, background));
     p.drawText(QPoint(L + 30 + width + d.indent + 18, baseline), d.second);
     if (d.originMark)
         p.fillRect(QRect(L + 17, M - 3, 6, 6), QColor(Qt::red));

@@ -3,6 +3,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
 #include "widgets/ui/ListIcons.h"
 
@@ -119,7 +120,8 @@ protected:
         if (grow)
             option->font.setPointSize(option->font.pointSize() + grow);
         if (!(option->state & QStyle::State_Selected))
-            option->palette.setColor(QPalette::Text, c);
+            option->palette.setColor(
+                QPalette::Text, plat::readableInk(c, option->palette.base().color()));
     }
 
 private:

@@ -1,0 +1,167 @@
+// The colours the rule list, the field lists and the table tree draw text in, measured on the
+// painted pixels of the real main window: every rule colour the program stores or offers
+// (the project defaults, both styles, the palette's pale colours a user may choose) stays
+// readable against the list's background.
+#include "app/core/StyleColours.h"
+#include "app/lib/MainWindow.h"
+#include "common/TestSupport.h"
+#include "engine/core/SampleProject.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Colors.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/widgets/ReadableInk.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace readablecolourstest {
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The highest contrast of any pixel inside `area` against `background`: the ink of the
+// text painted there (its glyphs' stems are painted in the full colour).
+double inkContrast(const QImage& image, const QRect& area, const QColor& background)
+{
+    double best = 1;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            best = std::max(best, plat::contrastRatio(image.pixelColor(x, y), background));
+    return best;
+}
+
+// Every colour a rule may be drawn in: the project's defaults, what both styles and the
+// form's own settings put, the colours the rule dialogs store, and the pale ones of the
+// colour box.
+std::vector<std::pair<QString, plat::TColor>> ruleColours()
+{
+    std::vector<std::pair<QString, plat::TColor>> out;
+    auto add = [&](const QString& from, const TImportManager& m) {
+        out.push_back({ from + s(" ColorFontDestinazione"), m.ColorFontDestinazione });
+        out.push_back({ from + s(" ColorRegoleAvanz"), m.ColorRegoleAvanz });
+        out.push_back({ from + s(" ColorFisso"), m.ColorFisso });
+        out.push_back({ from + s(" ColorAccetta"), m.ColorAccetta });
+        out.push_back({ from + s(" ColorMacroRegole"), m.ColorMacroRegole });
+        out.push_back({ from + s(" ColorLabelInfo"), m.ColorLabelInfo });
+        out.push_back({ from + s(" lookup"), m.GetColorRegolaLookup() });
+    };
+    {
+        TImportManager m;
+        add(s("defaults"), m);
+        StyleColours::applyForm(m);
+        add(s("form"), m);
+        StyleColours::apply(m, false, plat::clHighlight);
+        add(s("light style"), m);
+        StyleColours::apply(m, true, plat::clHighlight);
+        add(s("dark style"), m);
+    }
+    for (const char* name : { "clYellow", "clWhite", "clAqua", "clLime", "clSilver", "clCream",
+             "clMoneyGreen", "clSkyBlue", "clInfoBk", "clBtnFace" })
+        out.push_back({ s(name), plat::StringToColor(s(name)) });
+    return out;
+}
+
+struct Sample {
+    QTemporaryDir dir;
+    QString project;
+    Sample()
+    {
+        plat::installSqliteFilterEvaluator();
+        project = SampleProject::write(dir.path(), 8);
+    }
+};
+
+} // namespace
+
+TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    w.resize(1200, 800);
+    w.show();
+    ui->answerFile(sample.project);
+    w.action(s("open"))->trigger();
+    ASSERT_EQ(w.ImportManager1->GetProjectFileName(), sample.project);
+    TImportManager& pm = *w.ImportManager1;
+    // A counter rule, made as its dialog makes it, beside the sample's rules.
+    pm.AddRegolaAvanzata(
+        kindNumber(RuleKind::AutoIncrement), s(" "), s("ID"), s("0"), pm.ColorRegoleAvanz, 0);
+    ImportLists& lists = *w.Lists;
+    TListBoxRegole* model = lists.ListRegole();
+    RuleListView* view = lists.ruleView();
+    view->setCurrentIndex(QModelIndex());
+    model->SetItemIndex(-1);
+    ASSERT_GE(model->rowCount(), 6);
+    QApplication::processEvents();
+    const QColor base = view->palette().base().color();
+    QFont bold = view->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+
+    for (const auto& [name, colour] : ruleColours()) {
+        SCOPED_TRACE(name.toStdString());
+        for (auto& [n, rule] : pm.MapRegole)
+            rule.Colore = colour;
+        pm.ColorFontDestinazione = colour;
+        view->viewport()->update();
+        const QImage image = view->viewport()->grab().toImage();
+        int measured = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const TListBoxRegole::Drawing d = model->drawing(row);
+            const QRect r = view->visualRect(model->index(row, 0));
+            if (!r.isValid() || r.bottom() > image.height())
+                continue;
+            const int width = fm.horizontalAdvance(d.main);
+            const int textLeft = r.left() + 30 + d.indent + 2;
+            if (!d.main.trimmed().isEmpty()) {
+                EXPECT_GE(inkContrast(image, QRect(textLeft, r.top(), width, r.height()), base),
+                    plat::kReadableContrast)
+                    << "rule " << row << ": " << d.main.toStdString();
+                ++measured;
+            }
+            // The destination words after them, where the list's width shows them.
+            const QRect second = QRect(r.left() + 30 + width + d.indent + 18, r.top(),
+                fm.horizontalAdvance(d.second), r.height())
+                                     .intersected(image.rect());
+            if (!d.second.trimmed().isEmpty() && second.width() >= 2 * fm.averageCharWidth()) {
+                EXPECT_GE(inkContrast(image, second, base), plat::kReadableContrast)
+                    << "rule " << row << ": " << d.second.toStdString();
+            }
+        }
+        EXPECT_GE(measured, 3);
+    }
+
+    // The field numbers of both field lists (drawn before each field's mark).
+    for (FieldListView* fields : { lists.originView(), lists.destinationView() }) {
+        fields->setCurrentIndex(QModelIndex());
+        fields->clearSelection();
+        const QImage image = fields->viewport()->grab().toImage();
+        const QColor background = fields->palette().base().color();
+        ASSERT_GE(fields->model()->rowCount(), 3);
+        for (int row = 0; row < fields->model()->rowCount(); ++row) {
+            const QRect r = fields->visualRect(fields->model()->index(row, 0));
+            EXPECT_GE(inkContrast(image, QRect(r.left(), r.top(), 11, r.height()), background),
+                plat::kReadableContrast)
+                << "field number " << row + 1;
+        }
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+}
+
+} // namespace readablecolourstest

@@ -1,0 +1,105 @@
+// The templates shipped in data/TEMPLATE, as a fresh install finds them: the home page's
+// gallery lists them, each one reads as a template, and a project made from the customers
+// template on another origin folder and another SQLite database runs, its rows read back.
+#include "app/core/TListNewProjectModel.h"
+#include "app/lib/MainWindow.h"
+#include "app/lib/THomePage.h"
+#include "app/lib/TListNewProject.h"
+#include "common/TestSupport.h"
+#include "engine/core/ImportHost.h"
+#include "engine/core/SampleProject.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/ui/ScriptedUi.h"
+#include "project/core/RowCipher.h"
+#include "project/core/TImportManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace shippedtemplatestest {
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The source tree's data folder, the one a build without an install runs from.
+QString sourceData()
+{
+    return QDir::cleanPath(
+        QDir(testsupport::fixturePath(s("app"), QString())).filePath(s("../../../data")));
+}
+
+QStringList clientIds(const QString& folder)
+{
+    plat::Connection c;
+    c.setDriverName(s("SQLite"));
+    c.setParamValue(s("Database"), QDir(folder).filePath(s("sample.sqlite")));
+    c.Open();
+    QStringList out;
+    for (const auto& row : c.queryRows(s("SELECT ID FROM CLIENTI ORDER BY ID")))
+        out << row.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(ShippedTemplates, TheGalleryListsThemAndTheCustomersTemplateMakesAProjectThatRuns)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    plat::installSqliteFilterEvaluator();
+    RowCipher::setKey({}); // the installation's own key, as a fresh install has it
+    const QString data = sourceData();
+    ASSERT_TRUE(QFileInfo(data + s("/TEMPLATE")).isDir()) << data.toStdString();
+    qputenv("CALPURNA_PROGRAM_DIR", data.toLocal8Bit());
+
+    const QString customers = data + s("/TEMPLATE/Clienti CSV in SQLite.TTD");
+    {
+        MainWindow w;
+        w.show();
+        THomePage* home = w.home();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home->ListNewProject1->count() >= 1; }, 5000));
+        QStringList listed;
+        for (int i = 0; i < home->ListNewProject1->count(); ++i)
+            listed << QFileInfo(home->ListNewProject1->model()->entry(i)->File).fileName();
+        EXPECT_TRUE(listed.contains(s("Clienti CSV in SQLite.TTD")))
+            << listed.join(',').toStdString();
+        // Every shipped template reads whole, with its description for the template window.
+        for (const QString& name :
+            QDir(data + s("/TEMPLATE")).entryList({ s("*.TTD") }, QDir::Files)) {
+            const auto content = TImportManager::ReadTemplate(data + s("/TEMPLATE/") + name);
+            EXPECT_FALSE(content.message.isEmpty()) << name.toStdString();
+        }
+    }
+    qputenv("CALPURNA_PROGRAM_DIR", folders.program().toLocal8Bit());
+
+    // Another origin (8 customers, 6 with a city) and another, empty database.
+    const QString origin = folders.root() + s("/src");
+    const QString dest = folders.root() + s("/dst");
+    SampleProject::write(origin, 8);
+    SampleProject::write(dest, 1);
+    QFile::remove(dest + s("/clienti.csv"));
+    {
+        ImportHost host;
+        ASSERT_TRUE(
+            host.manager().NewProjectFromTemplate(customers, origin, dest + s("/sample.sqlite")));
+        EXPECT_EQ(host.manager().GetProjectFileName(), dest + s("/CLIENTI.tsp"));
+    }
+    ImportHost runner;
+    QStringList log;
+    ASSERT_TRUE(runner.runProject(dest + s("/CLIENTI.tsp"), QString(), &log))
+        << runner.manager().RunError.toStdString() << log.join('\n').toStdString();
+    EXPECT_EQ(clientIds(dest), (QStringList { s("1"), s("2"), s("3"), s("5"), s("6"), s("7") }));
+    EXPECT_TRUE(clientIds(origin).isEmpty());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join('\n').toStdString();
+}
+
+} // namespace shippedtemplatestest
