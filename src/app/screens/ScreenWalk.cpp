@@ -325,8 +325,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         {
             TTreeViewImp& tree = *w.TreeViewImp1;
             TTreeViewImpCore& m = tree.core();
-            const QModelIndex tables
-                = m.section(TreeSide::Destination, TreeRole::TablesSection);
+            const QModelIndex tables = m.section(TreeSide::Destination, TreeRole::TablesSection);
             if (m.rowCount(tables) > 0) {
                 const QModelIndex table = m.index(0, 0, tables);
                 tree.expand(table);
@@ -372,8 +371,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 { "Lombardia", 2024, 2210, 20 }, { "Abruzzo", 2023, 640, 7 },
                 { "Campania", 2024, 980.25, 9 }, { "Abruzzo", 2024, 410, 4 } };
             for (const auto& r : rows)
-                sales.AppendRecord(
-                    { QString::fromLatin1(r.region), r.year, r.amount, r.quantity });
+                sales.AppendRecord({ QString::fromLatin1(r.region), r.year, r.amount, r.quantity });
             const QString sums
                 = QStringLiteral("SUM(\"IMPORTO\") AS \"C_IMPORTO\",SUM(\"QTA\") AS \"C_QTA\"");
             {
@@ -509,8 +507,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         }
         {
             // The same window as the chooser of a destination's table.
-            TReselecTable dlg(w.ImporterDest,
-                { QStringLiteral("CLIENTI"), QStringLiteral("ORDINI") }, QString());
+            TReselecTable dlg(
+                w.ImporterDest, { QStringLiteral("CLIENTI"), QStringLiteral("ORDINI") }, QString());
             dlg.setWindowTitle(QStringLiteral("Selezionare una tabella"));
             visit(dlg, QStringLiteral("TReselecTable_Choose"));
         }
@@ -549,8 +547,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             visit(dlg, QStringLiteral("TSQLTabDlg"));
         }
         {
-            TSceltaDB_DLG dlg(w.ImporterDest,
-                QDir(sampleDir).filePath(QStringLiteral("anagrafica.xlsx")), true);
+            TSceltaDB_DLG dlg(
+                w.ImporterDest, QDir(sampleDir).filePath(QStringLiteral("anagrafica.xlsx")), true);
             visit(dlg, QStringLiteral("TSceltaDB_DLG"));
         }
         {
