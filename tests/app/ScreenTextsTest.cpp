@@ -11,6 +11,7 @@
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -22,13 +23,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStyledItemDelegate>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -190,8 +192,8 @@ private:
     }
 
     // What the view shows of each item: its delegate's text when the delegate has one.
-    void checkRows(QAbstractItemView& w, const QAbstractItemModel& model, const QModelIndex& parent,
-        int depth)
+    void checkRows(
+        QAbstractItemView& w, const QAbstractItemModel& model, const QModelIndex& parent, int depth)
     {
         const int rows = std::min(model.rowCount(parent), 200);
         const int cols = std::min(model.columnCount(parent), 40);
@@ -209,19 +211,24 @@ private:
     }
 };
 
-// Windows still known to show a fault, each a real defect to be mended and then taken off.
-const QSet<QString> kKnownFaulty = {};
-
 } // namespace
 
-TEST(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
+// The windows in Italian, the built-in language, and in English, whose texts are longer
+// in places.
+class ScreenTexts : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
 {
     testsupport::ScopedFolders folders;
     const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
     qputenv("CALPURNA_PROGRAM_DIR",
         QDir::cleanPath(testsupport::fixturePath("app", "x") + q("/../../../../data")).toUtf8());
+    const QString language = plat::Lang::language();
+    plat::Lang::setLanguage(QString::fromLatin1(GetParam()));
+    ASSERT_EQ(ColourBox::colourName(plat::clRed),
+        QString::fromLatin1(GetParam()) == q("en") ? q("Red") : q("Rosso"));
     plat::installSqliteFilterEvaluator();
-    auto previous = plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString&) { }));
+    auto previous = plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString&) {}));
     QTemporaryDir sample;
     QTemporaryDir scratch;
     SampleProject::write(sample.path(), 12);
@@ -233,20 +240,52 @@ TEST(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
         walker.check(w, name);
     });
     plat::Ui::install(std::move(previous));
+    plat::Lang::setLanguage(language);
     qputenv("CALPURNA_PROGRAM_DIR", program);
 
     EXPECT_GE(names.size(), 80) << names.join(u' ').toStdString();
-    QStringList unexpected;
-    QSet<QString> faulty;
-    for (const QString& f : walker.faults) {
-        const QString window = f.section(u':', 0, 0);
-        faulty << window;
-        if (!kKnownFaulty.contains(window))
-            unexpected << f;
+    EXPECT_TRUE(walker.faults.isEmpty()) << walker.faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, ::testing::Values("it", "en"));
+
+// The walk sees what it looks for: a window with a label too narrow for its words, a button
+// named by a key code, a colour list of stored names, a header cut short and a list of
+// field types, each reported; the same window with room and names is not.
+TEST(ScreenTextsWalk, SeesACutTextAndAStoredCode)
+{
+    for (const bool faulty : { true, false }) {
+        QWidget window;
+        window.resize(400, 300);
+        auto* label = new QLabel(
+            faulty ? q("Una descrizione molto lunga di questo campo") : q("Nome"), &window);
+        label->setGeometry(10, 10, 60, 20);
+        auto* check = new QCheckBox(faulty ? q("VK_TAB") : q("Tab"), &window);
+        check->setGeometry(10, 40, 200, 20);
+        auto* combo = new QComboBox(&window);
+        combo->addItems(
+            faulty ? QStringList { q("Rosso"), q("clRed") } : QStringList { q("Rosso") });
+        combo->setGeometry(10, 70, 200, 24);
+        auto* list = new QListWidget(&window);
+        list->addItem(faulty ? q("ftInteger") : q("Intero"));
+        list->setGeometry(10, 100, 200, 60);
+        auto* table = new QTableWidget(1, 1, &window);
+        table->setHorizontalHeaderLabels(
+            { faulty ? q("Intestazione di colonna molto lunga") : q("Tipo") });
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->setColumnWidth(0, 60);
+        table->setGeometry(10, 170, 200, 100);
+        Walker walker;
+        walker.check(window, q("Prova"));
+        const QString found = walker.faults.join(u'\n');
+        if (faulty) {
+            EXPECT_EQ(walker.faults.size(), 5) << found.toStdString();
+            for (const char* what : { "label", "button", "combo item", "item", "header" })
+                EXPECT_TRUE(found.contains(q(what))) << what << "\n" << found.toStdString();
+        } else {
+            EXPECT_TRUE(walker.faults.isEmpty()) << found.toStdString();
+        }
     }
-    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
-    for (const QString& known : kKnownFaulty)
-        EXPECT_TRUE(faulty.contains(known)) << known.toStdString() << " no longer fails: take it off";
 }
 
 } // namespace screentextstest
