@@ -120,6 +120,7 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& idx) override
     {
+
         if (event->type() != QEvent::ToolTip)
             return QStyledItemDelegate::helpEvent(event, view, option, idx);
         const TListBoxRegole::Drawing d = m_model->drawing(idx.row());
@@ -212,6 +213,9 @@ RuleListView::RuleListView(TListBoxRegole* model, QWidget* parent)
 {
     setModel(model);
     setItemDelegate(new RuleItemDelegate(model, this));
+    // A row is as wide as the list: laid out again when the list is narrowed, so that the
+    // words that no longer fit are cut with an ellipsis.
+    setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);
