@@ -4,6 +4,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FieldTypeLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,25 +20,36 @@ using plat::txt;
 
 namespace {
 
-// The pick list of the "FieldType" column.
+// The pick list of the type column: the cells keep the type's own name ("ftInteger"), as
+// the restructure reads it, and show and offer the name a user reads.
 class TypeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        bool ok = false;
+        const plat::FieldType type = plat::fieldTypeFromName(value.toString(), &ok);
+        return ok ? plat::fieldTypeLabel(type) : QStyledItemDelegate::displayText(value, locale);
+    }
     QWidget* createEditor(
         QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* box = new QComboBox(parent);
-        box->addItems(TRecstructureCore::TypeNames());
+        for (const QString& name : TRecstructureCore::TypeNames())
+            box->addItem(plat::fieldTypeLabel(plat::fieldTypeFromName(name)), name);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
+        auto* box = static_cast<QComboBox*>(editor);
+        bool ok = false;
+        const plat::FieldType type = plat::fieldTypeFromName(index.data().toString(), &ok);
+        box->setCurrentIndex(ok ? box->findData(plat::fieldTypeName(type)) : -1);
     }
     void setModelData(
         QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+        model->setData(index, static_cast<QComboBox*>(editor)->currentData().toString());
     }
 };
 
@@ -51,8 +63,8 @@ TRecstructureDlg::TRecstructureDlg(TRecstructure& links, QWidget* parent)
     setWindowTitle(txt("TRecstructureDlg.Caption", "Ristruttura tabella"));
     Label1 = new QLabel(txt("TRecstructureDlg.Label1", "Struttura tabella"), this);
     Structure = new QStandardItemModel(0, 3, this);
-    Structure->setHorizontalHeaderLabels(
-        { QStringLiteral("FieldName"), QStringLiteral("FieldType"), QStringLiteral("Size") });
+    Structure->setHorizontalHeaderLabels({ txt("TRecstructureDlg.ColName", "Nome campo"),
+        txt("TRecstructureDlg.ColType", "Tipo"), txt("TRecstructureDlg.ColSize", "Dimensione") });
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(Structure);

@@ -254,7 +254,7 @@ void TSelectDB_DLG::build()
         auto* sepRow = new QHBoxLayout;
         m_separator = edit(w, "Edit1");
         m_separator->setMaximumWidth(60);
-        m_tab = check(w, "VK_TAB", QStringLiteral("VK_TAB"));
+        m_tab = check(w, "VK_TAB", txt("TSelectDB_DLG.VK_TAB", "Tabulazione"));
         sepRow->addWidget(m_separator);
         sepRow->addWidget(m_tab);
         sepRow->addStretch();

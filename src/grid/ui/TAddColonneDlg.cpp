@@ -6,6 +6,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FieldTypeLabel.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "widgets/ui/ProgressBarSink.h"
 
@@ -46,7 +47,9 @@ TAddColonneDlg::TAddColonneDlg(TImporter& endpoint, TDBGridImport* grid, QWidget
     Nome->setToolTip(Nome->placeholderText());
     Tipo = new QComboBox(this);
     Tipo->setObjectName(QStringLiteral("Tipo"));
-    Tipo->addItems(TAddColonneCore::TypeNames());
+    // Listed by the name a user reads, in the order of the types' ordinals.
+    for (int i = 0; i < TAddColonneCore::TypeNames().size(); ++i)
+        Tipo->addItem(plat::fieldTypeLabel(plat::FieldType(i)));
     Tipo->setCurrentIndex(1);
     Tipo->setMaxVisibleItems(20);
     LabelSize = new QLabel(addText("LabelSize", "Dimensione"), this);

@@ -211,13 +211,25 @@ void TAnalisiDataSet::UpdateGrafico()
             set->append(c.values);
             bars->append(set);
         }
+        // A value stands beyond the end of its bar, in the chart's text colour: inside a
+        // bar narrower than the number it would lose its digits.
         bars->setLabelsVisible(true);
+        bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        const QColor text = DBChart->titleBrush().color();
+        for (QBarSet* set : bars->barSets())
+            set->setLabelColor(text);
         DBChart->addSeries(bars);
         const bool horizontal = m_grafType == TGrafType::gtHorzBar;
         DBChart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
         DBChart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
         bars->attachAxis(categories);
         bars->attachAxis(values);
+        // Room beyond the longest bar for its value.
+        qreal low = 0, high = 0;
+        for (const Column& c : columns)
+            for (double v : c.values)
+                low = std::min(low, v), high = std::max(high, v);
+        values->setRange(low < 0 ? low * 1.15 : 0, high > 0 ? high * 1.15 : (low < 0 ? 0 : 1));
         return;
     }
     default:

@@ -31,7 +31,7 @@ TCSVParams::TCSVParams(const QStringList& fields, QWidget* parent)
     setObjectName(QStringLiteral("CSVParams"));
     setWindowTitle(txt("CSVParams_Caption", "CSV Parametri"));
     Edit1 = new QLineEdit(QStringLiteral(";"), this);
-    CheckBox1 = new QCheckBox(QStringLiteral("VK_TAB"), this);
+    CheckBox1 = new QCheckBox(txt("CSVParams_Tab", "Tabulazione"), this);
     Edit2 = new QLineEdit(QStringLiteral("\""), this);
     FiledNames = new QCheckBox(txt("CSVParams_FiledNames", "Inserisci nomi dei campi"), this);
     FiledNames->setChecked(true);

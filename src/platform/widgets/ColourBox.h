@@ -1,7 +1,7 @@
 #pragma once
-// A drop-down list of colours as the run-time library names them: the standard, extended and
-// system colours, then the custom colours chosen so far; each item shows a swatch and the
-// colour's name, and its data is the colour (TColor).
+// A drop-down list of colours: the standard, extended and system colours, then the custom
+// colours chosen so far; each item shows a swatch and the colour's name in the user's
+// language, and its data is the colour (TColor), the value a project stores.
 
 #include "platform/rtl/Colors.h"
 
@@ -14,6 +14,8 @@ public:
     plat::TColor colour() const;
     // Selects the colour, adding it as a custom item when it is none of the listed ones.
     void setColour(plat::TColor colour);
+    // The name a user reads for the colour: a listed colour's own, any other by its RGB.
+    static QString colourName(plat::TColor colour);
 
 private:
     void addColour(plat::TColor colour);

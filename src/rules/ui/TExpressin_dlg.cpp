@@ -107,12 +107,15 @@ TExpressin_dlg::TExpressin_dlg(
     test->addWidget(Button4);
     col->addLayout(test);
 
-    const char* helpPages[]
-        = { "Char_MACRO", "Numeric_MACRO", "DateTime_MACRO", "System_MACRO", "Convert_MACRO" };
+    // The help pages of the function groups, named as a user reads them.
+    const QString helpPages[] = { txt("EXD_TabChar", "Funzioni di testo"),
+        txt("EXD_TabNumeric", "Funzioni numeriche"), txt("EXD_TabDateTime", "Funzioni data e ora"),
+        txt("EXD_TabSystem", "Funzioni di sistema"),
+        txt("EXD_TabConvert", "Funzioni di conversione") };
     for (int i = 0; i < 5; ++i) {
         RichEdit[i] = new QTextBrowser(PageControl1);
         RichEdit[i]->setObjectName(QStringLiteral("RichEdit%1").arg(i + 1));
-        PageControl1->addTab(RichEdit[i], QString::fromLatin1(helpPages[i]));
+        PageControl1->addTab(RichEdit[i], helpPages[i]);
     }
 
     auto* layout = new QVBoxLayout(this);

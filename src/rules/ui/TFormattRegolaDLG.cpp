@@ -1,6 +1,7 @@
 #include "rules/ui/TFormattRegolaDLG.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/widgets/ColourBox.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -56,9 +57,7 @@ TFormattRegolaDLG::TFormattRegolaDLG(QWidget* parent)
              clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite, clMoneyGreen,
              clSkyBlue, clCream, clMedGray, clWindowText, clHighlight, clHighlightText, clWindow,
              clBtnFace, clBtnText, clGrayText, clInfoText }) {
-        QString name;
-        ColorToIdent(c, name);
-        addColour(c, name);
+        addColour(c, ColourBox::colourName(c));
     }
     ColorListBox1->addItem(colourText("FRD_Custom", "Personalizzato..."), kCustom);
     setColour(clFuchsia);
@@ -95,7 +94,7 @@ void TFormattRegolaDLG::setColour(plat::TColor colour)
 {
     int i = ColorListBox1->findData(qlonglong(colour));
     if (i < 0) {
-        addColour(colour, plat::ColorToString(colour));
+        addColour(colour, ColourBox::colourName(colour));
         i = ColorListBox1->findData(qlonglong(colour));
     }
     ColorListBox1->setCurrentIndex(i);

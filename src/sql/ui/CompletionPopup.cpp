@@ -17,12 +17,21 @@ class PrettyTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The words the item shows, without its colour and column marks.
+    QString displayText(const QVariant& value, const QLocale&) const override
+    {
+        QString words;
+        for (const PrettyText::Run& run : PrettyText::Parse(value.toString()))
+            words += run.text;
+        return words;
+    }
+
     void paint(
         QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        const QString display = opt.text;
+        const QString display = index.data(Qt::DisplayRole).toString();
         opt.text.clear();
         QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
         const bool selected = opt.state & QStyle::State_Selected;

@@ -362,7 +362,8 @@ QString TListBoxField::TypeLabel(const plat::Field& f)
     case FieldType::ftVarBytes:
         return QStringLiteral("[VarBytes] ");
     default:
-        return u'[' + plat::fieldTypeName(f.DataType()) + u']';
+        // The type's name without its "ft" prefix, as for the types above.
+        return u'[' + plat::fieldTypeName(f.DataType()).mid(2) + u']';
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -26,6 +27,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -54,6 +56,46 @@ QColor ruleColour(plat::TColor c, const QPalette& pal)
     return QColor::fromRgb(plat::ColorToRgb(c));
 }
 
+// Where a rule's words stand in its row: the first words (the rule), then the icons, then
+// the second words (the fields). What does not fit the row is cut with an ellipsis, the
+// first words last.
+struct RuleTextLayout {
+    QString main;
+    QString second;
+    int mainWidth = 0;
+    bool cut = false;
+};
+
+constexpr int kIconRoom = 18;
+
+RuleTextLayout layOutRule(const QFontMetrics& fm, const QRect& r, const TListBoxRegole::Drawing& d)
+{
+    RuleTextLayout t { d.main, d.second, fm.horizontalAdvance(d.main), false };
+    const int textLeft = r.left() + 30 + d.indent + 2;
+    const int right = r.right() - 2;
+    if (textLeft + t.mainWidth + kIconRoom > right) {
+        t.main = fm.elidedText(d.main, Qt::ElideRight, std::max(0, right - kIconRoom - textLeft));
+        t.mainWidth = fm.horizontalAdvance(t.main);
+        t.cut = t.main != d.main;
+    }
+    const int secondLeft = r.left() + 30 + t.mainWidth + d.indent + kIconRoom;
+    if (!d.second.isEmpty()) {
+        t.second = secondLeft < right ? fm.elidedText(d.second, Qt::ElideRight, right - secondLeft)
+                                      : QString();
+        t.cut = t.cut || t.second != d.second;
+    }
+    return t;
+}
+
+QFont ruleFont(const QFont& font, const TListBoxRegole::Drawing& d)
+{
+    QFont bold = font;
+    if (!d.font.isEmpty())
+        bold.setFamily(d.font);
+    bold.setBold(true);
+    return bold;
+}
+
 class RuleItemDelegate : public QStyledItemDelegate {
 public:
     RuleItemDelegate(TListBoxRegole* model, QObject* parent)
@@ -73,6 +115,25 @@ public:
         const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         RuleListView::paintRule(
             *p, option.rect, option.palette, option.font, *m_model, idx.row(), selected);
+    }
+
+    // A rule cut to its row shows its whole text on hover.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& idx) override
+    {
+
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, idx);
+        const TListBoxRegole::Drawing d = m_model->drawing(idx.row());
+        const RuleTextLayout t = layOutRule(QFontMetrics(ruleFont(option.font, d)), option.rect, d);
+        if (d.found && t.cut) {
+            QToolTip::showText(event->globalPos(),
+                d.second.isEmpty() ? d.main : d.main + QStringLiteral("  ") + d.second, view);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
     }
 
     // The view ticks rules itself (a press on the check box), so the check state is
@@ -109,16 +170,14 @@ void RuleListView::paintRule(QPainter& p, const QRect& r, const QPalette& pal, c
         p.restore();
         return;
     }
-    QFont bold = font;
-    if (!d.font.isEmpty())
-        bold.setFamily(d.font);
-    bold.setBold(true);
+    const QFont bold = ruleFont(font, d);
     p.setFont(bold);
     const QFontMetrics fm(bold);
+    const RuleTextLayout t = layOutRule(fm, r, d);
     const int L = r.left();
     const int M = r.top() + r.height() / 2;
     const int baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
-    const int width = fm.horizontalAdvance(d.main);
+    const int width = t.mainWidth;
     const int textLeft = L + 30 + d.indent + 2;
     const int after = L + 30 + width + d.indent + 3;
     if (d.paramIcon)
@@ -129,7 +188,7 @@ void RuleListView::paintRule(QPainter& p, const QRect& r, const QPalette& pal, c
     // A rule's colour marks its kind; a pale one (the counter's yellow) would vanish on the
     // list's background, so its ink is darkened as far as reading needs.
     p.setPen(plat::readableInk(colour, background));
-    p.drawText(QPoint(textLeft, baseline), d.main);
+    p.drawText(QPoint(textLeft, baseline), t.main);
     // The start and end marks of the run-level rules stand after the words.
     if (d.firstMark)
         listicons::paintRuleIcon(p, 8, QRect(after, M - 6, 13, 13));
@@ -144,7 +203,7 @@ void RuleListView::paintRule(QPainter& p, const QRect& r, const QPalette& pal, c
     if (selected)
         second = pal.highlightedText().color();
     p.setPen(plat::readableInk(second, background));
-    p.drawText(QPoint(L + 30 + width + d.indent + 18, baseline), d.second);
+    p.drawText(QPoint(L + 30 + width + d.indent + kIconRoom, baseline), t.second);
     if (d.originMark)
         p.fillRect(QRect(L + 17, M - 3, 6, 6), QColor(Qt::red));
     if (d.destinationMark)
@@ -158,6 +217,9 @@ RuleListView::RuleListView(TListBoxRegole* model, QWidget* parent)
 {
     setModel(model);
     setItemDelegate(new RuleItemDelegate(model, this));
+    // A row is as wide as the list: laid out again when the list is narrowed, so that the
+    // words that no longer fit are cut with an ellipsis.
+    setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);

@@ -41,7 +41,7 @@ TParamImp::TParamImp(QWidget* parent)
     Edit3 = edit("Edit3");
     Edit1 = edit("Edit1");
     Edit1->setMaximumWidth(60);
-    CheckBox3 = check("CheckBox3", QStringLiteral("VK_TAB"));
+    CheckBox3 = check("CheckBox3", txt("TParamImp.CheckBox3", "Tabulazione"));
     Edit2 = edit("Edit2");
     Edit2->setMaximumWidth(60);
     CheckBox1 = check("CheckBox1", txt("TParamImp.CheckBox1", "1 riga nomi campi"));

@@ -149,6 +149,11 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
     setObjectName(QStringLiteral("TreeViewImp1"));
     setModel(m_core);
     setHeaderHidden(true);
+    // A node's text is never cut: its column takes the width of the widest node and the tree
+    // scrolls sideways when the panel is narrower.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);

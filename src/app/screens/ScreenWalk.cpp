@@ -1,0 +1,763 @@
+// The windows of the screens tool, built one after the other on the sample project.
+#include "app/screens/ScreenWalk.h"
+
+#include "app/core/GridTextDisplay.h"
+#include "app/core/ProgramStart.h"
+#include "app/core/TMRUQV.h"
+#include "app/lib/MainWindow.h"
+#include "app/lib/TActionStartDlg.h"
+#include "app/lib/TBanner_dlg.h"
+#include "app/lib/THomePage.h"
+#include "app/lib/TInfoDLG.h"
+#include "app/lib/TListRecent.h"
+#include "app/lib/TMRUDLG.h"
+#include "app/lib/TPanelUpdate.h"
+#include "app/lib/TProjectList.h"
+#include "app/lib/TProjectSelDLG.h"
+#include "app/lib/TTemplateList.h"
+#include "app/lib/TdlgProxy.h"
+#include "app/schedule/TSchedulReport.h"
+#include "app/schedule/TSchedula_DLG.h"
+#include "connections/core/TRecstructure.h"
+#include "connections/ui/TChangeDBNameDlg.h"
+#include "connections/ui/TChangePathDlg.h"
+#include "connections/ui/TConfigDB1.h"
+#include "connections/ui/TCriptaDlg.h"
+#include "connections/ui/TFirebaseP_Dlg.h"
+#include "connections/ui/TReSelectDB_DLG.h"
+#include "connections/ui/TRecstructureDlg.h"
+#include "connections/ui/TReselecTable.h"
+#include "connections/ui/TRiepologo_dlg.h"
+#include "connections/ui/TSceltaDB_DLG.h"
+#include "connections/ui/TSelectDB_DLG.h"
+#include "connections/ui/TSelectNewDBFile.h"
+#include "connections/ui/TSetPassW.h"
+#include "connections/ui/TShowHide_dlg.h"
+#include "dbobjects/ui/TSQLTabDlg.h"
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/TImporter.h"
+#include "endpoints/core/TRemoteDBConfig.h"
+#include "endpoints/ui/TEditTrack.h"
+#include "engine/core/TMultiProjectImportCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
+#include "grid/ui/TAddColonneDlg.h"
+#include "grid/ui/TAlertDlg.h"
+#include "grid/ui/TAnalisiDBGriglia.h"
+#include "grid/ui/TAnalisiDuplicati_dg.h"
+#include "grid/ui/TAnalisiFormDLG.h"
+#include "grid/ui/TCSVParams.h"
+#include "grid/ui/TCompleta_DLG.h"
+#include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TEditMemo.h"
+#include "grid/ui/TExploreTable_Dlg.h"
+#include "grid/ui/TExportToJSON.h"
+#include "grid/ui/TFiltroGridDlg.h"
+#include "grid/ui/TFiltroListaDlg.h"
+#include "grid/ui/TModulGridDB.h"
+#include "grid/ui/TRaggruppa_Select.h"
+#include "grid/ui/TTrovaDlg.h"
+#include "grid/ui/TVerticalGrid.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/RadioGroup.h"
+#include "project/core/TImportManager.h"
+#include "rules/ui/TAcccettaRecordDlg.h"
+#include "rules/ui/TCopyNextRec.h"
+#include "rules/ui/TExpressin_dlg.h"
+#include "rules/ui/TFormattRegolaDLG.h"
+#include "rules/ui/TMacroRegoleDlg.h"
+#include "rules/ui/TRegoleAvAcceptPage.h"
+#include "rules/ui/TRegoleAvDlg.h"
+#include "rules/ui/TRegoleAvFormulaPage.h"
+#include "rules/ui/TRegoleAvLookupPage.h"
+#include "rules/ui/TReplace_Dlg.h"
+#include "rules/ui/TSeparator_DLG.h"
+#include "rules/ui/TSetValFisso_DLG.h"
+#include "sql/ui/TBarraSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
+#include "sql/ui/Tchoosedate.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxLookup.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/core/ValueListModel.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TLocateTableDlg.h"
+#include "widgets/ui/TMultiProjectImport.h"
+#include "widgets/ui/TParamImp.h"
+#include "widgets/ui/TPassLock.h"
+#include "widgets/ui/TQueryVariabili.h"
+#include "widgets/ui/TTreeViewImp.h"
+#include "widgets/ui/TUtilityDlg.h"
+#include "widgets/ui/TVarPrg.h"
+#include "widgets/ui/TWebkeys.h"
+#include "widgets/ui/TdlgUpdate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace screenwalk {
+
+void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visit)
+{
+    const QString project = QDir(sampleDir).filePath(QStringLiteral("sample.tsp"));
+    {
+        MainWindow home;
+        // The sample project among the recent projects, a missing one below it, and the
+        // sample's folder as the projects folder of the tiles.
+        THomePage& page = *home.home();
+        page.MRUQV1->AddFile(QDir(sampleDir).filePath(QStringLiteral("assente.tsp")),
+            QStringLiteral("clienti.db"), QStringLiteral("CSV"), QString(), QString());
+        page.MRUQV1->AddFile(project, QStringLiteral("clienti.csv"), QStringLiteral("CSV"),
+            QStringLiteral("sample.sqlite"), QStringLiteral("SQLLite"));
+        home.shell().settings().PathBigA = sampleDir;
+        home.show();
+        page.Label10Click();
+        for (int i = 0; i < 100 && page.ProjectList1->tiles().isEmpty(); ++i) {
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        visit(home, QStringLiteral("TForm1_PHome"));
+        TMRUDLG recent(*page.MRUQV1, 0);
+        recent.ListRecent1->ImageList = page.ListRecent1->ImageList;
+        visit(recent, QStringLiteral("TMRUDLG"));
+        TProjectSelDLG chooser(*home.ImportManager1);
+        chooser.Direcorty = sampleDir;
+        visit(chooser, QStringLiteral("TProjectSelDLG"));
+        // The sample saved as a template beside two more, the first one chosen, the
+        // sample's places typed in.
+        const QString templateDir = QDir(sampleDir).filePath(QStringLiteral("TEMPLATE"));
+        QDir().mkpath(templateDir);
+        home.ImportManager1->OpenProjectFile(project);
+        for (const char* name : { "Clienti da CSV.TTD", "Fatture.TTD", "Ordini mensili.TTD" })
+            home.ImportManager1->SaveProjectAsTemplate(
+                QDir(templateDir).filePath(QString::fromUtf8(name)));
+        TTemplateList templates(*home.ImportManager1);
+        templates.core().Folder = templateDir;
+        templates.fillList();
+        if (templates.FileListBox1->count() > 0)
+            templates.FileListBox1->setCurrentRow(0);
+        templates.EDBase->setText(sampleDir);
+        templates.EDest->setText(QDir(sampleDir).filePath(QStringLiteral("sample.sqlite")));
+        visit(templates, QStringLiteral("TTemplateList"));
+    }
+    {
+        MainWindow w;
+        w.ImportManager1->OpenProjectFile(project);
+        w.projectPages()->setCurrentIndex(0);
+        // The rules page, as opening a project from the menu leaves it.
+        w.showProjectPages();
+        visit(w, QStringLiteral("TForm1"));
+
+        // The lists with a field selected on each side (its rules marked), the types and
+        // values shown on the origin side and a rule selected.
+        {
+            ImportLists& lists = *w.Lists;
+            lists.ListFieldOrg()->MostraCampi = true;
+            lists.originView()->setCurrentIndex(lists.ListFieldOrg()->index(1));
+            lists.destinationView()->setCurrentIndex(lists.ListFieldDest()->index(1));
+            lists.ruleView()->setCurrentIndex(lists.ListRegole()->index(2, 0));
+            visit(w, QStringLiteral("TForm1_Lists"));
+            lists.ListFieldOrg()->MostraCampi = false;
+
+            // The advanced rule window on the selected fields, a condition entered, and
+            // the expression editor of the selected destination field.
+            TRegoleAvDlg rules(*w.ImportManager1);
+            rules.Open();
+            rules.A->setCurrentIndex(6);
+            rules.Edit7->setText(QStringLiteral("Roma"));
+            rules.cboC0->setEditText(QStringLiteral("RM"));
+            rules.cboC1->setEditText(QStringLiteral("XX"));
+            visit(rules, QStringLiteral("TRegoleAvDlg"));
+            rules.cboCheckDest->click();
+            rules.cboSoloSe->click();
+            visit(rules, QStringLiteral("TRegoleAvDlg_SoloSe"));
+            // The macro-rule window: its general page with the counter's panel, the key
+            // update with a link, the JSON page and a start query.
+            {
+                TMacroRegoleDlg macro(*w.ImportManager1);
+                macro.Open(TMacroRegoleDlg::Mode::New);
+                macro.ListBox1->setCurrentRow(2);
+                visit(macro, QStringLiteral("TMacroRegoleDlg"));
+                macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
+                macro.LOrg->addItem(QStringLiteral("CODICE"));
+                macro.LDest->addItem(QStringLiteral("CODICE"));
+                macro.Button3Click();
+                macro.LOrg->addItem(QStringLiteral("CODICE"));
+                macro.Open(TMacroRegoleDlg::Mode::New);
+                macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
+                visit(macro, QStringLiteral("TMacroRegoleDlg_Update"));
+                macro.PageControl1->setCurrentIndex(macroregole::Json);
+                visit(macro, QStringLiteral("TMacroRegoleDlg_Json"));
+                macro.PageControl1->setCurrentIndex(macroregole::StartQuery);
+                macro.Memo1->setText(QStringLiteral("UPDATE CLIENTI SET ATTIVO = 1"));
+                visit(macro, QStringLiteral("TMacroRegoleDlg_Query"));
+                macro.PageControl1->setCurrentIndex(macroregole::KeyUpdate);
+                macro.Button6Click();
+                visit(macro, QStringLiteral("TMacroRegoleDlg_Changed"));
+            }
+            // The lookup page on the destination's first table, the accept page and the
+            // formula page with its condition.
+            w.ImportManager1->DisableOptimize = true;
+            rules.Open();
+            if (auto* lookup = rules.findChild<TRegoleAvLookupPage*>()) {
+                rules.PageControl4->setCurrentWidget(lookup);
+                lookup->TabSet1->setCurrentIndex(1);
+                lookup->ListTableRicerca->setCurrentRow(0);
+                visit(rules, QStringLiteral("TRegoleAvDlg_Lookup"));
+            }
+            if (auto* accept = rules.findChild<TRegoleAvAcceptPage*>()) {
+                rules.PageControl4->setCurrentWidget(accept);
+                visit(rules, QStringLiteral("TRegoleAvDlg_Accetta"));
+            }
+            if (auto* formula = rules.findChild<TRegoleAvFormulaPage*>()) {
+                rules.PageControl4->setCurrentWidget(formula);
+                formula->Edit1->setText(QStringLiteral("org.(ID) * 2"));
+                formula->CboApplicaRF->setChecked(true);
+                formula->Edit2->setText(QStringLiteral("dest.(NOME)"));
+                visit(rules, QStringLiteral("TRegoleAvDlg_Formula"));
+            }
+            w.ImportManager1->DisableOptimize = false;
+            {
+                replacedlg::Invoker invoker;
+                invoker.field = lists.ListFieldOrg()->currentItem();
+                invoker.fields = lists.ListFieldOrg()->items();
+                TReplace_Dlg replace(*w.ImportManager1, invoker);
+                replace.Open();
+                replace.ECerca->setText(QStringLiteral("Via"));
+                replace.ESostituisci->setText(QStringLiteral("V."));
+                replace.PageControl1->setCurrentIndex(replacedlg::pgReplace);
+                visit(replace, QStringLiteral("TReplace_Dlg"));
+                replace.PageControl1->setCurrentIndex(replacedlg::pgDelete);
+                replace.RadioAltre->setItemIndex(4);
+                replace.SetEntries(replace.Entries());
+                visit(replace, QStringLiteral("TReplace_Dlg_Elimina"));
+            }
+            {
+                TSeparator_DLG separator;
+                separator.ImportManager = w.ImportManager1;
+                QStringList items = lists.ListFieldOrg()->items().mid(0, 2);
+                items << QStringLiteral("dest.(") + lists.ListFieldDest()->items().value(0)
+                        + QStringLiteral(")");
+                separator.SetItems(items);
+                separator.ListBox1->setCurrentRow(1);
+                visit(separator, QStringLiteral("TSeparator_DLG"));
+            }
+            // The value rules' pages, each as the window opens on it.
+            for (const char* page : { "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet6",
+                     "TabSheet10", "TabSheet14" }) {
+                rules.PageControl4->setCurrentWidget(
+                    rules.findChild<QWidget*>(QString::fromLatin1(page)));
+                visit(rules, QStringLiteral("TRegoleAvDlg_") + QLatin1String(page));
+            }
+            // The fixed-value window on the selected destination field, and on a date
+            // field when the destination has one.
+            {
+                TSetValFisso_DLG fixed(*w.ImportManager1, *lists.ListFieldDest());
+                visit(fixed, QStringLiteral("TSetValFisso_DLG"));
+                TListBoxField& dest = *lists.ListFieldDest();
+                plat::DataSet* ds = dest.dataSet();
+                for (int i = 0; ds && i < dest.items().size(); ++i) {
+                    const plat::Field* f = ds->FindField(dest.items().at(i));
+                    if (f && ProjectLink::GetTipoCampo(*f) == 2) {
+                        lists.destinationView()->setCurrentIndex(dest.index(i));
+                        TSetValFisso_DLG date(*w.ImportManager1, dest);
+                        visit(date, QStringLiteral("TSetValFisso_DLG_Data"));
+                        lists.destinationView()->setCurrentIndex(dest.index(1));
+                        break;
+                    }
+                }
+            }
+            TExpressin_dlg expression(w.ImportManager1, QStringLiteral("NOME"), false);
+            expression.SetText(QStringLiteral("UPPER(NOME)"));
+            visit(expression, QStringLiteral("TExpressin_dlg"));
+
+            // The accept-record rule on an origin text field, and the copy from the
+            // following records on both of its pages.
+            TAcccettaRecordDlg accept(*w.ImportManager1, false, 0, QStringLiteral("NOME"));
+            accept.cboCond->setCurrentIndex(3);
+            accept.Edit3->setText(QStringLiteral("Ro"));
+            visit(accept, QStringLiteral("TAcccettaRecordDlg"));
+            TCopyNextRec copy(*w.ImportManager1, 0, 0);
+            copy.ListBox1->setCurrentRow(1);
+            copy.ListBox2->setCurrentRow(1);
+            copy.CheckBox1->setChecked(true);
+            copy.cboCond->setCurrentIndex(1);
+            visit(copy, QStringLiteral("TCopyNextRec"));
+            copy.PageControl1->setCurrentIndex(1);
+            copy.ListBox3->setCurrentRow(1);
+            copy.ListBox4->setCurrentRow(1);
+            copy.cbDest->setChecked(true);
+            copy.cboDest->setCurrentIndex(0);
+            copy.cboDest1->setCurrentIndex(0);
+            visit(copy, QStringLiteral("TCopyNextRec_Inserisci"));
+            TActionStartDlg start(*w.ImportManager1);
+            visit(start, QStringLiteral("TActionStartDlg"));
+        }
+        // The table tree with the destination's first table opened to its fields; grabbed
+        // in place, since it is a part of the window.
+        {
+            TTreeViewImp& tree = *w.TreeViewImp1;
+            TTreeViewImpCore& m = tree.core();
+            const QModelIndex tables = m.section(TreeSide::Destination, TreeRole::TablesSection);
+            if (m.rowCount(tables) > 0) {
+                const QModelIndex table = m.index(0, 0, tables);
+                tree.expand(table);
+                tree.expand(m.index(0, 0, table));
+                tree.setCurrentIndex(table);
+            }
+            visit(tree, QStringLiteral("TTreeViewImp"));
+        }
+        {
+            TFormattRegolaDLG dlg;
+            dlg.setColour(plat::clTeal);
+            visit(dlg, QStringLiteral("TFormattRegolaDLG"));
+        }
+        {
+            plat::MemTable comuni;
+            comuni.FieldDefs().Add(QStringLiteral("COD_ISTAT"), plat::FieldType::ftString, 6);
+            comuni.FieldDefs().Add(QStringLiteral("COMUNE"), plat::FieldType::ftString, 40);
+            comuni.FieldDefs().Add(QStringLiteral("PROVINCIA"), plat::FieldType::ftString, 2);
+            comuni.CreateDataSet();
+            comuni.AppendRecord(
+                { QStringLiteral("058091"), QStringLiteral("Roma"), QStringLiteral("RM") });
+            TLocateTableDlg dlg;
+            dlg.lookup()->MostraCampi = true;
+            dlg.lookup()->SetTable(&comuni);
+            dlg.Label2->setText(QStringLiteral("COMUNI"));
+            visit(dlg, QStringLiteral("TLocateTableDlg"));
+        }
+        // The analysis of a small sales table: its definition, and the window grouped
+        // by region with the bar chart, a value window and the measures.
+        {
+            plat::MemTable sales;
+            sales.FieldDefs().Add(QStringLiteral("REGIONE"), plat::FieldType::ftString, 20);
+            sales.FieldDefs().Add(QStringLiteral("ANNO"), plat::FieldType::ftInteger);
+            sales.FieldDefs().Add(QStringLiteral("IMPORTO"), plat::FieldType::ftFloat);
+            sales.FieldDefs().Add(QStringLiteral("QTA"), plat::FieldType::ftInteger);
+            sales.CreateDataSet();
+            const struct {
+                const char* region;
+                int year;
+                double amount;
+                int quantity;
+            } rows[] = { { "Lazio", 2023, 1200.5, 12 }, { "Lazio", 2024, 1530, 15 },
+                { "Lombardia", 2024, 2210, 20 }, { "Abruzzo", 2023, 640, 7 },
+                { "Campania", 2024, 980.25, 9 }, { "Abruzzo", 2024, 410, 4 } };
+            for (const auto& r : rows)
+                sales.AppendRecord({ QString::fromLatin1(r.region), r.year, r.amount, r.quantity });
+            const QString sums
+                = QStringLiteral("SUM(\"IMPORTO\") AS \"C_IMPORTO\",SUM(\"QTA\") AS \"C_QTA\"");
+            {
+                TAnalisiDBGriglia dlg(sales);
+                dlg.core().Aggregates = sums.split(u',');
+                dlg.core().Groups = { QStringLiteral("REGIONE"), QStringLiteral("ANNO") };
+                dlg.core().Title = QStringLiteral("Vendite per regione");
+                dlg.fromCore();
+                visit(dlg, QStringLiteral("TAnalisiDBGriglia"));
+            }
+            {
+                TAnalisiFormDLG form(sales, sums, QStringLiteral("REGIONE,ANNO"));
+                form.setTitle(QStringLiteral("Vendite per regione"));
+                form.resize(1064, 612);
+                form.Start();
+                for (TRaggruppa_Select* o : form.OptionWindows())
+                    if (o->core().FieldName == QLatin1String("REGIONE"))
+                        o->CheckBox2->setChecked(true);
+                visit(form, QStringLiteral("TAnalisiFormDLG"));
+                for (TRaggruppa_Select* o : form.OptionWindows())
+                    if (o->core().FieldName == QLatin1String("REGIONE")) {
+                        TRaggruppa_Select alone(o->core());
+                        visit(alone, QStringLiteral("TRaggruppa_Select"));
+                    }
+            }
+        }
+        // The data grids after a run of the sample: the origin page with its alert
+        // colours, the destination rows read back, the discarded records; then the
+        // grid's dialogs on the origin grid.
+        {
+            w.startButton()->click();
+            w.GridOrg->SetRulesAlert({ QStringLiteral("CITTA\u0001clRed;clYellow;\u0001")
+                + QStringLiteral("7\u0004\u0009\u00040\u00040\u0004\u0009") });
+            for (int page : { 1, 2, 4 }) {
+                w.projectPages()->setCurrentIndex(page);
+                static const char* const names[]
+                    = { "", "TForm1_GridOrg", "TForm1_DBGridDest", "", "TForm1_DBGridImport1" };
+                visit(w, QString::fromLatin1(names[page]));
+            }
+            w.projectPages()->setCurrentIndex(1);
+            w.GridOrg->setCurrentIndex(w.GridOrg->model()->index(0, 1));
+            // The blanks shown as dots and the selected column masked ("Demo Campo"), a
+            // download half way on the page's bar; then both displays off again.
+            w.action(QStringLiteral("Mostraspazicampitesto1"))->trigger();
+            w.action(QStringLiteral("Demo"))->trigger();
+            w.receiveData(200, 100);
+            visit(w, QStringLiteral("TForm1_GridOrg_Demo"));
+            w.action(QStringLiteral("Mostraspazicampitesto1"))->trigger();
+            w.textDisplay().reset();
+            w.downloadBar(0)->hide();
+            {
+                TFiltroGridDlg dlg(w.GridOrg);
+                visit(dlg, QStringLiteral("TFiltroGridDlg"));
+            }
+            {
+                TAlertDlg dlg(w.GridOrg);
+                visit(dlg, QStringLiteral("TAlertDlg"));
+            }
+            if (plat::DataSet* ds = w.GridOrg->dataSet()) {
+                {
+                    TCSVParams dlg(ds->GetFieldNames());
+                    visit(dlg, QStringLiteral("TCSVParams"));
+                }
+                {
+                    TExportToJSON dlg(ds->GetFieldNames());
+                    visit(dlg, QStringLiteral("TExportToJSON"));
+                }
+                {
+                    TFiltroListaDlg dlg;
+                    dlg.ListDataSet = ds;
+                    visit(dlg, QStringLiteral("TFiltroListaDlg"));
+                }
+                {
+                    TModulGridDB dlg(*ds);
+                    visit(dlg, QStringLiteral("TModulGridDB"));
+                }
+                if (ds->FieldCount() > 0) {
+                    TEditMemo dlg(*ds->Fields(0));
+                    visit(dlg, QStringLiteral("TEditMemo"));
+                }
+                {
+                    TCompleta_DLG dlg;
+                    dlg.Setup(ds, ds->FieldCount() > 0 ? ds->Fields(0)->FieldName() : QString(),
+                        w.GridOrg, ds->RecNo());
+                    visit(dlg, QStringLiteral("TCompleta_DLG"));
+                }
+                {
+                    TAnalisiDuplicati_dg dlg(nullptr, w.ImporterOrg, *ds);
+                    visit(dlg, QStringLiteral("TAnalisiDuplicati_dg"));
+                }
+                {
+                    TAddColonneDlg dlg(*w.ImporterOrg, w.GridOrg);
+                    visit(dlg, QStringLiteral("TAddColonneDlg"));
+                }
+                {
+                    TVerticalGrid dlg(nullptr, w.ImportManager1);
+                    dlg.SetRecordDataSet(ds);
+                    visit(dlg, QStringLiteral("TVerticalGrid"));
+                }
+            }
+            w.projectPages()->setCurrentIndex(0);
+        }
+
+        // The selection windows on the sample's endpoints: the origin is its folder of
+        // delimited files, the destination its SQLite file.
+        {
+            TSelectDB_DLG dlg(w.ImporterOrg, false);
+            dlg.SpeedButton1Click(10);
+            visit(dlg, QStringLiteral("TSelectDB_DLG"));
+        }
+        {
+            TSelectDB_DLG dlg(w.ImporterDest, true);
+            dlg.SpeedButton1Click(1);
+            visit(dlg, QStringLiteral("TSelectDB_DLG_Destination"));
+        }
+        {
+            TSelectDB_DLG dlg(w.ImporterDest, true);
+            dlg.SpeedButton1Click(14);
+            visit(dlg, QStringLiteral("TSelectDB_DLG_Firebase"));
+        }
+        {
+            TReSelectDB_DLG dlg(w.ImporterDest, true);
+            dlg.setWindowTitle(QStringLiteral("Connessione al server DESTINAZIONE fallita"));
+            dlg.SelectDriver(w.ImporterDest->TipoFile, w.ImporterDest->MappingName,
+                { QStringLiteral("Database=") + w.ImporterDest->PathDatabase }, {}, {});
+            visit(dlg, QStringLiteral("TReSelectDB_DLG"));
+        }
+        {
+            TReselecTable dlg(w.ImporterOrg,
+                { QStringLiteral("CLIENTI.CSV"), QStringLiteral("ORDINI.CSV") },
+                QStringLiteral("CLIENTI_2023.CSV"));
+            visit(dlg, QStringLiteral("TReselecTable"));
+        }
+        {
+            // The same window as the chooser of a destination's table.
+            TReselecTable dlg(
+                w.ImporterDest, { QStringLiteral("CLIENTI"), QStringLiteral("ORDINI") }, QString());
+            dlg.setWindowTitle(QStringLiteral("Selezionare una tabella"));
+            visit(dlg, QStringLiteral("TReselecTable_Choose"));
+        }
+        {
+            TSelectNewDBFile dlg(w.ImportManager1, { w.ImporterOrg->PathDatabase });
+            visit(dlg, QStringLiteral("TSelectNewDBFile"));
+        }
+        {
+            TChangePathDlg dlg(w.ImportManager1, 1,
+                QStringLiteral("Cartella/File database destinazione non trovato!Fix Path"),
+                w.ImporterDest->PathDatabase, w.ImportManager1->PhaseNames(),
+                w.ImportManager1->CurrentPhaseName(), w.ImporterDest->TableName);
+            visit(dlg, QStringLiteral("TChangePathDlg"));
+        }
+        {
+            TChangeDBNameDlg dlg(w.ImporterDest,
+                { QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI_2023"),
+                    QStringLiteral("ORDINI"), QStringLiteral("Vista clienti attivi") });
+            visit(dlg, QStringLiteral("TChangeDBNameDlg"));
+        }
+        {
+            TFirebaseP_Dlg dlg(w.ImporterDest);
+            visit(dlg, QStringLiteral("TFirebaseP_Dlg"));
+        }
+        {
+            // The create-table preview of the sample's origin table, in PostgreSQL's
+            // dialect with the script tags.
+            TImporter* org = w.ImporterOrg;
+            if (!org->DataSource || !org->DataSource->dataSet())
+                org->OpenTableR(org->TableName, -1);
+            TSQLTabDlg dlg;
+            dlg.Importer = org;
+            dlg.TableName = QStringLiteral("Clienti copia");
+            dlg.MappingBox()->setCurrentText(QStringLiteral("PG"));
+            dlg.ScriptBox()->setChecked(true);
+            visit(dlg, QStringLiteral("TSQLTabDlg"));
+        }
+        {
+            TSceltaDB_DLG dlg(
+                w.ImporterDest, QDir(sampleDir).filePath(QStringLiteral("anagrafica.xlsx")), true);
+            visit(dlg, QStringLiteral("TSceltaDB_DLG"));
+        }
+        {
+            // Three phases, the last one left out, half-way through the second.
+            TImportManager& pm = *w.ImportManager1;
+            pm.NewImport(QStringLiteral("Ordini"));
+            pm.NewImport(QStringLiteral("Fornitori"));
+            pm.AttivaSubProject(QStringLiteral("Clienti"));
+            TMultiProjectImport dlg(pm, false);
+            dlg.show();
+            dlg.Core().SetChecked(2, false);
+            dlg.ProgressBar1->setValue(40);
+            dlg.ProgressBar2->setRange(0, 3);
+            dlg.ProgressBar2->setValue(1);
+            visit(dlg, QStringLiteral("TMultiProjectImport"));
+        }
+        {
+            TPassLock dlg(*w.ImportManager1);
+            dlg.Edit1->setText(QStringLiteral("segreta"));
+            visit(dlg, QStringLiteral("TPassLock"));
+        }
+        {
+            TSetPassW dlg(*w.ImportManager1);
+            dlg.Edit1->setText(QStringLiteral("segreta"));
+            visit(dlg, QStringLiteral("TSetPassW"));
+        }
+        {
+            // A project with a password: the current one is asked first, and a wrong
+            // one makes the box wait.
+            TImportManager& pm = *w.ImportManager1;
+            pm.SetProjectPassword(QStringLiteral("segreta"));
+            TSetPassW dlg(pm);
+            dlg.show();
+            dlg.Edit3->setText(QStringLiteral("sbagliata"));
+            dlg.Edit3Confirm();
+            visit(dlg, QStringLiteral("TSetPassW_Current"));
+            pm.SetProjectPassword(QString());
+        }
+        {
+            TCriptaDlg dlg(true);
+            visit(dlg, QStringLiteral("TCriptaDlg"));
+        }
+        {
+            TRiepologo_dlg dlg({ QStringLiteral("Clienti Elaborati:3 Importare n.3 Updating:0 "
+                                                "deleting:0 discarded:0"),
+                QStringLiteral("Time:00:00:01.250"),
+                QStringLiteral("Ordini Elaborati:12 Importare n.11 Updating:1 deleting:0 "
+                               "discarded:0"),
+                QStringLiteral("Time:00:00:02.031") });
+            visit(dlg, QStringLiteral("TRiepologo_dlg"));
+        }
+        {
+            // The sample's origin table in the viewer, the text column searched.
+            TImporter* org = w.ImporterOrg;
+            TExploreTable_Dlg dlg;
+            dlg.ImportManager = w.ImportManager1;
+            dlg.OpenFrom(*org, org->TableName);
+            dlg.FieldToSelect = QStringLiteral("CITTA");
+            dlg.show();
+            dlg.CheckBox1->setChecked(true);
+            dlg.SearchBox1->setText(QStringLiteral("o"));
+            visit(dlg, QStringLiteral("TExploreTable_Dlg"));
+            {
+                TTrovaDlg find(dlg.Table());
+                find.ComboBox2->setCurrentText(QStringLiteral("CITTA"));
+                find.Edit2->setText(QStringLiteral("o"));
+                find.Button2Click();
+                visit(find, QStringLiteral("TTrovaDlg"));
+            }
+        }
+        {
+            TImporter* org = w.ImporterOrg;
+            if (!org->DataSource || !org->DataSource->dataSet())
+                org->OpenTableR(org->TableName, -1);
+            TShowHide_dlg dlg(*org);
+            if (dlg.Items->rowCount() > 1)
+                dlg.Items->item(1)->setCheckState(Qt::Unchecked);
+            visit(dlg, QStringLiteral("TShowHide_dlg"));
+            TRecstructure links;
+            links.DataSource = org->DataSource;
+            links.Importer = org;
+            TRecstructureDlg restructure(links);
+            restructure.Button1Click();
+            visit(restructure, QStringLiteral("TRecstructureDlg"));
+        }
+        {
+            TRemoteDBConfig config;
+            config.EnviromentPath = QStringLiteral("CALPURNA_SCREENS_PROFILE_BASE");
+            qputenv("CALPURNA_SCREENS_PROFILE_BASE",
+                QDir(scratchDir).filePath(QStringLiteral("profiles")).toUtf8());
+            TConfigDB1 dlg(config, nullptr);
+            dlg.setWindowTitle(QStringLiteral("Configurazione connessione"));
+            dlg.setLines({ QStringLiteral("DriverID=PG"), QStringLiteral("Database=magazzino"),
+                QStringLiteral("User_Name=mario"), QStringLiteral("Password=segreta"),
+                QStringLiteral("Server=127.0.0.1") });
+            visit(dlg, QStringLiteral("TConfigDB1"));
+        }
+        {
+            TParamImp dlg;
+            TParamImpCore options;
+            options.DisableOptimize = true;
+            options.LineFilter = QStringLiteral("CLI");
+            dlg.SetOptions(options);
+            visit(dlg, QStringLiteral("TParamImp"));
+        }
+        {
+            // A tax-product file's table: its fields in the field box.
+            plat::MemTable tax;
+            tax.FieldDefs().Add(QStringLiteral("NUMERO"), plat::FieldType::ftInteger);
+            tax.FieldDefs().Add(QStringLiteral("CODICE"), plat::FieldType::ftString, 10);
+            tax.CreateDataSet();
+            TUtilityDlg dlg(&tax);
+            dlg.ProgressBar1->setRange(0, 3);
+            dlg.ProgressBar1->setValue(1);
+            visit(dlg, QStringLiteral("TUtilityDlg"));
+        }
+    }
+    {
+        TVarPrg dlg;
+        dlg.CheckBox1->setChecked(true);
+        dlg.Values().setLines({ QStringLiteral("ANNO=2024"),
+            QStringLiteral("CARTELLA=/srv/dati/clienti"), QStringLiteral("SEDE=Roma") });
+        visit(dlg, QStringLiteral("TVarPrg"));
+    }
+    {
+        TQueryVariabili dlg;
+        dlg.Values().setLines(
+            { QStringLiteral(":DAL=01/01/2024"), QStringLiteral(":AL=31/12/2024") });
+        visit(dlg, QStringLiteral("TQueryVariabili"));
+    }
+    {
+        TdlgUpdate dlg;
+        dlg.LInfo->setText(QStringLiteral("Update Ordini"));
+        dlg.ProgressBar1->setRange(0, 3);
+        dlg.ProgressBar1->setValue(2);
+        visit(dlg, QStringLiteral("TdlgUpdate"));
+    }
+    {
+        TWebkeys dlg({ QStringLiteral("ID"), QStringLiteral("Codice"), QStringLiteral("Nome"),
+                         QStringLiteral("Citta"), QStringLiteral("Cap") },
+            QStringLiteral("id;Codice"), nullptr);
+        dlg.SearchBox1->setText(QStringLiteral("ci"));
+        visit(dlg, QStringLiteral("TWebkeys"));
+    }
+    {
+        TFirebaseDLG dlg;
+        visit(dlg, QStringLiteral("TFirebaseDLG"));
+    }
+    {
+        TSchedula_DLG dlg;
+        dlg.ProgettoAttivo = project;
+        visit(dlg, QStringLiteral("TSchedula_DLG"));
+    }
+    {
+        TSchedulReport dlg;
+        visit(dlg, QStringLiteral("TSchedulReport"));
+    }
+    {
+        TBanner_dlg banner;
+        visit(banner, QStringLiteral("TBanner_dlg"));
+    }
+    {
+        TdlgProxy dlg;
+        visit(dlg, QStringLiteral("TdlgProxy"));
+    }
+    {
+        TPanelUpdate panel;
+        TInfoDLG dlg(panel.CurVersion(), ProgramStart::helpText());
+        visit(dlg, QStringLiteral("TInfoDLG"));
+    }
+    {
+        // The SQL editor with its bar, sample SQL highlighted and the field list open.
+        QWidget host;
+        host.resize(760, 420);
+        auto* layout = new QVBoxLayout(&host);
+        auto* bar = new TBarraSQL(&host);
+        auto* memo = new TSynMemoSQL(&host);
+        layout->addWidget(bar);
+        layout->addWidget(memo);
+        bar->SetSynMemo(memo);
+        memo->setText(QStringLiteral(
+            "-- customers with their orders\nSELECT c.ID, c.NOME, COUNT(o.N) AS \"Ordini\"\n"
+            "FROM CUSTOMERS c\nLEFT JOIN ORDERS o ON (o.CUSTOMER = c.ID)\n"
+            "WHERE c.CITTA = 'Roma' AND o.DATA > '2024-03-07'\nGROUP BY c.ID, c.NOME\n"));
+        memo->FitTable(QStringList { QStringLiteral("CUSTOMERS"), QStringLiteral("ORDERS") });
+        memo->SetCurrentTable(QStringLiteral("CUSTOMERS"));
+        const QStringList fields { QStringLiteral("ID"), QStringLiteral("NOME"),
+            QStringLiteral("CITTA"), QStringLiteral("DATA") };
+        memo->Core().FitFieldTable(nullptr, memo->Core().FieldProposal, &fields);
+        memo->AddFunction(
+            QStringLiteral("Maiuscolo"), QStringLiteral("UPPER(x)"), QStringLiteral("testo"));
+        host.show();
+        QCoreApplication::processEvents();
+        memo->setCursorPosition(2, 5);
+        memo->ShowFieldList();
+        visit(host, QStringLiteral("TSynMemoSQL"));
+    }
+    {
+        Tchoosedate dlg;
+        visit(dlg, QStringLiteral("Tchoosedate"));
+    }
+    try {
+        // A record layout of the sample's folder; the editor reads it at once.
+        const QString layout = QDir(sampleDir).filePath(QStringLiteral("tracciato.ttd"));
+        TEditTrack dlg(nullptr, layout);
+        visit(dlg, QStringLiteral("TEditTrack"));
+    } catch (const plat::Error& e) {
+        QTextStream(stderr) << "skipped TEditTrack: " << e.message() << "\n";
+    }
+}
+
+} // namespace screenwalk

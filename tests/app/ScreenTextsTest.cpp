@@ -1,0 +1,291 @@
+// Every window the screens tool pictures, walked with the sample project open as it is there:
+// no text a user reads shows a stored code or an internal name (a colour as "clRed" or
+// "$00A4FFFF", a key as "VK_TAB", a field type as "ftInteger", a macro group as
+// "Char_MACRO", a driver's class name), and no label, button, group title, tab or header
+// is cut because its text is wider than the room it is given.
+
+#include "app/screens/ScreenWalk.h"
+#include "common/TestSupport.h"
+#include "engine/core/SampleProject.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ColourBox.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace screentextstest {
+
+namespace {
+
+using testsupport::q;
+
+// Codes of the stored formats and names of the program's own classes.
+const QRegularExpression kStoredCode(
+    q(R"(\b(cl|ft)[A-Z]|\$00|VK_|_MACRO|^memTable$|^ClientDataSet$)"));
+
+QString plain(const QString& text, bool rich)
+{
+    QString s = text;
+    if (rich) {
+        QTextDocument doc;
+        doc.setHtml(text);
+        s = doc.toPlainText();
+    }
+    // The mnemonic's ampersand takes no room.
+    s.replace(q("&&"), QString(QChar(0x1)));
+    s.remove(u'&');
+    s.replace(QChar(0x1), u'&');
+    return s;
+}
+
+int widest(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (const QString& line : text.split(u'\n'))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+class Walker {
+public:
+    QStringList faults;
+
+    void check(QWidget& window, const QString& name)
+    {
+        const bool top = window.isWindow();
+        if (top)
+            window.show();
+        QCoreApplication::processEvents();
+        m_name = name;
+        checkTree(window);
+        if (top)
+            window.hide();
+    }
+
+private:
+    QString m_name;
+
+    void fault(const QWidget& w, const QString& what, const QString& text, const QString& why)
+    {
+        faults << q("%1: %2 %3 \"%4\": %5")
+                      .arg(m_name, QString::fromLatin1(w.metaObject()->className()),
+                          w.objectName().isEmpty() ? q("-") : w.objectName(), text.left(60),
+                          what + q(" ") + why);
+    }
+
+    void code(const QWidget& w, const QString& what, const QString& text)
+    {
+        const QRegularExpressionMatch m = kStoredCode.match(text);
+        if (m.hasMatch())
+            fault(w, what, text, q("shows a stored code (%1)").arg(m.captured()));
+    }
+
+    void room(const QWidget& w, const QString& what, const QString& text, int need, int have)
+    {
+        if (need > have)
+            fault(w, what, text, q("needs %1 px, has %2").arg(need).arg(have));
+    }
+
+    void checkTree(QWidget& root)
+    {
+        QList<QWidget*> all = root.findChildren<QWidget*>();
+        all.prepend(&root);
+        for (QWidget* w : all) {
+            if (!w->isVisible() || w->width() <= 0)
+                continue;
+            const QFontMetrics fm = w->fontMetrics();
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                if (label->text().isEmpty())
+                    continue;
+                const bool rich = label->textFormat() == Qt::RichText
+                    || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+                const QString text = plain(label->text(), rich);
+                code(*w, q("label"), text);
+                if (!label->wordWrap())
+                    room(*w, q("label"), text, widest(fm, text), label->contentsRect().width());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                auto* tool = qobject_cast<QToolButton*>(w);
+                if (button->text().isEmpty()
+                    || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly
+                        && !tool->icon().isNull()))
+                    continue;
+                const QString text = plain(button->text(), false);
+                code(*w, q("button"), text);
+                if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+                    room(*w, q("button"), text, button->sizeHint().width(), button->width());
+                } else {
+                    int need = widest(fm, text) + 6;
+                    if (!button->icon().isNull())
+                        need += button->iconSize().width() + 4;
+                    room(*w, q("button"), text, need, button->width());
+                }
+            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+                const QString text = plain(group->title(), false);
+                code(*w, q("group"), text);
+                int need = widest(fm, text) + 8;
+                if (group->isCheckable())
+                    need += w->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
+                room(*w, q("group"), text, need, group->width());
+            } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QString text = plain(tabs->tabText(i), false);
+                    code(*w, q("tab"), text);
+                }
+            } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+                QAbstractItemModel* model = header->model();
+                if (!model)
+                    continue;
+                const int n = header->count();
+                const int margin = 2 * w->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w);
+                for (int i = 0; i < n && i < 200; ++i) {
+                    if (header->isSectionHidden(i))
+                        continue;
+                    const QString text
+                        = model->headerData(i, header->orientation(), Qt::DisplayRole).toString();
+                    if (text.isEmpty())
+                        continue;
+                    code(*w, q("header"), text);
+                    if (header->orientation() == Qt::Horizontal)
+                        room(*w, q("header"), text, widest(header->fontMetrics(), text) + margin,
+                            header->sectionSize(i));
+                }
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < combo->count() && i < 200; ++i)
+                    code(*w, q("combo item"), combo->itemText(i));
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                // What the user typed is the user's; what the window puts in a box it does
+                // not let the user change, or writes as a hint, the window says.
+                if (edit->isReadOnly())
+                    code(*w, q("read-only box"), edit->text());
+                code(*w, q("placeholder"), edit->placeholderText());
+            } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+                QAbstractItemModel* model = view->model();
+                if (!model)
+                    continue;
+                checkRows(*view, *model, view->rootIndex(), 0);
+            }
+        }
+    }
+
+    // What the view shows of each item: its delegate's text when the delegate has one.
+    void checkRows(
+        QAbstractItemView& w, const QAbstractItemModel& model, const QModelIndex& parent, int depth)
+    {
+        const int rows = std::min(model.rowCount(parent), 200);
+        const int cols = std::min(model.columnCount(parent), 40);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const QModelIndex i = model.index(r, c, parent);
+                const QVariant value = model.data(i, Qt::DisplayRole);
+                QString text = value.toString();
+                if (auto* d = qobject_cast<QStyledItemDelegate*>(w.itemDelegateForIndex(i)))
+                    text = d->displayText(value, w.locale());
+                code(w, q("item"), text);
+                if (c == 0 && depth < 3 && model.hasChildren(i))
+                    checkRows(w, model, i, depth + 1);
+            }
+    }
+};
+
+} // namespace
+
+// The windows in Italian, the built-in language, and in English, whose texts are longer
+// in places.
+class ScreenTexts : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath("app", "x") + q("/../../../../data")).toUtf8());
+    const QString language = plat::Lang::language();
+    plat::Lang::setLanguage(QString::fromLatin1(GetParam()));
+    ASSERT_EQ(ColourBox::colourName(plat::clRed),
+        QString::fromLatin1(GetParam()) == q("en") ? q("Red") : q("Rosso"));
+    plat::installSqliteFilterEvaluator();
+    auto previous = plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString&) {}));
+    QTemporaryDir sample;
+    QTemporaryDir scratch;
+    SampleProject::write(sample.path(), 12);
+
+    Walker walker;
+    QStringList names;
+    screenwalk::walk(sample.path(), scratch.path(), [&](QWidget& w, const QString& name) {
+        names << name;
+        walker.check(w, name);
+    });
+    plat::Ui::install(std::move(previous));
+    plat::Lang::setLanguage(language);
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+
+    EXPECT_GE(names.size(), 80) << names.join(u' ').toStdString();
+    EXPECT_TRUE(walker.faults.isEmpty()) << walker.faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, ::testing::Values("it", "en"));
+
+// The walk sees what it looks for: a window with a label too narrow for its words, a button
+// named by a key code, a colour list of stored names, a header cut short and a list of
+// field types, each reported; the same window with room and names is not.
+TEST(ScreenTextsWalk, SeesACutTextAndAStoredCode)
+{
+    for (const bool faulty : { true, false }) {
+        QWidget window;
+        window.resize(400, 300);
+        auto* label = new QLabel(
+            faulty ? q("Una descrizione molto lunga di questo campo") : q("Nome"), &window);
+        label->setGeometry(10, 10, 60, 20);
+        auto* check = new QCheckBox(faulty ? q("VK_TAB") : q("Tab"), &window);
+        check->setGeometry(10, 40, 200, 20);
+        auto* combo = new QComboBox(&window);
+        combo->addItems(
+            faulty ? QStringList { q("Rosso"), q("clRed") } : QStringList { q("Rosso") });
+        combo->setGeometry(10, 70, 200, 24);
+        auto* list = new QListWidget(&window);
+        list->addItem(faulty ? q("ftInteger") : q("Intero"));
+        list->setGeometry(10, 100, 200, 60);
+        auto* table = new QTableWidget(1, 1, &window);
+        table->setHorizontalHeaderLabels(
+            { faulty ? q("Intestazione di colonna molto lunga") : q("Tipo") });
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->setColumnWidth(0, 60);
+        table->setGeometry(10, 170, 200, 100);
+        Walker walker;
+        walker.check(window, q("Prova"));
+        const QString found = walker.faults.join(u'\n');
+        if (faulty) {
+            EXPECT_EQ(walker.faults.size(), 5) << found.toStdString();
+            for (const char* what : { "label", "button", "combo item", "item", "header" })
+                EXPECT_TRUE(found.contains(q(what))) << what << "\n" << found.toStdString();
+        } else {
+            EXPECT_TRUE(walker.faults.isEmpty()) << found.toStdString();
+        }
+    }
+}
+
+} // namespace screentextstest
