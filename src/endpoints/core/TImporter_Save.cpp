@@ -38,6 +38,35 @@ TMemoReport* runLog(const TImporter& t)
     return log ? log : t.MemoInfo;
 }
 
+// Writes what a database endpoint holds for its table: the changes kept in the query's log
+// go out inside the connection's transaction, all or none, and the transaction is committed.
+void commitDatabase(plat::Connection& connection, plat::Query* query, const QString& table)
+{
+    if (query && query->Active() && query->UpdatesPending()) {
+        if (!connection.InTransaction())
+            connection.StartTransaction();
+        if (query->ApplyUpdates(0) > 0) {
+            const QString why
+                = query->ApplyErrors().empty() ? QString() : query->ApplyErrors().front().message;
+            throw plat::DatabaseError(
+                QStringLiteral("The changes to %1 could not be written: %2").arg(table, why));
+        }
+    }
+    if (connection.InTransaction())
+        connection.Commit();
+}
+
+void rollbackDatabase(plat::Connection& connection) noexcept
+{
+    if (!connection.InTransaction())
+        return;
+    try {
+        connection.Rollback();
+    } catch (const std::exception&) {
+        // The first error is the one to report.
+    }
+}
+
 // The memory-table file beside a delimited file (same name, ".BIN"); empty when none.
 QString companionBin(const QString& file)
 {
@@ -213,30 +242,10 @@ bool ImporterTableIO::Save()
         if (!Connection || !Connection->Connected())
             return true;
         try {
-            // Changes kept in the query's log go out inside the transaction, all or none.
-            if (Query && Query->Active() && Query->UpdatesPending()) {
-                if (!Connection->InTransaction())
-                    Connection->StartTransaction();
-                if (Query->ApplyUpdates(0) > 0) {
-                    const QString why = Query->ApplyErrors().empty()
-                        ? QString()
-                        : Query->ApplyErrors().front().message;
-                    throw plat::DatabaseError(
-                        QStringLiteral("The changes to %1 could not be written: %2")
-                            .arg(TableName, why));
-                }
-            }
-            if (Connection->InTransaction())
-                Connection->Commit();
+            commitDatabase(*Connection, Query, TableName);
         } catch (const std::exception& e) {
             OpenError = QString::fromUtf8(e.what());
-            if (Connection->InTransaction()) {
-                try {
-                    Connection->Rollback();
-                } catch (const std::exception&) {
-                    // The first error is the one to report.
-                }
-            }
+            rollbackDatabase(*Connection);
             if (TMemoReport* log = runLog(self()))
                 log->AddR(QStringLiteral("Save ") + TableName + QStringLiteral(": ") + OpenError);
             throw;
@@ -299,8 +308,15 @@ QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
     if (!ds || !ds->Active())
         return QString();
 
+    // The edits of a database table were written as they were posted, into the connection's
+    // transaction: saving them is committing it, so that other connections see them and the
+    // rows they touched are no longer locked. A save that fails takes them all back.
+    plat::Connection* database
+        = DriverKind() == endpoint::Driver::Connection && Connection && Connection->Connected()
+        ? Connection
+        : nullptr;
     QString result;
-    {
+    try {
         plat::ControlsOff off(ds);
         if (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert)
             ds->Post();
@@ -364,6 +380,21 @@ QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
             // The endpoint's own text options, and the file replaced, never appended to.
             ExportToCSV(fileOfTable(), ds);
         }
+        if (database)
+            commitDatabase(*database, Query, TableName);
+    } catch (const std::exception&) {
+        if (database && database->InTransaction()) {
+            rollbackDatabase(*database);
+            // The grid shows the table as it is again, not the edits that were taken back.
+            try {
+                if (Query && Query->Active()) {
+                    Query->Close();
+                    Query->Open();
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
     }
     if (showMessage)
         plat::Ui::instance().inform(
