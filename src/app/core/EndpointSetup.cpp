@@ -23,11 +23,15 @@ bool hasRules(TImportManager& pm)
     return pm.ListBoxRegole() && pm.ListBoxRegole()->Count() > 0;
 }
 
-bool connectSide(TImportManager& pm, TImporter& e, int kind)
+// noTables: what the user is told when the connected database has no table to choose (the
+// chooser is not opened then); empty to say nothing.
+bool connectSide(TImportManager& pm, TImporter& e, int kind, const QString& noTables = {})
 {
     if (!e.Connect(true, kind))
         return false;
     e.GetTableNames();
+    if (!noTables.isEmpty() && (!e.GetListTable() || e.GetListTable()->Count() == 0))
+        plat::Ui::instance().inform(noTables);
     const bool chosen = EndpointSetup::chooseTable(e);
     pm.ChangeInEditMode();
     return chosen;
@@ -88,7 +92,13 @@ bool impostaDest(TImportManager& pm)
                QStringLiteral("Continuare con le regole attive?"))
             != plat::Ui::Answer::Yes)
         return false;
-    return connectSide(pm, *dest, -1);
+    // A new database is the usual destination of a first import: without a word, the user
+    // would not know that the table is still to be made, nor where.
+    return connectSide(pm, *dest, -1,
+        plat::Lang::tr(QStringLiteral("DEST_NOTABLES"),
+            QStringLiteral("Il database non contiene tabelle: crearne una (Destinazione \u2192 "
+                           "Speed query DB destinazione) e sceglierla con Modifica tabella "
+                           "destinazione..")));
 }
 
 } // namespace EndpointSetup
