@@ -46,8 +46,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -225,21 +227,6 @@ testsupport::WindowUi::Driver changeTable(const QString& table)
     });
 }
 
-// The context menu's command of the table tree's node at index.
-void treeCommand(TTreeViewImp& tree, const QModelIndex& index, int tag)
-{
-    tree.setCurrentIndex(index);
-    QMenu* menu = tree.BuildMenu();
-    ASSERT_NE(menu, nullptr);
-    QAction* command = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->data().toInt() == tag)
-            command = a;
-    ASSERT_NE(command, nullptr) << tag;
-    ASSERT_TRUE(command->isEnabled()) << tag;
-    command->trigger();
-}
-
 const QStringList kRealWindows = { qs("TActionStartDlg"), qs("TSelectDB_DLG"), qs("TReselecTable"),
     qs("TQueryLocale"), qs("TChangeDBNameDlg"), qs("TRegoleAvDlg") };
 
@@ -268,17 +255,31 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         ui->drive(selectDb("SpeedButton10", files.csvFolder));
         ui->drive(pickTable(qs("CLIENTI.CSV")));
         ui->drive(selectDb("SpeedButton4", files.database));
+        const std::size_t beforeNew = ui->questions().size();
         w.action(qs("FileNew"))->trigger();
         ASSERT_TRUE(ui->allDriven());
-        // The new database has no table to choose: the destination is left without one.
+        // The new database has no table to choose: the destination is left without one, and
+        // the user is told once how to make it.
         ASSERT_EQ(
             ui->opened.join(u','), qs("TActionStartDlg,TSelectDB_DLG,TReselecTable,TSelectDB_DLG"));
         ASSERT_EQ(w.ImporterDest->PathDatabase, files.database);
         ASSERT_EQ(w.ImporterDest->TableName, QString());
+        std::vector<plat::ScriptedUi::Question> told(
+            ui->questions().begin() + std::ptrdiff_t(beforeNew), ui->questions().end());
+        std::erase_if(told, [](const plat::ScriptedUi::Question& q) {
+            return q.kind == plat::ScriptedUi::Kind::InputText
+                || q.kind == plat::ScriptedUi::Kind::Dialog;
+        });
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front().kind, plat::ScriptedUi::Kind::Inform);
+        EXPECT_TRUE(told.front().text.contains(qs("non contiene tabelle"))
+            && told.front().text.contains(qs("Speed query DB destinazione"))
+            && told.front().text.contains(qs("Modifica tabella destinazione")))
+            << told.front().text.toStdString();
 
         // The table made in "Speed query DB destinazione" (no command makes it from the
-        // origin's fields), the tree's "Refresh lista" (the table chooser does not see it
-        // before), and the table chosen with "Modifica tabella destinazione..".
+        // origin's fields) is at once in the table tree and in the chooser of "Modifica
+        // tabella destinazione..", with no "Refresh lista" first.
         ui->drive(runStatement(
             qs("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40))")));
         emit w.menu(qs("Destinazione1"))->aboutToShow();
@@ -287,7 +288,6 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         EXPECT_EQ(files.rows(), QStringList());
         TTreeViewImpCore& tree = w.TreeViewImp1->core();
         const QModelIndex tables = tree.section(TreeSide::Destination, TreeRole::TablesSection);
-        treeCommand(*w.TreeViewImp1, tables, 100);
         EXPECT_EQ(tree.childCaptions(tables).join(u','), qs("CLIENTI"));
         ui->drive(changeTable(qs("CLIENTI")));
         emit w.menu(qs("Destinazione1"))->aboutToShow();

@@ -76,6 +76,8 @@ struct ImporterBindings {
     static inline std::function<void(TListBoxField&)> ReFitFieldHook;
     // TTreeViewImp::RefreshDestinazione.
     static inline std::function<void(TTreeViewImp&)> RefreshDestinazioneHook;
+    // TTreeViewImp::RefreshOrg.
+    static inline std::function<void(TTreeViewImp&)> RefreshOrigineHook;
 
     // Fills the key-field list of ListFieldDB; bound by the field-list library.
     static inline std::function<void(TListBoxField&, const QStringList&)> SetKeyFieldsHook;

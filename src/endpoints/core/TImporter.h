@@ -99,8 +99,13 @@ public:
     // The "Query" window ("TQueryLocale" through the Ui port, inputs "importer", "tables",
     // "Memo1" = "UPDATE " + TableName; output "Memo1"); on OK its statement runs through
     // ExecuteQuery with the reload and is committed (rolled back when it fails, the error
-    // going on to the caller); a query's rows are shown instead (ShowQueryRows).
+    // going on to the caller); a query's rows are shown instead (ShowQueryRows). After a
+    // statement that changes the schema (CREATE, DROP, ALTER, RENAME) the table list is read
+    // again (RefreshTableList).
     void LocalQuery();
+    // Reads the table names again (GetTableNames) and refreshes this side of the table tree,
+    // as its "Refresh lista" does.
+    void RefreshTableList();
     // The rows a query gives, shown in the table window (a database endpoint asks its
     // database, a file endpoint its table).
     void ShowQueryRows(const QString& sql);

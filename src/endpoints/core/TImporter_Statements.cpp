@@ -107,7 +107,8 @@ bool namesTable(const QString& sql, const QString& name, const plat::SqlSyntax& 
 
 // Whether a statement gives rows (a query) rather than changing them: its first word, past
 // blanks and comments.
-bool givesRows(const QString& sql)
+// The first word of a statement, upper-cased, after the blanks and comments before it.
+QString firstWord(const QString& sql)
 {
     qsizetype i = 0;
     const qsizetype n = sql.size();
@@ -127,10 +128,24 @@ bool givesRows(const QString& sql)
     qsizetype e = i;
     while (e < n && sql.at(e).isLetter())
         ++e;
-    const QString word = sql.mid(i, e - i).toUpper();
+    return sql.mid(i, e - i).toUpper();
+}
+
+bool givesRows(const QString& sql)
+{
+    const QString word = firstWord(sql);
     return word == QLatin1String("SELECT") || word == QLatin1String("WITH")
         || word == QLatin1String("VALUES") || word == QLatin1String("SHOW")
         || word == QLatin1String("EXPLAIN");
+}
+
+// A statement that makes, drops or alters a table or a view, so that the list of tables
+// may no longer be true.
+bool changesSchema(const QString& sql)
+{
+    const QString word = firstWord(sql);
+    return word == QLatin1String("CREATE") || word == QLatin1String("DROP")
+        || word == QLatin1String("ALTER") || word == QLatin1String("RENAME");
 }
 
 } // namespace
@@ -393,6 +408,21 @@ void TImporter::LocalQuery()
         }
         throw;
     }
+    // A table made or dropped here is at once in the table chooser and in the table tree,
+    // with no "Refresh lista" first.
+    if (changesSchema(sql))
+        RefreshTableList();
+}
+
+void TImporter::RefreshTableList()
+{
+    GetTableNames();
+    // A lookup endpoint has no side of the tree.
+    if (!TreeViewImp || TipoLista == tlLookup)
+        return;
+    const auto& refresh = TipoLista == tlOrigine ? RefreshOrigineHook : RefreshDestinazioneHook;
+    if (refresh)
+        refresh(*TreeViewImp);
 }
 
 void TImporter::ShowQueryRows(const QString& sql)

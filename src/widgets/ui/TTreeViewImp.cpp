@@ -194,6 +194,8 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
     };
     TImporter::RefreshDestinazioneHook
         = [](TTreeViewImp& tree) { tree.guarded([&] { tree.core().RefreshDestinazione(); }); };
+    TImporter::RefreshOrigineHook
+        = [](TTreeViewImp& tree) { tree.guarded([&] { tree.core().RefreshOrg(); }); };
 }
 
 TTreeViewImp::~TTreeViewImp()
