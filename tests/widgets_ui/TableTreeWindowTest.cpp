@@ -9,6 +9,7 @@
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/EndpointFixture.h"
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/SortedStringList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/ScriptedUi.h"
@@ -128,6 +129,51 @@ TEST(TableTreeWindow, FilterExpandOpenAndDropAsAUserDoes)
     EXPECT_FALSE(left.contains(q("ordini"), Qt::CaseInsensitive)) << left.join(u' ').toStdString();
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
     ep.imp.DataSource = nullptr;
+}
+
+// The origin's quick SQL window: a table made there is at once in the origin's side of the
+// tree and in its table list, and one dropped there is gone from both, with no "Refresh
+// lista" between.
+TEST(TableTreeWindow, SchemaStatementsOfTheQuickSqlWindowShowInTheTree)
+{
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    EndpointFixture ep;
+    ep.imp.SetActive(true);
+    ep.chooseKind("SQLLite Native");
+    const QString file = dir.filePath(q("q.db"));
+    plat::Connection& c = *ep.imp.Connection;
+    c.setParamValue(q("Database"), file);
+    ep.imp.PathDatabase = file;
+    c.Open();
+    c.ExecSQL(q("CREATE TABLE clienti (ID INTEGER)"));
+
+    QWidget host;
+    TTreeViewImp tree(&host);
+    tree.SetImporterOrg(&ep.imp);
+    tree.Init();
+    host.show();
+    TTreeViewImpCore& m = tree.core();
+    m.UpdateOrg();
+    const QModelIndex tables = m.section(TreeSide::Origin, TreeRole::TablesSection);
+    ASSERT_EQ(m.childCaptions(tables).join(u',').toUpper(), q("CLIENTI"));
+
+    struct Case {
+        const char* statement;
+        const char* listed;
+    };
+    for (const Case& k : { Case { "CREATE TABLE ordini (ID INTEGER)", "CLIENTI,ORDINI" },
+             Case { "  -- no longer used\nDROP TABLE clienti", "ORDINI" } }) {
+        ui->answerDialog(
+            q("TQueryLocale"), { true, { { q("Memo1"), QString::fromUtf8(k.statement) } } });
+        ep.imp.LocalQuery();
+        EXPECT_TRUE(ui->allAnswered()) << k.statement;
+        EXPECT_EQ(m.childCaptions(tables).join(u',').toUpper().toStdString(), k.listed)
+            << k.statement;
+        EXPECT_EQ(ep.imp.ListTable->Strings().join(u',').toUpper().toStdString(), k.listed)
+            << k.statement;
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
 } // namespace
