@@ -6,6 +6,7 @@
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "engine/core/SampleProject.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Colors.h"
 #include "platform/ui/ScriptedUi.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -162,6 +165,60 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
         }
     }
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+}
+
+// The titles of both grids: a field the rules use has its title in the destination colour,
+// which must read against the title's background whatever that colour is.
+TEST(ReadableColours, GridTitlesInARuleColourAreDrawnReadable)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    w.resize(1200, 800);
+    w.show();
+    ui->answerFile(sample.project);
+    w.action(s("open"))->trigger();
+    ASSERT_EQ(w.ImportManager1->GetProjectFileName(), sample.project);
+    TImportManager& pm = *w.ImportManager1;
+    int measured = 0;
+    for (TDBGridImport* grid : { w.GridOrg, w.DBGridDest }) {
+        ASSERT_NE(grid, nullptr);
+        if (!grid->model() || grid->model()->columnCount() == 0)
+            continue;
+        // Its page in front, so that the titles are painted.
+        for (QWidget* page = grid; page; page = page->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(
+                    page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(page);
+        QApplication::processEvents();
+        QHeaderView* header = grid->horizontalHeader();
+        for (const auto& [name, colour] : ruleColours()) {
+            SCOPED_TRACE(name.toStdString());
+            pm.ColorFontDestinazione = colour;
+            header->viewport()->update();
+            const QImage image = header->viewport()->grab().toImage();
+            for (int column = 0; column < grid->model()->columnCount(); ++column) {
+                plat::TColor font
+                    = plat::RgbToColor(header->palette().color(QPalette::WindowText).rgba());
+                plat::TColor back
+                    = plat::RgbToColor(header->palette().color(QPalette::Button).rgba());
+                int asked = column;
+                grid->OnGetTitleCellColor(grid, font, back, asked);
+                if (font != colour)
+                    continue; // a title the rules do not use keeps the style's ink
+                const QRect r(header->sectionViewportPosition(column) + 3, 1,
+                    std::max(0, header->sectionSize(column) - 20), header->height() - 2);
+                if (r.width() < 8)
+                    continue;
+                EXPECT_GE(inkContrast(image, r, QColor::fromRgba(plat::ColorToRgb(back))),
+                    plat::kReadableContrast)
+                    << "column " << column;
+                ++measured;
+            }
+        }
+    }
+    EXPECT_GT(measured, 0);
 }
 
 } // namespace readablecolourstest

@@ -19,6 +19,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
 
 #include <QApplication>
@@ -105,7 +106,9 @@ protected:
             painter->fillRect(rect, qcolor(back));
             painter->setPen(palette().color(QPalette::Mid));
             painter->drawRect(rect.adjusted(0, 0, -1, -1));
-            painter->setPen(qcolor(font));
+            // A title in a rule's colour marks a field the rules use; a pale one must still
+            // read against the title's background.
+            painter->setPen(plat::readableInk(qcolor(font), qcolor(back)));
             const plat::Field* f = m_grid->fieldAt(column);
             painter->drawText(rect.adjusted(3, 1, -16, 0), Qt::AlignLeft | Qt::AlignTop,
                 f ? f->FieldName() : QString());
