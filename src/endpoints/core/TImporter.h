@@ -35,6 +35,7 @@
 
 namespace plat {
 class DataSet;
+class MemTable;
 class Query;
 } // namespace plat
 
@@ -270,4 +271,10 @@ private:
     void LogStatementError(const QString& message) const;
     bool readIntoViewer(const QString& name, TableViewer& viewer, int limit);
     bool readRemoteIntoViewer(const QString& name, TableViewer& viewer, int limit);
+    // The named table of the database's folder, read whole into `into` (a name that leads
+    // outside the folder is refused); false, reading nothing, when the file is missing and
+    // mustExist is false.
+    bool loadFolderTable(const QString& table, plat::MemTable& into, bool mustExist = true);
+    // The named database table opened with no rows, for its fields.
+    void openEmptyTable(const QString& table, plat::Query& q);
 };

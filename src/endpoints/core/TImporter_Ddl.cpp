@@ -187,26 +187,21 @@ bool TImporter::CheckValidTable(const QString& table)
             return false;
         if (!dataSetFile && !QFileInfo::exists(FileTable))
             return false;
-        const QString path = plat::joinPath(PathDatabase, table);
-        if (!plat::isInsideFolder(PathDatabase, path))
-            throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
-        const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
         plat::MemTable other;
-        other.LoadFromFile(onDisk.isEmpty() ? path : onDisk);
+        loadFolderTable(table, other);
         return CompareTable(&other, DataSet);
     }
     if (ListedTableName(table, false).isEmpty())
         return false;
     plat::Query q(Connection);
-    q.Open(QStringLiteral("SELECT * FROM ") + QuotedTableName(table, false)
-        + QStringLiteral(" WHERE 1 = 0"));
+    openEmptyTable(table, q);
     return CompareTable(&q, DataSet);
 }
 
 QStringList TImporter::TableFieldNames(const QString& table)
 {
-    const QString kind = TipoFile;
-    if (kind == QLatin1String("CSV") || kind == QLatin1String("TXT"))
+    const endpoint::KindInfo& info = FileKindInfo();
+    if (info.kind == endpoint::Kind::Csv || info.kind == endpoint::Kind::Txt)
         return {};
     const auto names = [](const plat::DataSet& ds) {
         QStringList out;
@@ -214,23 +209,35 @@ QStringList TImporter::TableFieldNames(const QString& table)
             out << f->FieldName();
         return out;
     };
-    if (IsFileKind(kind) || kind == QLatin1String("CJSON")) {
-        const QString path = plat::joinPath(PathDatabase, table);
-        if (!plat::isInsideFolder(PathDatabase, path))
-            throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
-        const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
-        if (onDisk.isEmpty() && !QFileInfo::exists(path))
-            return {};
+    if (info.fileKind || info.kind == endpoint::Kind::JsonStructure) {
         plat::MemTable other;
-        other.LoadFromFile(onDisk.isEmpty() ? path : onDisk);
+        if (!loadFolderTable(table, other, false))
+            return {};
         return names(other);
     }
     if (ListedTableName(table, false).isEmpty())
         return {};
     plat::Query q(Connection);
+    openEmptyTable(table, q);
+    return names(q);
+}
+
+bool TImporter::loadFolderTable(const QString& table, plat::MemTable& into, bool mustExist)
+{
+    const QString path = plat::joinPath(PathDatabase, table);
+    if (!plat::isInsideFolder(PathDatabase, path))
+        throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
+    const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
+    if (!mustExist && onDisk.isEmpty() && !QFileInfo::exists(path))
+        return false;
+    into.LoadFromFile(onDisk.isEmpty() ? path : onDisk);
+    return true;
+}
+
+void TImporter::openEmptyTable(const QString& table, plat::Query& q)
+{
     q.Open(QStringLiteral("SELECT * FROM ") + QuotedTableName(table, false)
         + QStringLiteral(" WHERE 1 = 0"));
-    return names(q);
 }
 
 void TImporter::ExecuteScript(plat::DataSet* dataSet, plat::Query* query, const QString& script)
