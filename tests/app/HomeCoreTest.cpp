@@ -125,17 +125,23 @@ TEST(VideoList, FetchesFromItsHostAndKeepsEachThumbnailWithItsVideo)
                       "\"title\":\"Canale\"}},"
                       "{\"id\":{\"VIDEOID\":\"x&y=1\"},\"snippet\":{\"title\":\"Secondo\","
                       "\"description\":\"Due\",\"thumbnails\":{\"default\":{\"url\":\""
-                    + base + "/t/ok.jpg\"}}}}]}" };
+                    + base
+                    + "/t/ok.jpg\"}}}},"
+                      // A thumbnail on a host other than the setting's is never asked for.
+                      "{\"id\":{\"videoId\":\"z\"},\"snippet\":{\"title\":\"Terzo\","
+                      "\"thumbnails\":{\"default\":{\"url\":\"http://other.example/t/ok.jpg"
+                      "\"}}}}]}" };
         }
         if (r.path() == "/t/ok.jpg")
             return { 200, "JPEGBYTES", { { "Content-Type", "image/jpeg" } } };
         return { 404, "" };
     };
     TYuotubeRest client;
-    client.ApyKey = "K&1";
-    client.Channel = "CH";
+    client.ApyKey = "K&1+2#=";
+    client.Channel = "C H";
     client.ApiHost = peer.base();
     client.VideoHost = "https://video.example";
+    client.ThumbnailHost = peer.base();
     QList<QStringList> items;
     QList<int> thumbnails;
     QObject::connect(&client, &TYuotubeRest::OnAddnewItem,
@@ -151,14 +157,15 @@ TEST(VideoList, FetchesFromItsHostAndKeepsEachThumbnailWithItsVideo)
     client.getList();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(finished.first().first().toBool());
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0], (QStringList { "1", "https://video.example/watch?v=abc", "Primo", "Uno" }));
     EXPECT_EQ(items[1][1], "https://video.example/watch?v=x%26y%3D1");
     // The first thumbnail failed: the second is still the second video's.
     EXPECT_EQ(thumbnails, QList<int> { 2 });
-    ASSERT_FALSE(peer.requests.isEmpty());
-    EXPECT_EQ(peer.requests[0].queryValue("key"), "K&1");
-    EXPECT_EQ(peer.requests[0].queryValue("channelId"), "CH");
+    // The search and the two thumbnails of the setting's host; nothing else was asked.
+    ASSERT_EQ(peer.requests.size(), 3);
+    EXPECT_EQ(peer.requests[0].queryValue("key"), "K&1+2#=");
+    EXPECT_EQ(peer.requests[0].queryValue("channelId"), "C H");
     EXPECT_EQ(peer.requests[0].queryValue("maxResults"), "30");
 }
 
@@ -180,6 +187,57 @@ TEST(VideoList, NoKeyAsksNothingAndAnUnreachableHostEndsQuietly)
     client.getList();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(finished.last().first().toBool());
+}
+
+TEST(VideoList, AFailedSearchNeverShowsTheKey)
+{
+    httppeer::HttpPeer peer;
+    peer.handler = [](const httppeer::Recorded&) { return httppeer::Answer { 404, "no" }; };
+    TYuotubeRest client;
+    client.ApyKey = "SECRET+KEY&42";
+    client.Channel = "c";
+    client.ApiHost = peer.base();
+    QStringList messages;
+    QObject::connect(
+        &client, &TYuotubeRest::OnMessage, [&](const QString& m) { messages << m; });
+    QSignalSpy finished(&client, &TYuotubeRest::finished);
+    client.getList();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    ASSERT_FALSE(messages.isEmpty());
+    for (const QString& m : messages) {
+        EXPECT_FALSE(m.contains("SECRET")) << m.toStdString();
+        EXPECT_FALSE(m.contains(QUrl::toPercentEncoding("SECRET+KEY&42"))) << m.toStdString();
+    }
+}
+
+TEST(VideoList, ThumbnailsComeOnlyFromTheThumbnailHost)
+{
+    struct Case {
+        const char* image;
+        const char* host;
+        const char* fetched; // "" when refused
+    };
+    const Case cases[] = {
+        { "https://i.ytimg.com/vi/a/default.jpg", "https://i.ytimg.com",
+            "https://i.ytimg.com/vi/a/default.jpg" },
+        // An http address of the https host is asked over https.
+        { "http://i.ytimg.com/vi/a/default.jpg", "https://i.ytimg.com",
+            "https://i.ytimg.com/vi/a/default.jpg" },
+        { "https://I.YTIMG.com/x.jpg", "https://i.ytimg.com", "https://i.ytimg.com/x.jpg" },
+        { "https://evil.test/x.jpg", "https://i.ytimg.com", "" },
+        { "https://i.ytimg.com.evil.test/x.jpg", "https://i.ytimg.com", "" },
+        { "https://user@i.ytimg.com/x.jpg", "https://i.ytimg.com", "" },
+        { "https://i.ytimg.com:8443/x.jpg", "https://i.ytimg.com", "" },
+        { "https://i.ytimg.com/x.jpg", "http://i.ytimg.com", "" },
+        { "file:///etc/passwd", "https://i.ytimg.com", "" },
+        { "", "https://i.ytimg.com", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TYuotubeRest::thumbnailAddress(
+                      QString::fromLatin1(c.image), QString::fromLatin1(c.host)),
+            QString::fromLatin1(c.fetched))
+            << c.image;
 }
 
 TEST(VideoList, OpensOnlyAddressesOfItsOwnHost)

@@ -190,6 +190,7 @@ TEST(HomePage, TheVideoListShowsEachVideoWithItsOwnThumbnail)
     client.Channel = "c";
     client.ApiHost = peer.base();
     client.VideoHost = "https://video.example";
+    client.ThumbnailHost = peer.base();
     TLBYuotube list;
     QStringList opened;
     list.OpenUrl = [&](const QString& url) { opened << url; };

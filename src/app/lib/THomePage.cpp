@@ -329,6 +329,8 @@ void THomePage::startVideos()
         = ini.ReadString(section, QStringLiteral("ApiHost"), YuotubeRest1->ApiHost);
     YuotubeRest1->VideoHost
         = ini.ReadString(section, QStringLiteral("VideoHost"), YuotubeRest1->VideoHost);
+    YuotubeRest1->ThumbnailHost
+        = ini.ReadString(section, QStringLiteral("ThumbnailHost"), YuotubeRest1->ThumbnailHost);
     connect(YuotubeRest1, &TYuotubeRest::OnMessage, this, [this](const QString& text) {
         if (m_manager.MemoInfo)
             m_manager.RunLog(text, true);

@@ -1,8 +1,11 @@
 #include "app/lib/TInfoDLG.h"
 
+#include "platform/sys/SettingsStore.h"
 #include "platform/ui/LangText.h"
+#include "web/ui/TWbLabel.h"
 
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +36,28 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     product->setFont(big);
     Version = new QLabel(QStringLiteral("Version ") + version, this);
     Version->setObjectName(QStringLiteral("Version"));
+    // The maker's site (the default site of every link label), and the mail, blog and
+    // video addresses where the settings give them.
+    auto* links = new QHBoxLayout;
+    links->addWidget(new TWbLabel(
+        plat::txt("TInfoDLG_Site", "Sito web"), QString(), TURLType::lnHttp, this));
+    const plat::SettingsStore store;
+    const QString key = weblink::settingsKeyPath();
+    struct Extra {
+        const char* setting;
+        const char* id;
+        const char* caption;
+        TURLType type;
+    };
+    static const Extra extras[] = { { "MailAddress", "TInfoDLG_Mail", "E-mail", TURLType::lnMailto },
+        { "BlogAddress", "TInfoDLG_Blog", "Blog", TURLType::lnHttps },
+        { "VideoAddress", "TInfoDLG_Video", "Video", TURLType::lnHttps } };
+    for (const Extra& x : extras) {
+        const QString address = store.readString(key, QString::fromLatin1(x.setting));
+        if (!address.isEmpty())
+            links->addWidget(new TWbLabel(plat::txt(x.id, x.caption), address, x.type, this));
+    }
+    links->addStretch(1);
     auto* tabs = new QTabWidget(this);
     Memo1
         = readOnlyText(plat::txt("TInfoDLG_Memo1",
@@ -66,6 +91,7 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(product);
     layout->addWidget(Version);
+    layout->addLayout(links);
     layout->addWidget(tabs, 1);
     layout->addWidget(Chiudi, 0, Qt::AlignRight);
     resize(760, 480);

@@ -7,11 +7,14 @@
 #include "connections/ui/TReselecTable.h"
 #include "connections/ui/TSceltaDB_DLG.h"
 #include "connections/ui/TSelectDB_DLG.h"
+#include "connections/ui/SelectionWidgets.h"
 #include "connections/ui/TSelectNewDBFile.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/widgets/QtUi.h"
+#include "web/ui/TOaut2Form.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,11 +38,33 @@ QStringList selectionDialogNames()
         QStringLiteral("TFirebaseDLG"), QStringLiteral("TFirebaseP_Dlg"),
         QStringLiteral("TReSelectDB_DLG"), QStringLiteral("TReselecTable"),
         QStringLiteral("TSceltaDB_DLG"), QStringLiteral("TSelectDB_DLG"),
-        QStringLiteral("TSelectNewDBFile") };
+        QStringLiteral("TSelectNewDBFile"), QStringLiteral("TOaut2Form") };
 }
 
 void registerSelectionDialogs(plat::QtUi& ui)
 {
+    // The sign-in parameters of a cloud source: "importer", "ParamList" (the caller's lines),
+    // "APIKEY" (show the API-key page), "SchemeKind"; outputs "ParamList" and "OAuthPage"
+    // (the OAuth page was the active one).
+    ui.registerDialog(QStringLiteral("TOaut2Form"), [](const QVariantMap& in, QWidget* parent) {
+        TOaut2Form dlg(parent);
+        dlg.Importer = importerOf(in);
+        QStringList list = in.value(QStringLiteral("ParamList")).toStringList();
+        dlg.ParamList = &list;
+        dlg.SchemeKind = in.value(QStringLiteral("SchemeKind")).toInt();
+        dlg.showApiKeyPage(in.value(QStringLiteral("APIKEY")).toBool());
+        dlg.ParamEditor = [&dlg](QStringList& lines) {
+            return selection::editParameterLines(
+                &dlg, plat::txt("TOaut2Form", "OAuth 2.0 or APIKey Config"), lines);
+        };
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        if (r.accepted) {
+            r.outputs.insert(QStringLiteral("ParamList"), list);
+            r.outputs.insert(QStringLiteral("OAuthPage"), dlg.oauthPageActive());
+        }
+        return r;
+    });
     ui.registerDialog(QStringLiteral("TSelectDB_DLG"), [](const QVariantMap& in, QWidget* parent) {
         TImporter* imp = importerOf(in);
         const bool dest

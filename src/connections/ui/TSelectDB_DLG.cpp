@@ -3,6 +3,7 @@
 #include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/FirebaseSettings.h"
 #include "endpoints/core/ProjectLink.h"
+#include "web/ui/TWbLabel.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
@@ -413,7 +414,9 @@ void TSelectDB_DLG::build()
         f->addLayout(bar);
         f->addLayout(bar2);
         f->addWidget(m_cdataDriver);
-        f->addWidget(new QLabel(QStringLiteral("CData Config"), w));
+        auto* config = new TWbLabel(QStringLiteral("CData Config"), kMakerSite, TURLType::lnHttps, w);
+        config->setObjectName(QStringLiteral("CDataConfig"));
+        f->addWidget(config);
         auto* row = new QHBoxLayout;
         row->addWidget(other);
         row->addWidget(m_cdataTest);
@@ -491,9 +494,9 @@ void TSelectDB_DLG::build()
     // The help is read beside the fields, wide enough for a parameter line.
     m_help->setMinimumWidth(300);
     m_help->setPlainText(QStringLiteral("Uso dei DRIVER ODBC"));
-    m_link = new QLabel(this);
+    m_link = new TWbLabel(
+        txt("SDB_W1", "Maggiori informazioni"), kMakerSite, TURLType::lnHttps, this);
     m_link->setObjectName(QStringLiteral("W1"));
-    m_link->setOpenExternalLinks(true);
     right->addWidget(m_help, 1);
     body->addLayout(right, 2);
     root->addLayout(body, 1);
@@ -659,7 +662,7 @@ void TSelectDB_DLG::ChangeDriver()
     m_ECatalogo->setEditText(e.GetCatalogo());
     m_ESchema->setEditText(e.GetSchema());
     m_help->clear();
-    m_link->setText(QStringLiteral("<a href=\"%1\">Maggiori informazioni</a>").arg(kMakerSite));
+    m_link->Link = kMakerSite;
 
     if (e.AsFolder())
         m_dbLabel->setText(IsDest ? QStringLiteral("Cartella destinazione")
@@ -787,9 +790,26 @@ void TSelectDB_DLG::TExcelClick(int tag)
     if (tag >= 11)
         Button14Click();
     else if (!s.field && QByteArray(s.text).size() > 0)
-        // The OAuth2 window of the cloud sources is not part of this build.
-        plat::Ui::instance().warn(
-            txt("SDB_NOOAUTH", "La finestra OAuth2 non è disponibile in questa versione"));
+        signIn(tag);
+}
+
+void TSelectDB_DLG::signIn(int tag)
+{
+    // MailChimp and LinkedIn take an API key too, and name the scheme they use.
+    const bool withKey = tag == 5 || tag == 8;
+    QVariantMap in;
+    in.insert(QStringLiteral("importer"), QVariant::fromValue<QObject*>(Importer));
+    in.insert(QStringLiteral("ParamList"), ConnParams);
+    in.insert(QStringLiteral("APIKEY"), withKey);
+    in.insert(QStringLiteral("SchemeKind"), withKey ? 5 : 0);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TOaut2Form"), in);
+    if (!r.accepted)
+        return;
+    ConnParams = r.outputs.value(QStringLiteral("ParamList")).toStringList();
+    if (withKey)
+        UseOAuth = r.outputs.value(QStringLiteral("OAuthPage")).toBool();
+    Button1Click();
 }
 
 selection::Choice TSelectDB_DLG::choice() const

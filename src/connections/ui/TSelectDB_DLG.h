@@ -26,6 +26,7 @@ class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class TImporter;
+class TWbLabel;
 
 class TSelectDB_DLG : public QDialog {
 public:
@@ -48,6 +49,8 @@ public:
     void SpeedButton1Click(int tag);
     // A CData source button by its tag.
     void TExcelClick(int tag);
+    // The sign-in window of a cloud source (TOaut2Form); its OK confirms the choice.
+    void signIn(int tag);
     // "Conferma": true when the endpoint took the choice and the dialog closed.
     bool Button1Click();
     // "Test" of the "Firedac " page; true when the connection opened.
@@ -106,7 +109,7 @@ private:
     QLineEdit* m_EDBase = nullptr;
     QPushButton* m_BSelect = nullptr;
     QPlainTextEdit* m_help = nullptr;
-    QLabel* m_link = nullptr;
+    TWbLabel* m_link = nullptr;
     QLabel* m_driverNote = nullptr;
     QWidget* m_toolBar = nullptr;
     QList<QToolButton*> m_kindButtons;

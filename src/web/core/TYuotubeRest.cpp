@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 bool isHttp(const QUrl& url)
@@ -39,6 +38,31 @@ QString TYuotubeRest::watchAddress(const QString& videoHost, const QString& vide
         host.chop(1);
     return host + QStringLiteral("/watch?v=")
         + QString::fromLatin1(QUrl::toPercentEncoding(videoId));
+}
+
+QString TYuotubeRest::thumbnailAddress(const QString& image, const QString& thumbnailHost)
+{
+    QUrl url(image, QUrl::StrictMode);
+    const QUrl own(thumbnailHost);
+    if (!isHttp(url) || !isHttp(own) || !url.userInfo().isEmpty()
+        || url.host().compare(own.host(), Qt::CaseInsensitive) != 0 || url.port() != own.port())
+        return {};
+    if (url.scheme() != own.scheme()) {
+        if (own.scheme() != QLatin1String("https"))
+            return {};
+        url.setScheme(QStringLiteral("https"));
+    }
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString TYuotubeRest::withoutKey(QString text) const
+{
+    const QString key = ApyKey.trimmed();
+    if (key.isEmpty())
+        return text;
+    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(key)), QStringLiteral("***"));
+    text.replace(key, QStringLiteral("***"));
+    return text;
 }
 
 bool TYuotubeRest::isOwnLink(const QString& address, const QString& videoHost)
@@ -73,13 +97,13 @@ void TYuotubeRest::getList()
         return;
     }
     url.setPath(QStringLiteral("/youtube/v3/search"));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("key"), ApyKey.trimmed());
-    q.addQueryItem(QStringLiteral("channelId"), Channel.trimmed());
-    q.addQueryItem(QStringLiteral("part"), QStringLiteral("snippet,id"));
-    q.addQueryItem(QStringLiteral("order"), QStringLiteral("date"));
-    q.addQueryItem(QStringLiteral("maxResults"), QStringLiteral("30"));
-    url.setQuery(q);
+    // Key and channel are encoded whole, so that "&", "+", "=" or "#" in them stay inside
+    // their value.
+    url.setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(ApyKey.trimmed()))
+            + QStringLiteral("&channelId=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(Channel.trimmed()))
+            + QStringLiteral("&part=snippet,id&order=date&maxResults=30"),
+        QUrl::StrictMode);
     if (!m_net)
         m_net = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
@@ -103,7 +127,7 @@ void TYuotubeRest::searchDone(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         emit OnMessage(QStringLiteral("Video list: ")
-            + (reply->error() != QNetworkReply::NoError ? reply->errorString()
+            + (reply->error() != QNetworkReply::NoError ? withoutKey(reply->errorString())
                                                         : QStringLiteral("HTTP %1").arg(status)));
         m_running = false;
         emit finished(false);
@@ -131,8 +155,9 @@ void TYuotubeRest::searchDone(QNetworkReply* reply)
         emit OnAddnewItem(recNo, watchAddress(VideoHost, videoId),
             snippet.value(QStringLiteral("title")).toString(),
             snippet.value(QStringLiteral("description")).toString());
-        if (isHttp(QUrl(image)))
-            m_thumbnails.append({ recNo, image });
+        const QString thumbnail = thumbnailAddress(image, ThumbnailHost);
+        if (!thumbnail.isEmpty())
+            m_thumbnails.append({ recNo, thumbnail });
     }
     m_ok = true;
     fetchNextThumbnail();

@@ -28,6 +28,9 @@ public:
     // Scheme and host of the data API and of the video site (settings).
     QString ApiHost = QStringLiteral("https://www.googleapis.com");
     QString VideoHost = QStringLiteral("https://www.youtube.com");
+    // Thumbnails are fetched only from this scheme and host: an address of the reply on any
+    // other is not asked for (its video keeps no picture).
+    QString ThumbnailHost = QStringLiteral("https://i.ytimg.com");
     int TimeoutMs = 15000;
 
     // Starts one fetch; a fetch still running is abandoned for the new one.
@@ -36,6 +39,9 @@ public:
 
     // VideoHost + "/watch?v=" + the id, encoded.
     static QString watchAddress(const QString& videoHost, const QString& videoId);
+    // The thumbnail address to fetch, or empty when it is not on thumbnailHost; an http
+    // address of an https host is asked over https.
+    static QString thumbnailAddress(const QString& image, const QString& thumbnailHost);
     // True when address is an http(s) address on the host (and port) of videoHost.
     static bool isOwnLink(const QString& address, const QString& videoHost);
 
@@ -50,6 +56,8 @@ signals:
     void OnMessage(const QString& text);
 
 private:
+    // The text with the key taken out, for messages that may quote the request's address.
+    QString withoutKey(QString text) const;
     void searchDone(QNetworkReply* reply);
     void fetchNextThumbnail();
 

@@ -1,0 +1,2 @@
+// The controllers of the pages: one per generated page.
+~CONTROLLERS~
