@@ -198,8 +198,7 @@ TEST(VideoList, AFailedSearchNeverShowsTheKey)
     client.Channel = "c";
     client.ApiHost = peer.base();
     QStringList messages;
-    QObject::connect(
-        &client, &TYuotubeRest::OnMessage, [&](const QString& m) { messages << m; });
+    QObject::connect(&client, &TYuotubeRest::OnMessage, [&](const QString& m) { messages << m; });
     QSignalSpy finished(&client, &TYuotubeRest::finished);
     client.getList();
     ASSERT_TRUE(finished.wait(10000));

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -524,6 +525,81 @@ TEST(SelectDb, TableAndFileReselection)
     EXPECT_EQ(
         file.SettingsBlock.at(0), QStringLiteral("/new") + k4 + "CAT" + k4 + " " + k4 + "F4" + k4);
     EXPECT_EQ(file.SettingsBlock.at(1), QStringLiteral("rest"));
+}
+
+} // namespace tselectdbdlgtest
+
+namespace tselectdbdlgtest {
+
+// Picking a cloud source that needs a sign-in opens its window; what the window confirms is
+// what the selection's Confirm uses, and the page the user confirmed on is recorded. The same
+// source restored when the dialog opens again asks for no sign-in.
+TEST(SelectDb, ACloudSignInOpensItsWindowOnAPickAndNotOnARestore)
+{
+    ensureApp();
+    testsupport::ScopedFolders folders;
+    testsupport::ScopedWindowUi ui({ QStringLiteral("TOaut2Form") }, registerSelectionDialogs);
+    Endpoint ep(tlOrigine);
+    {
+        TSelectDB_DLG dlg(&ep.imp, false);
+        dlg.show();
+        dlg.SpeedButton1Click(17);
+        ASSERT_EQ(dlg.activePage(), selection::Page::CData);
+        ui->drive([](QWidget* w) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->objectName(), "TOaut2Form");
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            // Gmail signs in by OAuth only.
+            EXPECT_FALSE(tabs->isTabVisible(1));
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("Edit1")), "cid");
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("Edit2")), "secret");
+            QTest::mouseClick(
+                w->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        });
+        click(&dlg, "TExcel2");
+        EXPECT_TRUE(ui->allDriven());
+        EXPECT_EQ(ui->opened, QStringList { "TOaut2Form" });
+        EXPECT_TRUE(dlg.ConnParams.contains("OAuthClientId=cid"));
+        EXPECT_TRUE(dlg.ConnParams.contains("OAuthClientSecret=secret"));
+        EXPECT_FALSE(dlg.ConnParams.contains("AuthScheme=OAuth"));
+
+        // MailChimp takes a key too: confirmed on the key page, the choice says so.
+        ui->drive([](QWidget* w) {
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            EXPECT_TRUE(tabs->isTabVisible(1));
+            tabs->setCurrentIndex(1);
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("eAPIKey")), "K1");
+            QTest::mouseClick(
+                w->findChild<QPushButton*>(QStringLiteral("Button6")), Qt::LeftButton);
+        });
+        dlg.UseOAuth = true;
+        click(&dlg, "TExcel5");
+        EXPECT_EQ(dlg.ConnParams, (QStringList { "APIKey=K1", "AuthScheme=APIKey" }));
+        EXPECT_FALSE(dlg.UseOAuth);
+
+        // Cancelled: the lines stay those of the last confirm.
+        ui->drive([](QWidget* w) {
+            QTest::mouseClick(
+                w->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+        });
+        click(&dlg, "TExcel3");
+        EXPECT_EQ(dlg.ConnParams, (QStringList { "APIKey=K1", "AuthScheme=APIKey" }));
+        dlg.reject();
+    }
+    // The kind as a confirmed choice leaves it remembered, the source on the endpoint.
+    ui->opened.clear();
+    selection::Confirmed remembered;
+    remembered.caption = QStringLiteral("CData Connector");
+    selection::SelectionSettings().writeConfirmed(false, remembered);
+    ep.imp.CDataIndex = 2;
+    TSelectDB_DLG again(&ep.imp, false);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.activePage(), selection::Page::CData);
+    // The source was restored (its "Test" shows) without asking for a sign-in.
+    EXPECT_TRUE(again.findChild<QPushButton*>(QStringLiteral("Button15"))->isVisible());
+    EXPECT_TRUE(ui->opened.isEmpty());
+    again.reject();
 }
 
 } // namespace tselectdbdlgtest

@@ -24,10 +24,10 @@ namespace webcomponentstest {
 using oauth2params::Page;
 using plat::FieldType;
 
-
 TEST(OAuth2Lines, WhatEachButtonWritesBySchemeKind)
 {
-    const oauth2params::OAuth2Entry filled { "id", "s3cret", "http://127.0.0.1:50034/cb", "KEY", 0 };
+    const oauth2params::OAuth2Entry filled { "id", "s3cret", "http://127.0.0.1:50034/cb", "KEY",
+        0 };
     oauth2params::OAuth2Entry empty;
     oauth2params::OAuth2Entry explicitScheme = filled;
     explicitScheme.schemeKind = 5;
@@ -45,8 +45,8 @@ TEST(OAuth2Lines, WhatEachButtonWritesBySchemeKind)
                 "CallbackURL=http://127.0.0.1:50034/cb" } },
         // Empty edits still give their lines on confirm; "PARAMS" leaves them out.
         { Page::OAuth, &empty,
-            { "InitiateOAuth=GETANDREFRESH", "OAuthClientId=", "OAuthClientSecret=",
-                "CallbackURL=" },
+            { "InitiateOAuth=GETANDREFRESH",
+                "OAuthClientId=", "OAuthClientSecret=", "CallbackURL=" },
             { "InitiateOAuth=GETANDREFRESH" } },
         { Page::OAuth, &explicitScheme,
             { "InitiateOAuth=GETANDREFRESH", "OAuthClientId=id", "OAuthClientSecret=s3cret",
@@ -193,16 +193,17 @@ TEST(WebAppSkeleton, TheShippedTreeBecomesAProjectWithEveryPlaceholderFilled)
     EXPECT_EQ(progress, (QList<int> { 0, 1, 2, 3, 4 }));
     EXPECT_EQ(steps.size(), 4);
 
-    for (const char* build : { "", "/Win32/Release", "/Win32/Debug", "/Win64/Debug",
-             "/Win64/Release" }) {
+    for (const char* build :
+        { "", "/Win32/Release", "/Win32/Debug", "/Win64/Debug", "/Win64/Release" }) {
         const QString base = root.path() + QString::fromLatin1(build);
-        for (const char* f : { "/css/signin.css", "/fonts/LEGGIMI.txt", "/js/main.js",
-                 "/js/controllers.js", "/js/services.js", "/templates/index.html",
-                 "/templates/home.html" })
+        for (const char* f :
+            { "/css/signin.css", "/fonts/LEGGIMI.txt", "/js/main.js", "/js/controllers.js",
+                "/js/services.js", "/templates/index.html", "/templates/home.html" })
             EXPECT_TRUE(QFile::exists(base + QString::fromLatin1(f))) << base.toStdString() << f;
     }
-    const QString all = readAll(root.filePath("js/main.js")) + readAll(root.filePath("js/services.js"))
-        + readAll(root.filePath("js/controllers.js")) + readAll(root.filePath("templates/index.html"))
+    const QString all = readAll(root.filePath("js/main.js"))
+        + readAll(root.filePath("js/services.js")) + readAll(root.filePath("js/controllers.js"))
+        + readAll(root.filePath("templates/index.html"))
         + readAll(root.filePath("templates/home.html"));
     EXPECT_FALSE(all.contains(QLatin1Char('~'))) << all.toStdString();
     const QString main = readAll(root.filePath("js/main.js"));
@@ -263,7 +264,8 @@ TEST(WebAppSkeleton, PlaceholderCasesAndAFailedCopyIsReported)
     // A target file that cannot be written: the user is told, the file is not processed.
     QTemporaryDir blocked;
     QDir(blocked.path()).mkpath(QStringLiteral("js/main.js"));
-    EXPECT_FALSE(gen.CopiaFile(source.filePath("js"), blocked.filePath("js"), QStringLiteral("js")));
+    EXPECT_FALSE(
+        gen.CopiaFile(source.filePath("js"), blocked.filePath("js"), QStringLiteral("js")));
     ASSERT_EQ(ui->questions().size(), 1);
     EXPECT_TRUE(ui->questions().front().text.startsWith("Impossibile procedere"));
     EXPECT_TRUE(ui->questions().front().text.contains("main.js"));
@@ -297,8 +299,8 @@ TEST(WebAppSkeleton, RowsToJsonAndBackKeepEveryValueWhole)
             "0" },
         { "b", FieldType::ftBoolean, true, "\"True\"", "\"True\"", "\"false\"" },
         { "d", FieldType::ftDate, QDate(2024, 3, 7), "\"2024-03-07\"", "\"2024-03-07\"", "\" \"" },
-        { "dt", FieldType::ftDateTime, QDateTime(QDate(2024, 3, 7), QTime(10, 5)),
-            "\"2024-03-07\"", "\"2024-03-07\"", "\" \"" },
+        { "dt", FieldType::ftDateTime, QDateTime(QDate(2024, 3, 7), QTime(10, 5)), "\"2024-03-07\"",
+            "\"2024-03-07\"", "\" \"" },
         { "m", FieldType::ftMemo, QStringLiteral("testo"), "\"testo\"", "\"testo\"", "\" \"" },
     };
     QVariantList values;
@@ -332,10 +334,8 @@ TEST(WebAppSkeleton, RowsToJsonAndBackKeepEveryValueWhole)
     EXPECT_EQ(gen.TableRowToJSONObject(t, 0).toJson(), nulls + QLatin1Char('}'));
 
     // A field the handler refuses is left out.
-    gen.OnAcceptFieldInJSON
-        = [](int, plat::DataSet&, const QString& f, const JsonNode&, bool& accept) {
-              accept = f != QLatin1String("s");
-          };
+    gen.OnAcceptFieldInJSON = [](int, plat::DataSet&, const QString& f, const JsonNode&,
+                                  bool& accept) { accept = f != QLatin1String("s"); };
     EXPECT_FALSE(gen.TableRowToJSONObject(t, 0).toJson().contains("\"s\""));
 
     // Back: the members fill the fields of their names; a 64-bit key and a decimal whole.
@@ -353,8 +353,8 @@ TEST(WebAppSkeleton, RowsToJsonAndBackKeepEveryValueWhole)
     EXPECT_TRUE(t.FieldByName("b")->AsBoolean());
     EXPECT_TRUE(t.FieldByName("d")->IsNull());
     t.Append();
-    EXPECT_THROW(TAngularJs::JSONObjectToTableRow(
-                     parseJson(QStringLiteral("{\"i\":\"dodici\"}")), t),
+    EXPECT_THROW(
+        TAngularJs::JSONObjectToTableRow(parseJson(QStringLiteral("{\"i\":\"dodici\"}")), t),
         plat::ConvertError);
     t.Cancel();
 }
@@ -380,8 +380,8 @@ TEST(WebAppSkeleton, FieldsFromAJsonObjectAndTheTextHelpers)
     EXPECT_EQ(TAngularJs::FormatDate(QDate(7, 3, 1)), "0007-03-01");
 
     plat::ScopedScriptedUi ui;
-    EXPECT_EQ(TAngularJs::GetRifPath(QStringLiteral("C:\\prj\\data\\a.json"),
-                  QStringLiteral("C:\\prj")),
+    EXPECT_EQ(
+        TAngularJs::GetRifPath(QStringLiteral("C:\\prj\\data\\a.json"), QStringLiteral("C:\\prj")),
         "data/a.json");
     EXPECT_EQ(TAngularJs::GetRifPath(QStringLiteral("/other/a.json"), QStringLiteral("/prj")), "");
     ASSERT_EQ(ui->questions().size(), 1);

@@ -169,8 +169,8 @@ TEST(LinkLabel, AClickOpensItsAddressThroughTheDesktopHandler)
 
     TWbLabel site(QStringLiteral("Sito"), QString(), TURLType::lnHttp);
     TWbLabel mail(QStringLiteral("Posta"), QStringLiteral("info@site.example"), TURLType::lnMailto);
-    TWbLabel own(QStringLiteral("Aiuto"), QStringLiteral("https://help.example/a b"),
-        TURLType::lnHttp);
+    TWbLabel own(
+        QStringLiteral("Aiuto"), QStringLiteral("https://help.example/a b"), TURLType::lnHttp);
     for (TWbLabel* l : { &site, &mail, &own }) {
         l->show();
         QTest::mouseClick(l, Qt::LeftButton);
@@ -186,8 +186,9 @@ TEST(LinkLabel, AClickOpensItsAddressThroughTheDesktopHandler)
     }
     plat::Process::setOpenProgram(previous);
     opened.sort();
-    EXPECT_EQ(opened, (QStringList { "http://www.brenvale.com", "https://help.example/a b",
-                          "mailto:info@site.example" }));
+    EXPECT_EQ(opened,
+        (QStringList {
+            "http://www.brenvale.com", "https://help.example/a b", "mailto:info@site.example" }));
 
     // Hover: the active colour while the mouse is over it, the normal one after.
     site.SetHover(true);
@@ -213,8 +214,8 @@ TEST(RestFileList, ListsTheMaskAndDrawsABadgeAsWideAsItsWord)
     TFileListBoxRest list;
     list.setMask(QStringLiteral("*.rest"));
     list.setDirectory(dir.path());
-    EXPECT_EQ(list.items(), (QStringList { "delete_and_get.rest", "get_users.rest", "list.rest",
-                                "patch_item.rest" }));
+    EXPECT_EQ(list.items(),
+        (QStringList { "delete_and_get.rest", "get_users.rest", "list.rest", "patch_item.rest" }));
     list.resize(300, 200);
     list.show();
     QApplication::processEvents();

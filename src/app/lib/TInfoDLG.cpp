@@ -39,8 +39,8 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     // The maker's site (the default site of every link label), and the mail, blog and
     // video addresses where the settings give them.
     auto* links = new QHBoxLayout;
-    links->addWidget(new TWbLabel(
-        plat::txt("TInfoDLG_Site", "Sito web"), QString(), TURLType::lnHttp, this));
+    links->addWidget(
+        new TWbLabel(plat::txt("TInfoDLG_Site", "Sito web"), QString(), TURLType::lnHttp, this));
     const plat::SettingsStore store;
     const QString key = weblink::settingsKeyPath();
     struct Extra {
@@ -49,9 +49,10 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
         const char* caption;
         TURLType type;
     };
-    static const Extra extras[] = { { "MailAddress", "TInfoDLG_Mail", "E-mail", TURLType::lnMailto },
-        { "BlogAddress", "TInfoDLG_Blog", "Blog", TURLType::lnHttps },
-        { "VideoAddress", "TInfoDLG_Video", "Video", TURLType::lnHttps } };
+    static const Extra extras[]
+        = { { "MailAddress", "TInfoDLG_Mail", "E-mail", TURLType::lnMailto },
+              { "BlogAddress", "TInfoDLG_Blog", "Blog", TURLType::lnHttps },
+              { "VideoAddress", "TInfoDLG_Video", "Video", TURLType::lnHttps } };
     for (const Extra& x : extras) {
         const QString address = store.readString(key, QString::fromLatin1(x.setting));
         if (!address.isEmpty())

@@ -84,6 +84,8 @@
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "sql/ui/Tchoosedate.h"
+#include "web/ui/TFileListBoxRest.h"
+#include "web/ui/TOaut2Form.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -107,6 +109,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,6 +119,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QVBoxLayout>
@@ -534,6 +538,15 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             visit(dlg, QStringLiteral("TFirebaseP_Dlg"));
         }
         {
+            // The sign-in of a source that takes an API key too (both pages).
+            TOaut2Form dlg;
+            dlg.Importer = w.ImporterOrg;
+            dlg.SchemeKind = 5;
+            dlg.showApiKeyPage(true);
+            dlg.ParamEditor = [](QStringList&) { return false; };
+            visit(dlg, QStringLiteral("TOaut2Form"));
+        }
+        {
             // The create-table preview of the sample's origin table, in PostgreSQL's
             // dialect with the script tags.
             TImporter* org = w.ImporterOrg;
@@ -745,6 +758,20 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         memo->setCursorPosition(2, 5);
         memo->ShowFieldList();
         visit(host, QStringLiteral("TSynMemoSQL"));
+    }
+    {
+        // The REST tester's request files with their method badges.
+        QTemporaryDir restDir;
+        for (const char* name : { "delete_order.rest", "get_customers.rest", "patch_item.rest",
+                 "post_order.rest", "put_price.rest", "readme.rest" }) {
+            QFile f(QDir(restDir.path()).filePath(QString::fromLatin1(name)));
+            f.open(QIODevice::WriteOnly);
+        }
+        TFileListBoxRest list;
+        list.setMask(QStringLiteral("*.rest"));
+        list.setDirectory(restDir.path());
+        list.resize(260, 150);
+        visit(list, QStringLiteral("TFileListBoxRest"));
     }
     {
         Tchoosedate dlg;

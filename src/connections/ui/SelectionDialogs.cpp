@@ -1,5 +1,6 @@
 #include "connections/ui/SelectionDialogs.h"
 
+#include "connections/ui/SelectionWidgets.h"
 #include "connections/ui/TChangeDBNameDlg.h"
 #include "connections/ui/TChangePathDlg.h"
 #include "connections/ui/TFirebaseP_Dlg.h"
@@ -7,7 +8,6 @@
 #include "connections/ui/TReselecTable.h"
 #include "connections/ui/TSceltaDB_DLG.h"
 #include "connections/ui/TSelectDB_DLG.h"
-#include "connections/ui/SelectionWidgets.h"
 #include "connections/ui/TSelectNewDBFile.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"

@@ -3,7 +3,6 @@
 #include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/FirebaseSettings.h"
 #include "endpoints/core/ProjectLink.h"
-#include "web/ui/TWbLabel.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "web/ui/TWbLabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -414,7 +414,8 @@ void TSelectDB_DLG::build()
         f->addLayout(bar);
         f->addLayout(bar2);
         f->addWidget(m_cdataDriver);
-        auto* config = new TWbLabel(QStringLiteral("CData Config"), kMakerSite, TURLType::lnHttps, w);
+        auto* config
+            = new TWbLabel(QStringLiteral("CData Config"), kMakerSite, TURLType::lnHttps, w);
         config->setObjectName(QStringLiteral("CDataConfig"));
         f->addWidget(config);
         auto* row = new QHBoxLayout;
@@ -494,8 +495,8 @@ void TSelectDB_DLG::build()
     // The help is read beside the fields, wide enough for a parameter line.
     m_help->setMinimumWidth(300);
     m_help->setPlainText(QStringLiteral("Uso dei DRIVER ODBC"));
-    m_link = new TWbLabel(
-        txt("SDB_W1", "Maggiori informazioni"), kMakerSite, TURLType::lnHttps, this);
+    m_link
+        = new TWbLabel(txt("SDB_W1", "Maggiori informazioni"), kMakerSite, TURLType::lnHttps, this);
     m_link->setObjectName(QStringLiteral("W1"));
     right->addWidget(m_help, 1);
     body->addLayout(right, 2);

@@ -127,7 +127,7 @@ void TAngularJs::CopiaTipo(const QString& kind)
     for (const char* b : builds) {
         const QString build = QString::fromLatin1(b);
         const QString target = build.isEmpty() ? plat::joinPath(PathRadice, kind)
-                                                : plat::joinPath(PathRadice, build, kind);
+                                               : plat::joinPath(PathRadice, build, kind);
         CopiaFile(source, target, kind);
     }
 }
@@ -181,7 +181,8 @@ bool TAngularJs::CopiaFile(
             if (!accept)
                 continue;
             const QString target = plat::joinPath(targetFolder, name);
-            plat::copyFileAtomically(source.filePath(name), target, QStringLiteral("template file"));
+            plat::copyFileAtomically(
+                source.filePath(name), target, QStringLiteral("template file"));
             if (kind == QLatin1String("templates"))
                 ProcessaFileHTML(target);
             else if (kind == QLatin1String("js") && name == QLatin1String("main.js"))
@@ -223,9 +224,8 @@ void TAngularJs::FitTable(const QString& folder)
             t.Post();
         }
     } catch (const plat::Error& e) {
-        plat::Ui::instance().error(
-            plat::txt("TAngularJs_Fail", "Impossibile procedere") + QStringLiteral("\n")
-                + e.message(),
+        plat::Ui::instance().error(plat::txt("TAngularJs_Fail", "Impossibile procedere")
+                + QStringLiteral("\n") + e.message(),
             plat::txt("TAngularJs_FailCaption", "Attenzione"));
     }
 }
@@ -245,8 +245,7 @@ QStringList TAngularJs::scriptBlock() const
       << QStringLiteral(
              "<script type=\"text/javascript\" src=\"js/serverfunctionexecutor.js\"></script>")
       << QStringLiteral("<script type=\"text/javascript\" src=\"js/connection.js\"></script>")
-      << QStringLiteral(
-             "<script type=\"text/javascript\" src=\"<#serverfunctionsjs>\"></script>")
+      << QStringLiteral("<script type=\"text/javascript\" src=\"<#serverfunctionsjs>\"></script>")
       << QStringLiteral("<script src=\"js/main.js\"></script>")
       << QStringLiteral("<script src=\"js/controllers.js\"></script>")
       << QStringLiteral("<script src=\"js/bootstrap.min.js\"></script>")
@@ -296,9 +295,9 @@ QString TAngularJs::routeChain() const
         const plat::Field* ctrl = t.FieldByName(QStringLiteral("Controller"));
         chain += QStringLiteral(".when('/") + page.section(QLatin1Char('.'), 0, 0)
             + QStringLiteral("', {templateUrl: 'templates/") + page + QStringLiteral("'");
-        chain += ctrl->IsNull() ? QStringLiteral("})")
-                                : QStringLiteral(",controller: '") + ctrl->AsString()
-                + QStringLiteral("'})");
+        chain += ctrl->IsNull()
+            ? QStringLiteral("})")
+            : QStringLiteral(",controller: '") + ctrl->AsString() + QStringLiteral("'})");
     }
     return chain;
 }

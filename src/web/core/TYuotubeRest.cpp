@@ -99,7 +99,8 @@ void TYuotubeRest::getList()
     url.setPath(QStringLiteral("/youtube/v3/search"));
     // Key and channel are encoded whole, so that "&", "+", "=" or "#" in them stay inside
     // their value.
-    url.setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(ApyKey.trimmed()))
+    url.setQuery(QStringLiteral("key=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(ApyKey.trimmed()))
             + QStringLiteral("&channelId=")
             + QString::fromLatin1(QUrl::toPercentEncoding(Channel.trimmed()))
             + QStringLiteral("&part=snippet,id&order=date&maxResults=30"),

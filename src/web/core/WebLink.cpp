@@ -35,8 +35,7 @@ bool hasScheme(const QString& link)
 {
     // A scheme is a letter, then letters, digits, "+", "-" or "."; a drive letter ("C:") or
     // a host with a port ("host:8080") is not one.
-    static const QRegularExpression scheme(
-        QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:(//|(?!\\d))"));
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:(//|(?!\\d))"));
     return scheme.match(link.trimmed()).hasMatch();
 }
 

@@ -5,7 +5,17 @@
 
 #include <QString>
 
-enum class TURLType { lnFile, lnFtp, lnGopher, lnHttp, lnHttps, lnMailto, lnNews, lnTelnet, lnWais };
+enum class TURLType {
+    lnFile,
+    lnFtp,
+    lnGopher,
+    lnHttp,
+    lnHttps,
+    lnMailto,
+    lnNews,
+    lnTelnet,
+    lnWais
+};
 
 namespace weblink {
 

@@ -26,7 +26,7 @@ void RestBadgeDelegate::paint(
         painter->fillRect(QRect(opt.rect.left() + 1, opt.rect.top(), width - 1, opt.rect.height()),
             QColor(b.red, b.green, b.blue));
     }
-    const QColor ink = b.blackText ? QColor(Qt::black)
+    const QColor ink = b.blackText             ? QColor(Qt::black)
         : (opt.state & QStyle::State_Selected) ? opt.palette.color(QPalette::HighlightedText)
                                                : opt.palette.color(QPalette::WindowText);
     painter->setPen(ink);

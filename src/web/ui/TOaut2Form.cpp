@@ -53,8 +53,7 @@ TOaut2Form::TOaut2Form(QWidget* parent)
     auto* oauthForm = new QFormLayout;
     oauthForm->addRow(plat::txt("TOaut2Form_Edit1", "ID client"), Edit1);
     oauthForm->addRow(plat::txt("TOaut2Form_Edit2", "Client secret"), Edit2);
-    oauthForm->addRow(
-        plat::txt("TOaut2Form_Edit3", "URI di reindirizzamento autorizzati"), Edit3);
+    oauthForm->addRow(plat::txt("TOaut2Form_Edit3", "URI di reindirizzamento autorizzati"), Edit3);
     Button2 = button(TabSheet1, "Button2", plat::txt("TOaut2Form_Annulla", "Annulla"));
     Button3 = button(TabSheet1, "Button3", QStringLiteral("PARAMS"));
     Button1 = button(TabSheet1, "Button1", QStringLiteral("GETANDREFRESH"));
@@ -150,8 +149,8 @@ void TOaut2Form::editParams(bool apiKeyPage)
 {
     if (!ParamEditor)
         return;
-    oauth2params::OAuth2Entry entry { Edit1->text(), Edit2->text(), Edit3->text(),
-        eAPIKey->text(), SchemeKind };
+    oauth2params::OAuth2Entry entry { Edit1->text(), Edit2->text(), Edit3->text(), eAPIKey->text(),
+        SchemeKind };
     QStringList lines = m_gridEdit ? *m_gridEdit : connectionLines();
     lines << oauth2params::paramsLines(
         apiKeyPage ? oauth2params::Page::ApiKey : oauth2params::Page::OAuth, entry);
