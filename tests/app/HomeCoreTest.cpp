@@ -123,6 +123,8 @@ TEST(VideoList, FetchesFromItsHostAndKeepsEachThumbnailWithItsVideo)
                     + "/t/missing.jpg\"}}}},"
                       "{\"id\":{\"kind\":\"youtube#channel\",\"channelId\":\"C\"},\"snippet\":{"
                       "\"title\":\"Canale\"}},"
+                      "{\"id\":{\"kind\":\"youtube#playlist\",\"playlistId\":\"P\"},"
+                      "\"snippet\":{\"title\":\"Lista\"}},"
                       "{\"id\":{\"VIDEOID\":\"x&y=1\"},\"snippet\":{\"title\":\"Secondo\","
                       "\"description\":\"Due\",\"thumbnails\":{\"default\":{\"url\":\""
                     + base
