@@ -282,23 +282,29 @@ QString TAngularJs::replaceCommon(QString line) const
     return line;
 }
 
-QString TAngularJs::routeChain() const
+void TAngularJs::forEachPage(
+    const std::function<void(const QString& page, const plat::Field& controller)>& f) const
 {
-    QString chain;
     if (!tblConfigPageSource)
-        return chain;
+        return;
     plat::DataSet& t = *tblConfigPageSource;
     for (t.First(); !t.Eof(); t.Next()) {
         const QString page = t.FieldByName(QStringLiteral("PAGINA"))->AsString();
-        if (!t.FieldByName(QStringLiteral("CREA"))->AsBoolean() || page == kIndex)
-            continue;
-        const plat::Field* ctrl = t.FieldByName(QStringLiteral("Controller"));
+        if (t.FieldByName(QStringLiteral("CREA"))->AsBoolean() && page != kIndex)
+            f(page, *t.FieldByName(QStringLiteral("Controller")));
+    }
+}
+
+QString TAngularJs::routeChain() const
+{
+    QString chain;
+    forEachPage([&chain](const QString& page, const plat::Field& ctrl) {
         chain += QStringLiteral(".when('/") + page.section(QLatin1Char('.'), 0, 0)
             + QStringLiteral("', {templateUrl: 'templates/") + page + QStringLiteral("'");
-        chain += ctrl->IsNull()
+        chain += ctrl.IsNull()
             ? QStringLiteral("})")
-            : QStringLiteral(",controller: '") + ctrl->AsString() + QStringLiteral("'})");
-    }
+            : QStringLiteral(",controller: '") + ctrl.AsString() + QStringLiteral("'})");
+    });
     return chain;
 }
 
@@ -325,14 +331,8 @@ void TAngularJs::ProcessaFileMainJS(const QString& fileName)
 QStringList TAngularJs::controllerLines() const
 {
     QStringList out;
-    if (!tblConfigPageSource)
-        return out;
-    plat::DataSet& t = *tblConfigPageSource;
-    for (t.First(); !t.Eof(); t.Next()) {
-        const QString page = t.FieldByName(QStringLiteral("PAGINA"))->AsString();
-        if (!t.FieldByName(QStringLiteral("CREA"))->AsBoolean() || page == kIndex)
-            continue;
-        const QString ctrl = t.FieldByName(QStringLiteral("Controller"))->AsString();
+    forEachPage([&out](const QString&, const plat::Field& controller) {
+        const QString ctrl = controller.AsString();
         out << QStringLiteral("mainApp.controller('") + ctrl
                 + QStringLiteral("',['$scope','datasnap', function($scope,datasnap) {")
             << QStringLiteral("$scope.message = 'Apri la lista dei logon demo.';");
@@ -343,7 +343,7 @@ QStringList TAngularJs::controllerLines() const
         out << QStringLiteral("$scope.InvertString = function(string) {")
             << QStringLiteral("$scope.message = datasnap.ReverseString(string).result;")
             << QStringLiteral("};") << QStringLiteral("}]);");
-    }
+    });
     return out;
 }
 

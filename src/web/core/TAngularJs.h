@@ -24,6 +24,7 @@ class QDate;
 
 namespace plat {
 class DataSet;
+class Field;
 class MemTable;
 } // namespace plat
 
@@ -94,6 +95,9 @@ public:
 
 private:
     QStringList scriptBlock() const;
+    // Calls f for every row of the page table to generate, but index.html.
+    void forEachPage(
+        const std::function<void(const QString& page, const plat::Field& controller)>& f) const;
     QString routeChain() const;
     QStringList controllerLines() const;
     QString replaceCommon(QString line) const;
