@@ -41,10 +41,25 @@ Script::Script(Connection& connection) : m_connection(connection) {}
 
 std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax& syn)
 {
+    return split(text, syn, QStringLiteral(";"));
+}
+
+bool Script::isGoSeparator(const QString& separator)
+{
+    return separator.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax& syn,
+    const QString& separator, QStringList* hostCommands)
+{
     static const QRegularExpression setTerm(
         QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     std::vector<ScriptStatement> out;
-    QString terminator = QStringLiteral(";");
+    const bool goBlocks = isGoSeparator(separator);
+    // Empty in the GO form: only the GO lines (and a terminator the script sets) end a block.
+    QString terminator = goBlocks ? QString()
+        : separator.trimmed().isEmpty() ? QStringLiteral(";")
+                                        : separator.trimmed();
     const qsizetype n = text.size();
     qsizetype stmtStart = 0;
     qsizetype pos = 0;
@@ -61,11 +76,19 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
         const qsizetype start = codeStart(text, stmtStart, end, syn);
         if (start >= end)
             return;
-        const QString body = text.mid(start, end - start).trimmed();
+        QString body = text.mid(start, end - start).trimmed();
         const auto m = setTerm.match(body);
         if (m.hasMatch()) {
             terminator = m.captured(1);
+            if (hostCommands)
+                *hostCommands << body;
             return;
+        }
+        if (goBlocks && terminator.isEmpty() && body.endsWith(u';')) {
+            body.chop(1);
+            body = body.trimmed();
+            if (body.isEmpty())
+                return;
         }
         out.push_back({int(out.size()), lineOf(start), body});
     };
@@ -85,6 +108,8 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
                 const QString d = line.mid(10).trimmed();
                 if (!d.isEmpty())
                     terminator = d;
+                if (hostCommands)
+                    *hostCommands << line;
                 pos = stmtStart = qMin(eol + 1, n);
                 continue;
             }
@@ -94,7 +119,7 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
             pos = skip;
             continue;
         }
-        if (QStringView(text).mid(pos, terminator.size()) == terminator
+        if (!terminator.isEmpty() && QStringView(text).mid(pos, terminator.size()) == terminator
             && !(syn.sqliteCompletion && terminator == QLatin1String(";")
                  && !sqlite3_complete(text.mid(stmtStart, pos + 1 - stmtStart).toUtf8().constData()))) {
             finish(pos);
@@ -110,7 +135,7 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
 
 std::vector<ScriptStatement> Script::statements() const
 {
-    return split(m_sql, sqlSyntaxOf(m_connection.driver().kind));
+    return split(m_sql, sqlSyntaxOf(m_connection.driver().kind), m_separator);
 }
 
 ScriptResult Script::ExecuteAll()
