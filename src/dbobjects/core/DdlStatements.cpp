@@ -1,7 +1,10 @@
 #include "dbobjects/core/DdlStatements.h"
 
+#include "endpoints/core/MappingSet.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
+
+#include <QFileInfo>
 
 namespace dbobjects {
 
@@ -183,6 +186,14 @@ std::vector<TypeMapEntry> typeMapEntries(const QStringList& lines)
             out.push_back({ line.left(eq).trimmed(), type });
     }
     return out;
+}
+
+std::vector<TypeMapEntry> loadTypeMap(
+    const QString& mappingName, bool& found, const QString& folder)
+{
+    const QString path = MappingSet::filePath(mappingName + QStringLiteral(".txt"), folder);
+    found = !mappingName.isEmpty() && QFileInfo::exists(path);
+    return found ? typeMapEntries(MappingSet::readLines(path)) : std::vector<TypeMapEntry> {};
 }
 
 FieldTypeText fieldTypeText(

@@ -67,6 +67,11 @@ struct TypeMapEntry {
 // The lines "name=type" whose type is not empty, in file order.
 std::vector<TypeMapEntry> typeMapEntries(const QStringList& lines);
 
+// The type map of a mapping name from the mapping folder ("FB" -> FB.txt); found false, and
+// nothing, when the file is not there.
+std::vector<TypeMapEntry> loadTypeMap(
+    const QString& mappingName, bool& found, const QString& folder = {});
+
 struct FieldTypeText {
     QString text;
     bool usesSize = false;
