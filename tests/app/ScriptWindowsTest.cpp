@@ -78,8 +78,8 @@ struct Bench {
 };
 
 // The node of a role on a side of the tree model.
-QModelIndex find(const QAbstractItemModel& m, TreeRole role, TreeSide side,
-    const QModelIndex& parent = {})
+QModelIndex find(
+    const QAbstractItemModel& m, TreeRole role, TreeSide side, const QModelIndex& parent = {})
 {
     for (int r = 0; r < m.rowCount(parent); ++r) {
         const QModelIndex i = m.index(r, 0, parent);
@@ -182,7 +182,8 @@ TEST(ScriptWindows, TheGridsScriptCommandWritesABlockPerRecord)
     b.ui->drive([&](QWidget* w) {
         auto* d = qobject_cast<TScriptGen*>(w);
         ASSERT_NE(d, nullptr);
-        d->Memo2->setText(q("<SCRIPT>\nUPDATE T SET N = '#NOME#' WHERE ID = #ID# -- #X#\n</SCRIPT>"));
+        d->Memo2->setText(
+            q("<SCRIPT>\nUPDATE T SET N = '#NOME#' WHERE ID = #ID# -- #X#\n</SCRIPT>"));
         QTest::mouseClick(d->Button1, Qt::LeftButton);
         result = d->Memo3->text().remove(u'\r').split(u'\n');
         saveShown = d->Button3->isVisible();

@@ -73,7 +73,8 @@ TEST(SequenceScript, EachDialectsForm)
             "CREATE SEQUENCE \"s1\" START WITH 1 INCREMENT BY 1 CACHE 20  NO MINVALUE  MAXVALUE "
             "1000 NO CYCLE;" },
         { Dialect::PostgreSQL, cyc,
-            "CREATE SEQUENCE \"s1\" START WITH 1 INCREMENT BY 1  MINVALUE 1  MAXVALUE 1000 CYCLE;" },
+            "CREATE SEQUENCE \"s1\" START WITH 1 INCREMENT BY 1  MINVALUE 1  MAXVALUE 1000 "
+            "CYCLE;" },
         { Dialect::MySQL, cyc,
             "CREATE SEQUENCE `S1` START WITH 1 INCREMENT BY 1 NOCACHE  MINVALUE 1  MAXVALUE 1000 "
             "CYCLE;" },
@@ -88,14 +89,14 @@ TEST(SequenceScript, EachDialectsForm)
         EXPECT_EQ(dbobjects::sequenceCreateScript(c.d, syntaxOf(c.d), c.o), q(c.expected))
             << c.expected;
     dbobjects::SequenceOptions unnamed;
-    EXPECT_TRUE(dbobjects::sequenceCreateScript(
-        Dialect::Firebird, syntaxOf(Dialect::Firebird), unnamed)
-                    .isEmpty());
+    EXPECT_TRUE(
+        dbobjects::sequenceCreateScript(Dialect::Firebird, syntaxOf(Dialect::Firebird), unnamed)
+            .isEmpty());
     EXPECT_EQ(dbobjects::sequenceRestartScript(
                   Dialect::Firebird, syntaxOf(Dialect::Firebird), q("GEN_X"), 42),
         q("ALTER SEQUENCE \"GEN_X\" RESTART WITH 42;"));
-    EXPECT_EQ(dbobjects::sequenceRestartScript(
-                  Dialect::Oracle, syntaxOf(Dialect::Oracle), q("S"), 3),
+    EXPECT_EQ(
+        dbobjects::sequenceRestartScript(Dialect::Oracle, syntaxOf(Dialect::Oracle), q("S"), 3),
         q("ALTER SEQUENCE \"S\" RESTART START WITH 3;"));
     EXPECT_TRUE(
         dbobjects::sequenceRestartScript(Dialect::SQLite, syntaxOf(Dialect::SQLite), q("S"), 3)
@@ -106,9 +107,8 @@ TEST(SequenceScript, EachDialectsForm)
 
 TEST(FieldScripts, TypeMapAndTypeText)
 {
-    const auto entries = dbobjects::typeMapEntries({ q("ftString=VARCHAR(<SIZE>)"),
-        q("ftUnknown="), q("ftBCD=NUMERIC(<SIZE>,<PRECISION>)"), q("junk"),
-        q("ftInteger=INTEGER DEFAULT 0") });
+    const auto entries = dbobjects::typeMapEntries({ q("ftString=VARCHAR(<SIZE>)"), q("ftUnknown="),
+        q("ftBCD=NUMERIC(<SIZE>,<PRECISION>)"), q("junk"), q("ftInteger=INTEGER DEFAULT 0") });
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].name, q("ftBCD"));
     struct Case {
@@ -164,8 +164,7 @@ TEST(FieldScripts, EachDialectsStatements)
                   { q("CODICE"), q("ANNO"), q("CODICE") }, true),
         q("CREATE UNIQUE INDEX \"IND_42\" ON \"CLIENTI\"(\"CODICE\",\"ANNO\",\"CODICE\")"));
     // A name with a quote inside stays one name.
-    EXPECT_EQ(dbobjects::indexScript(
-                  syntaxOf(Dialect::MySQL), q("i"), q("t`x"), { q("a") }, false),
+    EXPECT_EQ(dbobjects::indexScript(syntaxOf(Dialect::MySQL), q("i"), q("t`x"), { q("a") }, false),
         q("CREATE INDEX `i` ON `t``x`(`a`)"));
 }
 
@@ -230,18 +229,18 @@ TEST_P(DdlOnServer, FieldAddedRetypedAndIndexedReadBackThroughTheInspector)
     const QString table = folded("scr63_fld");
     fresh(q("DROP TABLE ") + table);
     conn().ExecSQL(q("CREATE TABLE scr63_fld (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
-    const auto type = [](const char* t) { return dbobjects::fieldTypeText(q(t), q("60"), q("0"), true).text; };
+    const auto type
+        = [](const char* t) { return dbobjects::fieldTypeText(q(t), q("60"), q("0"), true).text; };
 
-    TImportInfo::RunStatement(
-        ep.imp, dbobjects::newFieldScript(dialect, syntax, table, q("scr63_new"), type("VARCHAR(<SIZE>)")));
+    TImportInfo::RunStatement(ep.imp,
+        dbobjects::newFieldScript(dialect, syntax, table, q("scr63_new"), type("VARCHAR(<SIZE>)")));
     QStringList lines, keys;
     ASSERT_TRUE(info.GetFullFieldNames(table, lines, keys));
     ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[2].toUpper().startsWith(q("SCR63_NEW ["))) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith(q("[60]"))) << lines[2].toStdString();
 
-    const QString head
-        = dbobjects::modifyFieldHead(dialect, syntax, table, folded("NOME"));
+    const QString head = dbobjects::modifyFieldHead(dialect, syntax, table, folded("NOME"));
     if (is("SQLite")) {
         EXPECT_TRUE(head.isEmpty());
     } else {
@@ -251,16 +250,16 @@ TEST_P(DdlOnServer, FieldAddedRetypedAndIndexedReadBackThroughTheInspector)
         EXPECT_TRUE(lines[1].endsWith(q("[60]"))) << lines[1].toStdString();
     }
 
-    TImportInfo::RunStatement(ep.imp,
-        dbobjects::indexScript(syntax, q("scr63_ind"), table, { folded("NOME") }, true));
+    TImportInfo::RunStatement(
+        ep.imp, dbobjects::indexScript(syntax, q("scr63_ind"), table, { folded("NOME") }, true));
     QStringList indexes;
     ASSERT_TRUE(info.GetIndexes(table, indexes));
     EXPECT_TRUE(indexes.contains(q("scr63_ind"), Qt::CaseInsensitive))
         << indexes.join(u' ').toStdString();
     // The unique index holds.
     conn().ExecSQL(q("INSERT INTO scr63_fld (ID, NOME) VALUES (1, 'a')"));
-    EXPECT_THROW(conn().ExecSQL(q("INSERT INTO scr63_fld (ID, NOME) VALUES (2, 'a')")),
-        plat::DatabaseError);
+    EXPECT_THROW(
+        conn().ExecSQL(q("INSERT INTO scr63_fld (ID, NOME) VALUES (2, 'a')")), plat::DatabaseError);
 }
 
 TEST_P(DdlOnServer, DialogsAreAskedForByNameWithTheirTable)

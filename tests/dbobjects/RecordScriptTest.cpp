@@ -58,8 +58,8 @@ TEST(RecordScript, TheTemplateRepeatsForEveryRecord)
         t.FieldByName(q("NOME"))->setAsString(i == 1 ? q("it's") : QString());
         t.Post();
     }
-    const QStringList templ { q("<SCRIPT>"), q("UPDATE T SET N = '#nome#' WHERE ID = #ID#;"),
-        q(""), q("</SCRIPT>") };
+    const QStringList templ { q("<SCRIPT>"), q("UPDATE T SET N = '#nome#' WHERE ID = #ID#;"), q(""),
+        q("</SCRIPT>") };
     QStringList out;
     int steps = 0;
     dbobjects::expandRecordScript(templ, t, plat::sqlSyntaxOf(plat::DriverKind::Firebird), out,

@@ -76,8 +76,7 @@ TEST(ScriptSeparator, GoBlocksKeepTheirSemicolonsAndOtherTerminatorsSplit)
 TEST(ScriptSeparator, TerminatorCommandsAreReportedAndNotSent)
 {
     QStringList commands;
-    const auto got = plat::Script::split(
-        q("SET TERM ^ ;\nSELECT 1^\nSET TERM ; ^\nSELECT 2;"),
+    const auto got = plat::Script::split(q("SET TERM ^ ;\nSELECT 1^\nSET TERM ; ^\nSELECT 2;"),
         plat::sqlSyntaxOf(plat::DriverKind::Firebird), q(";"), &commands);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(commands, (QStringList { q("SET TERM ^"), q("SET TERM ;") }));
@@ -165,9 +164,9 @@ TEST_P(ScriptRunner, SemicolonSeparatorRunsAndCommitsEveryStatement)
 
 TEST_P(ScriptRunner, VariablesAppliedBeforeTheRun)
 {
-    const QString text = dbobjects::applyVariables(
-        q("INSERT INTO <TAB> (ID, T) VALUES (<N>, '<N>')"), { { q("TAB"), q("scr63_run") },
-                                                                 { q("N"), q("7") } });
+    const QString text
+        = dbobjects::applyVariables(q("INSERT INTO <TAB> (ID, T) VALUES (<N>, '<N>')"),
+            { { q("TAB"), q("scr63_run") }, { q("N"), q("7") } });
     EXPECT_TRUE(run(text, q("GO")).ok()) << log.join(u'\n').toStdString();
     EXPECT_EQ(value(7), q("7"));
 }
@@ -207,8 +206,8 @@ TEST_P(ScriptRunner, DdlTheServerCommitsByItselfIsNamedInTheLog)
         EXPECT_TRUE(out.notUndone.isEmpty());
         EXPECT_EQ(rows(), 0);
         EXPECT_FALSE(conn()
-                .GetTableNames(QString(), QString(), QString())
-                .contains(ddl, Qt::CaseInsensitive));
+                         .GetTableNames(QString(), QString(), QString())
+                         .contains(ddl, Qt::CaseInsensitive));
     }
 }
 

@@ -85,8 +85,8 @@ protected:
     static QString uniqueName(const char* prefix)
     {
         const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString id = QString::fromLatin1(t->test_suite_name()) + u'.'
-            + QString::fromLatin1(t->name());
+        const QString id
+            = QString::fromLatin1(t->test_suite_name()) + u'.' + QString::fromLatin1(t->name());
         return QString::fromLatin1(prefix) + QString::number(qHash(id) % 1000000u);
     }
     bool is(const char* name) const { return qstrcmp(GetParam().name, name) == 0; }

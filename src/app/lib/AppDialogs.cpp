@@ -140,8 +140,9 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames() + selectionDialogNames()
-        + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames();
+    QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
+        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames()
+        + ruleDialogNames();
     all.sort();
     return all;
 }

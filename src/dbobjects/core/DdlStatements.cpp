@@ -106,8 +106,7 @@ QString sequenceCreateScript(Dialect d, const plat::SqlSyntax& syntax, const Seq
     // The words for "none" differ: the standard's two words, Oracle's and MariaDB's one.
     const bool oneWord = d == Dialect::Oracle || d == Dialect::MySQL;
     const auto none = [oneWord](const char* what) {
-        return (oneWord ? QStringLiteral("NO") : QStringLiteral("NO "))
-            + QString::fromLatin1(what);
+        return (oneWord ? QStringLiteral("NO") : QStringLiteral("NO ")) + QString::fromLatin1(what);
     };
     if (o.useCache)
         s += QStringLiteral(" CACHE ") + number(o.cache);
@@ -116,8 +115,7 @@ QString sequenceCreateScript(Dialect d, const plat::SqlSyntax& syntax, const Seq
     // A sequence that starts below 1 needs a minimum of its own: the servers' default
     // minimum of an ascending sequence is 1.
     qint64 minimum = o.minimum;
-    const bool ownMinimum
-        = minimum != 0 || (o.start < 1 && o.increment > 0 && d != Dialect::MSSQL);
+    const bool ownMinimum = minimum != 0 || (o.start < 1 && o.increment > 0 && d != Dialect::MSSQL);
     if (minimum == 0 && ownMinimum)
         minimum = o.start;
     s += ownMinimum ? QStringLiteral("  MINVALUE ") + number(minimum)
@@ -137,8 +135,8 @@ QString sequenceRestartScript(
     if (d == Dialect::Oracle)
         return QStringLiteral("ALTER SEQUENCE ") + n + QStringLiteral(" RESTART START WITH ")
             + number(value) + u';';
-    return QStringLiteral("ALTER SEQUENCE ") + n + QStringLiteral(" RESTART WITH ")
-        + number(value) + u';';
+    return QStringLiteral("ALTER SEQUENCE ") + n + QStringLiteral(" RESTART WITH ") + number(value)
+        + u';';
 }
 
 qint64 sequenceValue(plat::Connection& c, const QString& name)
@@ -150,8 +148,8 @@ qint64 sequenceValue(plat::Connection& c, const QString& name)
     QVariant v;
     switch (dialectOf(c.driver().kind)) {
     case Dialect::Firebird:
-        v = c.ExecSQLScalar(QStringLiteral("SELECT GEN_ID(") + n
-            + QStringLiteral(", 0) FROM RDB$DATABASE"));
+        v = c.ExecSQLScalar(
+            QStringLiteral("SELECT GEN_ID(") + n + QStringLiteral(", 0) FROM RDB$DATABASE"));
         break;
     case Dialect::PostgreSQL:
         v = c.ExecSQLScalar(QStringLiteral("SELECT last_value FROM ") + n);

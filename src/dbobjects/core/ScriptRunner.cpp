@@ -13,12 +13,12 @@ namespace {
 // running them): schema changes, locks and the table tools.
 bool commitsByItself(const QString& statement)
 {
-    static const QStringList words = { QStringLiteral("CREATE"), QStringLiteral("ALTER"),
-        QStringLiteral("DROP"), QStringLiteral("RENAME"), QStringLiteral("TRUNCATE"),
-        QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("LOCK"),
-        QStringLiteral("UNLOCK"), QStringLiteral("ANALYZE"), QStringLiteral("OPTIMIZE"),
-        QStringLiteral("REPAIR"), QStringLiteral("FLUSH"), QStringLiteral("INSTALL"),
-        QStringLiteral("UNINSTALL") };
+    static const QStringList words
+        = { QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP"),
+              QStringLiteral("RENAME"), QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
+              QStringLiteral("REVOKE"), QStringLiteral("LOCK"), QStringLiteral("UNLOCK"),
+              QStringLiteral("ANALYZE"), QStringLiteral("OPTIMIZE"), QStringLiteral("REPAIR"),
+              QStringLiteral("FLUSH"), QStringLiteral("INSTALL"), QStringLiteral("UNINSTALL") };
     const QStringList head
         = statement.simplified().section(u' ', 0, 1).toUpper().split(u' ', Qt::SkipEmptyParts);
     if (head.isEmpty() || !words.contains(head[0]))
@@ -108,8 +108,8 @@ ScriptRunOutcome ScriptRunner::Run(const QString& text)
             log(plat::txt("TScriptDlg_RolledBack", "Errori: %1. Transazione annullata")
                     .arg(outcome.errors));
             for (const QString& s : outcome.notUndone)
-                log(plat::txt("TScriptDlg_NotUndone",
-                        "Non annullata, il server l'ha confermata da sé: %1")
+                log(plat::txt(
+                    "TScriptDlg_NotUndone", "Non annullata, il server l'ha confermata da sé: %1")
                         .arg(s));
         } else {
             c.Commit();

@@ -55,7 +55,8 @@ void registerDbObjectDialogs(plat::QtUi& ui)
     // The record script of a data grid ("grid"): its dataset, values escaped for its endpoint.
     ui.registerDialog(QStringLiteral("TScriptGen"), [](const QVariantMap& inputs, QWidget* parent) {
         plat::Ui::DialogResult result;
-        auto* grid = dynamic_cast<TDBGridImport*>(inputs.value(QStringLiteral("grid")).value<QObject*>());
+        auto* grid
+            = dynamic_cast<TDBGridImport*>(inputs.value(QStringLiteral("grid")).value<QObject*>());
         TScriptGen dlg(parent);
         if (grid) {
             dlg.DataSet = grid->dataSet();

@@ -63,9 +63,9 @@ void FieldTypeDialog::Prepare()
     const QString mapping = Importer ? Importer->GetMappingName() : QString();
     bool found = false;
     m_map = dbobjects::loadTypeMap(mapping, found);
-    Label4->setText(found ? QString()
-                          : QStringLiteral("Error Mapping fields ") + mapping
-                + QStringLiteral(" not found"));
+    Label4->setText(found
+            ? QString()
+            : QStringLiteral("Error Mapping fields ") + mapping + QStringLiteral(" not found"));
     const QString refused = refusal();
     if (!refused.isEmpty())
         Label4->setText(refused);
@@ -89,8 +89,8 @@ void FieldTypeDialog::ComboBox1Change()
 {
     const int i = ComboBox1->currentIndex();
     const QString mapped = i >= 0 && i < int(m_map.size()) ? m_map[size_t(i)].type : QString();
-    const dbobjects::FieldTypeText t = dbobjects::fieldTypeText(
-        mapped, ESize->text(), EPrecision->text(), cutAtDefault());
+    const dbobjects::FieldTypeText t
+        = dbobjects::fieldTypeText(mapped, ESize->text(), EPrecision->text(), cutAtDefault());
     LabelSize->setVisible(t.usesSize);
     ESize->setVisible(t.usesSize);
     LabelPrecision->setVisible(t.usesPrecision);

@@ -20,7 +20,8 @@ TModifyFieldTypeDlg::TModifyFieldTypeDlg(TImporter* importer, QWidget* parent)
     bold.setBold(true);
     Label3->setFont(bold);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(plat::txt("TModifyFieldTypeDlg_Label2", "Modifica tipo campo:"), this), 0, 0);
+    grid->addWidget(
+        new QLabel(plat::txt("TModifyFieldTypeDlg_Label2", "Modifica tipo campo:"), this), 0, 0);
     grid->addWidget(Label3, 0, 1, 1, 3);
     grid->addWidget(new QLabel(plat::txt("TModifyFieldTypeDlg_Label1", "Cambia in:"), this), 1, 0);
     grid->addWidget(ComboBox1, 1, 1, 1, 3);
@@ -33,7 +34,8 @@ TModifyFieldTypeDlg::TModifyFieldTypeDlg(TImporter* importer, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(Label4);
-    layout->addWidget(new QLabel(plat::txt("TModifyFieldTypeDlg_Label7", "Anteprima script "), this));
+    layout->addWidget(
+        new QLabel(plat::txt("TModifyFieldTypeDlg_Label7", "Anteprima script "), this));
     layout->addWidget(Script, 1);
     layout->addWidget(makeApplyRow());
     setFixedSize(502, 317);

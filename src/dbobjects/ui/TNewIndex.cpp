@@ -76,7 +76,8 @@ TNewIndex::TNewIndex(TImporter* importer, QWidget* parent)
     layout->addLayout(buttons);
     resize(749, 467);
 
-    connect(ListBoxField1, &QListWidget::itemDoubleClicked, this, &TNewIndex::ListBoxField1DblClick);
+    connect(
+        ListBoxField1, &QListWidget::itemDoubleClicked, this, &TNewIndex::ListBoxField1DblClick);
     connect(sbDeleteRegola, &QPushButton::clicked, this, [this] { Move(-1); });
     connect(sdDeleteAll, &QPushButton::clicked, this, [this] { Move(1); });
     connect(sbRemove, &QPushButton::clicked, this, &TNewIndex::Remove);
@@ -108,7 +109,8 @@ void TNewIndex::Prepare()
             plat::Ui::instance().error(e.message());
         }
     }
-    Edit1->setText(QStringLiteral("IND_") + QString::number(QRandomGenerator::global()->bounded(10000)));
+    Edit1->setText(
+        QStringLiteral("IND_") + QString::number(QRandomGenerator::global()->bounded(10000)));
     BuildIndexScript();
 }
 
@@ -129,8 +131,7 @@ QStringList TNewIndex::IndexFieldList() const
 void TNewIndex::BuildIndexScript()
 {
     SynMemoSQL1->setText(Importer ? dbobjects::indexScript(dbobjects::syntaxOf(*Importer),
-                                       Edit1->text(), TableName, IndexFieldList(),
-                                       cboUnique->isChecked())
+                             Edit1->text(), TableName, IndexFieldList(), cboUnique->isChecked())
                                   : QString());
 }
 

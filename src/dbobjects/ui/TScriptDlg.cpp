@@ -55,7 +55,8 @@ TScriptDlg::TScriptDlg(TImporter* importer, QWidget* parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setEnabled(false);
     Button3->setEnabled(false);
-    cboUpdateTutor = new QCheckBox(plat::txt("TScriptDlg_cboUpdateTutor", "Aggiorna nel Tutor"), this);
+    cboUpdateTutor
+        = new QCheckBox(plat::txt("TScriptDlg_cboUpdateTutor", "Aggiorna nel Tutor"), this);
     cboUpdateTutor->setChecked(true);
     cboUpdateTutor->setVisible(false);
 
@@ -74,7 +75,8 @@ TScriptDlg::TScriptDlg(TImporter* importer, QWidget* parent)
     PageControl1->addTab(scriptPage, plat::txt("TScriptDlg_TabScript", "Script"));
 
     auto* varPage = new QWidget(PageControl1);
-    auto* varLabel = new QLabel(plat::txt("TScriptDlg_Label2", "Inserire le Key senza <>"), varPage);
+    auto* varLabel
+        = new QLabel(plat::txt("TScriptDlg_Label2", "Inserire le Key senza <>"), varPage);
     ValueListEditor1 = new QTableWidget(0, 2, varPage);
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->setHorizontalHeaderLabels(

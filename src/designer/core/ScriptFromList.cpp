@@ -42,14 +42,14 @@ QStringList defaultFieldList()
         { "IMPEGNATO", "NUMERIC(12,3)" }, { "UBICAZIONE", "VARCHAR(20)" },
         { "MARCA", "VARCHAR(40)" }, { "MODELLO", "VARCHAR(40)" }, { "COLORE", "VARCHAR(20)" },
         { "TAGLIA", "VARCHAR(10)" }, { "NOTE", "VARCHAR(255)" }, { "ATTIVO", "SMALLINT" },
-        { "DATA_INSERIMENTO", "DATE" }, { "DATA_MODIFICA", "DATE" },
-        { "UTENTE", "VARCHAR(20)" }, { "ANNO", "INTEGER" }, { "COMUNE", "VARCHAR(60)" },
-        { "PROVINCIA", "VARCHAR(2)" }, { "CAP", "VARCHAR(5)" }, { "NAZIONE", "VARCHAR(3)" },
-        { "LISTINO", "VARCHAR(10)" }, { "VALUTA", "VARCHAR(3)" },
-        { "CODICE_ESTERNO", "VARCHAR(30)" } };
+        { "DATA_INSERIMENTO", "DATE" }, { "DATA_MODIFICA", "DATE" }, { "UTENTE", "VARCHAR(20)" },
+        { "ANNO", "INTEGER" }, { "COMUNE", "VARCHAR(60)" }, { "PROVINCIA", "VARCHAR(2)" },
+        { "CAP", "VARCHAR(5)" }, { "NAZIONE", "VARCHAR(3)" }, { "LISTINO", "VARCHAR(10)" },
+        { "VALUTA", "VARCHAR(3)" }, { "CODICE_ESTERNO", "VARCHAR(30)" } };
     QStringList out;
     for (const auto& c : columns)
-        out << QStringLiteral(",\"%1\" %2").arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+        out << QStringLiteral(",\"%1\" %2")
+                   .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
     return out;
 }
 

@@ -15,7 +15,7 @@ bool isComment(const QString& s, qsizetype pos, const SqlSyntax& syn)
     const QChar c = s.at(pos);
     const QChar next = pos + 1 < s.size() ? s.at(pos + 1) : QChar();
     return (c == u'-' && next == u'-') || (c == u'/' && next == u'*')
-           || (c == u'#' && syn.hashComments);
+        || (c == u'#' && syn.hashComments);
 }
 
 // The first position in [from, to) that is neither blank nor inside a comment; to when the
@@ -37,7 +37,10 @@ qsizetype codeStart(const QString& s, qsizetype from, qsizetype to, const SqlSyn
 
 } // namespace
 
-Script::Script(Connection& connection) : m_connection(connection) {}
+Script::Script(Connection& connection)
+    : m_connection(connection)
+{
+}
 
 std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax& syn)
 {
@@ -49,22 +52,22 @@ bool Script::isGoSeparator(const QString& separator)
     return separator.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0;
 }
 
-std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax& syn,
-    const QString& separator, QStringList* hostCommands)
+std::vector<ScriptStatement> Script::split(
+    const QString& text, const SqlSyntax& syn, const QString& separator, QStringList* hostCommands)
 {
     static const QRegularExpression setTerm(
         QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     std::vector<ScriptStatement> out;
     const bool goBlocks = isGoSeparator(separator);
     // Empty in the GO form: only the GO lines (and a terminator the script sets) end a block.
-    QString terminator = goBlocks ? QString()
+    QString terminator = goBlocks       ? QString()
         : separator.trimmed().isEmpty() ? QStringLiteral(";")
                                         : separator.trimmed();
     const qsizetype n = text.size();
     qsizetype stmtStart = 0;
     qsizetype pos = 0;
-    qsizetype lineNo = 1;        // line of pos
-    qsizetype countedUpTo = 0;   // newlines before this position are counted in lineNo
+    qsizetype lineNo = 1; // line of pos
+    qsizetype countedUpTo = 0; // newlines before this position are counted in lineNo
     // Statements are found in text order, so the line count only moves forward.
     const auto lineOf = [&](qsizetype at) {
         lineNo += QStringView(text).mid(countedUpTo, at - countedUpTo).count(u'\n');
@@ -90,7 +93,7 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
             if (body.isEmpty())
                 return;
         }
-        out.push_back({int(out.size()), lineOf(start), body});
+        out.push_back({ int(out.size()), lineOf(start), body });
     };
     while (pos < n) {
         if (pos == 0 || text.at(pos - 1) == u'\n') {
@@ -121,7 +124,8 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
         }
         if (!terminator.isEmpty() && QStringView(text).mid(pos, terminator.size()) == terminator
             && !(syn.sqliteCompletion && terminator == QLatin1String(";")
-                 && !sqlite3_complete(text.mid(stmtStart, pos + 1 - stmtStart).toUtf8().constData()))) {
+                && !sqlite3_complete(
+                    text.mid(stmtStart, pos + 1 - stmtStart).toUtf8().constData()))) {
             finish(pos);
             pos += terminator.size();
             stmtStart = pos;
@@ -150,7 +154,7 @@ ScriptResult Script::ExecuteAll()
             m_connection.ExecSQL(s.text, m_params);
             ++result.executed;
         } catch (const DatabaseError& e) {
-            const ScriptFailure failure{s.index, s.line, s.text, e.message()};
+            const ScriptFailure failure { s.index, s.line, s.text, e.message() };
             result.failures.push_back(failure);
             if (OnError)
                 OnError(failure);

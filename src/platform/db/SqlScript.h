@@ -34,7 +34,7 @@ class Connection;
 
 struct ScriptStatement {
     int index = 0; // 0-based position among the script's statements
-    int line = 0;  // 1-based line of the script where the statement's text starts
+    int line = 0; // 1-based line of the script where the statement's text starts
     QString text;
 };
 
@@ -47,9 +47,9 @@ struct ScriptFailure {
 
 struct ScriptResult {
     int statementCount = 0; // statements in the script
-    int executed = 0;       // statements that ran without error
+    int executed = 0; // statements that ran without error
     std::vector<ScriptFailure> failures;
-    bool stopped = false;   // the run ended at a failure before the last statement
+    bool stopped = false; // the run ended at a failure before the last statement
     bool ok() const { return failures.empty(); }
 };
 
