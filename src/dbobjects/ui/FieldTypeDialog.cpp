@@ -5,6 +5,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FieldTypeLabel.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <QComboBox>
@@ -72,8 +73,12 @@ void FieldTypeDialog::Prepare()
     Button1->setEnabled(refused.isEmpty());
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
-    for (const auto& e : m_map)
-        ComboBox1->addItem(e.name);
+    // The user reads the type's name in words; the map's own name goes with it.
+    for (const auto& e : m_map) {
+        bool known = false;
+        const plat::FieldType type = plat::fieldTypeFromName(e.name, &known);
+        ComboBox1->addItem(known ? plat::fieldTypeLabel(type) : e.name, e.name);
+    }
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
     ComboBox1Change();
