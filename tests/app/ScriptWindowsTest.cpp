@@ -5,6 +5,9 @@
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "dbobjects/ui/TModifyFieldTypeDlg.h"
+#include "dbobjects/ui/TNewFields.h"
+#include "dbobjects/ui/TNewIndex.h"
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
@@ -22,7 +25,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,7 +77,8 @@ struct Bench {
 
     testsupport::ScopedFolders folders;
     testsupport::ScopedWindowUi ui { { q("TScriptDlg"), q("TScriptGen"), q("TSeq_dlg"),
-                                         q("TScriptFromForm") },
+                                         q("TScriptFromForm"), q("TNewFields"), q("TNewIndex"),
+                                         q("TModifyFieldTypeDlg") },
         [](plat::QtUi& qt) { registerAppDialogs(qt); } };
     QTemporaryDir dir;
     QString project;
@@ -154,6 +162,77 @@ TEST(ScriptWindows, TheTreesScriptItemRunsOnItsSideAndReadsTheTablesAgain)
     for (int r = 0; r < tree.rowCount(again); ++r)
         names << tree.index(r, 0, again).data().toString();
     EXPECT_TRUE(names.contains(q("SCR_TREE"))) << names.join(u' ').toStdString();
+}
+
+TEST(ScriptWindows, TheTreesFieldAndIndexItemsOpenTheirDialogsAndReadTheGroupAgain)
+{
+    Bench b;
+    // The shipped type map of SQLite in the program's folder.
+    const QString mapping = b.folders.program() + q("/mapping");
+    QDir().mkpath(mapping);
+    ASSERT_TRUE(QFile::copy(QDir::cleanPath(testsupport::fixturePath(q("app"), q("x"))
+                                + q("/../../../../data/mapping/SQLLite.txt")),
+        mapping + q("/SQLLite.txt")));
+    TTreeViewImpCore& tree = b.w.TreeViewImp1->core();
+    const QModelIndex fields = find(tree, TreeRole::FieldsGroup, TreeSide::Destination);
+    ASSERT_TRUE(fields.isValid());
+    const QString table = tree.parent(fields).data().toString();
+    bool offered = false;
+    for (const TreeMenuItem& item : tree.MenuFor(fields))
+        offered = offered || (item.tag == 886 && item.enabled);
+    ASSERT_TRUE(offered);
+    QString preview;
+    b.ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TNewFields*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ComboBox1->currentData().toString(), q("ftString"));
+        d->Edit1->setText(q("TELEFONO"));
+        d->ESize->setValue(24);
+        preview = d->Script->text();
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    tree.MenuProcess(886);
+    EXPECT_TRUE(b.ui->allDriven());
+    EXPECT_EQ(preview, q("ALTER TABLE \"") + table + q("\" ADD COLUMN \"TELEFONO\" VARCHAR(24)"));
+    const QModelIndex again = find(tree, TreeRole::FieldsGroup, TreeSide::Destination);
+    QStringList names;
+    for (int r = 0; r < tree.rowCount(again); ++r)
+        names << tree.index(r, 0, again).data().toString();
+    EXPECT_TRUE(names.join(u' ').contains(q("TELEFONO"))) << names.join(u' ').toStdString();
+
+    // A field of the group: SQLite cannot change its type, so nothing is offered to run.
+    const QModelIndex field = tree.index(0, 0, again);
+    tree.MenuFor(field);
+    bool refused = false;
+    b.ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TModifyFieldTypeDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        refused = !d->Button1->isEnabled() && d->Script->text().isEmpty()
+            && !d->Label4->text().isEmpty();
+        d->reject();
+    });
+    tree.MenuProcess(881);
+    EXPECT_TRUE(refused);
+
+    // A unique index on the first field; "Crea" with no field runs nothing.
+    const QModelIndex indexes = find(tree, TreeRole::IndexesGroup, TreeSide::Destination);
+    ASSERT_TRUE(indexes.isValid());
+    tree.MenuFor(indexes);
+    b.ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TNewIndex*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->CreaClick());
+        d->Edit1->setText(q("IND_TEL"));
+        d->cboUnique->setChecked(true);
+        d->ListBoxField1->setCurrentRow(d->ListBoxField1->count() - 1);
+        d->ListBoxField1DblClick();
+        QTest::mouseClick(d->Crea, Qt::LeftButton);
+    });
+    tree.MenuProcess(893);
+    EXPECT_TRUE(b.ui->allDriven());
+    EXPECT_EQ(b.count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                      "'IND_TEL' AND sql LIKE 'CREATE UNIQUE INDEX%TELEFONO%'"),
+        1);
 }
 
 TEST(ScriptWindows, TheSequenceEditorSaysSqliteHasNone)
