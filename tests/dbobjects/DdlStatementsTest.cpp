@@ -168,7 +168,7 @@ TEST(FieldScripts, EachDialectsStatements)
         q("CREATE INDEX `i` ON `t``x`(`a`)"));
 }
 
-class DdlOnServer : public OnServer {
+class DdlStatementsOnServer : public OnServer {
 protected:
     void SetUp() override
     {
@@ -183,7 +183,7 @@ protected:
     Dialect dialect = Dialect::Other;
 };
 
-TEST_P(DdlOnServer, SequenceCreatedAndRestartedThroughTheInspector)
+TEST_P(DdlStatementsOnServer, SequenceCreatedAndRestartedThroughTheInspector)
 {
     if (!dbobjects::hasSequences(dialect)) {
         EXPECT_TRUE(is("SQLite"));
@@ -224,7 +224,7 @@ TEST_P(DdlOnServer, SequenceCreatedAndRestartedThroughTheInspector)
     EXPECT_TRUE(ui->allAnswered());
 }
 
-TEST_P(DdlOnServer, FieldAddedRetypedAndIndexedReadBackThroughTheInspector)
+TEST_P(DdlStatementsOnServer, FieldAddedRetypedAndIndexedReadBackThroughTheInspector)
 {
     const QString table = folded("scr63_fld");
     fresh(q("DROP TABLE ") + table);
@@ -262,7 +262,7 @@ TEST_P(DdlOnServer, FieldAddedRetypedAndIndexedReadBackThroughTheInspector)
         conn().ExecSQL(q("INSERT INTO scr63_fld (ID, NOME) VALUES (2, 'a')")), plat::DatabaseError);
 }
 
-TEST_P(DdlOnServer, DialogsAreAskedForByNameWithTheirTable)
+TEST_P(DdlStatementsOnServer, DialogsAreAskedForByNameWithTheirTable)
 {
     ui->answerDialog(q("TNewFields"), { true, {} });
     EXPECT_TRUE(info.NewField(q("T1")));
@@ -279,7 +279,7 @@ TEST_P(DdlOnServer, DialogsAreAskedForByNameWithTheirTable)
     EXPECT_TRUE(ui->allAnswered());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DdlOnServer, ::testing::ValuesIn(kDbServers), serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, DdlStatementsOnServer, ::testing::ValuesIn(kDbServers), serverName);
 
 } // namespace
 } // namespace ddlstatementstest

@@ -168,8 +168,10 @@ void TScriptDlg::Button1Click()
     if (file.isEmpty())
         return;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FileError(file, f.errorString());
+    if (!f.open(QIODevice::ReadOnly)) {
+        plat::Ui::instance().error(plat::FileError(file, f.errorString()).message());
+        return;
+    }
     SetScript(plat::decodeText(f.readAll()));
 }
 
@@ -209,7 +211,12 @@ bool TScriptDlg::Button2Click()
     }
     if (!ok)
         return false;
-    updateTutor();
+    try {
+        updateTutor();
+    } catch (const plat::Error& e) {
+        // The script itself is committed; only the library entry stayed as it was.
+        plat::Ui::instance().error(e.message());
+    }
     accept();
     return true;
 }

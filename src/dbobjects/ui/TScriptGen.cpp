@@ -83,7 +83,7 @@ void TScriptGen::Button1Click()
     } atEnd { this };
     const QStringList templ = Memo2->text().remove(u'\r').split(u'\n');
     QStringList out;
-    {
+    try {
         plat::ControlsOff off(DataSet);
         ProgressBar1->setMaximum(DataSet->RecordCount());
         ProgressBar1->setValue(0);
@@ -96,6 +96,11 @@ void TScriptGen::Button1Click()
                 paint.restart();
             }
         });
+    } catch (const plat::Error& e) {
+        // What was written up to the failing record stays to be seen.
+        Memo3->setText(out.join(u'\n'));
+        plat::Ui::instance().error(e.message());
+        return;
     }
     Memo3->setText(out.join(u'\n'));
 }
@@ -116,8 +121,11 @@ void TScriptGen::Button3Click()
         return;
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(plat::encodeText(Memo3->text())) < 0)
-        throw plat::FileError(file, f.errorString());
+        || f.write(plat::encodeText(Memo3->text())) < 0 || !f.flush()) {
+        // The dialog stays open with its result, so nothing is lost.
+        plat::Ui::instance().error(plat::FileError(file, f.errorString()).message());
+        return;
+    }
     f.close();
     reject();
 }
