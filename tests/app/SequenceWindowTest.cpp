@@ -56,12 +56,13 @@ TEST_P(SequenceWindow, WritesItsDialectsFormAndTheInspectorRunsIt)
     EXPECT_TRUE(names.contains(name, Qt::CaseInsensitive)) << names.join(u' ').toStdString();
     const qint64 now = dbobjects::sequenceValue(conn(), name);
     EXPECT_TRUE(now == 2 || now == 3) << now;
-    if (is("PostgreSQL"))
+    if (is("PostgreSQL")) {
         EXPECT_TRUE(conn()
                         .ExecSQLScalar(
                             QStringLiteral("SELECT cycle FROM pg_sequences WHERE sequencename = ?"),
                             { name })
                         .toBool());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
