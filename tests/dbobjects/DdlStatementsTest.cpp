@@ -279,7 +279,8 @@ TEST_P(DdlStatementsOnServer, DialogsAreAskedForByNameWithTheirTable)
     EXPECT_TRUE(ui->allAnswered());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DdlStatementsOnServer, ::testing::ValuesIn(kDbServers), serverName);
+INSTANTIATE_TEST_SUITE_P(
+    Servers, DdlStatementsOnServer, ::testing::ValuesIn(kDbServers), serverName);
 
 } // namespace
 } // namespace ddlstatementstest
