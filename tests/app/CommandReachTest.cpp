@@ -194,7 +194,8 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
         q("GestionePreferiti"), q("Print"), q("QueryBuild") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert
-            || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")))
+            || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
+                && c.name != QLatin1String("Creascriptdalistacampi1")))
             missing << c.name;
     for (const QString& name : missing) {
         QAction* a = b.w.action(name);

@@ -189,6 +189,8 @@ QList<CommandDef> makeCommands()
             QStringLiteral("Confronta tutte le tabelle (Origine/Destinazione).."), "Utilit1"),
         cmd("RecuperadaHistory1", G::Tool, 14, QStringLiteral("Recupera da History.."), "Utilit1"),
         cmd("Opzioni2", G::Tool, 15, QStringLiteral("Opzioni"), "Utilit1", "Ctrl+O"),
+        cmd("Creascriptdalistacampi1", G::Tool, 16, QStringLiteral("Crea script da lista campi"),
+            "Utilit1"),
 
         cmd("Closeall1", G::Windows, 0, QStringLiteral("Close all"), "Finestre2"),
         cmd("ile1", G::Windows, 1, QStringLiteral("Tile"), "Finestre2"),

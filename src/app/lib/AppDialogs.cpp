@@ -9,6 +9,7 @@
 #include "connections/ui/EndpointToolDialogs.h"
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
+#include "designer/ui/TScriptFromForm.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "grid/ui/GridDialogs.h"
 #include "platform/db/MemTable.h"
@@ -26,6 +27,7 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
+        QStringLiteral("TAddToTutorDlg"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
@@ -38,8 +40,6 @@ const QStringList& missing()
         QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
-        QStringLiteral("TScriptDlg"),
-        QStringLiteral("TScriptGen"),
         QStringLiteral("TTableParamDLG"),
     };
     return names;
@@ -53,10 +53,10 @@ const QStringList& present()
         QStringLiteral("TConfigDB1"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TQueryLocale"),
-        QStringLiteral("TSQLTabDlg"),
         QStringLiteral("TSchedula_DLG"),
         QStringLiteral("TSchedulReport"),
         QStringLiteral("TProjectSelDLG"),
+        QStringLiteral("TScriptFromForm"),
         QStringLiteral("TTemplateList"),
     };
     return names;
@@ -122,6 +122,13 @@ void registerAppDialogs(plat::QtUi& ui)
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });
+    // The script from a field list, from the main window's "Crea script da lista campi".
+    ui.registerDialog(QStringLiteral("TScriptFromForm"), [](const QVariantMap&, QWidget* parent) {
+        TScriptFromForm dlg(parent);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
     for (const QString& name : missing()) {
         ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
             plat::Ui::instance().inform(
@@ -133,8 +140,9 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + importDialogNames() + selectionDialogNames()
-        + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames();
+    QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
+        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames()
+        + ruleDialogNames();
     all.sort();
     return all;
 }
@@ -153,6 +161,7 @@ QString featureCaption(const QString& windowName)
     };
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
+        { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
         { "TExportCDCDLG", "FEAT_ExportCDC", "Esportazione dati" },
         { "TFavoritesManager", "FEAT_Favorites", "Gestione preferiti" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
@@ -165,8 +174,6 @@ QString featureCaption(const QString& windowName)
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
-        { "TScriptDlg", "FEAT_ScriptRun", "Esegui script" },
-        { "TScriptGen", "FEAT_ScriptGen", "Generatore di script" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
     };
     for (const Feature& f : features)

@@ -719,6 +719,10 @@ void MainWindow::execute(const CommandDef& command)
                 TdlgProxy(this).exec();
                 break;
             }
+            if (command.name == QLatin1String("Creascriptdalistacampi1")) {
+                plat::Ui::instance().runDialog(QStringLiteral("TScriptFromForm"));
+                break;
+            }
             notAvailable(command);
             break;
         case CommandDef::Group::Action:

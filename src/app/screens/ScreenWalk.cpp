@@ -33,7 +33,14 @@
 #include "connections/ui/TSelectNewDBFile.h"
 #include "connections/ui/TSetPassW.h"
 #include "connections/ui/TShowHide_dlg.h"
+#include "dbobjects/ui/TModifyFieldTypeDlg.h"
+#include "dbobjects/ui/TNewFields.h"
+#include "dbobjects/ui/TNewIndex.h"
 #include "dbobjects/ui/TSQLTabDlg.h"
+#include "dbobjects/ui/TScriptDlg.h"
+#include "dbobjects/ui/TScriptGen.h"
+#include "dbobjects/ui/TSeq_dlg.h"
+#include "designer/ui/TScriptFromForm.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
@@ -114,8 +121,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -558,6 +567,77 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.MappingBox()->setCurrentText(QStringLiteral("PG"));
             dlg.ScriptBox()->setChecked(true);
             visit(dlg, QStringLiteral("TSQLTabDlg"));
+        }
+        {
+            // The script runner on the sample's SQLite destination after a failed run: a
+            // GO script with a variable, its log with the one failed statement.
+            TScriptDlg dlg(w.ImporterDest);
+            dlg.SetScript(QStringLiteral("CREATE TABLE <TAB>_COPIA (ID INTEGER, NOME VARCHAR(40))\n"
+                                         "GO\nINSERT INTO <TAB>_COPIA SELECT ID, NOME FROM "
+                                         "<TAB>\nGO\nINSERT INTO MANCANTE VALUES (1)\nGO\n"));
+            dlg.Key->setText(QStringLiteral("TAB"));
+            dlg.rValue->setText(QStringLiteral("CLIENTI"));
+            dlg.Button7Click();
+            dlg.Button2Click();
+            visit(dlg, QStringLiteral("TScriptDlg"));
+            dlg.PageControl1->setCurrentIndex(1);
+            visit(dlg, QStringLiteral("TScriptDlg_Variabili"));
+        }
+        {
+            // The sequence editor on the sample's SQLite destination, which has no sequences,
+            // and its restart page.
+            TSeq_dlg dlg(w.ImporterDest);
+            dlg.show();
+            dlg.Edit1->setText(QStringLiteral("GEN_CLIENTI"));
+            dlg.Start->setValue(1);
+            visit(dlg, QStringLiteral("TSeq_dlg"));
+            TSeq_dlg edit(w.ImporterDest);
+            edit.EditMode = true;
+            edit.SequenceName = QStringLiteral("GEN_CLIENTI");
+            edit.SpinEdit1->setValue(42);
+            visit(edit, QStringLiteral("TSeq_dlg_Edit"));
+        }
+        {
+            // The field dialogs and the index dialog on the sample's table CLIENTI.
+            TNewFields add(w.ImporterDest);
+            add.TableName = QStringLiteral("CLIENTI");
+            add.show();
+            add.Edit1->setText(QStringLiteral("TELEFONO"));
+            add.ESize->setValue(20);
+            visit(add, QStringLiteral("TNewFields"));
+            TModifyFieldTypeDlg type(w.ImporterDest);
+            type.TableName = QStringLiteral("CLIENTI");
+            type.FieldName = QStringLiteral("NOME");
+            visit(type, QStringLiteral("TModifyFieldTypeDlg"));
+            TNewIndex index(w.ImporterDest);
+            index.TableName = QStringLiteral("CLIENTI");
+            index.show();
+            index.Edit1->setText(QStringLiteral("IND_42"));
+            if (index.ListBoxField1->count() > 1) {
+                index.ListBoxField1->setCurrentRow(1);
+                index.ListBoxField1DblClick();
+            }
+            index.cboUnique->setChecked(true);
+            visit(index, QStringLiteral("TNewIndex"));
+        }
+        {
+            // The record script over the sample's customers, run once.
+            TImporter* org = w.ImporterOrg;
+            const auto open = [org] {
+                plat::DataSet* ds = org->DataSource ? org->DataSource->dataSet() : nullptr;
+                return ds && ds->Active() ? ds : nullptr;
+            };
+            if (!open())
+                org->OpenTableR(org->TableName, -1);
+            TScriptGen dlg;
+            dlg.DataSet = open();
+            dlg.Button1Click();
+            visit(dlg, QStringLiteral("TScriptGen"));
+        }
+        {
+            TScriptFromForm dlg;
+            dlg.AVVIAClick();
+            visit(dlg, QStringLiteral("TScriptFromForm"));
         }
         {
             TSceltaDB_DLG dlg(

@@ -1,6 +1,8 @@
 #include "dbobjects/core/TImportInfo.h"
 
 #include "dbobjects/core/CatalogueReader.h"
+#include "dbobjects/core/DdlStatements.h"
+#include "dbobjects/core/ScriptRunner.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
@@ -10,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
 
 #include <QVariantMap>
@@ -323,4 +326,89 @@ void TImportInfo::ExecuteProcedure(const QString& procedure)
     inputs.insert(QStringLiteral("procedure"), procedure);
     inputs.insert(QStringLiteral("Caption"), QStringLiteral("Stored Proc:") + procedure);
     plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
+}
+
+bool TImportInfo::Script(const QStringList& lines)
+{
+    if (!database())
+        return false;
+    QVariantMap inputs;
+    inputs.insert(
+        QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(m_importer)));
+    if (!lines.isEmpty())
+        inputs.insert(QStringLiteral("lines"), lines);
+    return plat::Ui::instance().runDialog(QStringLiteral("TScriptDlg"), inputs).accepted;
+}
+
+bool TImportInfo::runSequenceDialog(const QVariantMap& given)
+{
+    QVariantMap inputs = given;
+    inputs.insert(
+        QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(m_importer)));
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TSeq_dlg"), inputs);
+    const QString script = r.outputs.value(QStringLiteral("ResultScript")).toString();
+    if (!r.accepted || script.trimmed().isEmpty())
+        return false;
+    dbobjects::ScriptRunner runner(connected(*m_importer));
+    runner.Separator = QStringLiteral(";");
+    QStringList errors;
+    runner.OnLog = [&errors](const QString& line) {
+        if (line.startsWith(QLatin1String("Error:")))
+            errors << line.mid(6);
+    };
+    if (!runner.Run(script).ok())
+        throw plat::DatabaseError(errors.join(u'\n'), script);
+    return true;
+}
+
+bool TImportInfo::NewGen()
+{
+    if (!database())
+        return false;
+    return runSequenceDialog({ { QStringLiteral("EditMode"), false } });
+}
+
+bool TImportInfo::EditGenerator(const QString& name)
+{
+    if (!database())
+        return false;
+    const qint64 value = dbobjects::sequenceValue(connected(*m_importer), name);
+    return runSequenceDialog({ { QStringLiteral("EditMode"), true },
+        { QStringLiteral("SequenceName"), name }, { QStringLiteral("value"), value } });
+}
+
+bool TImportInfo::tableDialog(const char* name, const QString& table, const QString& field)
+{
+    if (!database())
+        return false;
+    connected(*m_importer);
+    QVariantMap inputs;
+    inputs.insert(
+        QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(m_importer)));
+    inputs.insert(QStringLiteral("table"), table);
+    if (!field.isEmpty())
+        inputs.insert(QStringLiteral("field"), field);
+    return plat::Ui::instance().runDialog(QString::fromLatin1(name), inputs).accepted;
+}
+
+bool TImportInfo::ModifyField(const QString& table, const QString& field)
+{
+    return tableDialog("TModifyFieldTypeDlg", table, field);
+}
+
+bool TImportInfo::NewField(const QString& table)
+{
+    return tableDialog("TNewFields", table, QString());
+}
+
+bool TImportInfo::NewIndex(const QString& table)
+{
+    return tableDialog("TNewIndex", table, QString());
+}
+
+void TImportInfo::RunStatement(TImporter& importer, const QString& sql)
+{
+    plat::Connection& c = connected(importer);
+    c.ExecSQL(sql);
 }

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class TImporter;
 
@@ -89,6 +90,25 @@ public:
     // Asks for a stored procedure's parameters and runs it ("TFitsParamQV"; inputs
     // "importer", "procedure", "Caption"). Nothing for kinds without a database.
     void ExecuteProcedure(const QString& procedure);
+    // The script window on the endpoint's connection ("TScriptDlg"; inputs "importer",
+    // "lines"), filled with lines when given. True when its run committed; false at once for
+    // kinds without a database.
+    bool Script(const QStringList& lines = {});
+    // The sequence editor ("TSeq_dlg"; inputs "importer", "EditMode", "SequenceName",
+    // "value"; output "ResultScript"). NewGen creates a sequence, EditGenerator restarts the
+    // one named, proposing its current value. The statements run in one transaction; a
+    // failed one rolls back and is thrown as a DatabaseError. True when they ran.
+    bool NewGen();
+    bool EditGenerator(const QString& name);
+    // The field-type, new-field and new-index dialogs ("TModifyFieldTypeDlg", "TNewFields",
+    // "TNewIndex"; inputs "importer", "table", "field"), which run their statement
+    // themselves. True when it ran.
+    bool ModifyField(const QString& table, const QString& field);
+    bool NewField(const QString& table);
+    bool NewIndex(const QString& table);
+    // Runs one statement of a dialog as typed, on the endpoint's connection (connected on
+    // demand), committed unless a transaction of the caller's is open. Throws DatabaseError.
+    static void RunStatement(TImporter& importer, const QString& sql);
 
 private:
     TImporter* m_importer = nullptr;
@@ -97,4 +117,6 @@ private:
     bool database() const;
     bool namedDriver() const;
     QStringList fieldNames(const QString& table);
+    bool runSequenceDialog(const QVariantMap& inputs);
+    bool tableDialog(const char* name, const QString& table, const QString& field);
 };

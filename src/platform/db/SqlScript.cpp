@@ -15,7 +15,7 @@ bool isComment(const QString& s, qsizetype pos, const SqlSyntax& syn)
     const QChar c = s.at(pos);
     const QChar next = pos + 1 < s.size() ? s.at(pos + 1) : QChar();
     return (c == u'-' && next == u'-') || (c == u'/' && next == u'*')
-           || (c == u'#' && syn.hashComments);
+        || (c == u'#' && syn.hashComments);
 }
 
 // The first position in [from, to) that is neither blank nor inside a comment; to when the
@@ -37,19 +37,37 @@ qsizetype codeStart(const QString& s, qsizetype from, qsizetype to, const SqlSyn
 
 } // namespace
 
-Script::Script(Connection& connection) : m_connection(connection) {}
+Script::Script(Connection& connection)
+    : m_connection(connection)
+{
+}
 
 std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax& syn)
+{
+    return split(text, syn, QStringLiteral(";"));
+}
+
+bool Script::isGoSeparator(const QString& separator)
+{
+    return separator.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<ScriptStatement> Script::split(
+    const QString& text, const SqlSyntax& syn, const QString& separator, QStringList* hostCommands)
 {
     static const QRegularExpression setTerm(
         QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     std::vector<ScriptStatement> out;
-    QString terminator = QStringLiteral(";");
+    const bool goBlocks = isGoSeparator(separator);
+    // Empty in the GO form: only the GO lines (and a terminator the script sets) end a block.
+    QString terminator = goBlocks       ? QString()
+        : separator.trimmed().isEmpty() ? QStringLiteral(";")
+                                        : separator.trimmed();
     const qsizetype n = text.size();
     qsizetype stmtStart = 0;
     qsizetype pos = 0;
-    qsizetype lineNo = 1;        // line of pos
-    qsizetype countedUpTo = 0;   // newlines before this position are counted in lineNo
+    qsizetype lineNo = 1; // line of pos
+    qsizetype countedUpTo = 0; // newlines before this position are counted in lineNo
     // Statements are found in text order, so the line count only moves forward.
     const auto lineOf = [&](qsizetype at) {
         lineNo += QStringView(text).mid(countedUpTo, at - countedUpTo).count(u'\n');
@@ -61,13 +79,21 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
         const qsizetype start = codeStart(text, stmtStart, end, syn);
         if (start >= end)
             return;
-        const QString body = text.mid(start, end - start).trimmed();
+        QString body = text.mid(start, end - start).trimmed();
         const auto m = setTerm.match(body);
         if (m.hasMatch()) {
             terminator = m.captured(1);
+            if (hostCommands)
+                *hostCommands << body;
             return;
         }
-        out.push_back({int(out.size()), lineOf(start), body});
+        if (goBlocks && terminator.isEmpty() && body.endsWith(u';')) {
+            body.chop(1);
+            body = body.trimmed();
+            if (body.isEmpty())
+                return;
+        }
+        out.push_back({ int(out.size()), lineOf(start), body });
     };
     while (pos < n) {
         if (pos == 0 || text.at(pos - 1) == u'\n') {
@@ -85,6 +111,8 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
                 const QString d = line.mid(10).trimmed();
                 if (!d.isEmpty())
                     terminator = d;
+                if (hostCommands)
+                    *hostCommands << line;
                 pos = stmtStart = qMin(eol + 1, n);
                 continue;
             }
@@ -94,9 +122,10 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
             pos = skip;
             continue;
         }
-        if (QStringView(text).mid(pos, terminator.size()) == terminator
+        if (!terminator.isEmpty() && QStringView(text).mid(pos, terminator.size()) == terminator
             && !(syn.sqliteCompletion && terminator == QLatin1String(";")
-                 && !sqlite3_complete(text.mid(stmtStart, pos + 1 - stmtStart).toUtf8().constData()))) {
+                && !sqlite3_complete(
+                    text.mid(stmtStart, pos + 1 - stmtStart).toUtf8().constData()))) {
             finish(pos);
             pos += terminator.size();
             stmtStart = pos;
@@ -110,7 +139,7 @@ std::vector<ScriptStatement> Script::split(const QString& text, const SqlSyntax&
 
 std::vector<ScriptStatement> Script::statements() const
 {
-    return split(m_sql, sqlSyntaxOf(m_connection.driver().kind));
+    return split(m_sql, sqlSyntaxOf(m_connection.driver().kind), m_separator);
 }
 
 ScriptResult Script::ExecuteAll()
@@ -125,7 +154,7 @@ ScriptResult Script::ExecuteAll()
             m_connection.ExecSQL(s.text, m_params);
             ++result.executed;
         } catch (const DatabaseError& e) {
-            const ScriptFailure failure{s.index, s.line, s.text, e.message()};
+            const ScriptFailure failure { s.index, s.line, s.text, e.message() };
             result.failures.push_back(failure);
             if (OnError)
                 OnError(failure);

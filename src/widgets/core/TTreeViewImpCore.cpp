@@ -106,7 +106,8 @@ bool sequenceKind(const QString& caption)
 {
     static const QStringList kinds { QStringLiteral("MS SQLSERVER Native"),
         QStringLiteral("Firebird Native"), QStringLiteral("Interbase Native"),
-        QStringLiteral("Oracle Native"), QStringLiteral("PostgreSQL Native") };
+        QStringLiteral("Oracle Native"), QStringLiteral("PostgreSQL Native"),
+        QStringLiteral("MYSQL Native") };
     return kinds.contains(caption);
 }
 
@@ -1234,6 +1235,9 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     // Creating and editing objects needs the inspector's editors; those items stay disabled
     // where this build has no editor behind them.
     constexpr bool kEditors = false;
+    // The script runner and the field, index and sequence dialogs work on a connection.
+    const bool onDb
+        = imp && imp->DriverKind() == endpoint::Driver::Connection && imp->GetConnection();
 
     switch (n->role) {
     case TreeRole::SavedQuery:
@@ -1290,7 +1294,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         } else {
             item(QStringLiteral("Drop table: [") + m_elementTable + u']', org ? 335 : 336);
         }
-        item(QStringLiteral("Script.."), script, kEditors);
+        item(QStringLiteral("Script.."), script, onDb);
         break;
     }
     case TreeRole::LayoutFile:
@@ -1303,7 +1307,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         if (imp && !dbName(imp).isEmpty()) {
             item(caption("IDS_LW4", "Refresh lista"), org ? 101 : 100);
             item(QStringLiteral("New Table"), org ? 996 : 997, kEditors);
-            item(QStringLiteral("Script.."), script, kEditors);
+            item(QStringLiteral("Script.."), script, onDb);
         }
         break;
     case TreeRole::TriggerGroup:
@@ -1330,14 +1334,14 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     case TreeRole::FieldsGroup:
         m_elementTable = n->parent->caption;
-        item(QStringLiteral("New Field:"), org ? 885 : 886, kEditors);
+        item(QStringLiteral("New Field:"), org ? 885 : 886, onDb);
         break;
     case TreeRole::Field:
         m_elementTable = n->parent->parent->caption;
         m_elementName = fieldNameOf(n->caption);
         item(QStringLiteral("Drop Field:  ") + m_elementName, org ? 875 : 880);
-        item(QStringLiteral("Change Field Type:  ") + m_elementName, org ? 876 : 881, kEditors);
-        item(QStringLiteral("New Field:"), org ? 885 : 886, kEditors);
+        item(QStringLiteral("Change Field Type:  ") + m_elementName, org ? 876 : 881, onDb);
+        item(QStringLiteral("New Field:"), org ? 885 : 886, onDb);
         item(copy, 9999);
         break;
     case TreeRole::Root:
@@ -1351,9 +1355,9 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::Generator: {
         const bool seq = imp && sequenceKind(imp->TipoDriver);
         m_elementName = n->caption;
-        item(QStringLiteral("New Generator/Sequence.."), org ? 800 : 801, seq && kEditors);
+        item(QStringLiteral("New Generator/Sequence.."), org ? 800 : 801, seq && onDb);
         if (n->role == TreeRole::Generator) {
-            item(QStringLiteral("Edit Generator/Sequence.."), org ? 802 : 803, seq && kEditors);
+            item(QStringLiteral("Edit Generator/Sequence.."), org ? 802 : 803, seq && onDb);
             item(QStringLiteral("Delete Generator/Sequence.."), org ? 804 : 805, seq);
         }
         item(copy, 9999);
@@ -1370,7 +1374,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     case TreeRole::IndexesGroup:
         m_elementTable = n->parent->caption;
-        item(QStringLiteral("New index"), org ? 892 : 893, kEditors);
+        item(QStringLiteral("New index"), org ? 892 : 893, onDb);
         break;
     case TreeRole::Index:
         m_elementTable = n->parent->parent->caption;
@@ -1384,7 +1388,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     case TreeRole::DatabaseEntry:
         if (imp && !dbName(imp).isEmpty()) {
-            item(QStringLiteral("Script.."), script, kEditors);
+            item(QStringLiteral("Script.."), script, onDb);
             item(QStringLiteral("Integrità referenziale.."), org ? 1001 : 1003, kEditors);
             item(QStringLiteral("Disegna database.."), org ? 1002 : 1004);
             item(QStringLiteral("Refresh.."), org ? 102 : 103);
@@ -1497,6 +1501,44 @@ void TTreeViewImpCore::dropCommand(int tag)
         refreshSide(side);
     else if (group)
         readGroup(group);
+}
+
+void TTreeViewImpCore::objectCommand(int tag)
+{
+    TImportInfo* info = infoOf(m_menuSide);
+    Node* n = m_menuNode;
+    if (!info)
+        return;
+    bool done = false;
+    switch (tag) {
+    case 800:
+    case 801:
+        done = info->NewGen();
+        break;
+    case 802:
+    case 803:
+        info->EditGenerator(m_elementName);
+        return;
+    case 876:
+    case 881:
+        done = info->ModifyField(m_elementTable, m_elementName);
+        break;
+    case 885:
+    case 886:
+        done = info->NewField(m_elementTable);
+        break;
+    default:
+        done = info->NewIndex(m_elementTable);
+        break;
+    }
+    // The group the new or changed object belongs to is read again: the node itself when it
+    // is one, else its parent.
+    if (done && n)
+        for (Node* g : { n, n->parent })
+            if (g && isGroup(g->role)) {
+                readGroup(g);
+                break;
+            }
 }
 
 void TTreeViewImpCore::MenuProcess(int tag)
@@ -1633,6 +1675,23 @@ void TTreeViewImpCore::MenuProcess(int tag)
     case 4501:
         if (m_pm && n)
             m_pm->SaveAusiliariToFile(n->caption);
+        break;
+    case 998:
+    case 999:
+        if (TImportInfo* info = infoOf(m_menuSide); info && info->Script())
+            org ? RefreshOrg() : RefreshDestinazione();
+        break;
+    case 800:
+    case 801:
+    case 802:
+    case 803:
+    case 876:
+    case 881:
+    case 885:
+    case 886:
+    case 892:
+    case 893:
+        objectCommand(tag);
         break;
     default:
         dropCommand(tag);

@@ -279,6 +279,8 @@ private:
     // Connects a side again, keeping the table it had open (EditOrigine, EditDestinazione).
     bool editSide(TreeSide side);
     void readGroup(Node* node);
+    // The sequence, field and index commands of the menu, through the inspector.
+    void objectCommand(int tag);
     void expandNode(Node* node, bool recursive);
     QString quoted(TreeSide side, const QString& name) const;
     bool runDrop(TreeSide side, const QString& question, const QString& sql);

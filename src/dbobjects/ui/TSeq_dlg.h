@@ -1,0 +1,53 @@
+#pragma once
+// TSeq_dlg: the sequence editor. It writes the statement that creates a sequence, or that
+// restarts the one named, in the dialect of the endpoint's connection, and leaves it in
+// ResultScript for its opener (the inspector runs it). It never closes with OK and nothing
+// to run: an empty name is refused with "Enter name", and on a database without sequences
+// (SQLite) the window says so and offers only Annulla. Opened through the Ui port as
+// "TSeq_dlg" (inputs "importer", "EditMode", "SequenceName", "value"; output
+// "ResultScript").
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class TImporter;
+
+class TSeq_dlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TSeq_dlg(TImporter* importer, QWidget* parent = nullptr);
+
+    TImporter* Importer = nullptr;
+    bool EditMode = false;
+    QString SequenceName;
+    QString ResultScript;
+
+    QStackedWidget* PageControl1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QSpinBox* Start = nullptr;
+    QSpinBox* Incremento = nullptr;
+    QSpinBox* Cache = nullptr;
+    QSpinBox* Min = nullptr;
+    QSpinBox* Max = nullptr;
+    QCheckBox* cboCache = nullptr;
+    QCheckBox* cicle = nullptr;
+    QLabel* Label1 = nullptr; // the sequence restarted
+    QLabel* Info = nullptr; // the dialect's limits
+    QSpinBox* SpinEdit1 = nullptr;
+    QPushButton* Button1 = nullptr; // "Modifica"
+    QPushButton* Button4 = nullptr; // "Conferma"
+
+    // Shows the page of the mode and the controls the dialect has.
+    void Prepare();
+    void Button4Click();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
