@@ -16,6 +16,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
+#include "tools/ui/ToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 
 #include <QLineEdit>
@@ -27,9 +28,7 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TExportCDCDLG"),
-        QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
-        QStringLiteral("TMultiImportFile"),
         QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"),
         QStringLiteral("TParamReplaceDLG"),
@@ -74,6 +73,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerSelectionDialogs(ui);
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
+    registerToolDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -134,7 +134,7 @@ void registerAppDialogs(plat::QtUi& ui)
 QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + importDialogNames() + selectionDialogNames()
-        + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames();
+        + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames() + toolDialogNames();
     all.sort();
     return all;
 }
@@ -154,9 +154,7 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TExportCDCDLG", "FEAT_ExportCDC", "Esportazione dati" },
-        { "TFavoritesManager", "FEAT_Favorites", "Gestione preferiti" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
-        { "TMultiImportFile", "FEAT_MultiImport", "Importa file in lista" },
         { "TNewTable_dlg", "FEAT_NewTable", "Nuova tabella" },
         { "TNewTable_dlgSK", "FEAT_NewTableSK", "Nuova tabella schema" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
