@@ -3,11 +3,13 @@
 #include "endpoints/core/ProgressSink.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/HeadlessUi.h"
 #include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -178,14 +180,16 @@ TGroupTSPCore::Outcome TGroupTSPCore::RunChecked()
         Progress->setRange(0, Count() + 1);
         Progress->setPosition(0);
     }
-    // Whatever ends the run, the flags come back and the bar empties.
+    // Whatever ends the run, the user's questions, the flags come back and the bar empties.
     struct Back {
         TGroupTSPCore& core;
         TImportManager& pm;
         bool runByName = pm.RunByName;
         bool askUser = pm.AskUser;
+        std::unique_ptr<plat::Ui> user;
         ~Back()
         {
+            plat::Ui::install(std::move(user));
             pm.RunByName = runByName;
             pm.AskUser = askUser;
             core.m_running = false;
@@ -195,6 +199,10 @@ TGroupTSPCore::Outcome TGroupTSPCore::RunChecked()
     } back { *this, pm };
     pm.RunByName = true;
     pm.AskUser = false;
+    // Nobody answers inside the run: whatever a project would ask (a path to repair, a
+    // password) gets its default answer, and the question and answer go to the run log.
+    back.user = plat::Ui::install(
+        std::make_unique<plat::HeadlessUi>([this](const QString& line) { log(line); }));
     m_running = true;
 
     for (int i = 0; i < Count(); ++i) {
