@@ -10,6 +10,7 @@
 #include "app/lib/THomePage.h"
 #include "app/lib/TListRecent.h"
 #include "common/TestSupport.h"
+#include "common/TrackProject.h"
 #include "common/WindowUi.h"
 #include "engine/core/SampleProject.h"
 #include "grid/ui/DBControls.h"
@@ -24,9 +25,11 @@
 #include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
+#include "tools/core/TMultiImportFileCore.h"
 #include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
+#include "tools/ui/TMultiImportFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -239,6 +242,56 @@ TEST(ProjectUtilitiesWorkbench, FavouritesCancelledAreAsBeforeAndConfirmedAreWri
     EXPECT_EQ(b.w.home()->ListRecent3->count(), 1);
     EXPECT_TRUE(b.ui->allDriven());
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(q("\n")).toStdString();
+}
+
+TEST(ProjectUtilitiesWorkbench, TheGroupCommandOpensAnEmptyGroupWindow)
+{
+    Bench b;
+    int items = -1;
+    b.ui->drive([&items](QWidget* w) {
+        auto* dlg = qobject_cast<TGroupTSP*>(w);
+        ASSERT_NE(dlg, nullptr);
+        items = dlg->Core().Count();
+        QTest::mouseClick(dlg->Button2, Qt::LeftButton);
+    });
+    QAction* command = b.w.action(q("Gruppiprogetti1"));
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_TRUE(b.ui->allDriven());
+    EXPECT_EQ(items, 0);
+}
+
+TEST(ProjectUtilitiesWorkbench, TheMultiFileCommandRunsTheTickedFilesOfAFixedLayoutOrigin)
+{
+    testsupport::ScopedFolders folders;
+    testsupport::ScopedWindowUi ui { { q("TMultiImportFile") },
+        [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+    plat::installSqliteFilterEvaluator();
+    QTemporaryDir dir;
+    const QString project = trackproject::write(dir.path(),
+        { { q("a.txt"), "1Anna   \r\n" }, { q("b.txt"), "2Bruno  \r\n" },
+            { q("c.txt"), "3Carla  \r\n" } });
+    MainWindow w;
+    w.show();
+    ui->answerFile(project);
+    w.action(q("open"))->trigger();
+    ASSERT_EQ(w.ImportManager1->GetProjectFileName(), project);
+
+    // The first file left out; the destination is not emptied (nothing is in it).
+    ui->answerConfirm(plat::Ui::Answer::No);
+    ui->drive([](QWidget* window) {
+        auto* dlg = qobject_cast<TMultiImportFile*>(window);
+        ASSERT_NE(dlg, nullptr);
+        dlg->Core().SetChecked(0, false);
+        QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+    });
+    QAction* command = w.action(q("ImportazioneMultiFile1"));
+    command->setEnabled(true);
+    command->trigger();
+
+    EXPECT_TRUE(ui->allDriven());
+    EXPECT_EQ(trackproject::ids(dir.path()), (QStringList { q("2"), q("3") }));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
 }
 
 } // namespace projectutilitiesworkbenchtest
