@@ -31,7 +31,8 @@ inline QString databaseFile(const QString& folder)
 }
 
 // Writes the folder and returns the project file's path; throws plat::Error on failure.
-inline QString write(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files,
+inline QString write(const QString& folder,
+    const std::vector<std::pair<QString, QByteArray>>& files,
     const QString& projectName = QStringLiteral("track.tsp"))
 {
     QDir().mkpath(QDir(folder).filePath(QStringLiteral("in")));

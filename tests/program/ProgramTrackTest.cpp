@@ -25,8 +25,7 @@ TEST(ProgramTrack, EveryFileOfTheFolderRunsUnattendedWithoutADisplay)
     ASSERT_TRUE(r.finished) << shown(r);
     EXPECT_FALSE(r.crashed) << shown(r);
     EXPECT_EQ(r.exitCode, 0) << shown(r);
-    EXPECT_EQ(trackproject::ids(folder),
-        (QStringList { u8("1"), u8("2"), u8("3"), u8("4") }))
+    EXPECT_EQ(trackproject::ids(folder), (QStringList { u8("1"), u8("2"), u8("3"), u8("4") }))
         << shown(r);
 }
 

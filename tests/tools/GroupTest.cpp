@@ -137,7 +137,8 @@ TEST(GroupTSPCore, MissingProjectsAreLeftOutNamedInTheLogAndTheSaveDropsThem)
     EXPECT_FALSE(core.Checked(1));
     EXPECT_EQ(core.GroupFileName, group);
     EXPECT_EQ(recent, QStringList { group });
-    EXPECT_TRUE(b.logLines().join(q("\n")).contains(gone)) << b.logLines().join(q("\n")).toStdString();
+    EXPECT_TRUE(b.logLines().join(q("\n")).contains(gone))
+        << b.logLines().join(q("\n")).toStdString();
 
     // The arrows keep the ticks; the ends do not move.
     core.SetItemIndex(1);
@@ -240,7 +241,8 @@ TEST_F(GroupRun, AFailedProjectIsNamedAndTheNextOneStillRuns)
     const TGroupTSPCore::Outcome out = core.RunChecked();
     EXPECT_EQ(out.ran, 1);
     ASSERT_EQ(out.failed.size(), 1);
-    EXPECT_TRUE(out.failed.front().startsWith(q("sample.tsp: "))) << out.failed.front().toStdString();
+    EXPECT_TRUE(out.failed.front().startsWith(q("sample.tsp: ")))
+        << out.failed.front().toStdString();
     EXPECT_EQ(rows("secondo"), 9);
     EXPECT_TRUE(TGroupTSPCore::OutcomeText(out).contains(out.failed.front()));
 

@@ -78,7 +78,8 @@ TEST(History, EverySaveMakesACopyReadableByItsOwnerOnly)
     THistoryQVBrenvale history;
     const QString copy = history.History(project);
     ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir(dir.filePath(q("history/Vendite"))).absolutePath());
+    EXPECT_EQ(
+        QFileInfo(copy).absolutePath(), QDir(dir.filePath(q("history/Vendite"))).absolutePath());
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(q("Vendite")));
     EXPECT_EQ(readFile(copy), QByteArray("progetto"));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup

@@ -98,8 +98,7 @@ TEST(MultiImportFileWindow, TheTickedFilesRunIntoSQLiteAfterTheDestinationIsEmpt
     ASSERT_FALSE(b.pm().RunFailed) << b.pm().RunError.toStdString();
     EXPECT_TRUE(b.ui->allDriven());
     EXPECT_EQ(listed, (QStringList { q("A.TXT"), q("B.TXT"), q("C.TXT") }));
-    EXPECT_EQ(trackproject::ids(b.dir.path()),
-        (QStringList { q("1"), q("2"), q("4"), q("5") }));
+    EXPECT_EQ(trackproject::ids(b.dir.path()), (QStringList { q("1"), q("2"), q("4"), q("5") }));
     // Emptied from the window: the question is not asked; the end is told.
     for (const auto& question : b.ui->questions())
         EXPECT_NE(question.kind, plat::ScriptedUi::Kind::Confirm) << question.text.toStdString();

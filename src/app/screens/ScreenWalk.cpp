@@ -84,9 +84,9 @@
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "sql/ui/Tchoosedate.h"
+#include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/core/TMultiImportFileCore.h"
-#include "tools/core/TGroupTSPCore.h"
 #include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
@@ -576,9 +576,9 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         {
             // The data files of a fixed-layout origin, the third left out, the destination
             // to be emptied first.
-            TMultiImportFile dlg({ QStringLiteral("CLIENTI_2024_01.TXT"),
-                QStringLiteral("CLIENTI_2024_02.TXT"), QStringLiteral("CLIENTI_2024_03.TXT"),
-                QStringLiteral("CLIENTI_2024_04.TXT") });
+            TMultiImportFile dlg(
+                { QStringLiteral("CLIENTI_2024_01.TXT"), QStringLiteral("CLIENTI_2024_02.TXT"),
+                    QStringLiteral("CLIENTI_2024_03.TXT"), QStringLiteral("CLIENTI_2024_04.TXT") });
             dlg.Core().SetChecked(2, false);
             dlg.Button3Click();
             visit(dlg, QStringLiteral("TMultiImportFile"));
@@ -615,8 +615,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             // Two favourites, in a list of the favourites' own structure.
             plat::MemTable favourites;
             favourites.CopyDataSet(w.shell().favourites().table(), plat::coStructure);
-            favourites.AppendRecord({ QStringLiteral("sample.tsp"), project,
-                QStringLiteral("CSV"), QStringLiteral("SQLLite"), sampleDir,
+            favourites.AppendRecord({ QStringLiteral("sample.tsp"), project, QStringLiteral("CSV"),
+                QStringLiteral("SQLLite"), sampleDir,
                 QDir(sampleDir).filePath(QStringLiteral("sample.sqlite")) });
             favourites.AppendRecord({ QStringLiteral("ordini.tsp"),
                 QDir(sampleDir).filePath(QStringLiteral("ordini.tsp")), QStringLiteral("FB"),

@@ -19,8 +19,8 @@ QList<GroupEntry> GroupFile::Read(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw plat::FileError(fileName,
-            plat::txt("TGroupTSP_NoRead", "File gruppo non leggibile: %1").arg(fileName));
+        throw plat::FileError(
+            fileName, plat::txt("TGroupTSP_NoRead", "File gruppo non leggibile: %1").arg(fileName));
     const QString text = plat::decodeText(f.readAll());
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     QList<GroupEntry> entries;

@@ -254,9 +254,8 @@ QString TGroupTSPCore::OutcomeText(const Outcome& outcome)
                   .arg(outcome.ran + int(outcome.failed.size()))
                   .arg(outcome.chosen);
     if (!outcome.failed.isEmpty())
-        text += QLatin1Char('\n')
-            + plat::txt("TGroupTSP_FailedList", "Progetti non riusciti:") + QLatin1Char('\n')
-            + outcome.failed.join(QLatin1Char('\n'));
+        text += QLatin1Char('\n') + plat::txt("TGroupTSP_FailedList", "Progetti non riusciti:")
+            + QLatin1Char('\n') + outcome.failed.join(QLatin1Char('\n'));
     return text;
 }
 

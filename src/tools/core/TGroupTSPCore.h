@@ -9,10 +9,10 @@
 // for saving once, before the run starts; then the unattended flags are set before the first
 // project opens, so no project asks to be saved, no run shows its windows or its summary, and
 // the run log keeps every project's lines. Until the run ends the user interface is a headless
-// one: whatever a project would still ask gets its default answer, told in the run log. A project that cannot be opened ends the run (the
-// error passes on); a project whose run fails is logged and named in the outcome, and the run
-// goes on with the next. "Annulla" (Stop) or the workbench's stop button lets the running
-// project finish and starts no further one.
+// one: whatever a project would still ask gets its default answer, told in the run log. A project
+// that cannot be opened ends the run (the error passes on); a project whose run fails is logged and
+// named in the outcome, and the run goes on with the next. "Annulla" (Stop) or the workbench's stop
+// button lets the running project finish and starts no further one.
 //
 // Main thread only; the run lets the window paint before each project (the record loop does so
 // within a project).

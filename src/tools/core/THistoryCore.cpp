@@ -38,8 +38,8 @@ void THistoryCore::Restore(const QString& name) const
     const QString copy = plat::joinPath(m_historyDir, name);
     if (!m_names.contains(name) || !plat::isInsideFolder(m_historyDir, copy)
         || !QFile::exists(copy))
-        throw plat::FileError(copy,
-            plat::txt("THistory_NoCopy", "Copia non trovata nell'history: %1").arg(name));
+        throw plat::FileError(
+            copy, plat::txt("THistory_NoCopy", "Copia non trovata nell'history: %1").arg(name));
     plat::copyFileAtomically(
         copy, m_projectFile, QStringLiteral("project file"), plat::FileAccess::Private);
 }

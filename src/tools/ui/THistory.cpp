@@ -85,14 +85,13 @@ void THistory::Button1Click()
 void THistory::Button2Click()
 {
     if (plat::Ui::instance().confirm(
-            txt("THistory_DeleteAll", "Eliminare tutti i file nell'history?"),
-            plat::Ui::Answer::No, txt("THistory_Confirm", "Conferma"))
+            txt("THistory_DeleteAll", "Eliminare tutti i file nell'history?"), plat::Ui::Answer::No,
+            txt("THistory_Confirm", "Conferma"))
         != plat::Ui::Answer::Yes)
         return;
     const QStringList left = m_core->DeleteAll();
     fill();
     if (!left.isEmpty())
-        plat::Ui::instance().error(
-            txt("THistory_NotDeleted", "File non eliminati:") + QLatin1Char('\n')
-            + left.join(QLatin1Char('\n')));
+        plat::Ui::instance().error(txt("THistory_NotDeleted", "File non eliminati:")
+            + QLatin1Char('\n') + left.join(QLatin1Char('\n')));
 }

@@ -41,8 +41,8 @@ void registerToolDialogs(plat::QtUi& ui)
     ui.registerDialog(
         QStringLiteral("TFavoritesManager"), [](const QVariantMap& inputs, QWidget* parent) {
             Result r;
-            auto* table
-                = static_cast<plat::MemTable*>(inputs.value(QStringLiteral("table")).value<void*>());
+            auto* table = static_cast<plat::MemTable*>(
+                inputs.value(QStringLiteral("table")).value<void*>());
             if (!table || !table->Active())
                 return r;
             TFavoritesManager dlg(*table, parent);
