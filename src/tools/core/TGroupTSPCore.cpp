@@ -196,7 +196,7 @@ TGroupTSPCore::Outcome TGroupTSPCore::RunChecked()
             if (core.Progress)
                 core.Progress->setRange(0, 0);
         }
-    } back { *this, pm };
+    } back { *this, pm, pm.RunByName, pm.AskUser, nullptr };
     pm.RunByName = true;
     pm.AskUser = false;
     // Nobody answers inside the run: whatever a project would ask (a path to repair, a

@@ -52,7 +52,7 @@ TFavoritesManager::TFavoritesManager(plat::MemTable& table, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TFavoritesManager::accept);
     connect(Button2, &QPushButton::clicked, this, &TFavoritesManager::reject);
     DBGridImport1->Optimize();
-    resize(760, 380);
+    resize(920, 380);
 }
 
 TFavoritesManager::~TFavoritesManager()
