@@ -209,6 +209,19 @@ TEST_F(GroupRun, EveryTickedProjectRunsIntoItsDestinationAskingNothing)
     EXPECT_EQ(b.pm().GetProjectFileName(), second);
 }
 
+TEST_F(GroupRun, ImportaAttivoOpensAndRunsOnlyTheSelectedProject)
+{
+    EXPECT_FALSE(core.ImportSelected());
+    EXPECT_TRUE(b.pm().GetProjectFileName().isEmpty());
+    core.SetItemIndex(1);
+    ASSERT_TRUE(core.OpenSelected());
+    EXPECT_EQ(b.pm().GetProjectFileName(), second);
+    EXPECT_EQ(rows("secondo"), 0);
+    ASSERT_TRUE(core.ImportSelected());
+    EXPECT_EQ(rows("primo"), 0);
+    EXPECT_EQ(rows("secondo"), 9);
+}
+
 TEST_F(GroupRun, AStopLetsTheRunningProjectFinishAndStartsNoFurtherOne)
 {
     int seen = 0;
