@@ -191,11 +191,12 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
     QStringList missing = { q("StampastrutturaDBORIGINE1"), q("StampastrutturaDBDESTINAZIONE1"),
         q("CreaunatabellaMemDataSetbin1"), q("CreamemoryTableconstrutturaorigine1"),
         q("CreamemoryTableconstrutturaorigine2"), q("Creaschemapertracciatoimportazione1"),
-        q("GestionePreferiti"), q("Print"), q("QueryBuild") };
+        q("Print"), q("QueryBuild") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
-                && c.name != QLatin1String("Creascriptdalistacampi1")))
+                && c.name != QLatin1String("Creascriptdalistacampi1")
+                && c.name != QLatin1String("RecuperadaHistory1")))
             missing << c.name;
     for (const QString& name : missing) {
         QAction* a = b.w.action(name);

@@ -10,7 +10,14 @@
 bool HomeActions::openRecent(TImportManager& manager, const QString& file)
 {
     const QFileInfo f(file);
-    if (!f.isFile() || f.suffix().toUpper() != QLatin1String("TSP"))
+    if (!f.isFile())
+        return false;
+    const QString ext = f.suffix().toUpper();
+    if (ext == QLatin1String("GRTSP")) {
+        manager.OpenGroup(file);
+        return true;
+    }
+    if (ext != QLatin1String("TSP"))
         return false;
     return manager.OpenProjectFile(file);
 }

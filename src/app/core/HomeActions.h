@@ -10,8 +10,9 @@ class TImportManager;
 class HomeActions {
 public:
     // A recent or favourite project chosen: the file is opened as the user's own (save
-    // question first, its password asked). False when it does not exist, is not a project
-    // file (".TSP") or was not opened.
+    // question first, its password asked); a group file (".GRTSP") opens the group window on
+    // it. False when it does not exist, is neither a project file (".TSP") nor a group file,
+    // or was not opened.
     static bool openRecent(TImportManager& manager, const QString& file);
 
     // Adds a recent project to the favourites and writes the favourites file: only a file

@@ -17,6 +17,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
+#include "tools/ui/ToolDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 
 #include <QLineEdit>
@@ -29,9 +30,7 @@ const QStringList& missing()
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
         QStringLiteral("TExportCDCDLG"),
-        QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
-        QStringLiteral("TMultiImportFile"),
         QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"),
         QStringLiteral("TParamReplaceDLG"),
@@ -74,6 +73,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerSelectionDialogs(ui);
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
+    registerToolDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -142,7 +142,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames()
-        + ruleDialogNames();
+        + ruleDialogNames() + toolDialogNames();
     all.sort();
     return all;
 }
@@ -163,9 +163,7 @@ QString featureCaption(const QString& windowName)
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
         { "TExportCDCDLG", "FEAT_ExportCDC", "Esportazione dati" },
-        { "TFavoritesManager", "FEAT_Favorites", "Gestione preferiti" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
-        { "TMultiImportFile", "FEAT_MultiImport", "Importa file in lista" },
         { "TNewTable_dlg", "FEAT_NewTable", "Nuova tabella" },
         { "TNewTable_dlgSK", "FEAT_NewTableSK", "Nuova tabella schema" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },

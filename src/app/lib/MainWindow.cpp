@@ -36,6 +36,7 @@
 #include "project/core/TPassLockCore.h"
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
+#include "tools/core/THistoryQVBrenvale.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TTreeViewImpCore.h"
@@ -183,6 +184,7 @@ MainWindow::~MainWindow()
     ImportManager1->OnEndImport = {};
     ImportManager1->OnAfterOpenProject = {};
     ImportManager1->OnAfterSaveProject = {};
+    ImportManager1->OnAddFileGroupToMUList = {};
     ImportManager1->OnUpdateAux = {};
     ImportManager1->OnUpdateAnalisiVar = {};
     ImportManager1->SetAvvio(nullptr);
@@ -289,11 +291,22 @@ QWidget* MainWindow::buildHomePage()
         file->insertMenu(m_actions.value(QStringLiteral("Save")), m_homePage->ApriRecenti1);
     ImportManager1->OnAfterSaveProject = [this](QObject*) {
         m_homePage->addRecent();
+        keepHistoryCopy();
         // Every save is told in the status bar, the one a run makes before it starts too.
         if (auto* saved = findChild<QLabel*>(QStringLiteral("LSaved")))
             saved->setText(plat::txt("PRJ_SAVED", "Progetto salvato: %1 (%2)")
                                .arg(QFileInfo(ImportManager1->GetProjectFileName()).fileName(),
                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    };
+    // A group file opened or saved in the group window goes to the recent projects.
+    ImportManager1->OnAddFileGroupToMUList
+        = [this](QObject*, const QString& file) { m_homePage->addRecent(file); };
+    HistoryQVBrenvale1 = std::make_unique<THistoryQVBrenvale>();
+    HistoryQVBrenvale1->MaxFileInHistory = 40;
+    // The project file now holds the restored copy: it is read again, asking nothing.
+    HistoryQVBrenvale1->OnRecovery = [this] {
+        ImportManager1->ReloadProject(ImportManager1->GetProjectFileName());
+        refreshTree();
     };
     return m_homePage;
 }
@@ -723,6 +736,10 @@ void MainWindow::execute(const CommandDef& command)
                 plat::Ui::instance().runDialog(QStringLiteral("TScriptFromForm"));
                 break;
             }
+            if (command.name == QLatin1String("RecuperadaHistory1")) {
+                HistoryQVBrenvale1->Recovery(ImportManager1->GetProjectFileName());
+                break;
+            }
             notAvailable(command);
             break;
         case CommandDef::Group::Action:
@@ -865,7 +882,8 @@ void MainWindow::fileClick(int tag)
         pm.AddToFavorite();
         break;
     case 411:
-        pm.EditFavorite();
+        if (pm.EditFavorite())
+            m_homePage->refillFavourites();
         break;
     default:
         if (const CommandDef* c = command())

@@ -43,6 +43,7 @@ class QToolBar;
 class RuleListModel;
 class TBanner_dlg;
 class TDBGridImport;
+class THistoryQVBrenvale;
 class THomePage;
 class TListNewProject;
 class TImporter;
@@ -211,6 +212,9 @@ private:
     void utilityMenuOpens(const QString& menu);
     void importFromWeb();
     void firebaseTest();
+    // The history copy of the project just saved; a copy that cannot be made is told in the
+    // run log, the save itself stands.
+    void keepHistoryCopy();
     // The balloon of an unattended run, where the desktop has a tray.
     void showTrayBalloon(bool on);
 
@@ -229,6 +233,8 @@ private:
     QWidget* m_home = nullptr;
     QTabWidget* m_pageControl = nullptr;
     THomePage* m_homePage = nullptr;
+    // The history copies of every save and their restore ("Recupera da History..").
+    std::unique_ptr<THistoryQVBrenvale> HistoryQVBrenvale1;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QListView* m_ruleView = nullptr;
     QListView* m_logView = nullptr;

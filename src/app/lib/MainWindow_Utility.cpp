@@ -18,10 +18,12 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
+#include "tools/core/THistoryQVBrenvale.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/TTreeViewImp.h"
@@ -68,6 +70,9 @@ void MainWindow::utilityCommand(const CommandDef& command)
         }
         PanelUpdate1->CheckUpdate();
         QCoreApplication::processEvents();
+    } else if (n == QLatin1String("Gruppiprogetti1")) {
+        showHome(false);
+        pm.ShowGroup();
     } else if (n == QLatin1String("ImportfromWEB1")) {
         showHome(false);
         importFromWeb();
@@ -181,6 +186,17 @@ void MainWindow::importFromWeb()
         }
     }
     plat::Ui::instance().inform(QStringLiteral("Module Ostrand not fount"));
+}
+
+void MainWindow::keepHistoryCopy()
+{
+    try {
+        HistoryQVBrenvale1->History(ImportManager1->GetProjectFileName());
+    } catch (const plat::Error& e) {
+        ImportManager1->RunLog(
+            plat::txt("IDS_HISTORY1", "Copia nell'history non riuscita: %1").arg(e.message()),
+            true);
+    }
 }
 
 void MainWindow::firebaseTest()

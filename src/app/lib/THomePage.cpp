@@ -519,7 +519,11 @@ void THomePage::ListRecent1AddPreferiti()
 
 void THomePage::addRecent()
 {
-    const QString file = m_manager.GetProjectFileName();
+    addRecent(m_manager.GetProjectFileName());
+}
+
+void THomePage::addRecent(const QString& file)
+{
     if (file.isEmpty())
         return;
     TImporter* org = m_manager.GetImporterOrg();

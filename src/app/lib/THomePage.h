@@ -89,6 +89,11 @@ public:
     // The project was saved or opened from the file menu: it goes to the top of the recent
     // projects, which are written.
     void addRecent();
+    // A group file opened or saved in the group window: at the top of the recent projects,
+    // with the endpoints' texts as they are now.
+    void addRecent(const QString& file);
+    // The favourites list shown again from the favourites (after the favourites manager).
+    void refillFavourites(int reselect = -1);
 
     void retranslate();
     // The kind pictures of the cards, by the kind table's picture numbers: a badge with the
@@ -102,7 +107,6 @@ signals:
 
 private:
     void rebuildRecentMenu();
-    void refillFavourites(int reselect = -1);
 
     TImportManager& m_manager;
     AppShell& m_shell;

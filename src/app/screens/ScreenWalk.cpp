@@ -91,6 +91,13 @@
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "sql/ui/Tchoosedate.h"
+#include "tools/core/TGroupTSPCore.h"
+#include "tools/core/THistoryQVBrenvale.h"
+#include "tools/core/TMultiImportFileCore.h"
+#include "tools/ui/TFavoritesManager.h"
+#include "tools/ui/TGroupTSP.h"
+#include "tools/ui/THistory.h"
+#include "tools/ui/TMultiImportFile.h"
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
 #include "widgets/core/TListBoxField.h"
@@ -657,6 +664,59 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.ProgressBar2->setRange(0, 3);
             dlg.ProgressBar2->setValue(1);
             visit(dlg, QStringLiteral("TMultiProjectImport"));
+        }
+        {
+            // The data files of a fixed-layout origin, the third left out, the destination
+            // to be emptied first.
+            TMultiImportFile dlg(
+                { QStringLiteral("CLIENTI_2024_01.TXT"), QStringLiteral("CLIENTI_2024_02.TXT"),
+                    QStringLiteral("CLIENTI_2024_03.TXT"), QStringLiteral("CLIENTI_2024_04.TXT") });
+            dlg.Core().SetChecked(2, false);
+            dlg.Button3Click();
+            visit(dlg, QStringLiteral("TMultiImportFile"));
+        }
+        {
+            // Three history copies of a project of the scratch folder, made a moment apart.
+            const QString folder = QDir(scratchDir).filePath(QStringLiteral("history-demo"));
+            QDir().mkpath(folder);
+            const QString copy = QDir(folder).filePath(QStringLiteral("Vendite.tsp"));
+            QFile::remove(copy);
+            QFile::copy(project, copy);
+            THistoryQVBrenvale history;
+            for (int i = 0; i < 3; ++i) {
+                history.History(copy);
+                QThread::msleep(5);
+            }
+            THistory dlg(copy);
+            dlg.ListBox1->setCurrentRow(0);
+            visit(dlg, QStringLiteral("THistory"));
+        }
+        {
+            // A group of the sample and a second project, the second left out, half-way
+            // through a run.
+            TGroupTSP dlg(w.ImportManager1);
+            dlg.Core().Add({ project, QDir(sampleDir).filePath(QStringLiteral("ordini.tsp")) });
+            dlg.Core().SetChecked(1, false);
+            dlg.ListBox1->setCurrentIndex(dlg.Core().index(0));
+            dlg.ProgressBar1->setRange(0, 3);
+            dlg.ProgressBar1->setValue(1);
+            dlg.Label2->setText(QStringLiteral("Process..sample.tsp"));
+            visit(dlg, QStringLiteral("TGroupTSP"));
+        }
+        {
+            // Two favourites, in a list of the favourites' own structure.
+            plat::MemTable favourites;
+            favourites.CopyDataSet(w.shell().favourites().table(), plat::coStructure);
+            favourites.AppendRecord({ QStringLiteral("sample.tsp"), project, QStringLiteral("CSV"),
+                QStringLiteral("SQLLite"), sampleDir,
+                QDir(sampleDir).filePath(QStringLiteral("sample.sqlite")) });
+            favourites.AppendRecord({ QStringLiteral("ordini.tsp"),
+                QDir(sampleDir).filePath(QStringLiteral("ordini.tsp")), QStringLiteral("FB"),
+                QStringLiteral("PG"), QStringLiteral("127.0.0.1:/srv/ordini.fdb"),
+                QStringLiteral("magazzino") });
+            favourites.First();
+            TFavoritesManager dlg(favourites);
+            visit(dlg, QStringLiteral("TFavoritesManager"));
         }
         {
             TPassLock dlg(*w.ImportManager1);

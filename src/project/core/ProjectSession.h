@@ -103,6 +103,17 @@ public:
     // The favourites window ("TFavoritesManager", input "table") and, on OK, the saved
     // favourites: true then.
     bool EditFavorite();
+    // Opens the named file again in place of the project in memory, asking nothing (a copy
+    // restored from the project's history over its file). Errors propagate.
+    void ReloadProject(const QString& fileName);
+    // The project-group window ("TGroupTSP", input "manager"), empty.
+    void ShowGroup();
+    // The project-group window on a group file (input "groupFile" too): a pending update of
+    // the rule list is ended and the run log cleared first.
+    void OpenGroup(const QString& fileName);
+    // Raises OnAddFileGroupToMUList with the file, when it is assigned: the host puts a group
+    // file in its recent list.
+    void AddToListFileGroup(const QString& fileName);
 
 private:
     void saveFavourites();

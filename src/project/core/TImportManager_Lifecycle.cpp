@@ -14,6 +14,7 @@
 #include "project/core/ProjectTitle.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
+#include "runlog/core/TMemoReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,36 @@ bool ProjectSession::EditFavorite()
         tblPreferiti->Post();
     saveFavourites();
     return true;
+}
+
+void ProjectSession::ReloadProject(const QString& fileName)
+{
+    if (m_listBoxRegole)
+        m_listBoxRegole->EndUpdate(true);
+    Open(fileName);
+}
+
+void ProjectSession::ShowGroup()
+{
+    plat::Ui::instance().runDialog(QStringLiteral("TGroupTSP"),
+        { { QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)) } });
+}
+
+void ProjectSession::OpenGroup(const QString& fileName)
+{
+    if (m_listBoxRegole)
+        m_listBoxRegole->EndUpdate(true);
+    if (MemoInfo)
+        MemoInfo->ClearR();
+    plat::Ui::instance().runDialog(QStringLiteral("TGroupTSP"),
+        { { QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)) },
+            { QStringLiteral("groupFile"), fileName } });
+}
+
+void ProjectSession::AddToListFileGroup(const QString& fileName)
+{
+    if (OnAddFileGroupToMUList)
+        OnAddFileGroupToMUList(this, fileName);
 }
 
 void ProjectSession::saveFavourites()

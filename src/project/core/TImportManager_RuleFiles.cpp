@@ -12,6 +12,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/CommandButton.h"
 #include "project/core/FieldList.h"
+#include "project/core/ProjectHistoryFolder.h"
 #include "project/core/RuleLine.h"
 #include "project/core/RuleListModel.h"
 
@@ -73,14 +74,8 @@ void ProjectEditor::SaveRegoleIntoFile(const QString& fileName) const
 
 QString ProjectEditor::HistoryFileName() const
 {
-    const QString project = plat::toPortablePath(m_projectFileName);
-    QString base = plat::ExtractFileName(project);
-    const qsizetype dot = base.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        base.truncate(dot);
-    const QString folder
-        = plat::joinPath(plat::ExtractFilePath(project), QStringLiteral("history"), base);
-    if (base.isEmpty() || !QDir(folder).exists())
+    const QString folder = ProjectHistoryFolder::of(m_projectFileName);
+    if (folder.isEmpty() || !QDir(folder).exists())
         return {};
     const QString phase = ComboImportazioni ? ComboImportazioni->currentText() : QString();
     const QString path = plat::joinPath(folder, phaseFileName(phase));
