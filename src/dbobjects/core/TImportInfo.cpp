@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/SqlIdentifier.h"
 #include "platform/ui/Ui.h"
 
 #include <QVariantMap>
@@ -323,4 +324,21 @@ void TImportInfo::ExecuteProcedure(const QString& procedure)
     inputs.insert(QStringLiteral("procedure"), procedure);
     inputs.insert(QStringLiteral("Caption"), QStringLiteral("Stored Proc:") + procedure);
     plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
+}
+
+bool TImportInfo::DeleteForegeinKey(const QString& table, const QString& constraint)
+{
+    if (!database())
+        return false;
+    plat::Connection& c = connected(*m_importer);
+    const plat::DriverInfo* driver = plat::findDriver(c.DriverName());
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.DriverName());
+    // Both names come from the diagram: quoted, they can only name a table and a constraint.
+    const bool mysql = driver && driver->kind == plat::DriverKind::MySQL;
+    c.ExecSQL(QStringLiteral("ALTER TABLE ") + plat::quoteQualifiedName(syntax, table)
+        + (mysql ? QStringLiteral(" DROP FOREIGN KEY ") : QStringLiteral(" DROP CONSTRAINT "))
+        + plat::quoteIdentifier(syntax, constraint));
+    c.Close();
+    c.Open();
+    return true;
 }
