@@ -1,5 +1,5 @@
 // Table sources on real databases: a table with a mixed-case name and one of a second schema
-// (a second database on MariaDB; Firebird and an SQLite file have one schema only),
+// (a second database on MariaDB; Firebird and an SQLite connection have one schema only),
 // each named as the connection lists it, opened for its structure and whole, reloaded, and
 // asked for the distinct values of a mixed-case field.
 
@@ -121,8 +121,10 @@ TEST_P(SourceOnServer, TableOfASecondSchemaKeepsItsQualifier)
     const Server& s = GetParam();
     if (QLatin1String(s.name) == QLatin1String("Firebird"))
         GTEST_SKIP() << "Firebird has no schemas";
+    // An SQLite connection reads one database file; a second schema would be an attached
+    // file, which the connection layer does not read tables of.
     if (QLatin1String(s.name) == QLatin1String("SQLite"))
-        GTEST_SKIP() << "an SQLite file is one schema (a second is only an attached file)";
+        GTEST_SKIP() << "an SQLite connection has one schema";
     if (QLatin1String(s.name) == QLatin1String("MariaDB")) {
         m_schema = q("calpurna_test_qm");
         exec(q("CREATE DATABASE IF NOT EXISTS calpurna_test_qm"));
