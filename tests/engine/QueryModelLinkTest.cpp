@@ -49,14 +49,16 @@ TEST(QueryModelLink, SavedQueryWithATableVariableThroughTheLinkedModel)
     ASSERT_TRUE(host.chooseKind(org, q("SQLLite Native")));
     org.Connection->setParamValue(q("Database"), dir.filePath(q("q.db")));
     org.Connection->Open();
-    for (const char* sql : { "CREATE TABLE Ordini (NOME TEXT)", "INSERT INTO Ordini VALUES ('vecchio')",
-             "CREATE TABLE Ordini2024 (NOME TEXT)", "INSERT INTO Ordini2024 VALUES ('nuovo')" })
+    for (const char* sql :
+        { "CREATE TABLE Ordini (NOME TEXT)", "INSERT INTO Ordini VALUES ('vecchio')",
+            "CREATE TABLE Ordini2024 (NOME TEXT)", "INSERT INTO Ordini2024 VALUES ('nuovo')" })
         org.Connection->ExecSQL(q(sql));
 
     TImportManager& pm = host.manager();
     pm.tblQuery->Append();
     pm.tblQuery->FieldByName(q("Name"))->setValue(q("Per anno"));
-    pm.tblQuery->FieldByName(q("QUERY"))->setValue(q("SELECT Ordini.NOME FROM Ordini\r\nORDER BY 1"));
+    pm.tblQuery->FieldByName(q("QUERY"))
+        ->setValue(q("SELECT Ordini.NOME FROM Ordini\r\nORDER BY 1"));
     pm.tblQuery->FieldByName(q("REGOLE"))->setAsBytes(plat::encodeText(q("0\r\n")));
     // One table variable: the user is asked which table stands for Ordini.
     pm.tblQuery->FieldByName(q("EDITOR"))

@@ -48,11 +48,11 @@ protected:
         m_fk = q("FK_QM_") + n;
         m_conn.ExecSQL(q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY)")
                            .arg(plat::quoteIdentifier(syn, m_parent)));
-        m_conn.ExecSQL(q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, "
-                         "CONSTRAINT %2 FOREIGN KEY (PID) REFERENCES %3 (ID))")
-                           .arg(plat::quoteIdentifier(syn, m_child),
-                               plat::quoteIdentifier(syn, m_fk),
-                               plat::quoteIdentifier(syn, m_parent)));
+        m_conn.ExecSQL(
+            q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, "
+              "CONSTRAINT %2 FOREIGN KEY (PID) REFERENCES %3 (ID))")
+                .arg(plat::quoteIdentifier(syn, m_child), plat::quoteIdentifier(syn, m_fk),
+                    plat::quoteIdentifier(syn, m_parent)));
         m_imp.Connection = &m_conn;
         m_imp.MasterDriver = q("CON");
         m_info.BindImporter(&m_imp);
@@ -82,7 +82,8 @@ protected:
     {
         const plat::SqlSyntax syn = plat::sqlSyntaxOf(m_conn.DriverName());
         try {
-            m_conn.ExecSQL(q("INSERT INTO %1 VALUES (1, 99)").arg(plat::quoteIdentifier(syn, m_child)));
+            m_conn.ExecSQL(
+                q("INSERT INTO %1 VALUES (1, 99)").arg(plat::quoteIdentifier(syn, m_child)));
         } catch (const plat::Error&) {
             return true;
         }

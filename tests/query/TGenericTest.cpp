@@ -2,6 +2,7 @@
 // (fixed-layout cutting as a table, the line-end field included), the missing files, and the
 // remote table through the endpoint tests' in-process stand-in of the remote-table client.
 
+#include "query/core/TGeneric.h"
 #include "common/TestFiles.h"
 #include "endpoints/OpenSaveSupport.h"
 #include "endpoints/core/TImporter.h"
@@ -9,7 +10,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
-#include "query/core/TGeneric.h"
 #include "query/QueryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -245,8 +245,8 @@ TEST(TGenericRemote, OpensReloadsAndQuotesThroughTheClient)
     EXPECT_TRUE(g.Reload());
     EXPECT_EQ(rowsOf(*g.GetDataSet()), (QStringList { q("1|Anna"), q("2|Bruno") }));
     EXPECT_EQ(remote.script->statements,
-        (QStringList { q("SELECT * FROM \"my orders\" WHERE 1 = 0"),
-            q("SELECT * FROM \"my orders\"") }));
+        (QStringList {
+            q("SELECT * FROM \"my orders\" WHERE 1 = 0"), q("SELECT * FROM \"my orders\"") }));
 
     // A failed fetch is the reload's failure, with the server's text.
     remote.script->fail = true;

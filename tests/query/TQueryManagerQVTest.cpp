@@ -2,6 +2,7 @@
 // the main table's choice, the rule-map operations as a table, the schema check as a table,
 // and the dialogs it asks for by name.
 
+#include "query/core/TQueryManagerQV.h"
 #include "common/TestFiles.h"
 #include "endpoints/OpenSaveSupport.h"
 #include "endpoints/core/TImporter.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/ScriptedUi.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/TGeneric.h"
-#include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +98,8 @@ TEST_F(Model, AddingATableTwiceAddsOneWindowAndOneEvent)
     EXPECT_TRUE(w.ActiveWin);
     EXPECT_FALSE(w.Busy);
     EXPECT_EQ(w.DataSet, m.GetQueryList()[0]->GetDataSet());
-    EXPECT_EQ(w.CheckListBox1,
-        (std::vector<FieldCheck> { { q("ID"), true }, { q("NOME"), true } }));
+    EXPECT_EQ(
+        w.CheckListBox1, (std::vector<FieldCheck> { { q("ID"), true }, { q("NOME"), true } }));
     EXPECT_EQ(m.ActiveWin, 0);
 }
 
@@ -132,8 +132,9 @@ TEST_F(Model, WindowsWrapAtTheCanvasWidthAndNextLeftFollowsTheRightmost)
     // The third window passed the width: the fourth starts a row below it.
     EXPECT_EQ(win(3).Left, 0);
     EXPECT_EQ(win(3).Top, win(2).Height);
-    EXPECT_EQ(win(0).Height, 2 * TTableFieldsDlgCore::kItemHeight
-            + TTableFieldsDlgCore::kPanelHeight + TTableFieldsDlgCore::kAliasHeight + 4);
+    EXPECT_EQ(win(0).Height,
+        2 * TTableFieldsDlgCore::kItemHeight + TTableFieldsDlgCore::kPanelHeight
+            + TTableFieldsDlgCore::kAliasHeight + 4);
     m.RemoveTable(q("D"));
     EXPECT_EQ(m.NextLeft, 2 * (w + 22) + w);
 }
@@ -158,8 +159,8 @@ TEST_F(Model, GeometryTextPlacesTheWindowField) // by field
 
 TEST_F(Model, MissingTableFileAddsNothing)
 {
-    EXPECT_THROW(m.AddTable(q("MEM"), q("BIN"), q("nowhere.bin"), 0, false, {}, {}, false),
-        plat::FileError);
+    EXPECT_THROW(
+        m.AddTable(q("MEM"), q("BIN"), q("nowhere.bin"), 0, false, {}, {}, false), plat::FileError);
     EXPECT_TRUE(tables().isEmpty());
     EXPECT_TRUE(sources().isEmpty());
 }
@@ -226,8 +227,7 @@ TEST_F(Model, ReIndexPrincipaleScoringAsATable)
         { "no joins keep the first", { "A", "B" }, -1, {}, { "A", "B" }, "A" },
         { "left side twice wins", { "D", "B", "C", "A" }, -1, { { "A", "B" }, { "A", "C" } },
             { "A", "D", "B", "C" }, "A" },
-        { "a joined main window is taken", { "A", "B" }, 1, { { "A", "B" } }, { "B", "A" },
-            "B" },
+        { "a joined main window is taken", { "A", "B" }, 1, { { "A", "B" } }, { "B", "A" }, "B" },
         { "tie goes to the earlier", { "C", "A", "B" }, -1, { { "A", "B" }, { "B", "A" } },
             { "A", "C", "B" }, "A" },
         { "right side scores one", { "C", "B" }, -1, { { "A", "B" } }, { "B", "C" }, "B" },
@@ -279,8 +279,10 @@ TEST_F(Model, RuleMapOperationsAsATable)
     const Case cases[] = {
         { "insert never replaces",
             [&] {
-                EXPECT_TRUE(m.Rules.Insert(q("k"), tRuleQuery(trqWhere, q("A"), q("X"), q("1"), q("AND"), {})));
-                EXPECT_FALSE(m.Rules.Insert(q("k"), tRuleQuery(trqWhere, q("A"), q("X"), q("2"), q("OR"), {})));
+                EXPECT_TRUE(m.Rules.Insert(
+                    q("k"), tRuleQuery(trqWhere, q("A"), q("X"), q("1"), q("AND"), {})));
+                EXPECT_FALSE(m.Rules.Insert(
+                    q("k"), tRuleQuery(trqWhere, q("A"), q("X"), q("2"), q("OR"), {})));
             },
             { q("k=5:A.X:1:AND") }, 0, true },
         { "replace does",
@@ -313,8 +315,8 @@ TEST_F(Model, RuleMapOperationsAsATable)
             { q("A+XCAST_=17:A.X:CAST (A.X AS CHAR):") } },
         { "IN toggled twice comes back to AND",
             [&] {
-                m.Rules.Insert(q("AXtfcIn"),
-                    tRuleQuery(trqIn, q("A"), q("X"), q("SELECT 1"), q("X"), {}));
+                m.Rules.Insert(
+                    q("AXtfcIn"), tRuleQuery(trqIn, q("A"), q("X"), q("SELECT 1"), q("X"), {}));
                 m.EditRules(0);
                 EXPECT_EQ(m.Rules.Find(q("AXtfcIn"))->Op, q("NOT"));
                 m.EditRules(0);
@@ -341,7 +343,8 @@ TEST_F(Model, RuleMapOperationsAsATable)
                 j.Table2 = q("A");
                 j.Field2 = q("X");
                 m.Rules.Insert(q("B.ID.A.X"), j);
-                m.Rules.Insert(q("XCALC"), tRuleQuery(trqWhere, q("A"), q("X"), q("A.X > 1"), q("AND"), {}));
+                m.Rules.Insert(
+                    q("XCALC"), tRuleQuery(trqWhere, q("A"), q("X"), q("A.X > 1"), q("AND"), {}));
                 m.UpdateRules(q("A"), q("A2"), q("X"), q("X2"));
                 const tRuleQuery* moved = m.Rules.Find(q("B.ID.A.X"));
                 ASSERT_NE(moved, nullptr);
@@ -437,7 +440,8 @@ TEST_F(Model, DialogsAreAskedForByName)
         EXPECT_EQ(asked.text, q(c.dialog));
         EXPECT_EQ(asked.inputs.value(q("manager")).value<QObject*>(), &m) << c.dialog;
         for (auto it = c.inputs.cbegin(); it != c.inputs.cend(); ++it)
-            EXPECT_EQ(asked.inputs.value(it.key()), it.value()) << c.dialog << " " << it.key().toStdString();
+            EXPECT_EQ(asked.inputs.value(it.key()), it.value())
+                << c.dialog << " " << it.key().toStdString();
     }
     // The replacement dialog's values reach OnUpdateVar.
     QStringList got;
@@ -477,9 +481,19 @@ TEST_F(Model, SchemaCheckAsATable)
             f.Checked = false;
     };
     const Case cases[] = {
-        { "switched off passes anything", [&] { add("A"); add("B"); }, true, -1, false },
+        { "switched off passes anything",
+            [&] {
+                add("A");
+                add("B");
+            },
+            true, -1, false },
         { "one window with a ticked field", [&] { add("A"); }, true, -1 },
-        { "one window without ticks", [&] { add("A"); untick(0); }, false, 1 },
+        { "one window without ticks",
+            [&] {
+                add("A");
+                untick(0);
+            },
+            false, 1 },
         { "one window without ticks but a calculated field",
             [&] {
                 add("A");
@@ -487,7 +501,12 @@ TEST_F(Model, SchemaCheckAsATable)
                 m.Rules.Insert(q("C"), tRuleQuery(trqCalcField, q("A"), q("ID"), q("1"), {}, {}));
             },
             true, -1 },
-        { "two unlinked windows", [&] { add("A"); add("B"); }, false, 0 },
+        { "two unlinked windows",
+            [&] {
+                add("A");
+                add("B");
+            },
+            false, 0 },
         { "two unlinked windows and a calculated field on the first",
             [&] {
                 add("A");
@@ -495,7 +514,13 @@ TEST_F(Model, SchemaCheckAsATable)
                 m.Rules.Insert(q("C"), tRuleQuery(trqCalcField, q("A"), q("ID"), q("1"), {}, {}));
             },
             false, 0 },
-        { "two joined windows", [&] { add("A"); add("B"); join("A", "B"); }, true, -1 },
+        { "two joined windows",
+            [&] {
+                add("A");
+                add("B");
+                join("A", "B");
+            },
+            true, -1 },
         { "two joined windows without ticks",
             [&] {
                 add("A");

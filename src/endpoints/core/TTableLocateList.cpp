@@ -89,7 +89,8 @@ void TTableLocate::Load()
         // The name comes from a rule: quoted part by part, it can only name a table.
         const plat::SqlSyntax syntax = plat::sqlSyntaxOf(Connection->DriverName());
         const QString sql = QStringLiteral("SELECT * FROM ")
-            + (remote ? TImporter::RemoteTableName(TableName) : plat::catalogTableName(syntax, TableName));
+            + (remote ? TImporter::RemoteTableName(TableName)
+                      : plat::catalogTableName(syntax, TableName));
         if (remote) {
             loadRemote(*this, sql);
             return;

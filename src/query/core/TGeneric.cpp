@@ -158,8 +158,8 @@ void TGeneric::OpenTrack(
     QString path = sourceFile(folder, file);
     if (!QFileInfo(path).isFile()) {
         plat::Ui::FileRequest request;
-        request.title = plat::txt("TGeneric_Redirect", "Reindirizzamneto al file %1 non trovato")
-                            .arg(file);
+        request.title
+            = plat::txt("TGeneric_Redirect", "Reindirizzamneto al file %1 non trovato").arg(file);
         request.filter = QStringLiteral("*.TXT|*.txt");
         request.defaultExt = QStringLiteral("TXT");
         request.folder = plat::toPortablePath(folder);
@@ -253,7 +253,8 @@ bool TGeneric::Reload(QString* error)
                 throw plat::Error(WebTable->LastError());
         } else if (Query) {
             Query->Close();
-            Query->setSQL(QStringLiteral("SELECT * FROM ") + quotedTable(Query->connection(), Name));
+            Query->setSQL(
+                QStringLiteral("SELECT * FROM ") + quotedTable(Query->connection(), Name));
             Query->Open();
         }
         return true;

@@ -76,8 +76,8 @@ public:
 
     // "SELECT * FROM" the table on the connection, with " WHERE 1 = 0" unless wholeTable;
     // Name = SQLName = table.
-    void OpenConnection(const QString& dataBaseName, plat::Connection* connection,
-        bool wholeTable, const QString& kind, const QString& table);
+    void OpenConnection(const QString& dataBaseName, plat::Connection* connection, bool wholeTable,
+        const QString& kind, const QString& table);
     // Delimited or plain text through the importer's reader and options; TipoFile "CSV".
     void OpenCSV(const QString& folder, QString& file, TImporter& importer, const QString& kind);
     // XML through the XML-to-dataset converter; xmlOption decides its column types.

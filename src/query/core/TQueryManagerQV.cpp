@@ -116,8 +116,7 @@ void TQueryManagerQV::ShowAllConstraintsFields()
     toggleShowType(FormTable, stConstrains);
 }
 
-void TQueryManagerQV::InfoField(
-    plat::DataSet* dataSet, const QString& table, const QString& field)
+void TQueryManagerQV::InfoField(plat::DataSet* dataSet, const QString& table, const QString& field)
 {
     if (OnClickField)
         OnClickField(dataSet, table, field);
@@ -163,7 +162,6 @@ bool TQueryManagerQV::runDialog(const QString& name, QVariantMap inputs, QVarian
 
 QString TQueryManagerQV::SchemaReasonText(int reason)
 {
-    return reason == 0
-        ? plat::txt("IDS_QM05", "Lo schema contiene tabelle non collegate")
-        : plat::txt("IDS_QM06", "Nessun campo selezionato nello schema");
+    return reason == 0 ? plat::txt("IDS_QM05", "Lo schema contiene tabelle non collegate")
+                       : plat::txt("IDS_QM06", "Nessun campo selezionato nello schema");
 }

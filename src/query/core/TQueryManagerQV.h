@@ -19,7 +19,7 @@
 // Everything runs on the main thread (the table sources' reloads for local SQL excepted).
 
 #include "endpoints/core/QueryModelLink.h"
-#include "query/core/tRuleQuery.h"
+#include "query/core/QueryRuleMap.h"
 
 #include <QObject>
 #include <QPointer>
@@ -146,9 +146,9 @@ public:
     void AddTable(const QString& driverClass, const QString& kind, QString table, int height,
         bool support, const QString& name, const QString& geometry, bool loading);
     // The same for a table of an external origin, asking its importer for everything.
-    void AddTableEsternal(const QString& originName, TImporter* origin,
-        const QString& driverClass, const QString& kind, QString table, int height, bool support,
-        const QString& name, const QString& geometry, bool loading);
+    void AddTableEsternal(const QString& originName, TImporter* origin, const QString& driverClass,
+        const QString& kind, QString table, int height, bool support, const QString& name,
+        const QString& geometry, bool loading);
     // Mirrors a table of this (nested) model into RootManager as a support table.
     void AddTableInMAGAGER(const QString& driverClass, const QString& kind, QString table);
     // AddTable with MasterDriver and Importer's kind when no window shows the table.
@@ -223,21 +223,21 @@ public:
     void AddWhile(const QString& table, const QString& field, const QString& alias);
     void EditWhere(
         const QString& key, const QString& table, const QString& field, const QString& alias);
-    void AddIn(const QString& table, const QString& field, const QString& alias,
-        const QString& qualified);
+    void AddIn(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
     void AddUnion(const QString& table, const QString& field);
     // True when the dialog ended with OK (the window then unticks the field).
-    bool AddAggregate(const QString& table, const QString& field, const QString& alias,
-        const QString& qualified);
-    void AddHaving(const QString& table, const QString& field, const QString& alias,
-        const QString& qualified);
+    bool AddAggregate(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
+    void AddHaving(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
     // The field's alias rule, replacing an earlier one.
-    void AddAs(const QString& table, const QString& field, const QString& newName,
-        const QString& alias);
+    void AddAs(
+        const QString& table, const QString& field, const QString& newName, const QString& alias);
     // The cast dialog; its text replaces the field's cast on OK. Cancelling keeps the cast
     // the field had.
-    void AddCasting(const QString& table, const QString& field, const QString& alias,
-        const QString& qualified);
+    void AddCasting(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
     void AddParams();
     // The replacement dialog over an SQL text; on OK OnUpdateVar gets its value list.
     void Sostituzioni(const QString& sqlText);

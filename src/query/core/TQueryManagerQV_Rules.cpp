@@ -84,8 +84,8 @@ QVariantMap nestedEditor(const TQueryManagerQV& m, const QString& table, const Q
         QVariant::fromValue(static_cast<void*>(c && c->Connected() ? c : nullptr)));
     in.insert(QStringLiteral("tracciato"), imp ? imp->PathDatabase : QString());
     in.insert(QStringLiteral("useLocalSQL"), imp && imp->GetUseLocalSQL());
-    in.insert(QStringLiteral("rootManager"),
-        QVariant::fromValue(static_cast<QObject*>(m.RootManager)));
+    in.insert(
+        QStringLiteral("rootManager"), QVariant::fromValue(static_cast<QObject*>(m.RootManager)));
     in.insert(QStringLiteral("masterDriver"), imp ? imp->GetMasterDriver() : QString());
     in.insert(QStringLiteral("kindCode"), imp ? imp->TipoFile : QString());
     return in;
@@ -163,8 +163,7 @@ void TQueryManagerQV::AddParams()
 void TQueryManagerQV::Sostituzioni(const QString& sqlText)
 {
     QVariantMap out;
-    if (runDialog(QStringLiteral("TSostituzioniDLG"), { { QStringLiteral("text"), sqlText } },
-            &out)
+    if (runDialog(QStringLiteral("TSostituzioniDLG"), { { QStringLiteral("text"), sqlText } }, &out)
         && OnUpdateVar)
         OnUpdateVar(this, out.value(QStringLiteral("values")).toStringList());
 }

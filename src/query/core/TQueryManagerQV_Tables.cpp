@@ -43,8 +43,8 @@ bool connected(plat::Connection* c)
 TImporter& needImporter(TImporter* importer, const QString& table)
 {
     if (!importer)
-        throw plat::Error(plat::txt("TQueryManagerQV_NoImporter",
-            "La tabella %1 non ha un'origine da cui essere letta")
+        throw plat::Error(plat::txt(
+            "TQueryManagerQV_NoImporter", "La tabella %1 non ha un'origine da cui essere letta")
                               .arg(table));
     return *importer;
 }
@@ -110,8 +110,8 @@ std::unique_ptr<TGeneric> TQueryManagerQV::openSource(const Opening& o, QString&
         s->OpenTrack(o.dataBaseName, table, o.layout, o.kind);
     } else if (o.remote) {
         TImporter& imp = needImporter(o.importer, table);
-        s->OpenRest(imp.ConnessioneRest, o.dataBaseName, o.wholeTable, imp, o.driverClass, o.kind,
-            table);
+        s->OpenRest(
+            imp.ConnessioneRest, o.dataBaseName, o.wholeTable, imp, o.driverClass, o.kind, table);
     } else if (o.driverClass == QLatin1String("MEM")) {
         s->OpenMemTableFile(o.dataBaseName, table, o.driverClass, o.kind);
     } else {
@@ -159,8 +159,8 @@ void TQueryManagerQV::placeWindow(TTableFieldsDlgCore& w, int height)
 
 void TQueryManagerQV::fitZoom(TTableFieldsDlgCore& w) const
 {
-    SchemaCanvas* canvas = RootManager && RootManager->WindowSchema ? RootManager->WindowSchema
-                                                                    : WindowSchema;
+    SchemaCanvas* canvas
+        = RootManager && RootManager->WindowSchema ? RootManager->WindowSchema : WindowSchema;
     if (canvas)
         canvas->FitZoom(w);
 }
@@ -324,8 +324,8 @@ void TQueryManagerQV::CheckAddTable(const QString& table)
     for (const auto& w : FormTable)
         if (w->TableName == table)
             return;
-    AddTable(MasterDriver, Importer ? Importer->TipoFile : QString(), table, 0, false, {}, {},
-        false);
+    AddTable(
+        MasterDriver, Importer ? Importer->TipoFile : QString(), table, 0, false, {}, {}, false);
 }
 
 void TQueryManagerQV::recomputeNextLeft()
@@ -458,9 +458,8 @@ void TQueryManagerQV::SetActiveWin(const QString& table)
             w.ActiveWin = false;
         } else {
             ActiveWin = int(i);
-            w.Caption
-                = w.TableName + QStringLiteral(" (") + plat::txt("TQueryManagerQV_Active", "Attiva")
-                + QLatin1Char(')');
+            w.Caption = w.TableName + QStringLiteral(" (")
+                + plat::txt("TQueryManagerQV_Active", "Attiva") + QLatin1Char(')');
             w.ActiveWin = true;
             if (OnActiveFormChild)
                 OnActiveFormChild(this);

@@ -1,4 +1,4 @@
-#include "query/core/tRuleQuery.h"
+#include "query/core/QueryRuleMap.h"
 
 #include <iterator>
 
