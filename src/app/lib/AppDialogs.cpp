@@ -26,20 +26,28 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
+        QStringLiteral("TAddHavingDLG"),
+        QStringLiteral("TAddWhileDLG"),
+        QStringLiteral("TCastFieldForm"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TFavoritesManager"),
         QStringLiteral("TFitsParamQV"),
+        QStringLiteral("TFunc_sql_dlg"),
+        QStringLiteral("TLinkTable"),
         QStringLiteral("TMultiImportFile"),
         QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"),
         QStringLiteral("TParamReplaceDLG"),
+        QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TPrtSchema"),
         QStringLiteral("TQueryEdiitor_dlg"),
+        QStringLiteral("TQueryFieldEditorDlg"),
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"),
+        QStringLiteral("TSostituzioniDLG"),
         QStringLiteral("TTableParamDLG"),
     };
     return names;
@@ -153,20 +161,28 @@ QString featureCaption(const QString& windowName)
     };
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
+        { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
+        { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
+        { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
         { "TExportCDCDLG", "FEAT_ExportCDC", "Esportazione dati" },
         { "TFavoritesManager", "FEAT_Favorites", "Gestione preferiti" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
+        { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
+        { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TMultiImportFile", "FEAT_MultiImport", "Importa file in lista" },
         { "TNewTable_dlg", "FEAT_NewTable", "Nuova tabella" },
         { "TNewTable_dlgSK", "FEAT_NewTableSK", "Nuova tabella schema" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
+        { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TProfili_Rest_dlg", "FEAT_RestProfiles", "Profili REST" },
         { "TPrtSchema", "FEAT_PrtSchema", "Stampa schema DB" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
+        { "TQueryFieldEditorDlg", "FEAT_QueryCalcField", "Campo calcolato della query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TScriptDlg", "FEAT_ScriptRun", "Esegui script" },
         { "TScriptGen", "FEAT_ScriptGen", "Generatore di script" },
+        { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
     };
     for (const Feature& f : features)

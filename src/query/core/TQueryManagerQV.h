@@ -286,7 +286,7 @@ private:
     void recomputeNextLeft();
     void dropWindow(size_t index);
     // Runs the named dialog with this model as "manager"; true when it was accepted.
-    bool runDialog(const QString& name, QVariantMap inputs, QVariantMap* outputs = nullptr);
+    bool runDialog(QString name, QVariantMap inputs, QVariantMap* outputs = nullptr);
 
     std::vector<std::unique_ptr<TTableFieldsDlgCore>> FormTable;
     std::vector<std::unique_ptr<TGeneric>> QueryList;
