@@ -127,9 +127,10 @@ public:
     {
         OnFixNameTable = std::move(handler);
     }
-    // Empties the model: windows (freed with freeWindows, else only dropped), table sources,
-    // the rule-line list and the rule map; ActiveWin -1, NextLeft 0 (NextTop, TableAlias and
-    // the external origins stay). Raises OnStateChange.
+    // Empties the model: windows, table sources, the rule-line list and the rule map;
+    // ActiveWin -1, NextLeft 0 (NextTop, TableAlias and the external origins stay). Raises
+    // OnStateChange. The window states are the model's: their views are told through OnFree
+    // whether or not freeWindows asks for it.
     void ClearAll(bool freeWindows) override;
 
     // ==== Table windows and sources ====
@@ -155,7 +156,9 @@ public:
     void CheckAddTable(const QString& table);
     // Removes the table's window, its source and its rules (the window's hide handler is
     // cleared first); the rule-line list is rebuilt from the map. NextLeft follows the
-    // rightmost remaining window. Raises OnStateChange.
+    // rightmost remaining window. Raises OnStateChange. The window's state is freed: its
+    // view, which may be the caller (its hide handler), is told through OnFree and must let
+    // go of it without touching it afterwards.
     void RemoveTable(const QString& table);
     // Erases every rule whose Table or Table2 is the name; schema changed; OnStateChange.
     void RemoveLinkTable(const QString& table);
