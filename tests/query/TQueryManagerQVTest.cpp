@@ -611,3 +611,32 @@ TEST_F(Model, RemoteOriginOpensItsTablesThroughTheClient)
 }
 
 } // namespace tquerymanagerqvtest
+
+namespace tquerymanagerqvtest {
+
+// A recycle bin as the table tree's control is named: drag targets are told by class name.
+class TCestino : public QObject {
+    Q_OBJECT
+};
+
+TEST_F(Model, RuleListDraggedOntoTheRecycleBinDeletesTheSelectedRule)
+{
+    querytest::LinesList list;
+    m.SetListRuleSQL(&list);
+    m.AddAs(q("A"), q("X"), q("N"), q("A"));
+    m.AddAs(q("A"), q("Y"), q("M"), q("A"));
+    list.selected = 1;
+    QObject elsewhere;
+    TCestino bin;
+    EXPECT_FALSE(m.ListRuleSQLEndDrag(nullptr));
+    EXPECT_FALSE(m.ListRuleSQLEndDrag(&elsewhere));
+    EXPECT_EQ(m.Rules.Count(), 2);
+    EXPECT_TRUE(m.ListRuleSQLEndDrag(&bin));
+    EXPECT_EQ(list.lines, QStringList { q("A+X_AS_AS_AS") });
+    EXPECT_TRUE(TQueryManagerQV::ListRuleSQLDragOver(&bin));
+    EXPECT_FALSE(TQueryManagerQV::ListRuleSQLDragOver(&elsewhere));
+}
+
+} // namespace tquerymanagerqvtest
+
+#include "TQueryManagerQVTest.moc"

@@ -25,9 +25,15 @@ QVariantMap subject(const QString& table, const QString& field, const QString& a
         { QStringLiteral("alias"), alias } };
 }
 
+// The recycle bin is told by its class name (without a namespace), as the drag targets of
+// the designer are.
 bool isRecycleBin(const QObject* o)
 {
-    return o && QLatin1String(o->metaObject()->className()) == QLatin1String("TCestino");
+    if (!o)
+        return false;
+    const QString name = QString::fromLatin1(o->metaObject()->className());
+    const qsizetype at = name.lastIndexOf(QLatin1String("::"));
+    return (at < 0 ? name : name.mid(at + 2)) == QLatin1String("TCestino");
 }
 
 } // namespace
