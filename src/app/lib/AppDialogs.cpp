@@ -29,16 +29,24 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
+        QStringLiteral("TAddHavingDLG"),
+        QStringLiteral("TAddWhileDLG"),
+        QStringLiteral("TCastFieldForm"),
         QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TFitsParamQV"),
+        QStringLiteral("TFunc_sql_dlg"),
+        QStringLiteral("TLinkTable"),
         QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"),
         QStringLiteral("TParamReplaceDLG"),
+        QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TPrtSchema"),
         QStringLiteral("TQueryEdiitor_dlg"),
+        QStringLiteral("TQueryFieldEditorDlg"),
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
+        QStringLiteral("TSostituzioniDLG"),
         QStringLiteral("TTableParamDLG"),
     };
     return names;
@@ -141,8 +149,8 @@ void registerAppDialogs(plat::QtUi& ui)
 QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
-        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames()
-        + ruleDialogNames() + toolDialogNames();
+        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
+        + toolDialogNames();
     all.sort();
     return all;
 }
@@ -162,16 +170,24 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
+        { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
+        { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
+        { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
         { "TExportCDCDLG", "FEAT_ExportCDC", "Esportazione dati" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
+        { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
+        { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TNewTable_dlg", "FEAT_NewTable", "Nuova tabella" },
         { "TNewTable_dlgSK", "FEAT_NewTableSK", "Nuova tabella schema" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
+        { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TProfili_Rest_dlg", "FEAT_RestProfiles", "Profili REST" },
         { "TPrtSchema", "FEAT_PrtSchema", "Stampa schema DB" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
+        { "TQueryFieldEditorDlg", "FEAT_QueryCalcField", "Campo calcolato della query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
+        { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
     };
     for (const Feature& f : features)

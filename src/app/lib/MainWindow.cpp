@@ -121,12 +121,14 @@ MainWindow::MainWindow(
     ImportManager1 = &m_host->manager();
     ImporterOrg = &m_host->origin();
     ImporterDest = &m_host->destination();
+    QueryManagerQV1 = &m_host->queryModel();
     Memo1 = &m_host->log();
     ListRegole = new RuleListModel(this);
 
     StyleColours::applyForm(*ImportManager1);
     ImportManager1->SetListBoxRegole(ListRegole);
     Lists = new ImportLists(*ImportManager1, *ListRegole, this);
+    Lists->ListFieldOrg()->QueryManagerQV = QueryManagerQV1;
     m_shell.bindManager(*ImportManager1);
     ImportManager1->tblPreferiti = &m_shell.favourites().table();
     ImportManager1->FavouritesFile = m_shell.favouritesFile();

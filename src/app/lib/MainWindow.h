@@ -50,6 +50,7 @@ class TImporter;
 class TPanelUpdate;
 class TTreeViewImp;
 class TImportManager;
+class TQueryManagerQV;
 class TMemoReport;
 class ButtonBinding;
 class ComboBinding;
@@ -69,6 +70,8 @@ public:
 
     TImportManager* ImportManager1 = nullptr;
     TImporter* ImporterOrg = nullptr;
+    // The origin's visual query model (made by ImportHost, handed to ImporterOrg there).
+    TQueryManagerQV* QueryManagerQV1 = nullptr;
     TImporter* ImporterDest = nullptr;
     TMemoReport* Memo1 = nullptr;
     RuleListModel* ListRegole = nullptr;

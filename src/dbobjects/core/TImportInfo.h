@@ -83,6 +83,13 @@ public:
     QString GetStringFields(const QString& table);
     QString GetStringValues(const QString& table);
 
+    // Drops the foreign-key constraint of table on the endpoint's connection (connecting it
+    // first when needed), names quoted by the driver's rules: MariaDB/MySQL with "DROP
+    // FOREIGN KEY", every other driver with "DROP CONSTRAINT"; then closes and reopens the
+    // connection. True after the statement ran, false without a database connection; a
+    // database error passes to the caller. The caller asks the user first.
+    bool DeleteForegeinKey(const QString& table, const QString& constraint);
+
     // ---- Windows ----
     // The create-table script of the endpoint's open table ("TSQLTabDlg"; inputs "importer",
     // "table").

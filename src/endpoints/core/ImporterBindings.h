@@ -22,7 +22,7 @@ class TImporter;
 class TListBoxField;
 class TMemoReport;
 class TQueryEdiitor_dlg;
-class TQueryManagerQV;
+class QueryModelLink;
 class TTreeViewImp;
 class ValueListSink;
 
@@ -53,14 +53,15 @@ struct ImporterBindings {
     TMemoReport* MemoInfo = nullptr; // the run log; not owned
     TOpenFBC OnOpenFBC; // fills the table of a Firebase node
     TQueryEdiitor_dlg* QueryEditor = nullptr;
-    TQueryManagerQV* QueryManager = nullptr;
+    // The query model this endpoint runs its saved local-SQL queries through; not owned.
+    QueryModelLink* QueryManager = nullptr;
     TTreeViewImp* TreeViewImp = nullptr;
     // The project, bound by TImportManager::SetImporter; may be null. Not owned.
     ProjectLink* ImportManager = nullptr;
     // The installed ODBC drivers offered for the ODBC kind. Defaults to the unixODBC list of
     // the connection layer; a caller may supply another source.
     std::function<QStringList()> ListODBCDrivers;
-    void SetQueryManager(TQueryManagerQV* q) { QueryManager = q; }
+    void SetQueryManager(QueryModelLink* q) { QueryManager = q; }
     TTreeViewImp* GetTreeViewImp() const { return TreeViewImp; }
     // Asks the remote table server for its table names; bound by the remote-table client.
     // Unbound, the server is unreachable and lists nothing.

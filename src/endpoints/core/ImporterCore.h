@@ -268,6 +268,9 @@ public:
     // OnFixNameTable of the query model: a table name that is a table variable of the
     // active saved query becomes the user's replacement; other names stay.
     void QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableName) const;
+    // Points the linked query model's OnFixNameTable at QueryManagerQV1FixNameTable (on), or
+    // unhooks it (off), as a saved query's table sources are read; nothing without a model.
+    void LinkFixNameTable(bool on) const;
     // "<FIELD>" placeholders (upper-case field names) filled with the current record's
     // values as text, unquoted: the result is a parameter value, never SQL text.
     QString MergeFields(plat::DataSet* dataSet, const QString& text) const;

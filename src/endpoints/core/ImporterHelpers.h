@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class ProgressSink;
 class TImporter;
 namespace plat {
 class DataSet;
@@ -39,6 +40,11 @@ struct ImporterHelpers {
     static QString CheckFieldName(QString name);
     // Keeps the first of equal lines (compared with case), in order.
     static void FixDupParams(QStringList& params);
+    // A table name of the remote-table server for "SELECT * FROM": the server's dialect is
+    // not known here, so every part of a qualified name goes bare only when it is a plain
+    // word, else between standard double quotes, and the text can only ever name a table.
+    // A part that is empty or holds a control character throws plat::Error.
+    static QString RemoteTableName(const QString& name);
     // The driver class of a kind code: "CDS", "MEM", "QVREST" or "CON".
     static QString MasterDriverOf(const QString& tipoFile);
     // Kinds whose path is a folder or file of tables and needs no reconnection.
@@ -63,6 +69,13 @@ struct ImporterHelpers {
     static QString FixJSON1(const QString& json);
     // The field widths of a layout table, in row order.
     static std::vector<int> LayoutWidths(plat::DataSet& layout);
+    // table re-created empty with one ftString field (Nome, Size) per layout row.
+    static void CreateLayoutTable(plat::DataSet& layout, plat::MemTable& table);
+    // One record of table per line of content (lines end at CR LF, LF or CR), its fields cut
+    // by widths from the line's start and trimmed; a field that does not end within the line
+    // and every field after it stay empty. progress may be null.
+    static void AppendLayoutLines(const QString& content, const std::vector<int>& widths,
+        plat::MemTable& table, ProgressSink* progress);
     static QString FullFieldEntry(const plat::Field& field);
     // value cut before the first terminator of the list (U+0003 between them, at most six;
     // the first one that occurs wins) and right-trimmed.

@@ -83,20 +83,53 @@ std::vector<int> ImporterHelpers::LayoutWidths(plat::DataSet& layout)
     return widths;
 }
 
-void ImporterTableIO::CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table)
+void ImporterHelpers::CreateLayoutTable(plat::DataSet& layout, plat::MemTable& table)
 {
-    table->Close();
-    table->FieldDefs().Clear();
-    layout->DisableControls();
+    table.Close();
+    table.FieldDefs().Clear();
+    layout.DisableControls();
     struct Enable {
         plat::DataSet* d;
         ~Enable() { d->EnableControls(); }
-    } enable { layout };
-    plat::Field* nome = layoutField(*layout, "Nome");
-    plat::Field* size = layoutField(*layout, "Size");
-    for (layout->First(); !layout->Eof(); layout->Next())
-        table->FieldDefs().Add(nome->AsString(), plat::FieldType::ftString, size->AsInteger());
-    table->CreateDataSet();
+    } enable { &layout };
+    plat::Field* nome = layoutField(layout, "Nome");
+    plat::Field* size = layoutField(layout, "Size");
+    for (layout.First(); !layout.Eof(); layout.Next())
+        table.FieldDefs().Add(nome->AsString(), plat::FieldType::ftString, size->AsInteger());
+    table.CreateDataSet();
+}
+
+void ImporterHelpers::AppendLayoutLines(const QString& content, const std::vector<int>& widths,
+    plat::MemTable& table, ProgressSink* progress)
+{
+    // Lines end at CR LF, LF or CR; an empty last line after the final line end is none.
+    std::vector<QStringView> lines;
+    const QStringView all(content);
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype e = pos;
+        while (e < all.size() && all.at(e) != QLatin1Char('\n') && all.at(e) != QLatin1Char('\r'))
+            ++e;
+        lines.push_back(all.mid(pos, e - pos));
+        if (e < all.size() && all.at(e) == QLatin1Char('\r'))
+            ++e;
+        if (e < all.size() && all.at(e) == QLatin1Char('\n'))
+            ++e;
+        pos = e;
+    }
+    UiPulse pulse(progress, int(lines.size()));
+    int n = 0;
+    for (const QStringView line : lines) {
+        table.Append();
+        cutLine(line, widths, table);
+        table.Post();
+        pulse.tick(++n);
+    }
+}
+
+void ImporterTableIO::CreaTableTracciato(plat::MemTable* layout, plat::MemTable* table)
+{
+    CreateLayoutTable(*layout, *table);
 }
 
 void ImporterTableIO::AppendSchema(const QString& line, plat::DataSet* layout, plat::DataSet* table)
@@ -153,29 +186,7 @@ void ImporterTableIO::OpenTableTracciato(
             DataSourceScartati->setDataSet(TableScartati);
     }
 
-    // Lines end at CR LF, LF or CR; an empty last line after the final line end is none.
-    std::vector<QStringView> lines;
-    const QStringView all(content);
-    qsizetype pos = 0;
-    while (pos < all.size()) {
-        qsizetype e = pos;
-        while (e < all.size() && all.at(e) != QLatin1Char('\n') && all.at(e) != QLatin1Char('\r'))
-            ++e;
-        lines.push_back(all.mid(pos, e - pos));
-        if (e < all.size() && all.at(e) == QLatin1Char('\r'))
-            ++e;
-        if (e < all.size() && all.at(e) == QLatin1Char('\n'))
-            ++e;
-        pos = e;
-    }
-    UiPulse pulse(ProgressBar, int(lines.size()));
-    int n = 0;
-    for (const QStringView line : lines) {
-        table->Append();
-        cutLine(line, widths, *table);
-        table->Post();
-        pulse.tick(++n);
-    }
+    AppendLayoutLines(content, widths, *table, ProgressBar);
     if (ProgressBar) {
         ProgressBar->setPosition(0);
         ProgressBar->setVisible(false);

@@ -80,11 +80,7 @@ QString ImporterTableIO::QuotedTableName(const QString& name, bool withSystem) c
     // listing gives the bare name, which may itself hold a dot.
     if (MappingName != QLatin1String(endpoint::kOdbcMapping))
         return plat::quoteIdentifier(syntax, listed);
-    QStringList parts = plat::splitQualifiedName(syntax, listed);
-    for (QString& part : parts)
-        if (!plat::isQuotedIdentifier(syntax, part))
-            part = plat::quoteIdentifier(syntax, part);
-    return parts.join(QLatin1Char('.'));
+    return plat::quoteQualifiedName(syntax, listed);
 }
 
 QString ImporterTableIO::OpenStatement(const QString& quotedName, int limit)

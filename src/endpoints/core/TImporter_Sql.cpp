@@ -9,11 +9,13 @@
 
 #include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/QueryModelLink.h"
 #include "endpoints/core/TImporter.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/TextMarks.h"
 
@@ -248,6 +250,36 @@ void ImporterCore::QueryManagerQV1FixNameTable(QObject* Sender, QString& sTableN
             return;
         }
     }
+}
+
+QString ImporterHelpers::RemoteTableName(const QString& name)
+{
+    const plat::SqlSyntax standard;
+    const QStringList parts = plat::splitQualifiedName(standard, name.trimmed());
+    QStringList quoted;
+    for (const QString& part : parts) {
+        const QString bare = plat::unquoteIdentifier(standard, part);
+        bool control = false;
+        for (const QChar c : bare)
+            control = control || c.unicode() < 0x20;
+        if (bare.trimmed().isEmpty() || control)
+            throw plat::Error(QStringLiteral("\"%1\" is not a table name").arg(name));
+        quoted << plat::quoteIdentifierIfNeeded(standard, bare);
+    }
+    if (quoted.isEmpty())
+        throw plat::Error(QStringLiteral("The remote table has no name"));
+    return quoted.join(QLatin1Char('.'));
+}
+
+void ImporterCore::LinkFixNameTable(bool on) const
+{
+    if (!QueryManager)
+        return;
+    if (on)
+        QueryManager->SetOnFixNameTable(
+            [this](QObject* sender, QString& name) { QueryManagerQV1FixNameTable(sender, name); });
+    else
+        QueryManager->SetOnFixNameTable({});
 }
 
 QString ImporterCore::MergeFields(plat::DataSet* dataSet, const QString& text) const

@@ -45,29 +45,6 @@ QString tableFile(TImporter& imp, const QString& name)
     return file;
 }
 
-// The remote server's dialect is not known here: every part of the name is checked and goes
-// bare only when it is a plain word, else between standard quotes, so that a rule's table
-// name can only ever name a table.
-QString remoteTableName(const QString& name)
-{
-    const plat::SqlSyntax standard;
-    const QStringList parts = plat::splitQualifiedName(standard, name.trimmed());
-    QStringList quoted;
-    for (const QString& part : parts) {
-        const QString bare = plat::unquoteIdentifier(standard, part);
-        bool control = false;
-        for (const QChar c : bare)
-            control = control || c.unicode() < 0x20;
-        if (bare.trimmed().isEmpty() || control)
-            throw plat::Error(
-                QStringLiteral("The lookup table name \"%1\" is not a table name").arg(name));
-        quoted << plat::quoteIdentifierIfNeeded(standard, bare);
-    }
-    if (quoted.isEmpty())
-        throw plat::Error(QStringLiteral("The lookup table has no name"));
-    return quoted.join(QLatin1Char('.'));
-}
-
 void loadRemote(TTableLocate& entry, const QString& sql)
 {
     TImporter& imp = *entry.Importer;
@@ -112,7 +89,8 @@ void TTableLocate::Load()
         // The name comes from a rule: quoted part by part, it can only name a table.
         const plat::SqlSyntax syntax = plat::sqlSyntaxOf(Connection->DriverName());
         const QString sql = QStringLiteral("SELECT * FROM ")
-            + (remote ? remoteTableName(TableName) : plat::catalogTableName(syntax, TableName));
+            + (remote ? TImporter::RemoteTableName(TableName)
+                      : plat::catalogTableName(syntax, TableName));
         if (remote) {
             loadRemote(*this, sql);
             return;
@@ -141,7 +119,7 @@ void TTableLocate::Load()
         Table = std::make_unique<plat::MemTable>();
         imp.CaricaCSVTXT(file, Table.get());
     } else if (remote) {
-        loadRemote(*this, QStringLiteral("SELECT * FROM ") + remoteTableName(TableName));
+        loadRemote(*this, QStringLiteral("SELECT * FROM ") + TImporter::RemoteTableName(TableName));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/Error.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
+#include "query/core/TQueryManagerQV.h"
 #include "runlog/core/TMemoReport.h"
 
 #include <QFileInfo>
@@ -69,6 +70,8 @@ struct ImportHost::Parts {
     TImporter org { &owner };
     TImporter dest { &owner };
     TImportManager manager;
+    // After the endpoints: it is emptied before the origin it points to goes.
+    TQueryManagerQV queryModel;
 
     Parts()
     {
@@ -76,6 +79,8 @@ struct ImportHost::Parts {
         setUp(dest, "ImporterDest", tlDestinazione, destKinds, destSource, values, log);
         dest.DataSourceDup = &destDuplicates;
         manager.SetImporter(&org, &dest, nullptr);
+        queryModel.CampiIncollonati = true;
+        org.SetQueryManager(&queryModel);
         manager.MemoInfo = &log;
         manager.ValueListEditor = &values;
         // Every host reads and writes protected rows alike, so a project saved by one host
@@ -108,6 +113,7 @@ struct ImportHost::Parts {
         dest.OnAfterTableChange = nullptr;
         org.OnGetProfileRest = nullptr;
         dest.OnGetProfileRest = nullptr;
+        org.SetQueryManager(nullptr);
         manager.MemoInfo = nullptr;
         manager.ValueListEditor = nullptr;
         org.SetActive(false);
@@ -147,6 +153,11 @@ TImporter& ImportHost::destination()
 TMemoReport& ImportHost::log()
 {
     return m_parts->log;
+}
+
+TQueryManagerQV& ImportHost::queryModel()
+{
+    return m_parts->queryModel;
 }
 
 bool ImportHost::chooseKind(TImporter& endpoint, const QString& caption)

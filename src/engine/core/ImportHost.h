@@ -10,6 +10,7 @@
 // (Version 1); the host adds what only it has (the rule list of a window, its settings). The
 // endpoints' OnAfterTableChange applies the rules that act on an open table (shown fields,
 // the destination's key fields); a host that adds its own handler calls the one it replaces.
+// The origin's query model lives here too, so the window and the service place it alike.
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@
 class TImportManager;
 class TImporter;
 class TMemoReport;
+class TQueryManagerQV;
 
 class ImportHost {
 public:
@@ -31,6 +33,9 @@ public:
     TImporter& destination();
     // The run log the manager and both endpoints write to.
     TMemoReport& log();
+    // The origin's visual query model (QueryManagerQV1): handed to the origin at start, for
+    // the saved queries it opens through local SQL; its select list one item a line.
+    TQueryManagerQV& queryModel();
 
     // Selects the endpoint's kind by its caption in the endpoint's kind list, as the user
     // would; false when the side has no kind of that caption.

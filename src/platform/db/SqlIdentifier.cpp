@@ -129,6 +129,15 @@ QString catalogTableName(const SqlSyntax& syntax, const QString& name)
     return parts.join(u'.');
 }
 
+QString quoteQualifiedName(const SqlSyntax& syntax, const QString& name)
+{
+    QStringList parts = splitQualifiedName(syntax, name.trimmed());
+    for (QString& p : parts)
+        if (!isQuotedIdentifier(syntax, p))
+            p = quoteIdentifier(syntax, p);
+    return parts.join(u'.');
+}
+
 bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name)
 {
     return name.size() >= 2 && name.front() == syntax.quoteOpen && name.back() == syntax.quoteClose;

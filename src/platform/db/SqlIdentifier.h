@@ -52,6 +52,10 @@ QString foldIdentifierCase(const SqlSyntax& syntax, const QString& name);
 // part as written, an unquoted one in the folding case. Statements built from the result
 // name the same table as the unquoted name would, without depending on the folding.
 QString catalogTableName(const SqlSyntax& syntax, const QString& name);
+// A table name, possibly qualified ("schema.table"), with every part that is not quoted yet
+// put between the driver's quotes as written (no case folding): the name the catalogue
+// lists keeps its case and its qualifier.
+QString quoteQualifiedName(const SqlSyntax& syntax, const QString& name);
 // The name without its quotes (doubled quotes undone) when it is quoted; otherwise as is.
 QString unquoteIdentifier(const SqlSyntax& syntax, const QString& name);
 bool isQuotedIdentifier(const SqlSyntax& syntax, const QString& name);

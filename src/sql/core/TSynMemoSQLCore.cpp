@@ -7,6 +7,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
+#include "query/core/TQueryManagerQV.h"
 #include "sql/core/SqlHighlightRules.h"
 
 namespace {
@@ -50,6 +51,11 @@ TSynMemoSQLCore::TSynMemoSQLCore()
 {
     TableProposal.Title = QStringLiteral("Seleziona tabella");
     FieldProposal.Title = QStringLiteral("Seleziona Field");
+}
+
+bool TSynMemoSQLCore::UseLocalSQL() const
+{
+    return QueryManagerQV && QueryManagerQV->UseLocalSQL;
 }
 
 // ---- Items ----

@@ -20,6 +20,7 @@
 #include <functional>
 
 class TImporter;
+class TQueryManagerQV;
 class SqlHighlightRules;
 
 namespace plat {
@@ -55,8 +56,11 @@ public:
     TImporter* Importer = nullptr;
     // The dataset of a linked data grid: its fields are the field list.
     plat::DataSet* DBGrid = nullptr;
-    // The linked query model's local-SQL flag (no query model is linked in this build: false).
-    bool UseLocalSQL = false;
+    // The linked visual query model: its local-SQL flag switches the naming rules to those
+    // of local SQL.
+    TQueryManagerQV* QueryManagerQV = nullptr;
+    // The linked query model's local-SQL flag; false without a model.
+    bool UseLocalSQL() const;
 
     // ---- State ----
     bool DisableAutoFit = false;
@@ -121,7 +125,7 @@ public:
     static QString Fix(const QString& name);
     static QString GetTableName(const QString& name);
     static QString FixName(const QString& name, bool localSql);
-    QString FixName(const QString& name) const { return FixName(name, UseLocalSQL); }
+    QString FixName(const QString& name) const { return FixName(name, UseLocalSQL()); }
     static QString ShortName(const QString& name);
     // The generated SQL's identifier rule: double quotes when the name needs them.
     static QString CheckValidFieldName(const QString& name, bool skip = false);

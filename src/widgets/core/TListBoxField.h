@@ -21,6 +21,7 @@
 
 class DataSourceLink;
 class TImportManager;
+class TQueryManagerQV;
 class TListBoxLookup;
 namespace plat {
 class DataSet;
@@ -53,6 +54,8 @@ public:
     TListBoxField* ListaCollgata = nullptr; // the list of the other side
     TImportManager* ImportManager = nullptr;
     DataSourceLink* DataSource = nullptr; // the dataset whose fields are listed
+    // The visual query model of the origin list (its field values are shown through it).
+    TQueryManagerQV* QueryManagerQV = nullptr;
     bool MostraCampi = false; // show the type and value of each field
     TOnAfterClientLogin OnStateChange; // the items or the selection changed
     // Whether Ctrl is held at the moment a rule's texts are built (the window binds the

@@ -1,0 +1,45 @@
+#pragma once
+// What an endpoint needs of the visual query model (TQueryManagerQV of the query library):
+// the members it sets before it runs a saved query through the model, and the model's
+// table-name event, which it points at its own handler (QueryManagerQV1FixNameTable) while
+// the model reads a saved query's table sources. The model implements this interface; an
+// endpoint stores it through TImporter::SetQueryManager, never owns it and never names the
+// model's class, so the endpoints stay below the query library.
+//
+// The saved-query operations the endpoint calls in turn (the table-source list, the external
+// origins, the run and its result) are added here by the library that builds them.
+
+#include <QString>
+#include <functional>
+
+class QObject;
+class TImporter;
+
+namespace plat {
+class Connection;
+}
+
+class QueryModelLink {
+public:
+    virtual ~QueryModelLink() = default;
+
+    // The endpoint whose tables the model shows and opens; not owned. Null for none.
+    virtual TImporter* GetImporter() const = 0;
+    virtual void SetImporter(TImporter* importer) = 0;
+    // The query runs as local SQL over in-memory copies of the table sources.
+    virtual bool GetUseLocalSQL() const = 0;
+    virtual void SetUseLocalSQL(bool on) = 0;
+    // The origin's database connection (not owned; may be null): table sources of a database
+    // origin are opened on it while it is connected.
+    virtual void SetOrigineConnection(plat::Connection* connection) = 0;
+    // The record-layout file of fixed-layout text sources.
+    virtual void SetTracciato(const QString& layoutFile) = 0;
+
+    // Raised for every table name a saved query's table-source list names, so that its
+    // handler may give the table another name (in and out). An empty handler unhooks it.
+    using FixNameTableEvent = std::function<void(QObject* sender, QString& tableName)>;
+    virtual void SetOnFixNameTable(FixNameTableEvent handler) = 0;
+
+    // Empties the model: every table window and table source, and every rule.
+    virtual void ClearAll(bool freeWindows) = 0;
+};

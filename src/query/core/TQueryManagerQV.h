@@ -1,0 +1,299 @@
+#pragma once
+// TQueryManagerQV: the model of the visual query builder, without windows. It owns the table
+// windows' states (TTableFieldsDlgCore) with the table sources that feed them (TGeneric, one
+// per window, in two parallel lists of the same order), the rule map of every join,
+// condition, grouping, alias, cast, union and relation of the query, and the external origins
+// (further endpoints whose tables take part in the query). Around them it keeps the main
+// table (the first window, the FROM table, until SetPrincipale names another), the active
+// window and the schema-changed and schema-edited flags.
+//
+// Every window and dialog of the query designer stands on it: the schema canvas and the table
+// windows are views of its state (SchemaCanvas, TTableFieldsDlgCore::OnChanged), the rule-line
+// list is rebuilt from its map (RuleLineList), and the rule dialogs are asked for through the
+// user port by name (see "Dialogs" below); each dialog writes its rule into Rules and calls
+// UpdateSchema. A run nobody watches registers none of them, so each such request answers
+// "not accepted" and changes nothing.
+//
+// Endpoints reach the model only through QueryModelLink, which it implements.
+//
+// Everything runs on the main thread (the table sources' reloads for local SQL excepted).
+
+#include "endpoints/core/QueryModelLink.h"
+#include "query/core/QueryRuleMap.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class RuleLineList;
+class SchemaCanvas;
+class TGeneric;
+class TImporter;
+class TTableFieldsDlgCore;
+class DataSourceLink;
+
+namespace plat {
+class Connection;
+class DataSet;
+class MemTable;
+} // namespace plat
+
+class TQueryManagerQV : public QObject, public QueryModelLink {
+    Q_OBJECT
+public:
+    explicit TQueryManagerQV(QObject* owner = nullptr);
+    ~TQueryManagerQV() override;
+
+    // ==== Published properties ====
+    SchemaCanvas* WindowSchema = nullptr; // not owned; set through SetWindowSchema
+    bool UseLocalSQL = false;
+    plat::Connection* OrigineConnection = nullptr; // not owned
+    DataSourceLink* DataSource = nullptr; // shows the query's result; not owned
+    bool CampiIncollonati = true; // the generated select list one item a line
+    RuleLineList* ListRuleSQL = nullptr; // not owned; set through SetListRuleSQL
+    // The schema check before a query runs; while false that check always passes.
+    bool CheckValidateSchema = false;
+    QString Tracciato; // record layout of fixed-layout text sources
+    QTRules DisegnoSchema = qtQuery;
+    bool UseAliasQuery = false;
+    int ScaleFactor = 0;
+
+    // ==== Events (sender first) ====
+    using NotifyEvent = std::function<void(QObject* sender)>;
+    using TextEvent = std::function<void(QObject* sender, const QString& text)>;
+    NotifyEvent OnStateChange; // after every change of the model
+    NotifyEvent OnActiveFormChild; // sender: the model; GetActiveWin() is the new active one
+    NotifyEvent OnEnableSchema;
+    std::function<void(QObject* sender, QTRules mode)> OnBeforeAddRules;
+    NotifyEvent OnForceUpdateQuery;
+    NotifyEvent OnForceUpdateTextQuery; // a rule was deleted or edited from the rule list
+    NotifyEvent OnForceShowSchema;
+    NotifyEvent OnCloseChildStored;
+    TextEvent OnBeforeExecStored;
+    TextEvent OnAfterExecStored;
+    // The importer whose table is to be shown, and the table.
+    std::function<void(TImporter* importer, const QString& table)> OnShowTable;
+    std::function<void(plat::DataSet* dataSet, const QString& table, const QString& field)>
+        OnClickField;
+    FixNameTableEvent OnFixNameTable;
+    // The substitution dialog's value list ("name=value" lines).
+    std::function<void(QObject* sender, const QStringList& values)> OnUpdateVar;
+
+    // ==== Members ====
+    std::map<QString, QString> TableAlias; // table name to its short alias
+    int NextTop = 0;
+    int NextLeft = 0;
+    QString MasterDriver; // driver class of the tables being added
+    TImporter* Importer = nullptr; // the origin endpoint; not owned
+    QueryRuleMap Rules;
+    QString DataBaseName;
+    int ActiveWin = -1;
+    bool NestedIn = false;
+    bool NestedUnion = false;
+    TQueryManagerQV* RootManager = nullptr; // the top-level model; not owned
+    int RelationKind = trqRelation1To1;
+    // External origins by name; the model owns their endpoints.
+    std::map<QString, std::unique_ptr<TImporter>> OriginiEsterne;
+    // The child forms docked into the host's dock panel (the parameter form); not owned.
+    std::vector<QPointer<QObject>> FormDock;
+    // Hides the host's dock panel (DeleteFormDock); may be empty.
+    std::function<void()> HideDockPanel;
+
+    // ==== Accessors ====
+    const std::vector<std::unique_ptr<TTableFieldsDlgCore>>& GetFormTable() const
+    {
+        return FormTable;
+    }
+    const std::vector<std::unique_ptr<TGeneric>>& GetQueryList() const { return QueryList; }
+    bool IsEditSchema() const { return FEditSchema; }
+    bool IsSchemaChange() const { return FSchemaChange; }
+
+    // ==== QueryModelLink ====
+    TImporter* GetImporter() const override { return Importer; }
+    void SetImporter(TImporter* importer) override { Importer = importer; }
+    bool GetUseLocalSQL() const override { return UseLocalSQL; }
+    void SetUseLocalSQL(bool on) override { UseLocalSQL = on; }
+    void SetOrigineConnection(plat::Connection* connection) override
+    {
+        OrigineConnection = connection;
+    }
+    void SetTracciato(const QString& layoutFile) override { Tracciato = layoutFile; }
+    void SetOnFixNameTable(FixNameTableEvent handler) override
+    {
+        OnFixNameTable = std::move(handler);
+    }
+    // Empties the model: windows, table sources, the rule-line list and the rule map;
+    // ActiveWin -1, NextLeft 0 (NextTop, TableAlias and the external origins stay). Raises
+    // OnStateChange. The window states are the model's: their views are told through OnFree
+    // whether or not freeWindows asks for it.
+    void ClearAll(bool freeWindows) override;
+
+    // ==== Table windows and sources ====
+    // Adds a window and its table source for a table of the model's own origin. The source is
+    // opened by the first rule that applies: on OrigineConnection when it is connected (the
+    // whole table under local SQL, the structure otherwise); delimited text ("CSV", "TXT");
+    // "XML"; fixed-layout text ("TRC", layout Tracciato); the remote table (driver class
+    // "QVREST", or Importer's kind "QVREST" without local SQL); a memory-table file (driver
+    // class "MEM"); else a client-dataset file. Opening may change table to its SQL form;
+    // the window is labelled with it. A table already added under that name adds nothing
+    // (no event); an opening error passes to the caller and adds nothing. height 0 fits the
+    // window to its fields; geometry "L;T;W;H" (a prefix of it) places it; loading skips
+    // activating and mirroring into RootManager.
+    void AddTable(const QString& driverClass, const QString& kind, QString table, int height,
+        bool support, const QString& name, const QString& geometry, bool loading);
+    // The same for a table of an external origin, asking its importer for everything.
+    void AddTableEsternal(const QString& originName, TImporter* origin, const QString& driverClass,
+        const QString& kind, QString table, int height, bool support, const QString& name,
+        const QString& geometry, bool loading);
+    // Mirrors a table of this (nested) model into RootManager as a support table.
+    void AddTableInMAGAGER(const QString& driverClass, const QString& kind, QString table);
+    // AddTable with MasterDriver and Importer's kind when no window shows the table.
+    void CheckAddTable(const QString& table);
+    // Removes the table's window, its source and its rules (the window's hide handler is
+    // cleared first); the rule-line list is rebuilt from the map. NextLeft follows the
+    // rightmost remaining window. Raises OnStateChange. The window's state is freed: its
+    // view, which may be the caller (its hide handler), is told through OnFree and must let
+    // go of it without touching it afterwards.
+    void RemoveTable(const QString& table);
+    // Erases every rule whose Table or Table2 is the name; schema changed; OnStateChange.
+    void RemoveLinkTable(const QString& table);
+    void ClearOriginiEsterne();
+    // Makes the window the main table (clears every other one's mark).
+    void SetPrincipale(TTableFieldsDlgCore* window);
+    // Chooses the main table and moves it to the front of both lists: the first marked
+    // window that a join names; else the window scoring best over the joins (10 for each
+    // join whose Table it is, 1 for each whose Table2 it is), the earlier on a tie.
+    void ReIndexPrincipale();
+    void SetActiveWin(const QString& table);
+    TTableFieldsDlgCore* GetActiveWin() const;
+    // The dataset of the last window of that table; the first source's when none; null
+    // without windows.
+    plat::DataSet* GetActiveDataSet(const QString& table) const;
+    // The active window's source takes a copy of table under a new name; rules re-pointed.
+    void UpdateActiveDataSet(const QString& newTable, plat::MemTable& table,
+        const QString& oldField, const QString& newField);
+    void FocusWindows(const QString& table1, const QString& table2);
+    // A join names the window's table.
+    bool AsRelation(const TTableFieldsDlgCore& window) const;
+    // At most one window, or some rule names the window's table.
+    bool CheckValidSchema(const TTableFieldsDlgCore& window) const;
+    void DeleteFormDock(bool freeForms, bool deferred);
+
+    // ==== Schema state ====
+    void UpdateSchema(bool refreshFields);
+    void InvalidateSchema();
+    void UndoSchemaChange();
+    void EditSchema(bool edited);
+    void CreateRules(bool hideFirst);
+    void SetWindowSchema(SchemaCanvas* canvas) { WindowSchema = canvas; }
+    void ShowAllInfoFields();
+    void ShowAllNoteFields();
+    void ShowAllConstraintsFields();
+    void ShowAllIndexFields() { }
+    void InfoField(plat::DataSet* dataSet, const QString& table, const QString& field);
+    void ShowTable(TImporter* importer, const QString& table);
+    void ShowSchema();
+    // A rule of kind 7 exists (the query groups).
+    bool AsGroupByRules() const { return Rules.HasKind(trqAggregate); }
+
+    // ==== Rule editing ====
+    // Dialogs, asked for through plat::Ui::runDialog by name. Every request carries
+    // "manager" (this model, a QObject*) and, where the operation has them, "table",
+    // "field", "alias" (the window's alias), "qualified" (alias "." field, or the comma list
+    // of a multi-selection) and "kind" (the rule kind the dialog makes); further inputs are
+    // named at each operation. The dialog writes its rule into Rules and calls UpdateSchema.
+    //   "TQueryFieldEditorDlg"  calculated field (AddFieldCalc, EditCalcField: "key",
+    //                           "edit" true; AddCond: no table, field or kind)
+    //   "TAddWhileDLG"          WHERE (AddWhile; EditWhere: "key", "editByKey" true;
+    //                           EditRules: "index")
+    //   "TQueryEdiitor_dlg"     nested IN or UNION editor ("mode" "IN"/"UNION", "caption",
+    //                           "importer", "connection", "tracciato", "useLocalSQL",
+    //                           "rootManager", "masterDriver", "kindCode")
+    //   "TFunc_sql_dlg"         aggregate (AddAggregate)
+    //   "TAddHavingDLG"         HAVING (AddHaving)
+    //   "TCastFieldForm"        cast (AddCasting): answers "text", the cast expression
+    //   "TParamsAddDlg"         query parameters (AddParams)
+    //   "TSostituzioniDLG"      text replacement (Sostituzioni: "text"; answers "values")
+    //   "TLinkTable"            the join list (ShowLink)
+    void AddFieldCalc(const QString& table, const QString& field, const QString& alias);
+    void EditCalcField(const QString& key);
+    void AddCond();
+    void AddWhile(const QString& table, const QString& field, const QString& alias);
+    void EditWhere(
+        const QString& key, const QString& table, const QString& field, const QString& alias);
+    void AddIn(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
+    void AddUnion(const QString& table, const QString& field);
+    // True when the dialog ended with OK (the window then unticks the field).
+    bool AddAggregate(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
+    void AddHaving(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
+    // The field's alias rule, replacing an earlier one.
+    void AddAs(
+        const QString& table, const QString& field, const QString& newName, const QString& alias);
+    // The cast dialog; its text replaces the field's cast on OK. Cancelling keeps the cast
+    // the field had.
+    void AddCasting(
+        const QString& table, const QString& field, const QString& alias, const QString& qualified);
+    void AddParams();
+    // The replacement dialog over an SQL text; on OK OnUpdateVar gets its value list.
+    void Sostituzioni(const QString& sqlText);
+    void ShowLink();
+    // Edits the rule of list line index by kind: joins open the join list, WHERE its dialog,
+    // IN toggles its connector ("NOT" and back to "AND"); other kinds nothing.
+    void EditRules(int index);
+    // Deletes the rule of the rule-line list's selected line (DeleteRule); false without a
+    // selection.
+    bool DeleteRulesAttiva();
+    // Deletes the rule of list line index. In integrity mode the constraint is dropped in the
+    // database first, and only after the user confirms; the answer of a run nobody watches
+    // is No, and then nothing changes. False when nothing was deleted.
+    bool DeleteRule(int index);
+    void SetListRuleSQL(RuleLineList* list) { ListRuleSQL = list; }
+    // The rule list was dragged onto target: a recycle bin ("TCestino") deletes the
+    // selected rule. True when a rule went (the bin then plays its animation).
+    bool ListRuleSQLEndDrag(QObject* target);
+    // A drag from the recycle bin is accepted.
+    static bool ListRuleSQLDragOver(QObject* source);
+    // Re-points the rules of a renamed table or field, re-keying its alias and cast rules.
+    void UpdateRules(const QString& oldTable, const QString& newTable, const QString& oldField,
+        const QString& newField);
+    // Whether the query may run; on false reason is 0 (a window is not linked) or 1 (no
+    // field selected). Always true while CheckValidateSchema is off.
+    bool CheckValidSchema(int& reason) const;
+    void SetDrawRules(QTRules mode) { DisegnoSchema = mode; }
+    // In query mode removes every query rule (kinds 0 to 10 and 16); redraws the canvas.
+    void ClearRules(QTRules mode);
+    void RemoveAttiva();
+    void SortSchema();
+
+    // The message of a schema check's reason ("IDS_QM05", "IDS_QM06").
+    static QString SchemaReasonText(int reason);
+
+private:
+    struct Opening; // the importer and settings a table source is opened with
+    std::unique_ptr<TGeneric> openSource(const Opening& o, QString& table) const;
+    TTableFieldsDlgCore& newWindow(TQueryManagerQV& owner, TImporter* importer);
+    int indexOfRequested(const QString& table) const;
+    void placeWindow(TTableFieldsDlgCore& w, int height);
+    void applyGeometry(TTableFieldsDlgCore& w, const QString& geometry) const;
+    void fitZoom(TTableFieldsDlgCore& w) const;
+    void stateChanged();
+    void rebuildRuleList();
+    void recomputeNextLeft();
+    void dropWindow(size_t index);
+    // Runs the named dialog with this model as "manager"; true when it was accepted.
+    bool runDialog(QString name, QVariantMap inputs, QVariantMap* outputs = nullptr);
+
+    std::vector<std::unique_ptr<TTableFieldsDlgCore>> FormTable;
+    std::vector<std::unique_ptr<TGeneric>> QueryList;
+    bool FEditSchema = false;
+    bool FSchemaChange = false;
+    bool m_destroying = false;
+};
