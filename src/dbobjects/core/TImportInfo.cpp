@@ -413,14 +413,20 @@ void TImportInfo::RunStatement(TImporter& importer, const QString& sql)
     plat::Connection& c = connected(importer);
     c.ExecSQL(sql);
 }
-bool TImportInfo::DeleteForegeinKey(
-    const QString& table, const QString& constraint) plat::Connection& c = connected(*m_importer);
-const plat::DriverInfo* driver = plat::findDriver(c.DriverName());
-const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.DriverName());
-// Both names come from the diagram: quoted, they can only name a table and a constraint.
-const bool mysql = driver && driver->kind == plat::DriverKind::MySQL;
-c.ExecSQL(QStringLiteral("ALTER TABLE ") + plat::quoteQualifiedName(syntax, table)
-    + (mysql ? QStringLiteral(" DROP FOREIGN KEY ") : QStringLiteral(" DROP CONSTRAINT "))
-    + plat::quoteIdentifier(syntax, constraint));
-c.Close();
-c.Open();
+
+bool TImportInfo::DeleteForegeinKey(const QString& table, const QString& constraint)
+{
+    if (!database())
+        return false;
+    plat::Connection& c = connected(*m_importer);
+    const plat::DriverInfo* driver = plat::findDriver(c.DriverName());
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.DriverName());
+    // Both names come from the diagram: quoted, they can only name a table and a constraint.
+    const bool mysql = driver && driver->kind == plat::DriverKind::MySQL;
+    c.ExecSQL(QStringLiteral("ALTER TABLE ") + plat::quoteQualifiedName(syntax, table)
+        + (mysql ? QStringLiteral(" DROP FOREIGN KEY ") : QStringLiteral(" DROP CONSTRAINT "))
+        + plat::quoteIdentifier(syntax, constraint));
+    c.Close();
+    c.Open();
+    return true;
+}
