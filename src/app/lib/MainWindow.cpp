@@ -1173,8 +1173,8 @@ void MainWindow::showEvent(QShowEvent* event)
         // texts on a light palette are unreadable (grid titles, the rules' second texts).
         const bool darkPalette = palette().color(QPalette::Window).lightness() < 128;
         StyleColours::apply(*ImportManager1, darkPalette, highlight);
-        TColorManager::Install(this, m_shell.settings().StyleDark,
-            plat::RgbToColor(palette().color(QPalette::WindowText).rgb()));
+        TColorManager::Install(
+            this, darkPalette, plat::RgbToColor(palette().color(QPalette::WindowText).rgb()));
     }
     if (StartDone)
         return;
