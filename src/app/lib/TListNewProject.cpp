@@ -1,16 +1,47 @@
 #include "app/lib/TListNewProject.h"
 
 #include "app/lib/HomeCards.h"
+#include "platform/ui/LangText.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
+
+// The picture of a template that has no thumbnail beside it: a sheet with a folded corner
+// and the lines of a form.
+void drawTemplatePicture(QPainter* p, const QRect& square)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0x3d, 0x6f, 0xb6));
+    p->drawRoundedRect(square.adjusted(1, 1, -1, -1), 8, 8);
+    const QRectF sheet = QRectF(square).adjusted(square.width() * 0.25, square.height() * 0.17,
+        -square.width() * 0.25, -square.height() * 0.17);
+    const qreal fold = sheet.width() * 0.3;
+    QPolygonF page;
+    page << sheet.topLeft() << QPointF(sheet.right() - fold, sheet.top())
+         << QPointF(sheet.right(), sheet.top() + fold) << sheet.bottomRight() << sheet.bottomLeft();
+    p->setBrush(Qt::white);
+    p->drawPolygon(page);
+    p->setBrush(QColor(0xc8, 0xd6, 0xec));
+    p->drawPolygon(QPolygonF() << QPointF(sheet.right() - fold, sheet.top())
+                               << QPointF(sheet.right() - fold, sheet.top() + fold)
+                               << QPointF(sheet.right(), sheet.top() + fold));
+    p->setPen(QPen(QColor(0x3d, 0x6f, 0xb6), std::max(1.0, square.height() / 24.0)));
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = sheet.top() + fold + (i + 1) * (sheet.height() - fold) / 4;
+        p->drawLine(QPointF(sheet.left() + sheet.width() * 0.15, y),
+            QPointF(sheet.right() - sheet.width() * 0.15, y));
+    }
+    p->restore();
+}
 
 class NewProjectDelegate : public QStyledItemDelegate {
 public:
@@ -38,10 +69,13 @@ public:
         p->save();
         QRect r = paintHomeCard(p, option, e->Exists);
         const int a = std::min(48, option.rect.height() - 2);
+        const QRect picture(r.left() + 1, r.top() + 1, a, a);
         if (e->Index >= 0 && e->Index < m_list->ImageList.size())
-            p->drawPixmap(QRect(r.left() + 1, r.top() + 1, a, a),
+            p->drawPixmap(picture,
                 m_list->ImageList.at(e->Index).scaled(
                     a, a, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        else if (model->Template)
+            drawTemplatePicture(p, picture);
         QRect t = option.rect.adjusted(60, 3, -20, 0);
         QFont bold = option.font;
         bold.setBold(true);
@@ -52,10 +86,12 @@ public:
             p->drawText(QRect(t.left(), t.top(), t.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(s, Qt::ElideRight, t.width()));
         };
-        line(QFileInfo(e->File).fileName());
+        line(index.data(Qt::DisplayRole).toString());
         t.setTop(t.top() + h);
         p->setFont(option.font);
-        line(model->Template ? e->DBOrg : QStringLiteral("DB Source: ") + e->DBOrg);
+        // Template rows all hold the same stored word; the user reads it in their language.
+        line(model->Template ? plat::txt("TListNewProject_Template", "Modello di progetto")
+                             : QStringLiteral("DB Source: ") + e->DBOrg);
         if (!e->Info.isEmpty()) {
             t.setTop(t.top() + h + 6);
             QFont small = option.font;
