@@ -146,14 +146,10 @@ public:
     // which the caller reopens. The connection is not closed, so pending work stays. True;
     // errors pass to the caller.
     bool AlterSQLTableText(const QString& sql);
-    // Whether the named table of the same folder or database has the open table's structure
-    // (CompareTable against DataSet). CSV is always true; a database name that is not listed
-    // is false without a query.
-    bool CheckValidTable(const QString& table);
-    // The field names of the named table of the same folder or database, read as
-    // CheckValidTable reads it; empty for the delimited-text kinds, whose fields are known
-    // only once a file is opened, and for a database name that is not listed. Errors of the
-    // reading pass to the caller.
+    // The field names of the named table of the same folder or database, read by its kind
+    // (a folder's file, or the table's empty query); empty for the delimited-text kinds, whose
+    // fields are known only once a file is opened, and for a database name that is not listed.
+    // Errors of the reading pass to the caller.
     QStringList TableFieldNames(const QString& table);
     // A database endpoint's script with parameters: a kind-73 variable of the parameter's
     // name ("<FIELD>" filled from the record), else the record's field of that name. An
@@ -272,9 +268,8 @@ private:
     bool readIntoViewer(const QString& name, TableViewer& viewer, int limit);
     bool readRemoteIntoViewer(const QString& name, TableViewer& viewer, int limit);
     // The named table of the database's folder, read whole into `into` (a name that leads
-    // outside the folder is refused); false, reading nothing, when the file is missing and
-    // mustExist is false.
-    bool loadFolderTable(const QString& table, plat::MemTable& into, bool mustExist = true);
+    // outside the folder is refused); false, reading nothing, when the file is missing.
+    bool loadFolderTable(const QString& table, plat::MemTable& into);
     // The named database table opened with no rows, for its fields.
     void openEmptyTable(const QString& table, plat::Query& q);
 };
