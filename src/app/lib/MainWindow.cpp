@@ -924,10 +924,12 @@ void MainWindow::menuClick(int tag)
                 { QStringLiteral("page"), 0 } });
         break;
     case 503:
-        ImporterOrg->ChangeDBName();
+        if (ImporterOrg->ChangeDBName())
+            TreeViewImp1->core().UpdateOrgTabella(ImporterOrg->GetTableName(), false);
         break;
     case 504:
-        ImporterDest->ChangeDBName();
+        if (ImporterDest->ChangeDBName())
+            TreeViewImp1->core().UpdateDestTabella(ImporterDest->GetTableName(), false);
         break;
     case 530:
         ImporterOrg->ShowHideFields();

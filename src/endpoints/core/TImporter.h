@@ -183,8 +183,9 @@ public:
     // caller.
     void OpenQuery(plat::DataSet* queries, const QString& name, bool refresh);
     // Opens the name (project variables substituted) as the project's saved query of that
-    // name (ignoring case), else as a table with its structure only.
-    void ForceOpenTableR(const QString& name, bool refresh);
+    // name (ignoring case), else as a table with `limit` rows (OpenTableR: 0 its structure
+    // only, below 0 all).
+    void ForceOpenTableR(const QString& name, bool refresh, int limit = 0);
     // Reopens the current saved query after its parameters changed; nothing when it is gone.
     void UpdateQueryAttiva();
 
@@ -243,7 +244,9 @@ public:
     // "TREDIDEZE" (inputs "mode", "category": the item category minus 1).
     void Tutor(int mode, int category);
     // "TChangeDBNameDlg" (input "names": ListTable, then the saved queries; output "name"):
-    // the chosen entry becomes the current source (ForceOpenTableR). False when cancelled.
+    // the chosen entry becomes the current source (ForceOpenTableR), a table with all its
+    // rows, as the table tree opens one, so that its grid shows what it holds. False when
+    // cancelled.
     bool ChangeDBName();
     // The tax-file utility ("TUtilityDlg", input "dataSet"); DataSet is then written to its
     // file. Nothing for other kinds or without a shown dataset.
