@@ -150,10 +150,15 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
         EXPECT_GE(measured, 3);
     }
 
-    // The field numbers of both field lists (drawn before each field's mark).
+    // The field numbers of both field lists (drawn before each field's mark), and the types
+    // the lists show after the names.
+    int typesMeasured = 0;
     for (FieldListView* fields : { lists.originView(), lists.destinationView() }) {
+        auto* fieldModel = static_cast<TListBoxField*>(fields->model());
+        fieldModel->MostraCampi = true;
         fields->setCurrentIndex(QModelIndex());
         fields->clearSelection();
+        fields->viewport()->update();
         const QImage image = fields->viewport()->grab().toImage();
         const QColor background = fields->palette().base().color();
         ASSERT_GE(fields->model()->rowCount(), 3);
@@ -162,8 +167,21 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
             EXPECT_GE(inkContrast(image, QRect(r.left(), r.top(), 11, r.height()), background),
                 plat::kReadableContrast)
                 << "field number " << row + 1;
+            const TListBoxField::Item it = fieldModel->item(row);
+            if (!it.info)
+                continue; // no open table to read the field's type from
+            ++typesMeasured;
+            QFont italic = fields->font();
+            italic.setItalic(true);
+            const int typeLeft = r.left() + 34 + fm.horizontalAdvance(s("  ") + it.name);
+            const QRect type(typeLeft, r.top(),
+                QFontMetrics(italic).horizontalAdvance(it.typeLabel), r.height());
+            EXPECT_GE(inkContrast(image, type, background), plat::kReadableContrast)
+                << "type of field " << row + 1 << ": " << it.typeLabel.toStdString();
         }
+        fieldModel->MostraCampi = false;
     }
+    EXPECT_GE(typesMeasured, 3);
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
 

@@ -80,7 +80,9 @@ public:
             QFont italic = option.font;
             italic.setItalic(true);
             p->setFont(italic);
-            p->setPen(selected ? pal.highlightedText().color() : pal.highlight().color());
+            // In the selection's hue, as dark (or light) as the row needs to read it.
+            p->setPen(selected ? pal.highlightedText().color()
+                               : plat::readableInk(pal.highlight().color(), background));
             p->drawText(QPoint(r.left() + 34 + w, baseline), it.typeLabel);
             const int t = QFontMetrics(italic).horizontalAdvance(it.typeLabel);
             p->setFont(option.font);
