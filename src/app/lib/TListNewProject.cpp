@@ -7,41 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygonF>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
-
-// The picture of a template that has no thumbnail beside it: a sheet with a folded corner
-// and the lines of a form.
-void drawTemplatePicture(QPainter* p, const QRect& square)
-{
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0x3d, 0x6f, 0xb6));
-    p->drawRoundedRect(square.adjusted(1, 1, -1, -1), 8, 8);
-    const QRectF sheet = QRectF(square).adjusted(square.width() * 0.25, square.height() * 0.17,
-        -square.width() * 0.25, -square.height() * 0.17);
-    const qreal fold = sheet.width() * 0.3;
-    QPolygonF page;
-    page << sheet.topLeft() << QPointF(sheet.right() - fold, sheet.top())
-         << QPointF(sheet.right(), sheet.top() + fold) << sheet.bottomRight() << sheet.bottomLeft();
-    p->setBrush(Qt::white);
-    p->drawPolygon(page);
-    p->setBrush(QColor(0xc8, 0xd6, 0xec));
-    p->drawPolygon(QPolygonF() << QPointF(sheet.right() - fold, sheet.top())
-                               << QPointF(sheet.right() - fold, sheet.top() + fold)
-                               << QPointF(sheet.right(), sheet.top() + fold));
-    p->setPen(QPen(QColor(0x3d, 0x6f, 0xb6), std::max(1.0, square.height() / 24.0)));
-    for (int i = 0; i < 3; ++i) {
-        const qreal y = sheet.top() + fold + (i + 1) * (sheet.height() - fold) / 4;
-        p->drawLine(QPointF(sheet.left() + sheet.width() * 0.15, y),
-            QPointF(sheet.right() - sheet.width() * 0.15, y));
-    }
-    p->restore();
-}
 
 class NewProjectDelegate : public QStyledItemDelegate {
 public:
@@ -75,7 +44,7 @@ public:
                 m_list->ImageList.at(e->Index).scaled(
                     a, a, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         else if (model->Template)
-            drawTemplatePicture(p, picture);
+            paintProjectPicture(p, picture);
         QRect t = option.rect.adjusted(60, 3, -20, 0);
         QFont bold = option.font;
         bold.setBold(true);
