@@ -12,6 +12,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
+#include "rules/ui/TSeparator_DLG.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/FieldListView.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -237,6 +239,49 @@ TEST(ReadableColours, GridTitlesInARuleColourAreDrawnReadable)
         }
     }
     EXPECT_GT(measured, 0);
+}
+
+// The joined-fields window lists origin fields with their types and destination entries in
+// the destination colour: each stays readable on the list, whatever that colour is.
+TEST(ReadableColours, TheSeparatorWindowsEntriesAreDrawnReadable)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    w.show();
+    ui->answerFile(sample.project);
+    w.action(s("open"))->trigger();
+    ASSERT_EQ(w.ImportManager1->GetProjectFileName(), sample.project);
+    TImportManager& pm = *w.ImportManager1;
+    TSeparator_DLG dlg;
+    dlg.ImportManager = &pm;
+    const QStringList items = { s("ID"), s("NOME"), s("dest.(ID)") };
+    dlg.SetItems(items);
+    dlg.show();
+    dlg.ListBox1->setCurrentRow(-1);
+    dlg.ListBox1->clearSelection();
+    const QColor base = dlg.ListBox1->palette().base().color();
+    for (const auto& [name, colour] : ruleColours()) {
+        SCOPED_TRACE(name.toStdString());
+        pm.ColorFontDestinazione = colour;
+        dlg.ListBox1->viewport()->update();
+        const QImage image = dlg.ListBox1->viewport()->grab().toImage();
+        for (int row = 0; row < items.size(); ++row) {
+            const QRect r = dlg.ListBox1->visualItemRect(dlg.ListBox1->item(row));
+            // The entry's own words, then (for an origin field) its type after them.
+            const int words = QFontMetrics(dlg.ListBox1->font()).horizontalAdvance(items[row]);
+            EXPECT_GE(inkContrast(image, QRect(r.left() + 2, r.top(), words, r.height()), base),
+                plat::kReadableContrast)
+                << items[row].toStdString();
+            if (row < 2)
+                EXPECT_GE(inkContrast(image,
+                              QRect(r.left() + 2 + words + 34, r.top(), 40, r.height()), base),
+                    plat::kReadableContrast)
+                    << "type of " << items[row].toStdString();
+        }
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
 
 } // namespace readablecolourstest
