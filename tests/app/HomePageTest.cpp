@@ -24,6 +24,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
@@ -127,6 +128,18 @@ TEST(HomePage, OpensAtOnceWithoutANetworkAndFillsInTheBackground)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->YuotubeRest1->isRunning(); }, 10000));
     EXPECT_EQ(home->LBYuotube1->count(), 0);
     EXPECT_TRUE(ui->questions().empty());
+    // Empty, it says so in its middle instead of standing blank.
+    {
+        QWidget* videos = home->LBYuotube1->viewport();
+        const QImage image = videos->grab().toImage();
+        const QColor base = home->LBYuotube1->palette().color(QPalette::Base);
+        const QRect middle(0, videos->height() / 2 - 12, videos->width(), 24);
+        double best = 1;
+        for (int y = middle.top(); y < middle.bottom(); ++y)
+            for (int x = middle.left(); x < middle.right(); ++x)
+                best = std::max(best, plat::contrastRatio(image.pixelColor(x, y), base));
+        EXPECT_GE(best, plat::kReadableContrast);
+    }
 
     // A missing recent file cannot be opened; the existing one can be made a favourite twice.
     home->ListRecent1->setItemIndex(1);
