@@ -274,11 +274,12 @@ TEST(ReadableColours, TheSeparatorWindowsEntriesAreDrawnReadable)
             EXPECT_GE(inkContrast(image, QRect(r.left() + 2, r.top(), words, r.height()), base),
                 plat::kReadableContrast)
                 << items[row].toStdString();
-            if (row < 2)
+            if (row < 2) {
                 EXPECT_GE(inkContrast(image,
                               QRect(r.left() + 2 + words + 34, r.top(), 40, r.height()), base),
                     plat::kReadableContrast)
                     << "type of " << items[row].toStdString();
+            }
         }
     }
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
