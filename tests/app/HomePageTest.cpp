@@ -24,8 +24,10 @@
 #include "platform/db/MemTable.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
+#include "sql/core/TColorManager.h"
 #include "web/core/TYuotubeRest.h"
 
 #include <QAction>
@@ -126,6 +128,18 @@ TEST(HomePage, OpensAtOnceWithoutANetworkAndFillsInTheBackground)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->YuotubeRest1->isRunning(); }, 10000));
     EXPECT_EQ(home->LBYuotube1->count(), 0);
     EXPECT_TRUE(ui->questions().empty());
+    // Empty, it says so in its middle instead of standing blank.
+    {
+        QWidget* videos = home->LBYuotube1->viewport();
+        const QImage image = videos->grab().toImage();
+        const QColor base = home->LBYuotube1->palette().color(QPalette::Base);
+        const QRect middle(0, videos->height() / 2 - 12, videos->width(), 24);
+        double best = 1;
+        for (int y = middle.top(); y < middle.bottom(); ++y)
+            for (int x = middle.left(); x < middle.right(); ++x)
+                best = std::max(best, plat::contrastRatio(image.pixelColor(x, y), base));
+        EXPECT_GE(best, plat::kReadableContrast);
+    }
 
     // A missing recent file cannot be opened; the existing one can be made a favourite twice.
     home->ListRecent1->setItemIndex(1);
@@ -234,6 +248,19 @@ TEST(HomePage, ATileRunsItsProjectAndARunListRunsItsLines)
         (ProjectTiles::isRunList(t->file()) ? list : single) = t;
     ASSERT_NE(list, nullptr);
     ASSERT_NE(single, nullptr);
+    // A tile with no picture file beside its project still shows a picture.
+    {
+        const QImage image = single->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QRect area = single->pictureArea();
+        const QColor empty
+            = image.pixelColor(int((area.left() + 1) * scale), int((area.top() + 1) * scale));
+        int drawn = 0;
+        for (int y = area.top(); y < area.bottom(); y += 2)
+            for (int x = area.left(); x < area.right(); x += 2)
+                drawn += image.pixelColor(int(x * scale), int(y * scale)) != empty;
+        EXPECT_GT(drawn, 200) << "the tile's picture area is empty";
+    }
 
     // While a phase runs, no tile starts: every start button is off and a second start is
     // refused.
@@ -349,6 +376,15 @@ TEST(HomePage, StyleButtonsAndThePresentationCommand)
     THomePage* home = w.home();
     w.show();
     const QPalette before = QApplication::palette();
+    // The window starts in the system's light palette, whatever the settings say: the
+    // button of the light style is the one switched off, and the SQL editors take the
+    // light style's colours.
+    ASSERT_GE(before.color(QPalette::Window).lightness(), 128);
+    EXPECT_FALSE(home->Light->isEnabled());
+    EXPECT_TRUE(home->Dark->isEnabled());
+    auto* colours = w.findChild<TColorManager*>("ColorManager1");
+    ASSERT_NE(colours, nullptr);
+    EXPECT_FALSE(colours->Dark);
     home->LightClick(1);
     EXPECT_FALSE(home->Light->isEnabled());
     EXPECT_TRUE(home->Dark->isEnabled());
@@ -357,6 +393,10 @@ TEST(HomePage, StyleButtonsAndThePresentationCommand)
     EXPECT_TRUE(home->Light->isEnabled());
     EXPECT_FALSE(home->Dark->isEnabled());
     EXPECT_TRUE(w.shell().settings().StyleDark);
+    EXPECT_TRUE(colours->Dark);
+    EXPECT_EQ(colours->StyleIdentifierAttriForeground, plat::clAqua);
+    home->LightClick(1);
+    EXPECT_FALSE(colours->Dark);
     QApplication::setPalette(before);
 
     // "Visualizza presentazione" hides the home page and shows it again.

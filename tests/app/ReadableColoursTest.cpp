@@ -12,6 +12,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
+#include "rules/ui/TSeparator_DLG.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/FieldListView.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -150,10 +152,15 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
         EXPECT_GE(measured, 3);
     }
 
-    // The field numbers of both field lists (drawn before each field's mark).
+    // The field numbers of both field lists (drawn before each field's mark), and the types
+    // the lists show after the names.
+    int typesMeasured = 0;
     for (FieldListView* fields : { lists.originView(), lists.destinationView() }) {
+        auto* fieldModel = static_cast<TListBoxField*>(fields->model());
+        fieldModel->MostraCampi = true;
         fields->setCurrentIndex(QModelIndex());
         fields->clearSelection();
+        fields->viewport()->update();
         const QImage image = fields->viewport()->grab().toImage();
         const QColor background = fields->palette().base().color();
         ASSERT_GE(fields->model()->rowCount(), 3);
@@ -162,8 +169,21 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
             EXPECT_GE(inkContrast(image, QRect(r.left(), r.top(), 11, r.height()), background),
                 plat::kReadableContrast)
                 << "field number " << row + 1;
+            const TListBoxField::Item it = fieldModel->item(row);
+            if (!it.info)
+                continue; // no open table to read the field's type from
+            ++typesMeasured;
+            QFont italic = fields->font();
+            italic.setItalic(true);
+            const int typeLeft = r.left() + 34 + fm.horizontalAdvance(s("  ") + it.name);
+            const QRect type(typeLeft, r.top(),
+                QFontMetrics(italic).horizontalAdvance(it.typeLabel), r.height());
+            EXPECT_GE(inkContrast(image, type, background), plat::kReadableContrast)
+                << "type of field " << row + 1 << ": " << it.typeLabel.toStdString();
         }
+        fieldModel->MostraCampi = false;
     }
+    EXPECT_GE(typesMeasured, 3);
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
 
@@ -219,6 +239,50 @@ TEST(ReadableColours, GridTitlesInARuleColourAreDrawnReadable)
         }
     }
     EXPECT_GT(measured, 0);
+}
+
+// The joined-fields window lists origin fields with their types and destination entries in
+// the destination colour: each stays readable on the list, whatever that colour is.
+TEST(ReadableColours, TheSeparatorWindowsEntriesAreDrawnReadable)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    Sample sample;
+    MainWindow w;
+    w.show();
+    ui->answerFile(sample.project);
+    w.action(s("open"))->trigger();
+    ASSERT_EQ(w.ImportManager1->GetProjectFileName(), sample.project);
+    TImportManager& pm = *w.ImportManager1;
+    TSeparator_DLG dlg;
+    dlg.ImportManager = &pm;
+    const QStringList items = { s("ID"), s("NOME"), s("dest.(ID)") };
+    dlg.SetItems(items);
+    dlg.show();
+    dlg.ListBox1->setCurrentRow(-1);
+    dlg.ListBox1->clearSelection();
+    const QColor base = dlg.ListBox1->palette().base().color();
+    for (const auto& [name, colour] : ruleColours()) {
+        SCOPED_TRACE(name.toStdString());
+        pm.ColorFontDestinazione = colour;
+        dlg.ListBox1->viewport()->update();
+        const QImage image = dlg.ListBox1->viewport()->grab().toImage();
+        for (int row = 0; row < items.size(); ++row) {
+            const QRect r = dlg.ListBox1->visualItemRect(dlg.ListBox1->item(row));
+            // The entry's own words, then (for an origin field) its type after them.
+            const int words = QFontMetrics(dlg.ListBox1->font()).horizontalAdvance(items[row]);
+            EXPECT_GE(inkContrast(image, QRect(r.left() + 2, r.top(), words, r.height()), base),
+                plat::kReadableContrast)
+                << items[row].toStdString();
+            if (row < 2) {
+                EXPECT_GE(inkContrast(image,
+                              QRect(r.left() + 2 + words + 34, r.top(), 40, r.height()), base),
+                    plat::kReadableContrast)
+                    << "type of " << items[row].toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
 
 } // namespace readablecolourstest

@@ -102,4 +102,44 @@ TEST(ShippedTemplates, TheGalleryListsThemAndTheCustomersTemplateMakesAProjectTh
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join('\n').toStdString();
 }
 
+// The gallery names a template as the user saved it, without the file's extension, and a
+// template with no thumbnail beside it still gets a picture in its card.
+TEST(ShippedTemplates, TheGalleryShowsATemplateByItsNameWithAPicture)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    const QString data = sourceData();
+    ASSERT_FALSE(QFileInfo::exists(data + s("/TEMPLATE/Clienti CSV in SQLite.PNG")));
+    qputenv("CALPURNA_PROGRAM_DIR", data.toLocal8Bit());
+    MainWindow w;
+    w.resize(1280, 760);
+    w.show();
+    TListNewProject* gallery = w.home()->ListNewProject1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gallery->count() >= 1; }, 5000));
+    qputenv("CALPURNA_PROGRAM_DIR", folders.program().toLocal8Bit());
+    int row = -1;
+    for (int i = 0; i < gallery->count(); ++i)
+        if (QFileInfo(gallery->model()->entry(i)->File).fileName()
+            == s("Clienti CSV in SQLite.TTD"))
+            row = i;
+    ASSERT_GE(row, 0);
+    const QModelIndex index = gallery->model()->index(row);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), s("Clienti CSV in SQLite"));
+    EXPECT_EQ(
+        index.data(Qt::ToolTipRole).toString(), data + s("/TEMPLATE/Clienti CSV in SQLite.TTD"));
+
+    const QImage image = gallery->viewport()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRect card = gallery->visualRect(index);
+    ASSERT_FALSE(card.isEmpty());
+    const QColor background
+        = image.pixelColor(int((card.right() - 4) * scale), int((card.bottom() - 4) * scale));
+    int drawn = 0;
+    for (int y = card.top() + 4; y < card.top() + 44; ++y)
+        for (int x = card.left() + 4; x < card.left() + 44; ++x)
+            drawn += image.pixelColor(int(x * scale), int(y * scale)) != background;
+    EXPECT_GT(drawn, 40 * 40 / 2) << "the card's picture square is empty";
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join('\n').toStdString();
+}
+
 } // namespace shippedtemplatestest

@@ -9,6 +9,7 @@
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "project/core/TImportManager.h"
@@ -239,13 +240,15 @@ INSTANTIATE_TEST_SUITE_P(Confirm, TableChooser, ::testing::ValuesIn(kCases),
 namespace {
 
 // Another destination table through "Modifica tabella destinazione..": with or without a
-// rule that writes CITTA, the table asked for, and whether it becomes the destination.
+// rule that writes CITTA, the table asked for, whether it becomes the destination and the
+// rows it shows.
 struct Fit {
     const char* name;
     bool ruleOnCitta;
     const char* table;
     bool taken;
     const char* fields; // the destination's field list afterwards
+    int rows; // the rows the destination shows afterwards
 };
 
 std::ostream& operator<<(std::ostream& os, const Fit& f)
@@ -254,9 +257,9 @@ std::ostream& operator<<(std::ostream& os, const Fit& f)
 }
 
 const Fit kFits[] = {
-    { "NoRulesTakeAnyTable", false, "ALTRA", true, "X" },
-    { "ARuleFieldTheTableLacks", true, "ALTRA", false, "ID,NOME,CITTA" },
-    { "ARuleFieldTheTableHasAmongOthers", true, "CLIENTI2", true, "ID,CITTA,EXTRA" },
+    { "NoRulesTakeAnyTable", false, "ALTRA", true, "X", 1 },
+    { "ARuleFieldTheTableLacks", true, "ALTRA", false, "ID,NOME,CITTA", 2 },
+    { "ARuleFieldTheTableHasAmongOthers", true, "CLIENTI2", true, "ID,CITTA,EXTRA", 3 },
 };
 
 class TableFit : public ::testing::TestWithParam<Fit> { };
@@ -297,6 +300,10 @@ TEST_P(TableFit, OnlyAFieldARuleNamesAndTheTableLacksRefusesIt)
         told << ui->questions()[i].text;
     EXPECT_EQ(w.ImporterDest->TableName, f.taken ? QString::fromLatin1(f.table) : q("CLIENTI"));
     EXPECT_EQ(w.Lists->ListFieldDest()->items().join(u','), QString::fromLatin1(f.fields));
+    // The table chosen opens with its rows, and the tree marks it as the destination's.
+    EXPECT_EQ(openRows(*w.ImporterDest), f.rows);
+    EXPECT_EQ(w.DBGridDest->model()->rowCount(), f.rows);
+    EXPECT_EQ(w.TreeViewImp1->core().NameTableDest(), w.ImporterDest->TableName);
     EXPECT_EQ(told.join(q("\n")),
         f.taken ? QString() : q("Tabella non compatibile con regole importate: CITTA"));
     ui->answerConfirm(plat::Ui::Answer::No);

@@ -187,6 +187,26 @@ TEST(TImporterLocalSql, QueryWindowStartsWithTheUpdateAndRunsOnlyOnOk)
     EXPECT_EQ(column(ds, "NOME"), QStringList { q("Verdi") });
 }
 
+// A schema statement that works while its folder cannot be listed again afterwards (the
+// folder went away): the user hears that the statement ran and why the list was not read,
+// once, and no error leaves the window as if the statement had failed.
+TEST(TImporterLocalSql, AListThatCannotBeReadAfterASchemaStatementIsNotTheStatementsFailure)
+{
+    LocalBench b("CSV,TXT");
+    writeFile(b.path("clienti.csv"), "ID;NOME\r\n1;Rossi\r\n");
+    ASSERT_TRUE(b.open("CLIENTI.CSV"));
+    ASSERT_TRUE(b.dir.remove());
+    b.ui->answerDialog(
+        q("TQueryLocale"), { true, { { q("Memo1"), q("CREATE TABLE scratch (A INTEGER)") } } });
+    EXPECT_NO_THROW(b.imp().LocalQuery());
+    ASSERT_EQ(b.ui->questions().size(), 2u);
+    const auto& told = b.ui->questions().back();
+    EXPECT_EQ(told.kind, plat::ScriptedUi::Kind::Warn);
+    EXPECT_TRUE(told.text.startsWith(q("Istruzione eseguita"))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(b.dir.path())) << told.text.toStdString();
+    EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(u'\n').toStdString();
+}
+
 } // namespace
 
 } // namespace timporterlocalsqltest

@@ -20,6 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/widgets/ReadableInk.h"
 #include "sql/core/TColorManager.h"
 
 #include <QApplication>
@@ -322,6 +323,50 @@ TEST_F(EditorWindow, BracketsAndTheCommandMenu)
     EXPECT_FALSE(plain.hasSelectedText());
 }
 
+QPalette editorPalette(bool dark)
+{
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Base, dark ? QColor(0x1f, 0x25, 0x30) : QColor(Qt::white));
+    p.setColor(QPalette::Text, dark ? QColor(0xe6, 0xe9, 0xef) : QColor(Qt::black));
+    return p;
+}
+
+// Every token the highlighter paints, and the bracket pair, stands against its paper at
+// 4.5:1 at least, on a light and on a dark editor, with the colours of either style (the
+// dark style's aqua names used to be drawn on the light editor at 1.3:1).
+TEST(TSynMemoSQLColours, EveryStyleIsReadableOnTheEditorsPaper)
+{
+    for (const bool darkPaper : { false, true }) {
+        for (const bool darkStyle : { false, true }) {
+            SCOPED_TRACE(
+                testing::Message() << "dark paper " << darkPaper << ", dark style " << darkStyle);
+            QWidget main;
+            auto* cm = new TColorManager(&main);
+            cm->setObjectName("ColorManager1");
+            cm->ApplyStyle(darkStyle, darkStyle ? plat::clWhite : plat::clBlack);
+            main.show();
+            TSynMemoSQL editor;
+            editor.setPalette(editorPalette(darkPaper));
+            editor.show();
+            SqlLexer* lexer = editor.Lexer();
+            for (int s = 0; s < SqlLexer::StyleCount; ++s) {
+                SCOPED_TRACE(lexer->description(s).toStdString());
+                EXPECT_EQ(lexer->paper(s), editorPalette(darkPaper).color(QPalette::Base));
+                EXPECT_GE(
+                    plat::contrastRatio(lexer->color(s), lexer->paper(s)), plat::kReadableContrast);
+            }
+            const auto styleColour = [&](int attribute) {
+                const long bgr
+                    = editor.SendScintilla(attribute, long(QsciScintillaBase::STYLE_BRACELIGHT));
+                return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+            };
+            EXPECT_GE(plat::contrastRatio(styleColour(QsciScintillaBase::SCI_STYLEGETFORE),
+                          styleColour(QsciScintillaBase::SCI_STYLEGETBACK)),
+                plat::kReadableContrast);
+        }
+    }
+}
+
 TEST(TSynMemoSQLColours, TheStyleColoursReachTheHighlighter)
 {
     QWidget main;
@@ -331,10 +376,15 @@ TEST(TSynMemoSQLColours, TheStyleColoursReachTheHighlighter)
     main.show();
     {
         TSynMemoSQL editor;
+        editor.setPalette(editorPalette(true));
         editor.show();
         EXPECT_EQ(editor.Lexer()->color(SqlLexer::Identifier), QColor(0, 255, 255));
-        EXPECT_EQ(editor.Lexer()->color(SqlLexer::Symbol), QColor(255, 0, 0));
         EXPECT_EQ(editor.Lexer()->color(SqlLexer::String), QColor(255, 255, 255));
+        // Pure red is too dark on the dark paper: it is drawn lighter, still red.
+        const QColor symbol = editor.Lexer()->color(SqlLexer::Symbol);
+        EXPECT_EQ(symbol.red(), 255);
+        EXPECT_EQ(symbol.green(), symbol.blue());
+        EXPECT_GT(symbol.green(), 0);
     }
     cm->ApplyStyle(false, plat::clBlack);
     TSynMemoSQL editor;

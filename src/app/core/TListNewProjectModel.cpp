@@ -22,8 +22,11 @@ QVariant TListNewProjectModel::data(const QModelIndex& index, int role) const
     const tMenuProjectList* e = entry(index.row());
     if (!e)
         return {};
-    if (role == Qt::DisplayRole)
-        return QFileInfo(e->File).fileName();
+    if (role == Qt::DisplayRole) {
+        // A template is named without its extension, which every template has.
+        const QFileInfo file(e->File);
+        return Template ? file.completeBaseName() : file.fileName();
+    }
     if (role == Qt::ToolTipRole)
         return Template ? e->File : e->DBOrg;
     return {};

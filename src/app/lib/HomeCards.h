@@ -17,3 +17,7 @@ inline QRect paintHomeCard(QPainter* p, const QStyleOptionViewItem& option, bool
     }
     return r;
 }
+
+// The picture of a project or template that has no picture file beside it: a sheet with a
+// folded corner and the lines of a form, in a rounded square.
+void paintProjectPicture(QPainter* p, const QRect& square);

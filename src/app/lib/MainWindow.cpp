@@ -948,10 +948,12 @@ void MainWindow::menuClick(int tag)
                 { QStringLiteral("page"), 0 } });
         break;
     case 503:
-        ImporterOrg->ChangeDBName();
+        if (ImporterOrg->ChangeDBName())
+            TreeViewImp1->core().UpdateOrgTabella(ImporterOrg->GetTableName(), false);
         break;
     case 504:
-        ImporterDest->ChangeDBName();
+        if (ImporterDest->ChangeDBName())
+            TreeViewImp1->core().UpdateDestTabella(ImporterDest->GetTableName(), false);
         break;
     case 530:
         ImporterOrg->ShowHideFields();
@@ -1197,8 +1199,8 @@ void MainWindow::showEvent(QShowEvent* event)
         // texts on a light palette are unreadable (grid titles, the rules' second texts).
         const bool darkPalette = palette().color(QPalette::Window).lightness() < 128;
         StyleColours::apply(*ImportManager1, darkPalette, highlight);
-        TColorManager::Install(this, m_shell.settings().StyleDark,
-            plat::RgbToColor(palette().color(QPalette::WindowText).rgb()));
+        TColorManager::Install(
+            this, darkPalette, plat::RgbToColor(palette().color(QPalette::WindowText).rgb()));
     }
     if (StartDone)
         return;

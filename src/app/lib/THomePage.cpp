@@ -20,6 +20,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
+#include "sql/core/TColorManager.h"
 #include "web/core/TYuotubeRest.h"
 
 #include <QAction>
@@ -256,7 +257,9 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     connect(SpeedButton14, &QToolButton::clicked, this, &THomePage::SpeedButton14Click);
     connect(Dark, &QToolButton::clicked, this, [this] { LightClick(0); });
     connect(Light, &QToolButton::clicked, this, [this] { LightClick(1); });
-    const bool dark = m_shell.settings().StyleDark;
+    // The button of the style the window has is the one switched off: the start keeps the
+    // system's palette, whatever style the settings name.
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
     Dark->setEnabled(!dark);
     Light->setEnabled(dark);
 
@@ -380,6 +383,8 @@ void THomePage::LightClick(int tag)
     QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
     const QColor h = QApplication::palette().color(QPalette::Highlight);
     StyleColours::apply(m_manager, dark, h.red() | (h.green() << 8) | (h.blue() << 16));
+    TColorManager::Install(window(), dark,
+        plat::RgbToColor(QApplication::palette().color(QPalette::WindowText).rgb()));
     ListRecent1->SetDark(dark);
     ListRecent3->SetDark(dark);
     LBYuotube1->SetDark(dark);

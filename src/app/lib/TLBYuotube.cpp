@@ -1,5 +1,7 @@
 #include "app/lib/TLBYuotube.h"
 
+#include "platform/ui/LangText.h"
+#include "platform/widgets/ReadableInk.h"
 #include "web/core/TYuotubeRest.h"
 
 #include <QAbstractListModel>
@@ -189,4 +191,16 @@ void TLBYuotube::mouseDoubleClickEvent(QMouseEvent* event)
     const QString link = linkToOpen();
     if (!link.isEmpty() && OpenUrl)
         OpenUrl(link);
+}
+
+void TLBYuotube::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (m_model->rowCount() > 0)
+        return;
+    QPainter p(viewport());
+    p.setPen(plat::readableInk(
+        palette().color(QPalette::PlaceholderText), palette().color(QPalette::Base)));
+    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+        plat::txt("TLBYuotube_Empty", "Nessun video-corso disponibile"));
 }

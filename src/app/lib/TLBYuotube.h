@@ -40,6 +40,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // An empty list says that there are no videos, instead of standing blank.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QAbstractListModel* m_model;

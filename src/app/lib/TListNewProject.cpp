@@ -1,9 +1,9 @@
 #include "app/lib/TListNewProject.h"
 
 #include "app/lib/HomeCards.h"
+#include "platform/ui/LangText.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,10 +38,13 @@ public:
         p->save();
         QRect r = paintHomeCard(p, option, e->Exists);
         const int a = std::min(48, option.rect.height() - 2);
+        const QRect picture(r.left() + 1, r.top() + 1, a, a);
         if (e->Index >= 0 && e->Index < m_list->ImageList.size())
-            p->drawPixmap(QRect(r.left() + 1, r.top() + 1, a, a),
+            p->drawPixmap(picture,
                 m_list->ImageList.at(e->Index).scaled(
                     a, a, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        else if (model->Template)
+            paintProjectPicture(p, picture);
         QRect t = option.rect.adjusted(60, 3, -20, 0);
         QFont bold = option.font;
         bold.setBold(true);
@@ -52,10 +55,12 @@ public:
             p->drawText(QRect(t.left(), t.top(), t.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(s, Qt::ElideRight, t.width()));
         };
-        line(QFileInfo(e->File).fileName());
+        line(index.data(Qt::DisplayRole).toString());
         t.setTop(t.top() + h);
         p->setFont(option.font);
-        line(model->Template ? e->DBOrg : QStringLiteral("DB Source: ") + e->DBOrg);
+        // Template rows all hold the same stored word; the user reads it in their language.
+        line(model->Template ? plat::txt("TListNewProject_Template", "Modello di progetto")
+                             : QStringLiteral("DB Source: ") + e->DBOrg);
         if (!e->Info.isEmpty()) {
             t.setTop(t.top() + h + 6);
             QFont small = option.font;

@@ -1,5 +1,6 @@
 #include "app/lib/TPanelProject.h"
 
+#include "app/lib/HomeCards.h"
 #include "app/lib/TProjectList.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
 
 TPanelProject::TPanelProject(TProjectList* list, QWidget* parent)
     : QFrame(parent)
@@ -74,13 +77,21 @@ void TPanelProject::ClickButton()
 void TPanelProject::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
-    if (m_picture < 0 || m_picture >= m_list->ImageList.size() || m_pictureArea.isEmpty())
+    if (m_pictureArea.isEmpty())
         return;
-    const QPixmap& p = m_list->ImageList.at(m_picture);
-    if (p.isNull())
+    const QPixmap* p = m_picture >= 0 && m_picture < m_list->ImageList.size()
+        ? &m_list->ImageList.at(m_picture)
+        : nullptr;
+    if (!p || p->isNull()) {
+        // A project without a picture beside it still shows what the tile is.
+        const int side = std::min({ 96, m_pictureArea.width(), m_pictureArea.height() });
+        QPainter painter(this);
+        paintProjectPicture(&painter,
+            QRect(m_pictureArea.center() - QPoint(side / 2, side / 2), QSize(side, side)));
         return;
+    }
     const QPixmap scaled
-        = p.scaled(m_pictureArea.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        = p->scaled(m_pictureArea.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter painter(this);
     painter.drawPixmap(m_pictureArea.x() + (m_pictureArea.width() - scaled.width()) / 2,
         m_pictureArea.y() + (m_pictureArea.height() - scaled.height()) / 2, scaled);

@@ -566,7 +566,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             // The create-table preview of the sample's origin table, in PostgreSQL's
             // dialect with the script tags.
             TImporter* org = w.ImporterOrg;
-            if (!org->DataSource || !org->DataSource->dataSet())
+            if (!org->DataSource || !org->DataSource->dataSet()
+                || !org->DataSource->dataSet()->Active())
                 org->OpenTableR(org->TableName, -1);
             TSQLTabDlg dlg;
             dlg.Importer = org;

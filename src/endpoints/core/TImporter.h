@@ -146,14 +146,10 @@ public:
     // which the caller reopens. The connection is not closed, so pending work stays. True;
     // errors pass to the caller.
     bool AlterSQLTableText(const QString& sql);
-    // Whether the named table of the same folder or database has the open table's structure
-    // (CompareTable against DataSet). CSV is always true; a database name that is not listed
-    // is false without a query.
-    bool CheckValidTable(const QString& table);
-    // The field names of the named table of the same folder or database, read as
-    // CheckValidTable reads it; empty for the delimited-text kinds, whose fields are known
-    // only once a file is opened, and for a database name that is not listed. Errors of the
-    // reading pass to the caller.
+    // The field names of the named table of the same folder or database, read by its kind
+    // (a folder's file, or the table's empty query); empty for the delimited-text kinds, whose
+    // fields are known only once a file is opened, and for a database name that is not listed.
+    // Errors of the reading pass to the caller.
     QStringList TableFieldNames(const QString& table);
     // A database endpoint's script with parameters: a kind-73 variable of the parameter's
     // name ("<FIELD>" filled from the record), else the record's field of that name. An
@@ -187,8 +183,9 @@ public:
     // caller.
     void OpenQuery(plat::DataSet* queries, const QString& name, bool refresh);
     // Opens the name (project variables substituted) as the project's saved query of that
-    // name (ignoring case), else as a table with its structure only.
-    void ForceOpenTableR(const QString& name, bool refresh);
+    // name (ignoring case), else as a table with `limit` rows (OpenTableR: 0 its structure
+    // only, below 0 all).
+    void ForceOpenTableR(const QString& name, bool refresh, int limit = 0);
     // Reopens the current saved query after its parameters changed; nothing when it is gone.
     void UpdateQueryAttiva();
 
@@ -247,7 +244,9 @@ public:
     // "TREDIDEZE" (inputs "mode", "category": the item category minus 1).
     void Tutor(int mode, int category);
     // "TChangeDBNameDlg" (input "names": ListTable, then the saved queries; output "name"):
-    // the chosen entry becomes the current source (ForceOpenTableR). False when cancelled.
+    // the chosen entry becomes the current source (ForceOpenTableR), a table with all its
+    // rows, as the table tree opens one, so that its grid shows what it holds. False when
+    // cancelled.
     bool ChangeDBName();
     // The tax-file utility ("TUtilityDlg", input "dataSet"); DataSet is then written to its
     // file. Nothing for other kinds or without a shown dataset.
@@ -272,9 +271,8 @@ private:
     bool readIntoViewer(const QString& name, TableViewer& viewer, int limit);
     bool readRemoteIntoViewer(const QString& name, TableViewer& viewer, int limit);
     // The named table of the database's folder, read whole into `into` (a name that leads
-    // outside the folder is refused); false, reading nothing, when the file is missing and
-    // mustExist is false.
-    bool loadFolderTable(const QString& table, plat::MemTable& into, bool mustExist = true);
+    // outside the folder is refused); false, reading nothing, when the file is missing.
+    bool loadFolderTable(const QString& table, plat::MemTable& into);
     // The named database table opened with no rows, for its fields.
     void openEmptyTable(const QString& table, plat::Query& q);
 };

@@ -173,31 +173,6 @@ bool TImporter::AlterSQLTableText(const QString& sql)
     return true;
 }
 
-bool TImporter::CheckValidTable(const QString& table)
-{
-    using K = endpoint::Kind;
-    const endpoint::KindInfo& info = FileKindInfo();
-    const K kind = info.kind;
-    if (kind == K::Csv || kind == K::Txt)
-        return true;
-    if (info.fileKind) {
-        const bool needOpenFile = info.taxExport || kind == K::JsonStructure || kind == K::MemTable;
-        const bool dataSetFile = kind == K::ClientDataSet || kind == K::ClientDataSetCds;
-        if (!dataSetFile && !needOpenFile)
-            return false;
-        if (!dataSetFile && !QFileInfo::exists(FileTable))
-            return false;
-        plat::MemTable other;
-        loadFolderTable(table, other);
-        return CompareTable(&other, DataSet);
-    }
-    if (ListedTableName(table, false).isEmpty())
-        return false;
-    plat::Query q(Connection);
-    openEmptyTable(table, q);
-    return CompareTable(&q, DataSet);
-}
-
 QStringList TImporter::TableFieldNames(const QString& table)
 {
     const endpoint::KindInfo& info = FileKindInfo();
@@ -211,7 +186,7 @@ QStringList TImporter::TableFieldNames(const QString& table)
     };
     if (info.fileKind || info.kind == endpoint::Kind::JsonStructure) {
         plat::MemTable other;
-        if (!loadFolderTable(table, other, false))
+        if (!loadFolderTable(table, other))
             return {};
         return names(other);
     }
@@ -222,13 +197,13 @@ QStringList TImporter::TableFieldNames(const QString& table)
     return names(q);
 }
 
-bool TImporter::loadFolderTable(const QString& table, plat::MemTable& into, bool mustExist)
+bool TImporter::loadFolderTable(const QString& table, plat::MemTable& into)
 {
     const QString path = plat::joinPath(PathDatabase, table);
     if (!plat::isInsideFolder(PathDatabase, path))
         throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
     const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
-    if (!mustExist && onDisk.isEmpty() && !QFileInfo::exists(path))
+    if (onDisk.isEmpty() && !QFileInfo::exists(path))
         return false;
     into.LoadFromFile(onDisk.isEmpty() ? path : onDisk);
     return true;

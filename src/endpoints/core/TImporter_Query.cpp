@@ -176,7 +176,7 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         ProgressBar->setPosition(0);
 }
 
-void TImporter::ForceOpenTableR(const QString& name, bool refresh)
+void TImporter::ForceOpenTableR(const QString& name, bool refresh, int limit)
 {
     TableName = FixTableNameVarSost(name);
     if (TableName.isEmpty())
@@ -187,7 +187,7 @@ void TImporter::ForceOpenTableR(const QString& name, bool refresh)
         OpenQuery(queries, TableName, refresh);
         return;
     }
-    OpenTableR(TableName, 0);
+    OpenTableR(TableName, limit);
 }
 
 void TImporter::UpdateQueryAttiva()

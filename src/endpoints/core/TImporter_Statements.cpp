@@ -20,6 +20,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -409,9 +410,20 @@ void TImporter::LocalQuery()
         throw;
     }
     // A table made or dropped here is at once in the table chooser and in the table tree,
-    // with no "Refresh lista" first.
-    if (changesSchema(sql))
-        RefreshTableList();
+    // with no "Refresh lista" first. The statement has worked and is kept by then: a list
+    // that cannot be read again is told as that, not as a failed statement.
+    if (changesSchema(sql)) {
+        try {
+            RefreshTableList();
+        } catch (const plat::Error& e) {
+            const QString message = plat::txt("TImporter_SchemaListFailed",
+                "Istruzione eseguita, ma la lista delle tabelle non si è potuta rileggere: %1")
+                                        .arg(e.message());
+            if (TMemoReport* log = ImportManager ? ImportManager->GetMemoInfo() : MemoInfo)
+                log->AddR(QStringLiteral("[W] ") + message, true);
+            plat::Ui::instance().warn(message);
+        }
+    }
 }
 
 void TImporter::RefreshTableList()

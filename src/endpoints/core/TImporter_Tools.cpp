@@ -106,7 +106,7 @@ bool TImporter::ChangeDBName()
     TableName = FixTableNameVarSost(chosen);
     if (ImportManager)
         ImportManager->SetStato(spModified);
-    ForceOpenTableR(TableName, false);
+    ForceOpenTableR(TableName, false, -1);
     if (ListFieldDB && ReFitFieldHook && !(ImportManager && ImportManager->Importazione_hide()))
         ReFitFieldHook(*ListFieldDB);
     return true;

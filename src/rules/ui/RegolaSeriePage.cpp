@@ -77,6 +77,8 @@ RegolaSeriePage::RegolaSeriePage(TRegoleAvDlg& dlg, TImportManager& pm)
     PreviewFormatText1->setObjectName(QStringLiteral("PreviewFormatText1"));
     PreviewFormatText1->TipoAnteprima = TPreviewFormatText::serie;
     PreviewFormatText1->ImportManager = &m_pm;
+    // The preview takes the box's width, and scrolls when its sample is wider.
+    scroll->setWidgetResizable(true);
     scroll->setWidget(PreviewFormatText1);
     scroll->setFixedHeight(90);
     col->addWidget(scroll);

@@ -93,6 +93,8 @@ RegolaSottoStringaPage::RegolaSottoStringaPage(TRegoleAvDlg& dlg, TImportManager
     PreviewFormatText3 = new TPreviewFormatText(scroll);
     PreviewFormatText3->setObjectName(QStringLiteral("PreviewFormatText3"));
     PreviewFormatText3->ImportManager = &m_pm;
+    // The preview takes the box's width, and scrolls when its sample is wider.
+    scroll->setWidgetResizable(true);
     scroll->setWidget(PreviewFormatText3);
     scroll->setFixedHeight(90);
     col->addWidget(scroll);

@@ -123,6 +123,8 @@ RegolaTestoMistoPage::RegolaTestoMistoPage(TRegoleAvDlg& dlg, TImportManager& pm
     PreviewFormatText2->setObjectName(QStringLiteral("PreviewFormatText2"));
     PreviewFormatText2->TipoAnteprima = TPreviewFormatText::serie;
     PreviewFormatText2->ImportManager = &m_pm;
+    // The preview takes the box's width, and scrolls when its sample is wider.
+    scroll->setWidgetResizable(true);
     scroll->setWidget(PreviewFormatText2);
     scroll->setFixedHeight(90);
     col->addWidget(scroll);

@@ -10,6 +10,7 @@
 #include "platform/widgets/ColourBox.h"
 #include "platform/widgets/ListDrag.h"
 #include "platform/widgets/RadioGroup.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/FieldList.h"
 #include "project/core/TImportManager.h"
 #include "sql/ui/TSynMemoSQL.h"
@@ -177,7 +178,10 @@ TMacroRegoleDlg::TMacroRegoleDlg(TImportManager& manager, QWidget* parent)
     bold.setBold(true);
     bold.setPointSize(11);
     LabelImport2->setFont(bold);
-    LabelImport2->setStyleSheet(QStringLiteral("color: #008080;"));
+    // Teal on the black band, light enough to be read there.
+    LabelImport2->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(plat::readableInk(QColor(0x00, 0x80, 0x80), Qt::black).name()));
     auto* bannerRow = new QHBoxLayout(panel2);
     bannerRow->setContentsMargins(10, 4, 10, 4);
     bannerRow->addWidget(LabelImport2);

@@ -4,6 +4,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
 #include "rules/core/TSeparatorDlgCore.h"
 
@@ -49,11 +50,14 @@ public:
     {
         const bool marked = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         const QPalette& pal = option.palette;
-        p->fillRect(option.rect, marked ? pal.highlight() : pal.base());
+        const QColor background = marked ? pal.highlight().color() : pal.base().color();
+        p->fillRect(option.rect, background);
         const QString text = index.data().toString();
         QColor ink = pal.color(QPalette::Text);
+        // The project's colours keep their hue, as dark (or light) as the row needs.
         if (m_dlg.ImportManager && separatordlg::isDestinationEntry(text))
-            ink = colourOf(m_dlg.ImportManager->ColorFontDestinazione);
+            ink = plat::readableInk(
+                colourOf(m_dlg.ImportManager->ColorFontDestinazione), background);
         if (marked)
             ink = pal.color(QPalette::HighlightedText);
         p->save();
@@ -66,8 +70,8 @@ public:
                 QFont italic = option.font;
                 italic.setItalic(true);
                 p->setFont(italic);
-                p->setPen(
-                    marked ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Highlight));
+                p->setPen(marked ? pal.color(QPalette::HighlightedText)
+                                 : plat::readableInk(pal.color(QPalette::Highlight), background));
                 r.setLeft(r.left() + QFontMetrics(option.font).horizontalAdvance(text) + 34);
                 p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, separatordlg::typeText(*f));
             }

@@ -1,5 +1,6 @@
 #include "sql/ui/CompletionPopup.h"
 
+#include "platform/widgets/ReadableInk.h"
 #include "sql/core/PrettyText.h"
 
 #include <QApplication>
@@ -51,7 +52,8 @@ public:
             p->setFont(f);
             QColor c = plain;
             if (!selected && run.color != plat::clDefault)
-                c = QColor::fromRgb(plat::ColorToRgb(run.color));
+                c = plat::readableInk(QColor::fromRgb(plat::ColorToRgb(run.color)),
+                    opt.palette.color(QPalette::Base));
             p->setPen(c);
             const QFontMetrics fm(f);
             p->drawText(QRect(x, opt.rect.top(), opt.rect.right() - x, opt.rect.height()),

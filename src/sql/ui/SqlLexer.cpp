@@ -8,7 +8,19 @@
 SqlLexer::SqlLexer(QObject* parent)
     : QsciLexerCustom(parent)
 {
+    ResetColors();
+    QFont bold = defaultFont();
+    bold.setBold(true);
+    setFont(bold, Keyword);
+    QFont italic = defaultFont();
+    italic.setItalic(true);
+    setFont(italic, Comment);
+}
+
+void SqlLexer::ResetColors()
+{
     setDefaultColor(QColor(Qt::black));
+    setColor(QColor(Qt::black), Default);
     setColor(QColor(0x00, 0x00, 0x80), Keyword);
     setColor(QColor(0x80, 0x00, 0x80), Function);
     setColor(QColor(Qt::blue), Identifier);
@@ -18,12 +30,6 @@ SqlLexer::SqlLexer(QObject* parent)
     setColor(QColor(0x00, 0x80, 0x00), Comment);
     setColor(QColor(0x80, 0x40, 0x00), Variable);
     setColor(QColor(Qt::red), Symbol);
-    QFont bold = defaultFont();
-    bold.setBold(true);
-    setFont(bold, Keyword);
-    QFont italic = defaultFont();
-    italic.setItalic(true);
-    setFont(italic, Comment);
 }
 
 QString SqlLexer::description(int style) const

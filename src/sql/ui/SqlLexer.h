@@ -33,6 +33,8 @@ public:
     void styleText(int start, int end) override;
 
     void SetDialect(SqlHighlightRules::Dialect dialect);
+    // The colours each style has before an editor fits them to its paper and style.
+    void ResetColors();
     const SqlHighlightRules& Rules() const { return m_rules; }
     static int StyleOf(SqlHighlightRules::TokenKind kind);
 

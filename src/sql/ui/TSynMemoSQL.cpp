@@ -2,6 +2,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "expr/core/TExpressionBuilSync.h"
+#include "platform/widgets/ReadableInk.h"
 #include "sql/core/TColorManager.h"
 #include "sql/ui/CompletionPopup.h"
 #include "sql/ui/SqlLexer.h"
@@ -28,6 +29,9 @@ bool isIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
+
+// The paper of a highlighted bracket pair.
+const QColor kBraceBackground(0, 255, 255);
 
 QColor editorColor(plat::TColor c)
 {
@@ -74,12 +78,12 @@ TSynMemoSQL::TSynMemoSQL(QWidget* parent)
     setMarginWidth(0, QStringLiteral("0000"));
     setMarginWidth(1, 0);
     // The bracket pair is found by the core (brackets inside strings and comments do not
-    // count) and painted red on aqua.
+    // count) and painted in a readable red on aqua.
     setBraceMatching(NoBraceMatch);
-    setMatchedBraceForegroundColor(Qt::red);
-    setMatchedBraceBackgroundColor(QColor(0, 255, 255));
-    setUnmatchedBraceForegroundColor(Qt::red);
-    setUnmatchedBraceBackgroundColor(QColor(0, 255, 255));
+    setMatchedBraceForegroundColor(plat::readableInk(Qt::red, kBraceBackground));
+    setMatchedBraceBackgroundColor(kBraceBackground);
+    setUnmatchedBraceForegroundColor(plat::readableInk(Qt::red, kBraceBackground));
+    setUnmatchedBraceBackgroundColor(kBraceBackground);
     setAutoCompletionSource(AcsNone);
 
     m_core.TextColor
@@ -548,6 +552,7 @@ void TSynMemoSQL::ApplyColorManager()
 {
     const QColor paper = palette().color(QPalette::Base);
     const QColor ink = palette().color(QPalette::Text);
+    m_lexer->ResetColors();
     m_lexer->setDefaultPaper(paper);
     m_lexer->setPaper(paper, -1);
     m_lexer->setColor(ink, SqlLexer::Default);
@@ -558,4 +563,8 @@ void TSynMemoSQL::ApplyColorManager()
         m_lexer->setColor(editorColor(cm->StyleSymbolAttributeForeground), SqlLexer::Symbol);
         m_lexer->setColor(editorColor(cm->StyleStringAttriForeground), SqlLexer::String);
     }
+    // Every token stays readable on this editor's paper, whatever the style's colours were
+    // chosen for (the dark style's aqua names on a light editor were all but invisible).
+    for (int s = 0; s < SqlLexer::StyleCount; ++s)
+        m_lexer->setColor(plat::readableInk(m_lexer->color(s), paper), s);
 }

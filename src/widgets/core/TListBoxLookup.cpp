@@ -82,9 +82,16 @@ int TListBoxLookup::rowCount(const QModelIndex& parent) const
 
 QVariant TListBoxLookup::data(const QModelIndex& idx, int role) const
 {
-    if (!idx.isValid() || idx.row() >= m_items.size() || role != Qt::DisplayRole)
+    if (!idx.isValid() || idx.row() >= m_items.size())
         return {};
-    return m_items[idx.row()];
+    if (role == Qt::DisplayRole)
+        return m_items[idx.row()];
+    if (role == Qt::ToolTipRole) {
+        // The whole row, which a narrow list cuts: the name, its type and its value.
+        const Item it = item(idx.row());
+        return it.info ? it.name + u' ' + it.typeLabel + u' ' + it.value : it.name;
+    }
+    return {};
 }
 
 Qt::ItemFlags TListBoxLookup::flags(const QModelIndex& idx) const

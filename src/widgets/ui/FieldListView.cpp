@@ -10,6 +10,7 @@
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/ListIcons.h"
+#include "widgets/ui/RowText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,21 +72,21 @@ public:
         if (it.key)
             listicons::paintKey(*p, QRect(r.left() + 22, iconTop, 12, 12));
         p->setPen(text);
-        const QString name = QStringLiteral("  ") + it.name;
         const QFontMetrics bm(bold);
         const int baseline = r.top() + 1 + bm.ascent();
-        p->drawText(QPoint(r.left() + 32, baseline), name);
-        const int w = bm.horizontalAdvance(name);
+        // The texts stop short of the selection's mark.
+        const int right = r.right() - 11;
+        int x = rowtext::draw(
+            *p, bold, r.left() + 32, baseline, right, QStringLiteral("  ") + it.name);
         if (it.info) {
             QFont italic = option.font;
             italic.setItalic(true);
-            p->setFont(italic);
-            p->setPen(selected ? pal.highlightedText().color() : pal.highlight().color());
-            p->drawText(QPoint(r.left() + 34 + w, baseline), it.typeLabel);
-            const int t = QFontMetrics(italic).horizontalAdvance(it.typeLabel);
-            p->setFont(option.font);
+            // In the selection's hue, as dark (or light) as the row needs to read it.
+            p->setPen(selected ? pal.highlightedText().color()
+                               : plat::readableInk(pal.highlight().color(), background));
+            x = rowtext::draw(*p, italic, x + 2, baseline, right, it.typeLabel);
             p->setPen(text);
-            p->drawText(QPoint(r.left() + 34 + w + t + 32, baseline), it.value);
+            rowtext::draw(*p, option.font, x + 32, baseline, right, it.value);
         }
         if (selected) {
             const int middle = r.top() + r.height() / 2;
@@ -107,6 +108,9 @@ FieldListView::FieldListView(TListBoxField* model, QWidget* parent)
 {
     setModel(model);
     setItemDelegate(new FieldItemDelegate(model, this));
+    // A row is as wide as the list: laid out again when the list is narrowed, so that the
+    // texts that no longer fit are cut with an ellipsis.
+    setResizeMode(QListView::Adjust);
     setSelectionMode(model->MultiSelect() ? QAbstractItemView::ExtendedSelection
                                           : QAbstractItemView::SingleSelection);
     setDragEnabled(true);

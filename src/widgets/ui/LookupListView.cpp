@@ -6,6 +6,7 @@
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
+#include "widgets/ui/RowText.h"
 
 #include <QAction>
 #include <QDrag>
@@ -46,18 +47,14 @@ public:
         const int baseline = r.top() + 1 + bm.ascent();
         const QColor text = selected ? pal.highlightedText().color() : pal.text().color();
         p->setPen(text);
-        p->setFont(bold);
-        const QString name = QStringLiteral("  ") + it.name;
-        p->drawText(QPoint(r.left() + 16, baseline), name);
+        const int right = r.right() - 2;
+        const int x = rowtext::draw(
+            *p, bold, r.left() + 16, baseline, right, QStringLiteral("  ") + it.name);
         if (it.info) {
-            const int w = bm.horizontalAdvance(name);
             QFont italic = option.font;
             italic.setItalic(true);
-            p->setFont(italic);
-            p->drawText(QPoint(r.left() + w + 18, baseline), it.typeLabel);
-            const int v = QFontMetrics(italic).horizontalAdvance(it.typeLabel);
-            p->setFont(option.font);
-            p->drawText(QPoint(r.left() + w + v + 34, baseline), it.value);
+            const int v = rowtext::draw(*p, italic, x + 2, baseline, right, it.typeLabel);
+            rowtext::draw(*p, option.font, v + 16, baseline, right, it.value);
         }
         p->restore();
     }
@@ -75,6 +72,9 @@ LookupListView::LookupListView(TListBoxLookup* model, QWidget* parent)
     setObjectName(QStringLiteral("ListBox1"));
     setModel(model);
     setItemDelegate(new LookupItemDelegate(model, this));
+    // A row is as wide as the list: laid out again when the list is narrowed, so that the
+    // texts that no longer fit are cut with an ellipsis.
+    setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);
