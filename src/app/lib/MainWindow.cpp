@@ -87,24 +87,6 @@ constexpr int kRunDelay = 500;
 constexpr int kCloseRetry = 200;
 constexpr int kCloseAfterRun = 100;
 
-struct AreaText {
-    const char* name;
-    const char* italian;
-};
-
-// The captions of the labelled areas (translated by "ARE_" + name).
-constexpr AreaText kAreas[] = {
-    { "TabSheet1", "Regole" },
-};
-
-QString areaText(const QString& name)
-{
-    for (const AreaText& a : kAreas)
-        if (name == QLatin1String(a.name))
-            return plat::Lang::tr(QStringLiteral("ARE_") + name, QString::fromUtf8(a.italian));
-    return name;
-}
-
 } // namespace
 
 MainWindow::MainWindow(
@@ -561,8 +543,6 @@ void MainWindow::retranslate()
             it.value()->setText(plat::txt("ARE_LHomeNew", "Nuovo progetto"));
         else if (it.key() == QLatin1String("LFase"))
             it.value()->setText(plat::txt("ARE_LFase", "Fase"));
-        else
-            it.value()->setText(areaText(it.key()));
     }
     TreeViewImp1->ChangeLinguage();
     // The title of a project without a file is a text of the interface too.
