@@ -492,6 +492,9 @@ void MainWindow::bindComponents()
               refreshTree();
           };
     m_startBinding = std::make_unique<ButtonBinding>(m_start);
+    m_startBinding->OnCaption = [this](const QString& caption) {
+        m_startShowsProjectCaption = caption == m_startCaptionProject;
+    };
     m_stopBinding = std::make_unique<ButtonBinding>(m_stop);
     m_phasesBinding = std::make_unique<ComboBinding>(m_phases);
     m_infoBinding = std::make_unique<LabelBinding>(m_info);
@@ -559,7 +562,17 @@ void MainWindow::retranslate()
     m_pageControl->setTabText(1, plat::txt("ARE_TabOrg", "Origine"));
     m_pageControl->setTabText(2, plat::txt("ARE_TabDest", "Destinazione"));
     retranslateGrids();
-    m_start->setText(Commands::find(QStringLiteral("Button1"))->text());
+    // The start button keeps the caption it had, in the new language; a caption of a run
+    // in progress or of an update mode is the project's to set again.
+    const QString startCaption = Commands::find(QStringLiteral("Button1"))->text();
+    const QString startCaptionProject = plat::txt("IDS_IM7", "Avvio Importazione");
+    const QString shown = m_start->text();
+    if (m_startShowsProjectCaption && shown == m_startCaptionProject)
+        m_start->setText(startCaptionProject);
+    else if (shown.isEmpty() || shown == m_startCaption)
+        m_start->setText(startCaption);
+    m_startCaption = startCaption;
+    m_startCaptionProject = startCaptionProject;
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
     ListRegole->Invalidate();
 }

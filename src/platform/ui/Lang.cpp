@@ -47,6 +47,12 @@ QString unescape(QStringView text)
                 ++i;
                 continue;
             }
+            // A space the text begins with would be taken for the spaces after "=".
+            if (next == QLatin1Char('s')) {
+                out += QLatin1Char(' ');
+                ++i;
+                continue;
+            }
             if (next == QLatin1Char('\\')) {
                 out += QLatin1Char('\\');
                 ++i;
