@@ -1287,8 +1287,8 @@ void MainWindow::showTrayBalloon(bool on)
         m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     }
     m_trayIcon->show();
-    m_trayIcon->showMessage(QStringLiteral("Works "), QStringLiteral("Works in progress....."),
-        QSystemTrayIcon::Information, 200);
+    m_trayIcon->showMessage(plat::txt("MainWindow_Works", "Works "),
+        QStringLiteral("Works in progress....."), QSystemTrayIcon::Information, 200);
 }
 
 void MainWindow::finishUnattended(int exitCode)

@@ -18,6 +18,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -156,7 +157,7 @@ void MainWindow::bindEvents()
     ev.ballonsBefore = pm.OnUpdateBallons;
     pm.OnUpdateBallons = [this](QObject*) {
         if (m_trayIcon && m_trayIcon->isVisible())
-            m_trayIcon->showMessage(QStringLiteral("Works "),
+            m_trayIcon->showMessage(plat::txt("MainWindow_Works", "Works "),
                 QStringLiteral("Works ") + ImportManager1->CurrentPhaseName());
     };
 

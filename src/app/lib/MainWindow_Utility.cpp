@@ -18,6 +18,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -180,7 +181,8 @@ void MainWindow::importFromWeb()
             return;
         }
     }
-    plat::Ui::instance().inform(QStringLiteral("Module Ostrand not fount"));
+    plat::Ui::instance().inform(
+        plat::txt("MainWindow_ModuleOstrandNotFount", "Module Ostrand not fount"));
 }
 
 void MainWindow::firebaseTest()

@@ -3,6 +3,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "schedule/core/ScheduleFile.h"
 
@@ -108,7 +109,8 @@ void TSchedulReport::sbDeleteRegolaClick()
     const QListWidgetItem* item = FileListBox1->currentItem();
     if (item) {
         const QString name = item->text();
-        if (plat::Ui::instance().confirm(QStringLiteral("Eliminare il report ") + name,
+        if (plat::Ui::instance().confirm(
+                plat::txt("TSchedulReport_EliminareIlReport", "Eliminare il report ") + name,
                 plat::Ui::Answer::No, QStringLiteral("Conferma"))
             == plat::Ui::Answer::Yes)
             QFile::remove(plat::joinPath(folder(), name));
@@ -118,7 +120,8 @@ void TSchedulReport::sbDeleteRegolaClick()
 
 void TSchedulReport::sdDeleteAllClick()
 {
-    if (plat::Ui::instance().confirm(QStringLiteral("Eliminare tutti i report?"),
+    if (plat::Ui::instance().confirm(
+            plat::txt("TSchedulReport_EliminareTuttiIReport", "Eliminare tutti i report?"),
             plat::Ui::Answer::No, QStringLiteral("Conferma"))
         != plat::Ui::Answer::Yes)
         return;

@@ -3,6 +3,7 @@
 #include "endpoints/core/SelectionChoice.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -101,7 +102,8 @@ bool editParameterLines(QWidget* parent, const QString& caption, QStringList& li
     d.setToolTip(caption);
     auto* grid = new QTableWidget(0, 2, &d);
     grid->setObjectName(QStringLiteral("ParamGrid"));
-    grid->setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("Valore") });
+    grid->setHorizontalHeaderLabels(
+        { plat::txt("SelectionWidgets_Nome", "Nome"), QStringLiteral("Valore") });
     grid->horizontalHeader()->setStretchLastSection(true);
     QStringList secretValues;
     auto addRow = [&](const QString& key, const QString& value) {

@@ -4,6 +4,7 @@
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,8 @@ TReselecTable::TReselecTable(
     , Importer(importer)
 {
     setObjectName(QStringLiteral("TReselecTable"));
-    setWindowTitle(QStringLiteral("Seleziona tabella non trovata"));
+    setWindowTitle(
+        plat::txt("TReselecTable_SelezionaTabellaNonTrovata", "Seleziona tabella non trovata"));
     auto* root = new QVBoxLayout(this);
     auto* label = new QLabel(
         QStringLiteral("Tabella non trovata nella cartella / database, riselezionare"), this);
