@@ -43,8 +43,8 @@ void TBanner_dlg::paintEvent(QPaintEvent*)
     sub.setPointSize(12);
     p.setFont(sub);
     p.setPen(QColor(0xd6, 0xe4, 0xf5));
-    p.drawText(
-        QRect(0, 178, width(), 30), Qt::AlignHCenter, QStringLiteral("Importazione dati e SQL"));
+    p.drawText(QRect(0, 178, width(), 30), Qt::AlignHCenter,
+        plat::txt("TBanner_dlg_Subtitle", "Importazione dati e SQL"));
 }
 
 void TBanner_dlg::showEvent(QShowEvent* event)
