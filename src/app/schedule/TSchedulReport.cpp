@@ -111,7 +111,7 @@ void TSchedulReport::sbDeleteRegolaClick()
         const QString name = item->text();
         if (plat::Ui::instance().confirm(
                 plat::txt("TSchedulReport_EliminareIlReport", "Eliminare il report ") + name,
-                plat::Ui::Answer::No, QStringLiteral("Conferma"))
+                plat::Ui::Answer::No, plat::txt("IDS_SCHDLG19", "Conferma"))
             == plat::Ui::Answer::Yes)
             QFile::remove(plat::joinPath(folder(), name));
     }
@@ -122,7 +122,7 @@ void TSchedulReport::sdDeleteAllClick()
 {
     if (plat::Ui::instance().confirm(
             plat::txt("TSchedulReport_EliminareTuttiIReport", "Eliminare tutti i report?"),
-            plat::Ui::Answer::No, QStringLiteral("Conferma"))
+            plat::Ui::Answer::No, plat::txt("IDS_SCHDLG19", "Conferma"))
         != plat::Ui::Answer::Yes)
         return;
     for (const QString& name : listedFiles())

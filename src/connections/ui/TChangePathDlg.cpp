@@ -26,7 +26,9 @@ TChangePathDlg::TChangePathDlg(ProjectLink* manager, int side, const QString& ca
     setWindowTitle(
         plat::txt("TChangePathDlg_ModificaPercorsoDatabase", "Modifica percorso database"));
     auto* root = new QVBoxLayout(this);
-    auto* label = new QLabel(caption.isEmpty() ? QStringLiteral("Database Name") : caption, this);
+    auto* label = new QLabel(
+        caption.isEmpty() ? plat::txt("TChangePathDlg_DatabaseName", "Database Name") : caption,
+        this);
     label->setObjectName(QStringLiteral("DatabaseName"));
     auto* row = new QHBoxLayout;
     EDBase = new QLineEdit(path, this);

@@ -136,8 +136,9 @@ void TConfigDB::ShowKind()
     ButtonBrowse->setVisible(kind == 0 || kind == 1 || kind < 0);
     switch (kind) {
     case 0:
-        LabelHint->setText(QStringLiteral("Percorso file Calpurna.FDB (servername:DriveLetter:\\"
-                                          "filesystem-path\\database-file)"));
+        LabelHint->setText(plat::txt("TConfigDB_HintFirebirdServer",
+            "Percorso file Calpurna.FDB (servername:DriveLetter:\\"
+            "filesystem-path\\database-file)"));
         break;
     case 1:
         LabelHint->setText(

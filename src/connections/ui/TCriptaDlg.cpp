@@ -15,8 +15,9 @@ TCriptaDlg::TCriptaDlg(bool hasKey, QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setPlaceholderText(hasKey ? QStringLiteral("Chiave impostata: vuoto per nessuna chiave")
-                                     : QStringLiteral("Nessuna chiave impostata"));
+    Edit1->setPlaceholderText(hasKey
+            ? plat::txt("TCriptaDlg_KeySet", "Chiave impostata: vuoto per nessuna chiave")
+            : plat::txt("TCriptaDlg_NoKey", "Nessuna chiave impostata"));
     Button1 = new QPushButton(plat::txt("TCriptaDlg_Applica", "Applica"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);

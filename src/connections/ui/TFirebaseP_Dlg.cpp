@@ -58,8 +58,9 @@ TFirebaseP_Dlg::TFirebaseP_Dlg(TImporter* importer, QWidget* parent)
     f->addRow(plat::txt("TFirebaseP_Dlg_DatabaseURL", "Database URL"), eDatabaseURL);
     f->addRow(plat::txt("TFirebaseP_Dlg_RootNode", "Root Node"), eRoot);
     root->addLayout(f);
-    auto* help = new QLabel(QStringLiteral("Root Node: sintassi per usare i valori del record "
-                                           "corrente : org.(CAMPO)  oppure dest.(CAMPO)"),
+    auto* help = new QLabel(plat::txt("TFirebaseDLG_RootHelp",
+                                "Root Node: sintassi per usare i valori del record "
+                                "corrente : org.(CAMPO)  oppure dest.(CAMPO)"),
         this);
     help->setWordWrap(true);
     root->addWidget(help);
@@ -167,8 +168,9 @@ void TFirebaseDLG::SetStoredPassword(const QString& password)
 {
     m_storedPassword = password;
     Edit7->clear();
-    Edit7->setPlaceholderText(
-        password.isEmpty() ? QString() : QStringLiteral("(password salvata)"));
+    Edit7->setPlaceholderText(password.isEmpty()
+            ? QString()
+            : plat::txt("TFirebaseDLG_PasswordSaved", "(password salvata)"));
 }
 
 QString TFirebaseDLG::Password() const
@@ -215,8 +217,8 @@ void TFirebaseDLG::Button3Click()
 {
     // The test object goes into the user's real database: it is written only when asked.
     if (plat::Ui::instance().confirm(
-            QStringLiteral("Scrivere un record di prova sotto \"users/\"?"), plat::Ui::Answer::No,
-            QStringLiteral("Test Save"))
+            plat::txt("TFirebaseDLG_AskTestSave", "Scrivere un record di prova sotto \"users/\"?"),
+            plat::Ui::Answer::No, plat::txt("TFirebaseDLG_TestSave", "Test Save"))
         != plat::Ui::Answer::Yes)
         return;
     FirebaseDB1->ApiKey = eApiKey->text();

@@ -176,8 +176,9 @@ void TReSelectDB_DLG::ChangeDriver()
     m_BSelect->setVisible(kind && kind->browse != selection::Browse::None);
     m_panel->setVisible(e.IsDatabase);
     m_help->clear();
-    m_dbLabel->setText(e.AsFolder() ? QStringLiteral("Cartella con i file dati origine")
-                                    : QStringLiteral("Database Name"));
+    m_dbLabel->setText(e.AsFolder()
+            ? plat::txt("TReSelectDB_DLG_OriginFolder", "Cartella con i file dati origine")
+            : plat::txt("TReSelectDB_DLG_DatabaseName", "Database Name"));
     const QString file = selection::helpFile(plat::Folders::programDir(),
         plat::Lang::languageNumber(plat::Lang::language()), selection::help(caption).suffix);
     QFile f(file);

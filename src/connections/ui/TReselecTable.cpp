@@ -22,8 +22,9 @@ TReselecTable::TReselecTable(
     setWindowTitle(
         plat::txt("TReselecTable_SelezionaTabellaNonTrovata", "Seleziona tabella non trovata"));
     auto* root = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        QStringLiteral("Tabella non trovata nella cartella / database, riselezionare"), this);
+    auto* label = new QLabel(plat::txt("TReselecTable_Label1",
+                                 "Tabella non trovata nella cartella / database, riselezionare"),
+        this);
     label->setObjectName(QStringLiteral("Label1"));
     Ltable = new QLabel(missing, this);
     Ltable->setObjectName(QStringLiteral("Ltable"));

@@ -692,8 +692,9 @@ void TSelectDB_DLG::ChangeDriver()
                         .arg(kMakerSite));
 
     if (e.AsFolder())
-        m_dbLabel->setText(IsDest ? QStringLiteral("Cartella destinazione")
-                                  : QStringLiteral("Cartella con i file dati origine"));
+        m_dbLabel->setText(IsDest
+                ? plat::txt("TSelectDB_DLG_DestFolder", "Cartella destinazione")
+                : plat::txt("TSelectDB_DLG_OriginFolder", "Cartella con i file dati origine"));
     else
         m_dbLabel->setText(plat::txt("TSelectDB_DLG_DatabaseName", "Database Name"));
 
@@ -807,7 +808,8 @@ void TSelectDB_DLG::TExcelClick(int tag)
     m_EDBase->setVisible(s.field);
     m_dbLabel->setVisible(s.field);
     m_BSelect->setVisible(s.field);
-    m_dbLabel->setText(s.field ? QString::fromLatin1(s.label) : QStringLiteral("Database Name"));
+    m_dbLabel->setText(s.field ? QString::fromLatin1(s.label)
+                               : plat::txt("TSelectDB_DLG_DatabaseName", "Database Name"));
     if (s.field)
         m_EDBase->setToolTip(QString::fromLatin1(s.text));
     else
