@@ -102,8 +102,8 @@ bool editParameterLines(QWidget* parent, const QString& caption, QStringList& li
     d.setToolTip(caption);
     auto* grid = new QTableWidget(0, 2, &d);
     grid->setObjectName(QStringLiteral("ParamGrid"));
-    grid->setHorizontalHeaderLabels(
-        { plat::txt("SelectionWidgets_Nome", "Nome"), QStringLiteral("Valore") });
+    grid->setHorizontalHeaderLabels({ plat::txt("SelectionWidgets_Nome", "Nome"),
+        plat::txt("SelectionWidgets_Valore", "Valore") });
     grid->horizontalHeader()->setStretchLastSection(true);
     QStringList secretValues;
     auto addRow = [&](const QString& key, const QString& value) {
