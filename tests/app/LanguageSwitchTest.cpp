@@ -14,6 +14,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TTreeViewImp.h"
@@ -52,6 +53,12 @@ QString ruleWords(MainWindow& w)
         words << d.main + u' ' + d.second;
     }
     return words.join(u'|');
+}
+
+// The first item of a context menu as the list builds it when it opens.
+QString firstItem(QMenu* menu)
+{
+    return menu && !menu->actions().isEmpty() ? menu->actions().first()->text() : QString();
 }
 
 QString placeholders(MainWindow& w)
@@ -95,6 +102,11 @@ const Control kControls[] = {
         "Origine", "Origin" },
     { "search boxes, fields", placeholders, "Filtro campi", "Filter fields" },
     { "search boxes, rules", placeholders, "Filtro regole", "Filter rules" },
+    { "rule list menu", [](MainWindow& w) { return firstItem(w.Lists->ruleView()->buildMenu()); },
+        "Regole avanzate", "Advanced rules" },
+    { "field list menu",
+        [](MainWindow& w) { return firstItem(w.Lists->originView()->buildMenu()); },
+        "Mostra/Nascondi info campi", "Show/Hide field info" },
     { "rule list, accept rule", ruleWords, "Accetta record se", "Accept record if" },
     { "rule list, macro rule", ruleWords, "Cancella contenuto TABELLA DESTINAZIONE",
         "Delete the DESTINATION TABLE's content" },
