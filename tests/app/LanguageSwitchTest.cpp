@@ -19,12 +19,16 @@
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TTreeViewImp.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -136,7 +140,81 @@ void expectCloseQuestion(MainWindow& w, plat::ScriptedUi& ui, const char* text, 
     EXPECT_EQ(ui.questions().back().title, QString::fromUtf8(title));
 }
 
+// Every text the window shows, by the place of its control: labels, buttons, tabs, hints,
+// tool tips, menus and their items.
+QMap<QString, QString> texts(QWidget& root)
+{
+    QMap<QString, QString> out;
+    const std::function<void(QObject&, const QString&)> walk = [&](QObject& o,
+                                                                   const QString& path) {
+        int n = 0;
+        for (QObject* child : o.children()) {
+            const QString name = child->objectName().isEmpty()
+                ? QString::fromLatin1(child->metaObject()->className()) + u'#' + QString::number(n)
+                : child->objectName();
+            ++n;
+            const QString at = path + u'/' + name;
+            if (auto* a = qobject_cast<QAction*>(child)) {
+                out.insert(at + q(":text"), a->text());
+                out.insert(at + q(":tip"), a->toolTip());
+            } else if (auto* m = qobject_cast<QMenu*>(child)) {
+                out.insert(at + q(":title"), m->title());
+            } else if (auto* l = qobject_cast<QLabel*>(child)) {
+                out.insert(at + q(":text"), l->text());
+            } else if (auto* b = qobject_cast<QAbstractButton*>(child)) {
+                out.insert(at + q(":text"), b->text());
+            } else if (auto* e = qobject_cast<QLineEdit*>(child)) {
+                out.insert(at + q(":hint"), e->placeholderText());
+            } else if (auto* t = qobject_cast<QTabBar*>(child)) {
+                for (int i = 0; i < t->count(); ++i)
+                    out.insert(at + q(":tab") + QString::number(i), t->tabText(i));
+            }
+            if (auto* w = qobject_cast<QWidget*>(child))
+                out.insert(at + q(":tooltip"), w->toolTip());
+            walk(*child, at);
+        }
+    };
+    walk(root, q("w"));
+    return out;
+}
+
 } // namespace
+
+// What a switch leaves on the screen is what a start in that language shows: no control
+// keeps the text of the language before.
+TEST(LanguageSwitch, ASwitchedWindowShowsWhatAStartInThatLanguageShows)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::ScopedScriptedUi ui;
+    for (const char* target : { "en", "it" }) {
+        SCOPED_TRACE(target);
+        const char* first = QByteArray(target) == "en" ? "it" : "en";
+        AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(first));
+        MainWindow switched;
+        switched.ChangeLinguage(plat::Lang::languageNumber(QString::fromLatin1(target)));
+        const QMap<QString, QString> after = texts(switched);
+        MainWindow started;
+        ASSERT_EQ(plat::Lang::language(), QString::fromLatin1(target));
+        const QMap<QString, QString> fresh = texts(started);
+        // The walk sees the window: its menus, commands and pages.
+        EXPECT_GT(fresh.size(), 300);
+        EXPECT_TRUE(fresh.values().contains(QString::fromLatin1(
+            QByteArray(target) == "en" ? "Duplicates log" : "Registro Duplicati")));
+        QStringList stale;
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            if (after.value(it.key()) != it.value())
+                stale << it.key() + q(": \"") + after.value(it.key()) + q("\" instead of \"")
+                        + it.value() + u'"';
+        EXPECT_TRUE(stale.isEmpty()) << stale.size() << " texts kept from before the switch:\n"
+                                     << stale.join(u'\n').toStdString();
+    }
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
 
 TEST(LanguageSwitch, TheRunningWindowSpeaksEnglishAndItalianAgain)
 {
