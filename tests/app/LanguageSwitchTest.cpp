@@ -323,3 +323,46 @@ TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
 }
 
 } // namespace languageswitchtest
+
+namespace languageswitchtest {
+
+// Each item of the language menu switches to its language and keeps its code ("Cinese" is
+// "ru", "Russo" is "ci"); the five languages without a table show the Italian texts.
+TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndTheLanguagesWithoutATableShowItalian)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::ScopedScriptedUi ui;
+    plat::Lang::setLanguage(q("it"));
+    MainWindow w;
+    struct Item {
+        const char* action;
+        const char* code;
+        const char* rules; // the menu "Regole" in that language
+    };
+    const Item items[] = {
+        { "English1", "en", "Rules" },
+        { "Deutsh1", "de", "Regole" },
+        { "French1", "fr", "Regole" },
+        { "Spagnolo1", "sp", "Regole" },
+        { "Cinese1", "ru", "Regole" },
+        { "Russian1", "ci", "Regole" },
+        { "Italiano1", "it", "Regole" },
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.action);
+        w.action(QString::fromLatin1(i.action))->trigger();
+        EXPECT_EQ(plat::Lang::language(), QString::fromLatin1(i.code));
+        EXPECT_EQ(plat::IniFile(AppSettings::fileName()).ReadString(q("Main"), q("Language"), {}),
+            QString::fromLatin1(i.code));
+        EXPECT_EQ(w.menu(q("Azioni1"))->title(), QString::fromUtf8(i.rules));
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
+
+} // namespace languageswitchtest
