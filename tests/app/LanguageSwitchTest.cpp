@@ -124,9 +124,11 @@ void expectLanguage(MainWindow& w, bool english)
         const char* other = english ? c.italian : c.english;
         EXPECT_TRUE(holds(shown, want))
             << c.what << ": \"" << shown.toStdString() << "\" lacks \"" << want << "\"";
-        if (QString::fromUtf8(want) != QString::fromUtf8(other))
-            EXPECT_FALSE(holds(shown, other) && !holds(QString::fromUtf8(want), other))
+        // A text of the other language is left over, unless it is part of this one's.
+        if (!holds(QString::fromUtf8(want), other)) {
+            EXPECT_FALSE(holds(shown, other))
                 << c.what << ": \"" << shown.toStdString() << "\" still shows \"" << other << "\"";
+        }
     }
 }
 
