@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -124,6 +125,8 @@ bool editParameterLines(QWidget* parent, const QString& caption, QStringList& li
     }
     addRow(QString(), QString());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    buttons->button(QDialogButtonBox::Ok)->setText(plat::txt("QtUi_Ok", "OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(plat::txt("QtUi_Cancel", "Annulla"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(grid, &QTableWidget::cellChanged, &d, [grid, addRow](int row, int) {
