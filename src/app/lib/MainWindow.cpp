@@ -1289,7 +1289,8 @@ void MainWindow::showTrayBalloon(bool on)
     }
     m_trayIcon->show();
     m_trayIcon->showMessage(plat::txt("MainWindow_Works", "Works "),
-        QStringLiteral("Works in progress....."), QSystemTrayIcon::Information, 200);
+        plat::txt("MainWindow_WorksInProgress", "Works in progress....."),
+        QSystemTrayIcon::Information, 200);
 }
 
 void MainWindow::finishUnattended(int exitCode)

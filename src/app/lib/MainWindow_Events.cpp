@@ -158,7 +158,7 @@ void MainWindow::bindEvents()
     pm.OnUpdateBallons = [this](QObject*) {
         if (m_trayIcon && m_trayIcon->isVisible())
             m_trayIcon->showMessage(plat::txt("MainWindow_Works", "Works "),
-                QStringLiteral("Works ") + ImportManager1->CurrentPhaseName());
+                plat::txt("MainWindow_Works", "Works ") + ImportManager1->CurrentPhaseName());
     };
 
     // Firebase tables, protected copies, remote errors.
