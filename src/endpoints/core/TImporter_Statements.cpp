@@ -254,7 +254,8 @@ void TImporter::InitLocalSQL()
         ds->First();
         LocalSQL->registerDataSet(SqlName(), *ds);
     } catch (const plat::Error& e) {
-        plat::Ui::instance().error(QStringLiteral("FileName error:") + e.message());
+        plat::Ui::instance().error(
+            plat::txt("TImporter_FileNameError", "FileName error:") + e.message());
         throw;
     }
 }
