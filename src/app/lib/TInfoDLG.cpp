@@ -44,19 +44,19 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     const plat::SettingsStore store;
     const QString key = weblink::settingsKeyPath();
     struct Extra {
-        const char* setting;
         const char* id;
-        const char* caption;
+        const char* italian;
+        const char* setting;
         TURLType type;
     };
     static const Extra extras[]
-        = { { "MailAddress", "TInfoDLG_Mail", "E-mail", TURLType::lnMailto },
-              { "BlogAddress", "TInfoDLG_Blog", "Blog", TURLType::lnHttps },
-              { "VideoAddress", "TInfoDLG_Video", "Video", TURLType::lnHttps } };
+        = { { "TInfoDLG_Mail", "E-mail", "MailAddress", TURLType::lnMailto },
+              { "TInfoDLG_Blog", "Blog", "BlogAddress", TURLType::lnHttps },
+              { "TInfoDLG_Video", "Video", "VideoAddress", TURLType::lnHttps } };
     for (const Extra& x : extras) {
         const QString address = store.readString(key, QString::fromLatin1(x.setting));
         if (!address.isEmpty())
-            links->addWidget(new TWbLabel(plat::txt(x.id, x.caption), address, x.type, this));
+            links->addWidget(new TWbLabel(plat::txt(x.id, x.italian), address, x.type, this));
     }
     links->addStretch(1);
     auto* tabs = new QTabWidget(this);
