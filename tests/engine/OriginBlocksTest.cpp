@@ -168,6 +168,40 @@ TEST_P(OriginBlocks, PlainCopiesStoreWhatTheWholeOriginStores)
     EXPECT_EQ(viaBlocks->column("ID", "ID").size(), kRows);
 }
 
+// Copy rules as a rule added with no parameters has them (trim on), into TEXT, a short
+// column and a wider one: the origin read in blocks ahead of the writer, the texts trimmed
+// there, gives the rows and the cut lines of the record loop over the origin loaded whole.
+TEST_P(OriginBlocks, TrimmedCopiesStoreWhatTheRecordLoopStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const char* columns
+        = "ID INTEGER NOT NULL PRIMARY KEY, NOME TEXT, PREZZO VARCHAR(60), NOTA VARCHAR(6)";
+    const char* compared = "ID, NOME, PREZZO, NOTA";
+    auto viaBlocks = table(columns);
+    auto viaLoop = table(columns);
+    writeFile("origine.csv", originCsv(kRows));
+    const QString trim = QStringLiteral("0\x05"
+                                        "1\x05"
+                                        "0\x05");
+    for (const char* f : { "ID", "NOME", "PREZZO", "NOTA" })
+        rule(kindNumber(RuleKind::CopyFields), f, f, trim);
+
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaLoop);
+    pm.DisableOptimize = true;
+    run();
+    pm.DisableOptimize = false;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    expectSameRuns(*viaBlocks, *viaLoop, compared, blockLines, blockCounts);
+    EXPECT_EQ(viaBlocks->column("ID", "ID").size(), kRows);
+}
+
 // A key repeated in record 450 fails its commit block: the blocks before it stay, the origin
 // read in blocks reports the failure as the whole origin does.
 TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)

@@ -7,6 +7,8 @@
 
 #include "engine/core/BatchRun.h"
 
+#include "endpoints/core/ProjectLink.h"
+
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
 #include "engine/core/RunThreads.h"
@@ -20,6 +22,7 @@
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TextBlockRecord.h"
@@ -684,10 +687,13 @@ void BatchRun::prepareCopyItems(
         const SingleFieldRule& r = *item->Single;
         item->RepeatPrevious = !r.joined && r.source && r.target
             && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
-        const bool plainCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
-            && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
+        const bool simpleCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
+            && r.format.isEmpty() && !r.after && !r.before && !r.onlyIfEmpty
             && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
             && !item->RepeatPrevious;
+        // The trim acts on texts only.
+        const bool textSource = ProjectLink::GetTipoCampo(*r.source) == 0;
+        const bool plainCopy = simpleCopy && (!r.trim || !textSource);
         // A copy of a field into a field of the same type that no option touches is an
         // assignment of the value read.
         item->Direct = plainCopy && r.source->DataType() == r.target->DataType()
@@ -696,7 +702,12 @@ void BatchRun::prepareCopyItems(
         // once the origin's cell carries the text it becomes.
         item->AsText = plainCopy && !item->Direct && writer.Bulk()
             && TypeConversion::CopiesAsText(*r.target, *r.source);
-        item->Direct = item->Direct || item->AsText;
+        // And a text into a text field, trimmed or into a field of another text type, once
+        // the origin's cell carries the text the copy makes (see textCells).
+        item->TextCopy = simpleCopy && !item->Direct && !item->AsText && writer.Bulk()
+            && TypeConversion::CopiesTextAsText(*r.target, *r.source);
+        item->TextTrim = item->TextCopy && r.trim;
+        item->Direct = item->Direct || item->AsText || item->TextCopy;
         // Any other copy computes its value from the records themselves.
         if (!item->Direct)
             item->SourceExpression = QStringLiteral("1");
@@ -722,8 +733,12 @@ void BatchRun::passPlainCopies(
     writer.PassThrough = plain;
     writer.Passed = passed;
     writer.CutAsField.assign(items.size(), false);
-    for (size_t i = 0; i < items.size(); ++i)
-        writer.CutAsField[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->AsText;
+    writer.CutTrims.assign(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto* item = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get());
+        writer.CutAsField[i] = item->AsText;
+        writer.CutTrims[i] = item->TextTrim;
+    }
     // With no value event at all the writer tells the texts it cuts; among other rules the
     // copy's cut is told in its place in the record (tellPassedCut). The move's row is the
     // origin's record (the origin may stand ahead of it).
@@ -1310,7 +1325,7 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
                         target->FieldName() + QStringLiteral(": ") + text,
                         QStringLiteral("IDS_TXTCUT"),
                         QStringLiteral("Testo troncato alla dimensione del campo"));
-                return TypeConversion::Cut(text, target->Size(), false);
+                return TypeConversion::Cut(text, target->Size(), item->TextTrim);
             }
         }
         return value;
@@ -1384,41 +1399,66 @@ QVariant BatchRun::writeLookup(TFDBatchMoveMappingItemQV* item)
     return current(item->Target);
 }
 
-// The origin fields whose cells carry the text of their copies into text fields. A field that
-// another plain copy reads as its value keeps its value, and those copies go through the
-// record.
+// The origin fields whose cells carry the text of their copies into text fields: a number's
+// or a date's text, or a text trimmed. A field that another plain copy reads as its value (or
+// as its text as it stands, or that a copy of another form reads first) keeps its cell, and
+// those copies go through the record.
 void BatchRun::textCells(
     plat::BatchMove* bm, plat::BatchMoveDataSetReader& reader, TFDBatchMoveDataSetWriterQV& writer)
 {
     const auto& items = bm->MappingItems();
+    auto formed
+        = [](const TFDBatchMoveMappingItemQV* item) { return item->AsText || item->TextTrim; };
     auto readsValue = [&](const QString& source) {
         return std::any_of(items.begin(), items.end(), [&](const auto& base) {
             const auto* other = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
-            return other->Direct && !other->AsText
+            return other->Direct && !formed(other)
                 && other->SourceFieldName.compare(source, Qt::CaseInsensitive) == 0;
         });
     };
     const QStringList names = reader.fieldNames();
     reader.TextForms.assign(size_t(names.size()), {});
+    // By origin field: the item whose form its cell carries.
+    std::vector<const TFDBatchMoveMappingItemQV*> formOf(size_t(names.size()), nullptr);
+    auto sameForm = [](const TFDBatchMoveMappingItemQV* a, const TFDBatchMoveMappingItemQV* b) {
+        return a->AsText == b->AsText && a->TextTrim == b->TextTrim
+            && (!a->TextTrim
+                || TypeConversion::TextCopyLimit(*a->Target)
+                    == TypeConversion::TextCopyLimit(*b->Target));
+    };
     for (size_t place = 0; place < items.size(); ++place) {
         auto* item = static_cast<TFDBatchMoveMappingItemQV*>(items[place].get());
-        if (!item->AsText)
+        if (!formed(item))
             continue;
         qsizetype at = -1;
         for (qsizetype i = 0; i < names.size() && at < 0; ++i)
             if (names[i].compare(item->SourceFieldName, Qt::CaseInsensitive) == 0)
                 at = i;
-        if (at < 0 || readsValue(item->SourceFieldName)) {
+        if (at < 0 || readsValue(item->SourceFieldName) || !item->Target
+            || (formOf[size_t(at)] && !sameForm(formOf[size_t(at)], item))) {
             item->AsText = false;
+            item->TextCopy = false;
+            item->TextTrim = false;
             item->Direct = false;
             item->SourceExpression = QStringLiteral("1");
             writer.Composed[place] = true;
+            continue;
+        }
+        if (formOf[size_t(at)])
+            continue;
+        formOf[size_t(at)] = item;
+        if (item->TextTrim) {
+            const int limit = TypeConversion::TextCopyLimit(*item->Target);
+            reader.TextForms[size_t(at)] = [limit](const plat::Field& f, std::string& out) {
+                return TypeConversion::AppendTextCopy(out, f, true, limit);
+            };
             continue;
         }
         const plat::FormatSettings& origin = pm.FormatSettingOrigine;
         const plat::FormatSettings& program = plat::formatSettings();
         reader.TextForms[size_t(at)] = [&origin, &program](const plat::Field& f, std::string& out) {
             TypeConversion::AppendCopyText(out, f, origin, program);
+            return true;
         };
     }
 }
@@ -1467,6 +1507,8 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
         if (inPlace && item->Direct) {
             item->Direct = false;
             item->AsText = false;
+            item->TextCopy = false;
+            item->TextTrim = false;
             item->SourceExpression = QStringLiteral("1");
         }
         writer->Composed[i] = !item->Direct;

@@ -4,6 +4,7 @@
 #include "engine/core/EngineShared.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberUtils.h"
@@ -681,6 +682,95 @@ void TypeConversion::AppendCopyText(std::string& utf8, const Field& source,
         }
         utf8.push_back(char(c));
     }
+}
+
+namespace {
+
+// The text types a copy carries as its text: not the fixed-size ones, whose texts the field
+// pads.
+bool textCopyType(FieldType type)
+{
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftWideString:
+    case FieldType::ftMemo:
+    case FieldType::ftWideMemo:
+    case FieldType::ftFmtMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The UTF-16 length of valid UTF-8.
+qsizetype utf16Length(const char* text, qsizetype size)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The ASCII characters QChar::isSpace counts as blanks.
+bool asciiBlank(unsigned char b)
+{
+    return b == ' ' || (b >= 0x09 && b <= 0x0D);
+}
+
+} // namespace
+
+bool TypeConversion::CopiesTextAsText(const Field& target, const Field& source)
+{
+    return textCopyType(target.DataType()) && textCopyType(source.DataType())
+        && target.Kind() == plat::ValueKind::Text && source.Kind() == plat::ValueKind::Text;
+}
+
+int TypeConversion::TextCopyLimit(const Field& target)
+{
+    return plat::isSizedTextType(target.DataType()) ? qMax(0, target.Size()) : 0;
+}
+
+bool TypeConversion::AppendTextCopy(std::string& utf8, const Field& source, bool trim, int limit)
+{
+    plat::TextRef ref;
+    const size_t from = utf8.size();
+    if (source.currentText(ref))
+        ref.appendUtf8(utf8);
+    const char* text = utf8.data() + from;
+    const auto size = qsizetype(utf8.size() - from);
+    // Longer than the field (in UTF-16 units, as the field counts): the cut trims it.
+    if (!trim || size == 0 || (limit > 0 && size > limit && utf16Length(text, size) > limit))
+        return true;
+    // Blanks alone (as QChar::isSpace has them, non-ASCII ones too) store nothing.
+    bool blanks = true;
+    bool ascii = true;
+    for (qsizetype i = 0; i < size && blanks; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80)
+            ascii = false;
+        else if (!asciiBlank(b))
+            blanks = false;
+    }
+    if (blanks && !ascii)
+        blanks = allBlank(QString::fromUtf8(text, size));
+    if (blanks) {
+        utf8.resize(from);
+        return false;
+    }
+    // Trim takes every character up to U+0020, each one byte in UTF-8.
+    qsizetype b = 0;
+    qsizetype e = size;
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    if (b > 0)
+        utf8.erase(from, size_t(b));
+    utf8.resize(from + size_t(e - b));
+    return true;
 }
 
 void TypeConversion::Assign(Field& field, const Result& r)
