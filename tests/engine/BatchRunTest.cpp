@@ -72,8 +72,9 @@ RuleSpec trimmed(const char* origine, const char* destinazione)
 
 // Texts with blanks around them, blanks alone (ASCII, a tab, non-breaking spaces), empty and
 // quoted empty values, separators and doubled quotes inside quotes, non-ASCII text, texts too
-// long for the short column (with blanks before them), numbers with a thousands separator or
-// a decimal comma and a text among them (refused by the integer column), and dates.
+// long for the short column (with blanks before them), numbers with a thousands separator, a
+// sign, blanks or an exponent and texts among them (refused by the number columns), and dates
+// in two forms, one with blanks around it.
 const QByteArray kBlanksCsv
     = "ID;NOME;NOTA;CORTO;QTA;PREZZO;DATA\r\n"
       "1;\"  Anna  \";x;  abcdef;1,234;12.50;01/02/2024\r\n"

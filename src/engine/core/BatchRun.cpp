@@ -261,6 +261,7 @@ bool plainType(plat::FieldType type)
     case FieldType::ftLargeint:
     case FieldType::ftBoolean:
     case FieldType::ftFloat:
+    case FieldType::ftDate:
         return true;
     default:
         return false;
