@@ -18,6 +18,7 @@
 #include "engine/core/TypeConversion.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleKindPaths.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/DataSourceLink.h"
@@ -426,49 +427,19 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
 
 bool BatchRun::readsOriginOnce(const TImportManager& pm)
 {
-    if (!carries(pm))
-        return false;
+    const bool batch = carries(pm);
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
-        switch (rule.Tipo) {
-        // The value writers and tests of the record in hand, the string edits, the repeat of
-        // the last value, the destination emptied first, the origin's formats, the key update
-        // that walks the origin, and settings of the field lists and of remote endpoints.
-        case kindNumber(::RuleKind::CopyFields):
-        case kindNumber(::RuleKind::ContentCondition):
-        case kindNumber(::RuleKind::EmptyDestination):
-        case kindNumber(::RuleKind::MixedText):
-        case kindNumber(::RuleKind::AutoIncrement):
-        case kindNumber(::RuleKind::Increment):
-        case kindNumber(::RuleKind::FixedValue):
-        case kindNumber(::RuleKind::DiscardExisting):
-        case kindNumber(::RuleKind::AcceptOrigin):
-        case kindNumber(::RuleKind::Substring):
-        case kindNumber(::RuleKind::Replace):
-        case kindNumber(::RuleKind::Formats):
-        case kindNumber(::RuleKind::DeleteChars):
-        case kindNumber(::RuleKind::CutText):
-        case kindNumber(::RuleKind::ExtractBetween):
-        case kindNumber(::RuleKind::KeyUpdate):
-        case kindNumber(::RuleKind::DecimalSeparator):
-        case kindNumber(::RuleKind::PadText):
-        case kindNumber(::RuleKind::ColorAlert):
-        case kindNumber(::RuleKind::EmptyDestinationMulti):
-        case kindNumber(::RuleKind::RestKeyFields):
-        case kindNumber(::RuleKind::ShownFields):
-        case kindNumber(::RuleKind::RestProfiles):
-        case kindNumber(::RuleKind::LetterCase):
-        case kindNumber(::RuleKind::Series):
-        case kindNumber(::RuleKind::RepeatLast):
-            break;
-        // Lookups (their table may be the origin itself), expressions and statements (they may
-        // read the origin's table), the pre-pass edits and filter of the origin, and whatever
-        // the run does to the origin afterwards need the whole origin.
-        default:
+        const RuleKindPath* path = rulekindpaths::find(rule.Tipo);
+        if (path && path->origin != OriginReads::Once)
             return false;
-        }
+        // The record loop's key update walks the destination, locating each record's
+        // counterpart in the origin, unless it walks the origin.
+        if (!batch && rule.Tipo == ::RuleKind::KeyUpdate
+            && !ruleparams::KeyUpdateParams::decode(rule.Parametri).originLoop)
+            return false;
     }
     return true;
 }
