@@ -160,9 +160,15 @@ QByteArray loadDataSql(const QString& table, const QStringList& columns)
 void LoadText::text(const char* p, size_t n)
 {
     std::string& out = field();
-    out.push_back('"');
+    // A field is enclosed only where the server would read it otherwise: the word NULL alone
+    // is a null (the escaped quotes, tabs and line ends need no enclosing), so that the rows
+    // take no more bytes than their texts.
+    const bool word = n == 4 && qstrnicmp(p, "NULL", 4) == 0;
+    if (word)
+        out.push_back('"');
     appendEscaped(out, p, n);
-    out.push_back('"');
+    if (word)
+        out.push_back('"');
 }
 
 void LoadText::value(const QVariant& v)
