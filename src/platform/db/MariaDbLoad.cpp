@@ -1,4 +1,5 @@
 #include "platform/db/MariaDbLoad.h"
+#include "platform/db/DateCell.h"
 
 #include "platform/db/ByteScan.h"
 #include "platform/db/Connection.h"
@@ -186,9 +187,12 @@ void LoadText::value(const QVariant& v)
     case QMetaType::Float:
         s = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
         break;
-    case QMetaType::QDate:
-        s = v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDate: {
+        char iso[10];
+        s = detail::isoDateBytes(v.toDate(), iso) ? QByteArray(iso, sizeof iso)
+                                                  : v.toDate().toString(Qt::ISODate).toLatin1();
         break;
+    }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
         s = t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"))
