@@ -16,6 +16,9 @@
 //             when unset; the record loop runs for the first project only)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE [project]
 //            (one run)
+//        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE project FILE
+//            (one run of FOLDER/FILE, a file of TAB-separated fields without quoting whose first
+//             line names them, each copied into the table's column of its name)
 //        run_bench --make FOLDER [rows]   (writes FOLDER/DATA.CSV only, for a profiler's run)
 #include "BenchSupport.h"
 
@@ -165,7 +168,7 @@ std::unique_ptr<plat::Connection> connect(const Destination& d, const QString& f
 // One run of the phase on the record loop or the batch path (the child process); 0 when it
 // took the path asked for and succeeded.
 int runPhase(bool batch, const Destination& d, const QString& folder, const QString& table,
-    const Project& project)
+    const Project& project, const QString& tabFile = QString())
 {
     plat::formatSettings() = plat::FormatSettings::italian();
     // Only the server's settings: the run opens its own connection, as a real run does.
@@ -182,6 +185,18 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
     org.choose("CSV,TXT");
     org.imp.PathDatabase = folder;
     org.imp.TableName = QStringLiteral("DATA.CSV");
+    QStringList names;
+    for (int c = 1; c <= kColumns; ++c)
+        names << QStringLiteral("C%1").arg(c);
+    if (!tabFile.isEmpty()) {
+        org.imp.TableName = tabFile;
+        org.imp.CSVSeparator = QStringLiteral("\t");
+        org.imp.CSVTextDelimitaror.clear();
+        QFile f(QDir(folder).filePath(tabFile));
+        if (!f.open(QIODevice::ReadOnly))
+            return 2;
+        names = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+    }
     dest.choose(d.caption);
     if (settings) {
         for (const char* p : { "Server", "Port", "Database", "User_Name", "Password" })
@@ -199,14 +214,14 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
                                                          "1\x05"
                                                          "0\x05")
                                         : QString();
-    for (int c = 1; c <= kColumns; ++c) {
-        const QString name = QStringLiteral("C%1").arg(c);
+    for (int c = 1; c <= names.size(); ++c) {
+        const QString& name = names[c - 1];
         pm.MapRegole[c] = tRegola(1, name, name, params, plat::TColor(0), QString(), true);
     }
     if (project.decimalPoint)
-        pm.MapRegole[kColumns + 1] = tRegola(RuleKind::DecimalSeparator, QString(), QString(),
-            ruleparams::DecimalSeparatorParams { QStringLiteral(".") }.encode(), plat::TColor(0),
-            QString(), true);
+        pm.MapRegole[int(names.size()) + 1] = tRegola(RuleKind::DecimalSeparator, QString(),
+            QString(), ruleparams::DecimalSeparatorParams { QStringLiteral(".") }.encode(),
+            plat::TColor(0), QString(), true);
     pm.DisableOptimize = !batch;
     // The origin is opened by the run itself, as in an unattended run: the batch path reads
     // it a block at a time.
@@ -246,13 +261,14 @@ void printUsage(const char* what, const char* project, const char* path, const U
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--phase") == 0) {
+    if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "--phase") == 0) {
         const Destination* d = destinationNamed(argv[3]);
-        const Project* p = projectNamed(argc == 7 ? argv[6] : "plain");
+        const Project* p = projectNamed(argc >= 7 ? argv[6] : "plain");
         if (!d || !p)
             return 2;
         return runPhase(std::strcmp(argv[2], "batch") == 0, *d, QString::fromLocal8Bit(argv[4]),
-            QString::fromLocal8Bit(argv[5]), *p);
+            QString::fromLocal8Bit(argv[5]), *p,
+            argc == 8 ? QString::fromLocal8Bit(argv[7]) : QString());
     }
     if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
         writeCsv(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("DATA.CSV")),
