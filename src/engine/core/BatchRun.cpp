@@ -427,6 +427,9 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
 
 bool BatchRun::readsOriginOnce(const TImportManager& pm)
 {
+    // A file read as a script is walked by the script run, not by either path.
+    if (const TImporter* org = pm.GetImporterOrg(); org && org->FileTextScript)
+        return false;
     const bool batch = carries(pm);
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
