@@ -733,43 +733,67 @@ int TypeConversion::TextCopyLimit(const Field& target)
     return plat::isSizedTextType(target.DataType()) ? qMax(0, target.Size()) : 0;
 }
 
-bool TypeConversion::AppendTextCopy(std::string& utf8, const Field& source, bool trim, int limit)
+namespace {
+
+// What a copy that trims keeps of a UTF-8 text: false for nothing (blanks alone), else the
+// bounds of the trimmed text. A text longer than limit (above 0) is kept whole for its cut.
+bool trimmedBounds(const char* text, qsizetype size, int limit, qsizetype& b, qsizetype& e)
 {
-    plat::TextRef ref;
-    const size_t from = utf8.size();
-    if (source.currentText(ref))
-        ref.appendUtf8(utf8);
-    const char* text = utf8.data() + from;
-    const auto size = qsizetype(utf8.size() - from);
+    b = 0;
+    e = size;
     // Longer than the field (in UTF-16 units, as the field counts): the cut trims it.
-    if (!trim || size == 0 || (limit > 0 && size > limit && utf16Length(text, size) > limit))
+    if (size == 0 || (limit > 0 && size > limit && utf16Length(text, size) > limit))
         return true;
     // Blanks alone (as QChar::isSpace has them, non-ASCII ones too) store nothing.
     bool blanks = true;
     bool ascii = true;
     for (qsizetype i = 0; i < size && blanks; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x80)
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
             ascii = false;
-        else if (!asciiBlank(b))
+        else if (!asciiBlank(c))
             blanks = false;
     }
-    if (blanks && !ascii)
-        blanks = allBlank(QString::fromUtf8(text, size));
-    if (blanks) {
-        utf8.resize(from);
+    if (blanks && (ascii || allBlank(QString::fromUtf8(text, size))))
         return false;
-    }
     // Trim takes every character up to U+0020, each one byte in UTF-8.
-    qsizetype b = 0;
-    qsizetype e = size;
     while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
         ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
         --e;
-    if (b > 0)
-        utf8.erase(from, size_t(b));
-    utf8.resize(from + size_t(e - b));
+    return true;
+}
+
+} // namespace
+
+bool TypeConversion::AppendTextCopy(std::string& utf8, const Field& source, bool trim, int limit)
+{
+    plat::TextRef ref;
+    if (!source.currentText(ref))
+        return true;
+    qsizetype b = 0;
+    qsizetype e = 0;
+    // UTF-8 as it stands: only the part kept is copied.
+    if (ref.isUtf8()) {
+        if (!trim) {
+            utf8.append(ref.bytes(), size_t(ref.length));
+            return true;
+        }
+        if (!trimmedBounds(ref.bytes(), ref.length, limit, b, e))
+            return false;
+        utf8.append(ref.bytes() + b, size_t(e - b));
+        return true;
+    }
+    const size_t from = utf8.size();
+    ref.appendUtf8(utf8);
+    if (!trim)
+        return true;
+    if (!trimmedBounds(utf8.data() + from, qsizetype(utf8.size() - from), limit, b, e)) {
+        utf8.resize(from);
+        return false;
+    }
+    utf8.resize(from + size_t(e));
+    utf8.erase(from, size_t(b));
     return true;
 }
 
