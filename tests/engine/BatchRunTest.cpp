@@ -9,6 +9,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "engine/core/BatchRun.h"
 #include "project/core/FieldList.h"
+#include "project/core/RuleKindPaths.h"
 
 using namespace runtest;
 
@@ -627,6 +628,30 @@ TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
     const int n = rule(kindNumber(RuleKind::TableName), " ", "B", QString());
     pm.MapRegole[n].Attiva = false;
     EXPECT_TRUE(BatchRun::carries(pm));
+}
+
+// Whether a phase of a copy and one rule of each kind may read its origin a block at a time is
+// the kind table's origin column, on either path; a key update read record by record must
+// walk the origin too.
+TEST_F(RunTest, ReadingTheOriginOnceIsTheKindTablesColumn)
+{
+    copy("A", "A");
+    for (TTipoRegola kind = 1; kind <= 73; ++kind) {
+        const RuleKindPath* row = rulekindpaths::find(kind);
+        ASSERT_TRUE(row);
+        const int n = rule(kind, "A", "B", QString());
+        for (const bool recordLoop : { false, true }) {
+            pm.DisableOptimize = recordLoop;
+            // (A key update of no parameters walks the destination, on the record loop.)
+            const bool loop = recordLoop || !BatchRun::carries(pm);
+            const bool walksDestination = loop && kind == kindNumber(RuleKind::KeyUpdate);
+            EXPECT_EQ(BatchRun::readsOriginOnce(pm),
+                row->origin == OriginReads::Once && !walksDestination)
+                << "kind " << kind << (recordLoop ? " on the record loop" : "");
+        }
+        pm.MapRegole.erase(n);
+    }
+    pm.DisableOptimize = false;
 }
 
 // ---- The expression editor ----
