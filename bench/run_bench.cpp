@@ -1,19 +1,29 @@
 // The import run on a large load: a generated delimited file of 1,000,000 rows and 10 columns
 // (quoted values, some holding the separator or doubled quotes, empty fields, non-ASCII text)
-// imported by plain field copies into SQLite, PostgreSQL and MariaDB, once by the record loop
-// and once by the batch path, side by side with the sqlite3 shell's .import, psql's \copy and
-// the mariadb client's LOAD DATA LOCAL INFILE of the same file, in one run. Every path runs as
-// a process of its own, so that each has its own wall time, CPU time and peak memory; the
-// ratios are to the tool of the same database. Each table's row count is checked afterwards.
+// imported into SQLite, PostgreSQL and MariaDB, once by the record loop and once by the batch
+// path, side by side with the sqlite3 shell's .import, psql's \copy and the mariadb client's
+// LOAD DATA LOCAL INFILE of the same file into a table of the same columns, in one run. Three
+// projects: field copies with trim off into VARCHAR columns (the values pass through), copy
+// rules with the parameters a new rule gets (trim on) into TEXT columns, and the same rules
+// into INTEGER, DATE and REAL columns for the number and date texts (the decimal separator
+// set by its rule), as a project made the ordinary way has them. Every path runs as a process
+// of its own, so that each has its own wall time, CPU time and peak memory; the ratios are to
+// the tool of the same database and columns. Each table's row count is checked afterwards.
 // Each run opens the origin itself, as an unattended run does (so the batch path reads the
 // delimited origin a block at a time).
-// Usage: run_bench [rows] [loop|batch]   (the servers from CALPURNA_TEST_PG_* and
-//                                         CALPURNA_TEST_MARIADB_*; each is skipped when unset)
-//        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE   (one run)
+// Usage: run_bench [rows] [loop|batch] [plain|text|typed]
+//            (the servers from CALPURNA_TEST_PG_* and CALPURNA_TEST_MARIADB_*; each is skipped
+//             when unset; the record loop runs for the first project only)
+//        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE [project]
+//            (one run)
+//        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE project FILE
+//            (one run of FOLDER/FILE, a file of TAB-separated fields without quoting whose first
+//             line names them, each copied into the table's column of its name)
 //        run_bench --make FOLDER [rows]   (writes FOLDER/DATA.CSV only, for a profiler's run)
 #include "BenchSupport.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -33,11 +43,47 @@ using bench::Usage;
 
 constexpr int kColumns = 10;
 
-QString columnsDdl()
+// The three projects: their rules' parameters and their destination's columns.
+struct Project {
+    const char* name;
+    const char* caption;
+    bool trim; // the copy rules' trim, on as in a rule added with no parameters
+    // The type of each column, C1..C10.
+    const char* types[kColumns];
+    // A decimal-separator rule of "." (the file's numbers).
+    bool decimalPoint;
+};
+
+const Project kProjects[] = {
+    { "plain", "trim off, VARCHAR", false,
+        { "VARCHAR(60)", "VARCHAR(60)", "VARCHAR(60)", "VARCHAR(60)", "VARCHAR(60)", "VARCHAR(60)",
+            "VARCHAR(60)", "VARCHAR(60)", "VARCHAR(60)", "VARCHAR(60)" },
+        false },
+    { "text", "default, TEXT", true,
+        { "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT" }, false },
+    { "typed", "default, INT/DATE/REAL", true,
+        { "INTEGER", "TEXT", "TEXT", "TEXT", "DATE", "REAL", "REAL", "TEXT", "TEXT", "TEXT" },
+        true },
+};
+
+const Project* projectNamed(const char* name)
+{
+    for (const Project& p : kProjects)
+        if (std::strcmp(p.name, name) == 0)
+            return &p;
+    return nullptr;
+}
+
+QString columnsDdl(const Project& p, bool postgres)
 {
     QStringList cols;
-    for (int c = 1; c <= kColumns; ++c)
-        cols << QStringLiteral("C%1 VARCHAR(60)").arg(c);
+    for (int c = 1; c <= kColumns; ++c) {
+        QString type = QString::fromLatin1(p.types[c - 1]);
+        // REAL is a 4-byte float in PostgreSQL; the others' REAL is a double.
+        if (postgres && type == QLatin1String("REAL"))
+            type = QStringLiteral("DOUBLE PRECISION");
+        cols << QStringLiteral("C%1 ").arg(c) + type;
+    }
     return cols.join(QStringLiteral(", "));
 }
 
@@ -121,7 +167,8 @@ std::unique_ptr<plat::Connection> connect(const Destination& d, const QString& f
 
 // One run of the phase on the record loop or the batch path (the child process); 0 when it
 // took the path asked for and succeeded.
-int runPhase(bool batch, const Destination& d, const QString& folder, const QString& table)
+int runPhase(bool batch, const Destination& d, const QString& folder, const QString& table,
+    const Project& project, const QString& tabFile = QString())
 {
     plat::formatSettings() = plat::FormatSettings::italian();
     // Only the server's settings: the run opens its own connection, as a real run does.
@@ -138,6 +185,18 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
     org.choose("CSV,TXT");
     org.imp.PathDatabase = folder;
     org.imp.TableName = QStringLiteral("DATA.CSV");
+    QStringList names;
+    for (int c = 1; c <= kColumns; ++c)
+        names << QStringLiteral("C%1").arg(c);
+    if (!tabFile.isEmpty()) {
+        org.imp.TableName = tabFile;
+        org.imp.CSVSeparator = QStringLiteral("\t");
+        org.imp.CSVTextDelimitaror.clear();
+        QFile f(QDir(folder).filePath(tabFile));
+        if (!f.open(QIODevice::ReadOnly))
+            return 2;
+        names = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+    }
     dest.choose(d.caption);
     if (settings) {
         for (const char* p : { "Server", "Port", "Database", "User_Name", "Password" })
@@ -150,10 +209,19 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
     dest.imp.Connection->Open();
     dest.imp.GetTableNames();
     dest.imp.TableName = table;
-    for (int c = 1; c <= kColumns; ++c) {
-        const QString name = QStringLiteral("C%1").arg(c);
-        pm.MapRegole[c] = tRegola(1, name, name, QString(), plat::TColor(0), QString(), true);
+    // A rule added with no parameters: no format, trim on.
+    const QString params = project.trim ? QStringLiteral("0\x05"
+                                                         "1\x05"
+                                                         "0\x05")
+                                        : QString();
+    for (int c = 1; c <= names.size(); ++c) {
+        const QString& name = names[c - 1];
+        pm.MapRegole[c] = tRegola(1, name, name, params, plat::TColor(0), QString(), true);
     }
+    if (project.decimalPoint)
+        pm.MapRegole[int(names.size()) + 1] = tRegola(RuleKind::DecimalSeparator, QString(),
+            QString(), ruleparams::DecimalSeparatorParams { QStringLiteral(".") }.encode(),
+            plat::TColor(0), QString(), true);
     pm.DisableOptimize = !batch;
     // The origin is opened by the run itself, as in an unattended run: the batch path reads
     // it a block at a time.
@@ -172,14 +240,15 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
     return 0;
 }
 
-void printUsage(const char* what, const char* path, const Usage& u, const Usage& tool, int rows)
+void printUsage(const char* what, const char* project, const char* path, const Usage& u,
+    const Usage& tool, int rows)
 {
     if (!u.ok) {
-        std::printf("%-10s  %-16s  failed\n", what, path);
+        std::printf("%-10s  %-22s  %-16s  failed\n", what, project, path);
         return;
     }
-    std::printf("%-10s  %-16s  %7.2f  %7.2f  %9.0f  %8.1f", what, path, u.seconds, u.cpu,
-        rows / u.seconds, u.peakMiB);
+    std::printf("%-10s  %-22s  %-16s  %7.2f  %7.2f  %9.0f  %8.1f", what, project, path, u.seconds,
+        u.cpu, rows / u.seconds, u.peakMiB);
     if (tool.ok && tool.seconds > 0 && &u != &tool)
         std::printf(
             "  %6.2f  %6.2f", u.seconds / tool.seconds, tool.cpu > 0 ? u.cpu / tool.cpu : 0.0);
@@ -192,12 +261,14 @@ void printUsage(const char* what, const char* path, const Usage& u, const Usage&
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 6 && std::strcmp(argv[1], "--phase") == 0) {
+    if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "--phase") == 0) {
         const Destination* d = destinationNamed(argv[3]);
-        if (!d)
+        const Project* p = projectNamed(argc >= 7 ? argv[6] : "plain");
+        if (!d || !p)
             return 2;
         return runPhase(std::strcmp(argv[2], "batch") == 0, *d, QString::fromLocal8Bit(argv[4]),
-            QString::fromLocal8Bit(argv[5]));
+            QString::fromLocal8Bit(argv[5]), *p,
+            argc == 8 ? QString::fromLocal8Bit(argv[7]) : QString());
     }
     if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
         writeCsv(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("DATA.CSV")),
@@ -210,14 +281,15 @@ int main(int argc, char** argv)
         loop = std::strcmp(argv[2], "batch") != 0;
         batch = std::strcmp(argv[2], "loop") != 0;
     }
+    const Project* only = argc > 3 ? projectNamed(argv[3]) : nullptr;
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("DATA.CSV"));
     writeCsv(csv, rows);
     std::printf("%d rows x %d columns, %.1f MB; wall and CPU seconds of each process, rows/s of "
                 "wall time, peak memory; ratios of wall and CPU time to the tool\n",
         rows, kColumns, QFile(csv).size() / 1e6);
-    std::printf("%-10s  %-16s  %7s  %7s  %9s  %8s  %6s  %6s\n", "database", "path", "wall s",
-        "cpu s", "rows/s", "peak MiB", "wall x", "cpu x");
+    std::printf("%-10s  %-22s  %-16s  %7s  %7s  %9s  %8s  %6s  %6s\n", "database", "project",
+        "path", "wall s", "cpu s", "rows/s", "peak MiB", "wall x", "cpu x");
     const QString self = QCoreApplication::applicationFilePath();
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     int serial = 0;
@@ -228,11 +300,12 @@ int main(int argc, char** argv)
             std::printf("%-10s  CALPURNA_TEST_%s_* not set, skipped\n", d.what, d.prefix);
             continue;
         }
+        const bool postgres = d.prefix && std::strcmp(d.prefix, "PG") == 0;
         QStringList made;
-        auto create = [&] {
+        auto create = [&](const Project& p) {
             const QString name = QStringLiteral("bench_%1_%2").arg(suffix).arg(++serial);
-            c->ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columnsDdl()
-                + QStringLiteral(")")
+            c->ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (")
+                + columnsDdl(p, postgres) + QStringLiteral(")")
                 + (d.prefix && std::strcmp(d.prefix, "MARIADB") == 0
                         ? QStringLiteral(" CHARACTER SET utf8mb4")
                         : QString()));
@@ -250,12 +323,12 @@ int main(int argc, char** argv)
                 std::printf("  %s %s: %lld rows stored of %d\n", d.what, qPrintable(table),
                     static_cast<long long>(n), rows);
         };
-        auto phase = [&](bool batchPath) {
-            const QString table = create();
+        auto phase = [&](bool batchPath, const Project& p) {
+            const QString table = create(p);
             const Usage u = bench::runMeasured(self,
                 { QStringLiteral("--phase"),
                     batchPath ? QStringLiteral("batch") : QStringLiteral("loop"),
-                    QString::fromLatin1(d.what), dir.path(), table },
+                    QString::fromLatin1(d.what), dir.path(), table, QString::fromLatin1(p.name) },
                 true);
             if (u.ok)
                 stored(table);
@@ -267,43 +340,51 @@ int main(int argc, char** argv)
         auto get = [&](const char* w) {
             return bench::env(qPrintable(prefix + QString::fromLatin1(w)));
         };
-        const QString toolTable = create();
         // The password goes through the client's environment, never its arguments.
-        Usage tool;
-        if (!d.prefix) {
-            tool = bench::runMeasured(QStringLiteral("sqlite3"),
-                { sqliteFile(dir.path()), QStringLiteral(".mode csv"),
-                    QStringLiteral(".separator ;"),
-                    QStringLiteral(".import --skip 1 ") + csv + QLatin1Char(' ') + toolTable });
-        } else if (std::strcmp(d.prefix, "PG") == 0) {
-            qputenv("PGPASSWORD", get("PASSWORD").toUtf8());
-            tool = bench::runMeasured(QStringLiteral("psql"),
-                { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
-                    QStringLiteral("-U"), get("USER"), QStringLiteral("-d"), get("DATABASE"),
-                    QStringLiteral("-c"),
-                    QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
-                        + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
-        } else {
+        auto runTool = [&](const QString& toolTable) {
+            if (!d.prefix)
+                return bench::runMeasured(QStringLiteral("sqlite3"),
+                    { sqliteFile(dir.path()), QStringLiteral(".mode csv"),
+                        QStringLiteral(".separator ;"),
+                        QStringLiteral(".import --skip 1 ") + csv + QLatin1Char(' ') + toolTable });
+            if (postgres) {
+                qputenv("PGPASSWORD", get("PASSWORD").toUtf8());
+                return bench::runMeasured(QStringLiteral("psql"),
+                    { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
+                        QStringLiteral("-U"), get("USER"), QStringLiteral("-d"), get("DATABASE"),
+                        QStringLiteral("-c"),
+                        QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
+                            + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
+            }
             qputenv("MYSQL_PWD", get("PASSWORD").toUtf8());
-            tool = bench::runMeasured(QStringLiteral("mariadb"),
+            return bench::runMeasured(QStringLiteral("mariadb"),
                 { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), get("HOST"),
                     QStringLiteral("-P"), get("PORT"), QStringLiteral("-u"), get("USER"),
                     get("DATABASE"), QStringLiteral("-e"),
                     QStringLiteral("LOAD DATA LOCAL INFILE '") + csv
                         + QStringLiteral("' INTO TABLE ") + toolTable
                         + QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY ';' "
-                                         "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED BY '\\n' "
-                                         "IGNORE 1 LINES") });
+                                         "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED BY "
+                                         "'\\n' IGNORE 1 LINES") });
+        };
+        bool first = true;
+        for (const Project& p : kProjects) {
+            if (only && only != &p)
+                continue;
+            const Usage tool = runTool(create(p));
+            if (tool.ok)
+                stored(made.back());
+            // The record loop's time hardly depends on the rules: once is enough.
+            const bool loopHere = loop && first;
+            const Usage loopUsage = loopHere ? phase(false, p) : Usage {};
+            const Usage batchUsage = batch ? phase(true, p) : Usage {};
+            if (loopHere)
+                printUsage(d.what, p.caption, "record loop", loopUsage, tool, rows);
+            if (batch)
+                printUsage(d.what, p.caption, "batch path", batchUsage, tool, rows);
+            printUsage(d.what, p.caption, d.toolName, tool, tool, rows);
+            first = false;
         }
-        if (tool.ok)
-            stored(toolTable);
-        const Usage loopUsage = loop ? phase(false) : Usage {};
-        const Usage batchUsage = batch ? phase(true) : Usage {};
-        if (loop)
-            printUsage(d.what, "record loop", loopUsage, tool, rows);
-        if (batch)
-            printUsage(d.what, "batch path", batchUsage, tool, rows);
-        printUsage(d.what, d.toolName, tool, tool, rows);
         for (const QString& t : made)
             c->ExecSQL(QStringLiteral("DROP TABLE ") + t);
         if (c->InTransaction())

@@ -9,6 +9,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "engine/core/BatchRun.h"
 #include "project/core/FieldList.h"
+#include "project/core/RuleKindPaths.h"
 
 using namespace runtest;
 
@@ -61,7 +62,57 @@ std::vector<RuleSpec> keyRules(const char* mode, const char* append)
         { kindNumber(RuleKind::KeyUpdate), " ", " ", params({ "ID", "ID", mode, append, "1" }) } };
 }
 
+// The parameters of a copy rule added with none: no format, trim on.
+const QString kTrim = QStringLiteral("0\x05"
+                                     "1\x05"
+                                     "0\x05");
+RuleSpec trimmed(const char* origine, const char* destinazione)
+{
+    return { kindNumber(RuleKind::CopyFields), origine, destinazione, kTrim };
+}
+
+// Texts with blanks around them, blanks alone (ASCII, a tab, non-breaking spaces), empty and
+// quoted empty values, separators and doubled quotes inside quotes, non-ASCII text, texts too
+// long for the short column (with blanks before them), numbers with a thousands separator, a
+// sign, blanks or an exponent and texts among them (refused by the number columns), and dates
+// in two forms, one with blanks around it.
+const QByteArray kBlanksCsv
+    = "ID;NOME;NOTA;CORTO;QTA;PREZZO;DATA\r\n"
+      "1;\"  Anna  \";x;  abcdef;1,234;12.50;01/02/2024\r\n"
+      "2;   ;\"\";\"   \";;;\r\n"
+      "3;\"\t\";\" \xC2\xA0 \";ab;x;7;31/12/2023\r\n"
+      "4;\"\";\"Forl\xC3\xAC  \";\"  \xC3\xA9\xC3\xA8\xC3\xA0\xC3\xB9  x\"; -2 ;"
+      "0.5;29/02/2024\r\n"
+      "5;\"Bruno; \"\"B\"\"\";  ok;\"abcd  \";12;1,234.5; 02/03/2024 \r\n"
+      "6;\"\x01 z \";\"\xC2\xA0y\xC2\xA0\";\"      \";3;abc;\r\n"
+      "7;\" Carla\";\"a \"\"b\"\" \";\" \xC3\xA9 \";1e3;-0.25;2024-05-06\r\n";
+const char* kBlanksColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), NOTA TEXT, "
+                             "CORTO VARCHAR(4), QTA INTEGER, PREZZO DECIMAL(10,2), DATA DATE, "
+                             "LARGO VARCHAR(200)";
+const char* kBlanksCompared = "ID, NOME, NOTA, CORTO, QTA, PREZZO, DATA, LARGO";
+
 const Phase kPhases[] = {
+    // Copy rules as a rule added with no parameters has them (trim on): into a text column of
+    // the origin's type, into TEXT, into a short column and into a wider one; numbers and dates
+    // into typed columns, refused values among them.
+    { "TrimmedCopies", kBlanksColumns, {}, kBlanksCsv,
+        { trimmed("ID", "ID"), trimmed("NOME", "NOME"), trimmed("NOTA", "NOTA"),
+            trimmed("CORTO", "CORTO"), trimmed("QTA", "QTA"), trimmed("PREZZO", "PREZZO"),
+            trimmed("DATA", "DATA"), trimmed("NOTA", "LARGO") },
+        kBlanksCompared },
+    // Only texts copied, trimmed or not, one origin field twice: every value passes the
+    // writer's pass-through.
+    { "TrimmedTextsOnly", kBlanksColumns, {}, kBlanksCsv,
+        { trimmed("ID", "ID"), trimmed("NOME", "NOME"), trimmed("NOTA", "NOTA"),
+            trimmed("CORTO", "CORTO"),
+            { kindNumber(RuleKind::CopyFields), "NOME", "LARGO", QString() } },
+        kBlanksCompared },
+    // The same origin field trimmed into two columns of different sizes, and after a counter.
+    { "TrimmedAfterACounter", kBlanksColumns, {}, kBlanksCsv,
+        { { kindNumber(RuleKind::AutoIncrement), " ", "ID", params({ "10" }) },
+            trimmed("CORTO", "CORTO"), trimmed("CORTO", "LARGO"), trimmed("NOTA", "NOTA"),
+            trimmed("QTA", "QTA") },
+        kBlanksCompared },
     { "PlainCopies", kTypedColumns, {}, kTypedCsv, kCopies, "ID, NOME, QTA, PREZZO, DATA" },
     // Copies of texts only: the values read are the values stored (a long one cut).
     { "TextCopiesOnly", "ID VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(5), NOTA VARCHAR(20)",
@@ -577,6 +628,30 @@ TEST_F(RunTest, AnInactiveRuleOfAnotherKindKeepsTheBatchPath)
     const int n = rule(kindNumber(RuleKind::TableName), " ", "B", QString());
     pm.MapRegole[n].Attiva = false;
     EXPECT_TRUE(BatchRun::carries(pm));
+}
+
+// Whether a phase of a copy and one rule of each kind may read its origin a block at a time is
+// the kind table's origin column, on either path; a key update read record by record must
+// walk the origin too.
+TEST_F(RunTest, ReadingTheOriginOnceIsTheKindTablesColumn)
+{
+    copy("A", "A");
+    for (TTipoRegola kind = 1; kind <= 73; ++kind) {
+        const RuleKindPath* row = rulekindpaths::find(kind);
+        ASSERT_TRUE(row);
+        const int n = rule(kind, "A", "B", QString());
+        for (const bool recordLoop : { false, true }) {
+            pm.DisableOptimize = recordLoop;
+            // (A key update of no parameters walks the destination, on the record loop.)
+            const bool loop = recordLoop || !BatchRun::carries(pm);
+            const bool walksDestination = loop && kind == kindNumber(RuleKind::KeyUpdate);
+            EXPECT_EQ(BatchRun::readsOriginOnce(pm),
+                row->origin == OriginReads::Once && !walksDestination)
+                << "kind " << kind << (recordLoop ? " on the record loop" : "");
+        }
+        pm.MapRegole.erase(n);
+    }
+    pm.DisableOptimize = false;
 }
 
 // ---- The expression editor ----

@@ -168,6 +168,111 @@ TEST_P(OriginBlocks, PlainCopiesStoreWhatTheWholeOriginStores)
     EXPECT_EQ(viaBlocks->column("ID", "ID").size(), kRows);
 }
 
+// Copy rules as a rule added with no parameters has them (trim on), into TEXT, a short
+// column and a wider one: the origin read in blocks ahead of the writer, the texts trimmed
+// there, gives the rows and the cut lines of the record loop over the origin loaded whole.
+TEST_P(OriginBlocks, TrimmedCopiesStoreWhatTheRecordLoopStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const char* columns
+        = "ID INTEGER NOT NULL PRIMARY KEY, NOME TEXT, PREZZO VARCHAR(60), NOTA VARCHAR(6)";
+    const char* compared = "ID, NOME, PREZZO, NOTA";
+    auto viaBlocks = table(columns);
+    auto viaLoop = table(columns);
+    writeFile("origine.csv", originCsv(kRows));
+    const QString trim = QStringLiteral("0\x05"
+                                        "1\x05"
+                                        "0\x05");
+    for (const char* f : { "ID", "NOME", "PREZZO", "NOTA" })
+        rule(kindNumber(RuleKind::CopyFields), f, f, trim);
+
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaLoop);
+    pm.DisableOptimize = true;
+    run();
+    pm.DisableOptimize = false;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    expectSameRuns(*viaBlocks, *viaLoop, compared, blockLines, blockCounts);
+    EXPECT_EQ(viaBlocks->column("ID", "ID").size(), kRows);
+}
+
+// The record loop walks an origin read in blocks of 64 when its rules read each record once:
+// copies, a fixed value, a counter, an accept test and a value refused near the end give the
+// rows, the per-record log lines (with the records' numbers in the whole file) and the counts
+// of the same phase over the origin loaded whole, and the origin is not held whole.
+TEST_P(OriginBlocks, TheRecordLoopStoresWhatTheWholeOriginStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaWhole = table(kColumns);
+    writeFile("origine.csv", originCsv(kRows));
+    copies();
+    rule(kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }));
+    rule(kindNumber(RuleKind::AutoIncrement), " ", "NUM", params({ "10" }));
+    rule(kindNumber(RuleKind::AcceptOrigin), "NOTA", " ", params({ "0", "2", "Bari" }));
+    pm.DisableOptimize = true;
+
+    originNotOpen();
+    openDest(*viaBlocks);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    EXPECT_FALSE(origin() && origin()->Active());
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaWhole);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    EXPECT_TRUE(originHeldWhole(kRows));
+
+    EXPECT_GT(pm.LastRunCounts.discarded, 0);
+    expectSameRuns(*viaBlocks, *viaWhole, kCompared, blockLines, blockCounts);
+    EXPECT_EQ(viaBlocks->column("PREZZO", "ID").value(0), qs("10,50"));
+}
+
+// The record loop over an origin in blocks, a key repeated in record 450: the run fails naming
+// that record and leaves the rows the loop leaves over the origin loaded whole.
+TEST_P(OriginBlocks, TheRecordLoopFailsAtTheRefusedRecord)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaWhole = table(kColumns);
+    writeFile("origine.csv", originCsv(600, 450));
+    copies();
+    pm.DisableOptimize = true;
+    originNotOpen();
+    openDest(*viaBlocks);
+    run();
+    ASSERT_FALSE(tookBatch());
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_FALSE(origin() && origin()->Active());
+    QString blockError = pm.RunError;
+    blockError.replace(viaBlocks->name, qs("<table>"), Qt::CaseInsensitive);
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaWhole);
+    run();
+    EXPECT_TRUE(pm.RunFailed);
+    QString wholeError = pm.RunError;
+    wholeError.replace(viaWhole->name, qs("<table>"), Qt::CaseInsensitive);
+
+    EXPECT_EQ(blockError, wholeError);
+    EXPECT_TRUE(blockError.endsWith(qs(" RecNo.450"))) << blockError.toStdString();
+    EXPECT_EQ(rowsOf(*viaBlocks, kCompared), rowsOf(*viaWhole, kCompared));
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
 // A key repeated in record 450 fails its commit block: the blocks before it stay, the origin
 // read in blocks reports the failure as the whole origin does.
 TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
@@ -275,8 +380,9 @@ const WholeCase kWholeCases[] = {
     { "CopyFromTheNextRecord",
         { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, false, kRows },
     { "Expression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, false, kRows },
-    { "RecordLoop",
-        { kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }) }, true,
+    { "RecordLoopCopyFromTheNextRecord",
+        { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, true, kRows },
+    { "RecordLoopExpression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, true,
         kRows },
 };
 

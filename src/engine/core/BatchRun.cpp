@@ -7,6 +7,8 @@
 
 #include "engine/core/BatchRun.h"
 
+#include "endpoints/core/ProjectLink.h"
+
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
 #include "engine/core/RunThreads.h"
@@ -16,10 +18,12 @@
 #include "engine/core/TypeConversion.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleKindPaths.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TextBlockRecord.h"
@@ -258,6 +262,7 @@ bool plainType(plat::FieldType type)
     case FieldType::ftLargeint:
     case FieldType::ftBoolean:
     case FieldType::ftFloat:
+    case FieldType::ftDate:
         return true;
     default:
         return false;
@@ -422,49 +427,22 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
 
 bool BatchRun::readsOriginOnce(const TImportManager& pm)
 {
-    if (!carries(pm))
+    // A file read as a script is walked by the script run, not by either path.
+    if (const TImporter* org = pm.GetImporterOrg(); org && org->FileTextScript)
         return false;
+    const bool batch = carries(pm);
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
             continue;
-        switch (rule.Tipo) {
-        // The value writers and tests of the record in hand, the string edits, the repeat of
-        // the last value, the destination emptied first, the origin's formats, the key update
-        // that walks the origin, and settings of the field lists and of remote endpoints.
-        case kindNumber(::RuleKind::CopyFields):
-        case kindNumber(::RuleKind::ContentCondition):
-        case kindNumber(::RuleKind::EmptyDestination):
-        case kindNumber(::RuleKind::MixedText):
-        case kindNumber(::RuleKind::AutoIncrement):
-        case kindNumber(::RuleKind::Increment):
-        case kindNumber(::RuleKind::FixedValue):
-        case kindNumber(::RuleKind::DiscardExisting):
-        case kindNumber(::RuleKind::AcceptOrigin):
-        case kindNumber(::RuleKind::Substring):
-        case kindNumber(::RuleKind::Replace):
-        case kindNumber(::RuleKind::Formats):
-        case kindNumber(::RuleKind::DeleteChars):
-        case kindNumber(::RuleKind::CutText):
-        case kindNumber(::RuleKind::ExtractBetween):
-        case kindNumber(::RuleKind::KeyUpdate):
-        case kindNumber(::RuleKind::DecimalSeparator):
-        case kindNumber(::RuleKind::PadText):
-        case kindNumber(::RuleKind::ColorAlert):
-        case kindNumber(::RuleKind::EmptyDestinationMulti):
-        case kindNumber(::RuleKind::RestKeyFields):
-        case kindNumber(::RuleKind::ShownFields):
-        case kindNumber(::RuleKind::RestProfiles):
-        case kindNumber(::RuleKind::LetterCase):
-        case kindNumber(::RuleKind::Series):
-        case kindNumber(::RuleKind::RepeatLast):
-            break;
-        // Lookups (their table may be the origin itself), expressions and statements (they may
-        // read the origin's table), the pre-pass edits and filter of the origin, and whatever
-        // the run does to the origin afterwards need the whole origin.
-        default:
+        const RuleKindPath* path = rulekindpaths::find(rule.Tipo);
+        if (path && path->origin != OriginReads::Once)
             return false;
-        }
+        // The record loop's key update walks the destination, locating each record's
+        // counterpart in the origin, unless it walks the origin.
+        if (!batch && rule.Tipo == ::RuleKind::KeyUpdate
+            && !ruleparams::KeyUpdateParams::decode(rule.Parametri).originLoop)
+            return false;
     }
     return true;
 }
@@ -684,10 +662,13 @@ void BatchRun::prepareCopyItems(
         const SingleFieldRule& r = *item->Single;
         item->RepeatPrevious = !r.joined && r.source && r.target
             && m_copyFromDestFields.contains(r.target->FieldName(), Qt::CaseInsensitive);
-        const bool plainCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
-            && r.format.isEmpty() && !r.trim && !r.after && !r.before && !r.onlyIfEmpty
+        const bool simpleCopy = !r.joined && !r.sourceIsDest && r.source && r.target && !r.swap
+            && r.format.isEmpty() && !r.after && !r.before && !r.onlyIfEmpty
             && item->SourceFieldName.compare(r.source->FieldName(), Qt::CaseInsensitive) == 0
             && !item->RepeatPrevious;
+        // The trim acts on texts only.
+        const bool textSource = ProjectLink::GetTipoCampo(*r.source) == 0;
+        const bool plainCopy = simpleCopy && (!r.trim || !textSource);
         // A copy of a field into a field of the same type that no option touches is an
         // assignment of the value read.
         item->Direct = plainCopy && r.source->DataType() == r.target->DataType()
@@ -696,7 +677,12 @@ void BatchRun::prepareCopyItems(
         // once the origin's cell carries the text it becomes.
         item->AsText = plainCopy && !item->Direct && writer.Bulk()
             && TypeConversion::CopiesAsText(*r.target, *r.source);
-        item->Direct = item->Direct || item->AsText;
+        // And a text into a text field, trimmed or into a field of another text type, once
+        // the origin's cell carries the text the copy makes (see textCells).
+        item->TextCopy = simpleCopy && !item->Direct && !item->AsText && writer.Bulk()
+            && TypeConversion::CopiesTextAsText(*r.target, *r.source);
+        item->TextTrim = item->TextCopy && r.trim;
+        item->Direct = item->Direct || item->AsText || item->TextCopy;
         // Any other copy computes its value from the records themselves.
         if (!item->Direct)
             item->SourceExpression = QStringLiteral("1");
@@ -722,8 +708,12 @@ void BatchRun::passPlainCopies(
     writer.PassThrough = plain;
     writer.Passed = passed;
     writer.CutAsField.assign(items.size(), false);
-    for (size_t i = 0; i < items.size(); ++i)
-        writer.CutAsField[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->AsText;
+    writer.CutTrims.assign(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto* item = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get());
+        writer.CutAsField[i] = item->AsText;
+        writer.CutTrims[i] = item->TextTrim;
+    }
     // With no value event at all the writer tells the texts it cuts; among other rules the
     // copy's cut is told in its place in the record (tellPassedCut). The move's row is the
     // origin's record (the origin may stand ahead of it).
@@ -1310,7 +1300,7 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
                         target->FieldName() + QStringLiteral(": ") + text,
                         QStringLiteral("IDS_TXTCUT"),
                         QStringLiteral("Testo troncato alla dimensione del campo"));
-                return TypeConversion::Cut(text, target->Size(), false);
+                return TypeConversion::Cut(text, target->Size(), item->TextTrim);
             }
         }
         return value;
@@ -1384,41 +1374,66 @@ QVariant BatchRun::writeLookup(TFDBatchMoveMappingItemQV* item)
     return current(item->Target);
 }
 
-// The origin fields whose cells carry the text of their copies into text fields. A field that
-// another plain copy reads as its value keeps its value, and those copies go through the
-// record.
+// The origin fields whose cells carry the text of their copies into text fields: a number's
+// or a date's text, or a text trimmed. A field that another plain copy reads as its value (or
+// as its text as it stands, or that a copy of another form reads first) keeps its cell, and
+// those copies go through the record.
 void BatchRun::textCells(
     plat::BatchMove* bm, plat::BatchMoveDataSetReader& reader, TFDBatchMoveDataSetWriterQV& writer)
 {
     const auto& items = bm->MappingItems();
+    auto formed
+        = [](const TFDBatchMoveMappingItemQV* item) { return item->AsText || item->TextTrim; };
     auto readsValue = [&](const QString& source) {
         return std::any_of(items.begin(), items.end(), [&](const auto& base) {
             const auto* other = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
-            return other->Direct && !other->AsText
+            return other->Direct && !formed(other)
                 && other->SourceFieldName.compare(source, Qt::CaseInsensitive) == 0;
         });
     };
     const QStringList names = reader.fieldNames();
     reader.TextForms.assign(size_t(names.size()), {});
+    // By origin field: the item whose form its cell carries.
+    std::vector<const TFDBatchMoveMappingItemQV*> formOf(size_t(names.size()), nullptr);
+    auto sameForm = [](const TFDBatchMoveMappingItemQV* a, const TFDBatchMoveMappingItemQV* b) {
+        return a->AsText == b->AsText && a->TextTrim == b->TextTrim
+            && (!a->TextTrim
+                || TypeConversion::TextCopyLimit(*a->Target)
+                    == TypeConversion::TextCopyLimit(*b->Target));
+    };
     for (size_t place = 0; place < items.size(); ++place) {
         auto* item = static_cast<TFDBatchMoveMappingItemQV*>(items[place].get());
-        if (!item->AsText)
+        if (!formed(item))
             continue;
         qsizetype at = -1;
         for (qsizetype i = 0; i < names.size() && at < 0; ++i)
             if (names[i].compare(item->SourceFieldName, Qt::CaseInsensitive) == 0)
                 at = i;
-        if (at < 0 || readsValue(item->SourceFieldName)) {
+        if (at < 0 || readsValue(item->SourceFieldName) || !item->Target
+            || (formOf[size_t(at)] && !sameForm(formOf[size_t(at)], item))) {
             item->AsText = false;
+            item->TextCopy = false;
+            item->TextTrim = false;
             item->Direct = false;
             item->SourceExpression = QStringLiteral("1");
             writer.Composed[place] = true;
+            continue;
+        }
+        if (formOf[size_t(at)])
+            continue;
+        formOf[size_t(at)] = item;
+        if (item->TextTrim) {
+            const int limit = TypeConversion::TextCopyLimit(*item->Target);
+            reader.TextForms[size_t(at)] = [limit](const plat::Field& f, std::string& out) {
+                return TypeConversion::AppendTextCopy(out, f, true, limit);
+            };
             continue;
         }
         const plat::FormatSettings& origin = pm.FormatSettingOrigine;
         const plat::FormatSettings& program = plat::formatSettings();
         reader.TextForms[size_t(at)] = [&origin, &program](const plat::Field& f, std::string& out) {
             TypeConversion::AppendCopyText(out, f, origin, program);
+            return true;
         };
     }
 }
@@ -1467,6 +1482,8 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
         if (inPlace && item->Direct) {
             item->Direct = false;
             item->AsText = false;
+            item->TextCopy = false;
+            item->TextTrim = false;
             item->SourceExpression = QStringLiteral("1");
         }
         writer->Composed[i] = !item->Direct;

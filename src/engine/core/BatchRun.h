@@ -77,10 +77,10 @@ public:
     // Whether the batch path carries every active rule of the phase (DisableOptimize, the
     // kinds, the key update's form, the destination); why not, when not.
     static bool carries(const TImportManager& pm, QString* why = nullptr);
-    // Whether the phase, carried by the batch path, reads its origin once, in order, record
-    // by record: its rules look at the record in hand only (no pre-pass over the origin, no
-    // locate or statement on it, nothing done to it after the run), so that a delimited
-    // origin can be read a block of OriginBlockRows records at a time.
+    // Whether the phase, on the path that takes it, reads its origin once, in order, record
+    // by record: its rules look at the record in hand only (the kind table's origin column),
+    // and the record loop walks the origin, so that a delimited origin can be read a block of
+    // OriginBlockRows records at a time.
     static bool readsOriginOnce(const TImportManager& pm);
     static inline int OriginBlockRows = 20000;
 

@@ -80,9 +80,12 @@ void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
                     == 0)
                     m_passIndex[i] = j;
         m_passAsField.assign(m_targetColumns.size(), false);
-        for (size_t i = 0; i < m_passIndex.size(); ++i)
-            m_passAsField[i] = m_passIndex[i] >= 0 && size_t(m_passIndex[i]) < CutAsField.size()
-                && CutAsField[size_t(m_passIndex[i])];
+        m_passTrims.assign(m_targetColumns.size(), false);
+        for (size_t i = 0; i < m_passIndex.size(); ++i) {
+            const auto item = size_t(m_passIndex[i]);
+            m_passAsField[i] = m_passIndex[i] >= 0 && item < CutAsField.size() && CutAsField[item];
+            m_passTrims[i] = m_passIndex[i] >= 0 && item < CutTrims.size() && CutTrims[item];
+        }
         // The table writer takes the blocks as savepoints of this writer's transaction.
         startTransaction();
         m_target->open(m_targetJob);
@@ -396,7 +399,7 @@ const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(
     } else {
         if (OnCut)
             OnCut(rowNo, m_targetFields[column]->FieldName(), text);
-        m_passScratch[column] = TypeConversion::Cut(text, limit, false).toUtf8();
+        m_passScratch[column] = TypeConversion::Cut(text, limit, m_passTrims[column]).toUtf8();
     }
     BatchCell& cut = m_passCells[column];
     cut.kind = BatchCell::Text;

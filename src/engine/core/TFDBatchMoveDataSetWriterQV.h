@@ -75,6 +75,9 @@ public:
     // By item place, among the Passed: a text longer than its field is cut as the field cuts
     // a text written into it (to its size, nothing told), not as the field copy cuts it.
     std::vector<bool> CutAsField;
+    // By item place, among the Passed: a text longer than its field is cut as a copy that
+    // trims cuts it (the text's head, trimmed).
+    std::vector<bool> CutTrims;
     // A text cut to its field on its way to the table (PassThrough, Passed): the field's name
     // and the whole text.
     // and the whole text; rowNo is the move's row, the origin's record.
@@ -158,6 +161,7 @@ private:
     std::vector<int> m_passIndex;
     std::vector<int> m_passLimit;
     std::vector<bool> m_passAsField;
+    std::vector<bool> m_passTrims;
     std::vector<QByteArray> m_passScratch;
     std::vector<plat::BatchCell> m_passCells;
 

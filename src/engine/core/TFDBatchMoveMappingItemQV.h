@@ -57,6 +57,12 @@ public:
     // origin's cell carries the text the conversion gives, which the field would cut, without
     // a word, to its size.
     bool AsText = false;
+    // A Direct copy of a text into a text field (into a table in bulk) whose conversion is
+    // the trim (TextTrim) and the cut: the origin's cell carries the trimmed text, or null for
+    // blanks alone, or the whole text when it is too long, which the writer cuts as the copy
+    // does.
+    bool TextCopy = false;
+    bool TextTrim = false;
     // Kind 71 lists the destination field: an empty origin value repeats the value written
     // for the previous record.
     bool RepeatPrevious = false;

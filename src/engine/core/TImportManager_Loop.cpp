@@ -14,6 +14,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TextBlockRecord.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -168,7 +169,11 @@ try {
     const PostedLetGo letGo(postedToLetGo(w), run);
 
     w.sinceEvents.start();
-    while (!w.loop->Eof() && !pm.StopImport && !pm.StopImport2) {
+    // An origin read a block at a time goes on with its next block at the end of one.
+    TextBlocks* blocks = w.loop == run.orgDs ? run.originBlocks : nullptr;
+    while (!pm.StopImport && !pm.StopImport2) {
+        if (w.loop->Eof() && !(blocks && blocks->nextBlock()))
+            break;
         // Records that the key update appends to the walked destination are not walked.
         if (w.keyRule && run.position >= run.maximum)
             break;
@@ -180,7 +185,15 @@ try {
         w.held->FlushInserts();
     progress(w, true);
 } catch (const plat::DeferredInsertError& e) {
-    if (e.tag() > 0 && run.orgDs && run.orgDs->Active())
+    // The failure names the origin record the refused row was posted from, in its block.
+    if (e.tag() > 0 && run.originBlocks && run.orgDs && run.orgDs->Active()) {
+        try {
+            showTextRecord(*run.originBlocks, e.tag());
+        } catch (const std::exception&) {
+        }
+    }
+    if (e.tag() > 0 && run.orgDs && run.orgDs->Active() && e.tag() > run.orgDs->RecNoBase()
+        && e.tag() <= run.orgDs->RecNoBase() + run.orgDs->RecordCount())
         run.orgDs->setRecNo(int(e.tag()));
     throw;
 }

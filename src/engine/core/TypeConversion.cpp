@@ -4,6 +4,7 @@
 #include "engine/core/EngineShared.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberUtils.h"
@@ -681,6 +682,119 @@ void TypeConversion::AppendCopyText(std::string& utf8, const Field& source,
         }
         utf8.push_back(char(c));
     }
+}
+
+namespace {
+
+// The text types a copy carries as its text: not the fixed-size ones, whose texts the field
+// pads.
+bool textCopyType(FieldType type)
+{
+    switch (type) {
+    case FieldType::ftString:
+    case FieldType::ftWideString:
+    case FieldType::ftMemo:
+    case FieldType::ftWideMemo:
+    case FieldType::ftFmtMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The UTF-16 length of valid UTF-8.
+qsizetype utf16Length(const char* text, qsizetype size)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The ASCII characters QChar::isSpace counts as blanks.
+bool asciiBlank(unsigned char b)
+{
+    return b == ' ' || (b >= 0x09 && b <= 0x0D);
+}
+
+} // namespace
+
+bool TypeConversion::CopiesTextAsText(const Field& target, const Field& source)
+{
+    return textCopyType(target.DataType()) && textCopyType(source.DataType())
+        && target.Kind() == plat::ValueKind::Text && source.Kind() == plat::ValueKind::Text;
+}
+
+int TypeConversion::TextCopyLimit(const Field& target)
+{
+    return plat::isSizedTextType(target.DataType()) ? qMax(0, target.Size()) : 0;
+}
+
+namespace {
+
+// What a copy that trims keeps of a UTF-8 text: false for nothing (blanks alone), else the
+// bounds of the trimmed text. A text longer than limit (above 0) is kept whole for its cut.
+bool trimmedBounds(const char* text, qsizetype size, int limit, qsizetype& b, qsizetype& e)
+{
+    b = 0;
+    e = size;
+    // Longer than the field (in UTF-16 units, as the field counts): the cut trims it.
+    if (size == 0 || (limit > 0 && size > limit && utf16Length(text, size) > limit))
+        return true;
+    // Blanks alone (as QChar::isSpace has them, non-ASCII ones too) store nothing.
+    bool blanks = true;
+    bool ascii = true;
+    for (qsizetype i = 0; i < size && blanks; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            ascii = false;
+        else if (!asciiBlank(c))
+            blanks = false;
+    }
+    if (blanks && (ascii || allBlank(QString::fromUtf8(text, size))))
+        return false;
+    // Trim takes every character up to U+0020, each one byte in UTF-8.
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    return true;
+}
+
+} // namespace
+
+bool TypeConversion::AppendTextCopy(std::string& utf8, const Field& source, bool trim, int limit)
+{
+    plat::TextRef ref;
+    if (!source.currentText(ref))
+        return true;
+    qsizetype b = 0;
+    qsizetype e = 0;
+    // UTF-8 as it stands: only the part kept is copied.
+    if (ref.isUtf8()) {
+        if (!trim) {
+            utf8.append(ref.bytes(), size_t(ref.length));
+            return true;
+        }
+        if (!trimmedBounds(ref.bytes(), ref.length, limit, b, e))
+            return false;
+        utf8.append(ref.bytes() + b, size_t(e - b));
+        return true;
+    }
+    const size_t from = utf8.size();
+    ref.appendUtf8(utf8);
+    if (!trim)
+        return true;
+    if (!trimmedBounds(utf8.data() + from, qsizetype(utf8.size() - from), limit, b, e)) {
+        utf8.resize(from);
+        return false;
+    }
+    utf8.resize(from + size_t(e));
+    utf8.erase(from, size_t(b));
+    return true;
 }
 
 void TypeConversion::Assign(Field& field, const Result& r)

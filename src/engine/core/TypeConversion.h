@@ -130,6 +130,17 @@ public:
     static void AppendCopyText(std::string& utf8, const plat::Field& source,
         const plat::FormatSettings& origin, const plat::FormatSettings& program);
 
+    // A copy of a text into a text field (a wider one, or one of another text type) with no
+    // option but the trim: its conversion is the trim (a text of blanks alone that the copy
+    // trims stores nothing) and, for a text longer than the target's size, the cut Cut makes,
+    // so that it can be made from the source alone.
+    static bool CopiesTextAsText(const plat::Field& target, const plat::Field& source);
+    // The size above which that copy cuts a text into target; 0 for none.
+    static int TextCopyLimit(const plat::Field& target);
+    // That copy's text appended to utf8 as UTF-8; false (nothing appended) when it stores
+    // nothing. A text longer than limit (above 0) is appended whole, untrimmed, for its cut.
+    static bool AppendTextCopy(std::string& utf8, const plat::Field& source, bool trim, int limit);
+
     // Writes a converted value into field through the setter the conversion chose.
     static void Assign(plat::Field& field, const Result& result);
     // The value as the variant form hands it back (dates as QDateTime).

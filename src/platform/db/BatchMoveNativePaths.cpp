@@ -2,6 +2,7 @@
 
 #include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DateCell.h"
 #include "platform/db/NativeText.h"
 #include "platform/rtl/Error.h"
 
@@ -9,9 +10,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <cstring>
 #include <string>
 
 namespace plat::detail {
@@ -24,7 +25,8 @@ template <class Handle> Handle* handleOf(Connection& c, const char* typeName)
 {
     Handle* h = native::handleOf<Handle>(c, typeName);
     if (!h)
-        c.fail(QStringLiteral("The connection offers no %1 handle").arg(QLatin1StringView(typeName)));
+        c.fail(
+            QStringLiteral("The connection offers no %1 handle").arg(QLatin1StringView(typeName)));
     return h;
 }
 
@@ -38,8 +40,12 @@ QByteArray valueText(const QVariant& v)
     case QMetaType::Double:
     case QMetaType::Float:
         return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate:
+    case QMetaType::QDate: {
+        char iso[10];
+        if (detail::isoDateBytes(v.toDate(), iso))
+            return QByteArray(iso, sizeof iso);
         return v.toDate().toString(Qt::ISODate).toLatin1();
+    }
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
     case QMetaType::QDateTime:
@@ -53,7 +59,8 @@ QByteArray valueText(const QVariant& v)
 
 class SqlitePath : public BatchTablePath {
 public:
-    explicit SqlitePath(const BatchTableTarget& t) : m_t(t)
+    explicit SqlitePath(const BatchTableTarget& t)
+        : m_t(t)
     {
         m_db = handleOf<sqlite3>(*t.connection, "sqlite3*");
         const QByteArray sql = insertSql(t, 1).toUtf8();
@@ -110,8 +117,8 @@ private:
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob64(m_stmt, p, b.constData(), sqlite3_uint64(b.size()),
-                                SQLITE_TRANSIENT);
+            sqlite3_bind_blob64(
+                m_stmt, p, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
@@ -129,14 +136,14 @@ private:
 
 // ---------------------------------------------------------------- PostgreSQL COPY
 
-
 class PgCopyPath : public BatchTablePath {
 public:
-    explicit PgCopyPath(const BatchTableTarget& t) : m_t(t)
+    explicit PgCopyPath(const BatchTableTarget& t)
+        : m_t(t)
     {
         m_pg = handleOf<PGconn>(*t.connection, "pg_conn*");
-        m_copySql = (QStringLiteral("COPY ") + t.table + QStringLiteral(" (")
-                     + t.columns.join(u',') + QStringLiteral(") FROM STDIN"))
+        m_copySql = (QStringLiteral("COPY ") + t.table + QStringLiteral(" (") + t.columns.join(u',')
+            + QStringLiteral(") FROM STDIN"))
                         .toUtf8();
     }
     ~PgCopyPath() override { discard(); }
@@ -197,7 +204,8 @@ public:
             qint64 line = 0;
             const qsizetype at = context.indexOf(QStringLiteral("line "));
             if (at >= 0)
-                line = context.mid(at + 5).section(QRegularExpression(QStringLiteral("\\D")), 0, 0)
+                line = context.mid(at + 5)
+                           .section(QRegularExpression(QStringLiteral("\\D")), 0, 0)
                            .toLongLong();
             m_t.job->rowFailed(line > 0 ? first + line - 1 : first, error);
             return;
@@ -252,8 +260,8 @@ private:
         if (m_buffer.empty())
             return;
         if (PQputCopyData(m_pg, m_buffer.data(), int(m_buffer.size())) != 1)
-            m_t.connection->fail(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed(),
-                                 QString::fromUtf8(m_copySql));
+            m_t.connection->fail(
+                QString::fromUtf8(PQerrorMessage(m_pg)).trimmed(), QString::fromUtf8(m_copySql));
         m_buffer.clear();
     }
 

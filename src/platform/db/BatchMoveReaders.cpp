@@ -154,9 +154,13 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
         if (TextCells && i < TextForms.size() && TextForms[i] && !isNull(f)) {
             if (c.kind == BatchCell::Value)
                 c.value = QVariant();
-            c.kind = BatchCell::Text;
             const size_t from = m_scratch.size();
-            TextForms[i](f, m_scratch);
+            if (!TextForms[i](f, m_scratch)) {
+                m_scratch.resize(from);
+                c.kind = BatchCell::Null;
+                continue;
+            }
+            c.kind = BatchCell::Text;
             m_scratchAt[i] = qsizetype(from);
             c.size = qsizetype(m_scratch.size() - from);
             continue;

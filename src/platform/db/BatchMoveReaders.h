@@ -69,9 +69,11 @@ public:
     // writer that sends texts on sends them without a conversion of its own.
     bool TextCells = false;
     // With TextCells, per field: a text its cell carries in place of its value, appended to
-    // the buffer as UTF-8 (a conversion the writer would make of every value anyway); an
-    // empty function, or a null value, leaves the cell as it is.
-    std::vector<std::function<void(const Field&, std::string&)>> TextForms;
+    // the buffer as UTF-8 (a conversion the writer would make of every value anyway), or
+    // false (nothing appended) for a null cell; an empty function, or a null value, leaves the
+    // cell as it is. Run where the reader runs (a read-ahead's thread), it reads the field
+    // and nothing else.
+    std::vector<std::function<bool(const Field&, std::string&)>> TextForms;
     // A dataset that holds one block of a longer origin: called at the dataset's end to
     // replace its records by the next block (standing on its first record); false when
     // there is none.

@@ -28,14 +28,37 @@ inline qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-inline QDate cellDate(qint64 v) { return QDate::fromJulianDay(floorDiv(v, kMsPerDay) + kEpochJulianDay); }
+// date as Qt::ISODate writes it ("yyyy-MM-dd"), without the string formatting: years 0 to
+// 9999 only; false (nothing written) for any other date.
+inline bool isoDateBytes(QDate date, char (&out)[10])
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 0 || y > 9999)
+        return false;
+    const int digits[]
+        = { y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10 };
+    const int at[] = { 0, 1, 2, 3, 5, 6, 8, 9 };
+    for (int i = 0; i < 8; ++i)
+        out[at[i]] = char('0' + digits[i]);
+    out[4] = out[7] = '-';
+    return true;
+}
+
+inline QDate cellDate(qint64 v)
+{
+    return QDate::fromJulianDay(floorDiv(v, kMsPerDay) + kEpochJulianDay);
+}
 
 inline QTime cellTime(qint64 v)
 {
     return QTime::fromMSecsSinceStartOfDay(int(v - floorDiv(v, kMsPerDay) * kMsPerDay));
 }
 
-inline QDateTime cellToDateTime(qint64 v) { return QDateTime(cellDate(v), cellTime(v)); }
+inline QDateTime cellToDateTime(qint64 v)
+{
+    return QDateTime(cellDate(v), cellTime(v));
+}
 
 // The library's numeric date-time of a cell.
 inline double cellToNumeric(qint64 v)
@@ -106,7 +129,8 @@ inline bool textToCell(const QString& text, ValueKind kind, qint64& out)
         if (!tm.isValid())
             return false;
     }
-    out = dateTimeToCell(kind == ValueKind::Time ? QDate() : d, kind == ValueKind::Date ? QTime() : tm);
+    out = dateTimeToCell(
+        kind == ValueKind::Time ? QDate() : d, kind == ValueKind::Date ? QTime() : tm);
     return true;
 }
 

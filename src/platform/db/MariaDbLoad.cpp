@@ -1,4 +1,5 @@
 #include "platform/db/MariaDbLoad.h"
+#include "platform/db/DateCell.h"
 
 #include "platform/db/ByteScan.h"
 #include "platform/db/Connection.h"
@@ -160,9 +161,15 @@ QByteArray loadDataSql(const QString& table, const QStringList& columns)
 void LoadText::text(const char* p, size_t n)
 {
     std::string& out = field();
-    out.push_back('"');
+    // A field is enclosed only where the server would read it otherwise: the word NULL alone
+    // is a null (the escaped quotes, tabs and line ends need no enclosing), so that the rows
+    // take no more bytes than their texts.
+    const bool word = n == 4 && qstrnicmp(p, "NULL", 4) == 0;
+    if (word)
+        out.push_back('"');
     appendEscaped(out, p, n);
-    out.push_back('"');
+    if (word)
+        out.push_back('"');
 }
 
 void LoadText::value(const QVariant& v)
@@ -180,9 +187,12 @@ void LoadText::value(const QVariant& v)
     case QMetaType::Float:
         s = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
         break;
-    case QMetaType::QDate:
-        s = v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDate: {
+        char iso[10];
+        s = detail::isoDateBytes(v.toDate(), iso) ? QByteArray(iso, sizeof iso)
+                                                  : v.toDate().toString(Qt::ISODate).toLatin1();
         break;
+    }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
         s = t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"))

@@ -5,8 +5,9 @@
 // NULL mark, so no server or session default changes what is read:
 //   CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\t' ENCLOSED BY '"' ESCAPED BY '\\'
 //   LINES STARTING BY '' TERMINATED BY '\n'
-// Every value is enclosed in double quotes with backslash escapes (so that a text "NULL"
-// stays a text), a NULL is \N outside quotes.
+// Every value has backslash escapes for the backslash, the quote, tab, line ends and NUL; a
+// text that is the word NULL (in any letter case) is enclosed in double quotes so that it
+// stays a text, no other is; a NULL is \N outside quotes.
 //
 // LOAD DATA LOCAL turns what an INSERT refuses (a duplicate key, a value too long, a bad
 // number) into warnings and goes on; load() reads the warnings and reports any warning or

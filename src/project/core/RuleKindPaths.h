@@ -1,12 +1,13 @@
 #pragma once
 // What each place that chooses its behaviour by a rule's kind does with each of the 73 kinds:
 // the record loop's writers, the batch path, the rule's words in the rule list and the
-// printing, and the editor a double click opens. The batch path reads from it which kinds it
-// carries, maps to value items and runs as record steps, and a double click reads whether the
-// kind's editor is built; the kind-specific work stays in each place's own dispatch, and the
-// table's test asks every place about every kind, so a kind that one path forgot fails a test
-// instead of falling through that path's default. A kind that gains or loses a behaviour on
-// one path changes its row here.
+// printing, the editor a double click opens, and what of the origin the kind reads. The batch
+// path reads from it which kinds it carries, maps to value items and runs as record steps, a
+// run whether it may read a delimited origin in blocks, and a double click whether the kind's
+// editor is built; the kind-specific work stays in each place's own dispatch, and the table's
+// test asks every place about every kind, so a kind that one path forgot fails a test instead
+// of falling through that path's default. A kind that gains or loses a behaviour on one path
+// changes its row here.
 
 #include "project/core/tRegola.h"
 
@@ -41,12 +42,24 @@ enum class EditorPath {
     NotBuilt, // the kind table names an editor this build does not have yet: nothing opens
 };
 
+// What a rule of the kind reads of the origin while a phase walks it.
+enum class OriginReads {
+    Once, // the record in hand only, in the walk's order: no pre-pass over the origin, no locate
+          // or statement on it, nothing done to it after the run, so that a delimited origin
+          // can be read a block of records at a time
+    Whole, // the whole origin (a lookup whose table may be the origin, an expression or a
+           // statement that may read the origin's table, a pre-pass edit or filter of the
+           // origin, what the run does to the origin afterwards), or a kind not known to read
+           // it once
+};
+
 struct RuleKindPath {
     TTipoRegola kind;
     LoopPath loop;
     BatchPath batch;
     RuleWords words;
     EditorPath editor;
+    OriginReads origin;
 };
 
 namespace rulekindpaths {

@@ -107,6 +107,10 @@ const std::vector<Value> kValues = {
     { QStringLiteral("citt\u00e0 \u20ac \U0001F600"),
         QStringLiteral("\u00dcn\u00efc\u00f6d\u00e9 \u00f1"), QVariant(), QVariant(), QVariant() },
     { QStringLiteral("\""), QStringLiteral("\t\n"), QVariant(), QVariant(), QVariant() },
+    { QStringLiteral("null"), QStringLiteral("  Null  "), QVariant(), QVariant(), QVariant() },
+    { QStringLiteral("\"quoted\" start"), QStringLiteral(" N"), QVariant(), QVariant(),
+        QVariant() },
+    { QStringLiteral("\\"), QStringLiteral("NULLS"), QVariant(), QVariant(), QVariant() },
 };
 
 QStringList expectedRows(int big)

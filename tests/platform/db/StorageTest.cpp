@@ -3,6 +3,7 @@
 
 #include "DbTestUtil.h"
 
+#include "platform/db/DateCell.h"
 #include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 
@@ -188,3 +189,19 @@ TEST(Storage, Utf8TextsBehaveAsTheSameStrings)
 }
 
 } // namespace storagetest
+
+// The ISO date the bulk writers send is Qt's, for the years it writes; other dates are left
+// to Qt.
+TEST(Storage, IsoDateBytesAreQtsIsoDate)
+{
+    for (const QDate d : { QDate(1, 1, 1), QDate(999, 12, 31), QDate(1899, 12, 30),
+             QDate(1970, 1, 1), QDate(2024, 2, 29), QDate(2025, 10, 9), QDate(9999, 12, 31) }) {
+        char iso[10];
+        ASSERT_TRUE(plat::detail::isoDateBytes(d, iso)) << d.toString().toStdString();
+        EXPECT_EQ(QByteArray(iso, sizeof iso), d.toString(Qt::ISODate).toLatin1());
+    }
+    char iso[10];
+    EXPECT_FALSE(plat::detail::isoDateBytes(QDate(), iso));
+    EXPECT_FALSE(plat::detail::isoDateBytes(QDate(-44, 3, 15), iso));
+    EXPECT_FALSE(plat::detail::isoDateBytes(QDate(10000, 1, 1), iso));
+}
