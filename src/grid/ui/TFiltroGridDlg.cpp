@@ -297,7 +297,7 @@ void TFiltroGridDlg::Button1Click()
         return;
     }
     if (missing)
-        plat::Ui::instance().inform(txt("F17", "Errore Filtro"));
+        plat::Ui::instance().inform(txt("FiltroGridDlg_F17", "Errore Filtro"));
     accept();
 }
 

@@ -635,7 +635,7 @@ QWidget* TMacroRegoleDlg::buildQueryPage(int position, TSynMemoSQL*& memo, QChec
     v->setContentsMargins(2, 2, 2, 2);
     if (position == macroregole::Variable) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Var Name"), page));
+        row->addWidget(new QLabel(pgLang("MR_VarName", "Var Name"), page));
         Edit3 = pgEdit("Edit3", QString(), page);
         row->addWidget(Edit3, 1);
         v->addLayout(row);
