@@ -12,6 +12,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <sqlite3.h>
@@ -363,7 +364,7 @@ bool TAnalisiDataSetCore::UpdateAnalisi(bool rebuild)
         const AnalysisFilter f = w->GetFiltro(tooMany);
         if (tooMany) {
             plat::Ui::instance().inform(
-                QStringLiteral("Selezionare tutti i valori oppure al massimo %1 valori")
+                plat::txt("TAnalisiDataSet_MaxValues", "Selezionare tutti i valori oppure al massimo %1 valori")
                     .arg(TRaggruppaSelectCore::kMaxChecked));
             return false;
         }

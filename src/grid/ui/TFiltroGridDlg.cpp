@@ -98,7 +98,7 @@ TFiltroGridDlg::TFiltroGridDlg(TDBGridImport* grid, QWidget* parent)
 
     auto* top = new QVBoxLayout(this);
     auto* fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(new QLabel(QStringLiteral("Field:"), this));
+    fieldRow->addWidget(new QLabel(plat::txt("FiltroGridDlg_Field", "Field:"), this));
     fieldRow->addWidget(LCampi, 1);
     top->addLayout(fieldRow);
     auto* ops = new QHBoxLayout;
