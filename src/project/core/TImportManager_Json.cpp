@@ -148,7 +148,7 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
             if (pm.LabelInfo && (done & 255) == 0)
                 pm.LabelInfo->setText(progress
                     + QStringLiteral(" JSON ") + QString::number(done)
-                    + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
+                    + (QStringLiteral(" ") + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral("di ")))
                     + QString::number(total));
         }
     } catch (...) {

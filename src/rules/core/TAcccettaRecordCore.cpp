@@ -164,7 +164,7 @@ QString TAcccettaRecordCore::conditionText(const Entries& e)
     case Date:
         return e.condition > 2
             ? cond
-            : cond + txt("ACR_OfDate", " del ") + e.date.toString(QStringLiteral("dd/MM/yyyy"));
+            : cond + (QStringLiteral(" ") + txt("ACR_OfDate", "del ")) + e.date.toString(QStringLiteral("dd/MM/yyyy"));
     case Number:
         return e.condition < 2 ? cond
                                : cond + QStringLiteral(" '") + e.number + QStringLiteral("'");

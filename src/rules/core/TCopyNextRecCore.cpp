@@ -116,18 +116,18 @@ QString TCopyNextRecCore::description(const Entries& e)
     if (e.target.isEmpty() || e.source.isEmpty())
         return QStringLiteral("-");
     QString text = txt("CNR_D_Copy", "Copia in [ORG]:") + e.target
-        + txt("CNR_D_Content", " il contenuto del campo [ORG]:") + e.source;
+        + (QStringLiteral(" ") + txt("CNR_D_Content", "il contenuto del campo [ORG]:")) + e.source;
     if (e.page == 0) {
-        text += txt("CNR_D_Next", " del record successivo N.") + QString::number(e.step);
+        text += (QStringLiteral(" ") + txt("CNR_D_Next", "del record successivo N.")) + QString::number(e.step);
         if (e.when.on)
-            text += txt("CNR_D_Only", " esegui solo se il campo [ORG]:") + conditionPart(e.when);
+            text += (QStringLiteral(" ") + txt("CNR_D_Only", "esegui solo se il campo [ORG]:")) + conditionPart(e.when);
         return text;
     }
     if (e.take.on)
-        text += txt("CNR_D_Take", " Preleva il valore da copiare solo se [ORG]:")
+        text += (QStringLiteral(" ") + txt("CNR_D_Take", "Preleva il valore da copiare solo se [ORG]:"))
             + conditionPart(e.take);
     if (e.into.on)
-        text += txt("CNR_D_Put", " Copia il valore solo nelle righe dove [ORG]:")
+        text += (QStringLiteral(" ") + txt("CNR_D_Put", "Copia il valore solo nelle righe dove [ORG]:"))
             + conditionPart(e.into);
     return text;
 }

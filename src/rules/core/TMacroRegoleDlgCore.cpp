@@ -527,7 +527,7 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         const auto p = ruleparams::JsonFileParams::decode(rule.Parametri);
         QString s = txt("MR_S34", "A fine importazione la destinazione viene scritta in JSON");
         if (p.publish)
-            s += txt("MR_S34F", " e inviata in FTP a %1%2").arg(p.host, p.folder);
+            s += (QStringLiteral(" ") + txt("MR_S34F", "e inviata in FTP a %1%2")).arg(p.host, p.folder);
         return s;
     }
     case kindNumber(RuleKind::StartQuery):
