@@ -206,8 +206,8 @@ TEST(GridTools, MenuDuplicateFinderAndColumnFillSpeakEnglish)
     fx.ui->answerConfirm(plat::Ui::Answer::No);
     QTest::mouseClick(dlg.Avvia, Qt::LeftButton);
     ASSERT_EQ(fx.ui->questions().size(), 2u);
-    EXPECT_EQ(fx.ui->questions().at(0).text,
-        QStringLiteral("Found 1 duplicate records: delete them?"));
+    EXPECT_EQ(
+        fx.ui->questions().at(0).text, QStringLiteral("Found 1 duplicate records: delete them?"));
     EXPECT_EQ(fx.ui->questions().at(1).text, QStringLiteral("Procedure completed"));
 
     fx.grid.core().SelectedFieldName = QStringLiteral("NAME");

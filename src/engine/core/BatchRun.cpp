@@ -846,7 +846,8 @@ void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)
     const qint64 discarded = m_rejected + pm.DiscardCount;
     if (pm.LabelInfo)
         pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
-            + QString::number(processed) + (QStringLiteral(" ") + txt("IDS_IM32", "di ")) + QString::number(processed));
+            + QString::number(processed) + (u' ' + txt("IDS_IM32", "di "))
+            + QString::number(processed));
     const qint64 leftOut = m_run ? m_run->counts.leftOut : 0;
     const QString line = runtext::summaryLine(m_phase, processed, counts.inserted, counts.updated,
         counts.deleted, discarded, skipped, leftOut);
@@ -1059,7 +1060,8 @@ void BatchRun::onProgress(plat::BatchMove& sender)
             pm.ProgressBar->setPosition(m_progress);
         if (pm.LabelInfo)
             pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
-                + QString::number(qint64(m_progress) * sender.CommitCount) + (QStringLiteral(" ") + txt("IDS_IM32", "di "))
+                + QString::number(qint64(m_progress) * sender.CommitCount)
+                + (u' ' + txt("IDS_IM32", "di "))
                 + QString::number(m_run && m_run->originBlocks ? m_run->originBlocks->records()
                         : m_records.orgDs                      ? m_records.orgDs->RecordCount()
                                                                : 0));
@@ -1356,7 +1358,8 @@ void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
     if (value.size() > target->Size())
         RuleWriter(pm, m_records)
             .LogValueLine(QStringLiteral("[E54]"),
-                target->FieldName() + QStringLiteral(": ") + value, plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+                target->FieldName() + QStringLiteral(": ") + value,
+                plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
 }
 
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)

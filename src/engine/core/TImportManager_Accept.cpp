@@ -120,8 +120,8 @@ bool RuleWriter::CheckAccetta(
         return false;
     }
     if (pm.MemoInfo)
-        pm.MemoInfo->AddR(QStringLiteral("[E44] Record [")
-            + (QStringLiteral(" ") + plat::Lang::tr(QStringLiteral("IDS_C03"), QStringLiteral("scartata:")))
+        pm.MemoInfo->AddR(QStringLiteral("[E44] Record [ ")
+            + plat::Lang::tr(QStringLiteral("IDS_C03"), QStringLiteral("scartata:"))
             + QStringLiteral("]") + pm.MessageText);
     return false;
 }
@@ -154,31 +154,32 @@ bool RuleWriter::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other,
         const QString value = pm.FixVarSost(stored);
         switch (cond) {
         case 0:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_NotEmpty", "non vuoto"));
+            pm.MessageText = (u' ' + plat::txt("Accept_NotEmpty", "non vuoto"));
             return empty;
         case 1:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_Empty", "vuoto"));
+            pm.MessageText = (u' ' + plat::txt("Accept_Empty", "vuoto"));
             return !empty;
         case 2:
             pm.MessageText = QStringLiteral(" != ") + stored;
             return s == value;
         case 3:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_NotContains", "non contiene ")) + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_NotContains", "non contiene ")) + stored;
             return !value.isEmpty() && s.contains(value);
         case 4:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_NotBegins", "non inizia ")) + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_NotBegins", "non inizia ")) + stored;
             return !value.isEmpty() && s.startsWith(value);
         case 5:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_NotDifferent", "non è diverso ")) + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_NotDifferent", "non è diverso ")) + stored;
             return s != value;
         case 6:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_Contains", "contiene ")) + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_Contains", "contiene ")) + stored;
             return value.isEmpty() || !s.contains(value);
         case 7:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_NotOnlyDigits", "non contiene solo numeri"));
+            pm.MessageText = (u' ' + plat::txt("Accept_NotOnlyDigits", "non contiene solo numeri"));
             return allDigits(s);
         case 8:
-            pm.MessageText = (QStringLiteral(" ") + plat::txt("Accept_NotOnlyChars", "non contiene solo caratteri"));
+            pm.MessageText
+                = (u' ' + plat::txt("Accept_NotOnlyChars", "non contiene solo caratteri"));
             return noDigits(s);
         default:
             return false;

@@ -23,7 +23,8 @@ void report(const RuleWriter& w, const TC::Result& r, const Field& target)
             plat::txt("IDS_IM23N", "Numero non valido"));
     else if (r.cut)
         w.LogValueLine(QStringLiteral("[E54]"),
-            target.FieldName() + QStringLiteral(": ") + r.sourceText, plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+            target.FieldName() + QStringLiteral(": ") + r.sourceText,
+            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
 }
 
 } // namespace

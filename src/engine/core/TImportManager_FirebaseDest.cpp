@@ -62,8 +62,8 @@ bool TImportManager::ReadConfigFirebase(const QString& config)
     }
     if (!ok && MemoInfo)
         MemoInfo->AddR(QStringLiteral("[E50] ")
-                + plat::Lang::tr(QStringLiteral("IDS_FB1"),
-                    QStringLiteral("Accesso a Firebase non riuscito: "))
+                + plat::Lang::tr(
+                    QStringLiteral("IDS_FB1"), QStringLiteral("Accesso a Firebase non riuscito: "))
                 + result,
             true);
     return ok;

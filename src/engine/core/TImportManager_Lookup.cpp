@@ -193,8 +193,8 @@ bool RuleWriter::CheckLookAccetta(const QString& origine, const QString& destina
         ++pm.DiscardCount;
         if (pm.MemoInfo && !pm.ReportToFile) {
             const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
-            pm.MemoInfo->AddR(
-                QStringLiteral("Record [Prg.") + phase + plat::txt("Lookup_Discarded", "]. record scartato"));
+            pm.MemoInfo->AddR(QStringLiteral("Record [Prg.") + phase
+                + plat::txt("Lookup_Discarded", "]. record scartato"));
         }
     }
     return result;

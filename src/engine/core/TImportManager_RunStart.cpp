@@ -348,9 +348,13 @@ bool TImportManager::ImportAll()
             };
             for (const QString& name : phases) {
                 stopped(QString());
-                RunLog(plat::txt("RunStart_OpenPhase", "Apertura fase[") + name + QStringLiteral("] "), true);
+                RunLog(
+                    plat::txt("RunStart_OpenPhase", "Apertura fase[") + name + QStringLiteral("] "),
+                    true);
                 AttivaSubProject(name);
-                RunLog(plat::txt("RunStart_StartPhase", "Avvio fase[") + name + QStringLiteral("] "), true);
+                RunLog(
+                    plat::txt("RunStart_StartPhase", "Avvio fase[") + name + QStringLiteral("] "),
+                    true);
                 ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
                 QCoreApplication::processEvents();
                 // A stopped phase failed too; the phase's own line said where it stopped.

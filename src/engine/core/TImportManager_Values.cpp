@@ -36,12 +36,14 @@ int writeCategory(const Field& f)
 
 void logInvalidNumber(const RuleWriter& w, const Field& f, const QString& text)
 {
-    w.RefuseValue(QStringLiteral("[E51]"), text, f.FieldName(), plat::txt("IDS_IM23N", "Numero non valido"));
+    w.RefuseValue(
+        QStringLiteral("[E51]"), text, f.FieldName(), plat::txt("IDS_IM23N", "Numero non valido"));
 }
 
 void logInvalidDate(const RuleWriter& w, const Field& f, const QString& text)
 {
-    w.RefuseValue(QStringLiteral("[E50]"), text, f.FieldName(), plat::txt("IDS_IM23", "Data non valida"));
+    w.RefuseValue(
+        QStringLiteral("[E50]"), text, f.FieldName(), plat::txt("IDS_IM23", "Data non valida"));
 }
 
 // A whole number text (read as the origin's settings write numbers) into an integer field; a
@@ -100,8 +102,7 @@ double dayOfThisYear(int month, int day)
 
 } // namespace
 
-void RuleWriter::LogValueLine(
-    const QString& code, const QString& text, const QString& reason) const
+void RuleWriter::LogValueLine(const QString& code, const QString& text, const QString& reason) const
 {
     LogValueLine(code, text, reason, rec.orgDs ? rec.orgDs->RecNo() : 0);
 }
@@ -114,21 +115,20 @@ void RuleWriter::LogValueLine(
     if (!pm.MemoInfo)
         return;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
-            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
-            + reason,
+            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ') + reason,
         false);
 }
 
-void RuleWriter::RefuseValue(const QString& code, const QString& text, const QString& field,
-    const QString& reason) const
+void RuleWriter::RefuseValue(
+    const QString& code, const QString& text, const QString& field, const QString& reason) const
 {
     rec.valueRefused = true;
     if (!pm.MemoInfo)
         return;
     const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
-            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
-            + reason + QStringLiteral(": ") + field,
+            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ') + reason
+            + QStringLiteral(": ") + field,
         false);
 }
 

@@ -111,7 +111,8 @@ QStringList TAnalisiDBGrigliaCore::SplitAggregates(const QString& text)
 bool TAnalisiDBGrigliaCore::Save(TImportManager& project)
 {
     if (Aggregates.isEmpty()) {
-        plat::Ui::instance().inform(plat::txt("AnalisiDBGriglia_NoField", "Nessun campo analisi specificato"));
+        plat::Ui::instance().inform(
+            plat::txt("AnalisiDBGriglia_NoField", "Nessun campo analisi specificato"));
         return false;
     }
     ruleparams::AnalysisParams params;

@@ -363,9 +363,9 @@ bool TAnalisiDataSetCore::UpdateAnalisi(bool rebuild)
         bool tooMany = false;
         const AnalysisFilter f = w->GetFiltro(tooMany);
         if (tooMany) {
-            plat::Ui::instance().inform(
-                plat::txt("TAnalisiDataSet_MaxValues", "Selezionare tutti i valori oppure al massimo %1 valori")
-                    .arg(TRaggruppaSelectCore::kMaxChecked));
+            plat::Ui::instance().inform(plat::txt("TAnalisiDataSet_MaxValues",
+                "Selezionare tutti i valori oppure al massimo %1 valori")
+                                            .arg(TRaggruppaSelectCore::kMaxChecked));
             return false;
         }
         if (!f.empty()) {

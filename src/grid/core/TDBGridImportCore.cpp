@@ -409,8 +409,8 @@ bool TDBGridImportCore::DuplicateRecord()
 {
     if (!isOpen() || m_dataSet->IsEmpty())
         return false;
-    if (plat::Ui::instance().confirm(
-            plat::txt("TDBGridImport_DupRecord", "Duplicate record?"), plat::Ui::Answer::Yes, plat::txt("IDS_FO4", "Conferma"))
+    if (plat::Ui::instance().confirm(plat::txt("TDBGridImport_DupRecord", "Duplicate record?"),
+            plat::Ui::Answer::Yes, plat::txt("IDS_FO4", "Conferma"))
         != plat::Ui::Answer::Yes)
         return false;
     m_dataSet->CheckBrowseMode();

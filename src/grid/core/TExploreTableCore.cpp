@@ -179,7 +179,8 @@ void ApplySearch(plat::DataSet& dataSet, const QString& field, const Search& sea
 
 QString Found::Message() const
 {
-    return found ? plat::txt("TExploreTable_Dlg.Found", "Trovato ") + value : plat::txt("TExploreTable_Dlg.NotFound", "Non trovato ");
+    return found ? plat::txt("TExploreTable_Dlg.Found", "Trovato ") + value
+                 : plat::txt("TExploreTable_Dlg.NotFound", "Non trovato ");
 }
 
 Found FindSimple(plat::DataSet& dataSet, const QString& field, const QString& text)

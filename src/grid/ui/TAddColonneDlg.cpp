@@ -70,7 +70,8 @@ TAddColonneDlg::TAddColonneDlg(TImporter& endpoint, TDBGridImport* grid, QWidget
     };
 
     Aggiungi = new QPushButton(plat::txt("TAddColonneDlg.Aggiungi", "Aggiungi"), this);
-    AggiungiRegola = new QPushButton(plat::txt("TAddColonneDlg.AggiungiRegola", "Aggiungi come regola"), this);
+    AggiungiRegola
+        = new QPushButton(plat::txt("TAddColonneDlg.AggiungiRegola", "Aggiungi come regola"), this);
     Rimuovi = new QPushButton(plat::txt("TAddColonneDlg.Rimuovi", "Rimuovi Campo"), this);
     Rimuovi->setEnabled(false);
     Annulla = new QPushButton(plat::txt("TAddColonneDlg.Annulla", "Annulla"), this);

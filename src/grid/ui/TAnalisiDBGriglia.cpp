@@ -58,8 +58,9 @@ TAnalisiDBGriglia::TAnalisiDBGriglia(
     m_core.QueryName = queryName;
     build();
     Analizza->hide();
-    Salva->setText(ruleNumber < 0 ? plat::txt("AnalisiDBGriglia_Create", "Crea progetto analisi dati..")
-                                  : plat::txt("AnalisiDBGriglia_Edit", "Modifica regola"));
+    Salva->setText(ruleNumber < 0
+            ? plat::txt("AnalisiDBGriglia_Create", "Crea progetto analisi dati..")
+            : plat::txt("AnalisiDBGriglia_Edit", "Modifica regola"));
 }
 
 TAnalisiDBGriglia::~TAnalisiDBGriglia() = default;
@@ -80,12 +81,14 @@ void TAnalisiDBGriglia::build()
     g1->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Numeric", "Campi Numerici"), page1), 0, 0);
     ListNumeric = listView(m_numeric, page1);
     g1->addWidget(ListNumeric, 1, 0, 3, 1);
-    RadioGroup1 = new RadioGroup(
-        plat::txt("AnalisiDBGriglia_Kind", "Tipo calcolo"), TAnalisiDBGrigliaCore::Functions(), 1, page1);
+    RadioGroup1 = new RadioGroup(plat::txt("AnalisiDBGriglia_Kind", "Tipo calcolo"),
+        TAnalisiDBGrigliaCore::Functions(), 1, page1);
     g1->addWidget(RadioGroup1, 1, 1);
-    AddFormula = new QPushButton(plat::txt("AnalisiDBGriglia_AddFormula", "Aggiungi campo calcolato"), page1);
+    AddFormula = new QPushButton(
+        plat::txt("AnalisiDBGriglia_AddFormula", "Aggiungi campo calcolato"), page1);
     g1->addWidget(AddFormula, 2, 1, Qt::AlignTop);
-    g1->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_List", "Lista campi analisi"), page1), 0, 2);
+    g1->addWidget(
+        new QLabel(plat::txt("AnalisiDBGriglia_List", "Lista campi analisi"), page1), 0, 2);
     ListAggregates = listView(m_aggregates, page1);
     g1->addWidget(ListAggregates, 1, 2, 3, 1);
     auto* arrows = new QVBoxLayout;
@@ -113,10 +116,12 @@ void TAnalisiDBGriglia::build()
 
     auto* page2 = new QWidget(PageControl1);
     auto* g2 = new QGridLayout(page2);
-    g2->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Group", "Campi per raggrupamento"), page2), 0, 0);
+    g2->addWidget(
+        new QLabel(plat::txt("AnalisiDBGriglia_Group", "Campi per raggrupamento"), page2), 0, 0);
     ListFields = listView(m_fields, page2);
     g2->addWidget(ListFields, 1, 0);
-    g2->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Aggr", "Lista campi aggregazione"), page2), 0, 1);
+    g2->addWidget(
+        new QLabel(plat::txt("AnalisiDBGriglia_Aggr", "Lista campi aggregazione"), page2), 0, 1);
     ListGroups = listView(m_groups, page2);
     g2->addWidget(ListGroups, 1, 1);
     PageControl1->addTab(page2, plat::txt("AnalisiDBGriglia_Tab2", "Campi per aggregazione"));
@@ -125,11 +130,13 @@ void TAnalisiDBGriglia::build()
     titleRow->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Title", "Titolo analisi"), this));
     Titolo = new QLineEdit(this);
     titleRow->addWidget(Titolo, 1);
-    CheckAvvio = new QCheckBox(plat::txt("AnalisiDBGriglia_OnStart", "Apri analisi dati all'avvio"), this);
+    CheckAvvio
+        = new QCheckBox(plat::txt("AnalisiDBGriglia_OnStart", "Apri analisi dati all'avvio"), this);
 
     Analizza = new QPushButton(plat::txt("AnalisiDBGriglia_Analizza", "Analizza"), this);
     Analizza->setDefault(true);
-    Salva = new QPushButton(plat::txt("AnalisiDBGriglia_Create", "Crea progetto analisi dati.."), this);
+    Salva = new QPushButton(
+        plat::txt("AnalisiDBGriglia_Create", "Crea progetto analisi dati.."), this);
     Annulla = new QPushButton(plat::txt("AnalisiDBGriglia_Annulla", "Annulla"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckAvvio);

@@ -267,7 +267,8 @@ void TAnalisiDataSet::UpdateGrafico()
 bool TAnalisiDataSet::PieGrafUnito()
 {
     if (m_core->GetCampiShow().size() != 1) {
-        plat::Ui::instance().inform(plat::txt("TAnalisiDataSet_OneField", "Selezionare un solo campo dati da comparare"));
+        plat::Ui::instance().inform(
+            plat::txt("TAnalisiDataSet_OneField", "Selezionare un solo campo dati da comparare"));
         return false;
     }
     if (!DBChart)

@@ -58,9 +58,11 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     if (dataSet.Active())
         ListBox1->addItems(dataSet.GetFieldNames());
-    EscludiVuoti = new QCheckBox(plat::txt("TAnalisiDuplicati_dg.EscludiVuoti", "Escludi vuoti"), this);
+    EscludiVuoti
+        = new QCheckBox(plat::txt("TAnalisiDuplicati_dg.EscludiVuoti", "Escludi vuoti"), this);
     EscludiVuoti->setChecked(true);
-    EliminaDuplicati = new QCheckBox(plat::txt("TAnalisiDuplicati_dg.EliminaDuplicati", "Elimina Duplicati"), this);
+    EliminaDuplicati = new QCheckBox(
+        plat::txt("TAnalisiDuplicati_dg.EliminaDuplicati", "Elimina Duplicati"), this);
     CreaScript = new QCheckBox(plat::txt("TAnalisiDuplicati_dg.CreaScript", "Crea Script"), this);
 
     PageControl1 = new QTabWidget(this);
@@ -95,14 +97,15 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     gv->addWidget(DBGridDup);
     PageControl1->addTab(pageOf(PageControl1, nullptr, gridHolder, SaveDup),
         plat::txt("TAnalisiDuplicati_dg.TabDuplicati", "Lista duplicati"));
-    PageControl1->addTab(
-        pageOf(PageControl1,
-            new QLabel(plat::txt("TAnalisiDuplicati_dg.LabelDup", "Sintassi #NOMECAMPO# #DUP.NOMECAMPO#")), MemoDup,
-            nullptr),
+    PageControl1->addTab(pageOf(PageControl1,
+                             new QLabel(plat::txt("TAnalisiDuplicati_dg.LabelDup",
+                                 "Sintassi #NOMECAMPO# #DUP.NOMECAMPO#")),
+                             MemoDup, nullptr),
         plat::txt("TAnalisiDuplicati_dg.TabScriptDup", "Genera script"));
     PageControl1->addTab(
-        pageOf(PageControl1, new QLabel(plat::txt("TAnalisiDuplicati_dg.LabelOrg", "Sintassi #NOMECAMPO#  ")), MemoOrigine,
-            nullptr),
+        pageOf(PageControl1,
+            new QLabel(plat::txt("TAnalisiDuplicati_dg.LabelOrg", "Sintassi #NOMECAMPO#  ")),
+            MemoOrigine, nullptr),
         plat::txt("TAnalisiDuplicati_dg.TabScriptOrg", "Script su tabella origine"));
     PageControl1->addTab(pageOf(PageControl1, nullptr, MemoScript, SaveScript),
         plat::txt("TAnalisiDuplicati_dg.TabScript", "Script Generati"));
@@ -120,7 +123,8 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     Chiudi->setAutoDefault(false);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(plat::txt("TAnalisiDuplicati_dg.Label1", "Multi selezione campi  controllo"), this));
+    left->addWidget(new QLabel(
+        plat::txt("TAnalisiDuplicati_dg.Label1", "Multi selezione campi  controllo"), this));
     left->addWidget(ListBox1, 1);
     left->addWidget(EscludiVuoti);
     left->addWidget(EliminaDuplicati);
@@ -191,7 +195,8 @@ void TAnalisiDuplicati_dg::search()
     MemoScript->clear();
     MemoLog->clear();
     if (keys.size() > TAnalisiDuplicatiCore::MaxKeyFields) {
-        plat::Ui::instance().warn(plat::txt("TAnalisiDuplicati_dg.IDF_1", "Numero massimo di campi selezione = 15"));
+        plat::Ui::instance().warn(
+            plat::txt("TAnalisiDuplicati_dg.IDF_1", "Numero massimo di campi selezione = 15"));
         Avvia->setEnabled(true);
         return;
     }
@@ -209,10 +214,12 @@ void TAnalisiDuplicati_dg::search()
     DBGridDup->setVisible(true);
     if (EliminaDuplicati->isChecked() && found > 0
         && plat::Ui::instance().confirm(
-               plat::txt("TAnalisiDuplicati_dg.IDF_2", "Trovati %1 record duplicati: eliminarli?").arg(found))
+               plat::txt("TAnalisiDuplicati_dg.IDF_2", "Trovati %1 record duplicati: eliminarli?")
+                   .arg(found))
             == plat::Ui::Answer::Yes) {
         const int deleted = m_core->DeleteDuplicates();
-        MemoLog->appendPlainText(plat::txt("TAnalisiDuplicati_dg.IDF_3", "Record eliminati: %1").arg(deleted));
+        MemoLog->appendPlainText(
+            plat::txt("TAnalisiDuplicati_dg.IDF_3", "Record eliminati: %1").arg(deleted));
     }
     plat::Ui::instance().inform(plat::txt("TAnalisiDuplicati_dg.IDF_4", "Procedura terminata"));
 }

@@ -105,10 +105,10 @@ void TAnalisiFormDLG::build()
 
     auto* bar = addToolBar(plat::txt("AnalisiFormDLG_Bar", "Analisi"));
     bar->setMovable(false);
-    const QString types[] = { plat::txt("AnalisiFormDLG_Barre", "Barre"),
-        plat::txt("AnalisiFormDLG_Torta", "Torta"), plat::txt("AnalisiFormDLG_Linee", "Linee"),
-        plat::txt("AnalisiFormDLG_Area", "Area"),
-        plat::txt("AnalisiFormDLG_BarreOr", "Barre orizzontali") };
+    const QString types[]
+        = { plat::txt("AnalisiFormDLG_Barre", "Barre"), plat::txt("AnalisiFormDLG_Torta", "Torta"),
+              plat::txt("AnalisiFormDLG_Linee", "Linee"), plat::txt("AnalisiFormDLG_Area", "Area"),
+              plat::txt("AnalisiFormDLG_BarreOr", "Barre orizzontali") };
     for (int i = 0; i < 5; ++i) {
         ToolButton[i] = bar->addAction(types[i]);
         ToolButton[i]->setEnabled(false);
@@ -116,7 +116,8 @@ void TAnalisiFormDLG::build()
     }
     bar->addSeparator();
     Refresh = bar->addAction(plat::txt("AnalisiFormDLG_Refresh", "Update Analisi"));
-    Refresh->setToolTip(plat::txt("AnalisiFormDLG_RefreshHint", "Aggiorna analisi con opzioni selezionate"));
+    Refresh->setToolTip(
+        plat::txt("AnalisiFormDLG_RefreshHint", "Aggiorna analisi con opzioni selezionate"));
     Refresh->setShortcut(Qt::Key_F5);
     Refresh->setEnabled(false);
     connect(Refresh, &QAction::triggered, this, [this] { UpdateAnalisi(false); });
@@ -178,7 +179,8 @@ void TAnalisiFormDLG::build()
     CheckBox3->setChecked(true);
     SpeedButton7 = new QPushButton(QStringLiteral("Pie %"), Panel5);
     SpeedButton7->setEnabled(false);
-    SpeedButton8 = new QPushButton(plat::txt("AnalisiFormDLG_AddGroup", "Aggiungi campo gruppo"), Panel5);
+    SpeedButton8
+        = new QPushButton(plat::txt("AnalisiFormDLG_AddGroup", "Aggiungi campo gruppo"), Panel5);
     SpeedButton8->setEnabled(false);
     opts->addRow(CheckBox2);
     opts->addRow(CheckBox1);

@@ -96,7 +96,8 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
     DateTimePicker1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     DScatto = unboundedSpin(1, nullptr);
     PDate = panelWith(this,
-        { { plat::txt("TCompleta_DLG.Label_Date", "Data iniziale"), DateTimePicker1 }, { scatto, DScatto } });
+        { { plat::txt("TCompleta_DLG.Label_Date", "Data iniziale"), DateTimePicker1 },
+            { scatto, DScatto } });
     DateTimePicker2 = new QTimeEdit(QTime(14, 0, 32));
     DateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     SpinEdit3 = unboundedSpin(1, nullptr);
@@ -114,8 +115,9 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
             plat::txt("TCompleta_DLG.RadioGroup2.3", "Converti in boolean"),
             plat::txt("TCompleta_DLG.RadioGroup2.4", "Float") },
         3, nullptr);
-    PString = panelWith(
-        this, { { plat::txt("TCompleta_DLG.Label_Text", "Completa con"), Edit1 }, { QString(), RadioGroup2 } });
+    PString = panelWith(this,
+        { { plat::txt("TCompleta_DLG.Label_Text", "Completa con"), Edit1 },
+            { QString(), RadioGroup2 } });
     Memo1 = new TSynMemoSQL;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     QFont mono(QStringLiteral("Courier New"));

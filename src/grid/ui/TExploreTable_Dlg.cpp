@@ -140,7 +140,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
 
     Button2 = new QPushButton(plat::txt("TExploreTable_Dlg.Vertical", "Vertical Row"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    LabelInfo = new QLabel((QStringLiteral(" ") + txt("TExploreTable_Dlg.LabelInfo", "Tabella origine")), this);
+    LabelInfo = new QLabel((u' ' + txt("TExploreTable_Dlg.LabelInfo", "Tabella origine")), this);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
     Button1 = new QPushButton(txt("TExploreTable_Dlg.Button1", "<<  Indietro"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -22,8 +22,9 @@ TFiltroListaDlg::TFiltroListaDlg(QWidget* parent)
     SearchOrg->setPlaceholderText(plat::txt("FiltroListaDlg_Search", "Cerca campo"));
     ListBox1 = new QListWidget(this);
     RadioGroup1 = new RadioGroup(plat::txt("FiltroListaDlg_Opzioni", "Opzioni"),
-        { plat::txt("FiltroListaDlg_Present", "Accetta se presente"), plat::txt("FiltroListaDlg_Absent", "Accetta se non pesente") }, 1,
-        this);
+        { plat::txt("FiltroListaDlg_Present", "Accetta se presente"),
+            plat::txt("FiltroListaDlg_Absent", "Accetta se non pesente") },
+        1, this);
     Apply = new QPushButton(plat::txt("FiltroListaDlg_Apply", "Applica file lista filtro"), this);
     Apply->setDefault(true);
     Annulla = new QPushButton(plat::txt("FiltroListaDlg_Annulla", "Annulla"), this);
@@ -76,7 +77,8 @@ void TFiltroListaDlg::showEvent(QShowEvent* event)
 void TFiltroListaDlg::ApplyClick()
 {
     if (!ListBox1->currentItem()) {
-        plat::Ui::instance().inform(plat::txt("FiltroListaDlg_NoField", "Selezionare il campo di confronto"));
+        plat::Ui::instance().inform(
+            plat::txt("FiltroListaDlg_NoField", "Selezionare il campo di confronto"));
         return;
     }
     plat::Ui::FileRequest request;

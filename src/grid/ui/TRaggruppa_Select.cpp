@@ -42,7 +42,8 @@ TRaggruppa_Select::TRaggruppa_Select(TRaggruppaSelectCore& core, QWidget* parent
     Panel2 = new QWidget(this);
     CheckBox1 = new QCheckBox(plat::txt("Raggruppa_Select_Null", "Includi valori NULL"), Panel2);
     CheckBox1->setChecked(m_core.IncludeNull);
-    CheckBox2 = new QCheckBox(plat::txt("Raggruppa_Select_GroupBy", "Raggruppa x ") + m_core.FieldName, Panel2);
+    CheckBox2 = new QCheckBox(
+        plat::txt("Raggruppa_Select_GroupBy", "Raggruppa x ") + m_core.FieldName, Panel2);
     CheckBox2->setChecked(m_core.GroupBy);
     auto* boxes = new QVBoxLayout(Panel2);
     boxes->setContentsMargins(0, 0, 0, 0);

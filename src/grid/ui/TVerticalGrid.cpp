@@ -65,10 +65,12 @@ TVerticalGrid::TVerticalGrid(QWidget* parent, TImportManager* project)
 
     auto* menu = new QMenuBar(this);
     File1 = menu->addMenu(plat::txt("TVerticalGrid.File1", "File"));
-    Caricaschemanomi1 = File1->addAction(plat::txt("TVerticalGrid.Caricaschemanomi1", "Carica schema nomi"));
-    Annullaschemanomi1 = File1->addAction(plat::txt("TVerticalGrid.Annullaschemanomi1", "Annulla schema nomi"));
-    Salvamappingcomeregola1
-        = File1->addAction(plat::txt("TVerticalGrid.Salvamappingcomeregola1", "Salva mappatura come regola.."));
+    Caricaschemanomi1
+        = File1->addAction(plat::txt("TVerticalGrid.Caricaschemanomi1", "Carica schema nomi"));
+    Annullaschemanomi1
+        = File1->addAction(plat::txt("TVerticalGrid.Annullaschemanomi1", "Annulla schema nomi"));
+    Salvamappingcomeregola1 = File1->addAction(
+        plat::txt("TVerticalGrid.Salvamappingcomeregola1", "Salva mappatura come regola.."));
 
     DBGridImport1 = new TDBGridImport(this);
     DBGridImport1->setObjectName(QStringLiteral("DBGridImport1"));
@@ -87,7 +89,8 @@ TVerticalGrid::TVerticalGrid(QWidget* parent, TImportManager* project)
     DBNavigator1->SetDataSource(m_source.get());
     CheckBox1 = new QCheckBox(plat::txt("TVerticalGrid.CheckBox1", "Campi non vuoti"), this);
     CheckBox1->setChecked(true);
-    CheckBox2 = new QCheckBox(plat::txt("TVerticalGrid.CheckBox2", "Abilita la mappatura campi"), this);
+    CheckBox2
+        = new QCheckBox(plat::txt("TVerticalGrid.CheckBox2", "Abilita la mappatura campi"), this);
     CheckBox2->setChecked(true);
     Button1 = new QPushButton(plat::txt("TVerticalGrid.Button1", "Chiudi"), this);
     Button1->setAutoDefault(false);

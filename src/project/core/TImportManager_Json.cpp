@@ -146,9 +146,9 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
             text += nl;
             pulse.tick(done);
             if (pm.LabelInfo && (done & 255) == 0)
-                pm.LabelInfo->setText(progress
-                    + QStringLiteral(" JSON ") + QString::number(done)
-                    + (QStringLiteral(" ") + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral("di ")))
+                pm.LabelInfo->setText(progress + QStringLiteral(" JSON ") + QString::number(done)
+                    + (QStringLiteral(" ")
+                        + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral("di ")))
                     + QString::number(total));
         }
     } catch (...) {
@@ -220,9 +220,8 @@ void ProjectSession::TableToJSONDataSet(
 {
     if (!dataSet)
         return;
-    const QByteArray bytes
-        = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet), Shape::TableObject,
-            formatting, plat::txt("IDS_IM21", "Elaborazione") + u' ');
+    const QByteArray bytes = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet),
+        Shape::TableObject, formatting, plat::txt("IDS_IM21", "Elaborazione") + u' ');
     saveJson(manager(), fileName, bytes, false);
 }
 

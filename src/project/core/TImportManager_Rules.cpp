@@ -481,8 +481,9 @@ void ProjectEditor::UpdateCaptionAvvio()
         m_anteprima = false;
         const int mode = ruleparams::KeyUpdateParams::decode(rule.Parametri).mode;
         if (Avvio)
-            Avvio->setCaption(mode == 3 ? plat::txt("TImportManager_StartDelete", "Avvio cancellazione")
-                                        : plat::txt("TImportManager_StartUpdate", "Avvio aggiornamento"));
+            Avvio->setCaption(mode == 3
+                    ? plat::txt("TImportManager_StartDelete", "Avvio cancellazione")
+                    : plat::txt("TImportManager_StartUpdate", "Avvio aggiornamento"));
         return;
     }
     if (Avvio)

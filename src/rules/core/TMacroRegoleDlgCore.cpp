@@ -517,8 +517,7 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         const QString dest
             = p.destinationKeys.isEmpty() ? p.originKeys.join(u';') : p.destinationKeys.join(u';');
         QString s = txt("MR_S33", "Se il record con chiave %1 -> %2 è presente: %3")
-                        .arg(p.originKeys.join(u';'), dest,
-                            modes[qBound(0, p.mode, 3)]);
+                        .arg(p.originKeys.join(u';'), dest, modes[qBound(0, p.mode, 3)]);
         if (p.append)
             s += txt("MR_S33A", "; se non presente aggiunge un nuovo record");
         return s;
@@ -527,7 +526,7 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         const auto p = ruleparams::JsonFileParams::decode(rule.Parametri);
         QString s = txt("MR_S34", "A fine importazione la destinazione viene scritta in JSON");
         if (p.publish)
-            s += (QStringLiteral(" ") + txt("MR_S34F", "e inviata in FTP a %1%2")).arg(p.host, p.folder);
+            s += (u' ' + txt("MR_S34F", "e inviata in FTP a %1%2")).arg(p.host, p.folder);
         return s;
     }
     case kindNumber(RuleKind::StartQuery):

@@ -20,13 +20,16 @@ QStringList mixedTextMethods()
         plat::txt("RAV_Misto5", "Estrai la prima serie di numeri composta da n.. numeri"),
         plat::txt("RAV_Misto6", "Estrai la prima serie composta da n.. caratteri"),
         plat::txt("RAV_Misto7", "Estrai la N.. serie composta da n.. caratteri e numeri"),
-        plat::txt("RAV_Misto8", "Estrai la N.. serie composta da n.. caratteri o numeri (indifferente)"),
+        plat::txt(
+            "RAV_Misto8", "Estrai la N.. serie composta da n.. caratteri o numeri (indifferente)"),
         plat::txt("RAV_Misto9", "Estrai la N.. serie composta da n.. caratteri"),
         plat::txt("RAV_Misto10", "Estrai la N.. serie composta da n.. numeri"),
-        plat::txt("RAV_Misto11", "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi N.caratteri"),
+        plat::txt("RAV_Misto11",
+            "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi N.caratteri"),
         plat::txt("RAV_Misto12", "Estrai il nome di un file da un percorso"),
         plat::txt("RAV_Misto13", "Estrai il path da un nome di file con path"),
-        plat::txt("RAV_Misto14", "Estrai la prima serie di caratteri dopo la n.. sequenza di numeri"),
+        plat::txt(
+            "RAV_Misto14", "Estrai la prima serie di caratteri dopo la n.. sequenza di numeri"),
         plat::txt("RAV_Misto15", "Conta elementi separati da.."),
         plat::txt("RAV_Misto16", "Somma numeri separati da.."),
     };

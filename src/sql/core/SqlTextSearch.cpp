@@ -1,5 +1,5 @@
-#include "platform/ui/LangText.h"
 #include "sql/core/SqlTextSearch.h"
+#include "platform/ui/LangText.h"
 
 bool SqlTextSearch::IsWordChar(QChar c)
 {
@@ -34,7 +34,7 @@ QVector<int> SqlTextSearch::FindAll(const QString& text, const QString& pattern,
 QString SqlTextSearch::CountText(int count)
 {
     return plat::txt("SqlTextSearch_Found", "Trovate n.") + QString::number(count)
-        + (QStringLiteral(" ") + plat::txt("SqlTextSearch_InPage", "occorrenze nella pagina."));
+        + (u' ' + plat::txt("SqlTextSearch_InPage", "occorrenze nella pagina."));
 }
 
 void SqlFindState::ChangeSearch()
@@ -76,7 +76,7 @@ SqlFindState::Step SqlFindState::Cerca(
         ++FFoundIndex;
     }
     const int number = FFoundCount - FFoundIndex + 1;
-    step.label = QString::number(number) + (QStringLiteral(" ") + plat::txt("SqlTextSearch_Of", "occorrenze di "))
+    step.label = QString::number(number) + (u' ' + plat::txt("SqlTextSearch_Of", "occorrenze di "))
         + QString::number(FFoundCount);
     step.selStart = m_matches.at(number - 1);
     return step;
