@@ -1,4 +1,5 @@
 // Entry point of the desktop workbench.
+#include "app/core/AppSettings.h"
 #include "app/core/CommandLine.h"
 #include "app/core/ProgramStart.h"
 #include "app/lib/AppDialogs.h"
@@ -6,6 +7,7 @@
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/QtUi.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
+    // The help and the refusals speak the language the user chose in the window.
+    plat::Lang::setLanguage(AppSettings::read(AppSettings::fileName()).Language);
     const ProgramStart start = ProgramStart::decide(given, ProgramStart::Environment::current());
     switch (start.verdict) {
     case ProgramStart::Verdict::Help:

@@ -4,6 +4,7 @@
 // "Char_MACRO", a driver's class name), and no label, button, group title, tab or header
 // is cut because its text is wider than the room it is given.
 
+#include "app/core/AppSettings.h"
 #include "app/screens/ScreenWalk.h"
 #include "common/TestSupport.h"
 #include "engine/core/SampleProject.h"
@@ -224,6 +225,8 @@ TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
     qputenv("CALPURNA_PROGRAM_DIR",
         QDir::cleanPath(testsupport::fixturePath("app", "x") + q("/../../../../data")).toUtf8());
     const QString language = plat::Lang::language();
+    // The workbench takes its language from the settings at its start, as after a switch.
+    AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(GetParam()));
     plat::Lang::setLanguage(QString::fromLatin1(GetParam()));
     ASSERT_EQ(ColourBox::colourName(plat::clRed),
         QString::fromLatin1(GetParam()) == q("en") ? q("Red") : q("Rosso"));
@@ -235,8 +238,11 @@ TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
 
     Walker walker;
     QStringList names;
+    QStringList otherLanguage;
     screenwalk::walk(sample.path(), scratch.path(), [&](QWidget& w, const QString& name) {
         names << name;
+        if (plat::Lang::language() != QString::fromLatin1(GetParam()))
+            otherLanguage << name + u' ' + plat::Lang::language();
         walker.check(w, name);
     });
     plat::Ui::install(std::move(previous));
@@ -244,6 +250,7 @@ TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
     qputenv("CALPURNA_PROGRAM_DIR", program);
 
     EXPECT_GE(names.size(), 80) << names.join(u' ').toStdString();
+    EXPECT_TRUE(otherLanguage.isEmpty()) << otherLanguage.join(u' ').toStdString();
     EXPECT_TRUE(walker.faults.isEmpty()) << walker.faults.join(u'\n').toStdString();
 }
 

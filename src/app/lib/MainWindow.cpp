@@ -87,24 +87,6 @@ constexpr int kRunDelay = 500;
 constexpr int kCloseRetry = 200;
 constexpr int kCloseAfterRun = 100;
 
-struct AreaText {
-    const char* name;
-    const char* italian;
-};
-
-// The captions of the labelled areas (translated by "ARE_" + name).
-constexpr AreaText kAreas[] = {
-    { "TabSheet1", "Regole" },
-};
-
-QString areaText(const QString& name)
-{
-    for (const AreaText& a : kAreas)
-        if (name == QLatin1String(a.name))
-            return plat::Lang::tr(QStringLiteral("ARE_") + name, QString::fromUtf8(a.italian));
-    return name;
-}
-
 } // namespace
 
 MainWindow::MainWindow(
@@ -510,6 +492,9 @@ void MainWindow::bindComponents()
               refreshTree();
           };
     m_startBinding = std::make_unique<ButtonBinding>(m_start);
+    m_startBinding->OnCaption = [this](const QString& caption) {
+        m_startShowsProjectCaption = caption == m_startCaptionProject;
+    };
     m_stopBinding = std::make_unique<ButtonBinding>(m_stop);
     m_phasesBinding = std::make_unique<ComboBinding>(m_phases);
     m_infoBinding = std::make_unique<LabelBinding>(m_info);
@@ -561,8 +546,6 @@ void MainWindow::retranslate()
             it.value()->setText(plat::txt("ARE_LHomeNew", "Nuovo progetto"));
         else if (it.key() == QLatin1String("LFase"))
             it.value()->setText(plat::txt("ARE_LFase", "Fase"));
-        else
-            it.value()->setText(areaText(it.key()));
     }
     TreeViewImp1->ChangeLinguage();
     // The title of a project without a file is a text of the interface too.
@@ -579,7 +562,17 @@ void MainWindow::retranslate()
     m_pageControl->setTabText(1, plat::txt("ARE_TabOrg", "Origine"));
     m_pageControl->setTabText(2, plat::txt("ARE_TabDest", "Destinazione"));
     retranslateGrids();
-    m_start->setText(Commands::find(QStringLiteral("Button1"))->text());
+    // The start button keeps the caption it had, in the new language; a caption of a run
+    // in progress or of an update mode is the project's to set again.
+    const QString startCaption = Commands::find(QStringLiteral("Button1"))->text();
+    const QString startCaptionProject = plat::txt("IDS_IM7", "Avvio Importazione");
+    const QString shown = m_start->text();
+    if (m_startShowsProjectCaption && shown == m_startCaptionProject)
+        m_start->setText(startCaptionProject);
+    else if (shown.isEmpty() || shown == m_startCaption)
+        m_start->setText(startCaption);
+    m_startCaption = startCaption;
+    m_startCaptionProject = startCaptionProject;
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
     ListRegole->Invalidate();
 }

@@ -235,6 +235,11 @@ private:
     QComboBox* m_phases = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
+    // The start button's two captions in the language last applied: the window's own
+    // and the one the project gives it ("IDS_IM7"); whether the project's is shown.
+    QString m_startCaption;
+    QString m_startCaptionProject;
+    bool m_startShowsProjectCaption = false;
     QPushButton* m_filterOrg = nullptr;
     QPushButton* m_filterDest = nullptr;
     QLabel* m_info = nullptr;

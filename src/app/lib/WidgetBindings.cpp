@@ -21,6 +21,8 @@ QString ButtonBinding::caption() const
 void ButtonBinding::setCaption(const QString& text)
 {
     m_button->setText(text);
+    if (OnCaption)
+        OnCaption(text);
 }
 void ButtonBinding::setEnabled(bool enabled)
 {

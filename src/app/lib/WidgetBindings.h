@@ -8,6 +8,8 @@
 #include "endpoints/core/StatusSink.h"
 #include "project/core/CommandButton.h"
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -21,6 +23,9 @@ public:
     void setEnabled(bool enabled) override;
     void setVisible(bool visible) override;
     void setOnClick(ClickEvent handler) override;
+
+    // Told of every caption the project gives the button.
+    std::function<void(const QString&)> OnCaption;
 
 private:
     QPushButton* m_button;

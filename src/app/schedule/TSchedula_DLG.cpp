@@ -190,12 +190,11 @@ void TSchedula_DLG::buildPages()
     auto* monthly = new QWidget;
     DateTimePicker3 = hourPicker(monthly);
     CheckBox3 = new QCheckBox(everyHour, monthly);
-    QStringList months;
-    const char* const monthIds[] = { "Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno",
-        "Luglio", "Agosto", "Settembre", "Ottobre", "Novembre", "Dicembre" };
-    int n = 0;
-    for (const char* m : monthIds)
-        months << Lang::tr(QStringLiteral("IDS_SCHMON%1").arg(++n), QString::fromLatin1(m));
+    const QStringList months { tr2("IDS_SCHMON1", "Gennaio"), tr2("IDS_SCHMON2", "Febbraio"),
+        tr2("IDS_SCHMON3", "Marzo"), tr2("IDS_SCHMON4", "Aprile"), tr2("IDS_SCHMON5", "Maggio"),
+        tr2("IDS_SCHMON6", "Giugno"), tr2("IDS_SCHMON7", "Luglio"), tr2("IDS_SCHMON8", "Agosto"),
+        tr2("IDS_SCHMON9", "Settembre"), tr2("IDS_SCHMON10", "Ottobre"),
+        tr2("IDS_SCHMON11", "Novembre"), tr2("IDS_SCHMON12", "Dicembre") };
     Mount = checkList(months, monthly);
     auto* options = new QGroupBox(tr2("IDS_SCHDLG10", "Opzioni Giorno"), monthly);
     auto* optionsLayout = new QGridLayout(options);

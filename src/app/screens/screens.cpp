@@ -1,10 +1,14 @@
-// calpurna-screens OUTDIR SAMPLEDIR: renders every registered window offscreen to
-// OUTDIR/<class>.png (the workbench with the sample project of SAMPLEDIR open) and prints
-// the files it wrote. scripts/screens builds the sample and runs it.
+// calpurna-screens [--lang CODE] OUTDIR SAMPLEDIR: renders every registered window offscreen
+// to OUTDIR/<class>.png (the workbench with the sample project of SAMPLEDIR open) and prints
+// the files it wrote; --lang pictures them in that language ("it" unless told; "en" English),
+// which it keeps in the settings as the language menu does, since the workbench reads it at
+// its start. scripts/screens builds the sample and runs it.
+#include "app/core/AppSettings.h"
 #include "app/screens/ScreenWalk.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -39,11 +43,20 @@ void render(QWidget& w, const QString& folder, const QString& name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        QTextStream(stderr) << "usage: calpurna-screens OUTDIR SAMPLEDIR\n";
+    QStringList args = app.arguments();
+    QString language = QStringLiteral("it");
+    if (args.size() > 2 && args[1] == QLatin1String("--lang")) {
+        language = args[2];
+        args.remove(1, 2);
+    }
+    if (args.size() < 3
+        || plat::Lang::languageCode(plat::Lang::languageNumber(language)) != language) {
+        QTextStream(stderr)
+            << "usage: calpurna-screens [--lang it|en|de|fr|sp|ru|ci] OUTDIR SAMPLEDIR\n";
         return 2;
     }
+    AppSettings::writeLanguage(AppSettings::fileName(), language);
+    plat::Lang::setLanguage(language);
     const QString folder = args[1];
     QDir().mkpath(folder);
     plat::installSqliteFilterEvaluator();

@@ -47,6 +47,12 @@ QString unescape(QStringView text)
                 ++i;
                 continue;
             }
+            // A space the text begins with would be taken for the spaces after "=".
+            if (next == QLatin1Char('s')) {
+                out += QLatin1Char(' ');
+                ++i;
+                continue;
+            }
             if (next == QLatin1Char('\\')) {
                 out += QLatin1Char('\\');
                 ++i;
@@ -112,11 +118,13 @@ QString Lang::setLanguage(const QString& code)
     if (active != QLatin1String("it")) {
         const QString path
             = findFileCaseInsensitive(Folders::langDir(), active + QStringLiteral(".lang"));
+        // A language without a table shows the Italian texts, as it is meant to: only a
+        // table that is there and cannot be read is worth a word.
         QFile file(path);
         if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
             table = parseTable(file.readAll());
-        else
-            qWarning().noquote() << "no language table for" << active << "in" << Folders::langDir();
+        else if (!path.isEmpty())
+            qWarning().noquote() << "cannot read the language table" << path << file.errorString();
     }
     Lang& self = instance();
     bool changed = false;

@@ -16,9 +16,10 @@
 //     IDS_IM7=Import finished\nRecords: %d
 // The identifier runs to the first "=" and is trimmed; the text is the rest of the line
 // after the spaces that follow "=", kept exactly otherwise (trailing spaces included), with
-// the escapes \n (line break), \t (tab) and \\ (backslash); any other backslash is kept
-// (so "C:\temp" must be written "C:\\temp"). Blank lines and lines beginning with "#" are
-// ignored. A later line for the same identifier replaces an earlier one.
+// the escapes \n (line break), \t (tab), \s (a space, for a text that begins with one) and
+// \\ (backslash); any other backslash is kept (so "C:\temp" must be written "C:\\temp").
+// Blank lines and lines beginning with "#" are ignored. A later line for the same identifier
+// replaces an earlier one.
 //
 // Lookups may come from worker threads (run-log texts); switching happens on the main thread.
 

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
@@ -166,8 +167,10 @@ QWidget* ImportLists::fieldPanel(
     auto* search = new QLineEdit(panel);
     search->setObjectName(
         model == m_org ? QStringLiteral("SearchOrg") : QStringLiteral("SearchDest"));
-    search->setPlaceholderText(
-        plat::Lang::tr(QStringLiteral("LST_SearchField"), QStringLiteral("Filtro campi")));
+    const auto fieldHint
+        = [search] { search->setPlaceholderText(plat::txt("LST_SearchField", "Filtro campi")); };
+    fieldHint();
+    connect(&plat::Lang::instance(), &plat::Lang::languageChanged, search, fieldHint);
     search->setClearButtonEnabled(true);
     connect(search, &QLineEdit::textChanged, this,
         [model](const QString& t) { model->SetSearchText(t); });
@@ -198,8 +201,11 @@ QWidget* ImportLists::rulesPanel(QWidget* parent)
     col->setSpacing(2);
     m_ruleSearch = new QLineEdit(panel);
     m_ruleSearch->setObjectName(QStringLiteral("SearchRegole"));
-    m_ruleSearch->setPlaceholderText(
-        plat::Lang::tr(QStringLiteral("LST_SearchRule"), QStringLiteral("Filtro regole")));
+    const auto ruleHint = [this] {
+        m_ruleSearch->setPlaceholderText(plat::txt("LST_SearchRule", "Filtro regole"));
+    };
+    ruleHint();
+    connect(&plat::Lang::instance(), &plat::Lang::languageChanged, m_ruleSearch, ruleHint);
     m_ruleSearch->setClearButtonEnabled(true);
     connect(m_ruleSearch, &QLineEdit::textChanged, m_rules, &TListBoxRegole::SetSearchText);
     m_ruleView = new RuleListView(m_rules, panel);

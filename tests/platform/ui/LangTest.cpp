@@ -24,6 +24,7 @@ protected:
                 "\n"
                 "R01=Rule (later line wins)\n"
                 "PATH=C:\\data\\x\\t, backslash \\\\ end  \r\n"
+                "R30=   \\sis empty\\s\n"
                 "=no identifier\n"
                 "no equals sign\n");
     }
@@ -40,6 +41,8 @@ TEST_F(LangTest, LooksUpTheCurrentLanguageWithTheItalianDefault)
     EXPECT_EQ(Lang::tr("IDS_IM7", "Importazione terminata"), "Import finished\nRecords: %d");
     EXPECT_EQ(Lang::tr("R01", "Regola"), "Rule (later line wins)");
     EXPECT_EQ(Lang::tr("PATH", "x"), "C:\\data\\x\t, backslash \\ end  ");
+    // A leading space is written \s: the spaces after "=" are not the text's.
+    EXPECT_EQ(Lang::tr("R30", " è vuoto"), " is empty ");
     EXPECT_EQ(Lang::tr("IDS_MISSING", "Testo italiano"), "Testo italiano");
     EXPECT_EQ(Lang::tr("", "vuoto"), "vuoto");
 }

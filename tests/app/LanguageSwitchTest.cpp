@@ -1,0 +1,235 @@
+// The running main window switched to English and back with the shipped tables: menus,
+// commands, pages, the start button, the table tree's fixed captions, the search boxes of
+// the lists, the rule list's words, a message box and a window opened after the switch each
+// speak the language chosen, and the choice is what the settings keep.
+
+#include "app/core/AppSettings.h"
+#include "app/lib/MainWindow.h"
+#include "app/lib/TInfoDLG.h"
+#include "common/TestSupport.h"
+#include "engine/core/SampleProject.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/sys/IniFile.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/ScriptedUi.h"
+#include "project/core/TImportManager.h"
+#include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/ImportLists.h"
+#include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TTreeViewImp.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace languageswitchtest {
+
+namespace {
+
+using testsupport::q;
+
+struct Control {
+    const char* what;
+    std::function<QString(MainWindow&)> text;
+    const char* italian;
+    const char* english;
+};
+
+QString ruleWords(MainWindow& w)
+{
+    TListBoxRegole* rules = w.Lists->ruleView()->rules();
+    QStringList words;
+    for (int row = 0; row < rules->rowCount(); ++row) {
+        const TListBoxRegole::Drawing d = rules->drawing(row);
+        words << d.main + u' ' + d.second;
+    }
+    return words.join(u'|');
+}
+
+QString placeholders(MainWindow& w)
+{
+    QStringList out;
+    for (const QLineEdit* e : w.findChildren<QLineEdit*>())
+        if (!e->placeholderText().isEmpty())
+            out << e->placeholderText();
+    out.sort();
+    return out.join(u'|');
+}
+
+// Whether `text` holds `part`; the table's texts are parts of what the control shows.
+bool holds(const QString& text, const char* part)
+{
+    return text.contains(QString::fromUtf8(part));
+}
+
+const Control kControls[] = {
+    { "menu Regole", [](MainWindow& w) { return w.menu(q("Azioni1"))->title(); }, "Regole",
+        "Rules" },
+    { "menu Origine", [](MainWindow& w) { return w.menu(q("Origine1"))->title(); }, "Origine",
+        "Origin" },
+    { "menu Linguaggio", [](MainWindow& w) { return w.menu(q("Linguage1"))->title(); },
+        "Linguaggio", "Language" },
+    { "command Nuovo progetto", [](MainWindow& w) { return w.action(q("FileNew"))->text(); },
+        "Nuovo Progetto..", "New project.." },
+    { "utility command", [](MainWindow& w) { return w.action(q("V1"))->text(); },
+        "Imposta valore fisso campo destinazione..", "Set fixed value of destination field.." },
+    { "command Esci", [](MainWindow& w) { return w.action(q("Esci1"))->text(); }, "Esci", "Exit" },
+    { "page 1", [](MainWindow& w) { return w.projectPages()->tabText(0); }, "Regole", "Rules" },
+    { "page 2", [](MainWindow& w) { return w.projectPages()->tabText(1); }, "Origine", "Origin" },
+    { "page 4", [](MainWindow& w) { return w.projectPages()->tabText(3); }, "Registro Duplicati",
+        "Duplicates log" },
+    { "page 5", [](MainWindow& w) { return w.projectPages()->tabText(4); }, "Scartati",
+        "Discarded" },
+    { "start button", [](MainWindow& w) { return w.startButton()->text(); }, "Importazione",
+        "Start import" },
+    { "tree, origin",
+        [](MainWindow& w) { return w.TreeViewImp1->model()->index(0, 0).data().toString(); },
+        "Origine", "Origin" },
+    { "search boxes, fields", placeholders, "Filtro campi", "Filter fields" },
+    { "search boxes, rules", placeholders, "Filtro regole", "Filter rules" },
+    { "rule list, accept rule", ruleWords, "Accetta record se", "Accept record if" },
+    { "rule list, macro rule", ruleWords, "Cancella contenuto TABELLA DESTINAZIONE",
+        "Delete the DESTINATION TABLE's content" },
+};
+
+void expectLanguage(MainWindow& w, bool english)
+{
+    for (const Control& c : kControls) {
+        const QString shown = c.text(w);
+        const char* want = english ? c.english : c.italian;
+        const char* other = english ? c.italian : c.english;
+        EXPECT_TRUE(holds(shown, want))
+            << c.what << ": \"" << shown.toStdString() << "\" lacks \"" << want << "\"";
+        if (QString::fromUtf8(want) != QString::fromUtf8(other))
+            EXPECT_FALSE(holds(shown, other) && !holds(QString::fromUtf8(want), other))
+                << c.what << ": \"" << shown.toStdString() << "\" still shows \"" << other << "\"";
+    }
+}
+
+// The window's question at close, refused so that the window stays.
+void expectCloseQuestion(MainWindow& w, plat::ScriptedUi& ui, const char* text, const char* title)
+{
+    ui.answerConfirm(plat::Ui::Answer::Cancel);
+    EXPECT_FALSE(w.close());
+    ASSERT_FALSE(ui.questions().empty());
+    EXPECT_EQ(ui.questions().back().text, QString::fromUtf8(text));
+    EXPECT_EQ(ui.questions().back().title, QString::fromUtf8(title));
+}
+
+} // namespace
+
+TEST(LanguageSwitch, TheRunningWindowSpeaksEnglishAndItalianAgain)
+{
+    testsupport::ScopedFolders folders;
+    // The shipped tables.
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::Lang::setLanguage(q("it"));
+    plat::installSqliteFilterEvaluator();
+    QTemporaryDir sample;
+    const QString project = SampleProject::write(sample.path(), 8);
+    plat::ScopedScriptedUi ui;
+    {
+        MainWindow w;
+        EXPECT_EQ(w.startButton()->text(), q("Avvia Importazione"));
+        ui->answerFile(project);
+        w.action(q("open"))->trigger();
+        ASSERT_EQ(w.ImportManager1->GetProjectFileName(), project);
+        w.ImportManager1->ChangeInEditMode();
+        // The caption the project gives the button follows the language as the window's does.
+        w.ImportManager1->UpdateCaptionAvvio();
+        EXPECT_EQ(w.startButton()->text(), q("Avvio Importazione"));
+
+        expectLanguage(w, false);
+        expectCloseQuestion(w, *ui, "Salvare le modifiche", "Conferma");
+
+        w.action(q("English1"))->trigger();
+        EXPECT_EQ(plat::Lang::language(), q("en"));
+        EXPECT_EQ(plat::IniFile(AppSettings::fileName()).ReadString(q("Main"), q("Language"), {}),
+            q("en"));
+        expectLanguage(w, true);
+        EXPECT_EQ(w.startButton()->text(), q("Start import"));
+        expectCloseQuestion(w, *ui, "Save the changes", "Confirm");
+        // A window opened after the switch.
+        {
+            TInfoDLG info(q("1.0"), q("-h"), &w);
+            EXPECT_EQ(info.windowTitle(), q("Info"));
+            const auto* tabs = info.findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_EQ(tabs->tabText(0), q("Licence"));
+        }
+
+        w.action(q("Italiano1"))->trigger();
+        EXPECT_EQ(plat::IniFile(AppSettings::fileName()).ReadString(q("Main"), q("Language"), {}),
+            q("it"));
+        expectLanguage(w, false);
+        EXPECT_EQ(w.startButton()->text(), q("Avvio Importazione"));
+        expectCloseQuestion(w, *ui, "Salvare le modifiche", "Conferma");
+        ui->answerConfirm(plat::Ui::Answer::No);
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
+
+// The choice holds on the next start; a language without a table is kept as the choice and
+// shows the Italian texts; a code outside the list starts in Italian.
+TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::ScopedScriptedUi ui;
+    struct Start {
+        const char* stored; // nullptr: no settings file, the first start
+        const char* active;
+        const char* menu;
+    };
+    const Start starts[] = {
+        { nullptr, "it", "Regole" },
+        { "en", "en", "Rules" },
+        { "it", "it", "Regole" },
+        { "de", "de", "Regole" },
+        { "ru", "ru", "Regole" },
+        { "xx", "it", "Regole" },
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.stored ? s.stored : "first start");
+        if (s.stored)
+            AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(s.stored));
+        else
+            QFile::remove(AppSettings::fileName());
+        plat::Lang::setLanguage(q("it"));
+        MainWindow w;
+        EXPECT_EQ(plat::Lang::language(), QString::fromLatin1(s.active));
+        EXPECT_EQ(w.menu(q("Azioni1"))->title(), QString::fromUtf8(s.menu));
+        emit w.menu(q("Linguage1"))->aboutToShow();
+        int ticked = 0;
+        for (int n = 1; n <= 7; ++n) {
+            static const char* const items[] = { "Italiano1", "English1", "Deutsh1", "French1",
+                "Spagnolo1", "Cinese1", "Russian1" };
+            if (w.action(QString::fromLatin1(items[n - 1]))->isChecked()) {
+                ++ticked;
+                EXPECT_EQ(plat::Lang::languageCode(n), QString::fromLatin1(s.active));
+            }
+        }
+        EXPECT_EQ(ticked, 1);
+    }
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
+
+} // namespace languageswitchtest
