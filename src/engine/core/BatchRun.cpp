@@ -846,8 +846,7 @@ void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)
     const qint64 discarded = m_rejected + pm.DiscardCount;
     if (pm.LabelInfo)
         pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
-            + QString::number(processed) + (u' ' + txt("IDS_IM32", "di "))
-            + QString::number(processed));
+            + QString::number(processed) + txt("IDS_IM32", " di ") + QString::number(processed));
     const qint64 leftOut = m_run ? m_run->counts.leftOut : 0;
     const QString line = runtext::summaryLine(m_phase, processed, counts.inserted, counts.updated,
         counts.deleted, discarded, skipped, leftOut);
@@ -1060,8 +1059,7 @@ void BatchRun::onProgress(plat::BatchMove& sender)
             pm.ProgressBar->setPosition(m_progress);
         if (pm.LabelInfo)
             pm.LabelInfo->setText(txt("IDS_IM21", "Elaborazione") + QLatin1Char(' ')
-                + QString::number(qint64(m_progress) * sender.CommitCount)
-                + (u' ' + txt("IDS_IM32", "di "))
+                + QString::number(qint64(m_progress) * sender.CommitCount) + txt("IDS_IM32", " di ")
                 + QString::number(m_run && m_run->originBlocks ? m_run->originBlocks->records()
                         : m_records.orgDs                      ? m_records.orgDs->RecordCount()
                                                                : 0));

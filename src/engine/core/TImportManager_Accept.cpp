@@ -120,8 +120,8 @@ bool RuleWriter::CheckAccetta(
         return false;
     }
     if (pm.MemoInfo)
-        pm.MemoInfo->AddR(QStringLiteral("[E44] Record [ ")
-            + plat::Lang::tr(QStringLiteral("IDS_C03"), QStringLiteral("scartata:"))
+        pm.MemoInfo->AddR(QStringLiteral("[E44] Record [")
+            + plat::Lang::tr(QStringLiteral("IDS_C03"), QStringLiteral(" scartata:"))
             + QStringLiteral("]") + pm.MessageText);
     return false;
 }

@@ -159,7 +159,7 @@ try {
     w.silent = pm.Importazione_hide();
     w.loop = run.loopDs;
     w.dest = run.destDs;
-    w.di = (u' ' + txt("IDS_IM32", "di "));
+    w.di = txt("IDS_IM32", " di ");
     w.recNoPrefix = QStringLiteral("].(Rec.Org.No:");
     resolveRules(w);
 

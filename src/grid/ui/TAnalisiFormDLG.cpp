@@ -177,7 +177,7 @@ void TAnalisiFormDLG::build()
     CheckBox1->setEnabled(false);
     CheckBox3 = new QCheckBox(plat::txt("AnalisiFormDLG_Leggenda", "Leggenda"), Panel5);
     CheckBox3->setChecked(true);
-    SpeedButton7 = new QPushButton(QStringLiteral("Pie %"), Panel5);
+    SpeedButton7 = new QPushButton(plat::txt("AnalisiFormDLG_PiePercent", "Pie %"), Panel5);
     SpeedButton7->setEnabled(false);
     SpeedButton8
         = new QPushButton(plat::txt("AnalisiFormDLG_AddGroup", "Aggiungi campo gruppo"), Panel5);

@@ -147,8 +147,7 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
             pulse.tick(done);
             if (pm.LabelInfo && (done & 255) == 0)
                 pm.LabelInfo->setText(progress + QStringLiteral(" JSON ") + QString::number(done)
-                    + (QStringLiteral(" ")
-                        + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral("di ")))
+                    + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
                     + QString::number(total));
         }
     } catch (...) {

@@ -125,7 +125,7 @@ QString ValueRulePage::sampleOf(const QString& field, bool destination) const
     plat::DataSet* ds = l ? l->dataSet() : nullptr;
     const plat::Field* f = ds && ds->Active() && !field.isEmpty() ? ds->FindField(field) : nullptr;
     if (!f || ds->RecordCount() == 0 || f->IsNull())
-        return QStringLiteral("Samples");
+        return plat::txt("ValueRulePage_Samples", "Samples");
     return f->AsString();
 }
 
