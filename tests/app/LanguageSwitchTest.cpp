@@ -14,16 +14,21 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 #include "widgets/ui/TTreeViewImp.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -52,6 +57,12 @@ QString ruleWords(MainWindow& w)
         words << d.main + u' ' + d.second;
     }
     return words.join(u'|');
+}
+
+// The first item of a context menu as the list builds it when it opens.
+QString firstItem(QMenu* menu)
+{
+    return menu && !menu->actions().isEmpty() ? menu->actions().first()->text() : QString();
 }
 
 QString placeholders(MainWindow& w)
@@ -95,6 +106,11 @@ const Control kControls[] = {
         "Origine", "Origin" },
     { "search boxes, fields", placeholders, "Filtro campi", "Filter fields" },
     { "search boxes, rules", placeholders, "Filtro regole", "Filter rules" },
+    { "rule list menu", [](MainWindow& w) { return firstItem(w.Lists->ruleView()->buildMenu()); },
+        "Regole avanzate", "Advanced rules" },
+    { "field list menu",
+        [](MainWindow& w) { return firstItem(w.Lists->originView()->buildMenu()); },
+        "Mostra/Nascondi info campi", "Show/Hide field info" },
     { "rule list, accept rule", ruleWords, "Accetta record se", "Accept record if" },
     { "rule list, macro rule", ruleWords, "Cancella contenuto TABELLA DESTINAZIONE",
         "Delete the DESTINATION TABLE's content" },
@@ -108,9 +124,11 @@ void expectLanguage(MainWindow& w, bool english)
         const char* other = english ? c.italian : c.english;
         EXPECT_TRUE(holds(shown, want))
             << c.what << ": \"" << shown.toStdString() << "\" lacks \"" << want << "\"";
-        if (QString::fromUtf8(want) != QString::fromUtf8(other))
-            EXPECT_FALSE(holds(shown, other) && !holds(QString::fromUtf8(want), other))
+        // A text of the other language is left over, unless it is part of this one's.
+        if (!holds(QString::fromUtf8(want), other)) {
+            EXPECT_FALSE(holds(shown, other))
                 << c.what << ": \"" << shown.toStdString() << "\" still shows \"" << other << "\"";
+        }
     }
 }
 
@@ -124,7 +142,81 @@ void expectCloseQuestion(MainWindow& w, plat::ScriptedUi& ui, const char* text, 
     EXPECT_EQ(ui.questions().back().title, QString::fromUtf8(title));
 }
 
+// Every text the window shows, by the place of its control: labels, buttons, tabs, hints,
+// tool tips, menus and their items.
+QMap<QString, QString> texts(QWidget& root)
+{
+    QMap<QString, QString> out;
+    const std::function<void(QObject&, const QString&)> walk = [&](QObject& o,
+                                                                   const QString& path) {
+        int n = 0;
+        for (QObject* child : o.children()) {
+            const QString name = child->objectName().isEmpty()
+                ? QString::fromLatin1(child->metaObject()->className()) + u'#' + QString::number(n)
+                : child->objectName();
+            ++n;
+            const QString at = path + u'/' + name;
+            if (auto* a = qobject_cast<QAction*>(child)) {
+                out.insert(at + q(":text"), a->text());
+                out.insert(at + q(":tip"), a->toolTip());
+            } else if (auto* m = qobject_cast<QMenu*>(child)) {
+                out.insert(at + q(":title"), m->title());
+            } else if (auto* l = qobject_cast<QLabel*>(child)) {
+                out.insert(at + q(":text"), l->text());
+            } else if (auto* b = qobject_cast<QAbstractButton*>(child)) {
+                out.insert(at + q(":text"), b->text());
+            } else if (auto* e = qobject_cast<QLineEdit*>(child)) {
+                out.insert(at + q(":hint"), e->placeholderText());
+            } else if (auto* t = qobject_cast<QTabBar*>(child)) {
+                for (int i = 0; i < t->count(); ++i)
+                    out.insert(at + q(":tab") + QString::number(i), t->tabText(i));
+            }
+            if (auto* w = qobject_cast<QWidget*>(child))
+                out.insert(at + q(":tooltip"), w->toolTip());
+            walk(*child, at);
+        }
+    };
+    walk(root, q("w"));
+    return out;
+}
+
 } // namespace
+
+// What a switch leaves on the screen is what a start in that language shows: no control
+// keeps the text of the language before.
+TEST(LanguageSwitch, ASwitchedWindowShowsWhatAStartInThatLanguageShows)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::ScopedScriptedUi ui;
+    for (const char* target : { "en", "it" }) {
+        SCOPED_TRACE(target);
+        const char* first = QByteArray(target) == "en" ? "it" : "en";
+        AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(first));
+        MainWindow switched;
+        switched.ChangeLinguage(plat::Lang::languageNumber(QString::fromLatin1(target)));
+        const QMap<QString, QString> after = texts(switched);
+        MainWindow started;
+        ASSERT_EQ(plat::Lang::language(), QString::fromLatin1(target));
+        const QMap<QString, QString> fresh = texts(started);
+        // The walk sees the window: its menus, commands and pages.
+        EXPECT_GT(fresh.size(), 300);
+        EXPECT_TRUE(fresh.values().contains(QString::fromLatin1(
+            QByteArray(target) == "en" ? "Duplicates log" : "Registro Duplicati")));
+        QStringList stale;
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            if (after.value(it.key()) != it.value())
+                stale << it.key() + q(": \"") + after.value(it.key()) + q("\" instead of \"")
+                        + it.value() + u'"';
+        EXPECT_TRUE(stale.isEmpty()) << stale.size() << " texts kept from before the switch:\n"
+                                     << stale.join(u'\n').toStdString();
+    }
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
 
 TEST(LanguageSwitch, TheRunningWindowSpeaksEnglishAndItalianAgain)
 {
@@ -228,6 +320,49 @@ TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
         }
         EXPECT_EQ(ticked, 1);
     }
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
+
+} // namespace languageswitchtest
+
+namespace languageswitchtest {
+
+// Each item of the language menu switches to its language and keeps its code ("Cinese" is
+// "ru", "Russo" is "ci"); the five languages without a table show the Italian texts.
+TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndTheLanguagesWithoutATableShowItalian)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::ScopedScriptedUi ui;
+    plat::Lang::setLanguage(q("it"));
+    MainWindow w;
+    struct Item {
+        const char* action;
+        const char* code;
+        const char* rules; // the menu "Regole" in that language
+    };
+    const Item items[] = {
+        { "English1", "en", "Rules" },
+        { "Deutsh1", "de", "Regole" },
+        { "French1", "fr", "Regole" },
+        { "Spagnolo1", "sp", "Regole" },
+        { "Cinese1", "ru", "Regole" },
+        { "Russian1", "ci", "Regole" },
+        { "Italiano1", "it", "Regole" },
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.action);
+        w.action(QString::fromLatin1(i.action))->trigger();
+        EXPECT_EQ(plat::Lang::language(), QString::fromLatin1(i.code));
+        EXPECT_EQ(plat::IniFile(AppSettings::fileName()).ReadString(q("Main"), q("Language"), {}),
+            QString::fromLatin1(i.code));
+        EXPECT_EQ(w.menu(q("Azioni1"))->title(), QString::fromUtf8(i.rules));
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
     plat::Lang::setLanguage(q("it"));
     qputenv("CALPURNA_PROGRAM_DIR", program);
 }

@@ -4,6 +4,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -89,7 +90,7 @@ bool impostaDest(TImportManager& pm)
         return false;
     if (hasRules(pm)
         && plat::Ui::instance().confirmCancel(rulesText(), plat::Ui::Answer::Cancel,
-               QStringLiteral("Continuare con le regole attive?"))
+               plat::txt("TTreeViewImp_KeepRules", "Continuare con le regole attive?"))
             != plat::Ui::Answer::Yes)
         return false;
     // A new database is the usual destination of a first import: without a word, the user

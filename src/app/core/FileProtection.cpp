@@ -5,6 +5,7 @@
 #include "platform/crypto/SecureBytes.h"
 #include "platform/crypto/SecureRandom.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -28,9 +29,10 @@ void FileProtection::encryptFile(
     const QString& key, const QString& fileIn, const QString& fileOut, int iterations)
 {
     if (key.trimmed().isEmpty())
-        throw plat::Error(QStringLiteral("Nessuna chiave di criptaggio assegnata alla "
-                                         "destinazione: la copia criptata di ")
-            + fileIn + QStringLiteral(" non è scritta"));
+        throw plat::Error(plat::txt("FileProtection_NoKey",
+            "Nessuna chiave di criptaggio assegnata alla destinazione: la copia criptata di %1 "
+            "non è scritta")
+                              .arg(fileIn));
     if (iterations <= 0)
         iterations = plat::Secrets::DefaultIterations;
     const QByteArray salt = plat::SecureRandom::bytes(kSaltSize);

@@ -7,6 +7,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
@@ -15,27 +16,30 @@
 
 namespace {
 
-// The fixed texts of the window (shown as they are, in every language).
-const QString& noTemplateText()
+// The fixed texts of the window, in the language of the moment.
+QString noTemplateText()
 {
-    static const QString t = QStringLiteral("Selezionare un template");
-    return t;
+    return plat::txt("TTemplateList_NoTemplate", "Selezionare un template");
 }
 
 QString originText(bool valid)
 {
-    return valid ? QStringLiteral("Selezionare il database Origine\no la cartella con i file "
-                                  "orgine di importazione validi")
-                 : QStringLiteral("Selezionare il database Origine\no la cartella con i file "
-                                  "orgine di importazione");
+    return valid ? plat::txt("TTemplateList_OriginValid",
+               "Selezionare il database Origine\no la cartella con i file "
+               "orgine di importazione validi")
+                 : plat::txt("TTemplateList_Origin",
+                     "Selezionare il database Origine\no la cartella con i file "
+                     "orgine di importazione");
 }
 
 QString destinationText(bool valid)
 {
-    return valid ? QStringLiteral("Selezionare il database destinazione\no la cartella "
-                                  "destinazione validi")
-                 : QStringLiteral("Selezionare il database destinazione\no la cartella "
-                                  "destinazione");
+    return valid ? plat::txt("TTemplateList_DestinationValid",
+               "Selezionare il database destinazione\no la cartella "
+               "destinazione validi")
+                 : plat::txt("TTemplateList_Destination",
+                     "Selezionare il database destinazione\no la cartella "
+                     "destinazione");
 }
 
 bool drivesFiles(const TTemplateListCore::Phase& p)
@@ -112,7 +116,8 @@ TTemplateListCore::Phase TTemplateListCore::readPhase(Side side) const
     if (block.size() <= 5)
         throw plat::FileError(TemplateFile,
             TemplateFile + QStringLiteral(": ")
-                + QStringLiteral("il blocco delle impostazioni della prima fase è incompleto"));
+                + plat::txt("TTemplateList_Incomplete",
+                    "il blocco delle impostazioni della prima fase è incompleto"));
 
     // A scratch endpoint of that side reads the block without connecting: the project's
     // own endpoints are not disturbed.

@@ -3,6 +3,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,8 @@ TablePhases::Outcome TablePhases::make(TImportManager& pm, const QStringList& cr
     QStringList unmatched;
     const QList<Pair> pairs = pair(originTables, created, &unmatched);
     for (const QString& t : unmatched)
-        outcome.skipped << t + QStringLiteral(": nessuna tabella origine con questo nome");
+        outcome.skipped << t
+                + plat::txt("TablePhases_NoTable", ": nessuna tabella origine con questo nome");
     if (progress) {
         progress->setRange(0, int(created.size()));
         progress->setPosition(0);
@@ -76,8 +78,8 @@ TablePhases::Outcome TablePhases::make(TImportManager& pm, const QStringList& cr
             // A phase of that name already there is refused (and said so): the tables are not
             // opened over the phase that stays current.
             if (!pm.NewImport(p.origin)) {
-                outcome.skipped << p.created + QStringLiteral(": fase ") + p.origin
-                        + QStringLiteral(" già presente");
+                outcome.skipped << plat::txt("TablePhases_Exists", "%1: fase %2 già presente")
+                                       .arg(p.created, p.origin);
             } else {
                 ++outcome.made;
                 if (onPhase)

@@ -806,10 +806,11 @@ void MainWindow::fileClick(int tag)
     case 12: {
         if (pm.PhaseNames().size() < 2)
             break;
-        const QString text = tag == 11 ? QStringLiteral("delete the active import phase?")
-                                       : QStringLiteral("delete all import stages?");
+        const QString text = tag == 11
+            ? plat::txt("MainWindow_DeletePhase", "delete the active import phase?")
+            : plat::txt("MainWindow_DeletePhases", "delete all import stages?");
         if (plat::Ui::instance().confirmCancel(
-                text, plat::Ui::Answer::Cancel, QStringLiteral("Conferma"))
+                text, plat::Ui::Answer::Cancel, plat::txt("IDS_FO4", "Conferma"))
             != plat::Ui::Answer::Yes)
             break;
         m_pageControl->setCurrentIndex(0);
@@ -1287,7 +1288,8 @@ void MainWindow::showTrayBalloon(bool on)
         m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     }
     m_trayIcon->show();
-    m_trayIcon->showMessage(QStringLiteral("Works "), QStringLiteral("Works in progress....."),
+    m_trayIcon->showMessage(plat::txt("MainWindow_Works", "Works "),
+        plat::txt("MainWindow_WorksInProgress", "Works in progress....."),
         QSystemTrayIcon::Information, 200);
 }
 

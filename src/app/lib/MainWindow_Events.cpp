@@ -18,6 +18,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -156,8 +157,8 @@ void MainWindow::bindEvents()
     ev.ballonsBefore = pm.OnUpdateBallons;
     pm.OnUpdateBallons = [this](QObject*) {
         if (m_trayIcon && m_trayIcon->isVisible())
-            m_trayIcon->showMessage(QStringLiteral("Works "),
-                QStringLiteral("Works ") + ImportManager1->CurrentPhaseName());
+            m_trayIcon->showMessage(plat::txt("MainWindow_Works", "Works "),
+                plat::txt("MainWindow_Works", "Works ") + ImportManager1->CurrentPhaseName());
     };
 
     // Firebase tables, protected copies, remote errors.

@@ -18,6 +18,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -176,11 +177,13 @@ void MainWindow::importFromWeb()
         const QFileInfo info(path);
         if (info.isFile() && info.isExecutable()) {
             if (!QProcess::startDetached(path, {}))
-                plat::Ui::instance().error(path + QStringLiteral(": cannot be started"));
+                plat::Ui::instance().error(
+                    plat::txt("MainWindow_NotStarted", "%1: non si avvia").arg(path));
             return;
         }
     }
-    plat::Ui::instance().inform(QStringLiteral("Module Ostrand not fount"));
+    plat::Ui::instance().inform(
+        plat::txt("MainWindow_ModuleOstrandNotFount", "Module Ostrand not fount"));
 }
 
 void MainWindow::firebaseTest()

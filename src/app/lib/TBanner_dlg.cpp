@@ -1,4 +1,5 @@
 #include "app/lib/TBanner_dlg.h"
+#include "platform/ui/LangText.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,7 +14,7 @@ TBanner_dlg::TBanner_dlg(QWidget* parent)
 {
     setObjectName(QStringLiteral("TBanner_dlg"));
     setFixedSize(560, 386);
-    Label1 = new QLabel(QStringLiteral("Caricamento.."), this);
+    Label1 = new QLabel(plat::txt("TBanner_dlg_Caricamento", "Caricamento.."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont f = Label1->font();
@@ -42,8 +43,8 @@ void TBanner_dlg::paintEvent(QPaintEvent*)
     sub.setPointSize(12);
     p.setFont(sub);
     p.setPen(QColor(0xd6, 0xe4, 0xf5));
-    p.drawText(
-        QRect(0, 178, width(), 30), Qt::AlignHCenter, QStringLiteral("Importazione dati e SQL"));
+    p.drawText(QRect(0, 178, width(), 30), Qt::AlignHCenter,
+        plat::txt("TBanner_dlg_Subtitle", "Importazione dati e SQL"));
 }
 
 void TBanner_dlg::showEvent(QShowEvent* event)

@@ -178,10 +178,10 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     auto* styles = new QHBoxLayout;
     Dark = new QToolButton(this);
     Dark->setObjectName(QStringLiteral("Dark"));
-    Dark->setText(QStringLiteral("Dark"));
+    Dark->setText(plat::txt("THomePage_Dark", "Dark"));
     Light = new QToolButton(this);
     Light->setObjectName(QStringLiteral("Light"));
-    Light->setText(QStringLiteral("Light"));
+    Light->setText(plat::txt("THomePage_Light", "Light"));
     styles->addStretch();
     styles->addWidget(Dark);
     styles->addWidget(Light);

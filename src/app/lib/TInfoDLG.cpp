@@ -26,12 +26,12 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
 {
     setObjectName(QStringLiteral("TInfoDLG"));
     setWindowTitle(plat::txt("TInfoDLG", "Info"));
-    auto* product = new QLabel(QStringLiteral("Calpurna"), this);
+    auto* product = new QLabel(plat::txt("TInfoDLG_Calpurna", "Calpurna"), this);
     QFont big = product->font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
     product->setFont(big);
-    Version = new QLabel(QStringLiteral("Version ") + version, this);
+    Version = new QLabel(plat::txt("TInfoDLG_Version", "Version ") + version, this);
     Version->setObjectName(QStringLiteral("Version"));
     auto* tabs = new QTabWidget(this);
     Memo1

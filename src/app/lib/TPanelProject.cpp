@@ -1,6 +1,7 @@
 #include "app/lib/TPanelProject.h"
 
 #include "app/lib/TProjectList.h"
+#include "platform/ui/LangText.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ void TPanelProject::CreateChild(const QString& file)
     m_title->setFont(f);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setGeometry(5, 5, width() - 10, m_title->sizeHint().height());
-    m_button = new QPushButton(QStringLiteral("Avvia"), this);
+    m_button = new QPushButton(plat::txt("TPanelProject_Avvia", "Avvia"), this);
     m_button->setObjectName(QStringLiteral("Avvia"));
     m_button->setGeometry(20, 190, 202, m_button->sizeHint().height());
     connect(m_button, &QPushButton::clicked, this, &TPanelProject::ClickButton);
@@ -50,7 +51,7 @@ void TPanelProject::CreateChildPNG(const QString& file, int size, int picture)
     m_title->setText(QFontMetrics(f).elidedText(name, Qt::ElideMiddle, size - 4));
     m_title->setToolTip(name);
     m_title->setGeometry(2, 2, size - 4, m_title->sizeHint().height());
-    m_button = new QPushButton(QStringLiteral("Avvia"), this);
+    m_button = new QPushButton(plat::txt("TPanelProject_Avvia", "Avvia"), this);
     m_button->setObjectName(QStringLiteral("Avvia"));
     const int bh = m_button->sizeHint().height();
     m_button->setGeometry(20, size - bh - 6, size - 40, bh);

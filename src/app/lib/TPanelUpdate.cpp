@@ -2,6 +2,7 @@
 
 #include "app/core/UpdateCheck.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QDesktopServices>
@@ -95,7 +96,7 @@ void TPanelUpdate::offer()
 {
     const VersionFile& f = m_check->versionFile();
     const QUrl url = webAddress(f.SetupAddress);
-    QString where = QStringLiteral("Version ") + f.NewVersion.trimmed();
+    QString where = plat::txt("TPanelUpdate_Version", "Version ") + f.NewVersion.trimmed();
     if (!url.isEmpty())
         where += QStringLiteral(": ") + url.toString();
     m_where->setText(where);
@@ -107,9 +108,9 @@ void TPanelUpdate::Avvio()
 {
     const VersionFile& f = m_check->versionFile();
     if (f.ManualUpdate) {
-        plat::Ui::instance().inform(
-            QStringLiteral("The new version is available!!\n"
-                           "Unistall and download the new version from the site"));
+        plat::Ui::instance().inform(plat::txt("TPanelUpdate_Manual",
+            "The new version is available!!\n"
+            "Unistall and download the new version from the site"));
         return;
     }
     const QUrl url = webAddress(f.SetupAddress);

@@ -199,5 +199,6 @@ void TProjectSelDLG::ProjectList1ClickButton()
         return;
     }
     if (ok && !m_manager.IsProjectAnalisi())
-        plat::Ui::instance().inform(QStringLiteral("Procedura terminata"));
+        plat::Ui::instance().inform(
+            plat::txt("TProjectSelDLG_ProceduraTerminata", "Procedura terminata"));
 }

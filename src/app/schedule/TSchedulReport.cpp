@@ -3,6 +3,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "schedule/core/ScheduleFile.h"
 
@@ -108,8 +109,9 @@ void TSchedulReport::sbDeleteRegolaClick()
     const QListWidgetItem* item = FileListBox1->currentItem();
     if (item) {
         const QString name = item->text();
-        if (plat::Ui::instance().confirm(QStringLiteral("Eliminare il report ") + name,
-                plat::Ui::Answer::No, QStringLiteral("Conferma"))
+        if (plat::Ui::instance().confirm(
+                plat::txt("TSchedulReport_EliminareIlReport", "Eliminare il report ") + name,
+                plat::Ui::Answer::No, plat::txt("IDS_SCHDLG19", "Conferma"))
             == plat::Ui::Answer::Yes)
             QFile::remove(plat::joinPath(folder(), name));
     }
@@ -118,8 +120,9 @@ void TSchedulReport::sbDeleteRegolaClick()
 
 void TSchedulReport::sdDeleteAllClick()
 {
-    if (plat::Ui::instance().confirm(QStringLiteral("Eliminare tutti i report?"),
-            plat::Ui::Answer::No, QStringLiteral("Conferma"))
+    if (plat::Ui::instance().confirm(
+            plat::txt("TSchedulReport_EliminareTuttiIReport", "Eliminare tutti i report?"),
+            plat::Ui::Answer::No, plat::txt("IDS_SCHDLG19", "Conferma"))
         != plat::Ui::Answer::Yes)
         return;
     for (const QString& name : listedFiles())

@@ -99,6 +99,9 @@ TSchedula_DLG::TSchedula_DLG(QWidget* parent)
     for (plat::Field* f : ClientDataSet1->Fields()) {
         const QString name = f->FieldName();
         f->setVisible(name == QLatin1String("Progetto") || name == QLatin1String("File"));
+        // The grid's headers are words of the interface; the schedule file keeps the names.
+        if (name == QLatin1String("Progetto"))
+            f->setDisplayLabel(tr2("TSchedula_DLG_ColProject", "Progetto"));
     }
 
     DataSource1 = new plat::DataSetModel(ClientDataSet1.get(), this);

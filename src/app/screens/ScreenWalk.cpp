@@ -66,6 +66,7 @@
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
@@ -509,7 +510,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             // The same window as the chooser of a destination's table.
             TReselecTable dlg(
                 w.ImporterDest, { QStringLiteral("CLIENTI"), QStringLiteral("ORDINI") }, QString());
-            dlg.setWindowTitle(QStringLiteral("Selezionare una tabella"));
+            dlg.setWindowTitle(plat::txt("ID_F1", "Selezionare una tabella"));
             visit(dlg, QStringLiteral("TReselecTable_Choose"));
         }
         {
@@ -518,7 +519,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         }
         {
             TChangePathDlg dlg(w.ImportManager1, 1,
-                QStringLiteral("Cartella/File database destinazione non trovato!Fix Path"),
+                plat::txt("TImporter_PathDestMissing",
+                    "Cartella/File database destinazione non trovato!Fix Path"),
                 w.ImporterDest->PathDatabase, w.ImportManager1->PhaseNames(),
                 w.ImportManager1->CurrentPhaseName(), w.ImporterDest->TableName);
             visit(dlg, QStringLiteral("TChangePathDlg"));

@@ -8,6 +8,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "widgets/core/TListBoxField.h"
 
@@ -93,24 +94,29 @@ namespace {
 plat::FieldDefs definitionsOf(const std::vector<TRecstructureCore::Row>& rows)
 {
     if (rows.empty())
-        throw plat::Error(QStringLiteral("The table needs at least one field"));
+        throw plat::Error(
+            plat::txt("TRecstructure_NoField", "La tabella deve avere almeno un campo"));
     plat::FieldDefs defs;
     QSet<QString> seen;
     for (const TRecstructureCore::Row& row : rows) {
         const QString name = row.name.trimmed();
         if (name.isEmpty())
-            throw plat::Error(QStringLiteral("A field has no name"));
+            throw plat::Error(plat::txt("TRecstructure_NoName", "Un campo non ha nome"));
         if (seen.contains(name.toUpper()))
-            throw plat::Error(QStringLiteral("The field %1 is listed twice").arg(name));
+            throw plat::Error(
+                plat::txt("TRecstructure_Twice", "Il campo %1 è elencato due volte").arg(name));
         seen.insert(name.toUpper());
         bool ok = false;
         const FieldType type = plat::fieldTypeFromName(row.type.trimmed(), &ok);
         if (!ok || type == FieldType::ftUnknown)
             throw plat::Error(
-                QStringLiteral("The field %1 has no known type (%2)").arg(name, row.type));
+                plat::txt("TRecstructure_NoType", "Il campo %1 non ha un tipo conosciuto (%2)")
+                    .arg(name, row.type));
         const bool sized = TRecstructureCore::KeepsSize(type);
         if (sized && row.size < 0)
-            throw plat::Error(QStringLiteral("The field %1 has a negative size").arg(name));
+            throw plat::Error(
+                plat::txt("TRecstructure_Negative", "Il campo %1 ha una dimensione negativa")
+                    .arg(name));
         defs.Add(name, type, sized ? row.size : 0, false);
     }
     return defs;

@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Colors.h"
+#include "platform/ui/LangText.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/ShownFieldsRule.h"
@@ -48,8 +49,9 @@ tRegola* TShowHideCore::rule() const
 QString TShowHideCore::Caption() const
 {
     if (!rule())
-        return QStringLiteral("Visualizza nascondi campi");
-    return DestinationSide() ? QStringLiteral("Show Field Dest") : QStringLiteral("Show Field Org");
+        return plat::txt("TShowHide_dlg_Caption", "Visualizza nascondi campi");
+    return DestinationSide() ? plat::txt("TShowHide_dlg_CaptionDest", "Show Field Dest")
+                             : plat::txt("TShowHide_dlg_CaptionOrg", "Show Field Org");
 }
 
 std::vector<TShowHideCore::Item> TShowHideCore::Items() const

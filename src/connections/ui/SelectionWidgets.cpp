@@ -3,6 +3,7 @@
 #include "endpoints/core/SelectionChoice.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -101,7 +103,8 @@ bool editParameterLines(QWidget* parent, const QString& caption, QStringList& li
     d.setToolTip(caption);
     auto* grid = new QTableWidget(0, 2, &d);
     grid->setObjectName(QStringLiteral("ParamGrid"));
-    grid->setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("Valore") });
+    grid->setHorizontalHeaderLabels({ plat::txt("SelectionWidgets_Nome", "Nome"),
+        plat::txt("SelectionWidgets_Valore", "Valore") });
     grid->horizontalHeader()->setStretchLastSection(true);
     QStringList secretValues;
     auto addRow = [&](const QString& key, const QString& value) {
@@ -122,6 +125,8 @@ bool editParameterLines(QWidget* parent, const QString& caption, QStringList& li
     }
     addRow(QString(), QString());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    buttons->button(QDialogButtonBox::Ok)->setText(plat::txt("QtUi_Ok", "OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(plat::txt("QtUi_Cancel", "Annulla"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(grid, &QTableWidget::cellChanged, &d, [grid, addRow](int row, int) {

@@ -3,6 +3,7 @@
 #include "connections/core/RuleFieldNames.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ TChangeDBNameDlg::TChangeDBNameDlg(TImporter* endpoint, const QStringList& names
     , m_names(names)
 {
     setObjectName(QStringLiteral("TChangeDBNameDlg"));
-    setWindowTitle(QStringLiteral("Change DB"));
+    setWindowTitle(plat::txt("TChangeDBNameDlg_ChangeDB", "Change DB"));
     SearchDest = new QLineEdit(this);
     SearchDest->setObjectName(QStringLiteral("SearchDest"));
     SearchDest->setPlaceholderText(

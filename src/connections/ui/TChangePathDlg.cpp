@@ -4,6 +4,7 @@
 #include "endpoints/core/SelectionSettings.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
@@ -22,9 +23,12 @@ TChangePathDlg::TChangePathDlg(ProjectLink* manager, int side, const QString& ca
     , Side(side)
 {
     setObjectName(QStringLiteral("TChangePathDlg"));
-    setWindowTitle(QStringLiteral("Modifica percorso database"));
+    setWindowTitle(
+        plat::txt("TChangePathDlg_ModificaPercorsoDatabase", "Modifica percorso database"));
     auto* root = new QVBoxLayout(this);
-    auto* label = new QLabel(caption.isEmpty() ? QStringLiteral("Database Name") : caption, this);
+    auto* label = new QLabel(
+        caption.isEmpty() ? plat::txt("TChangePathDlg_DatabaseName", "Database Name") : caption,
+        this);
     label->setObjectName(QStringLiteral("DatabaseName"));
     auto* row = new QHBoxLayout;
     EDBase = new QLineEdit(path, this);
@@ -35,9 +39,10 @@ TChangePathDlg::TChangePathDlg(ProjectLink* manager, int side, const QString& ca
     browse->setMaximumWidth(32);
     row->addWidget(EDBase);
     row->addWidget(browse);
-    auto* phasesLabel = new QLabel(QStringLiteral("Elenco fasi progetto") + QStringLiteral(" (")
-            + table + QStringLiteral(").."),
-        this);
+    auto* phasesLabel
+        = new QLabel(plat::txt("TChangePathDlg_ElencoFasiProgetto", "Elenco fasi progetto")
+                + QStringLiteral(" (") + table + QStringLiteral(").."),
+            this);
     phasesLabel->setObjectName(QStringLiteral("Label1"));
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -46,11 +51,11 @@ TChangePathDlg::TChangePathDlg(ProjectLink* manager, int side, const QString& ca
     if (!found.isEmpty())
         ListBox1->setCurrentItem(found.first());
     ListBox1->setEnabled(false);
-    auto* active = new QPushButton(QStringLiteral("Cambia attivo"), this);
+    auto* active = new QPushButton(plat::txt("TChangePathDlg_CambiaAttivo", "Cambia attivo"), this);
     active->setObjectName(QStringLiteral("Button2"));
-    auto* all = new QPushButton(QStringLiteral("Cambia tutti"), this);
+    auto* all = new QPushButton(plat::txt("TChangePathDlg_CambiaTutti", "Cambia tutti"), this);
     all->setObjectName(QStringLiteral("Button3"));
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    auto* cancel = new QPushButton(plat::txt("TChangePathDlg_Annulla", "Annulla"), this);
     cancel->setObjectName(QStringLiteral("Button1"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -74,7 +79,8 @@ bool TChangePathDlg::validPath() const
     const QString expanded = Manager ? Manager->FixVarSost(EDBase->text()) : EDBase->text();
     if (!expanded.isEmpty() && QFileInfo::exists(expanded))
         return true;
-    plat::Ui::instance().warn(QStringLiteral("Path o file non valido"));
+    plat::Ui::instance().warn(
+        plat::txt("TChangePathDlg_PathOFileNonValido", "Path o file non valido"));
     return false;
 }
 

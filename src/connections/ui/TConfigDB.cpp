@@ -33,7 +33,7 @@ TConfigDB::TConfigDB(TRemoteDBConfig& config, QWidget* parent)
     , m_config(config)
 {
     setObjectName(QStringLiteral("TConfigDB"));
-    setWindowTitle(QStringLiteral("DB Config"));
+    setWindowTitle(plat::txt("TConfigDB_DBConfig", "DB Config"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems(TRemoteDBConfig::KindNames());
@@ -52,8 +52,8 @@ TConfigDB::TConfigDB(TRemoteDBConfig& config, QWidget* parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     ButtonAdvanced = new QToolButton(this);
     ButtonAdvanced->setText(QStringLiteral(".."));
-    ButtonAdvanced->setToolTip(QStringLiteral("Avanzato.."));
-    ButtonTest = new QPushButton(QStringLiteral("Test"), this);
+    ButtonAdvanced->setToolTip(plat::txt("TConfigDB_Avanzato", "Avanzato.."));
+    ButtonTest = new QPushButton(plat::txt("TConfigDB_Test", "Test"), this);
     ButtonTest->setObjectName(QStringLiteral("ButtonTest"));
     Tables = new QStringListModel(this);
     GridTables = new QListView(this);
@@ -77,9 +77,9 @@ TConfigDB::TConfigDB(TRemoteDBConfig& config, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(txt("TConfigDB.Kind", "Tipo Database"), ComboBox1);
     form->addRow(QString(), LabelHint);
-    form->addRow(QStringLiteral("DatabaseName"), database);
-    form->addRow(QStringLiteral("User Name"), EditUser);
-    form->addRow(QStringLiteral("Password"), EditPassword);
+    form->addRow(plat::txt("TConfigDB_DatabaseName", "DatabaseName"), database);
+    form->addRow(plat::txt("TConfigDB_UserName", "User Name"), EditUser);
+    form->addRow(plat::txt("TConfigDB_Password", "Password"), EditPassword);
     form->addRow(txt("TConfigDB.Params", "Altri parametri"), params);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ButtonTest);
@@ -136,20 +136,24 @@ void TConfigDB::ShowKind()
     ButtonBrowse->setVisible(kind == 0 || kind == 1 || kind < 0);
     switch (kind) {
     case 0:
-        LabelHint->setText(QStringLiteral("Percorso file Calpurna.FDB (servername:DriveLetter:\\"
-                                          "filesystem-path\\database-file)"));
+        LabelHint->setText(plat::txt("TConfigDB_HintFirebirdServer",
+            "Percorso file Calpurna.FDB (servername:DriveLetter:\\"
+            "filesystem-path\\database-file)"));
         break;
     case 1:
-        LabelHint->setText(QStringLiteral("Percorso file Calpurna.IB"));
+        LabelHint->setText(
+            plat::txt("TConfigDB_PercorsoFileCalpurnaIB", "Percorso file Calpurna.IB"));
         break;
     case 2:
-        LabelHint->setText(QStringLiteral("OraSrv:1521/orcl <HOST>:<PORTA>/<SERVICE_NAME>"));
+        LabelHint->setText(plat::txt("TConfigDB_OraSrv1521OrclHOSTPORTASERVICENAME",
+            "OraSrv:1521/orcl <HOST>:<PORTA>/<SERVICE_NAME>"));
         break;
     case 3:
         LabelHint->clear();
         break;
     default:
-        LabelHint->setText(QStringLiteral("Percorso file Calpurna.FDB"));
+        LabelHint->setText(
+            plat::txt("TConfigDB_PercorsoFileCalpurnaFDB", "Percorso file Calpurna.FDB"));
         break;
     }
     m_storedPassword.clear();
@@ -205,7 +209,7 @@ void TConfigDB::ApplyClick()
 void TConfigDB::BrowseClick()
 {
     plat::Ui::FileRequest request;
-    request.title = QStringLiteral("Collega");
+    request.title = plat::txt("TConfigDB_Collega", "Collega");
     request.filter = Kind() == 1 ? QStringLiteral("InterBase Server|*.IB")
                                  : QStringLiteral("Firebird Server|*.FDB");
     request.fileName = EditDatabase->text();
@@ -241,7 +245,8 @@ void TConfigDB::TestClick()
         plat::Ui::instance().error(e.message());
         return;
     }
-    plat::Ui::instance().inform(QStringLiteral("Test eseguito con successo"));
+    plat::Ui::instance().inform(
+        plat::txt("TConfigDB_TestEseguitoConSuccesso", "Test eseguito con successo"));
 }
 
 void TConfigDB::AdvancedClick()

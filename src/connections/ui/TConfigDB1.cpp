@@ -36,10 +36,10 @@ TConfigDB1::TConfigDB1(TRemoteDBConfig& config, plat::Connection* connection, QW
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Label1 = new QLabel(QStringLiteral("ApyKey Read/write"), this);
+    Label1 = new QLabel(plat::txt("TConfigDB1_ApyKeyReadWrite", "ApyKey Read/write"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label2 = new QLabel(QStringLiteral("ApyKey Read"), this);
+    Label2 = new QLabel(plat::txt("TConfigDB1_ApyKeyRead", "ApyKey Read"), this);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     for (QLineEdit* e : { Edit1, Edit2 })
@@ -48,7 +48,7 @@ TConfigDB1::TConfigDB1(TRemoteDBConfig& config, plat::Connection* connection, QW
     Button2->setObjectName(QStringLiteral("Button2"));
     Button3 = new QPushButton(txt("TConfigDB1.Button3", "Salve e attiva profilo"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    Button4 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button4 = new QPushButton(plat::txt("TConfigDB1_Cancel", "Cancel"), this);
     Button4->setObjectName(QStringLiteral("Button4"));
     for (QPushButton* b : { Button1, Button2, Button3, Button4 })
         b->setAutoDefault(false);

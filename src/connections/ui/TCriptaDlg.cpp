@@ -1,4 +1,5 @@
 #include "connections/ui/TCriptaDlg.h"
+#include "platform/ui/LangText.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -10,16 +11,17 @@ TCriptaDlg::TCriptaDlg(bool hasKey, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TCriptaDlg"));
-    setWindowTitle(QStringLiteral("Imposta chiave"));
+    setWindowTitle(plat::txt("TCriptaDlg_ImpostaChiave", "Imposta chiave"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setPlaceholderText(hasKey ? QStringLiteral("Chiave impostata: vuoto per nessuna chiave")
-                                     : QStringLiteral("Nessuna chiave impostata"));
-    Button1 = new QPushButton(QStringLiteral("Applica"), this);
+    Edit1->setPlaceholderText(hasKey
+            ? plat::txt("TCriptaDlg_KeySet", "Chiave impostata: vuoto per nessuna chiave")
+            : plat::txt("TCriptaDlg_NoKey", "Nessuna chiave impostata"));
+    Button1 = new QPushButton(plat::txt("TCriptaDlg_Applica", "Applica"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Annulla"), this);
+    Button2 = new QPushButton(plat::txt("TCriptaDlg_Annulla", "Annulla"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,6 +3,7 @@
 #include "endpoints/core/FirebaseSettings.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "web/core/TFirebaseDB.h"
 
@@ -42,7 +43,7 @@ TFirebaseP_Dlg::TFirebaseP_Dlg(TImporter* importer, QWidget* parent)
     , Importer(importer)
 {
     setObjectName(QStringLiteral("TFirebaseP_Dlg"));
-    setWindowTitle(QStringLiteral("Firebase"));
+    setWindowTitle(plat::txt("TFirebaseP_Dlg_Firebase", "Firebase"));
     auto* root = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     eEmail = field(this, "eEmail");
@@ -51,14 +52,15 @@ TFirebaseP_Dlg::TFirebaseP_Dlg(TImporter* importer, QWidget* parent)
     eDatabaseURL = field(this, "eDatabaseURL");
     eRoot = field(this, "eRoot");
     eRoot->setText(QStringLiteral("users"));
-    f->addRow(QStringLiteral("Email"), eEmail);
-    f->addRow(QStringLiteral("Password"), ePassword);
-    f->addRow(QStringLiteral("ApiKey"), eApiKey);
-    f->addRow(QStringLiteral("Database URL"), eDatabaseURL);
-    f->addRow(QStringLiteral("Root Node"), eRoot);
+    f->addRow(plat::txt("TFirebaseP_Dlg_Email", "Email"), eEmail);
+    f->addRow(plat::txt("TFirebaseP_Dlg_Password", "Password"), ePassword);
+    f->addRow(plat::txt("TFirebaseP_Dlg_ApiKey", "ApiKey"), eApiKey);
+    f->addRow(plat::txt("TFirebaseP_Dlg_DatabaseURL", "Database URL"), eDatabaseURL);
+    f->addRow(plat::txt("TFirebaseP_Dlg_RootNode", "Root Node"), eRoot);
     root->addLayout(f);
-    auto* help = new QLabel(QStringLiteral("Root Node: sintassi per usare i valori del record "
-                                           "corrente : org.(CAMPO)  oppure dest.(CAMPO)"),
+    auto* help = new QLabel(plat::txt("TFirebaseDLG_RootHelp",
+                                "Root Node: sintassi per usare i valori del record "
+                                "corrente : org.(CAMPO)  oppure dest.(CAMPO)"),
         this);
     help->setWordWrap(true);
     root->addWidget(help);
@@ -117,12 +119,12 @@ TFirebaseDLG::TFirebaseDLG(QWidget* parent)
     , FirebaseDB1(new TFirebaseDB(this))
 {
     setObjectName(QStringLiteral("TFirebaseDLG"));
-    setWindowTitle(QStringLiteral("Firebase test connection"));
+    setWindowTitle(plat::txt("TFirebaseP_Dlg_FirebaseTestConnection", "Firebase test connection"));
     FirebaseDB1->EnterMessage = QStringLiteral("Benvenuto ");
     auto* root = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     Email = field(this, "Email");
-    Email->setPlaceholderText(QStringLiteral("name@example.com"));
+    Email->setPlaceholderText(plat::txt("TFirebaseP_Dlg_NameExampleCom", "name@example.com"));
     Edit7 = field(this, "Edit7", true);
     eApiKey = field(this, "eApiKey");
     eDatabaseURL = field(this, "eDatabaseURL");
@@ -130,12 +132,12 @@ TFirebaseDLG::TFirebaseDLG(QWidget* parent)
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(1, 10);
-    f->addRow(QStringLiteral("Email"), Email);
-    f->addRow(QStringLiteral("Pass"), Edit7);
-    f->addRow(QStringLiteral("ApiKey"), eApiKey);
-    f->addRow(QStringLiteral("Database URL"), eDatabaseURL);
-    f->addRow(QStringLiteral("Root"), eRoot);
-    f->addRow(QStringLiteral("ElementsDepth"), SpinEdit1);
+    f->addRow(plat::txt("TFirebaseP_Dlg_Email", "Email"), Email);
+    f->addRow(plat::txt("TFirebaseP_Dlg_Pass", "Pass"), Edit7);
+    f->addRow(plat::txt("TFirebaseP_Dlg_ApiKey", "ApiKey"), eApiKey);
+    f->addRow(plat::txt("TFirebaseP_Dlg_DatabaseURL", "Database URL"), eDatabaseURL);
+    f->addRow(plat::txt("TFirebaseP_Dlg_Root", "Root"), eRoot);
+    f->addRow(plat::txt("TFirebaseP_Dlg_ElementsDepth", "ElementsDepth"), SpinEdit1);
     root->addLayout(f);
     auto* buttons = new QHBoxLayout;
     auto* login = button(this, "Login", "Test Login");
@@ -148,7 +150,7 @@ TFirebaseDLG::TFirebaseDLG(QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(close);
     root->addLayout(buttons);
-    root->addWidget(new QLabel(QStringLiteral("Key result"), this));
+    root->addWidget(new QLabel(plat::txt("TFirebaseP_Dlg_KeyResult", "Key result"), this));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -166,8 +168,9 @@ void TFirebaseDLG::SetStoredPassword(const QString& password)
 {
     m_storedPassword = password;
     Edit7->clear();
-    Edit7->setPlaceholderText(
-        password.isEmpty() ? QString() : QStringLiteral("(password salvata)"));
+    Edit7->setPlaceholderText(password.isEmpty()
+            ? QString()
+            : plat::txt("TFirebaseDLG_PasswordSaved", "(password salvata)"));
 }
 
 QString TFirebaseDLG::Password() const
@@ -214,8 +217,8 @@ void TFirebaseDLG::Button3Click()
 {
     // The test object goes into the user's real database: it is written only when asked.
     if (plat::Ui::instance().confirm(
-            QStringLiteral("Scrivere un record di prova sotto \"users/\"?"), plat::Ui::Answer::No,
-            QStringLiteral("Test Save"))
+            plat::txt("TFirebaseDLG_AskTestSave", "Scrivere un record di prova sotto \"users/\"?"),
+            plat::Ui::Answer::No, plat::txt("TFirebaseDLG_TestSave", "Test Save"))
         != plat::Ui::Answer::Yes)
         return;
     FirebaseDB1->ApiKey = eApiKey->text();

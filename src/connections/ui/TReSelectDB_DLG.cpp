@@ -34,19 +34,20 @@ TReSelectDB_DLG::TReSelectDB_DLG(TImporter* importer, bool isDest, QWidget* pare
     , IsDest(isDest ? 1 : 0)
 {
     setObjectName(QStringLiteral("TReSelectDB_DLG"));
-    setWindowTitle(QStringLiteral("Probelmi di connessione al DB "));
+    setWindowTitle(
+        plat::txt("TReSelectDB_DLG_ProbelmiDiConnessioneAlDB", "Probelmi di connessione al DB "));
     auto* root = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* form = new QFormLayout;
     m_cboOrg = new QComboBox(this);
     m_cboOrg->setObjectName(QStringLiteral("cboOrg"));
     m_cboOrg->setEnabled(false);
-    form->addRow(QStringLiteral("Seleziona Driver DB"), m_cboOrg);
-    m_odbcLabel = new QLabel(QStringLiteral("Tipo Driver ODBC"), this);
+    form->addRow(plat::txt("TReSelectDB_DLG_SelezionaDriverDB", "Seleziona Driver DB"), m_cboOrg);
+    m_odbcLabel = new QLabel(plat::txt("TReSelectDB_DLG_TipoDriverODBC", "Tipo Driver ODBC"), this);
     m_cboODBC = new QComboBox(this);
     m_cboODBC->setObjectName(QStringLiteral("cboODBC"));
     form->addRow(m_odbcLabel, m_cboODBC);
-    m_dbLabel = new QLabel(QStringLiteral("Database Name"), this);
+    m_dbLabel = new QLabel(plat::txt("TReSelectDB_DLG_DatabaseName", "Database Name"), this);
     m_dbLabel->setObjectName(QStringLiteral("DatabaseName"));
     auto* dbRow = new QHBoxLayout;
     m_EDBase = new QLineEdit(this);
@@ -75,24 +76,24 @@ TReSelectDB_DLG::TReSelectDB_DLG(TImporter* importer, bool isDest, QWidget* pare
     m_ListBox1->setObjectName(QStringLiteral("ListBox1"));
     m_ListBox1->setMaximumHeight(90);
     auto* buttons = new QHBoxLayout;
-    auto* test = new QPushButton(QStringLiteral("Test"), m_panel);
+    auto* test = new QPushButton(plat::txt("TReSelectDB_DLG_Test", "Test"), m_panel);
     test->setObjectName(QStringLiteral("Button3"));
-    auto* params = new QPushButton(QStringLiteral("Parametri"), m_panel);
+    auto* params = new QPushButton(plat::txt("TReSelectDB_DLG_Parametri", "Parametri"), m_panel);
     params->setObjectName(QStringLiteral("Button4"));
     buttons->addWidget(params);
     buttons->addWidget(test);
     buttons->addStretch();
-    pf->addRow(QStringLiteral("User Name"), m_EUser);
-    pf->addRow(QStringLiteral("Password"), m_EPass);
-    pf->addRow(QStringLiteral("Altri parametri"), m_Params);
+    pf->addRow(plat::txt("TReSelectDB_DLG_UserName", "User Name"), m_EUser);
+    pf->addRow(plat::txt("TReSelectDB_DLG_Password", "Password"), m_EPass);
+    pf->addRow(plat::txt("TReSelectDB_DLG_AltriParametri", "Altri parametri"), m_Params);
     pf->addRow(buttons);
     pf->addRow(m_ListBox1);
     m_panel->setVisible(false);
     left->addWidget(m_panel);
     left->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
+    auto* ok = new QPushButton(plat::txt("TReSelectDB_DLG_Conferma", "Conferma"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    auto* cancel = new QPushButton(plat::txt("TReSelectDB_DLG_Annulla", "Annulla"), this);
     cancel->setObjectName(QStringLiteral("Button2"));
     auto* end = new QHBoxLayout;
     end->addStretch();
@@ -175,8 +176,9 @@ void TReSelectDB_DLG::ChangeDriver()
     m_BSelect->setVisible(kind && kind->browse != selection::Browse::None);
     m_panel->setVisible(e.IsDatabase);
     m_help->clear();
-    m_dbLabel->setText(e.AsFolder() ? QStringLiteral("Cartella con i file dati origine")
-                                    : QStringLiteral("Database Name"));
+    m_dbLabel->setText(e.AsFolder()
+            ? plat::txt("TReSelectDB_DLG_OriginFolder", "Cartella con i file dati origine")
+            : plat::txt("TReSelectDB_DLG_DatabaseName", "Database Name"));
     const QString file = selection::helpFile(plat::Folders::programDir(),
         plat::Lang::languageNumber(plat::Lang::language()), selection::help(caption).suffix);
     QFile f(file);

@@ -98,7 +98,7 @@ TRecstructureDlg::TRecstructureDlg(TRecstructure& links, QWidget* parent)
     root->addLayout(buttons);
 
     if (!m_core->Table())
-        Button3->setText(QStringLiteral("Save"));
+        Button3->setText(plat::txt("TRecstructureDlg_Save", "Save"));
     for (const TRecstructureCore::Row& row : m_core->Rows())
         AddRow(row.name, row.type, row.size);
 

@@ -4,6 +4,7 @@
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QHBoxLayout>
@@ -18,10 +19,12 @@ TReselecTable::TReselecTable(
     , Importer(importer)
 {
     setObjectName(QStringLiteral("TReselecTable"));
-    setWindowTitle(QStringLiteral("Seleziona tabella non trovata"));
+    setWindowTitle(
+        plat::txt("TReselecTable_SelezionaTabellaNonTrovata", "Seleziona tabella non trovata"));
     auto* root = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        QStringLiteral("Tabella non trovata nella cartella / database, riselezionare"), this);
+    auto* label = new QLabel(plat::txt("TReselecTable_Label1",
+                                 "Tabella non trovata nella cartella / database, riselezionare"),
+        this);
     label->setObjectName(QStringLiteral("Label1"));
     Ltable = new QLabel(missing, this);
     Ltable->setObjectName(QStringLiteral("Ltable"));

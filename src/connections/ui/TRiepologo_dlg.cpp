@@ -1,4 +1,5 @@
 #include "connections/ui/TRiepologo_dlg.h"
+#include "platform/ui/LangText.h"
 
 #include <QHBoxLayout>
 #include <QListView>
@@ -11,14 +12,14 @@ TRiepologo_dlg::TRiepologo_dlg(const QStringList& lines, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TRiepologo_dlg"));
-    setWindowTitle(QStringLiteral("Reporting"));
+    setWindowTitle(plat::txt("TRiepologo_dlg_Reporting", "Reporting"));
     Lines = new QStringListModel(lines, this);
     ListBox1 = new QListView(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setModel(Lines);
-    Chiudi = new QPushButton(QStringLiteral("Close"), this);
+    Chiudi = new QPushButton(plat::txt("TRiepologo_dlg_Close", "Close"), this);
     Chiudi->setObjectName(QStringLiteral("Chiudi"));
     Chiudi->setDefault(true);
     auto* buttons = new QHBoxLayout;

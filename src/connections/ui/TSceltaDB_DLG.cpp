@@ -28,15 +28,17 @@ TSceltaDB_DLG::TSceltaDB_DLG(
     , RefreshTree(refreshTree)
 {
     setObjectName(QStringLiteral("TSceltaDB_DLG"));
-    setWindowTitle(QStringLiteral("Azioni sul Database"));
+    setWindowTitle(plat::txt("TSceltaDB_DLG_AzioniSulDatabase", "Azioni sul Database"));
     auto* root = new QVBoxLayout(this);
     m_file = new QLabel(fileName, this);
     m_file->setObjectName(QStringLiteral("LFile"));
     m_file->setWordWrap(true);
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* open = new QPushButton(QStringLiteral("Apri File DB e Disconnetti"), this);
+    auto* open = new QPushButton(
+        plat::txt("TSceltaDB_DLG_ApriFileDBEDisconnetti", "Apri File DB e Disconnetti"), this);
     open->setObjectName(QStringLiteral("Button1"));
-    auto* reconnect = new QPushButton(QStringLiteral("Riconnetti DB"), this);
+    auto* reconnect
+        = new QPushButton(plat::txt("TSceltaDB_DLG_RiconnettiDB", "Riconnetti DB"), this);
     reconnect->setObjectName(QStringLiteral("Button2"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(open);

@@ -180,14 +180,14 @@ void TSelectDB_DLG::build()
     m_cboODBC = new QComboBox(this);
     m_cboODBC->setObjectName(QStringLiteral("cboODBC"));
     top->addRow(m_odbcLabel, m_cboODBC);
-    m_dbLabel = new QLabel(QStringLiteral("Database Name"), this);
+    m_dbLabel = new QLabel(plat::txt("TSelectDB_DLG_DatabaseName", "Database Name"), this);
     m_dbLabel->setObjectName(QStringLiteral("DatabaseName"));
     auto* dbRow = new QHBoxLayout;
     m_EDBase = edit(this, "EDBase");
     m_BSelect = button(this, "BSelect", QStringLiteral(".."));
     m_BSelect->setMaximumWidth(32);
-    auto* tempDir = button(this, "Image1", QStringLiteral("tmp"));
-    tempDir->setToolTip(QStringLiteral("Sel temp dir"));
+    auto* tempDir = button(this, "Image1", plat::txt("TSelectDB_DLG_Tmp", "tmp"));
+    tempDir->setToolTip(plat::txt("TSelectDB_DLG_SelTempDir", "Sel temp dir"));
     tempDir->setMaximumWidth(40);
     dbRow->addWidget(m_EDBase);
     dbRow->addWidget(m_BSelect);
@@ -226,22 +226,23 @@ void TSelectDB_DLG::build()
         m_ESchema->setEditable(true);
         m_Params = new QPlainTextEdit(w);
         m_Params->setObjectName(QStringLiteral("Params"));
-        m_Params->setPlaceholderText(QStringLiteral("Server=127.0.0.1\nPort=5432"));
+        m_Params->setPlaceholderText(
+            plat::txt("TSelectDB_DLG_Server127001Port5432", "Server=127.0.0.1\nPort=5432"));
         m_Params->setMaximumHeight(80);
         m_ListBox1 = new QListWidget(w);
         m_ListBox1->setObjectName(QStringLiteral("ListBox1"));
         m_ListBox1->setMaximumHeight(90);
         auto* buttons = new QHBoxLayout;
-        auto* test = button(w, "Button3", QStringLiteral("Test"));
-        auto* params = button(w, "Button4", QStringLiteral("Parametri"));
+        auto* test = button(w, "Button3", plat::txt("TSelectDB_DLG_Test", "Test"));
+        auto* params = button(w, "Button4", plat::txt("TSelectDB_DLG_Parametri", "Parametri"));
         buttons->addWidget(params);
         buttons->addWidget(test);
         buttons->addStretch();
-        f->addRow(QStringLiteral("User Name"), m_EUser);
-        f->addRow(QStringLiteral("Password"), m_EPass);
-        f->addRow(QStringLiteral("Catalogo"), m_ECatalogo);
-        f->addRow(QStringLiteral("Schema"), m_ESchema);
-        f->addRow(QStringLiteral("Altri parametri"), m_Params);
+        f->addRow(plat::txt("TSelectDB_DLG_UserName", "User Name"), m_EUser);
+        f->addRow(plat::txt("TSelectDB_DLG_Password", "Password"), m_EPass);
+        f->addRow(plat::txt("TSelectDB_DLG_Catalogo", "Catalogo"), m_ECatalogo);
+        f->addRow(plat::txt("TSelectDB_DLG_Schema", "Schema"), m_ESchema);
+        f->addRow(plat::txt("TSelectDB_DLG_AltriParametri", "Altri parametri"), m_Params);
         f->addRow(buttons);
         f->addRow(m_ListBox1);
         connect(test, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -260,26 +261,37 @@ void TSelectDB_DLG::build()
         sepRow->addStretch();
         m_delimiter = edit(w, "Edit2");
         m_delimiter->setMaximumWidth(60);
-        m_withNames = check(w, "CheckBox1", QStringLiteral("1 riga nomi campi"), true);
+        m_withNames = check(
+            w, "CheckBox1", plat::txt("TSelectDB_DLG_1RigaNomiCampi", "1 riga nomi campi"), true);
         m_ignoreRows = spin(w, "IgnoreRows", 0, 100, 0);
         m_csvFilter = edit(w, "EFilterCSV");
         m_lineFilter = edit(w, "EFiltroCSV");
-        m_allPos = check(w, "cboAllPos", QStringLiteral("oppure che contengono il testo"));
-        m_correct = check(
-            w, "cboCorreggi", QStringLiteral("Correggi il file con lo stesso num. di speratori"));
-        m_disableOptimize
-            = check(w, "cboDisableOptimize", QStringLiteral("disabilita analyze file "));
-        m_fieldSizeLabel = new QLabel(QStringLiteral("Field size"), w);
+        m_allPos = check(w, "cboAllPos",
+            plat::txt(
+                "TSelectDB_DLG_OppureCheContengonoIlTesto", "oppure che contengono il testo"));
+        m_correct = check(w, "cboCorreggi",
+            plat::txt("TSelectDB_DLG_CorreggiIlFileConLoStessoNumDiSperat",
+                "Correggi il file con lo stesso num. di speratori"));
+        m_disableOptimize = check(w, "cboDisableOptimize",
+            plat::txt("TSelectDB_DLG_DisabilitaAnalyzeFile", "disabilita analyze file "));
+        m_fieldSizeLabel = new QLabel(plat::txt("TSelectDB_DLG_FieldSize", "Field size"), w);
         m_fieldSize = spin(w, "LS1", 50, 4000, 255);
-        m_script = check(w, "FileScript", QStringLiteral("File with script"));
-        auto* create = button(w, "Button7", QStringLiteral("Crea tabella destinazione"));
+        m_script
+            = check(w, "FileScript", plat::txt("TSelectDB_DLG_FileWithScript", "File with script"));
+        auto* create = button(w, "Button7",
+            plat::txt("TSelectDB_DLG_CreaTabellaDestinazione", "Crea tabella destinazione"));
         m_createButtons << create;
-        f->addRow(QStringLiteral("Separatore campi"), sepRow);
-        f->addRow(QStringLiteral("Delimitatore Testo"), m_delimiter);
+        f->addRow(plat::txt("TSelectDB_DLG_SeparatoreCampi", "Separatore campi"), sepRow);
+        f->addRow(plat::txt("TSelectDB_DLG_DelimitatoreTesto", "Delimitatore Testo"), m_delimiter);
         f->addRow(m_withNames);
-        f->addRow(QStringLiteral("Ignora le prime N.righe"), m_ignoreRows);
-        f->addRow(QStringLiteral("Filtri file secondari (separare da ;)"), m_csvFilter);
-        f->addRow(QStringLiteral("Solo le righe che iniziano con il testo"), m_lineFilter);
+        f->addRow(plat::txt("TSelectDB_DLG_IgnoraLePrimeNRighe", "Ignora le prime N.righe"),
+            m_ignoreRows);
+        f->addRow(plat::txt("TSelectDB_DLG_FiltriFileSecondariSeparareDa",
+                      "Filtri file secondari (separare da ;)"),
+            m_csvFilter);
+        f->addRow(plat::txt("TSelectDB_DLG_SoloLeRigheCheInizianoConIlTesto",
+                      "Solo le righe che iniziano con il testo"),
+            m_lineFilter);
         f->addRow(m_allPos);
         f->addRow(m_correct);
         f->addRow(m_disableOptimize);
@@ -307,7 +319,7 @@ void TSelectDB_DLG::build()
         QWidget* w = page("Rest");
         auto* f = new QFormLayout(w);
         m_restUrl = edit(w, "EURL");
-        m_restUrl->setToolTip(QStringLiteral("http://127.0.0.1"));
+        m_restUrl->setToolTip(plat::txt("TSelectDB_DLG_Http127001", "http://127.0.0.1"));
         m_restPort = edit(w, "EPort");
         m_restPort->setToolTip(QStringLiteral("8080"));
         m_restKey = edit(w, "EApyKey", true);
@@ -321,24 +333,28 @@ void TSelectDB_DLG::build()
         m_restSchema = edit(w, "ESchemaRest");
         m_restPage = spin(w, "Paginazione", -1, 3000, 0, 50);
         m_restThreads = spin(w, "Thread", 1, 20, 5);
-        auto* proxy = check(w, "ProxySetting", QStringLiteral("Proxy Setting"));
+        auto* proxy
+            = check(w, "ProxySetting", plat::txt("TSelectDB_DLG_ProxySetting", "Proxy Setting"));
         proxy->setEnabled(false);
-        m_restLocalSql = check(w, "UseLocalSQL", QStringLiteral("Use LOCAL SQL"));
-        m_restNoJson = check(w, "NotUseJSON", QStringLiteral("Not Use Firedac JSON Format"));
+        m_restLocalSql
+            = check(w, "UseLocalSQL", plat::txt("TSelectDB_DLG_UseLOCALSQL", "Use LOCAL SQL"));
+        m_restNoJson = check(w, "NotUseJSON",
+            plat::txt("TSelectDB_DLG_NotUseFiredacJSONFormat", "Not Use Firedac JSON Format"));
         auto* buttons = new QHBoxLayout;
-        auto* defaults = button(w, "Button10", QStringLiteral("Default Params"));
-        auto* test = button(w, "Button12", QStringLiteral("Test"));
+        auto* defaults
+            = button(w, "Button10", plat::txt("TSelectDB_DLG_DefaultParams", "Default Params"));
+        auto* test = button(w, "Button12", plat::txt("TSelectDB_DLG_Test", "Test"));
         buttons->addWidget(defaults);
         buttons->addWidget(test);
         buttons->addStretch();
         f->addRow(QStringLiteral("URL"), m_restUrl);
-        f->addRow(QStringLiteral("Port"), m_restPort);
-        f->addRow(QStringLiteral("ApyKey"), m_restKey);
-        f->addRow(QStringLiteral("Profilo"), profRow);
-        f->addRow(QStringLiteral("Catalogo"), m_restCatalog);
-        f->addRow(QStringLiteral("Schema"), m_restSchema);
-        f->addRow(QStringLiteral("Paginazione"), m_restPage);
-        f->addRow(QStringLiteral("Thread"), m_restThreads);
+        f->addRow(plat::txt("TSelectDB_DLG_Port", "Port"), m_restPort);
+        f->addRow(plat::txt("TSelectDB_DLG_ApyKey", "ApyKey"), m_restKey);
+        f->addRow(plat::txt("TSelectDB_DLG_Profilo", "Profilo"), profRow);
+        f->addRow(plat::txt("TSelectDB_DLG_Catalogo", "Catalogo"), m_restCatalog);
+        f->addRow(plat::txt("TSelectDB_DLG_Schema", "Schema"), m_restSchema);
+        f->addRow(plat::txt("TSelectDB_DLG_Paginazione", "Paginazione"), m_restPage);
+        f->addRow(plat::txt("TSelectDB_DLG_Thread", "Thread"), m_restThreads);
         f->addRow(proxy);
         f->addRow(m_restLocalSql);
         f->addRow(m_restNoJson);
@@ -364,16 +380,17 @@ void TSelectDB_DLG::build()
         m_fbRoot = edit(w, "eRoot");
         m_fbRoot->setText(QStringLiteral("users"));
         m_fbDepth = spin(w, "ElementsDepth", 1, 10, 1);
-        auto* test = button(w, "Button9", QStringLiteral("Test"));
+        auto* test = button(w, "Button9", plat::txt("TSelectDB_DLG_Test", "Test"));
         auto* create = button(w, "Button8",
-            QStringLiteral("   Crea schema destinazione nella cartella database name   "));
+            plat::txt("TSelectDB_DLG_CreaSchemaDestinazioneNellaCartellaD",
+                "   Crea schema destinazione nella cartella database name   "));
         m_createButtons << create;
-        f->addRow(QStringLiteral("Email"), m_fbEmail);
-        f->addRow(QStringLiteral("Password"), m_fbPassword);
-        f->addRow(QStringLiteral("ApiKey"), m_fbApiKey);
-        f->addRow(QStringLiteral("Database URL"), m_fbUrl);
-        f->addRow(QStringLiteral("Root Node"), m_fbRoot);
-        f->addRow(QStringLiteral("ElementsDepth"), m_fbDepth);
+        f->addRow(plat::txt("TSelectDB_DLG_Email", "Email"), m_fbEmail);
+        f->addRow(plat::txt("TSelectDB_DLG_Password", "Password"), m_fbPassword);
+        f->addRow(plat::txt("TSelectDB_DLG_ApiKey", "ApiKey"), m_fbApiKey);
+        f->addRow(plat::txt("TSelectDB_DLG_DatabaseURL", "Database URL"), m_fbUrl);
+        f->addRow(plat::txt("TSelectDB_DLG_RootNode", "Root Node"), m_fbRoot);
+        f->addRow(plat::txt("TSelectDB_DLG_ElementsDepth", "ElementsDepth"), m_fbDepth);
         f->addRow(test);
         f->addRow(create);
         connect(test, &QPushButton::clicked, this, [this] { Button9Click(); });
@@ -383,8 +400,10 @@ void TSelectDB_DLG::build()
     {
         QWidget* w = page("Xml");
         auto* f = new QVBoxLayout(w);
-        m_xmlAnalyze = check(w, "AnalizeText", QStringLiteral("Analize Text"), true);
-        m_xmlDup = check(w, "TagDuplicati", QStringLiteral("Tag Check duplicati"));
+        m_xmlAnalyze
+            = check(w, "AnalizeText", plat::txt("TSelectDB_DLG_AnalizeText", "Analize Text"), true);
+        m_xmlDup = check(
+            w, "TagDuplicati", plat::txt("TSelectDB_DLG_TagCheckDuplicati", "Tag Check duplicati"));
         f->addWidget(m_xmlAnalyze);
         f->addWidget(m_xmlDup);
         f->addStretch();
@@ -407,13 +426,14 @@ void TSelectDB_DLG::build()
         bar2->addStretch();
         m_cdataDriver = new QLabel(w);
         m_cdataDriver->setObjectName(QStringLiteral("LDriverCData"));
-        auto* other = button(w, "Button14", QStringLiteral("Firedac other.."));
-        m_cdataTest = button(w, "Button15", QStringLiteral("Test"));
+        auto* other
+            = button(w, "Button14", plat::txt("TSelectDB_DLG_FiredacOther", "Firedac other.."));
+        m_cdataTest = button(w, "Button15", plat::txt("TSelectDB_DLG_Test", "Test"));
         m_cdataTest->setVisible(false);
         f->addLayout(bar);
         f->addLayout(bar2);
         f->addWidget(m_cdataDriver);
-        f->addWidget(new QLabel(QStringLiteral("CData Config"), w));
+        f->addWidget(new QLabel(plat::txt("TSelectDB_DLG_CDataConfig", "CData Config"), w));
         auto* row = new QHBoxLayout;
         row->addWidget(other);
         row->addWidget(m_cdataTest);
@@ -428,8 +448,10 @@ void TSelectDB_DLG::build()
         QWidget* w = page("Txt");
         auto* f = new QFormLayout(w);
         auto* row = new QHBoxLayout;
-        auto* nuovo = button(w, "Button5", QStringLiteral("Nuovo tracciato"));
-        auto* usa = button(w, "Button6", QStringLiteral("Usa tracciato esistente"));
+        auto* nuovo
+            = button(w, "Button5", plat::txt("TSelectDB_DLG_NuovoTracciato", "Nuovo tracciato"));
+        auto* usa = button(w, "Button6",
+            plat::txt("TSelectDB_DLG_UsaTracciatoEsistente", "Usa tracciato esistente"));
         row->addWidget(nuovo);
         row->addWidget(usa);
         row->addStretch();
@@ -438,7 +460,9 @@ void TSelectDB_DLG::build()
         m_txtFilter = edit(w, "EFilterTxt");
         f->addRow(row);
         f->addRow(m_layoutLabel);
-        f->addRow(QStringLiteral("Filtro file oltre *.txt (separare da ;)"), m_txtFilter);
+        f->addRow(plat::txt("TSelectDB_DLG_FiltroFileOltreTxtSeparareDa",
+                      "Filtro file oltre *.txt (separare da ;)"),
+            m_txtFilter);
         connect(nuovo, &QPushButton::clicked, this, [this] { Button5Click(); });
         connect(usa, &QPushButton::clicked, this, [this] { Button6Click(); });
     }
@@ -448,9 +472,12 @@ void TSelectDB_DLG::build()
         auto* f = new QFormLayout(w);
         m_memFilter = edit(w, "EFilterMem");
         m_memFilter->setText(QStringLiteral("*.mem"));
-        auto* create = button(w, "Button16", QStringLiteral("Crea tabella destinazione"));
+        auto* create = button(w, "Button16",
+            plat::txt("TSelectDB_DLG_CreaTabellaDestinazione", "Crea tabella destinazione"));
         m_createButtons << create;
-        f->addRow(QStringLiteral("Filtri file secondari (separare da ;)"), m_memFilter);
+        f->addRow(plat::txt("TSelectDB_DLG_FiltriFileSecondariSeparareDa",
+                      "Filtri file secondari (separare da ;)"),
+            m_memFilter);
         f->addRow(create);
         connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
     }
@@ -458,8 +485,9 @@ void TSelectDB_DLG::build()
     {
         QWidget* w = page("Json");
         auto* f = new QFormLayout(w);
-        m_jsonFile = check(w, "JFile", QStringLiteral("JSon File"), true);
-        m_jsonConfig = button(w, "ConfigAPIREST", QStringLiteral("Config API REST"));
+        m_jsonFile = check(w, "JFile", plat::txt("TSelectDB_DLG_JSonFile", "JSon File"), true);
+        m_jsonConfig = button(
+            w, "ConfigAPIREST", plat::txt("TSelectDB_DLG_ConfigAPIREST", "Config API REST"));
         m_jsonConfig->setEnabled(false);
         m_jsonMemo = new QPlainTextEdit(w);
         m_jsonMemo->setEnabled(false);
@@ -500,8 +528,8 @@ void TSelectDB_DLG::build()
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_link);
-    auto* ok = button(this, "Button1", QStringLiteral("Conferma"));
-    auto* cancel = button(this, "Button2", QStringLiteral("Annulla"));
+    auto* ok = button(this, "Button1", plat::txt("TSelectDB_DLG_Conferma", "Conferma"));
+    auto* cancel = button(this, "Button2", plat::txt("TSelectDB_DLG_Annulla", "Annulla"));
     ok->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -529,7 +557,7 @@ void TSelectDB_DLG::FormShow()
     m_attached = true;
     m_cboOrg->setCurrentIndex(-1);
 
-    setWindowTitle(QStringLiteral("Seleziona DB")
+    setWindowTitle(plat::txt("TSelectDB_DLG_SelezionaDB", "Seleziona DB")
         + (IsDest ? QStringLiteral(" Destination") : QStringLiteral(" Source")));
     if (IsDest)
         m_cboOrg->setCurrentIndex(selection::indexForCode(e.TipoFile));
@@ -659,13 +687,16 @@ void TSelectDB_DLG::ChangeDriver()
     m_ECatalogo->setEditText(e.GetCatalogo());
     m_ESchema->setEditText(e.GetSchema());
     m_help->clear();
-    m_link->setText(QStringLiteral("<a href=\"%1\">Maggiori informazioni</a>").arg(kMakerSite));
+    m_link->setText(plat::txt(
+        "TSelectDB_DLG_AHref1MaggioriInformazioniA", "<a href=\"%1\">Maggiori informazioni</a>")
+                        .arg(kMakerSite));
 
     if (e.AsFolder())
-        m_dbLabel->setText(IsDest ? QStringLiteral("Cartella destinazione")
-                                  : QStringLiteral("Cartella con i file dati origine"));
+        m_dbLabel->setText(IsDest
+                ? plat::txt("TSelectDB_DLG_DestFolder", "Cartella destinazione")
+                : plat::txt("TSelectDB_DLG_OriginFolder", "Cartella con i file dati origine"));
     else
-        m_dbLabel->setText(QStringLiteral("Database Name"));
+        m_dbLabel->setText(plat::txt("TSelectDB_DLG_DatabaseName", "Database Name"));
 
     const selection::Help h = selection::help(caption);
     if (caption == QLatin1String("Firebird Native")) {
@@ -777,7 +808,8 @@ void TSelectDB_DLG::TExcelClick(int tag)
     m_EDBase->setVisible(s.field);
     m_dbLabel->setVisible(s.field);
     m_BSelect->setVisible(s.field);
-    m_dbLabel->setText(s.field ? QString::fromLatin1(s.label) : QStringLiteral("Database Name"));
+    m_dbLabel->setText(s.field ? QString::fromLatin1(s.label)
+                               : plat::txt("TSelectDB_DLG_DatabaseName", "Database Name"));
     if (s.field)
         m_EDBase->setToolTip(QString::fromLatin1(s.text));
     else
@@ -952,7 +984,8 @@ void fillList(QComboBox* combo, bool listed, const QStringList& names)
     const QString typed = combo->currentText();
     combo->clear();
     if (!listed) {
-        plat::Ui::instance().inform(QStringLiteral("click on test for the list"));
+        plat::Ui::instance().inform(
+            plat::txt("TSelectDB_DLG_ClickOnTestForTheList", "click on test for the list"));
     } else {
         combo->addItem(QString());
         combo->addItems(names);
@@ -1021,7 +1054,8 @@ void TSelectDB_DLG::Button15Click()
     const QStringList params = selection::cdataDefaults(c.cdataSource, c.database, c.useOAuth);
     try {
         selection::tryConnection(Importer->GetDriverID(), params, false, c);
-        plat::Ui::instance().inform(QStringLiteral("Connected successfully"));
+        plat::Ui::instance().inform(
+            plat::txt("TSelectDB_DLG_ConnectedSuccessfully", "Connected successfully"));
     } catch (const plat::Error& err) {
         plat::Ui::instance().error(plat::maskSecrets(err.message(), params));
     }
@@ -1067,7 +1101,7 @@ void TSelectDB_DLG::Button5Click()
 void TSelectDB_DLG::Button6Click()
 {
     plat::Ui::FileRequest r;
-    r.title = QStringLiteral("Apri tracciato");
+    r.title = plat::txt("TSelectDB_DLG_ApriTracciato", "Apri tracciato");
     r.folder = plat::joinPath(plat::Folders::programDir(), QStringLiteral("tracciati"));
     r.filter = QStringLiteral("File tracciato|*.trc");
     r.defaultExt = QStringLiteral("trc");

@@ -5,6 +5,7 @@
 #include "endpoints/core/SelectionSettings.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
@@ -21,9 +22,10 @@ TSelectNewDBFile::TSelectNewDBFile(
     , SettingsBlock(settingsBlock)
 {
     setObjectName(QStringLiteral("TSelectNewDBFile"));
-    setWindowTitle(QStringLiteral("Seleziona file/db origine"));
+    setWindowTitle(
+        plat::txt("TSelectNewDBFile_SelezionaFileDbOrigine", "Seleziona file/db origine"));
     auto* root = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Database Name"), this);
+    auto* label = new QLabel(plat::txt("TSelectNewDBFile_DatabaseName", "Database Name"), this);
     label->setObjectName(QStringLiteral("DatabaseName"));
     auto* row = new QHBoxLayout;
     EDBase = new QLineEdit(this);
@@ -34,9 +36,9 @@ TSelectNewDBFile::TSelectNewDBFile(
     browse->setMaximumWidth(32);
     row->addWidget(EDBase);
     row->addWidget(browse);
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
+    auto* ok = new QPushButton(plat::txt("TSelectNewDBFile_Conferma", "Conferma"), this);
     ok->setObjectName(QStringLiteral("Button2"));
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    auto* cancel = new QPushButton(plat::txt("TSelectNewDBFile_Annulla", "Annulla"), this);
     cancel->setObjectName(QStringLiteral("Button1"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

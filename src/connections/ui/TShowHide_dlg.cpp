@@ -62,7 +62,7 @@ TShowHide_dlg::TShowHide_dlg(TImporter& importer, QWidget* parent)
     SpeedButton2->setToolTip(txt("TShowHide_dlg.UncheckAll", "Deseleziona tutti"));
     SearchBox1 = new QLineEdit(this);
     SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
-    SearchBox1->setPlaceholderText(QStringLiteral("Find Field"));
+    SearchBox1->setPlaceholderText(plat::txt("TShowHide_dlg_FindField", "Find Field"));
     SearchBox1->setClearButtonEnabled(true);
 
     Items = new QStandardItemModel(this);

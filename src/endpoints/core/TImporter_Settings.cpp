@@ -23,6 +23,7 @@
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/TokenReader.h"
 #include "platform/rtl/Tokens.h"
+#include "platform/ui/LangText.h"
 
 #include <QSet>
 
@@ -442,8 +443,10 @@ bool TImporter::SetParamsSave(
             && !ImportManager->CheckValidDatabase(PathDatabase)) {
             const bool origin = TipoLista == tlOrigine;
             result = ImportManager->EditPath(origin ? 0 : 1,
-                origin ? QStringLiteral("Cartella/File database origine non trovato!Fix Path")
-                       : QStringLiteral("Cartella/File database destinazione non trovato!Fix Path"),
+                origin ? plat::txt("TImporter_PathOrgMissing",
+                    "Cartella/File database origine non trovato!Fix Path")
+                       : plat::txt("TImporter_PathDestMissing",
+                           "Cartella/File database destinazione non trovato!Fix Path"),
                 PathDatabase);
             pathRepaired = result;
         }

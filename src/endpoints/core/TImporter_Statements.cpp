@@ -20,6 +20,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -253,7 +254,8 @@ void TImporter::InitLocalSQL()
         ds->First();
         LocalSQL->registerDataSet(SqlName(), *ds);
     } catch (const plat::Error& e) {
-        plat::Ui::instance().error(QStringLiteral("FileName error:") + e.message());
+        plat::Ui::instance().error(
+            plat::txt("TImporter_FileNameError", "FileName error:") + e.message());
         throw;
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -1464,7 +1465,8 @@ void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest
             if (!binary) {
                 logProblems(self(), fileName, load.problems(), load.columnCount());
                 if (!kept) {
-                    plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
+                    plat::Ui::instance().warn(plat::txt(
+                        "TImporter_CSVIsEmptyOrFileInUse", "CSV is empty or file in use"));
                     return;
                 }
                 blocks->start();
@@ -1490,7 +1492,8 @@ void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest
         LinesLeftOut = load.problems().count(plat::TextProblem::NoSeparator);
         logProblems(self(), fileName, load.problems(), load.columnCount());
         if (!kept) {
-            plat::Ui::instance().warn(QStringLiteral("CSV is empty or file in use"));
+            plat::Ui::instance().warn(
+                plat::txt("TImporter_CSVIsEmptyOrFileInUse", "CSV is empty or file in use"));
             return;
         }
         load.writeTable(*dest);

@@ -8,6 +8,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
@@ -146,7 +147,7 @@ void TEditTrack::Button3Click()
             TImporter* imp = m_importer;
             TImporter none;
             (imp ? *imp : none).SaveTracciatoInTemplate(chosen, m_file, *FDMemTable1);
-            plat::Ui::instance().inform(QStringLiteral("Ok success"));
+            plat::Ui::instance().inform(plat::txt("TEditTrack_OkSuccess", "Ok success"));
         } catch (const plat::Error& e) {
             plat::Ui::instance().error(e.message());
             return;

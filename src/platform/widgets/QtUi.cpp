@@ -1,7 +1,9 @@
 #include "QtUi.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -56,10 +58,28 @@ Ui::Answer answerOf(int button)
     }
 }
 
+// The buttons speak the interface's language: Qt's own words would stay English.
+void nameButtons(QMessageBox& box)
+{
+    const struct {
+        QMessageBox::StandardButton button;
+        QString text;
+    } names[] = {
+        { QMessageBox::Yes, txt("QtUi_Yes", "Sì") },
+        { QMessageBox::No, txt("QtUi_No", "No") },
+        { QMessageBox::Cancel, txt("QtUi_Cancel", "Annulla") },
+        { QMessageBox::Ok, txt("QtUi_Ok", "OK") },
+    };
+    for (const auto& n : names)
+        if (QAbstractButton* b = box.button(n.button))
+            b->setText(n.text);
+}
+
 Ui::Answer ask(QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape,
     const QString& text, Ui::Answer defaultAnswer, const QString& title)
 {
     QMessageBox box(QMessageBox::Question, titleOr(title), text, buttons, parentWidget());
+    nameButtons(box);
     const QMessageBox::StandardButton def = buttonOf(defaultAnswer);
     if (buttons.testFlag(def))
         box.setDefaultButton(def);
@@ -70,18 +90,23 @@ Ui::Answer ask(QMessageBox::StandardButtons buttons, QMessageBox::StandardButton
 void show(QMessageBox::Icon icon, const QString& text, const QString& title)
 {
     QMessageBox box(icon, titleOr(title), text, QMessageBox::Ok, parentWidget());
+    nameButtons(box);
     box.exec();
 }
 
 std::optional<QString> input(const QString& prompt, const QString& defaultValue,
     const QString& title, QLineEdit::EchoMode echo)
 {
-    bool ok = false;
-    const QString text
-        = QInputDialog::getText(parentWidget(), titleOr(title), prompt, echo, defaultValue, &ok);
-    if (!ok)
+    QInputDialog dialog(parentWidget());
+    dialog.setWindowTitle(titleOr(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(defaultValue);
+    dialog.setOkButtonText(txt("QtUi_Ok", "OK"));
+    dialog.setCancelButtonText(txt("QtUi_Cancel", "Annulla"));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 } // namespace

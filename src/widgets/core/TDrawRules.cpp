@@ -120,7 +120,8 @@ void drawSingle(Draw& d, const RuleFieldInfo* info)
     if (options.onlyIfEmpty && !joined)
         s.text(QStringLiteral(" [DEST. ") + txt("R73", "solo se vuoto") + u']');
     if (options.ignoreOnUpdate)
-        s.text(QStringLiteral(" Ignora regola per progetto di aggiornamento destinazione"));
+        s.text(plat::txt("TDrawRules_IgnoraRegolaPerProgettoDiAggiornamen",
+            " Ignora regola per progetto di aggiornamento destinazione"));
     if (options.swap)
         d.out.secondIcon = 11;
 }
@@ -183,7 +184,7 @@ void drawAccept(Draw& d, bool destination)
     if (value && (category == 0 || category == 2) && index > 1)
         m.text(QStringLiteral(" ") + v);
     else if (value && category == 1 && index >= 0 && index <= 2)
-        m.text(QStringLiteral(" del ") + v);
+        m.text(plat::txt("TDrawRules_Del", " del ") + v);
 }
 
 // Kind 16: the text between two markers of the origin field.
@@ -281,8 +282,8 @@ void drawLookup(Draw& d)
 void drawLookAccept(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(d.tok.number(1) != 0 ? QStringLiteral("Scarta record se ")
-                                : QStringLiteral("Accetta record se "));
+    m.text(d.tok.number(1) != 0 ? plat::txt("TDrawRules_ScartaRecordSe", "Scarta record se ")
+                                : plat::txt("TDrawRules_AccettaRecordSe", "Accetta record se "));
     lookupMarker(m);
     m.append(lookupCall(d, 2));
     d.out.icon = -1;
@@ -346,13 +347,14 @@ void drawFixed(Draw& d)
     const ruleparams::FixedValueParams p = ruleparams::FixedValueParams::decode(d.rule.Parametri);
     switch (p.option) {
     case 1:
-        m.text(QStringLiteral(" a TODAY"));
+        m.text(plat::txt("TDrawRules_ATODAY", " a TODAY"));
         break;
     case 2:
-        m.text(QStringLiteral(" al primo giorno anno corrente"));
+        m.text(plat::txt("TDrawRules_AlPrimoGiornoAnnoCorrente", " al primo giorno anno corrente"));
         break;
     case 3:
-        m.text(QStringLiteral(" all'ultimo giorno anno corrente"));
+        m.text(plat::txt(
+            "TDrawRules_AllUltimoGiornoAnnoCorrente", " all'ultimo giorno anno corrente"));
         break;
     default:
         m.text(u' ' + txt("R103", "al valore fisso") + u' ' + p.value);
@@ -380,11 +382,13 @@ void drawAppend(Draw& d)
     FormattedText& m = d.out.main;
     const bool dest = d.tok.number(1) == 1;
     if (d.tok.flag(4)) {
-        m.text(QStringLiteral("Completa con '") + d.tok.text(5) + QStringLiteral("' "));
-        m.text(d.tok.raw(6).startsWith(u'0') ? QStringLiteral(" All Field")
-                                             : d.tok.text(6) + QStringLiteral(" caratteri"));
+        m.text(plat::txt("TDrawRules_CompletaCon", "Completa con '") + d.tok.text(5)
+            + QStringLiteral("' "));
+        m.text(d.tok.raw(6).startsWith(u'0')
+                ? plat::txt("TDrawRules_AllField", " All Field")
+                : d.tok.text(6) + plat::txt("TDrawRules_Caratteri", " caratteri"));
         m.text(d.tok.raw(7).startsWith(u'0') ? QStringLiteral(" LEFT") : QStringLiteral(" RIGHT"));
-        m.text(QStringLiteral(" in "));
+        m.text(plat::txt("TDrawRules_In", " in "));
     } else {
         if (!d.tok.text(2).isEmpty())
             m.text(txt("L13", "Aggiungi davanti") + QStringLiteral("  ") + d.tok.text(2));
@@ -403,7 +407,8 @@ void drawCopyNext(Draw& d)
 {
     FormattedText& m = d.out.main;
     m.text(txt("R225", "Copia in") + QStringLiteral(" ORG:") + d.rule.Origine
-        + QStringLiteral(" ORG:") + d.rule.Destinazione + QStringLiteral(" del record next:")
+        + QStringLiteral(" ORG:") + d.rule.Destinazione
+        + plat::txt("TDrawRules_DelRecordNext", " del record next:")
         + QString::number(d.tok.number(1)) + u' ' + txt("L15", "esegui solo se") + u' ');
     if (d.tok.number(2) == 1)
         m.text(d.tok.text(3) + TDrawRules::GetCondizione(d.tok.number(4), d.tok.text(5)));
@@ -514,7 +519,7 @@ void drawContent(Draw& d, const RuleFieldInfo* info)
         m.text(
             u' ' + txt("R37", "altrimenti il valore:") + QStringLiteral(" '") + t.text(3) + u'\'');
     if (evaluateOnly)
-        m.text(QStringLiteral(" Valuta solo se.."));
+        m.text(plat::txt("TDrawRules_ValutaSoloSe", " Valuta solo se.."));
     if (!destSide || category >= 0)
         d.out.originMark = d.rule.Origine;
     d.out.destinationMark = d.rule.Destinazione;
@@ -528,12 +533,14 @@ void drawMixedText(Draw& d)
     FormattedText& m = d.out.main;
     const int mode = wholeNumber(t, 1);
     if (mode >= 15) {
-        const QString field
-            = d.prefixes.origin + d.rule.Origine + QStringLiteral(" separati da: ") + t.text(2);
+        const QString field = d.prefixes.origin + d.rule.Origine
+            + plat::txt("TDrawRules_SeparatiDa", " separati da: ") + t.text(2);
         if (mode == 15)
-            m.text(QStringLiteral("Conta elementi nel campo ") + field);
+            m.text(
+                plat::txt("TDrawRules_ContaElementiNelCampo", "Conta elementi nel campo ") + field);
         else if (mode == 16)
-            m.text(QStringLiteral("Somma i numeri nel campo ") + field);
+            m.text(
+                plat::txt("TDrawRules_SommaINumeriNelCampo", "Somma i numeri nel campo ") + field);
         m.text(u' ' + txt("R60", "e inserisci il risultato in") + u' ');
         d.destPrefix(m);
         m.text(d.rule.Destinazione);
@@ -545,9 +552,10 @@ void drawMixedText(Draw& d)
     const auto qualifies
         = [&](int k) { return t.has(k) && !t.raw(k).startsWith(marks::EmptyMark); };
     if (qualifies(12)) {
-        restriction = QStringLiteral(" solo se contiene ") + t.text(12);
+        restriction = plat::txt("TDrawRules_SoloSeContiene", " solo se contiene ") + t.text(12);
         if (qualifies(13)) {
-            restriction = QStringLiteral(" solo se non contiene ") + t.text(13);
+            restriction
+                = plat::txt("TDrawRules_SoloSeNonContiene", " solo se non contiene ") + t.text(13);
             const int cmp = t.number(14);
             if (cmp == 1)
                 series = QStringLiteral(" > ") + series;
@@ -605,16 +613,17 @@ void drawMixedText(Draw& d)
             + n + u' ' + chars);
         break;
     case 12:
-        m.text(QStringLiteral("Estrai il nome del file"));
+        m.text(plat::txt("TDrawRules_EstraiIlNomeDelFile", "Estrai il nome del file"));
         break;
     case 13:
-        m.text(QStringLiteral("Estrai il percorso del file"));
+        m.text(plat::txt("TDrawRules_EstraiIlPercorsoDelFile", "Estrai il percorso del file"));
         break;
     case 14:
-        m.text(QStringLiteral("Estrae la prima serie di caratteri dopo la ") + series
-            + QStringLiteral(" serie di numeri"));
+        m.text(plat::txt("TDrawRules_EstraeLaPrimaSerieDiCaratteriDopoLa",
+                   "Estrae la prima serie di caratteri dopo la ")
+            + series + plat::txt("TDrawRules_SerieDiNumeri", " serie di numeri"));
         if (t.has(11))
-            m.text(QStringLiteral(",Ignora i caratteri:") + t.text(11));
+            m.text(plat::txt("TDrawRules_IgnoraICaratteri", ",Ignora i caratteri:") + t.text(11));
         break;
     default:
         break;
@@ -683,9 +692,9 @@ void drawShort(Draw& d)
         m.text(u' ' + txt("L23", "prima parte del testo") + QStringLiteral("  ")
             + txt("L25", "risultato in") + u' ');
     } else if (mode == 2) {
-        m.text(QStringLiteral("Copy from ")).append(source);
-        m.text(
-            u' ' + txt("L23", "prima parte del testo") + u' ' + QStringLiteral(" end paste in "));
+        m.text(plat::txt("TDrawRules_CopyFrom", "Copy from ")).append(source);
+        m.text(u' ' + txt("L23", "prima parte del testo") + u' '
+            + plat::txt("TDrawRules_EndPasteIn", " end paste in "));
     } else {
         return;
     }
@@ -710,13 +719,14 @@ void drawFormula(Draw& d)
 {
     d.out.main.text(QStringLiteral("Formula:") + d.tok.text(1));
     FormattedText& s = d.out.second;
-    s.text(QStringLiteral(" in "));
+    s.text(plat::txt("TDrawRules_In", " in "));
     d.destPrefix(s);
     s.text(d.rule.Destinazione);
     d.closing(s);
     s.text(QStringLiteral("["));
     if (d.tok.flag(2))
-        s.text(QStringLiteral(" applica se ") + d.tok.text(3) + QStringLiteral(" .."));
+        s.text(plat::txt("TDrawRules_ApplicaSe", " applica se ") + d.tok.text(3)
+            + QStringLiteral(" .."));
     s.text(QStringLiteral("]"));
     d.out.icon = 4;
     d.out.destinationMark = d.rule.Destinazione;
@@ -770,32 +780,36 @@ void drawDeleteString(Draw& d)
         break;
     }
     const int series = t.number(4);
-    const QString nth = QStringLiteral(" Delete the ") + QString::number(t.number(7))
-        + QStringLiteral(" series consisting of n ") + QString::number(t.number(5));
+    const QString nth = plat::txt("TDrawRules_DeleteThe", " Delete the ")
+        + QString::number(t.number(7))
+        + plat::txt("TDrawRules_SeriesConsistingOfN", " series consisting of n ")
+        + QString::number(t.number(5));
     switch (series) {
     case 1:
-        m.text(QStringLiteral(" Delete 1 series of numbers"));
+        m.text(plat::txt("TDrawRules_Delete1SeriesOfNumbers", " Delete 1 series of numbers"));
         break;
     case 2:
-        m.text(QStringLiteral(" Delete up to the last numeric character"));
+        m.text(plat::txt("TDrawRules_DeleteUpToTheLastNumericCharacter",
+            " Delete up to the last numeric character"));
         break;
     case 3:
-        m.text(QStringLiteral(" Delete after last numeric character"));
+        m.text(plat::txt(
+            "TDrawRules_DeleteAfterLastNumericCharacter", " Delete after last numeric character"));
         break;
     case 4:
-        m.text(nth + QStringLiteral(" characters"));
+        m.text(nth + plat::txt("TDrawRules_Characters", " characters"));
         break;
     case 5:
-        m.text(nth + QStringLiteral(" number"));
+        m.text(nth + plat::txt("TDrawRules_Number", " number"));
         break;
     case 6:
-        m.text(nth + QStringLiteral(" characters and number"));
+        m.text(nth + plat::txt("TDrawRules_CharactersAndNumber", " characters and number"));
         break;
     default:
         break;
     }
     if (series >= 4 && t.flag(6))
-        m.text(QStringLiteral("  Start to END"));
+        m.text(plat::txt("TDrawRules_StartToEND", "  Start to END"));
     sideMarks(d);
 }
 
@@ -826,8 +840,10 @@ void drawReplaceLookup(Draw& d)
 void drawDeleteStringLookup(Draw& d)
 {
     const int pos = d.tok.number(6);
-    QString s = (pos > 2 ? QStringLiteral("cerca '") : QStringLiteral("Elimina '")) + d.tok.text(5)
-        + QStringLiteral("' in [") + d.tok.text(2) + QStringLiteral("].") + d.rule.Origine;
+    QString s = (pos > 2 ? plat::txt("TDrawRules_Cerca", "cerca '")
+                         : plat::txt("TDrawRules_Elimina", "Elimina '"))
+        + d.tok.text(5) + plat::txt("TDrawRules_In3", "' in [") + d.tok.text(2)
+        + QStringLiteral("].") + d.rule.Origine;
     static const char* const where[]
         = { " caratteri iniziali", " caratteri finali", " ogni posizione",
               " ed elimina tutti i caratteri prima", " ed elimina tutti i caratteri dopo" };
@@ -839,8 +855,10 @@ void drawDeleteStringLookup(Draw& d)
 
 void drawCutStringLookup(Draw& d)
 {
-    d.out.main.text(QStringLiteral("Elimina in [") + d.tok.text(2) + QStringLiteral("].")
-        + d.rule.Origine + QStringLiteral(" tutti i caratteri a partire da ") + d.tok.text(5));
+    d.out.main.text(plat::txt("TDrawRules_EliminaIn", "Elimina in [") + d.tok.text(2)
+        + QStringLiteral("].") + d.rule.Origine
+        + plat::txt("TDrawRules_TuttiICaratteriAPartireDa", " tutti i caratteri a partire da ")
+        + d.tok.text(5));
     d.out.originMark = d.rule.Origine;
 }
 
@@ -884,7 +902,7 @@ void drawExtractString(Draw& d)
 void drawFormat(Draw& d)
 {
     FormattedText& m = d.out.main;
-    m.text(QStringLiteral(" Formatta "));
+    m.text(plat::txt("TDrawRules_Formatta", " Formatta "));
     sideOpen(d, m, d.tok.number(1) == 1);
     m.text(d.rule.Origine);
     m.tag(QStringLiteral("</font>"));
@@ -910,29 +928,33 @@ void drawSeries(Draw& d)
 {
     const TokenList& t = d.tok;
     FormattedText& m = d.out.main;
-    m.text(QStringLiteral("Estrae da "));
+    m.text(plat::txt("TDrawRules_EstraeDa", "Estrae da "));
     if (t.flag(4)) {
         d.destPrefix(m);
         m.text(t.text(5));
     } else {
         m.text(d.prefixes.origin + d.rule.Origine);
     }
-    m.text(QStringLiteral(" in"));
+    m.text(plat::txt("TDrawRules_In2", " in"));
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     if (t.flag(6)) {
-        m.text(QStringLiteral(" il testo dalla posizione: ") + t.text(7));
+        m.text(plat::txt("TDrawRules_IlTestoDallaPosizione", " il testo dalla posizione: ")
+            + t.text(7));
         const QString len = t.text(8);
         if (len.isEmpty() || len == QStringLiteral("0"))
-            m.text(QStringLiteral(" fino a fine stringa"));
+            m.text(plat::txt("TDrawRules_FinoAFineStringa", " fino a fine stringa"));
         else
-            m.text(QStringLiteral(" per ") + len + QStringLiteral(" caratteri"));
+            m.text(plat::txt("TDrawRules_Per", " per ") + len
+                + plat::txt("TDrawRules_Caratteri", " caratteri"));
     } else {
-        m.text((t.flag(2) ? QStringLiteral(" il testo fino alla serie di:")
-                          : QStringLiteral(" il testo dopo la serie di:"))
-            + t.text(1) + QStringLiteral(" numeri"));
+        m.text((t.flag(2) ? plat::txt(
+                    "TDrawRules_IlTestoFinoAllaSerieDi", " il testo fino alla serie di:")
+                          : plat::txt(
+                              "TDrawRules_IlTestoDopoLaSerieDi", " il testo dopo la serie di:"))
+            + t.text(1) + plat::txt("TDrawRules_Numeri", " numeri"));
         if (t.flag(3))
-            m.text(QStringLiteral(" [serie compresa] in: "));
+            m.text(plat::txt("TDrawRules_SerieCompresaIn", " [serie compresa] in: "));
     }
 }
 
@@ -941,9 +963,10 @@ void drawExpression(Draw& d)
     FormattedText& m = d.out.main;
     d.destPrefix(m);
     m.tag(QStringLiteral("</font>"));
-    m.text(d.rule.Destinazione + QStringLiteral(" Expression: ") + d.rule.Parametri);
+    m.text(d.rule.Destinazione + plat::txt("TDrawRules_Expression", " Expression: ")
+        + d.rule.Parametri);
     if (d.rule.Origine == QStringLiteral("2"))
-        m.text(QStringLiteral(" Use Fields Dest."));
+        m.text(plat::txt("TDrawRules_UseFieldsDest", " Use Fields Dest."));
     d.out.destinationMark = d.rule.Destinazione;
 }
 
@@ -1015,11 +1038,11 @@ void drawKeyUpdate(Draw& d)
                 : txt("L56", "[se non presente aggiungi nuovo]"));
     }
     if (t.has(7))
-        m.text(QStringLiteral(" UPDATE only change in:") + t.text(7));
+        m.text(plat::txt("TDrawRules_UPDATEOnlyChangeIn", " UPDATE only change in:") + t.text(7));
     // Alternative links: none when the origin text is blank.
     const QStringList links = d.rule.Origine.split(marks::EmptyMark);
     if (!links.isEmpty() && !links.first().trimmed().isEmpty()) {
-        m.text(QStringLiteral(" Regole secondarie:") + links.first());
+        m.text(plat::txt("TDrawRules_RegoleSecondarie", " Regole secondarie:") + links.first());
         for (int i = 1; i < links.size(); ++i)
             if (!links[i].isEmpty())
                 m.text(QStringLiteral("  ") + links[i]);
@@ -1054,32 +1077,37 @@ void drawRecordRule(Draw& d)
         break;
     case kindNumber(RuleKind::JsonFile):
         if (t.number(1) == 1)
-            m.text(QStringLiteral("JSON identato "));
-        m.text(t.number(2) == 0 ? QStringLiteral("formato array JSON UTF-8")
-                                : QStringLiteral("formato dataset JSON UTF-8"));
+            m.text(plat::txt("TDrawRules_JSONIdentato", "JSON identato "));
+        m.text(t.number(2) == 0
+                ? plat::txt("TDrawRules_FormatoArrayJSONUTF8", "formato array JSON UTF-8")
+                : plat::txt("TDrawRules_FormatoDatasetJSONUTF8", "formato dataset JSON UTF-8"));
         break;
     case kindNumber(RuleKind::DecimalSeparator):
         m.text(txt("L80", "Formato separatore decimale:") + t.text(1));
         break;
     case kindNumber(RuleKind::StartQuery):
-        m.text(QStringLiteral("Query start: ") + TDrawRules::FixSeparator(t.text(1)));
+        m.text(plat::txt("TDrawRules_QueryStart", "Query start: ")
+            + TDrawRules::FixSeparator(t.text(1)));
         break;
     case kindNumber(RuleKind::EndQuery):
-        m.text(QStringLiteral("Query End: ") + TDrawRules::FixSeparator(t.text(1)));
+        m.text(
+            plat::txt("TDrawRules_QueryEnd", "Query End: ") + TDrawRules::FixSeparator(t.text(1)));
         break;
     case kindNumber(RuleKind::InitialFilter):
         m.text(u' ' + txt("L21", "Filtro Origine") + firstLinePiece(r.Parametri));
         break;
     case kindNumber(RuleKind::QueryBeforePost):
-        m.text(QStringLiteral("Query BeforePost: ") + TDrawRules::FixSeparator(t.text(1)));
+        m.text(plat::txt("TDrawRules_QueryBeforePost", "Query BeforePost: ")
+            + TDrawRules::FixSeparator(t.text(1)));
         break;
     case kindNumber(RuleKind::QueryAfterPost):
-        m.text(QStringLiteral("Query AfterPost: ") + TDrawRules::FixSeparator(t.text(1)));
+        m.text(plat::txt("TDrawRules_QueryAfterPost", "Query AfterPost: ")
+            + TDrawRules::FixSeparator(t.text(1)));
         break;
     case kindNumber(RuleKind::ColorAlert):
         m.text(firstLinePiece(r.Parametri).startsWith(u'0')
-                ? QStringLiteral("Color Alert [ORG]: ")
-                : QStringLiteral("Color Alert [DEST]: "));
+                ? plat::txt("TDrawRules_ColorAlertORG", "Color Alert [ORG]: ")
+                : plat::txt("TDrawRules_ColorAlertDEST", "Color Alert [DEST]: "));
         break;
     case kindNumber(RuleKind::TableName):
         m.text(txt("L87", "Nome Tabella Origine su"));
@@ -1107,26 +1135,30 @@ void drawRecordRule(Draw& d)
         break;
     case kindNumber(RuleKind::RestProfiles):
         if (!blank(r.Origine))
-            m.text(QStringLiteral("Load Profile Rest ORG: ") + r.Origine);
+            m.text(
+                plat::txt("TDrawRules_LoadProfileRestORG", "Load Profile Rest ORG: ") + r.Origine);
         if (!blank(r.Destinazione))
-            m.text(QStringLiteral(" Load Profile Rest DEST: ") + r.Destinazione);
+            m.text(plat::txt("TDrawRules_LoadProfileRestDEST", " Load Profile Rest DEST: ")
+                + r.Destinazione);
         break;
     case kindNumber(RuleKind::QueryParam):
-        m.text(u':' + r.Origine + QStringLiteral(" [Query/Stored Params]"));
+        m.text(
+            u':' + r.Origine + plat::txt("TDrawRules_QueryStoredParams", " [Query/Stored Params]"));
         if (!blank(r.Destinazione))
-            m.text(QStringLiteral(" Value: ") + r.Destinazione);
+            m.text(plat::txt("TDrawRules_Value", " Value: ") + r.Destinazione);
         m.text(QStringLiteral(" "));
         if (t.flag(2))
             m.text(txt("L91", "Richiedi conferma parametro prima dell'importazione"));
         break;
     case kindNumber(RuleKind::AskOriginDatabase):
-        m.text(QStringLiteral("Richiedi file origine"));
+        m.text(plat::txt("TDrawRules_RichiediFileOrigine", "Richiedi file origine"));
         break;
     case kindNumber(RuleKind::SaveAsText):
         if (r.Destinazione == QStringLiteral("1"))
-            m.text(QStringLiteral("Salva in CSV con nome  e perscorso ORIGINE"));
+            m.text(plat::txt("TDrawRules_SalvaInCSVConNomeEPerscorsoORIGINE",
+                "Salva in CSV con nome  e perscorso ORIGINE"));
         else if (!blank(r.Origine))
-            m.text(QStringLiteral("Salva risultato in:") + r.Origine);
+            m.text(plat::txt("TDrawRules_SalvaRisultatoIn", "Salva risultato in:") + r.Origine);
         break;
     case kindNumber(RuleKind::Analysis):
         m.text(txt("L100", "Analisi dati su query:") + r.Destinazione + u' '
@@ -1141,21 +1173,24 @@ void drawRecordRule(Draw& d)
     case kindNumber(RuleKind::StoredProcScript): {
         const TokenList event(r.Origine);
         m.text(event.raw(1) == QStringLiteral("1")
-                ? QStringLiteral("After execute stored procedure/function: ")
-                : QStringLiteral("Before execute stored procedure/function: "));
-        m.text(r.Destinazione + QStringLiteral("  Exec: ") + r.Parametri);
+                ? plat::txt("TDrawRules_AfterExecuteStoredProcedureFunction",
+                    "After execute stored procedure/function: ")
+                : plat::txt("TDrawRules_BeforeExecuteStoredProcedureFunction",
+                    "Before execute stored procedure/function: "));
+        m.text(r.Destinazione + plat::txt("TDrawRules_Exec", "  Exec: ") + r.Parametri);
         if (event.flag(2))
-            m.text(QStringLiteral(" open vertical grid"));
+            m.text(plat::txt("TDrawRules_OpenVerticalGrid", " open vertical grid"));
         break;
     }
     case kindNumber(RuleKind::RecordViewNames):
-        m.text(QStringLiteral("Nomi campi"));
+        m.text(plat::txt("TDrawRules_NomiCampi", "Nomi campi"));
         break;
     case kindNumber(RuleKind::DestinationScript):
-        m.text(QStringLiteral("Script on DEST: ") + TDrawRules::FixSeparator(t.text(1)));
+        m.text(plat::txt("TDrawRules_ScriptOnDEST", "Script on DEST: ")
+            + TDrawRules::FixSeparator(t.text(1)));
         break;
     case kindNumber(RuleKind::ScriptParam):
-        m.text(QStringLiteral("VarName:") + r.Origine + QStringLiteral(" Value: ")
+        m.text(QStringLiteral("VarName:") + r.Origine + plat::txt("TDrawRules_Value", " Value: ")
             + TDrawRules::FixSeparator(t.text(1)));
         break;
     default:
@@ -1371,20 +1406,23 @@ RuleText TDrawRules::draw(const tRegola& rule, const RulePrefixes& prefixes) con
         break;
     // Kinds the rule list words itself, without a drawer.
     case kindNumber(RuleKind::Demo):
-        d.out.main.text(QStringLiteral("Imposta per demo ") + prefixes.origin + rule.Origine);
+        d.out.main.text(plat::txt("TDrawRules_ImpostaPerDemo", "Imposta per demo ")
+            + prefixes.origin + rule.Origine);
         d.out.originMark = rule.Origine;
         d.out.icon = -1;
         break;
     case kindNumber(RuleKind::ApplyRestUpdates):
-        d.out.main.text(QStringLiteral("ApplyUpdates after import/updates/delteting REST"));
+        d.out.main.text(plat::txt("TDrawRules_ApplyUpdatesAfterImportUpdatesDeltet",
+            "ApplyUpdates after import/updates/delteting REST"));
         d.out.icon = -1;
         break;
     case kindNumber(RuleKind::SaveOriginChanges):
-        d.out.main.text(QStringLiteral("Save ORIGINE"));
+        d.out.main.text(plat::txt("TDrawRules_SaveORIGINE", "Save ORIGINE"));
         d.out.icon = -1;
         break;
     case kindNumber(RuleKind::RepeatLast):
-        d.out.main.text(QStringLiteral("if Origin Field is empty, repeat the last assigned value:[")
+        d.out.main.text(plat::txt("TDrawRules_IfOriginFieldIsEmptyRepeatTheLastAss",
+                            "if Origin Field is empty, repeat the last assigned value:[")
             + rule.Origine + u']');
         d.out.icon = -1;
         break;
@@ -1400,11 +1438,13 @@ QString TDrawRules::printLine(const tRegola& rule, const RulePrefixes& prefixes)
     FormattedText line;
     switch (rule.Tipo) {
     case kindNumber(RuleKind::Demo):
-        line.text(QStringLiteral("Imposta per demo ") + prefixes.origin + rule.Origine);
+        line.text(plat::txt("TDrawRules_ImpostaPerDemo", "Imposta per demo ") + prefixes.origin
+            + rule.Origine);
         return line.markup();
     case kindNumber(RuleKind::ApplyRestUpdates):
         line.tag(QStringLiteral("<b>")).tag(kRedFont);
-        line.text(QStringLiteral("ApplyUpdates after import/updates"));
+        line.text(plat::txt(
+            "TDrawRules_ApplyUpdatesAfterImportUpdates", "ApplyUpdates after import/updates"));
         line.tag(QStringLiteral("</font>")).tag(QStringLiteral("</b>"));
         return line.markup();
     default:

@@ -16,6 +16,7 @@
 #include "widgets/core/TListBoxField.h"
 
 #include "endpoints/core/DataSourceLink.h"
+#include "platform/ui/LangText.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -149,29 +150,30 @@ QString TTreeViewImpCore::fixedCaption(TreeSide side, TreeRole role) const
     const bool org = side == TreeSide::Origin;
     switch (role) {
     case TreeRole::Root:
-        return org ? caption("IDS_TW10", "Origine") + QStringLiteral(" [read only]")
-                   : caption("IDS_TW20", "Destinazione");
+        return org
+            ? caption("IDS_TW10", "Origine") + caption("TTreeViewImp_ReadOnly", " [read only]")
+            : caption("IDS_TW20", "Destinazione");
     case TreeRole::AuxRoot:
-        return QStringLiteral("Ausiliari");
+        return caption("TTreeViewImp_Ausiliari", "Ausiliari");
     case TreeRole::KindSection:
         return org ? caption("IDS_TW11", "Driver") : caption("IDS_TW21", "Driver");
     case TreeRole::DatabaseSection:
         return org ? caption("IDS_TW12", "Database") : caption("IDS_TW22", "Database");
     case TreeRole::ParamsSection:
-        return QStringLiteral("Params");
+        return caption("TTreeViewImp_Params", "Params");
     case TreeRole::TablesSection:
         return org ? caption("IDS_TW13", "Tabelle Origine")
                    : caption("IDS_TW23", "Tabelle Destinazione");
     case TreeRole::QueriesSection:
         return caption("IDS_TW14", "Query Origine");
     case TreeRole::StoredSection:
-        return QStringLiteral("Stored Proc");
+        return caption("TTreeViewImp_Stored", "Stored Proc");
     case TreeRole::GeneratorSection:
-        return QStringLiteral("Generator");
+        return caption("TTreeViewImp_Generator", "Generator");
     case TreeRole::ViewsSection:
-        return QStringLiteral("View");
+        return caption("TTreeViewImp_View", "View");
     case TreeRole::SysTablesSection:
-        return QStringLiteral("SysTable");
+        return caption("TTreeViewImp_SysTable", "SysTable");
     case TreeRole::LayoutSection:
         return caption("IDS_TW15", "Tracciato");
     default:
@@ -586,7 +588,8 @@ void TTreeViewImpCore::fillSide(TreeSide side, const QStringList& params,
         Node* s = sectionNode(side, TreeRole::LayoutSection);
         if (!QFileInfo::exists(imp->FileTracciato)) {
             plat::Ui::FileRequest request;
-            request.title = QStringLiteral("Reindirizzamneto al file tracciato non trovato");
+            request.title = plat::txt("TTreeViewImp_ReindirizzamnetoAlFileTracciatoNonTr",
+                "Reindirizzamneto al file tracciato non trovato");
             request.filter = QStringLiteral("*.TRC|*.trc");
             request.defaultExt = QStringLiteral("trc");
             const QString chosen = plat::Ui::instance().chooseFile(request);
@@ -757,7 +760,8 @@ bool TTreeViewImpCore::ImpostaDest()
         && plat::Ui::instance().confirmCancel(
                caption("IDS_TW2",
                    "Progetto con regole impostate\n Eliminare le regole per cambiare DB"),
-               plat::Ui::Answer::Cancel, QStringLiteral("Continuare con le regole attive?"))
+               plat::Ui::Answer::Cancel,
+               caption("TTreeViewImp_KeepRules", "Continuare con le regole attive?"))
             != plat::Ui::Answer::Yes)
         return false;
     const bool ok = connectSide(TreeSide::Destination, true, -1);
@@ -803,8 +807,9 @@ bool TTreeViewImpCore::editSide(TreeSide side)
             else if (tables && tables->Strings().contains(keep, Qt::CaseInsensitive))
                 self->OpenTable(keep, nullptr, -1, false);
             else
-                plat::Ui::instance().inform(origin ? QStringLiteral("Reselect org. table")
-                                                   : QStringLiteral("Reselect dest. table"));
+                plat::Ui::instance().inform(origin
+                        ? caption("TTreeViewImp_ReselectOrg", "Reselect org. table")
+                        : caption("TTreeViewImp_ReselectDest", "Reselect dest. table"));
         }
         updateLabels();
         ok = true;
@@ -955,7 +960,8 @@ void showInViewer(TImporter& imp, const QString& name, int limit)
         return;
     plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
         { { QStringLiteral("dataSet"), QVariant::fromValue(static_cast<void*>(&table)) },
-            { QStringLiteral("caption"), QStringLiteral("Table: ") + name } });
+            { QStringLiteral("caption"),
+                caption("TTreeViewImp_TableCaption", "Table: ") + name } });
 }
 
 } // namespace
@@ -1230,7 +1236,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         m.push_back({ caption, tag, enabled, {} });
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
-    const QString copy = QStringLiteral("Copy ") + m_copyText;
+    const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
     // Creating and editing objects needs the inspector's editors; those items stay disabled
     // where this build has no editor behind them.
     constexpr bool kEditors = false;
@@ -1267,30 +1273,40 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             item(caption("IDS_TreeM2", "Apri senza record.."), 351);
             item(caption("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
             item(caption("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
-            item(QStringLiteral("Refresh.."), 401);
+            item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), 401);
             if (tipo == endpoint::Kind::Csv || tipo == endpoint::Kind::Txt) {
                 QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
                 const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
                 item(caption("IDS_TreeM6", "Modifica struttura file"), 888, QFileInfo::exists(stc));
                 item(caption("IDS_TreeM5", "Controlla errori nel file"), 889);
             }
-            item(QStringLiteral("Crea memory table con struttura tabella"), 707, kEditors);
-            item(QStringLiteral("Crea SQL table con struttura tabella"), 710, kEditors);
+            item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
+                     "Crea memory table con struttura tabella"),
+                707, kEditors);
+            item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
+                     "Crea SQL table con struttura tabella"),
+                710, kEditors);
         } else {
-            item(QStringLiteral("Refresh table.."), 402);
+            item(plat::txt("TTreeViewImp_RefreshTable", "Refresh table.."), 402);
             item(copy, 9999);
-            item(QStringLiteral("Crea memory table con struttura tabella"), 708, kEditors);
-            item(QStringLiteral("Crea SQL table con struttura tabella"), 711, kEditors);
+            item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
+                     "Crea memory table con struttura tabella"),
+                708, kEditors);
+            item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
+                     "Crea SQL table con struttura tabella"),
+                711, kEditors);
         }
         sep();
         if (isView) {
-            item(QStringLiteral("Drop view: [") + m_elementTable + u']', org ? 337 : 338);
-            item(QStringLiteral("Edit SQL View: [") + m_elementTable + u']', org ? 650 : 655,
-                kEditors);
+            item(plat::txt("TTreeViewImp_DropView", "Drop view: [") + m_elementTable + u']',
+                org ? 337 : 338);
+            item(plat::txt("TTreeViewImp_EditSQLView", "Edit SQL View: [") + m_elementTable + u']',
+                org ? 650 : 655, kEditors);
         } else {
-            item(QStringLiteral("Drop table: [") + m_elementTable + u']', org ? 335 : 336);
+            item(plat::txt("TTreeViewImp_DropTable", "Drop table: [") + m_elementTable + u']',
+                org ? 335 : 336);
         }
-        item(QStringLiteral("Script.."), script, kEditors);
+        item(plat::txt("TTreeViewImp_Script", "Script.."), script, kEditors);
         break;
     }
     case TreeRole::LayoutFile:
@@ -1302,42 +1318,48 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::TablesSection:
         if (imp && !dbName(imp).isEmpty()) {
             item(caption("IDS_LW4", "Refresh lista"), org ? 101 : 100);
-            item(QStringLiteral("New Table"), org ? 996 : 997, kEditors);
-            item(QStringLiteral("Script.."), script, kEditors);
+            item(plat::txt("TTreeViewImp_NewTable", "New Table"), org ? 996 : 997, kEditors);
+            item(plat::txt("TTreeViewImp_Script", "Script.."), script, kEditors);
         }
         break;
     case TreeRole::TriggerGroup:
         m_elementTable = n->parent->caption;
-        item(QStringLiteral("New Trigger.."), org ? 600 : 620, kEditors);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, kEditors);
         break;
     case TreeRole::Trigger:
         m_elementTable = n->parent->parent->caption;
         m_elementName = n->caption;
-        item(QStringLiteral("New Trigger.."), org ? 600 : 620, kEditors);
-        item(QStringLiteral("Edit/Show Trigger.."), org ? 601 : 621, kEditors);
-        item(QStringLiteral("Delete trigger.."), org ? 602 : 622);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, kEditors);
+        item(plat::txt("TTreeViewImp_EditShowTrigger", "Edit/Show Trigger.."), org ? 601 : 621,
+            kEditors);
+        item(plat::txt("TTreeViewImp_DeleteTrigger", "Delete trigger.."), org ? 602 : 622);
         item(copy, 9999);
         break;
     case TreeRole::StoredSection:
-        item(QStringLiteral("New Stored proc.."), org ? 700 : 750, kEditors);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), org ? 700 : 750,
+            kEditors);
         break;
     case TreeRole::StoredProc:
         m_elementName = n->caption;
-        item(QStringLiteral("New Stored proc.."), org ? 700 : 750, kEditors);
-        item(QStringLiteral("Show code Stored proc.."), org ? 701 : 751, kEditors);
-        item(QStringLiteral("Delete Stored proc.."), org ? 702 : 752, kEditors);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), org ? 700 : 750,
+            kEditors);
+        item(plat::txt("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."),
+            org ? 701 : 751, kEditors);
+        item(plat::txt("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), org ? 702 : 752,
+            kEditors);
         item(copy, 9999);
         break;
     case TreeRole::FieldsGroup:
         m_elementTable = n->parent->caption;
-        item(QStringLiteral("New Field:"), org ? 885 : 886, kEditors);
+        item(plat::txt("TTreeViewImp_NewField", "New Field:"), org ? 885 : 886, kEditors);
         break;
     case TreeRole::Field:
         m_elementTable = n->parent->parent->caption;
         m_elementName = fieldNameOf(n->caption);
-        item(QStringLiteral("Drop Field:  ") + m_elementName, org ? 875 : 880);
-        item(QStringLiteral("Change Field Type:  ") + m_elementName, org ? 876 : 881, kEditors);
-        item(QStringLiteral("New Field:"), org ? 885 : 886, kEditors);
+        item(plat::txt("TTreeViewImp_DropField", "Drop Field:  ") + m_elementName, org ? 875 : 880);
+        item(plat::txt("TTreeViewImp_ChangeFieldType", "Change Field Type:  ") + m_elementName,
+            org ? 876 : 881, kEditors);
+        item(plat::txt("TTreeViewImp_NewField", "New Field:"), org ? 885 : 886, kEditors);
         item(copy, 9999);
         break;
     case TreeRole::Root:
@@ -1351,10 +1373,13 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::Generator: {
         const bool seq = imp && sequenceKind(imp->TipoDriver);
         m_elementName = n->caption;
-        item(QStringLiteral("New Generator/Sequence.."), org ? 800 : 801, seq && kEditors);
+        item(plat::txt("TTreeViewImp_NewGeneratorSequence", "New Generator/Sequence.."),
+            org ? 800 : 801, seq && kEditors);
         if (n->role == TreeRole::Generator) {
-            item(QStringLiteral("Edit Generator/Sequence.."), org ? 802 : 803, seq && kEditors);
-            item(QStringLiteral("Delete Generator/Sequence.."), org ? 804 : 805, seq);
+            item(plat::txt("TTreeViewImp_EditGeneratorSequence", "Edit Generator/Sequence.."),
+                org ? 802 : 803, seq && kEditors);
+            item(plat::txt("TTreeViewImp_DeleteGeneratorSequence", "Delete Generator/Sequence.."),
+                org ? 804 : 805, seq);
         }
         item(copy, 9999);
         break;
@@ -1362,32 +1387,38 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::AuxRoot:
         break;
     case TreeRole::AuxTable:
-        item(QStringLiteral("Export table ") + n->caption, 4501);
+        item(plat::txt("TTreeViewImp_ExportTable", "Export table ") + n->caption, 4501);
         break;
     case TreeRole::ConstraintsGroup:
         m_elementTable = n->parent->caption;
-        item(QStringLiteral("New Constraints"), org ? 850 : 851, kEditors);
+        item(
+            plat::txt("TTreeViewImp_NewConstraints", "New Constraints"), org ? 850 : 851, kEditors);
         break;
     case TreeRole::IndexesGroup:
         m_elementTable = n->parent->caption;
-        item(QStringLiteral("New index"), org ? 892 : 893, kEditors);
+        item(plat::txt("TTreeViewImp_NewIndex", "New index"), org ? 892 : 893, kEditors);
         break;
     case TreeRole::Index:
         m_elementTable = n->parent->parent->caption;
         m_elementName = n->caption;
-        item(QStringLiteral("Drop index: [") + m_elementName + u']', org ? 890 : 891);
+        item(plat::txt("TTreeViewImp_DropIndex", "Drop index: [") + m_elementName + u']',
+            org ? 890 : 891);
         break;
     case TreeRole::Constraint:
         m_elementTable = n->parent->parent->caption;
         m_elementName = n->caption;
-        item(QStringLiteral("Drop Constraints: [") + m_elementName + u']', org ? 855 : 856);
+        item(
+            plat::txt("TTreeViewImp_DropConstraints", "Drop Constraints: [") + m_elementName + u']',
+            org ? 855 : 856);
         break;
     case TreeRole::DatabaseEntry:
         if (imp && !dbName(imp).isEmpty()) {
-            item(QStringLiteral("Script.."), script, kEditors);
-            item(QStringLiteral("Integrità referenziale.."), org ? 1001 : 1003, kEditors);
-            item(QStringLiteral("Disegna database.."), org ? 1002 : 1004);
-            item(QStringLiteral("Refresh.."), org ? 102 : 103);
+            item(plat::txt("TTreeViewImp_Script", "Script.."), script, kEditors);
+            item(plat::txt("TTreeViewImp_IntegritaReferenziale", "Integrità referenziale.."),
+                org ? 1001 : 1003, kEditors);
+            item(
+                plat::txt("TTreeViewImp_DisegnaDatabase", "Disegna database.."), org ? 1002 : 1004);
+            item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), org ? 102 : 103);
         }
         break;
     default:
@@ -1604,7 +1635,7 @@ void TTreeViewImpCore::MenuProcess(int tag)
             if (TImportInfo* info = infoOf(m_menuSide))
                 info->ShowSQL(m_elementTable);
         } else {
-            plat::Ui::instance().inform(QStringLiteral("Open the table"));
+            plat::Ui::instance().inform(plat::txt("TTreeViewImp_OpenTheTable", "Open the table"));
         }
         break;
     case 101:

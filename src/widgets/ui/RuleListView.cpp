@@ -343,23 +343,23 @@ QMenu* RuleListView::buildMenu()
     };
     if (!open(pm->GetImporterOrg()) && !open(pm->GetImporterDest()))
         return nullptr;
+    struct Entry {
+        const char* id;
+        const char* italian;
+    };
+    static const Entry entries[] = {
+        { "IDS_MLB4", "Regole avanzate" },
+        { "IDS_MLB5", "Macro regole" },
+        { "IDS_MLB6", "Duplica regola.." },
+        { "IDS_MLB22", "Regola imposta parametro query" },
+        { "IDS_MLB_1", "Salva modifiche dopo importazione/aggiornamento" },
+        { "IDS_1MLB5", "Copia Regola" },
+        { "IDS_1MLB6", "Copia tutte le regole" },
+        { "IDS_1MLB7", "Incolla regole" },
+    };
     if (!m_menu) {
         m_menu = new QMenu(this);
         m_menu->setObjectName(QStringLiteral("RuleMenu"));
-        struct Entry {
-            const char* id;
-            const char* italian;
-        };
-        static const Entry entries[] = {
-            { "IDS_MLB4", "Regole avanzate" },
-            { "IDS_MLB5", "Macro regole" },
-            { "IDS_MLB6", "Duplica regola.." },
-            { "IDS_MLB22", "Regola imposta parametro query" },
-            { "IDS_MLB_1", "Salva modifiche dopo importazione/aggiornamento" },
-            { "IDS_1MLB5", "Copia Regola" },
-            { "IDS_1MLB6", "Copia tutte le regole" },
-            { "IDS_1MLB7", "Incolla regole" },
-        };
         for (int tag = 0; tag < int(std::size(entries)); ++tag) {
             QAction* a = m_menu->addAction(ruleMenuText(entries[tag].id, entries[tag].italian));
             a->setData(tag);
@@ -402,6 +402,9 @@ QMenu* RuleListView::buildMenu()
         }
     }
     const QList<QAction*> actions = m_menu->actions();
+    // The texts of the language of the moment: the menu outlives a switch.
+    for (int tag = 0; tag < int(std::size(entries)); ++tag)
+        actions[tag]->setText(ruleMenuText(entries[tag].id, entries[tag].italian));
     actions[4]->setVisible(m_model->ApplyUpdatesOffered());
     actions[5]->setEnabled(m_model->GetItemIndex() >= 0);
     actions[6]->setEnabled(m_model->rowCount() > 0);

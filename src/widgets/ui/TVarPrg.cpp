@@ -34,10 +34,10 @@ TVarPrg::TVarPrg(QWidget* parent)
     // otherwise receive a name that no variable has.
     Key = new QLineEdit(this);
     Key->setObjectName(QStringLiteral("Key"));
-    Key->setPlaceholderText(QStringLiteral("Key"));
+    Key->setPlaceholderText(plat::txt("TVarPrg_Key", "Key"));
     rValue = new QLineEdit(this);
     rValue->setObjectName(QStringLiteral("rValue"));
-    rValue->setPlaceholderText(QStringLiteral("Value"));
+    rValue->setPlaceholderText(plat::txt("TVarPrg_Value", "Value"));
     Button7 = new QPushButton(QStringLiteral("+"), this);
     Button7->setObjectName(QStringLiteral("Button7"));
     Button8 = new QPushButton(QStringLiteral("-"), this);

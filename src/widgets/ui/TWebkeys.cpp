@@ -59,7 +59,7 @@ TWebkeys::TWebkeys(
         b->setAutoRaise(true);
     SearchBox1 = new QLineEdit(this);
     SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
-    SearchBox1->setPlaceholderText(QStringLiteral("Find Field"));
+    SearchBox1->setPlaceholderText(plat::txt("TWebkeys_FindField", "Find Field"));
     SearchBox1->setClearButtonEnabled(true);
     Label1 = new QLabel(txt("TWebkeys.Label1", "Lista dei campi"), this);
     CheckListBoxFields1 = new QListView(this);
