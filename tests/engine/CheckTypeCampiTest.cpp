@@ -2,6 +2,7 @@
 // table as cases, then the run-log lines and the two forms.
 
 #include "EngineFixture.h"
+#include "common/ShippedLanguage.h"
 
 #include "engine/core/TypeConversion.h"
 
@@ -321,6 +322,21 @@ TEST_F(CheckTypeCampi, InvalidDateLineNamesPhaseRecordAndText)
     writer().CheckTypeCampi(false, false, false, *n->FieldByName("N"), *t->FieldByName("S"), "");
     ASSERT_EQ(lines().size(), 2);
     EXPECT_EQ(lines()[1], QStringLiteral("[E51]Record [Org.P1].(3) n/a Numero non valido: N"));
+}
+
+// In English the refused values' lines keep their codes and layout; only the reason is
+// English.
+TEST_F(CheckTypeCampi, RefusedValueLinesInEnglishKeepTheirCodes)
+{
+    const testsupport::ShippedLanguage english("en");
+    auto t = table({ { "S", FieldType::ftString, 20 }, { "D", FieldType::ftDate },
+        { "N", FieldType::ftFloat } });
+    t->FieldByName("S")->setAsString("abc");
+    writer().CheckTypeCampi(false, false, false, *t->FieldByName("D"), *t->FieldByName("S"), "");
+    writer().CheckTypeCampi(false, false, false, *t->FieldByName("N"), *t->FieldByName("S"), "");
+    EXPECT_EQ(lines(),
+        (QStringList { QStringLiteral("[E50]Record [Org.P1].(0) abc Invalid date: D"),
+            QStringLiteral("[E51]Record [Org.P1].(0) abc Invalid number: N") }));
 }
 
 // A run nobody watches logs the refused value as a watched one does; without a log nothing

@@ -3,6 +3,7 @@
 // midway, a stop, and a phase refused because it uses a kind this build cannot run.
 
 #include "RunBench.h"
+#include "common/ShippedLanguage.h"
 
 #include "endpoints/core/DataSourceLink.h"
 #include "engine/core/RecordWriterTable.h"
@@ -95,6 +96,27 @@ TEST_F(CsvToSqlite, RejectedRecordIsLoggedAndCountedAsDiscarded)
     EXPECT_EQ(linesStarting(qs("[P1]")), QStringList { qs("[P1] Record scartato 1 di 3") });
     EXPECT_TRUE(
         lines().contains(qs("P1 Elaborati:3 Importare n.2 Updating:0 deleting:0 discarded:1")))
+        << text().toStdString();
+}
+
+// The same run in English: the log's words change, its codes and the shape of its lines
+// do not.
+TEST_F(CsvToSqlite, RunLogInEnglishKeepsItsCodesAndLayout)
+{
+    const testsupport::ShippedLanguage english("en");
+    open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n3;Carla;Roma\r\n");
+    copy("ID", "ID");
+    rule(kindNumber(RuleKind::AcceptOrigin), "CITTA", " ", params({ "0", "2", "Roma" }));
+    pm.Importa(false, false, nullptr);
+
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_EQ(linesStarting(qs("[E44]")),
+        (QStringList { qs("[E44] Record [ discarded:] != Roma"),
+            qs("[E44]Record [Prg.P1].(Rec.Org.No:2) discarded - CITTA  != Roma") }))
+        << text().toStdString();
+    EXPECT_EQ(linesStarting(qs("[P1]")), QStringList { qs("[P1] Record discarded 1 of 3") });
+    EXPECT_TRUE(lines().contains(qs("Macro Rules check"))) << text().toStdString();
+    EXPECT_TRUE(lines().contains(qs("P1 Processed:3 Import n.2 Updating:0 deleting:0 discarded:1")))
         << text().toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The grid's tool windows driven offscreen: the column fill beside its grid, the duplicate
 // finder asking before it deletes, the add-fields dialog on an SQLite table read back from
 // the database, and the vertical record view with its name schema and the project's rule.
+#include "common/ShippedLanguage.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "grid/core/TAnalisiDuplicatiCore.h"
@@ -172,6 +173,58 @@ TEST(GridTools, PerRecordScriptHidesTheSearchOptions)
     EXPECT_EQ(dlg.MemoScript->toPlainText(), QStringLiteral("1:alpha\n2:beta\n3:alpha\n4:Alpha"));
     EXPECT_EQ(dlg.PageControl1->currentIndex(), int(TAnalisiDuplicati_dg::pgScriptGenerati));
     EXPECT_TRUE(dlg.EliminaDuplicati->isVisible());
+}
+
+// The grid's command menu, the duplicate finder and the column fill with English chosen: a
+// table of their controls and the texts they show, and the duplicate finder's question.
+TEST(GridTools, MenuDuplicateFinderAndColumnFillSpeakEnglish)
+{
+    const testsupport::ShippedLanguage english("en");
+    ToolsFixture fx;
+    const std::vector<GridMenuItem> menu = fx.grid.core().CommandMenuItems();
+    ASSERT_GE(menu.size(), 18u);
+    EXPECT_EQ(menu[0].text, QStringLiteral("Optimized view"));
+    EXPECT_EQ(menu[3].text, QStringLiteral("Export to JSON .."));
+    EXPECT_EQ(menu[12].text, QStringLiteral("Cancel Filter"));
+    EXPECT_EQ(menu[17].text, QStringLiteral("Data analysis.."));
+
+    TAnalisiDuplicati_dg dlg(nullptr, nullptr, fx.t);
+    dlg.show();
+    const std::pair<QString, const char*> shown[] = {
+        { dlg.windowTitle(), "Table analysis" },
+        { dlg.EscludiVuoti->text(), "Exclude empty" },
+        { dlg.EliminaDuplicati->text(), "Delete Duplicates" },
+        { dlg.CreaScript->text(), "Create Script" },
+        { dlg.PageControl1->tabText(0), "Duplicate list" },
+        { dlg.Avvia->text(), "Start" },
+        { dlg.Chiudi->text(), "Close" },
+    };
+    for (const auto& [text, expected] : shown)
+        EXPECT_EQ(text, QString::fromUtf8(expected));
+    dlg.ListBox1->item(1)->setSelected(true);
+    dlg.EliminaDuplicati->setChecked(true);
+    fx.ui->answerConfirm(plat::Ui::Answer::No);
+    QTest::mouseClick(dlg.Avvia, Qt::LeftButton);
+    ASSERT_EQ(fx.ui->questions().size(), 2u);
+    EXPECT_EQ(
+        fx.ui->questions().at(0).text, QStringLiteral("Found 1 duplicate records: delete them?"));
+    EXPECT_EQ(fx.ui->questions().at(1).text, QStringLiteral("Procedure completed"));
+
+    fx.grid.core().SelectedFieldName = QStringLiteral("NAME");
+    fx.grid.Completa();
+    TCompleta_DLG* fill = fx.grid.CompletaDlg();
+    ASSERT_NE(fill, nullptr);
+    const std::pair<QString, const char*> fillShown[] = {
+        { fill->windowTitle(), "Complete" },
+        { fill->RadioGroup1->title(), "Options" },
+        { fill->CheckBox1->text(), "Only if empty" },
+        { fill->RadioGroup2->title(), "Convert" },
+        { fill->Completa->text(), "Complete" },
+        { fill->Button1->text(), "Cancel" },
+    };
+    for (const auto& [text, expected] : fillShown)
+        EXPECT_EQ(text, QString::fromUtf8(expected));
+    QTest::mouseClick(fill->Button1, Qt::LeftButton);
 }
 
 TEST(GridTools, AddFieldsDialogOnAnSqliteTable)

@@ -5,6 +5,7 @@
 // then runs the phase through the record loop and reads the destination back.
 
 #include "common/RuleWindowProject.h"
+#include "common/ShippedLanguage.h"
 
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
@@ -613,6 +614,67 @@ TEST_P(ReplaceDialog, StoredAndReopenedFromTheRuleList)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceDialog, ::testing::ValuesIn(kReplaceCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The replace window and the advanced rule window's lookup page with English chosen: a table
+// of their controls and the texts they show.
+TEST_F(Pages, ReplaceAndLookupWindowsSpeakEnglish)
+{
+    const testsupport::ShippedLanguage english("en");
+    testsupport::ScopedWindowUi windows({ qs("TReplace_Dlg") }, registerRuleDialogs);
+    lo().SetItemIndex(int(lo().items().indexOf(qs("NOME"))));
+    windows->drive([](QWidget* w) {
+        auto* d = qobject_cast<TReplace_Dlg*>(w);
+        ASSERT_NE(d, nullptr);
+        const std::pair<QString, const char*> shown[] = {
+            { d->windowTitle(), "Replace" },
+            { d->PageControl1->tabText(0), "Replace" },
+            { d->PageControl1->tabText(1), "Delete" },
+            { d->PageControl1->tabText(2), "Cut" },
+            { d->PageControl1->tabText(3), "Extract from" },
+            { d->PageControl1->tabText(4), "Add" },
+            { d->PageControl1->tabText(6), "Convert" },
+            { d->PageControl2->tabText(1), "Other deletions" },
+            { d->RadioOpzioni->title(), "Options" },
+            { d->cboDallaFine->text(), "Start from the end" },
+            { d->cboSoloVuoto->text(), "Run only if the destination field is empty" },
+            { d->cboZeri->text(), "Pad with leading zeros" },
+            { d->BtnCrea->text(), "Create rule" },
+            { d->BtnAnnulla->text(), "Cancel" },
+        };
+        for (const auto& [text, expected] : shown)
+            EXPECT_EQ(text, qs(expected));
+        d->reject();
+    });
+    EXPECT_FALSE(plat::Ui::instance()
+                     .runDialog(qs("TReplace_Dlg"),
+                         { { qs("manager"), QVariant::fromValue<QObject*>(&pm) },
+                             { qs("list"), QVariant::fromValue<QObject*>(&lo()) } })
+                     .accepted);
+    EXPECT_TRUE(windows->allDriven());
+
+    windows->real.insert(qs("TRegoleAvDlg"));
+    copyId();
+    selectFields("CODE", "OUT");
+    TRegoleAvDlg& d = openNew(4);
+    TRegoleAvLookupPage& p = lookupPage(d);
+    const std::pair<QString, const char*> shown[] = {
+        { d.windowTitle(), "Advanced Rules" },
+        { d.PageControl4->tabText(d.PageControl4->indexOf(&p)), "Lookup" },
+        { d.Button14->text(), "Create Rule" },
+        { d.Annulla->text(), "Cancel" },
+        { p.TabSet1->tabText(0), "Origin" },
+        { p.TabSet1->tabText(1), "Destination" },
+        { p.TabSet1->tabText(2), "Auxiliary" },
+        { p.cboLookIgnore->text(), "Otherwise, if not found, discard the record" },
+        { p.RadioGroup5->title(), "Options" },
+        { p.cboLookUpDest->text(), "Use the destination field as the search value" },
+    };
+    for (const auto& [text, expected] : shown)
+        EXPECT_EQ(text, qs(expected));
+    // Nothing chosen: the refusal is English too.
+    QTest::mouseClick(d.Button14, Qt::LeftButton);
+    EXPECT_EQ(windows->questions().back().text, qs("Incomplete rule data"));
+}
 
 TEST_F(Pages, ReplaceOffersThePagesOfTheFieldAndRunsItsRule)
 {

@@ -13,6 +13,7 @@
 #include "sql/ui/TReplacePanelSQL.h"
 #include "sql/ui/Tchoosedate.h"
 
+#include "common/ShippedLanguage.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "expr/core/TExpressionBuilSync.h"
@@ -208,6 +209,29 @@ TEST_F(EditorWindow, F9InsertsTheDateLiteralOfTheChosenDate)
     answer(true);
     QTest::keyClick(m_editor, Qt::Key_F9);
     EXPECT_EQ(m_editor->text(), "WHERE D = '03/07/2024'");
+}
+
+// The tool bar, the find panel and its count with English chosen.
+TEST_F(EditorWindow, TheBarAndTheFindPanelSpeakEnglish)
+{
+    const testsupport::ShippedLanguage english("en");
+    TBarraSQL bar;
+    bar.SetSynMemo(m_editor);
+    EXPECT_EQ(bar.Button(0)->toolTip(), "Copy");
+    EXPECT_EQ(bar.Button(6)->toolTip(), "Find");
+    EXPECT_EQ(bar.Button(7)->toolTip(), "Replace");
+    m_editor->setText("ID, IDX, (ID), ID_CLIENTE, ID");
+    bar.Button(6)->click();
+    TPanelFindSQL* find = bar.FindPanel();
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->ParolaIntera()->text(), "Whole word");
+    EXPECT_EQ(find->GetComboSearch()->lineEdit()->placeholderText(), "Find");
+    find->GetComboSearch()->setEditText("ID");
+    find->ParolaIntera()->click();
+    QTest::keyClick(find->GetComboSearch()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(find->Counter()->text(), "Found n.3 occurrences in the page.");
+    find->CercaAvanti();
+    EXPECT_EQ(find->Counter()->text(), "2 occurrences of 3");
 }
 
 TEST_F(EditorWindow, TheFindPanelStepsWithF3AndF4AndForgetsOnAChange)

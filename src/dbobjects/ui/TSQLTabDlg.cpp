@@ -5,6 +5,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ TSQLTabDlg::TSQLTabDlg(QWidget* parent)
     const int fb = ComboBox1->findText(QStringLiteral("FB"));
     if (fb >= 0)
         ComboBox1->setCurrentIndex(fb);
-    CheckBox1 = new QCheckBox(QStringLiteral("Add <SCRIPT></SCRIPT>"), this);
+    CheckBox1 = new QCheckBox(plat::txt("TSQLTabDlg.CheckBox1", "Add <SCRIPT></SCRIPT>"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -16,6 +16,7 @@
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "engine/core/TypeConversion.h"
+#include "platform/ui/LangText.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleKindPaths.h"
 #include "project/core/RunRuleParams.h"
@@ -721,8 +722,7 @@ void BatchRun::passPlainCopies(
         writer.OnCut = [this](qint64 rowNo, const QString& field, const QString& text) {
             RuleWriter(pm, m_records)
                 .LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
-                    QStringLiteral("IDS_TXTCUT"),
-                    QStringLiteral("Testo troncato alla dimensione del campo"), rowNo);
+                    plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"), rowNo);
         };
     if (std::find(passed.begin(), passed.end(), true) != passed.end())
         reader.TextCells = true;
@@ -1298,8 +1298,7 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
                 RuleWriter(pm, m_records)
                     .LogValueLine(QStringLiteral("[E54]"),
                         target->FieldName() + QStringLiteral(": ") + text,
-                        QStringLiteral("IDS_TXTCUT"),
-                        QStringLiteral("Testo troncato alla dimensione del campo"));
+                        plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
                 return TypeConversion::Cut(text, target->Size(), item->TextTrim);
             }
         }
@@ -1347,8 +1346,8 @@ void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
     if (value.size() > target->Size())
         RuleWriter(pm, m_records)
             .LogValueLine(QStringLiteral("[E54]"),
-                target->FieldName() + QStringLiteral(": ") + value, QStringLiteral("IDS_TXTCUT"),
-                QStringLiteral("Testo troncato alla dimensione del campo"));
+                target->FieldName() + QStringLiteral(": ") + value,
+                plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
 }
 
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)

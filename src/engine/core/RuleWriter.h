@@ -308,16 +308,15 @@ public:
     // A value that does not fit its field: "[code]Record [Org." + phase + "].(" + origin
     // record number + ") " + text + " " + the translated reason; only with a log and when
     // not silent.
-    void LogValueLine(
-        const QString& code, const QString& text, const QString& id, const QString& italian) const;
+    void LogValueLine(const QString& code, const QString& text, const QString& reason) const;
     // The same line for the origin's record recNo.
-    void LogValueLine(const QString& code, const QString& text, const QString& id,
-        const QString& italian, qint64 recNo) const;
+    void LogValueLine(
+        const QString& code, const QString& text, const QString& reason, qint64 recNo) const;
     // A value of the record that does not convert into its field: the line of LogValueLine
     // with the field's name after the reason, and the record is marked refused, so that the
     // run discards it (counted) instead of writing the field as something else.
     void RefuseValue(const QString& code, const QString& text, const QString& field,
-        const QString& id, const QString& italian) const;
+        const QString& reason) const;
 
     TImportManager& pm;
     RunRecords& rec;

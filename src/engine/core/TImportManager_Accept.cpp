@@ -5,6 +5,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/RunRuleParams.h"
@@ -153,31 +154,32 @@ bool RuleWriter::CheckAccettaRules(plat::DataSet* tested, plat::DataSet* other,
         const QString value = pm.FixVarSost(stored);
         switch (cond) {
         case 0:
-            pm.MessageText = QStringLiteral(" non vuoto");
+            pm.MessageText = (u' ' + plat::txt("Accept_NotEmpty", "non vuoto"));
             return empty;
         case 1:
-            pm.MessageText = QStringLiteral(" vuoto");
+            pm.MessageText = (u' ' + plat::txt("Accept_Empty", "vuoto"));
             return !empty;
         case 2:
             pm.MessageText = QStringLiteral(" != ") + stored;
             return s == value;
         case 3:
-            pm.MessageText = QStringLiteral(" non contiene ") + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_NotContains", "non contiene ")) + stored;
             return !value.isEmpty() && s.contains(value);
         case 4:
-            pm.MessageText = QStringLiteral(" non inizia ") + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_NotBegins", "non inizia ")) + stored;
             return !value.isEmpty() && s.startsWith(value);
         case 5:
-            pm.MessageText = QStringLiteral(" non è diverso ") + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_NotDifferent", "non è diverso ")) + stored;
             return s != value;
         case 6:
-            pm.MessageText = QStringLiteral(" contiene ") + stored;
+            pm.MessageText = (u' ' + plat::txt("Accept_Contains", "contiene ")) + stored;
             return value.isEmpty() || !s.contains(value);
         case 7:
-            pm.MessageText = QStringLiteral(" non contiene solo numeri");
+            pm.MessageText = (u' ' + plat::txt("Accept_NotOnlyDigits", "non contiene solo numeri"));
             return allDigits(s);
         case 8:
-            pm.MessageText = QStringLiteral(" non contiene solo caratteri");
+            pm.MessageText
+                = (u' ' + plat::txt("Accept_NotOnlyChars", "non contiene solo caratteri"));
             return noDigits(s);
         default:
             return false;

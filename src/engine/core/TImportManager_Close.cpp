@@ -5,6 +5,7 @@
 #include "engine/core/PhaseRun.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/ProgressSink.h"
@@ -78,11 +79,11 @@ void PhaseRun::closing(RunContext& run)
 
     // The destination first: only a saved destination lets the origin file go.
     if (run.dest->DriverKind() == endpoint::Driver::Remote) {
-        log(QStringLiteral("Salvataggio sul server REST in corso...."), true);
+        log(plat::txt("Close_RestSaving", "Salvataggio sul server REST in corso...."), true);
         const QString answer = run.dest->SaveChange(pm.ProgressBarRest, false);
         run.dest->ReopenCurTable(-1);
         log(answer, true);
-        log(QStringLiteral("Fine salvataggio sul server REST"), true);
+        log(plat::txt("Close_RestSaved", "Fine salvataggio sul server REST"), true);
     } else {
         run.dest->Save();
     }

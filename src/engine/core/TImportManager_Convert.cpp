@@ -2,6 +2,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/TypeConversion.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
@@ -16,14 +17,14 @@ void report(const RuleWriter& w, const TC::Result& r, const Field& target)
 {
     if (r.outcome == TC::Outcome::InvalidDate)
         w.RefuseValue(QStringLiteral("[E50]"), r.sourceText, target.FieldName(),
-            QStringLiteral("IDS_IM23"), QStringLiteral("Data non valida"));
+            plat::txt("IDS_IM23", "Data non valida"));
     else if (r.outcome == TC::Outcome::InvalidNumber)
         w.RefuseValue(QStringLiteral("[E51]"), r.sourceText, target.FieldName(),
-            QStringLiteral("IDS_IM23N"), QStringLiteral("Numero non valido"));
+            plat::txt("IDS_IM23N", "Numero non valido"));
     else if (r.cut)
         w.LogValueLine(QStringLiteral("[E54]"),
-            target.FieldName() + QStringLiteral(": ") + r.sourceText, QStringLiteral("IDS_TXTCUT"),
-            QStringLiteral("Testo troncato alla dimensione del campo"));
+            target.FieldName() + QStringLiteral(": ") + r.sourceText,
+            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
 }
 
 } // namespace

@@ -61,8 +61,9 @@ bool TImportManager::ReadConfigFirebase(const QString& config)
         result = e.message();
     }
     if (!ok && MemoInfo)
-        MemoInfo->AddR(plat::Lang::tr(QStringLiteral("IDS_FB1"),
-                           QStringLiteral("[E50] Accesso a Firebase non riuscito: "))
+        MemoInfo->AddR(QStringLiteral("[E50] ")
+                + plat::Lang::tr(
+                    QStringLiteral("IDS_FB1"), QStringLiteral("Accesso a Firebase non riuscito: "))
                 + result,
             true);
     return ok;

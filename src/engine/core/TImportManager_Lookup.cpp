@@ -6,6 +6,7 @@
 #include "endpoints/core/TImporter.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
+#include "platform/ui/LangText.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -192,8 +193,8 @@ bool RuleWriter::CheckLookAccetta(const QString& origine, const QString& destina
         ++pm.DiscardCount;
         if (pm.MemoInfo && !pm.ReportToFile) {
             const QString phase = rec.phase.isEmpty() ? pm.CurrentPhaseName() : rec.phase;
-            pm.MemoInfo->AddR(
-                QStringLiteral("Record [Prg.") + phase + QStringLiteral("]. record scartato"));
+            pm.MemoInfo->AddR(QStringLiteral("Record [Prg.") + phase
+                + plat::txt("Lookup_Discarded", "]. record scartato"));
         }
     }
     return result;

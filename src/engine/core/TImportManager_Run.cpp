@@ -377,7 +377,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         // Without the sign-in every node call would be refused record by record while the
         // run reported success.
         if (!run.dest->ConfigFirebase.isEmpty() && !pm.ReadConfigFirebase(run.dest->ConfigFirebase))
-            throw plat::Error(txt("IDS_FB1", "[E50] Accesso a Firebase non riuscito: ").trimmed());
+            throw plat::Error(QStringLiteral("[E50] ")
+                + txt("IDS_FB1", "Accesso a Firebase non riuscito: ").trimmed());
 
         // Destination scripts take the place of the record loop.
         const QStringList scripts = pm.ScriptRules();

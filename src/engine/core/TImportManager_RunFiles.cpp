@@ -67,9 +67,9 @@ void TImportManager::CheckSaveFileAfterImport()
     // a ".csv" file would otherwise be replaced by the result.
     if (org && (sameFile(target, org->PathDatabase) || sameFile(target, org->FileTable))) {
         if (MemoInfo)
-            MemoInfo->AddR(plat::Lang::tr(QStringLiteral("IDS_RUNFILE1"),
-                               QStringLiteral("[E62] Il risultato non viene salvato sul file di "
-                                              "origine: "))
+            MemoInfo->AddR(QStringLiteral("[E62] ")
+                + plat::Lang::tr(QStringLiteral("IDS_RUNFILE1"),
+                    QStringLiteral("Il risultato non viene salvato sul file di origine: "))
                 + target);
         return;
     }
@@ -77,8 +77,9 @@ void TImportManager::CheckSaveFileAfterImport()
     plat::DataSet* ds = dest->GetDB(isMemory);
     if (!ds || !ds->Active()) {
         if (MemoInfo)
-            MemoInfo->AddR(plat::Lang::tr(QStringLiteral("IDS_RUNFILE2"),
-                               QStringLiteral("[E62] Nessun risultato da salvare in: "))
+            MemoInfo->AddR(QStringLiteral("[E62] ")
+                + plat::Lang::tr(QStringLiteral("IDS_RUNFILE2"),
+                    QStringLiteral("Nessun risultato da salvare in: "))
                 + target);
         return;
     }

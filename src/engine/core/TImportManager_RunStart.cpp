@@ -6,6 +6,7 @@
 #include "engine/core/PhaseRun.h"
 #include "engine/core/RunText.h"
 #include "engine/core/TMultiProjectImportCore.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/TImporter.h"
@@ -347,9 +348,13 @@ bool TImportManager::ImportAll()
             };
             for (const QString& name : phases) {
                 stopped(QString());
-                RunLog(QStringLiteral("Apertura fase[") + name + QStringLiteral("] "), true);
+                RunLog(
+                    plat::txt("RunStart_OpenPhase", "Apertura fase[") + name + QStringLiteral("] "),
+                    true);
                 AttivaSubProject(name);
-                RunLog(QStringLiteral("Avvio fase[") + name + QStringLiteral("] "), true);
+                RunLog(
+                    plat::txt("RunStart_StartPhase", "Avvio fase[") + name + QStringLiteral("] "),
+                    true);
                 ImportCurSubProject(true, true, ReportToFile ? &report : nullptr);
                 QCoreApplication::processEvents();
                 // A stopped phase failed too; the phase's own line said where it stopped.

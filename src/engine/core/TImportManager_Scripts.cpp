@@ -116,9 +116,10 @@ int RuleWriter::ExecuteScriptDest(plat::DataSet* dataSet, const QStringList& scr
     if (!db) {
         // The scripts take the place of the record loop, so the run writes nothing: it says
         // so instead of ending as if they had run.
-        pm.RunLog(plat::Lang::tr(QStringLiteral("IDS_SCR1"),
-                      QStringLiteral("[W] Script della destinazione non eseguiti: la destinazione "
-                                     "non è un database (%1 script)"))
+        pm.RunLog(QStringLiteral("[W] ")
+                + plat::Lang::tr(QStringLiteral("IDS_SCR1"),
+                    QStringLiteral("Script della destinazione non eseguiti: la destinazione "
+                                   "non è un database (%1 script)"))
                       .arg(scripts.size()),
             true);
         return 0;

@@ -5,6 +5,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SingleFieldRule.h"
 #include "engine/core/TypeConversion.h"
+#include "platform/ui/LangText.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
@@ -130,8 +131,7 @@ QString joinedText(RuleWriter& w, const SingleFieldRule& r)
     const int size = target.Size();
     if (ProjectLink::GetTipoCampo(target) == 0 && size > 0 && size < text.size()) {
         w.LogValueLine(QStringLiteral("[E54]"), target.FieldName() + QStringLiteral(": ") + text,
-            QStringLiteral("IDS_TXTCUT"),
-            QStringLiteral("Testo troncato alla dimensione del campo"));
+            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
         text = plat::TrimRight(text.left(size));
     }
     if (r.after && !target.IsNull())

@@ -6,6 +6,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "engine/core/TypeConversion.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "platform/db/DataSet.h"
@@ -35,14 +36,14 @@ int writeCategory(const Field& f)
 
 void logInvalidNumber(const RuleWriter& w, const Field& f, const QString& text)
 {
-    w.RefuseValue(QStringLiteral("[E51]"), text, f.FieldName(), QStringLiteral("IDS_IM23N"),
-        QStringLiteral("Numero non valido"));
+    w.RefuseValue(
+        QStringLiteral("[E51]"), text, f.FieldName(), plat::txt("IDS_IM23N", "Numero non valido"));
 }
 
 void logInvalidDate(const RuleWriter& w, const Field& f, const QString& text)
 {
-    w.RefuseValue(QStringLiteral("[E50]"), text, f.FieldName(), QStringLiteral("IDS_IM23"),
-        QStringLiteral("Data non valida"));
+    w.RefuseValue(
+        QStringLiteral("[E50]"), text, f.FieldName(), plat::txt("IDS_IM23", "Data non valida"));
 }
 
 // A whole number text (read as the origin's settings write numbers) into an integer field; a
@@ -101,35 +102,33 @@ double dayOfThisYear(int month, int day)
 
 } // namespace
 
-void RuleWriter::LogValueLine(
-    const QString& code, const QString& text, const QString& id, const QString& italian) const
+void RuleWriter::LogValueLine(const QString& code, const QString& text, const QString& reason) const
 {
-    LogValueLine(code, text, id, italian, rec.orgDs ? rec.orgDs->RecNo() : 0);
+    LogValueLine(code, text, reason, rec.orgDs ? rec.orgDs->RecNo() : 0);
 }
 
-void RuleWriter::LogValueLine(const QString& code, const QString& text, const QString& id,
-    const QString& italian, qint64 recNo) const
+void RuleWriter::LogValueLine(
+    const QString& code, const QString& text, const QString& reason, qint64 recNo) const
 {
     // Written whether or not anybody watches the run: the log of an unattended run is all
     // that tells which value of which record went wrong.
     if (!pm.MemoInfo)
         return;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
-            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
-            + plat::Lang::tr(id, italian),
+            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ') + reason,
         false);
 }
 
-void RuleWriter::RefuseValue(const QString& code, const QString& text, const QString& field,
-    const QString& id, const QString& italian) const
+void RuleWriter::RefuseValue(
+    const QString& code, const QString& text, const QString& field, const QString& reason) const
 {
     rec.valueRefused = true;
     if (!pm.MemoInfo)
         return;
     const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
-            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ')
-            + plat::Lang::tr(id, italian) + QStringLiteral(": ") + field,
+            + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ') + reason
+            + QStringLiteral(": ") + field,
         false);
 }
 

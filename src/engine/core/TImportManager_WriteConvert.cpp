@@ -3,6 +3,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/TextRuleParams.h"
@@ -176,7 +177,7 @@ void RuleWriter::WriteRegolaFormat(const QString& origine, const QString&, const
     } catch (const plat::ConvertError&) {
         // The value stays as it was, and the log says why.
         LogValueLine(QStringLiteral("[E52]"), plat::FloatToStr(value) + QLatin1Char(' ') + format,
-            QStringLiteral("IDS_FMTNA"), QStringLiteral("Formato numerico non applicabile"));
+            plat::txt("IDS_FMTNA", "Formato numerico non applicabile"));
         return;
     }
     wr::ensureEdit(*ds);

@@ -3,6 +3,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/ValueRuleParams.h"
@@ -131,7 +132,7 @@ void RuleWriter::WriteRegolaFormula(
         // result; the log says which formula and why.
         LogValueLine(QStringLiteral("[E53]"),
             formula + QStringLiteral(" (") + reason + QLatin1Char(')'),
-            QStringLiteral("IDS_FORMERR"), QStringLiteral("Formula non calcolabile"));
+            plat::txt("IDS_FORMERR", "Formula non calcolabile"));
         return;
     }
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
@@ -139,6 +140,6 @@ void RuleWriter::WriteRegolaFormula(
         f->setAsVariant(QVariant(value));
     } catch (const plat::ConvertError&) {
         RefuseValue(QStringLiteral("[E51]"), QString::number(value, 'g', 15), f->FieldName(),
-            QStringLiteral("IDS_IM23N"), QStringLiteral("Numero non valido"));
+            plat::txt("IDS_IM23N", "Numero non valido"));
     }
 }

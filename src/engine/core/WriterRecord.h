@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
+#include "platform/ui/LangText.h"
 
 namespace writerrecord {
 
@@ -39,8 +40,7 @@ inline void assignText(const RuleWriter& w, plat::Field& field, const QString& t
 {
     if (plat::isSizedTextType(field.DataType()) && field.Size() > 0 && text.size() > field.Size())
         w.LogValueLine(QStringLiteral("[E54]"), field.FieldName() + QStringLiteral(": ") + text,
-            QStringLiteral("IDS_TXTCUT"),
-            QStringLiteral("Testo troncato alla dimensione del campo"));
+            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
     field.setAsString(text);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Colors.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -110,7 +111,8 @@ QStringList TAnalisiDBGrigliaCore::SplitAggregates(const QString& text)
 bool TAnalisiDBGrigliaCore::Save(TImportManager& project)
 {
     if (Aggregates.isEmpty()) {
-        plat::Ui::instance().inform(QStringLiteral("Nessun campo analisi specificato"));
+        plat::Ui::instance().inform(
+            plat::txt("AnalisiDBGriglia_NoField", "Nessun campo analisi specificato"));
         return false;
     }
     ruleparams::AnalysisParams params;

@@ -12,6 +12,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <sqlite3.h>
@@ -362,9 +363,9 @@ bool TAnalisiDataSetCore::UpdateAnalisi(bool rebuild)
         bool tooMany = false;
         const AnalysisFilter f = w->GetFiltro(tooMany);
         if (tooMany) {
-            plat::Ui::instance().inform(
-                QStringLiteral("Selezionare tutti i valori oppure al massimo %1 valori")
-                    .arg(TRaggruppaSelectCore::kMaxChecked));
+            plat::Ui::instance().inform(plat::txt("TAnalisiDataSet_MaxValues",
+                "Selezionare tutti i valori oppure al massimo %1 valori")
+                                            .arg(TRaggruppaSelectCore::kMaxChecked));
             return false;
         }
         if (!f.empty()) {

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -109,7 +110,8 @@ int TAnalisiDuplicatiCore::FindDuplicates()
     if (KeyFields.isEmpty())
         return 0;
     if (KeyFields.size() > MaxKeyFields)
-        throw plat::Error(QStringLiteral("Numero massimo di campi selezione = 15"));
+        throw plat::Error(
+            plat::txt("TAnalisiDuplicati_dg.IDF_1", "Numero massimo di campi selezione = 15"));
     std::vector<plat::Field*> keys;
     for (const QString& name : KeyFields)
         keys.push_back(m_dataSet.FieldByName(name));

@@ -7,6 +7,7 @@
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -408,8 +409,8 @@ bool TDBGridImportCore::DuplicateRecord()
 {
     if (!isOpen() || m_dataSet->IsEmpty())
         return false;
-    if (plat::Ui::instance().confirm(
-            QStringLiteral("Duplicate record?"), plat::Ui::Answer::Yes, QStringLiteral("Conferma"))
+    if (plat::Ui::instance().confirm(plat::txt("TDBGridImport_DupRecord", "Duplicate record?"),
+            plat::Ui::Answer::Yes, plat::txt("IDS_FO4", "Conferma"))
         != plat::Ui::Answer::Yes)
         return false;
     m_dataSet->CheckBrowseMode();

@@ -3,6 +3,7 @@
 #include "platform/db/ControlsOff.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/ui/LangText.h"
 
 #include <QLocale>
 #include <cmath>
@@ -178,7 +179,8 @@ void ApplySearch(plat::DataSet& dataSet, const QString& field, const Search& sea
 
 QString Found::Message() const
 {
-    return found ? QStringLiteral("Trovato ") + value : QStringLiteral("Non trovato ");
+    return found ? plat::txt("TExploreTable_Dlg.Found", "Trovato ") + value
+                 : plat::txt("TExploreTable_Dlg.NotFound", "Non trovato ");
 }
 
 Found FindSimple(plat::DataSet& dataSet, const QString& field, const QString& text)

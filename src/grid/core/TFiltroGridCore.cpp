@@ -70,19 +70,24 @@ QStringList TFiltroGridCore::OperatorCaptions(int fieldClass)
 {
     switch (fieldClass) {
     case 0:
-        return { QString(), txt("F1", "Uguale a:"), txt("F6", "Diverso da:"),
-            txt("F13", "Inizia con:"), txt("F14", "Termina con:"), txt("F15", "Contiene:"),
-            txt("F16", "Non contiene:"), txt("F7", "Vuoto:"), txt("F8", "Non vuoto:") };
+        return { QString(), txt("FiltroGridDlg_F1", "Uguale a:"),
+            txt("FiltroGridDlg_F6", "Diverso da:"), txt("FiltroGridDlg_F13", "Inizia con:"),
+            txt("FiltroGridDlg_F14", "Termina con:"), txt("FiltroGridDlg_F15", "Contiene:"),
+            txt("FiltroGridDlg_F16", "Non contiene:"), txt("FiltroGridDlg_F7", "Vuoto:"),
+            txt("FiltroGridDlg_F8", "Non vuoto:") };
     case 1:
     case 5:
     case 2:
-        return { QString(), txt("F1", "Uguale a:"), txt("F2", "Maggiore di:"),
-            txt("F3", "Maggiore o uguale a:"), txt("F4", "Minore di:"),
-            txt("F5", "Minore o uguale a:"), txt("F6", "Diverso da:"), txt("F7", "Vuoto:"),
-            txt("F8", "Non vuoto:") };
+        return { QString(), txt("FiltroGridDlg_F1", "Uguale a:"),
+            txt("FiltroGridDlg_F2", "Maggiore di:"),
+            txt("FiltroGridDlg_F3", "Maggiore o uguale a:"), txt("FiltroGridDlg_F4", "Minore di:"),
+            txt("FiltroGridDlg_F5", "Minore o uguale a:"), txt("FiltroGridDlg_F6", "Diverso da:"),
+            txt("FiltroGridDlg_F7", "Vuoto:"), txt("FiltroGridDlg_F8", "Non vuoto:") };
     case 3:
-        return { QString(), txt("F9", "Uguale a Vero:"), txt("F10", "Uguale a Falso:"),
-            txt("F11", "Non assegnato (vuoto):"), txt("F12", "Assegnato (non vuoto):") };
+        return { QString(), txt("FiltroGridDlg_F9", "Uguale a Vero:"),
+            txt("FiltroGridDlg_F10", "Uguale a Falso:"),
+            txt("FiltroGridDlg_F11", "Non assegnato (vuoto):"),
+            txt("FiltroGridDlg_F12", "Assegnato (non vuoto):") };
     default:
         return {};
     }

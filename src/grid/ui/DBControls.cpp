@@ -6,6 +6,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QHBoxLayout>
@@ -192,9 +193,15 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         = { "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel" };
     static const char16_t* const glyphs[9] = { u"|\u25C0", u"\u25C0", u"\u25B6", u"\u25B6|", u"+",
         u"\u2212", u"\u270E", u"\u2714", u"\u2716" };
-    static const char* const tips[9] = { "Primo record", "Record precedente", "Record successivo",
-        "Ultimo record", "Inserisci record", "Elimina record", "Modifica record",
-        "Conferma modifiche", "Annulla modifiche" };
+    const QString tips[9] = { plat::txt("TDBNavigator.First", "Primo record"),
+        plat::txt("TDBNavigator.Prior", "Record precedente"),
+        plat::txt("TDBNavigator.Next", "Record successivo"),
+        plat::txt("TDBNavigator.Last", "Ultimo record"),
+        plat::txt("TDBNavigator.Insert", "Inserisci record"),
+        plat::txt("TDBNavigator.Delete", "Elimina record"),
+        plat::txt("TDBNavigator.Edit", "Modifica record"),
+        plat::txt("TDBNavigator.Post", "Conferma modifiche"),
+        plat::txt("TDBNavigator.Cancel", "Annulla modifiche") };
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -202,9 +209,7 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(names[i]));
         b->setText(QString::fromUtf16(glyphs[i]));
-        b->setToolTip(
-            plat::Lang::tr(QStringLiteral("TDBNavigator.") + QString::fromLatin1(names[i]),
-                QString::fromUtf8(tips[i])));
+        b->setToolTip(tips[i]);
         b->setMinimumSize(34, 28);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(b, &QToolButton::clicked, this, [this, i] { BtnClick(Button(i)); });

@@ -5,6 +5,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/FieldTypeLabel.h"
 #include "sql/ui/TSynMemoSQL.h"
@@ -23,27 +24,17 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
-
-QString addText(const char* id, const char* italian)
-{
-    return plat::Lang::tr(
-        QStringLiteral("TAddColonneDlg.") + QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
-
 TAddColonneDlg::TAddColonneDlg(TImporter& endpoint, TDBGridImport* grid, QWidget* parent)
     : QDialog(parent)
     , m_grid(grid)
     , m_core(std::make_unique<TAddColonneCore>(endpoint))
 {
     setObjectName(QStringLiteral("AddColonneDlg"));
-    setWindowTitle(addText("Caption", "Aggiungi campi"));
+    setWindowTitle(plat::txt("TAddColonneDlg.Caption", "Aggiungi campi"));
 
     Nome = new QLineEdit(this);
     Nome->setObjectName(QStringLiteral("Nome"));
-    Nome->setPlaceholderText(addText("NomeHint", "Nome nuovo campo"));
+    Nome->setPlaceholderText(plat::txt("TAddColonneDlg.NomeHint", "Nome nuovo campo"));
     Nome->setToolTip(Nome->placeholderText());
     Tipo = new QComboBox(this);
     Tipo->setObjectName(QStringLiteral("Tipo"));
@@ -52,12 +43,12 @@ TAddColonneDlg::TAddColonneDlg(TImporter& endpoint, TDBGridImport* grid, QWidget
         Tipo->addItem(plat::fieldTypeLabel(plat::FieldType(i)));
     Tipo->setCurrentIndex(1);
     Tipo->setMaxVisibleItems(20);
-    LabelSize = new QLabel(addText("LabelSize", "Dimensione"), this);
+    LabelSize = new QLabel(plat::txt("TAddColonneDlg.LabelSize", "Dimensione"), this);
     Dimensione = new QLineEdit(QStringLiteral("50"), this);
     Dimensione->setObjectName(QStringLiteral("Dimensione"));
     Dimensione->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Dimensione));
-    Richiesto = new QCheckBox(addText("Richiesto", "Richiesto"), this);
+    Richiesto = new QCheckBox(plat::txt("TAddColonneDlg.Richiesto", "Richiesto"), this);
     DefaultValue = new QLineEdit(this);
     DefaultValue->setObjectName(QStringLiteral("DefaultValue"));
     LabelSQL = new QLabel(QStringLiteral("SQL"), this);
@@ -78,26 +69,27 @@ TAddColonneDlg::TAddColonneDlg(TImporter& endpoint, TDBGridImport* grid, QWidget
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 
-    Aggiungi = new QPushButton(addText("Aggiungi", "Aggiungi"), this);
-    AggiungiRegola = new QPushButton(addText("AggiungiRegola", "Aggiungi come regola"), this);
-    Rimuovi = new QPushButton(addText("Rimuovi", "Rimuovi Campo"), this);
+    Aggiungi = new QPushButton(plat::txt("TAddColonneDlg.Aggiungi", "Aggiungi"), this);
+    AggiungiRegola
+        = new QPushButton(plat::txt("TAddColonneDlg.AggiungiRegola", "Aggiungi come regola"), this);
+    Rimuovi = new QPushButton(plat::txt("TAddColonneDlg.Rimuovi", "Rimuovi Campo"), this);
     Rimuovi->setEnabled(false);
-    Annulla = new QPushButton(addText("Annulla", "Annulla"), this);
+    Annulla = new QPushButton(plat::txt("TAddColonneDlg.Annulla", "Annulla"), this);
     for (QPushButton* b : { Aggiungi, AggiungiRegola, Rimuovi, Annulla })
         b->setAutoDefault(false);
 
     auto* form = new QFormLayout;
-    form->addRow(addText("LabelNome", "Nome"), Nome);
-    form->addRow(addText("LabelTipo", "Tipo"), Tipo);
+    form->addRow(plat::txt("TAddColonneDlg.LabelNome", "Nome"), Nome);
+    form->addRow(plat::txt("TAddColonneDlg.LabelTipo", "Tipo"), Tipo);
     form->addRow(LabelSize, Dimensione);
     form->addRow(QString(), Richiesto);
-    form->addRow(addText("LabelDefault", "Default Value"), DefaultValue);
+    form->addRow(plat::txt("TAddColonneDlg.LabelDefault", "Default Value"), DefaultValue);
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addWidget(LabelSQL);
     left->addWidget(SQL, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(addText("LabelCampi", "Campi disponibili"), this));
+    right->addWidget(new QLabel(plat::txt("TAddColonneDlg.LabelCampi", "Campi disponibili"), this));
     right->addWidget(CampiDisponibili, 1);
     right->addWidget(Rimuovi);
     auto* upper = new QHBoxLayout;

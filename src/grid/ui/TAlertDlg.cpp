@@ -42,7 +42,7 @@ TAlertDlg::TAlertDlg(TDBGridImport* grid, QWidget* parent)
 {
     setObjectName(QStringLiteral("AlertDlg"));
     m_core.Dialog = this;
-    setWindowTitle(QStringLiteral("Alert Rules"));
+    setWindowTitle(plat::txt("AlertDlg_Caption", "Alert Rules"));
     Label3 = new QLabel(this);
     QFont bold = Label3->font();
     bold.setBold(true);
@@ -90,8 +90,8 @@ TAlertDlg::TAlertDlg(TDBGridImport* grid, QWidget* parent)
     top->addWidget(PDate);
     top->addWidget(RadioGroup1);
     auto* colours = new QFormLayout;
-    colours->addRow(QStringLiteral("Font Color"), ColorListBox1);
-    colours->addRow(QStringLiteral("Row Color"), ColorBox1);
+    colours->addRow(plat::txt("AlertDlg_FontColor", "Font Color"), ColorListBox1);
+    colours->addRow(plat::txt("AlertDlg_RowColor", "Row Color"), ColorBox1);
     top->addLayout(colours);
     top->addWidget(CheckBox1);
     auto* buttons = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "grid/ui/TAnalisiDataSet.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
@@ -57,8 +58,9 @@ TAnalisiDBGriglia::TAnalisiDBGriglia(
     m_core.QueryName = queryName;
     build();
     Analizza->hide();
-    Salva->setText(ruleNumber < 0 ? QStringLiteral("Crea progetto analisi dati..")
-                                  : QStringLiteral("Modifica regola"));
+    Salva->setText(ruleNumber < 0
+            ? plat::txt("AnalisiDBGriglia_Create", "Crea progetto analisi dati..")
+            : plat::txt("AnalisiDBGriglia_Edit", "Modifica regola"));
 }
 
 TAnalisiDBGriglia::~TAnalisiDBGriglia() = default;
@@ -66,7 +68,7 @@ TAnalisiDBGriglia::~TAnalisiDBGriglia() = default;
 void TAnalisiDBGriglia::build()
 {
     setObjectName(QStringLiteral("AnalisiDBGriglia"));
-    setWindowTitle(QStringLiteral("Analisi Griglia"));
+    setWindowTitle(plat::txt("AnalisiDBGriglia_Caption", "Analisi Griglia"));
     AnalisiDataSet1 = new TAnalisiDataSet(this);
     m_numeric = new QStringListModel(this);
     m_aggregates = new QStringListModel(this);
@@ -76,15 +78,17 @@ void TAnalisiDBGriglia::build()
     PageControl1 = new QTabWidget(this);
     auto* page1 = new QWidget(PageControl1);
     auto* g1 = new QGridLayout(page1);
-    g1->addWidget(new QLabel(QStringLiteral("Campi Numerici"), page1), 0, 0);
+    g1->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Numeric", "Campi Numerici"), page1), 0, 0);
     ListNumeric = listView(m_numeric, page1);
     g1->addWidget(ListNumeric, 1, 0, 3, 1);
-    RadioGroup1 = new RadioGroup(
-        QStringLiteral("Tipo calcolo"), TAnalisiDBGrigliaCore::Functions(), 1, page1);
+    RadioGroup1 = new RadioGroup(plat::txt("AnalisiDBGriglia_Kind", "Tipo calcolo"),
+        TAnalisiDBGrigliaCore::Functions(), 1, page1);
     g1->addWidget(RadioGroup1, 1, 1);
-    AddFormula = new QPushButton(QStringLiteral("Aggiungi campo calcolato"), page1);
+    AddFormula = new QPushButton(
+        plat::txt("AnalisiDBGriglia_AddFormula", "Aggiungi campo calcolato"), page1);
     g1->addWidget(AddFormula, 2, 1, Qt::AlignTop);
-    g1->addWidget(new QLabel(QStringLiteral("Lista campi analisi"), page1), 0, 2);
+    g1->addWidget(
+        new QLabel(plat::txt("AnalisiDBGriglia_List", "Lista campi analisi"), page1), 0, 2);
     ListAggregates = listView(m_aggregates, page1);
     g1->addWidget(ListAggregates, 1, 2, 3, 1);
     auto* arrows = new QVBoxLayout;
@@ -97,7 +101,7 @@ void TAnalisiDBGriglia::build()
     arrows->addStretch(1);
     g1->addLayout(arrows, 1, 3, 3, 1);
     auto* formulaRow = new QHBoxLayout;
-    formulaRow->addWidget(new QLabel(QStringLiteral("Formula"), page1));
+    formulaRow->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Formula", "Formula"), page1));
     Formula = new QLineEdit(page1);
     formulaRow->addWidget(Formula, 1);
     ApplyFormula = new QToolButton(page1);
@@ -108,28 +112,32 @@ void TAnalisiDBGriglia::build()
     g1->setColumnStretch(0, 1);
     g1->setColumnStretch(2, 2);
     g1->setRowStretch(3, 1);
-    PageControl1->addTab(page1, QStringLiteral("Campi calcolati"));
+    PageControl1->addTab(page1, plat::txt("AnalisiDBGriglia_Tab1", "Campi calcolati"));
 
     auto* page2 = new QWidget(PageControl1);
     auto* g2 = new QGridLayout(page2);
-    g2->addWidget(new QLabel(QStringLiteral("Campi per raggrupamento"), page2), 0, 0);
+    g2->addWidget(
+        new QLabel(plat::txt("AnalisiDBGriglia_Group", "Campi per raggrupamento"), page2), 0, 0);
     ListFields = listView(m_fields, page2);
     g2->addWidget(ListFields, 1, 0);
-    g2->addWidget(new QLabel(QStringLiteral("Lista campi aggregazione"), page2), 0, 1);
+    g2->addWidget(
+        new QLabel(plat::txt("AnalisiDBGriglia_Aggr", "Lista campi aggregazione"), page2), 0, 1);
     ListGroups = listView(m_groups, page2);
     g2->addWidget(ListGroups, 1, 1);
-    PageControl1->addTab(page2, QStringLiteral("Campi per aggregazione"));
+    PageControl1->addTab(page2, plat::txt("AnalisiDBGriglia_Tab2", "Campi per aggregazione"));
 
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(QStringLiteral("Titolo analisi"), this));
+    titleRow->addWidget(new QLabel(plat::txt("AnalisiDBGriglia_Title", "Titolo analisi"), this));
     Titolo = new QLineEdit(this);
     titleRow->addWidget(Titolo, 1);
-    CheckAvvio = new QCheckBox(QStringLiteral("Apri analisi dati all'avvio"), this);
+    CheckAvvio
+        = new QCheckBox(plat::txt("AnalisiDBGriglia_OnStart", "Apri analisi dati all'avvio"), this);
 
-    Analizza = new QPushButton(QStringLiteral("Analizza"), this);
+    Analizza = new QPushButton(plat::txt("AnalisiDBGriglia_Analizza", "Analizza"), this);
     Analizza->setDefault(true);
-    Salva = new QPushButton(QStringLiteral("Crea progetto analisi dati.."), this);
-    Annulla = new QPushButton(QStringLiteral("Annulla"), this);
+    Salva = new QPushButton(
+        plat::txt("AnalisiDBGriglia_Create", "Crea progetto analisi dati.."), this);
+    Annulla = new QPushButton(plat::txt("AnalisiDBGriglia_Annulla", "Annulla"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckAvvio);
     buttons->addStretch(1);

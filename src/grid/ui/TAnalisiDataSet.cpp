@@ -6,6 +6,7 @@
 #include "platform/db/ControlsOff.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QAreaSeries>
@@ -266,7 +267,8 @@ void TAnalisiDataSet::UpdateGrafico()
 bool TAnalisiDataSet::PieGrafUnito()
 {
     if (m_core->GetCampiShow().size() != 1) {
-        plat::Ui::instance().inform(QStringLiteral("Selezionare un solo campo dati da comparare"));
+        plat::Ui::instance().inform(
+            plat::txt("TAnalisiDataSet_OneField", "Selezionare un solo campo dati da comparare"));
         return false;
     }
     if (!DBChart)

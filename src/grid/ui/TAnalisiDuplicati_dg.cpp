@@ -6,6 +6,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -23,12 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-QString dupText(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QStringLiteral("TAnalisiDuplicati_dg.") + QString::fromLatin1(id),
-        QString::fromUtf8(italian));
-}
 
 QWidget* pageOf(QWidget* parent, QLabel* label, QWidget* body, QPushButton* button)
 {
@@ -56,25 +51,27 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     , m_core(std::make_unique<TAnalisiDuplicatiCore>(dataSet))
 {
     setObjectName(QStringLiteral("AnalisiDuplicati_dg"));
-    setWindowTitle(dupText("Caption", "Analisi tabella"));
+    setWindowTitle(plat::txt("TAnalisiDuplicati_dg.Caption", "Analisi tabella"));
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     if (dataSet.Active())
         ListBox1->addItems(dataSet.GetFieldNames());
-    EscludiVuoti = new QCheckBox(dupText("EscludiVuoti", "Escludi vuoti"), this);
+    EscludiVuoti
+        = new QCheckBox(plat::txt("TAnalisiDuplicati_dg.EscludiVuoti", "Escludi vuoti"), this);
     EscludiVuoti->setChecked(true);
-    EliminaDuplicati = new QCheckBox(dupText("EliminaDuplicati", "Elimina Duplicati"), this);
-    CreaScript = new QCheckBox(dupText("CreaScript", "Crea Script"), this);
+    EliminaDuplicati = new QCheckBox(
+        plat::txt("TAnalisiDuplicati_dg.EliminaDuplicati", "Elimina Duplicati"), this);
+    CreaScript = new QCheckBox(plat::txt("TAnalisiDuplicati_dg.CreaScript", "Crea Script"), this);
 
     PageControl1 = new QTabWidget(this);
     DBGridDup = new TDBGridImport(this);
     DBGridDup->setObjectName(QStringLiteral("DBGridDup"));
     DBGridDup->core().Importer = importer;
     DBGridDup->setVisible(false);
-    SaveDup = new QPushButton(dupText("SaveDup", "Save As"), this);
-    SaveScript = new QPushButton(dupText("SaveScript", "Save As"), this);
+    SaveDup = new QPushButton(plat::txt("TAnalisiDuplicati_dg.SaveDup", "Save As"), this);
+    SaveScript = new QPushButton(plat::txt("TAnalisiDuplicati_dg.SaveScript", "Save As"), this);
     SaveDup->setEnabled(false);
     SaveScript->setEnabled(false);
     MemoDup = new QPlainTextEdit(this);
@@ -99,18 +96,19 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     gv->setContentsMargins(0, 0, 0, 0);
     gv->addWidget(DBGridDup);
     PageControl1->addTab(pageOf(PageControl1, nullptr, gridHolder, SaveDup),
-        dupText("TabDuplicati", "Lista duplicati"));
+        plat::txt("TAnalisiDuplicati_dg.TabDuplicati", "Lista duplicati"));
+    PageControl1->addTab(pageOf(PageControl1,
+                             new QLabel(plat::txt("TAnalisiDuplicati_dg.LabelDup",
+                                 "Sintassi #NOMECAMPO# #DUP.NOMECAMPO#")),
+                             MemoDup, nullptr),
+        plat::txt("TAnalisiDuplicati_dg.TabScriptDup", "Genera script"));
     PageControl1->addTab(
         pageOf(PageControl1,
-            new QLabel(dupText("LabelDup", "Sintassi #NOMECAMPO# #DUP.NOMECAMPO#")), MemoDup,
-            nullptr),
-        dupText("TabScriptDup", "Genera script"));
-    PageControl1->addTab(
-        pageOf(PageControl1, new QLabel(dupText("LabelOrg", "Sintassi #NOMECAMPO#  ")), MemoOrigine,
-            nullptr),
-        dupText("TabScriptOrg", "Script su tabella origine"));
+            new QLabel(plat::txt("TAnalisiDuplicati_dg.LabelOrg", "Sintassi #NOMECAMPO#  ")),
+            MemoOrigine, nullptr),
+        plat::txt("TAnalisiDuplicati_dg.TabScriptOrg", "Script su tabella origine"));
     PageControl1->addTab(pageOf(PageControl1, nullptr, MemoScript, SaveScript),
-        dupText("TabScript", "Script Generati"));
+        plat::txt("TAnalisiDuplicati_dg.TabScript", "Script Generati"));
 
     MemoLog = new QPlainTextEdit(this);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
@@ -119,13 +117,14 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setMaximumHeight(14);
-    Avvia = new QPushButton(dupText("Avvia", "Avvia"), this);
-    Chiudi = new QPushButton(dupText("Chiudi", "Chiudi"), this);
+    Avvia = new QPushButton(plat::txt("TAnalisiDuplicati_dg.Avvia", "Avvia"), this);
+    Chiudi = new QPushButton(plat::txt("TAnalisiDuplicati_dg.Chiudi", "Chiudi"), this);
     Avvia->setAutoDefault(false);
     Chiudi->setAutoDefault(false);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(dupText("Label1", "Multi selezione campi  controllo"), this));
+    left->addWidget(new QLabel(
+        plat::txt("TAnalisiDuplicati_dg.Label1", "Multi selezione campi  controllo"), this));
     left->addWidget(ListBox1, 1);
     left->addWidget(EscludiVuoti);
     left->addWidget(EliminaDuplicati);
@@ -196,7 +195,8 @@ void TAnalisiDuplicati_dg::search()
     MemoScript->clear();
     MemoLog->clear();
     if (keys.size() > TAnalisiDuplicatiCore::MaxKeyFields) {
-        plat::Ui::instance().warn(dupText("IDF_1", "Numero massimo di campi selezione = 15"));
+        plat::Ui::instance().warn(
+            plat::txt("TAnalisiDuplicati_dg.IDF_1", "Numero massimo di campi selezione = 15"));
         Avvia->setEnabled(true);
         return;
     }
@@ -214,12 +214,14 @@ void TAnalisiDuplicati_dg::search()
     DBGridDup->setVisible(true);
     if (EliminaDuplicati->isChecked() && found > 0
         && plat::Ui::instance().confirm(
-               dupText("IDF_2", "Trovati %1 record duplicati: eliminarli?").arg(found))
+               plat::txt("TAnalisiDuplicati_dg.IDF_2", "Trovati %1 record duplicati: eliminarli?")
+                   .arg(found))
             == plat::Ui::Answer::Yes) {
         const int deleted = m_core->DeleteDuplicates();
-        MemoLog->appendPlainText(dupText("IDF_3", "Record eliminati: %1").arg(deleted));
+        MemoLog->appendPlainText(
+            plat::txt("TAnalisiDuplicati_dg.IDF_3", "Record eliminati: %1").arg(deleted));
     }
-    plat::Ui::instance().inform(dupText("IDF_4", "Procedura terminata"));
+    plat::Ui::instance().inform(plat::txt("TAnalisiDuplicati_dg.IDF_4", "Procedura terminata"));
 }
 
 void TAnalisiDuplicati_dg::recordScript()
@@ -234,7 +236,7 @@ void TAnalisiDuplicati_dg::recordScript()
     ProgressBar1->reset();
     Avvia->setEnabled(true);
     PageControl1->setCurrentIndex(pgScriptGenerati);
-    plat::Ui::instance().inform(dupText("IDF_4", "Procedura terminata"));
+    plat::Ui::instance().inform(plat::txt("TAnalisiDuplicati_dg.IDF_4", "Procedura terminata"));
 }
 
 void TAnalisiDuplicati_dg::SaveDupClick()
@@ -247,7 +249,7 @@ void TAnalisiDuplicati_dg::SaveScriptClick()
 {
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
-    request.title = dupText("SaveDialog", "Salva Script");
+    request.title = plat::txt("TAnalisiDuplicati_dg.SaveDialog", "Salva Script");
     request.filter = QStringLiteral("file script|*.txt");
     request.defaultExt = QStringLiteral("TXT");
     const QString file = plat::Ui::instance().chooseFile(request);

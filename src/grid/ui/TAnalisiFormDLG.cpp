@@ -9,6 +9,7 @@
 #include "platform/db/Abort.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
@@ -99,20 +100,24 @@ void TAnalisiFormDLG::build()
 {
     setObjectName(QStringLiteral("AnalisiFormDLG"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("Analisi Dataset"));
+    setWindowTitle(plat::txt("AnalisiFormDLG_Caption", "Analisi Dataset"));
     AnalisiDataSet1 = new TAnalisiDataSet(this);
 
-    auto* bar = addToolBar(QStringLiteral("Analisi"));
+    auto* bar = addToolBar(plat::txt("AnalisiFormDLG_Bar", "Analisi"));
     bar->setMovable(false);
-    static const char* const types[] = { "Barre", "Torta", "Linee", "Area", "Barre orizzontali" };
+    const QString types[]
+        = { plat::txt("AnalisiFormDLG_Barre", "Barre"), plat::txt("AnalisiFormDLG_Torta", "Torta"),
+              plat::txt("AnalisiFormDLG_Linee", "Linee"), plat::txt("AnalisiFormDLG_Area", "Area"),
+              plat::txt("AnalisiFormDLG_BarreOr", "Barre orizzontali") };
     for (int i = 0; i < 5; ++i) {
-        ToolButton[i] = bar->addAction(QString::fromUtf8(types[i]));
+        ToolButton[i] = bar->addAction(types[i]);
         ToolButton[i]->setEnabled(false);
         connect(ToolButton[i], &QAction::triggered, this, [this, i] { chartType(i); });
     }
     bar->addSeparator();
-    Refresh = bar->addAction(QStringLiteral("Update Analisi"));
-    Refresh->setToolTip(QStringLiteral("Aggiorna analisi con opzioni selezionate"));
+    Refresh = bar->addAction(plat::txt("AnalisiFormDLG_Refresh", "Update Analisi"));
+    Refresh->setToolTip(
+        plat::txt("AnalisiFormDLG_RefreshHint", "Aggiorna analisi con opzioni selezionate"));
     Refresh->setShortcut(Qt::Key_F5);
     Refresh->setEnabled(false);
     connect(Refresh, &QAction::triggered, this, [this] { UpdateAnalisi(false); });
@@ -162,19 +167,20 @@ void TAnalisiFormDLG::build()
     // The chart is drawn flat: the 3D controls stay off.
     for (QSlider* s : { TrackBar2, TrackBar3, TrackBar4 })
         s->setEnabled(false);
-    opts->addRow(QStringLiteral("Zoom"), TrackBar1);
-    opts->addRow(QStringLiteral("Elevazione"), TrackBar2);
-    opts->addRow(QStringLiteral("Prospettiva"), TrackBar3);
-    opts->addRow(QStringLiteral("Rotazione"), TrackBar4);
-    CheckBox2 = new QCheckBox(QStringLiteral("Mostra grafico"), Panel5);
+    opts->addRow(plat::txt("AnalisiFormDLG_Zoom", "Zoom"), TrackBar1);
+    opts->addRow(plat::txt("AnalisiFormDLG_Elevazione", "Elevazione"), TrackBar2);
+    opts->addRow(plat::txt("AnalisiFormDLG_Prospettiva", "Prospettiva"), TrackBar3);
+    opts->addRow(plat::txt("AnalisiFormDLG_Rotazione", "Rotazione"), TrackBar4);
+    CheckBox2 = new QCheckBox(plat::txt("AnalisiFormDLG_Mostra", "Mostra grafico"), Panel5);
     CheckBox2->setChecked(true);
-    CheckBox1 = new QCheckBox(QStringLiteral("Grafico 3D"), Panel5);
+    CheckBox1 = new QCheckBox(plat::txt("AnalisiFormDLG_3D", "Grafico 3D"), Panel5);
     CheckBox1->setEnabled(false);
-    CheckBox3 = new QCheckBox(QStringLiteral("Leggenda"), Panel5);
+    CheckBox3 = new QCheckBox(plat::txt("AnalisiFormDLG_Leggenda", "Leggenda"), Panel5);
     CheckBox3->setChecked(true);
-    SpeedButton7 = new QPushButton(QStringLiteral("Pie %"), Panel5);
+    SpeedButton7 = new QPushButton(plat::txt("AnalisiFormDLG_PiePercent", "Pie %"), Panel5);
     SpeedButton7->setEnabled(false);
-    SpeedButton8 = new QPushButton(QStringLiteral("Aggiungi campo gruppo"), Panel5);
+    SpeedButton8
+        = new QPushButton(plat::txt("AnalisiFormDLG_AddGroup", "Aggiungi campo gruppo"), Panel5);
     SpeedButton8->setEnabled(false);
     opts->addRow(CheckBox2);
     opts->addRow(CheckBox1);
@@ -214,7 +220,7 @@ void TAnalisiFormDLG::build()
     ProgressBar1->setRange(0, 0);
     ProgressBar1->setMaximumWidth(200);
     ProgressBar1->setVisible(false);
-    CancelButton = new QPushButton(QStringLiteral("Annulla"), this);
+    CancelButton = new QPushButton(plat::txt("AnalisiFormDLG_Annulla", "Annulla"), this);
     CancelButton->setVisible(false);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->addPermanentWidget(ProgressBar1);
@@ -276,14 +282,14 @@ bool TAnalisiFormDLG::guarded(const std::function<void()>& work)
     Panel1->setEnabled(false);
     Panel5->setEnabled(false);
     Panel6->setEnabled(false);
-    StatusLabel->setText(QStringLiteral("Analisi in corso..."));
+    StatusLabel->setText(plat::txt("AnalisiFormDLG_Running", "Analisi in corso..."));
     bool ok = true;
     try {
         work();
         StatusLabel->clear();
     } catch (const plat::Abort&) {
         ok = false;
-        m_lastError = QStringLiteral("Analisi annullata");
+        m_lastError = plat::txt("AnalisiFormDLG_Cancelled", "Analisi annullata");
         StatusLabel->setText(m_lastError);
     } catch (const std::exception& e) {
         ok = false;

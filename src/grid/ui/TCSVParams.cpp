@@ -43,10 +43,10 @@ TCSVParams::TCSVParams(const QStringList& fields, QWidget* parent)
     }
     SelectAll = new QToolButton(this);
     SelectAll->setText(QStringLiteral("+"));
-    SelectAll->setToolTip(QStringLiteral("Select all rules"));
+    SelectAll->setToolTip(plat::txt("CSVParams_SelectAll", "Select all rules"));
     SelectNone = new QToolButton(this);
     SelectNone->setText(QStringLiteral("-"));
-    SelectNone->setToolTip(QStringLiteral("Unselect all rules"));
+    SelectNone->setToolTip(plat::txt("CSVParams_SelectNone", "Unselect all rules"));
     Conferma = new QPushButton(txt("CSVParams_Conferma", "Conferma"), this);
     Conferma->setDefault(true);
     Annulla = new QPushButton(txt("CSVParams_Annulla", "Annulla"), this);

@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
 #include "sql/ui/TSynMemoSQL.h"
@@ -28,12 +29,6 @@
 #include <climits>
 
 namespace {
-
-QString complText(const char* id, const char* italian)
-{
-    return plat::Lang::tr(
-        QStringLiteral("TCompleta_DLG.") + QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 QSpinBox* unboundedSpin(int value, QWidget* parent)
 {
@@ -73,21 +68,21 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Completa_DLG"));
-    setWindowTitle(complText("Caption", "Completa"));
+    setWindowTitle(plat::txt("TCompleta_DLG.Caption", "Completa"));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    RadioGroup1 = new RadioGroup(complText("RadioGroup1", "Opzioni"),
-        { complText("RadioGroup1.0", "Fino alla fine tabella"),
-            complText("RadioGroup1.1", "Completa N.Righe") },
+    RadioGroup1 = new RadioGroup(plat::txt("TCompleta_DLG.RadioGroup1", "Opzioni"),
+        { plat::txt("TCompleta_DLG.RadioGroup1.0", "Fino alla fine tabella"),
+            plat::txt("TCompleta_DLG.RadioGroup1.1", "Completa N.Righe") },
         2, this);
     SpinEdit2 = unboundedSpin(1, this);
     SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    Label5 = new QLabel(complText("Label5", "Completa N.Righe"), this);
-    CheckBox1 = new QCheckBox(complText("CheckBox1", "Solo se vuoto"), this);
+    Label5 = new QLabel(plat::txt("TCompleta_DLG.Label5", "Completa N.Righe"), this);
+    CheckBox1 = new QCheckBox(plat::txt("TCompleta_DLG.CheckBox1", "Solo se vuoto"), this);
 
-    const QString partiDa = complText("Label_Start", "Parti da");
-    const QString scatto = complText("Label_Step", "Scatto");
+    const QString partiDa = plat::txt("TCompleta_DLG.Label_Start", "Parti da");
+    const QString scatto = plat::txt("TCompleta_DLG.Label_Step", "Scatto");
     NumStrat = unboundedSpin(1, nullptr);
     SpinEdit1 = unboundedSpin(1, nullptr);
     PNum = panelWith(this, { { partiDa, NumStrat }, { scatto, SpinEdit1 } });
@@ -101,26 +96,28 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
     DateTimePicker1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     DScatto = unboundedSpin(1, nullptr);
     PDate = panelWith(this,
-        { { complText("Label_Date", "Data iniziale"), DateTimePicker1 }, { scatto, DScatto } });
+        { { plat::txt("TCompleta_DLG.Label_Date", "Data iniziale"), DateTimePicker1 },
+            { scatto, DScatto } });
     DateTimePicker2 = new QTimeEdit(QTime(14, 0, 32));
     DateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     SpinEdit3 = unboundedSpin(1, nullptr);
     PTime = panelWith(this,
-        { { complText("Label_Date", "Data iniziale"), DateTimePicker2 },
-            { complText("Label_Seconds", "Scatto in secondi"), SpinEdit3 } });
-    RadioGroup3 = new RadioGroup(complText("RadioGroup3", "Converti come"),
+        { { plat::txt("TCompleta_DLG.Label_Date", "Data iniziale"), DateTimePicker2 },
+            { plat::txt("TCompleta_DLG.Label_Seconds", "Scatto in secondi"), SpinEdit3 } });
+    RadioGroup3 = new RadioGroup(plat::txt("TCompleta_DLG.RadioGroup3", "Converti come"),
         { QStringLiteral("True"), QStringLiteral("False") }, 2, nullptr);
     PBool = panelWith(this, { { QString(), RadioGroup3 } });
     Edit1 = new QLineEdit;
-    RadioGroup2 = new RadioGroup(complText("RadioGroup2", "Conveti"),
-        { complText("RadioGroup2.0", "Converti in Date"),
-            complText("RadioGroup2.1", "Converti in numero"),
-            complText("RadioGroup2.2", "Converti in Time"),
-            complText("RadioGroup2.3", "Converti in boolean"),
-            complText("RadioGroup2.4", "Float") },
+    RadioGroup2 = new RadioGroup(plat::txt("TCompleta_DLG.RadioGroup2", "Conveti"),
+        { plat::txt("TCompleta_DLG.RadioGroup2.0", "Converti in Date"),
+            plat::txt("TCompleta_DLG.RadioGroup2.1", "Converti in numero"),
+            plat::txt("TCompleta_DLG.RadioGroup2.2", "Converti in Time"),
+            plat::txt("TCompleta_DLG.RadioGroup2.3", "Converti in boolean"),
+            plat::txt("TCompleta_DLG.RadioGroup2.4", "Float") },
         3, nullptr);
-    PString = panelWith(
-        this, { { complText("Label_Text", "Completa con"), Edit1 }, { QString(), RadioGroup2 } });
+    PString = panelWith(this,
+        { { plat::txt("TCompleta_DLG.Label_Text", "Completa con"), Edit1 },
+            { QString(), RadioGroup2 } });
     Memo1 = new TSynMemoSQL;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     QFont mono(QStringLiteral("Courier New"));
@@ -138,15 +135,15 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
     for (const auto& [w, n] : named)
         w->setObjectName(QString::fromLatin1(n));
 
-    Button2 = new QPushButton(complText("Button2", "Espressione"), this);
-    Completa = new QPushButton(complText("Completa", "Completa"), this);
-    Button1 = new QPushButton(complText("Button1", "Annulla"), this);
+    Button2 = new QPushButton(plat::txt("TCompleta_DLG.Button2", "Espressione"), this);
+    Completa = new QPushButton(plat::txt("TCompleta_DLG.Completa", "Completa"), this);
+    Button1 = new QPushButton(plat::txt("TCompleta_DLG.Button1", "Annulla"), this);
     for (QPushButton* b : { Button2, Completa, Button1 })
         b->setAutoDefault(false);
 
     auto* top = new QVBoxLayout(this);
     auto* fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(new QLabel(complText("Label1", "Completa campo"), this));
+    fieldRow->addWidget(new QLabel(plat::txt("TCompleta_DLG.Label1", "Completa campo"), this));
     fieldRow->addWidget(ComboBox1, 1);
     top->addLayout(fieldRow);
     top->addWidget(RadioGroup1);

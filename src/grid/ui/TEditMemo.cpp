@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QHBoxLayout>
@@ -16,12 +17,12 @@ TEditMemo::TEditMemo(plat::Field& field, QWidget* parent)
     , m_field(field)
 {
     setObjectName(QStringLiteral("EditMemo"));
-    setWindowTitle(QStringLiteral("Memo"));
+    setWindowTitle(plat::txt("TEditMemo_Caption", "Memo"));
     Label1 = new QLabel(field.DisplayLabel(), this);
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setPlainText(field.IsNull() ? QString() : field.AsString());
-    Conferma = new QPushButton(QStringLiteral("Conferma"), this);
-    Annulla = new QPushButton(QStringLiteral("Annulla"), this);
+    Conferma = new QPushButton(plat::txt("TEditMemo_Conferma", "Conferma"), this);
+    Annulla = new QPushButton(plat::txt("TEditMemo_Annulla", "Annulla"), this);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addWidget(DBMemo1, 1);

@@ -90,7 +90,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
     auto* text = new QWidget(Notebook1);
-    CheckBox1 = new QCheckBox(QStringLiteral("Partial key"), text);
+    CheckBox1 = new QCheckBox(plat::txt("TExploreTable_Dlg.Partial", "Partial key"), text);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     SearchBox1 = new QLineEdit(text);
     SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
@@ -128,7 +128,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     numberRow->addWidget(ComboBox3);
     numberRow->addWidget(SearchBox2, 1);
     auto* boolean = new QWidget(Notebook2);
-    CheckBox2 = new QCheckBox(QStringLiteral("True"), boolean);
+    CheckBox2 = new QCheckBox(plat::txt("TExploreTable_Dlg.True", "True"), boolean);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     auto* boolRow = new QHBoxLayout(boolean);
     boolRow->setContentsMargins(0, 0, 0, 0);
@@ -138,9 +138,9 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     Notebook2->addWidget(boolean);
     Notebook2->hide();
 
-    Button2 = new QPushButton(QStringLiteral("Vertical Row"), this);
+    Button2 = new QPushButton(plat::txt("TExploreTable_Dlg.Vertical", "Vertical Row"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    LabelInfo = new QLabel(txt("TExploreTable_Dlg.LabelInfo", " Tabella origine"), this);
+    LabelInfo = new QLabel((u' ' + txt("TExploreTable_Dlg.LabelInfo", "Tabella origine")), this);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
     Button1 = new QPushButton(txt("TExploreTable_Dlg.Button1", "<<  Indietro"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

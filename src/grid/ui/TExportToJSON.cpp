@@ -1,4 +1,5 @@
 #include "grid/ui/TExportToJSON.h"
+#include "platform/ui/LangText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +14,7 @@ TExportToJSON::TExportToJSON(const QStringList& fields, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExportToJSON"));
-    setWindowTitle(QStringLiteral("Export JSON"));
+    setWindowTitle(plat::txt("ExportToJSON_Caption", "Export JSON"));
     CheckListBox1 = new QListWidget(this);
     for (const QString& f : fields) {
         auto* item = new QListWidgetItem(f, CheckListBox1);
@@ -22,20 +23,20 @@ TExportToJSON::TExportToJSON(const QStringList& fields, QWidget* parent)
     }
     SelectAll = new QToolButton(this);
     SelectAll->setText(QStringLiteral("+"));
-    SelectAll->setToolTip(QStringLiteral("Select all rules"));
+    SelectAll->setToolTip(plat::txt("ExportToJSON_SelectAll", "Select all rules"));
     SelectNone = new QToolButton(this);
     SelectNone->setText(QStringLiteral("-"));
-    SelectNone->setToolTip(QStringLiteral("Unselect all rules"));
+    SelectNone->setToolTip(plat::txt("ExportToJSON_SelectNone", "Unselect all rules"));
     LabelField = new QComboBox(this);
     ValueField = new QComboBox(this);
     for (QComboBox* c : { LabelField, ValueField }) {
         c->addItem(QString());
         c->addItems(fields);
     }
-    cboIdenta = new QCheckBox(QStringLiteral("Identa"), this);
-    Conferma = new QPushButton(QStringLiteral("Conferma"), this);
+    cboIdenta = new QCheckBox(plat::txt("ExportToJSON_Identa", "Identa"), this);
+    Conferma = new QPushButton(plat::txt("ExportToJSON_Conferma", "Conferma"), this);
     Conferma->setDefault(true);
-    Annulla = new QPushButton(QStringLiteral("Annulla"), this);
+    Annulla = new QPushButton(plat::txt("ExportToJSON_Annulla", "Annulla"), this);
 
     auto* top = new QVBoxLayout(this);
     auto* list = new QHBoxLayout;

@@ -98,7 +98,7 @@ TFiltroGridDlg::TFiltroGridDlg(TDBGridImport* grid, QWidget* parent)
 
     auto* top = new QVBoxLayout(this);
     auto* fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(new QLabel(QStringLiteral("Field:"), this));
+    fieldRow->addWidget(new QLabel(plat::txt("FiltroGridDlg_Field", "Field:"), this));
     fieldRow->addWidget(LCampi, 1);
     top->addLayout(fieldRow);
     auto* ops = new QHBoxLayout;
@@ -297,7 +297,7 @@ void TFiltroGridDlg::Button1Click()
         return;
     }
     if (missing)
-        plat::Ui::instance().inform(txt("F17", "Errore Filtro"));
+        plat::Ui::instance().inform(txt("FiltroGridDlg_F17", "Errore Filtro"));
     accept();
 }
 

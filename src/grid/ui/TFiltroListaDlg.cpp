@@ -1,6 +1,7 @@
 #include "grid/ui/TFiltroListaDlg.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
 
@@ -15,20 +16,21 @@ TFiltroListaDlg::TFiltroListaDlg(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FiltroListaDlg"));
-    setWindowTitle(QStringLiteral("Filtro lista"));
+    setWindowTitle(plat::txt("FiltroListaDlg_Caption", "Filtro lista"));
     SearchOrg = new QLineEdit(this);
-    SearchOrg->setToolTip(QStringLiteral("Cerca campo"));
-    SearchOrg->setPlaceholderText(QStringLiteral("Cerca campo"));
+    SearchOrg->setToolTip(plat::txt("FiltroListaDlg_Search", "Cerca campo"));
+    SearchOrg->setPlaceholderText(plat::txt("FiltroListaDlg_Search", "Cerca campo"));
     ListBox1 = new QListWidget(this);
-    RadioGroup1 = new RadioGroup(QStringLiteral("Opzioni"),
-        { QStringLiteral("Accetta se presente"), QStringLiteral("Accetta se non pesente") }, 1,
-        this);
-    Apply = new QPushButton(QStringLiteral("Applica file lista filtro"), this);
+    RadioGroup1 = new RadioGroup(plat::txt("FiltroListaDlg_Opzioni", "Opzioni"),
+        { plat::txt("FiltroListaDlg_Present", "Accetta se presente"),
+            plat::txt("FiltroListaDlg_Absent", "Accetta se non pesente") },
+        1, this);
+    Apply = new QPushButton(plat::txt("FiltroListaDlg_Apply", "Applica file lista filtro"), this);
     Apply->setDefault(true);
-    Annulla = new QPushButton(QStringLiteral("Annulla"), this);
+    Annulla = new QPushButton(plat::txt("FiltroListaDlg_Annulla", "Annulla"), this);
 
     auto* top = new QVBoxLayout(this);
-    top->addWidget(new QLabel(QStringLiteral("Campi Confronto"), this));
+    top->addWidget(new QLabel(plat::txt("FiltroListaDlg_Fields", "Campi Confronto"), this));
     top->addWidget(SearchOrg);
     top->addWidget(ListBox1, 1);
     top->addWidget(RadioGroup1);
@@ -75,7 +77,8 @@ void TFiltroListaDlg::showEvent(QShowEvent* event)
 void TFiltroListaDlg::ApplyClick()
 {
     if (!ListBox1->currentItem()) {
-        plat::Ui::instance().inform(QStringLiteral("Selezionare il campo di confronto"));
+        plat::Ui::instance().inform(
+            plat::txt("FiltroListaDlg_NoField", "Selezionare il campo di confronto"));
         return;
     }
     plat::Ui::FileRequest request;

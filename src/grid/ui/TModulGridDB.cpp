@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFontMetrics>
@@ -17,12 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-QString modulText(const char* id, const char* italian)
-{
-    return plat::Lang::tr(
-        QStringLiteral("TModulGridDB.") + QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 enum class EditorKind { Text, Integer, Decimal, Check, Date, DateTime, Memo, None };
 
@@ -80,7 +75,7 @@ TModulGridDB::TModulGridDB(plat::DataSet& dataSet, QWidget* parent)
     , m_source(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("ModulGridDB"));
-    setWindowTitle(modulText("Caption", "Append/Edit Record"));
+    setWindowTitle(plat::txt("TModulGridDB.Caption", "Append/Edit Record"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(std::max(8, font().pointSize()));
     setFont(f);
@@ -90,7 +85,7 @@ TModulGridDB::TModulGridDB(plat::DataSet& dataSet, QWidget* parent)
     DBNavigator1 = new TDBNavigator(panel2);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setGeometry(6, 6, 324, 30);
-    Button2 = new QPushButton(modulText("Button2", "Duplica"), panel2);
+    Button2 = new QPushButton(plat::txt("TModulGridDB.Button2", "Duplica"), panel2);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(470, 10, 115, 25);
     Button2->setAutoDefault(false);
@@ -104,7 +99,7 @@ TModulGridDB::TModulGridDB(plat::DataSet& dataSet, QWidget* parent)
 
     auto* panel1 = new QWidget(this);
     panel1->setFixedHeight(41);
-    Button1 = new QPushButton(modulText("Button1", "Chiudi"), panel1);
+    Button1 = new QPushButton(plat::txt("TModulGridDB.Button1", "Chiudi"), panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(666, 9, 123, 25);
     Button1->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "grid/ui/TRaggruppa_Select.h"
 
 #include "grid/core/TRaggruppaSelectCore.h"
+#include "platform/ui/LangText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,17 +18,17 @@ TRaggruppa_Select::TRaggruppa_Select(TRaggruppaSelectCore& core, QWidget* parent
     , m_core(core)
 {
     setObjectName(QStringLiteral("Raggruppa_Select"));
-    setWindowTitle(QStringLiteral("Select Options"));
+    setWindowTitle(plat::txt("Raggruppa_Select_Caption", "Select Options"));
 
     Panel1 = new QWidget(this);
     SpeedButton1 = new QToolButton(Panel1);
     SpeedButton1->setText(QStringLiteral("\u2611"));
-    SpeedButton1->setToolTip(QStringLiteral("Seleziona tutti"));
+    SpeedButton1->setToolTip(plat::txt("Raggruppa_Select_All", "Seleziona tutti"));
     SpeedButton2 = new QToolButton(Panel1);
     SpeedButton2->setText(QStringLiteral("\u2610"));
-    SpeedButton2->setToolTip(QStringLiteral("Deseleziona tutti"));
+    SpeedButton2->setToolTip(plat::txt("Raggruppa_Select_None", "Deseleziona tutti"));
     SearchBox1 = new QLineEdit(Panel1);
-    SearchBox1->setPlaceholderText(QStringLiteral("Find Field"));
+    SearchBox1->setPlaceholderText(plat::txt("Raggruppa_Select_Find", "Find Field"));
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(SpeedButton1);
@@ -39,9 +40,10 @@ TRaggruppa_Select::TRaggruppa_Select(TRaggruppaSelectCore& core, QWidget* parent
     CheckListBox1->setUniformItemSizes(true);
 
     Panel2 = new QWidget(this);
-    CheckBox1 = new QCheckBox(QStringLiteral("Includi valori NULL"), Panel2);
+    CheckBox1 = new QCheckBox(plat::txt("Raggruppa_Select_Null", "Includi valori NULL"), Panel2);
     CheckBox1->setChecked(m_core.IncludeNull);
-    CheckBox2 = new QCheckBox(QStringLiteral("Raggruppa x ") + m_core.FieldName, Panel2);
+    CheckBox2 = new QCheckBox(
+        plat::txt("Raggruppa_Select_GroupBy", "Raggruppa x ") + m_core.FieldName, Panel2);
     CheckBox2->setChecked(m_core.GroupBy);
     auto* boxes = new QVBoxLayout(Panel2);
     boxes->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +51,8 @@ TRaggruppa_Select::TRaggruppa_Select(TRaggruppaSelectCore& core, QWidget* parent
     boxes->addWidget(CheckBox2);
 
     Panel3 = new QWidget(this);
-    Annulla = new QPushButton(QStringLiteral("Annulla"), Panel3);
-    Conferma = new QPushButton(QStringLiteral("Conferma"), Panel3);
+    Annulla = new QPushButton(plat::txt("Raggruppa_Select_Annulla", "Annulla"), Panel3);
+    Conferma = new QPushButton(plat::txt("Raggruppa_Select_Conferma", "Conferma"), Panel3);
     auto* buttons = new QHBoxLayout(Panel3);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addStretch(1);

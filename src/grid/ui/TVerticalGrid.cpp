@@ -9,6 +9,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
@@ -19,16 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString vgText(const char* id, const char* italian)
-{
-    return plat::Lang::tr(
-        QStringLiteral("TVerticalGrid.") + QString::fromLatin1(id), QString::fromUtf8(italian));
-}
-
-} // namespace
 
 // Rebuilds the view when the record dataset moves or changes, while the window is shown.
 class TVerticalGrid::Follower : public plat::DataSetObserver {
@@ -69,15 +60,17 @@ TVerticalGrid::TVerticalGrid(QWidget* parent, TImportManager* project)
     , m_follower(std::make_unique<Follower>(*this))
 {
     setObjectName(QStringLiteral("VerticalGrid"));
-    setWindowTitle(vgText("Caption", "VerticalGrid"));
+    setWindowTitle(plat::txt("TVerticalGrid.Caption", "VerticalGrid"));
     setWindowFlag(Qt::Tool, true);
 
     auto* menu = new QMenuBar(this);
-    File1 = menu->addMenu(vgText("File1", "File"));
-    Caricaschemanomi1 = File1->addAction(vgText("Caricaschemanomi1", "Carica schema nomi"));
-    Annullaschemanomi1 = File1->addAction(vgText("Annullaschemanomi1", "Annulla schema nomi"));
-    Salvamappingcomeregola1
-        = File1->addAction(vgText("Salvamappingcomeregola1", "Salva mappatura come regola.."));
+    File1 = menu->addMenu(plat::txt("TVerticalGrid.File1", "File"));
+    Caricaschemanomi1
+        = File1->addAction(plat::txt("TVerticalGrid.Caricaschemanomi1", "Carica schema nomi"));
+    Annullaschemanomi1
+        = File1->addAction(plat::txt("TVerticalGrid.Annullaschemanomi1", "Annulla schema nomi"));
+    Salvamappingcomeregola1 = File1->addAction(
+        plat::txt("TVerticalGrid.Salvamappingcomeregola1", "Salva mappatura come regola.."));
 
     DBGridImport1 = new TDBGridImport(this);
     DBGridImport1->setObjectName(QStringLiteral("DBGridImport1"));
@@ -94,11 +87,12 @@ TVerticalGrid::TVerticalGrid(QWidget* parent, TImportManager* project)
         DBNavigator1->button(b)->setVisible(false);
     DBNavigator1->setFixedWidth(4 * 40);
     DBNavigator1->SetDataSource(m_source.get());
-    CheckBox1 = new QCheckBox(vgText("CheckBox1", "Campi non vuoti"), this);
+    CheckBox1 = new QCheckBox(plat::txt("TVerticalGrid.CheckBox1", "Campi non vuoti"), this);
     CheckBox1->setChecked(true);
-    CheckBox2 = new QCheckBox(vgText("CheckBox2", "Abilita la mappatura campi"), this);
+    CheckBox2
+        = new QCheckBox(plat::txt("TVerticalGrid.CheckBox2", "Abilita la mappatura campi"), this);
     CheckBox2->setChecked(true);
-    Button1 = new QPushButton(vgText("Button1", "Chiudi"), this);
+    Button1 = new QPushButton(plat::txt("TVerticalGrid.Button1", "Chiudi"), this);
     Button1->setAutoDefault(false);
 
     auto* bar = new QHBoxLayout;

@@ -21,6 +21,7 @@
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "project/core/ProjectTitle.h"
 #include "project/core/RuleListModel.h"
@@ -796,16 +797,17 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
     if (!RunByName && MemoInfo)
         MemoInfo->ClearR();
     if (!asLast)
-        log(QStringLiteral("Apertura progetto[") + fileName + QStringLiteral("] ") + dbOrg
-            + QStringLiteral("...."));
+        log(plat::txt("File_OpenProject", "Apertura progetto[") + fileName + QStringLiteral("] ")
+            + dbOrg + QStringLiteral("...."));
 
     // The password is asked whenever the project has one: without it the settings lines
     // cannot be read, and a run by name that cannot answer fails instead of going on.
     QString password;
     if (!hash.isEmpty()) {
         for (;;) {
-            const std::optional<QString> answer = plat::Ui::instance().inputPassword(
-                QStringLiteral("Password"), QString(), QStringLiteral("Insert password"));
+            const std::optional<QString> answer
+                = plat::Ui::instance().inputPassword(QStringLiteral("Password"), QString(),
+                    plat::txt("File_InsertPassword", "Insert password"));
             if (!answer || answer->isEmpty()) {
                 if (RunByName || Importazione_hide())
                     throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_NEEDPASSWORD"),
@@ -957,7 +959,8 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
         if (fileVersion != Version)
             UpdateVersion(fileVersion);
         progress(12);
-        log(QStringLiteral("Avvio esecuzione progetto[") + fileName + QStringLiteral("]..."));
+        log(plat::txt("File_RunProject", "Avvio esecuzione progetto[") + fileName
+            + QStringLiteral("]..."));
         if (OnAfterOpenProject)
             OnAfterOpenProject(this);
     } catch (...) {

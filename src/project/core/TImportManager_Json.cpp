@@ -18,6 +18,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 
 #include <QIODevice>
@@ -112,7 +113,7 @@ struct Member {
 
 // The record loop: the text of the file, each line followed by CR LF.
 QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Member>& members,
-    Shape shape, bool formatting, const QString& progressId, const QString& progressDefault)
+    Shape shape, bool formatting, const QString& progress)
 {
     const QString nl = formatting ? QStringLiteral("\n") : QString();
     const QString ind = formatting ? QStringLiteral("  ") : QString();
@@ -145,8 +146,7 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
             text += nl;
             pulse.tick(done);
             if (pm.LabelInfo && (done & 255) == 0)
-                pm.LabelInfo->setText(plat::Lang::tr(progressId, progressDefault)
-                    + QStringLiteral(" JSON ") + QString::number(done)
+                pm.LabelInfo->setText(progress + QStringLiteral(" JSON ") + QString::number(done)
                     + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
                     + QString::number(total));
         }
@@ -210,7 +210,7 @@ void ProjectSession::TableToJSONArray(
     if (!dataSet)
         return;
     const QByteArray bytes = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet),
-        Shape::Array, formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
+        Shape::Array, formatting, plat::txt("IDS_IM21", "Elaborazione"));
     saveJson(manager(), fileName, bytes, false);
 }
 
@@ -219,9 +219,8 @@ void ProjectSession::TableToJSONDataSet(
 {
     if (!dataSet)
         return;
-    const QByteArray bytes
-        = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet), Shape::TableObject,
-            formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
+    const QByteArray bytes = buildJson(manager(), *dataSet, ruleFields(manager(), *dataSet),
+        Shape::TableObject, formatting, plat::txt("IDS_IM21", "Elaborazione") + u' ');
     saveJson(manager(), fileName, bytes, false);
 }
 
@@ -249,7 +248,7 @@ void ProjectSession::ExportTableToJSONArray(plat::DataSet* dataSet, const QStrin
         members = allFields(*dataSet);
     }
     const QByteArray bytes = buildJson(manager(), *dataSet, members, Shape::Array, formatting,
-        QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione"));
+        plat::txt("IDS_IM21", "Elaborazione"));
     saveJson(manager(), fileName, bytes, true);
     // An unattended run writes the file and nothing more.
     if (!Importazione_hide())
@@ -262,7 +261,7 @@ void ProjectSession::ExportTableToJSONDataSet(
     if (!dataSet)
         return;
     const QByteArray bytes = buildJson(manager(), *dataSet, allFields(*dataSet), Shape::TableObject,
-        formatting, QStringLiteral("IDS_IM21"), QStringLiteral("Elaborazione "));
+        formatting, plat::txt("IDS_IM21", "Elaborazione") + u' ');
     saveJson(manager(), fileName, bytes, false);
 }
 

@@ -60,7 +60,7 @@ void ProjectEditor::CheckRegolaCheckPathDBOrg(QStringList& block)
     // be asked, and going on with the stored origin would import a file nobody chose: the
     // run fails, saying what it lacked.
     if (!MayAsk()) {
-        const QString text = plat::Lang::tr(QStringLiteral("IDS_LR1"),
+        const QString text = plat::Lang::tr(QStringLiteral("LoadRules_NoFileUnattended"),
             QStringLiteral("Fase %1: la regola \"Richiedi file origine\" chiede il file "
                            "d'origine, ma l'esecuzione è senza utente e manca il parametro "
                            "FILE="))

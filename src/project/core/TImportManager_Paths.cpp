@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QVariant>
@@ -87,7 +88,7 @@ bool ProjectSession::EditPath(int side, const QString& message, const QString& p
         return false;
     const QString newPath = result.outputs.value(QStringLiteral("path")).toString();
     if (!CheckValidDatabase(newPath)) {
-        plat::Ui::instance().warn(QStringLiteral("Path o file non valido"));
+        plat::Ui::instance().warn(plat::txt("TImportManager_BadPath", "Path o file non valido"));
         return false;
     }
 

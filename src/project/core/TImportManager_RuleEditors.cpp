@@ -64,8 +64,9 @@ bool copyNextDialog(TImportManager& pm, int numero, const tRegola& rule, QPoint)
 bool filterText(TImportManager& pm, int numero, const tRegola& rule, QPoint)
 {
     ruleparams::GridRulesParams p = ruleparams::GridRulesParams::decode(rule.Parametri);
-    const std::optional<QString> answer = plat::Ui::instance().inputText(
-        QStringLiteral("Regola"), p.first, QStringLiteral("Nuovo filtro Box"));
+    const std::optional<QString> answer
+        = plat::Ui::instance().inputText(plat::txt("RuleEditors_Rule", "Regola"), p.first,
+            plat::txt("RuleEditors_NewFilter", "Nuovo filtro Box"));
     if (!answer || *answer == p.first)
         return false;
     p.first = *answer;

@@ -1,6 +1,7 @@
 // The rule model of the current phase: adding, changing, moving and deleting rules, lookup
 // groups, and the queries that tell the field lists whether a rule uses a field.
 
+#include "platform/ui/LangText.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 
@@ -480,8 +481,9 @@ void ProjectEditor::UpdateCaptionAvvio()
         m_anteprima = false;
         const int mode = ruleparams::KeyUpdateParams::decode(rule.Parametri).mode;
         if (Avvio)
-            Avvio->setCaption(mode == 3 ? QStringLiteral("Avvio cancellazione")
-                                        : QStringLiteral("Avvio aggiornamento"));
+            Avvio->setCaption(mode == 3
+                    ? plat::txt("TImportManager_StartDelete", "Avvio cancellazione")
+                    : plat::txt("TImportManager_StartUpdate", "Avvio aggiornamento"));
         return;
     }
     if (Avvio)

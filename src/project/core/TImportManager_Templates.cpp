@@ -360,7 +360,7 @@ bool ProjectSession::NewProjectFromTemplate(
     const QString originPath = plat::toPortablePath(origin);
     if (destination.isEmpty() || !(destInfo.isDir() || destInfo.isFile()) || originPath.isEmpty()
         || !QFileInfo::exists(FixVarSost(originPath))) {
-        ui.warn(QStringLiteral("Path o file non valido"));
+        ui.warn(plat::txt("TImportManager_BadPath", "Path o file non valido"));
         return false;
     }
     const QString destFile = plat::joinPath(folder, c.destName);

@@ -162,9 +162,9 @@ QString TAcccettaRecordCore::conditionText(const Entries& e)
     case Text:
         return e.condition <= 1 ? cond : cond + QStringLiteral(" '") + e.text + QStringLiteral("'");
     case Date:
-        return e.condition > 2
-            ? cond
-            : cond + QStringLiteral(" del ") + e.date.toString(QStringLiteral("dd/MM/yyyy"));
+        return e.condition > 2 ? cond
+                               : cond + (u' ' + txt("ACR_OfDate", "del "))
+                + e.date.toString(QStringLiteral("dd/MM/yyyy"));
     case Number:
         return e.condition < 2 ? cond
                                : cond + QStringLiteral(" '") + e.number + QStringLiteral("'");

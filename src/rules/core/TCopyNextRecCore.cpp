@@ -115,19 +115,20 @@ QString TCopyNextRecCore::description(const Entries& e)
 {
     if (e.target.isEmpty() || e.source.isEmpty())
         return QStringLiteral("-");
-    QString text = QStringLiteral("Copia in [ORG]:") + e.target
-        + QStringLiteral(" il contenuto del campo [ORG]:") + e.source;
+    QString text = txt("CNR_D_Copy", "Copia in [ORG]:") + e.target
+        + (u' ' + txt("CNR_D_Content", "il contenuto del campo [ORG]:")) + e.source;
     if (e.page == 0) {
-        text += QStringLiteral(" del record successivo N.") + QString::number(e.step);
+        text += (u' ' + txt("CNR_D_Next", "del record successivo N.")) + QString::number(e.step);
         if (e.when.on)
-            text += QStringLiteral(" esegui solo se il campo [ORG]:") + conditionPart(e.when);
+            text += (u' ' + txt("CNR_D_Only", "esegui solo se il campo [ORG]:"))
+                + conditionPart(e.when);
         return text;
     }
     if (e.take.on)
-        text += QStringLiteral(" Preleva il valore da copiare solo se [ORG]:")
+        text += (u' ' + txt("CNR_D_Take", "Preleva il valore da copiare solo se [ORG]:"))
             + conditionPart(e.take);
     if (e.into.on)
-        text += QStringLiteral(" Copia il valore solo nelle righe dove [ORG]:")
+        text += (u' ' + txt("CNR_D_Put", "Copia il valore solo nelle righe dove [ORG]:"))
             + conditionPart(e.into);
     return text;
 }

@@ -67,7 +67,8 @@ QString Check::message() const
     if (line <= 0)
         return head + QStringLiteral(": ") + reason;
     return head
-        + plat::Lang::tr(QStringLiteral("EXP_Where"), QStringLiteral(" (riga %1, colonna %2)"))
+        + (QStringLiteral(" ")
+            + plat::Lang::tr(QStringLiteral("EXP_Where"), QStringLiteral("(riga %1, colonna %2)")))
               .arg(line)
               .arg(column)
         + QStringLiteral(": ") + reason;

@@ -511,13 +511,13 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
             .arg(rule.Destinazione.trimmed());
     case kindNumber(RuleKind::KeyUpdate): {
         const auto p = ruleparams::KeyUpdateParams::decode(rule.Parametri);
-        static const char* modes[] = { "aggiorna i dati", "aggiorna solo i campi vuoti",
-            "ignora il record", "CANCELLA il record destinazione" };
+        const QString modes[] = { txt("MR_S33M0", "aggiorna i dati"),
+            txt("MR_S33M1", "aggiorna solo i campi vuoti"), txt("MR_S33M2", "ignora il record"),
+            txt("MR_S33M3", "CANCELLA il record destinazione") };
         const QString dest
             = p.destinationKeys.isEmpty() ? p.originKeys.join(u';') : p.destinationKeys.join(u';');
         QString s = txt("MR_S33", "Se il record con chiave %1 -> %2 è presente: %3")
-                        .arg(p.originKeys.join(u';'), dest,
-                            QString::fromUtf8(modes[qBound(0, p.mode, 3)]));
+                        .arg(p.originKeys.join(u';'), dest, modes[qBound(0, p.mode, 3)]);
         if (p.append)
             s += txt("MR_S33A", "; se non presente aggiunge un nuovo record");
         return s;
@@ -526,7 +526,7 @@ QString summary(const tRegola& rule, const OriginPaths& paths)
         const auto p = ruleparams::JsonFileParams::decode(rule.Parametri);
         QString s = txt("MR_S34", "A fine importazione la destinazione viene scritta in JSON");
         if (p.publish)
-            s += txt("MR_S34F", " e inviata in FTP a %1%2").arg(p.host, p.folder);
+            s += (u' ' + txt("MR_S34F", "e inviata in FTP a %1%2")).arg(p.host, p.folder);
         return s;
     }
     case kindNumber(RuleKind::StartQuery):

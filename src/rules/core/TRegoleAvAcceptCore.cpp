@@ -129,7 +129,7 @@ QString PageCondition::words(const plat::FormatSettings& storage) const
     const int c = condition();
     QString out = pageConditions(page).value(c);
     if (pageNeedsValue(page, c))
-        out += page == 1 ? QStringLiteral(" del ") + value(storage)
+        out += page == 1 ? (u' ' + txt("ACR_OfDate", "del ")) + value(storage)
                          : QStringLiteral(" '") + value(storage) + u'\'';
     return out;
 }

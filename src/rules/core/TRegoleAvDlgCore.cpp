@@ -18,12 +18,36 @@ namespace {
 
 QString ra(int n)
 {
-    static const char* const texts[]
-        = { "Testo", "Solo numeri", "Solo caratteri", "Caratteri e numeri", "è vuoto",
-              "non è vuoto", "!= diverso da", "Contiene", "Non Contiene", "Inizia con",
-              "Finisce con", "se il contenuto > n.caratteri", "se il contenuto< n.caratteri" };
-    return txt(QStringLiteral("RA_%1").arg(n, 2, 10, QLatin1Char('0')).toLatin1().constData(),
-        texts[n - 1]);
+    switch (n) {
+    case 1:
+        return txt("RA_01", "Testo");
+    case 2:
+        return txt("RA_02", "Solo numeri");
+    case 3:
+        return txt("RA_03", "Solo caratteri");
+    case 4:
+        return txt("RA_04", "Caratteri e numeri");
+    case 5:
+        return txt("RA_05", "è vuoto");
+    case 6:
+        return txt("RA_06", "non è vuoto");
+    case 7:
+        return txt("RA_07", "!= diverso da");
+    case 8:
+        return txt("RA_08", "Contiene");
+    case 9:
+        return txt("RA_09", "Non Contiene");
+    case 10:
+        return txt("RA_10", "Inizia con");
+    case 11:
+        return txt("RA_11", "Finisce con");
+    case 12:
+        return txt("RA_12", "se il contenuto > n.caratteri");
+    case 13:
+        return txt("RA_13", "se il contenuto< n.caratteri");
+    default:
+        return QString();
+    }
 }
 
 QStringList items(std::initializer_list<int> ids)
@@ -313,7 +337,7 @@ QString conditionSentence(const ContentEntries& e, const QString& conditionText,
         value = e.compare.number;
         break;
     case 3:
-        value = e.compare.truth ? QStringLiteral("Vero") : QStringLiteral("False");
+        value = e.compare.truth ? txt("RAV_Vero", "Vero") : txt("RA_False", "False");
         break;
     default:
         value = e.compare.text;

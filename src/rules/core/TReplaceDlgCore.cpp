@@ -190,13 +190,13 @@ QString description(const Entries& e, bool onDestination, const QString& base)
     case pgReplace:
         return txt("RR_D0", "Sostituisci '#L#' con '#L1#' in ") + p;
     case pgDelete:
-        return txt("RR_D1", "Elimina in ") + p + txt("RR_D1b", " cerca '#L#' #L1#");
+        return txt("RR_D1", "Elimina in ") + p + (u' ' + txt("RR_D1b", "cerca '#L#' #L1#"));
     case pgCut:
         return txt("RR_D2", "Elimina da ") + p
-            + txt("RR_D2b", " tutti i caratteri a partire da '#L#'");
+            + (u' ' + txt("RR_D2b", "tutti i caratteri a partire da '#L#'"));
     case pgExtract:
         return txt("RR_D3", "Copia in ") + p
-            + txt("RR_D3b", " il contenuto di #L# tra '#L1#' e '#L2#'");
+            + (u' ' + txt("RR_D3b", "il contenuto di #L# tra '#L1#' e '#L2#'"));
     case pgCase:
         return txt("RR_D6", "Converti ") + p;
     default:

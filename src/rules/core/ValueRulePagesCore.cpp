@@ -3,6 +3,7 @@
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QRegularExpression>
 
@@ -10,29 +11,28 @@ namespace valuepages {
 
 QStringList mixedTextMethods()
 {
-    static const char* const methods[] = {
-        "Estrai solo i numeri partendo da inizio",
-        "Estrai solo i caratteri partendo da inizio",
-        "Estrai la 1 sequenza di numeri",
-        "Estrai la 2 sequenza di numeri",
-        "Estrai la 3 sequenza di numeri",
-        "Estrai la prima serie di numeri composta da n.. numeri",
-        "Estrai la prima serie composta da n.. caratteri",
-        "Estrai la N.. serie composta da n.. caratteri e numeri",
-        "Estrai la N.. serie composta da n.. caratteri o numeri (indifferente)",
-        "Estrai la N.. serie composta da n.. caratteri",
-        "Estrai la N.. serie composta da n.. numeri",
-        "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi N.caratteri",
-        "Estrai il nome di un file da un percorso",
-        "Estrai il path da un nome di file con path",
-        "Estrai la prima serie di caratteri dopo la n.. sequenza di numeri",
-        "Conta elementi separati da..",
-        "Somma numeri separati da..",
+    return {
+        plat::txt("RAV_Misto0", "Estrai solo i numeri partendo da inizio"),
+        plat::txt("RAV_Misto1", "Estrai solo i caratteri partendo da inizio"),
+        plat::txt("RAV_Misto2", "Estrai la 1 sequenza di numeri"),
+        plat::txt("RAV_Misto3", "Estrai la 2 sequenza di numeri"),
+        plat::txt("RAV_Misto4", "Estrai la 3 sequenza di numeri"),
+        plat::txt("RAV_Misto5", "Estrai la prima serie di numeri composta da n.. numeri"),
+        plat::txt("RAV_Misto6", "Estrai la prima serie composta da n.. caratteri"),
+        plat::txt("RAV_Misto7", "Estrai la N.. serie composta da n.. caratteri e numeri"),
+        plat::txt(
+            "RAV_Misto8", "Estrai la N.. serie composta da n.. caratteri o numeri (indifferente)"),
+        plat::txt("RAV_Misto9", "Estrai la N.. serie composta da n.. caratteri"),
+        plat::txt("RAV_Misto10", "Estrai la N.. serie composta da n.. numeri"),
+        plat::txt("RAV_Misto11",
+            "Estrai solo i caratteri partendo da inizio ed elimina gli ultimi N.caratteri"),
+        plat::txt("RAV_Misto12", "Estrai il nome di un file da un percorso"),
+        plat::txt("RAV_Misto13", "Estrai il path da un nome di file con path"),
+        plat::txt(
+            "RAV_Misto14", "Estrai la prima serie di caratteri dopo la n.. sequenza di numeri"),
+        plat::txt("RAV_Misto15", "Conta elementi separati da.."),
+        plat::txt("RAV_Misto16", "Somma numeri separati da.."),
     };
-    QStringList out;
-    for (int i = 0; i < int(std::size(methods)); ++i)
-        out << plat::Lang::tr(QStringLiteral("RAV_Misto%1").arg(i), QString::fromUtf8(methods[i]));
-    return out;
 }
 
 MixedTextView mixedTextView(int method, int seriesNumber, const QString& length)

@@ -15,8 +15,8 @@ using plat::txt;
 ConditionPages::ConditionPages(const Names& names, QWidget* parent)
     : QStackedWidget(parent)
 {
-    const char* captions[3][2]
-        = { { "RAV_Valore", "Valore" }, { "RAV_Del", "Del" }, { "RAV_Valore", "Valore" } };
+    const QString captions[3]
+        = { txt("RAV_Valore", "Valore"), txt("RAV_Del", "Del"), txt("RAV_Valore", "Valore") };
     for (int p = 0; p < 3; ++p) {
         auto* page = new QWidget(this);
         auto* row = new QHBoxLayout(page);
@@ -26,7 +26,7 @@ ConditionPages::ConditionPages(const Names& names, QWidget* parent)
         Combo[p]->setObjectName(QString::fromLatin1(names.combo[p]));
         Combo[p]->addItems(regoleav::pageConditions(p));
         Combo[p]->setCurrentIndex(0);
-        Label[p] = new QLabel(txt(captions[p][0], captions[p][1]), page);
+        Label[p] = new QLabel(captions[p], page);
         Label[p]->setObjectName(QString::fromLatin1(names.label[p]));
         row->addWidget(Combo[p]);
         row->addWidget(Label[p]);

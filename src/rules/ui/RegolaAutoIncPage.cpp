@@ -1,5 +1,6 @@
 #include "rules/ui/RegolaAutoIncPage.h"
 
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 #include "rules/core/ValueRulePagesCore.h"
 #include "rules/ui/TRegoleAvDlg.h"
@@ -24,21 +25,21 @@ RegolaAutoIncPage::RegolaAutoIncPage(TRegoleAvDlg& dlg, TImportManager& pm)
     auto* autoInc = new QWidget(PageControl2);
     autoInc->setObjectName(QStringLiteral("AutoInc"));
     auto* col = new QVBoxLayout(autoInc);
-    col->addWidget(
-        heading(lang("RAV_Label35", "Imposta i campi origine con valori automatici"), autoInc));
+    col->addWidget(heading(
+        plat::txt("RAV_Label35", "Imposta i campi origine con valori automatici"), autoInc));
     auto* startRow = new QHBoxLayout;
-    startRow->addWidget(label(lang("RAV_Label5", "Parti da"), autoInc));
+    startRow->addWidget(label(plat::txt("RAV_Label5", "Parti da"), autoInc));
     EAutoInc = lineEdit(QStringLiteral("EAutoInc"), QStringLiteral("1"), autoInc);
     startRow->addWidget(EAutoInc, 1);
     col->addLayout(startRow);
     cboAutoInc = checkBox(QStringLiteral("cboAutoInc"),
-        lang("RAV_cboAutoInc", "Ultimo numero inserito + 1"), autoInc);
+        plat::txt("RAV_cboAutoInc", "Ultimo numero inserito + 1"), autoInc);
     cboInsVuoto = checkBox(QStringLiteral("cboInsVuoto"),
-        lang("RAV_cboInsVuoto", "Inserisci solo se il campo è vuoto"), autoInc);
+        plat::txt("RAV_cboInsVuoto", "Inserisci solo se il campo è vuoto"), autoInc);
     col->addWidget(cboAutoInc);
     col->addWidget(cboInsVuoto);
-    col->addWidget(
-        label(lang("RAV_Label54", "Nome variabile Ultimo numero inserito (tra #Nome#)"), autoInc));
+    col->addWidget(label(
+        plat::txt("RAV_Label54", "Nome variabile Ultimo numero inserito (tra #Nome#)"), autoInc));
     auto* varRow = new QHBoxLayout;
     EVar = lineEdit(QStringLiteral("EVar"), QString(), autoInc);
     Button1 = new QPushButton(QStringLiteral(".."), autoInc);
@@ -48,17 +49,17 @@ RegolaAutoIncPage::RegolaAutoIncPage(TRegoleAvDlg& dlg, TImportManager& pm)
     varRow->addWidget(Button1);
     col->addLayout(varRow);
     col->addStretch();
-    PageControl2->addTab(autoInc, lang("RAV_AutoInc", "AutoInc"));
+    PageControl2->addTab(autoInc, plat::txt("RAV_AutoInc", "AutoInc"));
 
     auto* incr = new QWidget(PageControl2);
     incr->setObjectName(QStringLiteral("Incrementa"));
     auto* col2 = new QVBoxLayout(incr);
-    col2->addWidget(
-        heading(lang("RAV_Label36", "Importa il valore Origine incrementato di Valore"), incr));
-    col2->addWidget(
-        label(lang("RAV_Label37", "Usare nelle importazioni con unione delle anagrafiche"), incr));
+    col2->addWidget(heading(
+        plat::txt("RAV_Label36", "Importa il valore Origine incrementato di Valore"), incr));
+    col2->addWidget(label(
+        plat::txt("RAV_Label37", "Usare nelle importazioni con unione delle anagrafiche"), incr));
     auto* stepRow = new QHBoxLayout;
-    stepRow->addWidget(label(lang("RAV_Label15", "Valore"), incr));
+    stepRow->addWidget(label(plat::txt("RAV_Label15", "Valore"), incr));
     EIncr = lineEdit(QStringLiteral("EIncr"), QStringLiteral("0"), incr);
     // Digits with a minus in front: a step may decrease the value.
     EIncr->setValidator(
@@ -66,7 +67,7 @@ RegolaAutoIncPage::RegolaAutoIncPage(TRegoleAvDlg& dlg, TImportManager& pm)
     stepRow->addWidget(EIncr, 1);
     col2->addLayout(stepRow);
     col2->addStretch();
-    PageControl2->addTab(incr, lang("RAV_Incrementa", "Incrementa decrementa"));
+    PageControl2->addTab(incr, plat::txt("RAV_Incrementa", "Incrementa decrementa"));
 
     digitsOnly(true);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { changed(); });
@@ -81,7 +82,7 @@ void RegolaAutoIncPage::install()
 {
     TRegoleAvDlg::Page p;
     p.number = 1;
-    p.caption = lang("RAV_TabSheet1", "AutoInc/Incr-Desc");
+    p.caption = plat::txt("RAV_TabSheet1", "AutoInc/Incr-Desc");
     p.kinds = { kindNumber(RuleKind::AutoIncrement), kindNumber(RuleKind::Increment) };
     p.widget = this;
     p.build = [this](bool quiet) {

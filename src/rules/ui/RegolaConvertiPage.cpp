@@ -1,5 +1,6 @@
 #include "rules/ui/RegolaConvertiPage.h"
 
+#include "platform/ui/LangText.h"
 #include "platform/widgets/RadioGroup.h"
 #include "rules/core/ValueRulePagesCore.h"
 #include "rules/ui/TRegoleAvDlg.h"
@@ -11,10 +12,11 @@ RegolaConvertiPage::RegolaConvertiPage(TRegoleAvDlg& dlg, TImportManager& pm)
     : ValueRulePage(dlg, pm, QStringLiteral("TabSheet10"))
 {
     auto* col = new QVBoxLayout(this);
-    col->addWidget(heading(lang("RAV_Label49", "Dopo Importazione converte il campo"), this));
-    RadioConverti = new RadioGroup(lang("RAV_RadioConverti", "Action"),
-        { lang("RAV_RC_0", "Converti in Maiuscolo"), lang("RAV_RC_1", "Converti in Minuscolo"),
-            lang("RAV_RC_2", "Prime lettere Maiuscolo") },
+    col->addWidget(heading(plat::txt("RAV_Label49", "Dopo Importazione converte il campo"), this));
+    RadioConverti = new RadioGroup(plat::txt("RAV_RadioConverti", "Action"),
+        { plat::txt("RAV_RC_0", "Converti in Maiuscolo"),
+            plat::txt("RAV_RC_1", "Converti in Minuscolo"),
+            plat::txt("RAV_RC_2", "Prime lettere Maiuscolo") },
         1, this);
     RadioConverti->setObjectName(QStringLiteral("RadioConverti"));
     RadioConverti->setItemIndex(0);
@@ -27,7 +29,7 @@ void RegolaConvertiPage::install()
 {
     TRegoleAvDlg::Page p;
     p.number = 9;
-    p.caption = lang("RAV_TabSheet10", "Converti");
+    p.caption = plat::txt("RAV_TabSheet10", "Converti");
     p.kinds = { kindNumber(RuleKind::Conversion) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaConverti(quiet); };

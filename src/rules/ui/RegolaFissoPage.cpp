@@ -1,5 +1,6 @@
 #include "rules/ui/RegolaFissoPage.h"
 
+#include "platform/ui/LangText.h"
 #include "platform/widgets/RadioGroup.h"
 #include "rules/ui/TRegoleAvDlg.h"
 #include "widgets/core/TListBoxField.h"
@@ -15,21 +16,21 @@ RegolaFissoPage::RegolaFissoPage(TRegoleAvDlg& dlg, TImportManager& pm)
 {
     auto* col = new QVBoxLayout(this);
     col->addWidget(
-        heading(lang("RAV_Label38", "Importa il Campo destinazione a un valore fisso"), this));
-    col->addWidget(
-        label(lang("RAV_Label39", "Usare nei Campi Destinazione con valori di default"), this));
+        heading(plat::txt("RAV_Label38", "Importa il Campo destinazione a un valore fisso"), this));
+    col->addWidget(label(
+        plat::txt("RAV_Label39", "Usare nei Campi Destinazione con valori di default"), this));
     auto* row = new QHBoxLayout;
-    row->addWidget(label(lang("RAV_Label19", "Valore"), this));
+    row->addWidget(label(plat::txt("RAV_Label19", "Valore"), this));
     EValFisso = lineEdit(QStringLiteral("EValFisso"), QStringLiteral("0"), this);
     row->addWidget(EValFisso, 1);
     col->addLayout(row);
     CheckBox4 = checkBox(
-        QStringLiteral("CheckBox4"), lang("RAV_CheckBox4", "Imposta solo se vuoto"), this);
+        QStringLiteral("CheckBox4"), plat::txt("RAV_CheckBox4", "Imposta solo se vuoto"), this);
     col->addWidget(CheckBox4);
-    RadioGroup1 = new RadioGroup(lang("RAV_RadioGroup1", "Opzioni"),
-        { lang("RAV_RG1_0", "Data"), lang("RAV_RG1_1", "Giorno corrente"),
-            lang("RAV_RG1_2", "Primo giorno anno corrente"),
-            lang("RAV_RG1_3", "Ultimo giono anno corrente") },
+    RadioGroup1 = new RadioGroup(plat::txt("RAV_RadioGroup1", "Opzioni"),
+        { plat::txt("RAV_RG1_0", "Data"), plat::txt("RAV_RG1_1", "Giorno corrente"),
+            plat::txt("RAV_RG1_2", "Primo giorno anno corrente"),
+            plat::txt("RAV_RG1_3", "Ultimo giono anno corrente") },
         1, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setItemIndex(0);
@@ -45,7 +46,7 @@ void RegolaFissoPage::install()
 {
     TRegoleAvDlg::Page p;
     p.number = 2;
-    p.caption = lang("RAV_TabSheet2", "Valore fisso");
+    p.caption = plat::txt("RAV_TabSheet2", "Valore fisso");
     p.kinds = { kindNumber(RuleKind::FixedValue) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaFisso(quiet); };

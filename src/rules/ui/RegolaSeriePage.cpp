@@ -1,5 +1,6 @@
 #include "rules/ui/RegolaSeriePage.h"
 
+#include "platform/ui/LangText.h"
 #include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
 #include "widgets/core/TListBoxField.h"
@@ -24,35 +25,36 @@ RegolaSeriePage::RegolaSeriePage(TRegoleAvDlg& dlg, TImportManager& pm)
     };
     auto* col = new QVBoxLayout(this);
     col->addWidget(heading(
-        lang("RAV_Label26", "Estrae da Origine il contenuto tra una serie di numeri"), this));
+        plat::txt("RAV_Label26", "Estrae da Origine il contenuto tra una serie di numeri"), this));
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* nRow = new QHBoxLayout;
-    nRow->addWidget(label(lang("RAV_Label27", "Cerca sequenza di N.numeri"), this));
+    nRow->addWidget(label(plat::txt("RAV_Label27", "Cerca sequenza di N.numeri"), this));
     Edit10 = lineEdit(QStringLiteral("Edit10"), QStringLiteral("5"), this);
     Edit10->setMaximumWidth(80);
     digits(Edit10);
     nRow->addWidget(Edit10);
     nRow->addStretch();
     left->addLayout(nRow);
-    CheckBox5
-        = checkBox(QStringLiteral("CheckBox5"), lang("RAV_CheckBox5", "Copia prima parte"), this);
-    CheckBox6 = checkBox(QStringLiteral("CheckBox6"), lang("RAV_CheckBox6", "Includi serie"), this);
+    CheckBox5 = checkBox(
+        QStringLiteral("CheckBox5"), plat::txt("RAV_CheckBox5", "Copia prima parte"), this);
+    CheckBox6
+        = checkBox(QStringLiteral("CheckBox6"), plat::txt("RAV_CheckBox6", "Includi serie"), this);
     cboDaPosAPos = checkBox(QStringLiteral("cboDaPosAPos"),
-        lang("RAV_cboDaPosAPos", "Oppure copia dalla posizione alla posizione"), this);
+        plat::txt("RAV_cboDaPosAPos", "Oppure copia dalla posizione alla posizione"), this);
     left->addWidget(CheckBox5);
     left->addWidget(CheckBox6);
     left->addWidget(cboDaPosAPos);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(GroupBox1);
-    grid->addWidget(label(lang("RAV_Label28", "Posizione iniziale"), GroupBox1), 0, 0);
+    grid->addWidget(label(plat::txt("RAV_Label28", "Posizione iniziale"), GroupBox1), 0, 0);
     Edit11 = lineEdit(QStringLiteral("Edit11"), QStringLiteral("1"), GroupBox1);
     grid->addWidget(Edit11, 0, 1);
-    grid->addWidget(label(lang("RAV_LCara", "N.Caratteri"), GroupBox1), 1, 0);
+    grid->addWidget(label(plat::txt("RAV_LCara", "N.Caratteri"), GroupBox1), 1, 0);
     Edit12 = lineEdit(QStringLiteral("Edit12"), QStringLiteral("1"), GroupBox1);
     grid->addWidget(Edit12, 1, 1);
-    grid->addWidget(label(lang("RAV_Label30", "Vuoto o 0  fine stringa"), GroupBox1), 1, 2);
+    grid->addWidget(label(plat::txt("RAV_Label30", "Vuoto o 0  fine stringa"), GroupBox1), 1, 2);
     digits(Edit11);
     digits(Edit12);
     left->addWidget(GroupBox1);
@@ -60,7 +62,8 @@ RegolaSeriePage::RegolaSeriePage(TRegoleAvDlg& dlg, TImportManager& pm)
     top->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
-    UsaDest = checkBox(QStringLiteral("UsaDest"), lang("RAV_UsaDest", "Usa destinazione"), this);
+    UsaDest
+        = checkBox(QStringLiteral("UsaDest"), plat::txt("RAV_UsaDest", "Usa destinazione"), this);
     right->addWidget(UsaDest);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -108,7 +111,7 @@ void RegolaSeriePage::install()
 {
     TRegoleAvDlg::Page p;
     p.number = 10;
-    p.caption = lang("RAV_TabSheet14", "Sottostringa serie numeri");
+    p.caption = plat::txt("RAV_TabSheet14", "Sottostringa serie numeri");
     p.kinds = { kindNumber(RuleKind::Series) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaSerie(quiet); };

@@ -1,5 +1,6 @@
 #include "rules/ui/RegolaSottoStringaPage.h"
 
+#include "platform/ui/LangText.h"
 #include "platform/widgets/RadioGroup.h"
 #include "rules/core/ValueRulePagesCore.h"
 #include "rules/ui/TPreviewFormatText.h"
@@ -29,55 +30,56 @@ RegolaSottoStringaPage::RegolaSottoStringaPage(TRegoleAvDlg& dlg, TImportManager
     : ValueRulePage(dlg, pm, QStringLiteral("TabSheet3"))
 {
     auto* col = new QVBoxLayout(this);
-    col->addWidget(heading(
-        lang("RAV_Label40", "Estrae da Origine il contenuto tra un carattere iniziale e finale"),
+    col->addWidget(heading(plat::txt("RAV_Label40",
+                               "Estrae da Origine il contenuto tra un carattere iniziale e finale"),
         this));
-    col->addWidget(label(lang("RAV_Label41", "Es. Impianto (200x140) Biff."), this));
-    col->addWidget(label(lang("RAV_Label42",
+    col->addWidget(label(plat::txt("RAV_Label41", "Es. Impianto (200x140) Biff."), this));
+    col->addWidget(label(plat::txt("RAV_Label42",
                              "Per estrarre la base inserire \"(\" e \"x\" per estrarre "
                              "l'altezza \"x\" e \")\""),
         this));
 
     auto* markers = new QGridLayout;
-    markers->addWidget(label(lang("RAV_Label8", "Carattere iniziale"), this), 0, 0);
-    markers->addWidget(label(lang("RAV_Label9", "Carattere finale"), this), 1, 0);
+    markers->addWidget(label(plat::txt("RAV_Label8", "Carattere iniziale"), this), 0, 0);
+    markers->addWidget(label(plat::txt("RAV_Label9", "Carattere finale"), this), 1, 0);
     for (int i = 0; i < 7; ++i) {
         const QString n = i == 0 ? QString() : QString::number(i);
         EI[i] = lineEdit(QStringLiteral("EI") + n, QString(), this);
         EF[i] = lineEdit(QStringLiteral("EF") + n, QString(), this);
         if (i > 0) {
-            EI[i]->setPlaceholderText(lang("RAV_Oppure", "Oppure"));
-            EF[i]->setPlaceholderText(lang("RAV_Oppure", "Oppure"));
+            EI[i]->setPlaceholderText(plat::txt("RAV_Oppure", "Oppure"));
+            EF[i]->setPlaceholderText(plat::txt("RAV_Oppure", "Oppure"));
         }
         EI[i]->setMinimumWidth(50);
         EF[i]->setMinimumWidth(50);
         markers->addWidget(EI[i], 0, i + 1);
         markers->addWidget(EF[i], 1, i + 1);
     }
-    markers->addWidget(label(lang("RAV_Label44", "Fine Riga = x0"), this), 1, 8);
+    markers->addWidget(label(plat::txt("RAV_Label44", "Fine Riga = x0"), this), 1, 8);
     col->addLayout(markers);
-    CheckBox2 = checkBox(
-        QStringLiteral("CheckBox2"), lang("RAV_CheckBox2", "Controlla Minuscolo/Maiscolo"), this);
+    CheckBox2 = checkBox(QStringLiteral("CheckBox2"),
+        plat::txt("RAV_CheckBox2", "Controlla Minuscolo/Maiscolo"), this);
     col->addWidget(CheckBox2);
 
     auto* groups = new QHBoxLayout;
-    rd1 = new RadioGroup(lang("RAV_rd1", "Azione se non trovato (carattere iniziale e finale)"),
-        { lang("RAV_rd1_0", "Lascia vuoto il campo "),
-            lang("RAV_rd1_1", "Metti tutto il contenuto"),
-            lang("RAV_rd1_2", "Metti contenuto dopo carattere iniziale (se trovato)") },
+    rd1 = new RadioGroup(
+        plat::txt("RAV_rd1", "Azione se non trovato (carattere iniziale e finale)"),
+        { plat::txt("RAV_rd1_0", "Lascia vuoto il campo "),
+            plat::txt("RAV_rd1_1", "Metti tutto il contenuto"),
+            plat::txt("RAV_rd1_2", "Metti contenuto dopo carattere iniziale (se trovato)") },
         1, this);
     rd1->setObjectName(QStringLiteral("rd1"));
-    RdReg = new RadioGroup(lang("RAV_RdReg", "Esegui regola se origine"),
-        { lang("RAV_RdReg_0", "Esegui comunque"),
-            lang("RAV_RdReg_1", "Esegui se il campo contiene numeri"),
-            lang("RAV_RdReg_2", "Esegui se il campo contiene caratteri") },
+    RdReg = new RadioGroup(plat::txt("RAV_RdReg", "Esegui regola se origine"),
+        { plat::txt("RAV_RdReg_0", "Esegui comunque"),
+            plat::txt("RAV_RdReg_1", "Esegui se il campo contiene numeri"),
+            plat::txt("RAV_RdReg_2", "Esegui se il campo contiene caratteri") },
         1, this);
     RdReg->setObjectName(QStringLiteral("RdReg"));
-    RadAction = new RadioGroup(lang("RAV_RadAction", "Altre azioni"),
-        { lang("RAV_RadAction_0", "nessuna azione extra"),
-            lang("RAV_RadAction_1", "Estrai i primi numeri"),
-            lang("RAV_RadAction_2", "Estrai i primi caratteri"),
-            lang("RAV_RadAction_3", "Estrai la prima parola (testo e numeri)") },
+    RadAction = new RadioGroup(plat::txt("RAV_RadAction", "Altre azioni"),
+        { plat::txt("RAV_RadAction_0", "nessuna azione extra"),
+            plat::txt("RAV_RadAction_1", "Estrai i primi numeri"),
+            plat::txt("RAV_RadAction_2", "Estrai i primi caratteri"),
+            plat::txt("RAV_RadAction_3", "Estrai la prima parola (testo e numeri)") },
         1, this);
     RadAction->setObjectName(QStringLiteral("RadAction"));
     for (RadioGroup* g : { rd1, RdReg, RadAction }) {
@@ -122,7 +124,7 @@ void RegolaSottoStringaPage::install()
 {
     TRegoleAvDlg::Page p;
     p.number = 3;
-    p.caption = lang("RAV_TabSheet3", "Testo Misto");
+    p.caption = plat::txt("RAV_TabSheet3", "Testo Misto");
     p.kinds = { kindNumber(RuleKind::Substring) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaSottoStringa(quiet); };

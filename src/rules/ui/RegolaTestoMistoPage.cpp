@@ -1,5 +1,6 @@
 #include "rules/ui/RegolaTestoMistoPage.h"
 
+#include "platform/ui/LangText.h"
 #include "rules/core/ValueRulePagesCore.h"
 #include "rules/ui/TPreviewFormatText.h"
 #include "rules/ui/TRegoleAvDlg.h"
@@ -21,9 +22,9 @@ RegolaTestoMistoPage::RegolaTestoMistoPage(TRegoleAvDlg& dlg, TImportManager& pm
     : ValueRulePage(dlg, pm, QStringLiteral("TabSheet6"))
 {
     auto* col = new QVBoxLayout(this);
-    col->addWidget(
-        heading(lang("RAV_Label33", "Esamina i campi con testo misto numeri e caratteri"), this));
-    col->addWidget(label(lang("RAV_Label34",
+    col->addWidget(heading(
+        plat::txt("RAV_Label33", "Esamina i campi con testo misto numeri e caratteri"), this));
+    col->addWidget(label(plat::txt("RAV_Label34",
                              "Esempio numero civico: estrai solo i primi numeri dal campo "
                              "Origine "),
         this));
@@ -43,7 +44,7 @@ RegolaTestoMistoPage::RegolaTestoMistoPage(TRegoleAvDlg& dlg, TImportManager& pm
         ++row;
     };
     EPulisci = lineEdit(QStringLiteral("EPulisci"), QString(), this);
-    add(label(lang("RAV_Label17", "Pulisci il risultato da/dal carattere"), this), EPulisci);
+    add(label(plat::txt("RAV_Label17", "Pulisci il risultato da/dal carattere"), this), EPulisci);
 
     auto* seriesRow = new QWidget(this);
     auto* sr = new QHBoxLayout(seriesRow);
@@ -53,11 +54,11 @@ RegolaTestoMistoPage::RegolaTestoMistoPage(TRegoleAvDlg& dlg, TImportManager& pm
     SpinEdit1->setRange(1, 20);
     SpinEdit1->setValue(1);
     cboPrimaSerie = checkBox(QStringLiteral("cboPrimaSerie"),
-        lang("RAV_cboPrimaSerie", "Solo se prima serie trovata"), seriesRow);
+        plat::txt("RAV_cboPrimaSerie", "Solo se prima serie trovata"), seriesRow);
     sr->addWidget(SpinEdit1);
     sr->addWidget(cboPrimaSerie);
     sr->addStretch();
-    Label50 = label(lang("RAV_Label50", "Cerca la serie N."), this);
+    Label50 = label(plat::txt("RAV_Label50", "Cerca la serie N."), this);
     add(Label50, seriesRow);
 
     auto* lengthRow = new QWidget(this);
@@ -70,7 +71,7 @@ RegolaTestoMistoPage::RegolaTestoMistoPage(TRegoleAvDlg& dlg, TImportManager& pm
     ENum->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ENum));
     ENum->setMaximumWidth(60);
-    Label2 = label(lang("RAV_Label2", "di N.Caratteri ( 0 ogni dimensione)"), lengthRow);
+    Label2 = label(plat::txt("RAV_Label2", "di N.Caratteri ( 0 ogni dimensione)"), lengthRow);
     lr->addWidget(cboOp);
     lr->addWidget(ENum);
     lr->addWidget(Label2, 1);
@@ -78,34 +79,36 @@ RegolaTestoMistoPage::RegolaTestoMistoPage(TRegoleAvDlg& dlg, TImportManager& pm
     m_lengthRow = lengthRow;
 
     Edit9 = lineEdit(QStringLiteral("Edit9"), QString(), this);
-    add(label(lang("RAV_Label55", "Esegui regola dopo il/i caratteri"), this), Edit9);
+    add(label(plat::txt("RAV_Label55", "Esegui regola dopo il/i caratteri"), this), Edit9);
     EDecimale = lineEdit(QStringLiteral("EDecimale"), QString(), this);
-    add(label(lang("RAV_Label11", "Separatore decimale "), this), EDecimale);
+    add(label(plat::txt("RAV_Label11", "Separatore decimale "), this), EDecimale);
     EIngora = lineEdit(QStringLiteral("EIngora"), QString(), this);
-    LIngora = label(lang("RAV_LIngora", "Ignora i caratteri (Considera come spazi)"), this);
+    LIngora = label(plat::txt("RAV_LIngora", "Ignora i caratteri (Considera come spazi)"), this);
     add(LIngora, EIngora);
     EditContiene = lineEdit(QStringLiteral("EditContiene"), QString(), this);
-    LContiene = label(lang("RAV_LContiene", "solo se contiene"), this);
+    LContiene = label(plat::txt("RAV_LContiene", "solo se contiene"), this);
     add(LContiene, EditContiene);
     EditNonContiene = lineEdit(QStringLiteral("EditNonContiene"), QString(), this);
-    Label29 = label(lang("RAV_Label29", "solo se non contiene"), this);
+    Label29 = label(plat::txt("RAV_Label29", "solo se non contiene"), this);
     add(Label29, EditNonContiene);
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* p3 = new QHBoxLayout(Panel3);
     p3->setContentsMargins(0, 0, 0, 0);
-    p3->addWidget(label(lang("RAV_Label43", "Separatore "), Panel3));
+    p3->addWidget(label(plat::txt("RAV_Label43", "Separatore "), Panel3));
     Edit13 = lineEdit(QStringLiteral("Edit13"), QString(), Panel3);
     p3->addWidget(Edit13, 1);
     grid->addWidget(Panel3, row++, 0, 1, 2);
-    cboFine = checkBox(QStringLiteral("cboFine"), lang("RAV_cboFine", "Parti dalla fine"), this);
+    cboFine
+        = checkBox(QStringLiteral("cboFine"), plat::txt("RAV_cboFine", "Parti dalla fine"), this);
     grid->addWidget(cboFine, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     body->addLayout(grid, 1);
 
     auto* right = new QVBoxLayout;
-    UsaDest1 = checkBox(QStringLiteral("UsaDest1"), lang("RAV_UsaDest", "Usa destinazione"), this);
+    UsaDest1
+        = checkBox(QStringLiteral("UsaDest1"), plat::txt("RAV_UsaDest", "Usa destinazione"), this);
     right->addWidget(UsaDest1);
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
@@ -150,7 +153,7 @@ void RegolaTestoMistoPage::install()
 {
     TRegoleAvDlg::Page p;
     p.number = 5;
-    p.caption = lang("RAV_TabSheet6", "Testo misto");
+    p.caption = plat::txt("RAV_TabSheet6", "Testo misto");
     p.kinds = { kindNumber(RuleKind::MixedText) };
     p.widget = this;
     p.build = [this](bool quiet) { return RegolaTestoMisto(quiet); };

@@ -60,7 +60,7 @@ TExpressin_dlg::TExpressin_dlg(
     BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
     BarraSQL1->SetSynMemo(Memo1);
 
-    Label3 = new QLabel(QStringLiteral("F12 List Fields"), rulePage);
+    Label3 = new QLabel(plat::txt("EXD_ListFields", "F12 List Fields"), rulePage);
     Annulla = new QPushButton(txt("EXD_Annulla", "Annulla"), rulePage);
     Annulla->setObjectName(QStringLiteral("Annulla"));
     Conferma = new QPushButton(txt("EXD_Conferma", "Conferma"), rulePage);
@@ -72,11 +72,11 @@ TExpressin_dlg::TExpressin_dlg(
     connect(Conferma, &QPushButton::clicked, this, &TExpressin_dlg::ConfermaClick);
     connect(CheckBox1, &QCheckBox::clicked, this, &TExpressin_dlg::CheckBox1Click);
 
-    Label2 = new QLabel(QStringLiteral("DataSet ORG."), rulePage);
+    Label2 = new QLabel(plat::txt("EXD_DataSetOrg", "DataSet ORG."), rulePage);
     Label2->setObjectName(QStringLiteral("Label2"));
     DBGridImport1 = new TDBGridImport(rulePage);
     DBGridImport1->setObjectName(QStringLiteral("DBGridImport1"));
-    Button3 = new QPushButton(QStringLiteral("Test"), rulePage);
+    Button3 = new QPushButton(plat::txt("EXD_Test", "Test"), rulePage);
     Button3->setObjectName(QStringLiteral("Button3"));
     Memo2 = new QPlainTextEdit(rulePage);
     Memo2->setObjectName(QStringLiteral("Memo2"));
@@ -188,7 +188,8 @@ void TExpressin_dlg::CheckBox1Click()
     const bool dest = CheckBox1->isChecked();
     if (m_pm)
         Memo1->SetImporter(dest ? m_pm->GetImporterDest() : m_pm->GetImporterOrg());
-    Label2->setText(dest ? QStringLiteral("DataSet DEST") : QStringLiteral("DataSet ORG"));
+    Label2->setText(dest ? plat::txt("EXD_DataSetDest2", "DataSet DEST")
+                         : plat::txt("EXD_DataSetOrg2", "DataSet ORG"));
     DBGridImport1->core().setDataSet(testDataSet());
     Memo1->FitFields();
 }

@@ -6,6 +6,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ColourBox.h"
 #include "platform/widgets/ListDrag.h"
@@ -204,7 +205,7 @@ TMacroRegoleDlg::TMacroRegoleDlg(TImportManager& manager, QWidget* parent)
         macroregole::KeyUpdate, buildKeyUpdatePage(), mrLang("MR_T6", "Aggiorna Record/Delete"));
     addPage(macroregole::Json, buildJsonPage(), mrLang("MR_T7", "JSON Option"));
     addPage(macroregole::Numbers, buildNumbersPage(), mrLang("MR_T8", "Formato Numeri"));
-    const QString f9 = QStringLiteral("f9 format date for driver");
+    const QString f9 = plat::txt("MR_F9Hint", "f9 format date for driver");
     const QString onOrigin
         = mrLang("MR_SIDEO", "Esegui su Database origine (altrimenti su destinazione)");
     addPage(macroregole::StartQuery,
@@ -213,8 +214,8 @@ TMacroRegoleDlg::TMacroRegoleDlg(TImportManager& manager, QWidget* parent)
     addPage(macroregole::EndQuery,
         buildQueryPage(macroregole::EndQuery, Memo2, &cboSceltaF,
             mrLang("MR_SIDED", "Esegui su Database destinazione (altrimenti su origine)"), nullptr,
-            { f9, QStringLiteral("ONLY (UPDATE,DELETE)"),
-                QStringLiteral("#DEST# #ORG# table active") }),
+            { f9, plat::txt("MR_OnlyHint", "ONLY (UPDATE,DELETE)"),
+                plat::txt("MR_TablesHint", "#DEST# #ORG# table active") }),
         mrLang("MR_T10", "Query finali"));
     addPage(macroregole::BeforePost,
         buildQueryPage(macroregole::BeforePost, Memo3, &cboOrg1, onOrigin, &thread1,

@@ -290,7 +290,7 @@ QWidget* TMacroRegoleDlg::buildFormatsPage()
     struct Slot {
         const char* name;
         const char* id;
-        const char* caption;
+        const char* italian;
         const char* value;
     };
     static const Slot places[] = {
@@ -306,7 +306,7 @@ QWidget* TMacroRegoleDlg::buildFormatsPage()
     for (int i = 0; i < 8; ++i) {
         auto* e = pgEdit(places[i].name, QString::fromLatin1(places[i].value), page);
         FormatEdits << e;
-        g->addWidget(new QLabel(pgLang(places[i].id, places[i].caption), page), i % 3, (i / 3) * 2);
+        g->addWidget(new QLabel(pgLang(places[i].id, places[i].italian), page), i % 3, (i / 3) * 2);
         g->addWidget(e, i % 3, (i / 3) * 2 + 1);
     }
     v->addLayout(g);
@@ -635,7 +635,7 @@ QWidget* TMacroRegoleDlg::buildQueryPage(int position, TSynMemoSQL*& memo, QChec
     v->setContentsMargins(2, 2, 2, 2);
     if (position == macroregole::Variable) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Var Name"), page));
+        row->addWidget(new QLabel(pgLang("MR_VarName", "Var Name"), page));
         Edit3 = pgEdit("Edit3", QString(), page);
         row->addWidget(Edit3, 1);
         v->addLayout(row);

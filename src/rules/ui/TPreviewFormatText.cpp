@@ -1,5 +1,6 @@
 #include "rules/ui/TPreviewFormatText.h"
 
+#include "platform/ui/LangText.h"
 #include "rules/core/PreviewFormatCore.h"
 
 #include <QFontMetrics>
@@ -16,7 +17,10 @@ QFont fixedFont(bool bold)
     return f;
 }
 
-const QString kResult = QStringLiteral("Result:");
+QString resultCaption()
+{
+    return plat::txt("TPreviewFormatText_Result", "Result:");
+}
 
 } // namespace
 
@@ -30,7 +34,7 @@ void TPreviewFormatText::SetVal(const QString& sample)
 {
     m_caption = sample;
     const QFontMetrics fm(fixedFont(true));
-    setMinimumWidth(fm.horizontalAdvance(sample + kResult) + 40);
+    setMinimumWidth(fm.horizontalAdvance(sample + resultCaption()) + 40);
     resize(minimumWidth(), height());
 }
 
@@ -80,10 +84,10 @@ void TPreviewFormatText::PaintSottostringa(QPainter& p)
 
     const int y = fp.height() + 28 + fb.ascent();
     p.setPen(Qt::black);
-    p.drawText(20, y, kResult);
+    p.drawText(20, y, resultCaption());
     p.setFont(bold);
     p.setPen(Qt::red);
-    p.drawText(fp.horizontalAdvance(kResult) + 21, y, Result);
+    p.drawText(fp.horizontalAdvance(resultCaption()) + 21, y, Result);
 }
 
 void TPreviewFormatText::PaintSerie(QPainter& p)
@@ -94,10 +98,10 @@ void TPreviewFormatText::PaintSerie(QPainter& p)
     p.setPen(Qt::black);
     p.drawText(20, 15 + fm.ascent(), m_caption);
     const int y = fm.height() + 15 + fm.ascent();
-    p.drawText(20, y, kResult);
+    p.drawText(20, y, resultCaption());
     QFont b = f;
     b.setBold(true);
     p.setFont(b);
     p.setPen(Qt::red);
-    p.drawText(fm.horizontalAdvance(kResult) + 21, y, Result);
+    p.drawText(fm.horizontalAdvance(resultCaption()) + 21, y, Result);
 }

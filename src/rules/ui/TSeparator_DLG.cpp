@@ -132,7 +132,7 @@ TSeparator_DLG::TSeparator_DLG(QWidget* parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
-    ComboBox1->lineEdit()->setPlaceholderText(QStringLiteral(
+    ComboBox1->lineEdit()->setPlaceholderText(txt("SEP_FormatHint",
         "%s(string) %n(Number)%m(Money)%d(Decimal) %8.8d(Decimal 8 cifre con zeri)"));
     auto* syntax = new QLabel(QStringLiteral("%[Index:][-][Width][.Precision]Type"), this);
     BtnHelp = new QPushButton(QStringLiteral(".."), this);

@@ -4,7 +4,7 @@
 #include "engine/core/RuleWriter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ColourBox.h"
 #include "project/core/TImportManager.h"
@@ -64,7 +64,7 @@ bool ValueRulePage::fieldsChosen(bool needOrigin, bool quiet) const
     if (!destinationField().isEmpty() && (!needOrigin || !originField().isEmpty()))
         return true;
     if (!quiet)
-        plat::Ui::instance().inform(lang("IDS_IM4", "Seleziona i campi"));
+        plat::Ui::instance().inform(plat::txt("IDS_IM4", "Seleziona i campi"));
     return false;
 }
 
@@ -125,13 +125,8 @@ QString ValueRulePage::sampleOf(const QString& field, bool destination) const
     plat::DataSet* ds = l ? l->dataSet() : nullptr;
     const plat::Field* f = ds && ds->Active() && !field.isEmpty() ? ds->FindField(field) : nullptr;
     if (!f || ds->RecordCount() == 0 || f->IsNull())
-        return QStringLiteral("Samples");
+        return plat::txt("ValueRulePage_Samples", "Samples");
     return f->AsString();
-}
-
-QString ValueRulePage::lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
 }
 
 QLabel* ValueRulePage::label(const QString& text, QWidget* parent)

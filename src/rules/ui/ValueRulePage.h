@@ -44,7 +44,6 @@ protected:
     // "Samples" when it is null or there is no record.
     QString sampleOf(const QString& field, bool destination) const;
 
-    static QString lang(const char* id, const char* italian);
     static QLabel* label(const QString& text, QWidget* parent);
     static QLabel* heading(const QString& text, QWidget* parent);
     static QLineEdit* lineEdit(const QString& name, const QString& text, QWidget* parent);

@@ -1,4 +1,5 @@
 #include "sql/core/SqlTextSearch.h"
+#include "platform/ui/LangText.h"
 
 bool SqlTextSearch::IsWordChar(QChar c)
 {
@@ -32,8 +33,8 @@ QVector<int> SqlTextSearch::FindAll(const QString& text, const QString& pattern,
 
 QString SqlTextSearch::CountText(int count)
 {
-    return QStringLiteral("Trovate n.") + QString::number(count)
-        + QStringLiteral(" occorrenze nella pagina.");
+    return plat::txt("SqlTextSearch_Found", "Trovate n.") + QString::number(count)
+        + (u' ' + plat::txt("SqlTextSearch_InPage", "occorrenze nella pagina."));
 }
 
 void SqlFindState::ChangeSearch()
@@ -75,7 +76,7 @@ SqlFindState::Step SqlFindState::Cerca(
         ++FFoundIndex;
     }
     const int number = FFoundCount - FFoundIndex + 1;
-    step.label = QString::number(number) + QStringLiteral(" occorrenze di ")
+    step.label = QString::number(number) + (u' ' + plat::txt("SqlTextSearch_Of", "occorrenze di "))
         + QString::number(FFoundCount);
     step.selStart = m_matches.at(number - 1);
     return step;

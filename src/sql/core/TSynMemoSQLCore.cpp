@@ -7,6 +7,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "query/core/TQueryManagerQV.h"
 #include "sql/core/SqlHighlightRules.h"
 
@@ -49,8 +50,8 @@ QStringList fieldNames(const plat::DataSet& ds)
 
 TSynMemoSQLCore::TSynMemoSQLCore()
 {
-    TableProposal.Title = QStringLiteral("Seleziona tabella");
-    FieldProposal.Title = QStringLiteral("Seleziona Field");
+    TableProposal.Title = plat::txt("TSynMemoSQL_ChooseTable", "Seleziona tabella");
+    FieldProposal.Title = plat::txt("TSynMemoSQL_ChooseField", "Seleziona Field");
 }
 
 bool TSynMemoSQLCore::UseLocalSQL() const
@@ -130,7 +131,7 @@ QStringList TSynMemoSQLCore::FieldNamesOf(const QString& table)
 void TSynMemoSQLCore::FitFields(CompletionProposal& proposal, const QStringList& names) const
 {
     proposal.Clear();
-    proposal.Title = QStringLiteral("Seleziona Field:") + CurrentTable;
+    proposal.Title = plat::txt("TSynMemoSQL_ChooseFieldOf", "Seleziona Field:") + CurrentTable;
     for (const QString& name : names)
         proposal.Add(fieldItem(QStringLiteral("Field "), name), name);
 }
@@ -149,7 +150,7 @@ void TSynMemoSQLCore::FitFieldTable(
     plat::DataSet* dataSet, CompletionProposal& proposal, const QStringList* names)
 {
     proposal.Clear();
-    proposal.Title = QStringLiteral("Seleziona Field:") + CurrentTable;
+    proposal.Title = plat::txt("TSynMemoSQL_ChooseFieldOf", "Seleziona Field:") + CurrentTable;
     if (!DBGrid && Importer && Importer->FileKind() == endpoint::Kind::Firebase)
         proposal.Add(QStringLiteral("FIRE_ID"), QStringLiteral("'{FIRE_ID}'"));
     FieldList.Clear();

@@ -1,5 +1,6 @@
 #include "sql/ui/TBarraSQL.h"
 
+#include "platform/ui/LangText.h"
 #include "sql/ui/TPanelFindSQL.h"
 #include "sql/ui/TReplacePanelSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
@@ -89,8 +90,31 @@ QIcon toolIcon(int tag, const QColor& ink)
     return QIcon(pm);
 }
 
-const char* const kTips[] = { "Copia", "Taglia", "Incolla", "Annulla", "Ripeti", "Seleziona tutto",
-    "Cerca", "Sostituisci", "Caratteri speciali" };
+QString tip(int tag)
+{
+    switch (tag) {
+    case 0:
+        return plat::txt("TBarraSQL_Copy", "Copia");
+    case 1:
+        return plat::txt("TBarraSQL_Cut", "Taglia");
+    case 2:
+        return plat::txt("TBarraSQL_Paste", "Incolla");
+    case 3:
+        return plat::txt("TBarraSQL_Undo", "Annulla");
+    case 4:
+        return plat::txt("TBarraSQL_Redo", "Ripeti");
+    case 5:
+        return plat::txt("TBarraSQL_SelectAll", "Seleziona tutto");
+    case 6:
+        return plat::txt("TBarraSQL_Find", "Cerca");
+    case 7:
+        return plat::txt("TBarraSQL_Replace", "Sostituisci");
+    case 8:
+        return plat::txt("TBarraSQL_Special", "Caratteri speciali");
+    default:
+        return QString();
+    }
+}
 
 } // namespace
 
@@ -106,7 +130,7 @@ TBarraSQL::TBarraSQL(QWidget* parent)
     for (int tag = 0; tag < 9; ++tag) {
         auto* b = new QToolButton(m_toolBar);
         b->setIcon(toolIcon(tag, ink));
-        b->setToolTip(QString::fromLatin1(kTips[tag]));
+        b->setToolTip(tip(tag));
         b->setProperty("Tag", tag);
         b->setAutoRaise(true);
         b->setCheckable(tag >= 6);

@@ -1,5 +1,6 @@
 #include "sql/ui/TPanelFindSQL.h"
 
+#include "platform/ui/LangText.h"
 #include "sql/ui/TBarraSQL.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -20,7 +21,7 @@ TPanelFindSQL::TPanelFindSQL(QWidget* parent)
     setObjectName(QStringLiteral("PanelFindSQL"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
-    m_combo->lineEdit()->setPlaceholderText(QStringLiteral("Cerca"));
+    m_combo->lineEdit()->setPlaceholderText(plat::txt("TPanelFindSQL_Find", "Cerca"));
     m_combo->setMinimumWidth(8 * m_combo->sizeHint().height());
     m_down = new QToolButton(this);
     m_down->setProperty("Tag", 0);
@@ -28,8 +29,8 @@ TPanelFindSQL::TPanelFindSQL(QWidget* parent)
     m_up = new QToolButton(this);
     m_up->setProperty("Tag", 1);
     m_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_case = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    m_word = new QCheckBox(QStringLiteral("Parola Intera"), this);
+    m_case = new QCheckBox(plat::txt("TPanelFindSQL_Case", "Case sensitive"), this);
+    m_word = new QCheckBox(plat::txt("TPanelFindSQL_Word", "Parola Intera"), this);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Counter"));
 

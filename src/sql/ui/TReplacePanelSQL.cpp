@@ -1,5 +1,6 @@
 #include "sql/ui/TReplacePanelSQL.h"
 
+#include "platform/ui/LangText.h"
 #include "sql/ui/TBarraSQL.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -20,7 +21,7 @@ TReplacePanelSQL::TReplacePanelSQL(QWidget* parent)
     setObjectName(QStringLiteral("ReplacePanelSQL"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
-    m_combo->lineEdit()->setPlaceholderText(QStringLiteral("Cerca"));
+    m_combo->lineEdit()->setPlaceholderText(plat::txt("TPanelFindSQL_Find", "Cerca"));
     const int width = 8 * m_combo->sizeHint().height();
     m_combo->setMinimumWidth(width);
     m_replace = new QLineEdit(this);
@@ -32,9 +33,9 @@ TReplacePanelSQL::TReplacePanelSQL(QWidget* parent)
     m_up = new QToolButton(this);
     m_up->setProperty("Tag", 1);
     m_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_case = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    m_word = new QCheckBox(QStringLiteral("Parola Intera"), this);
-    m_all = new QCheckBox(QStringLiteral("Sostituisci tutto"), this);
+    m_case = new QCheckBox(plat::txt("TPanelFindSQL_Case", "Case sensitive"), this);
+    m_word = new QCheckBox(plat::txt("TPanelFindSQL_Word", "Parola Intera"), this);
+    m_all = new QCheckBox(plat::txt("TReplacePanelSQL_All", "Sostituisci tutto"), this);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Counter"));
 

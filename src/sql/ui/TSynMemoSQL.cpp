@@ -2,6 +2,7 @@
 
 #include "endpoints/core/TImporter.h"
 #include "expr/core/TExpressionBuilSync.h"
+#include "platform/ui/LangText.h"
 #include "platform/widgets/ReadableInk.h"
 #include "sql/core/TColorManager.h"
 #include "sql/ui/CompletionPopup.h"
@@ -48,9 +49,35 @@ TColorManager* findColorManager()
     return nullptr;
 }
 
-const char* const kMenuCaptions[]
-    = { "Copy", "Cut", "Paste", "Undo", "Redo", "Select all", "Replace", "Find",
-          "Show hidden characters", "Show List of Table", "Show list of active table fields" };
+QString menuCaption(int tag)
+{
+    switch (tag) {
+    case 0:
+        return plat::txt("TSynMemoSQL_MenuCopy", "Copy");
+    case 1:
+        return plat::txt("TSynMemoSQL_MenuCut", "Cut");
+    case 2:
+        return plat::txt("TSynMemoSQL_MenuPaste", "Paste");
+    case 3:
+        return plat::txt("TSynMemoSQL_MenuUndo", "Undo");
+    case 4:
+        return plat::txt("TSynMemoSQL_MenuRedo", "Redo");
+    case 5:
+        return plat::txt("TSynMemoSQL_MenuSelectAll", "Select all");
+    case 6:
+        return plat::txt("TSynMemoSQL_MenuReplace", "Replace");
+    case 7:
+        return plat::txt("TSynMemoSQL_MenuFind", "Find");
+    case 8:
+        return plat::txt("TSynMemoSQL_MenuHidden", "Show hidden characters");
+    case 9:
+        return plat::txt("TSynMemoSQL_MenuTables", "Show List of Table");
+    case 10:
+        return plat::txt("TSynMemoSQL_MenuFields", "Show list of active table fields");
+    default:
+        return QString();
+    }
+}
 
 } // namespace
 
@@ -444,7 +471,7 @@ QMenu* TSynMemoSQL::CommandMenu()
     if (!m_menu) {
         m_menu = new QMenu(this);
         for (int tag = 0; tag < 11; ++tag) {
-            QAction* a = m_menu->addAction(QString::fromLatin1(kMenuCaptions[tag]));
+            QAction* a = m_menu->addAction(menuCaption(tag));
             a->setData(tag);
             if (tag == 9 || tag == 10) {
                 a->setShortcut(QKeySequence(tag == 9 ? Qt::Key_F11 : Qt::Key_F12));
