@@ -1,0 +1,309 @@
+#include "web/core/RemoteTableWire.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "web/core/RemoteTableFields.h"
+#include "web/core/TAES256.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+
+namespace remotetable {
+
+namespace {
+
+using plat::FieldType;
+
+enum class Group { Integer, Float, Boolean, Date, Time, DateTime, Bytes, Text };
+
+Group groupOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftAutoInc:
+    case FieldType::ftLargeint:
+    case FieldType::ftLongWord:
+    case FieldType::ftShortint:
+    case FieldType::ftByte:
+        return Group::Integer;
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency:
+    case FieldType::ftBCD:
+    case FieldType::ftFMTBcd:
+    case FieldType::ftExtended:
+    case FieldType::ftSingle:
+        return Group::Float;
+    case FieldType::ftBoolean:
+        return Group::Boolean;
+    case FieldType::ftDate:
+        return Group::Date;
+    case FieldType::ftTime:
+        return Group::Time;
+    case FieldType::ftDateTime:
+    case FieldType::ftTimeStamp:
+    case FieldType::ftOraTimeStamp:
+    case FieldType::ftTimeStampOffset:
+        return Group::DateTime;
+    default:
+        break;
+    }
+    if (plat::isBlobType(t) && !plat::isTextType(t))
+        return Group::Bytes;
+    return Group::Text;
+}
+
+// The text of a JSON value as the server wrote it; a number keeps its exact digits.
+QString textOf(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        const qint64 i = v.toInteger(std::numeric_limits<qint64>::min());
+        if (i != std::numeric_limits<qint64>::min() && double(i) == d)
+            return QString::number(i);
+        return QString::number(d, 'g', 17);
+    }
+    return QString();
+}
+
+[[noreturn]] void badValue(const plat::Field& f, const QString& text, int rowNumber)
+{
+    throw plat::ConvertError(
+        QStringLiteral("row %1, column %2: \"%3\" is not a value of the column's type")
+            .arg(rowNumber)
+            .arg(f.FieldName(), text.left(80)));
+}
+
+void store(plat::Field& f, const QJsonValue& v, int rowNumber)
+{
+    if (v.isNull() || v.isUndefined()) {
+        f.Clear();
+        return;
+    }
+    const QString text = textOf(v).trimmed();
+    bool ok = false;
+    switch (groupOf(f.DataType())) {
+    case Group::Integer: {
+        const qint64 i = text.toLongLong(&ok);
+        if (!ok)
+            badValue(f, text, rowNumber);
+        f.setAsLargeInt(i);
+        return;
+    }
+    case Group::Float: {
+        const double d = v.isDouble() ? v.toDouble() : QLocale::c().toDouble(text, &ok);
+        if (!v.isDouble() && !ok)
+            badValue(f, text, rowNumber);
+        f.setAsFloat(d);
+        return;
+    }
+    case Group::Boolean:
+        if (v.isBool())
+            f.setAsBoolean(v.toBool());
+        else if (text == QLatin1String("1")
+            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            f.setAsBoolean(true);
+        else if (text == QLatin1String("0")
+            || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            f.setAsBoolean(false);
+        else
+            badValue(f, text, rowNumber);
+        return;
+    case Group::Date: {
+        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        if (!d.isValid())
+            badValue(f, text, rowNumber);
+        f.setAsDate(d);
+        return;
+    }
+    case Group::Time: {
+        const QTime t = QTime::fromString(text, Qt::ISODateWithMs);
+        if (!t.isValid())
+            badValue(f, text, rowNumber);
+        f.setAsTime(t);
+        return;
+    }
+    case Group::DateTime: {
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (!dt.isValid())
+            badValue(f, text, rowNumber);
+        f.setAsDateTime(dt);
+        return;
+    }
+    case Group::Bytes: {
+        const QByteArray raw
+            = QByteArray::fromBase64(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (raw.isEmpty() && !text.isEmpty())
+            badValue(f, text.left(16), rowNumber);
+        f.setAsBytes(raw);
+        return;
+    }
+    case Group::Text:
+        break;
+    }
+    f.setAsString(textOf(v));
+}
+
+bool isErrorElement(const QJsonValue& first)
+{
+    const QString text = QString::fromUtf8(first.isObject()
+            ? QJsonDocument(first.toObject()).toJson(QJsonDocument::Compact)
+            : QJsonDocument(QJsonArray { first }).toJson(QJsonDocument::Compact));
+    return text.contains(QLatin1String("RESULT")) && text.contains(QLatin1String("error:"));
+}
+
+void loadStream(const QByteArray& bytes, plat::MemTable& table)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    table.LoadFromStream(buffer, plat::MemTable::StorageFormat::sfAuto);
+}
+
+} // namespace
+
+QString encodeValue(const QString& value, const QString& what)
+{
+    return QString::fromLatin1(TAES256::toWire(value, what).toPercentEncoding());
+}
+
+QString FixURLQuery(const QString& sql)
+{
+    QString text = sql;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return encodeValue(text.mid(begin, end - begin), QStringLiteral("The SQL text"));
+}
+
+bool isErrorText(const QByteArray& body)
+{
+    return body.size() > 10 && body.left(10).contains("ERROR:");
+}
+
+void readHeader(const QJsonObject& header, plat::MemTable& table, bool hidden)
+{
+    table.Close();
+    table.FieldDefs().Clear();
+    int columns = 0;
+    for (auto it = header.begin(); it != header.end(); ++it) {
+        const QStringList parts = textOf(it.value()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        bool ok = false;
+        const int ordinal = parts.value(0).trimmed().toInt(&ok);
+        bool known = false;
+        const FieldType type = plat::fieldTypeFromOrdinal(ordinal, &known);
+        if (!ok || !known)
+            throw plat::Error(QStringLiteral("column %1: \"%2\" is not a type the reader knows")
+                                  .arg(it.key(), textOf(it.value())));
+        const int size = parts.size() > 1 ? std::max(0, parts.at(1).trimmed().toInt()) : 0;
+        table.FieldDefs().Add(it.key(), type, size);
+        ++columns;
+    }
+    if (hidden) {
+        table.FieldDefs().Add(editStateField(), FieldType::ftSmallint);
+        table.FieldDefs().Add(editMaskField(), FieldType::ftString, columns + 1);
+    }
+    table.CreateDataSet();
+}
+
+void readRow(const QJsonObject& row, plat::MemTable& table, const QString& mask, int rowNumber)
+{
+    table.Append();
+    try {
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            plat::Field* f = table.FindField(it.key());
+            if (!f || isChangeTracking(f->FieldName()))
+                continue;
+            store(*f, it.value(), rowNumber);
+        }
+        if (plat::Field* state = table.FindField(editStateField())) {
+            state->setAsInteger(0);
+            if (plat::Field* m = table.FindField(editMaskField()))
+                m->setAsString(mask);
+        }
+        table.Post();
+    } catch (...) {
+        table.Cancel();
+        throw;
+    }
+}
+
+bool readReply(const QByteArray& body, const ReplyForm& form, const TAES256* cipher,
+    plat::MemTable& table, QString& error, const QString& what)
+{
+    error.clear();
+    if (isErrorText(body)) {
+        error = TAES256::fromWire(body);
+        return false;
+    }
+    if (form.compress) {
+        try {
+            if (form.encrypted) {
+                if (!cipher)
+                    throw plat::Error(QStringLiteral("no cipher is set"));
+                TAES256::DeCompressMemTable(table, cipher->DeCriptaStream(body));
+            } else {
+                loadStream(body, table);
+            }
+        } catch (const plat::Error& e) {
+            throw plat::Error(QStringLiteral("%1: the reply cannot be read (a damaged reply or a "
+                                             "wrong key): %2")
+                                  .arg(what, e.message()));
+        }
+        return true;
+    }
+    const QString text = TAES256::fromWire(body);
+    if (text.contains(QLatin1String("Internal Application Error"))) {
+        error = QStringLiteral("Internal Application Error");
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonArray rows = doc.array();
+    if (rows.isEmpty())
+        return false;
+    if (isErrorElement(rows.at(0))) {
+        error = QString::fromUtf8(
+            QJsonDocument(rows.at(0).toObject()).toJson(QJsonDocument::Compact));
+        return false;
+    }
+    try {
+        const QJsonObject header = rows.at(0).toObject();
+        readHeader(header, table, form.qvFormat);
+        const QString mask(header.size(), QLatin1Char('0'));
+        table.DisableControls();
+        struct Enable {
+            plat::MemTable& t;
+            ~Enable() { t.EnableControls(); }
+        } enable { table };
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            readRow(rows.at(i).toObject(), table, mask, int(i));
+        table.First();
+    } catch (const plat::Error& e) {
+        throw plat::Error(QStringLiteral("%1: %2").arg(what, e.message()));
+    }
+    return true;
+}
+
+} // namespace remotetable
