@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <memory>
 
+class TAES256;
 class TImportManager;
 class TImporter;
 class TMemoReport;
@@ -31,6 +32,8 @@ public:
     TImporter& destination();
     // The run log the manager and both endpoints write to.
     TMemoReport& log();
+    // The remote-table protocol's cipher both endpoints hold (bDES).
+    TAES256& cipher();
 
     // Selects the endpoint's kind by its caption in the endpoint's kind list, as the user
     // would; false when the side has no kind of that caption.
