@@ -238,18 +238,20 @@ private:
             sizes << size;
         }
         if (!compress) {
-            QJsonObject header;
+            // Written by hand: a JSON object of Qt's would sort the columns by name.
+            QStringList header;
             for (int i = 0; i < rec.count(); ++i)
-                header.insert(
-                    rec.fieldName(i), QStringLiteral("%1;%2").arg(ordinals[i]).arg(sizes[i]));
-            QJsonArray out { header };
+                header << jsonString(rec.fieldName(i)) + u':'
+                        + jsonString(QStringLiteral("%1;%2").arg(ordinals[i]).arg(sizes[i]));
+            QStringList out { u'{' + header.join(u',') + u'}' };
             while (q.next()) {
-                QJsonObject row;
+                QStringList row;
                 for (int i = 0; i < rec.count(); ++i)
-                    row.insert(rec.fieldName(i), jsonOf(q.value(i), ordinals[i]));
-                out.append(row);
+                    row << jsonString(rec.fieldName(i)) + u':' + jsonText(q.value(i), ordinals[i]);
+                out << u'{' + row.join(u',') + u'}';
             }
-            return json(out);
+            return { 200, plat::encodeLegacy(u'[' + out.join(u',') + u']'),
+                { { "Content-Type", "application/json; charset=windows-1252" } } };
         }
         plat::MemTable t;
         for (int i = 0; i < rec.count(); ++i)
@@ -313,6 +315,24 @@ private:
         }
     }
 
+    static QString jsonString(const QString& text)
+    {
+        const QByteArray a = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(a.mid(1, a.size() - 2));
+    }
+    static QString jsonText(const QVariant& v, int ordinal)
+    {
+        const QJsonValue j = jsonOf(v, ordinal);
+        if (j.isNull())
+            return QStringLiteral("null");
+        if (j.isBool())
+            return j.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        if (j.isString())
+            return jsonString(j.toString());
+        if (ordinal == 6 || ordinal == 7 || ordinal == 8 || ordinal == 51 || ordinal == 37)
+            return QString::number(j.toDouble(), 'g', 17);
+        return QString::number(v.toLongLong());
+    }
     static QJsonValue jsonOf(const QVariant& v, int ordinal)
     {
         if (v.isNull())

@@ -1,12 +1,18 @@
 // A remote-table origin through the real client: the endpoint lists the server's tables,
 // opens one (in one reply and in pages) and the run imports it into SQLite, read back from
-// the destination.
+// the destination; the analysis of an analysis project runs on the server.
 
 #include "RunBench.h"
 #include "common/RemoteTableServer.h"
 #include "endpoints/core/TableViewer.h"
 #include "engine/core/WebRemoteTableClient.h"
+#include "grid/core/RemoteAnalysis.h"
+#include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/TextCodec.h"
 #include "web/core/TAES256.h"
 
 using namespace runtest;
@@ -143,3 +149,101 @@ TEST_F(RemoteOrigin, ListingFailsClearlyOnAWrongKey)
 } // namespace
 
 } // namespace remoteorigintest
+
+namespace remoteanalysistest {
+
+using namespace runtest;
+
+// The analysis of an analysis project over a remote origin: the server runs its statements
+// over the saved query's result and lists the grouping values; a value ticked off filters the
+// totals through a bound parameter, whatever quote the value holds.
+class RemoteAnalysis : public RunTest {
+protected:
+    RemoteAnalysis()
+        : server(dir.filePath(qs("remote.db")))
+    {
+        WebRemoteTableClient::install();
+        server.exec(qs("CREATE TABLE SALES (ID INTEGER, REGION VARCHAR(20), AMOUNT DOUBLE)"));
+        server.exec(qs("INSERT INTO SALES VALUES (1, 'North', 10), (2, 'O''South', 5), "
+                       "(3, 'North', 7)"));
+        org.kind("REST BRENVALE");
+        org.imp.ConnessioneRest = server.connection();
+        org.imp.CompressRest = false;
+        pm.CreateProjectTables();
+        pm.tblQuery->Append();
+        pm.tblQuery->FieldByName(qs("Name"))->setValue(qs("Vendite"));
+        pm.tblQuery->FieldByName(qs("QUERY"))->setValue(qs("SELECT * FROM SALES"));
+        pm.tblQuery->FieldByName(qs("REGOLE"))->setAsBytes(plat::encodeText(qs("0\r\n")));
+        pm.tblQuery->Post();
+    }
+    ~RemoteAnalysis() override { RemoteTableClient::factory() = nullptr; }
+
+    remoteserver::RemoteTableServer server;
+};
+
+TEST_F(RemoteAnalysis, TheServerRunsTheAnalysisAndListsTheValues)
+{
+    TAnalisiDataSetCore core;
+    plat::MemTable structure;
+    remoteanalysis::bind(core, org.imp, pm.tblQuery, qs("Vendite"), structure);
+    EXPECT_EQ(structure.GetFieldNames().mid(0, 3),
+        (QStringList { qs("ID"), qs("REGION"), qs("AMOUNT") }));
+    EXPECT_EQ(structure.RecordCount(), 0);
+    // The structure open sent no analysis parameters.
+    EXPECT_FALSE(server.received.last().values.contains(qs("ComputerName")));
+
+    core.StartAnalisi(structure, qs("SUM(AMOUNT) AS TOT"), qs("REGION"));
+    ASSERT_EQ(core.Query().RecordCount(), 1);
+    core.Query().First();
+    EXPECT_DOUBLE_EQ(core.Query().FieldByName(qs("TOT"))->AsFloat(), 22.0);
+    // The analysis ran first, then the server listed the values of its result.
+    ASSERT_GE(server.received.size(), 3);
+    const remoteserver::Request& last = server.received.at(server.received.size() - 2);
+    EXPECT_EQ(last.command, qs("SELECT * FROM SALES"));
+    EXPECT_EQ(
+        last.values.value(qs("RemoteLocalSQL")), qs("SELECT SUM(AMOUNT) AS TOT FROM QueryQV1"));
+    EXPECT_EQ(last.values.value(qs("ComputerName")), org.imp.AnalysisComputerName);
+    EXPECT_FALSE(org.imp.AnalysisComputerName.isEmpty());
+
+    bool listed = false;
+    for (const remoteserver::Request& r : server.received)
+        listed = listed
+            || (r.command == qs("GetFileNames") && r.values.value(qs("GroupBy")) == qs("REGION"));
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(core.ValueWindows().size(), 1u);
+    TRaggruppaSelectCore& regions = *core.ValueWindows().front();
+    EXPECT_EQ(regions.CheckedItems(), (QStringList { qs("North"), qs("O'South") }));
+
+    // Only "O'South" ticked: the total of its rows.
+    regions.SetChecked(0, false);
+    ASSERT_TRUE(core.UpdateAnalisi());
+    core.Query().First();
+    EXPECT_DOUBLE_EQ(core.Query().FieldByName(qs("TOT"))->AsFloat(), 5.0);
+    EXPECT_EQ(server.received.last().values.value(qs("AP1")), qs("O'South"));
+}
+
+TEST(RemoteAnalysisParameters, QuestionMarksOutsideQuotesBecomeNamedParameters)
+{
+    const struct {
+        const char* sql;
+        QVariantList params;
+        const char* out;
+    } cases[] = {
+        { "SELECT a FROM t WHERE x IN (?, ?)", { 1, qs("b") },
+            "SELECT a FROM t WHERE x IN (:AP1, :AP2)" },
+        { "SELECT '?' AS q, \"?\" FROM t WHERE y = ?", { 3 },
+            "SELECT '?' AS q, \"?\" FROM t WHERE y = :AP1" },
+        { "SELECT 1", {}, "SELECT 1" },
+    };
+    for (const auto& c : cases) {
+        QList<QPair<QString, QString>> named;
+        EXPECT_EQ(remoteanalysis::namedParameters(qs(c.sql), c.params, named), qs(c.out));
+        ASSERT_EQ(named.size(), c.params.size());
+        for (int i = 0; i < named.size(); ++i)
+            EXPECT_EQ(named[i].second, c.params[i].toString());
+    }
+    QList<QPair<QString, QString>> named;
+    EXPECT_THROW(remoteanalysis::namedParameters(qs("SELECT ?"), {}, named), plat::Error);
+}
+
+} // namespace remoteanalysistest

@@ -5,15 +5,13 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "runlog/core/TMemoReport.h"
+#include "web/core/JsonTree.h"
 #include "web/core/RemoteTableFields.h"
 #include "web/core/RemoteTableWire.h"
 #include "web/core/TAES256.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -281,22 +279,26 @@ TEST(RemoteTableWire, TheApiKeyNeverAppearsInAnError)
 
 TEST(RemoteTableWire, HeaderAndRowReadersKnowAllFiftyTwoOrdinalsWithNulls)
 {
-    QJsonObject header;
-    QJsonObject nulls;
+    // Columns in descending name order: the reader keeps the header's order.
+    QStringList header;
+    QStringList nulls;
     for (int i = 0; i < plat::fieldTypeCount; ++i) {
-        header.insert(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')),
-            QStringLiteral("%1;%2").arg(i).arg(i == 1 ? 10 : 0));
-        nulls.insert(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), QJsonValue::Null);
+        const QString name = QStringLiteral("c%1").arg(99 - i);
+        header << QStringLiteral("\"%1\":\"%2;%3\"").arg(name).arg(i).arg(i == 1 ? 10 : 0);
+        nulls << QStringLiteral("\"%1\":null").arg(name);
     }
     plat::MemTable t;
-    remotetable::readHeader(header, t, true);
+    remotetable::readHeader(parseJson(u'{' + header.join(u',') + u'}'), t, true);
     ASSERT_EQ(t.FieldCount(), plat::fieldTypeCount + 2);
-    for (int i = 0; i < plat::fieldTypeCount; ++i)
+    for (int i = 0; i < plat::fieldTypeCount; ++i) {
         EXPECT_EQ(int(t.Fields(i)->DataType()), i);
+        EXPECT_EQ(t.Fields(i)->FieldName(), QStringLiteral("c%1").arg(99 - i));
+    }
     EXPECT_EQ(t.Fields(1)->Size(), 10);
     EXPECT_EQ(t.FieldByName(remotetable::editMaskField())->Size(), plat::fieldTypeCount + 1);
-    remotetable::readRow(nulls, t, QString(plat::fieldTypeCount, QLatin1Char('0')), 1);
-    remotetable::readRow(QJsonObject { { "nope", 1 }, { "c03", 7 } }, t, QString(), 2);
+    remotetable::readRow(parseJson(u'{' + nulls.join(u',') + u'}'), t,
+        QString(plat::fieldTypeCount, QLatin1Char('0')), 1);
+    remotetable::readRow(parseJson(q("{\"nope\": 1, \"c96\": 7}")), t, QString(), 2);
     ASSERT_EQ(t.RecordCount(), 2);
     t.First();
     // An auto-increment column numbers its rows itself.
@@ -305,10 +307,22 @@ TEST(RemoteTableWire, HeaderAndRowReadersKnowAllFiftyTwoOrdinalsWithNulls)
             EXPECT_TRUE(t.Fields(i)->IsNull()) << i;
     EXPECT_EQ(t.FieldByName(remotetable::editStateField())->AsInteger(), 0);
     t.Next();
-    EXPECT_EQ(t.FieldByName(q("c03"))->AsInteger(), 7);
+    EXPECT_EQ(t.FieldByName(q("c96"))->AsInteger(), 7);
 
-    EXPECT_THROW(remotetable::readHeader(QJsonObject { { "x", "52;0" } }, t, false), plat::Error);
-    EXPECT_THROW(remotetable::readHeader(QJsonObject { { "x", "int" } }, t, false), plat::Error);
+    EXPECT_THROW(remotetable::readHeader(parseJson(q("{\"x\": \"52;0\"}")), t, false), plat::Error);
+    EXPECT_THROW(remotetable::readHeader(parseJson(q("{\"x\": \"int\"}")), t, false), plat::Error);
+}
+
+TEST(RemoteTableWire, AValueNotOfItsColumnsTypeFailsTheQueryNamingIt)
+{
+    Bench b;
+    b.server.intercept = [](const remoteserver::Request&) {
+        return std::optional<httppeer::Answer>(
+            httppeer::Answer { 200, "[{\"n\":\"3;0\"},{\"n\":1},{\"n\":\"12abc\"}]" });
+    };
+    EXPECT_FALSE(b.query(q("SELECT 1")));
+    EXPECT_TRUE(b.table.LastError.contains(q("row 2, column n")))
+        << b.table.LastError.toStdString();
 }
 
 TEST(RemoteTableWire, ValuesSurviveEveryFormWhateverTheLocale)

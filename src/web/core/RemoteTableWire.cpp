@@ -7,12 +7,10 @@
 #include "web/core/RemoteTableFields.h"
 #include "web/core/TAES256.h"
 
+#include "web/core/JsonTree.h"
+
 #include <QBuffer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QUrl>
+#include <QLocale>
 
 namespace remotetable {
 
@@ -61,20 +59,9 @@ Group groupOf(FieldType t)
 }
 
 // The text of a JSON value as the server wrote it; a number keeps its exact digits.
-QString textOf(const QJsonValue& v)
+const QString& textOf(const JsonNode& v)
 {
-    if (v.isString())
-        return v.toString();
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        const qint64 i = v.toInteger(std::numeric_limits<qint64>::min());
-        if (i != std::numeric_limits<qint64>::min() && double(i) == d)
-            return QString::number(i);
-        return QString::number(d, 'g', 17);
-    }
-    return QString();
+    return v.text;
 }
 
 [[noreturn]] void badValue(const plat::Field& f, const QString& text, int rowNumber)
@@ -85,9 +72,9 @@ QString textOf(const QJsonValue& v)
             .arg(f.FieldName(), text.left(80)));
 }
 
-void store(plat::Field& f, const QJsonValue& v, int rowNumber)
+void store(plat::Field& f, const JsonNode& v, int rowNumber)
 {
-    if (v.isNull() || v.isUndefined()) {
+    if (v.isNull() || v.isArray() || v.isObject()) {
         f.Clear();
         return;
     }
@@ -102,15 +89,15 @@ void store(plat::Field& f, const QJsonValue& v, int rowNumber)
         return;
     }
     case Group::Float: {
-        const double d = v.isDouble() ? v.toDouble() : QLocale::c().toDouble(text, &ok);
-        if (!v.isDouble() && !ok)
+        const double d = QLocale::c().toDouble(text, &ok);
+        if (!ok)
             badValue(f, text, rowNumber);
         f.setAsFloat(d);
         return;
     }
     case Group::Boolean:
-        if (v.isBool())
-            f.setAsBoolean(v.toBool());
+        if (v.kind == JsonNode::Kind::Bool)
+            f.setAsBoolean(text == QLatin1String("true"));
         else if (text == QLatin1String("1")
             || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             f.setAsBoolean(true);
@@ -160,11 +147,9 @@ void store(plat::Field& f, const QJsonValue& v, int rowNumber)
     f.setAsString(textOf(v));
 }
 
-bool isErrorElement(const QJsonValue& first)
+bool isErrorElement(const JsonNode& first)
 {
-    const QString text = QString::fromUtf8(first.isObject()
-            ? QJsonDocument(first.toObject()).toJson(QJsonDocument::Compact)
-            : QJsonDocument(QJsonArray { first }).toJson(QJsonDocument::Compact));
+    const QString text = first.toJson();
     return text.contains(QLatin1String("RESULT")) && text.contains(QLatin1String("error:"));
 }
 
@@ -203,22 +188,22 @@ bool isErrorText(const QByteArray& body)
     return body.size() > 10 && body.left(10).contains("ERROR:");
 }
 
-void readHeader(const QJsonObject& header, plat::MemTable& table, bool hidden)
+void readHeader(const JsonNode& header, plat::MemTable& table, bool hidden)
 {
     table.Close();
     table.FieldDefs().Clear();
     int columns = 0;
-    for (auto it = header.begin(); it != header.end(); ++it) {
-        const QStringList parts = textOf(it.value()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const JsonMember& m : header.members) {
+        const QStringList parts = textOf(m.second).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         bool ok = false;
         const int ordinal = parts.value(0).trimmed().toInt(&ok);
         bool known = false;
         const FieldType type = plat::fieldTypeFromOrdinal(ordinal, &known);
         if (!ok || !known)
             throw plat::Error(QStringLiteral("column %1: \"%2\" is not a type the reader knows")
-                                  .arg(it.key(), textOf(it.value())));
+                                  .arg(m.first, textOf(m.second)));
         const int size = parts.size() > 1 ? std::max(0, parts.at(1).trimmed().toInt()) : 0;
-        table.FieldDefs().Add(it.key(), type, size);
+        table.FieldDefs().Add(m.first, type, size);
         ++columns;
     }
     if (hidden) {
@@ -228,15 +213,15 @@ void readHeader(const QJsonObject& header, plat::MemTable& table, bool hidden)
     table.CreateDataSet();
 }
 
-void readRow(const QJsonObject& row, plat::MemTable& table, const QString& mask, int rowNumber)
+void readRow(const JsonNode& row, plat::MemTable& table, const QString& mask, int rowNumber)
 {
     table.Append();
     try {
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            plat::Field* f = table.FindField(it.key());
+        for (const JsonMember& m : row.members) {
+            plat::Field* f = table.FindField(m.first);
             if (!f || isChangeTracking(f->FieldName()))
                 continue;
-            store(*f, it.value(), rowNumber);
+            store(*f, m.second, rowNumber);
         }
         if (plat::Field* state = table.FindField(editStateField())) {
             state->setAsInteger(0);
@@ -279,31 +264,58 @@ bool readReply(const QByteArray& body, const ReplyForm& form, const TAES256* cip
         error = QStringLiteral("Internal Application Error");
         return false;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    const QJsonArray rows = doc.array();
-    if (rows.isEmpty())
+    JsonNode doc;
+    try {
+        doc = parseJson(text);
+    } catch (const plat::Error&) {
+        // Not JSON: a reply without elements.
         return false;
-    if (isErrorElement(rows.at(0))) {
-        error = QString::fromUtf8(
-            QJsonDocument(rows.at(0).toObject()).toJson(QJsonDocument::Compact));
+    }
+    if (!doc.isArray() || doc.items.empty())
+        return false;
+    const std::vector<JsonNode>& rows = doc.items;
+    if (isErrorElement(rows.front())) {
+        error = rows.front().toJson();
         return false;
     }
     try {
-        const QJsonObject header = rows.at(0).toObject();
+        const JsonNode& header = rows.front();
         readHeader(header, table, form.qvFormat);
-        const QString mask(header.size(), QLatin1Char('0'));
+        const QString mask(qsizetype(header.members.size()), QLatin1Char('0'));
         table.DisableControls();
         struct Enable {
             plat::MemTable& t;
             ~Enable() { t.EnableControls(); }
         } enable { table };
-        for (qsizetype i = 1; i < rows.size(); ++i)
-            readRow(rows.at(i).toObject(), table, mask, int(i));
+        for (size_t i = 1; i < rows.size(); ++i)
+            readRow(rows[i], table, mask, int(i));
         table.First();
     } catch (const plat::Error& e) {
         throw plat::Error(QStringLiteral("%1: %2").arg(what, e.message()));
     }
     return true;
+}
+
+QStringList readList(const QByteArray& body, const QString& what)
+{
+    const QString text = TAES256::fromWire(body);
+    if (isErrorText(body) || text.contains(QLatin1String("Internal Application Error")))
+        throw plat::Error(QStringLiteral("%1: %2").arg(what, text.left(300)));
+    JsonNode doc;
+    try {
+        doc = parseJson(text);
+    } catch (const plat::Error&) {
+        return {};
+    }
+    QStringList names;
+    if (!doc.isArray())
+        return names;
+    if (!doc.items.empty() && isErrorElement(doc.items.front()))
+        throw plat::Error(QStringLiteral("%1: %2").arg(what, doc.items.front().toJson()));
+    for (const JsonNode& item : doc.items)
+        if (item.isObject() && !item.members.empty())
+            names << item.members.front().second.text;
+    return names;
 }
 
 } // namespace remotetable

@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-class QJsonObject;
+struct JsonNode;
 class TAES256;
 
 namespace plat {
@@ -25,6 +26,9 @@ QString encodeValue(const QString& value, const QString& what);
 
 // A reply text longer than 10 characters whose first 10 characters hold "ERROR:".
 bool isErrorText(const QByteArray& body);
+// A list reply (one object per name, the name its first member's value): the names, in
+// order. Throws plat::Error "<what>: <the server's error>" for the error forms.
+QStringList readList(const QByteArray& body, const QString& what);
 
 // How the reply of one request is to be read, taken from the table's settings.
 struct ReplyForm {
@@ -42,9 +46,9 @@ bool readReply(const QByteArray& body, const ReplyForm& form, const TAES256* cip
 
 // The header object: the column definitions ("ordinal;size"), plus the hidden columns when
 // hidden is set; the table is created empty. Throws plat::Error for an ordinal outside 0..51.
-void readHeader(const QJsonObject& header, plat::MemTable& table, bool hidden);
+void readHeader(const JsonNode& header, plat::MemTable& table, bool hidden);
 // One row object appended and posted; mask is the row's change mask when the table has the
 // hidden columns. A member naming no column is skipped.
-void readRow(const QJsonObject& row, plat::MemTable& table, const QString& mask, int rowNumber);
+void readRow(const JsonNode& row, plat::MemTable& table, const QString& mask, int rowNumber);
 
 } // namespace remotetable

@@ -13,9 +13,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -492,31 +489,14 @@ QStringList TWebMemTable::GetTableNames()
     form.compress = Compress;
     form.encrypted = bDES && bDES->Encrypts();
     form.qvFormat = false;
-    QStringList names;
-    if (!Compress) {
-        // A list reply: one object per name, no header.
-        const QString text = TAES256::fromWire(r.body);
-        if (remotetable::isErrorText(r.body)
-            || text.contains(QLatin1String("Internal Application Error")))
-            throw plat::Error(QStringLiteral("GetTableNames: %1").arg(text.left(200)));
-        const QJsonArray rows = QJsonDocument::fromJson(text.toUtf8()).array();
-        for (const QJsonValue& v : rows) {
-            const QJsonObject o = v.toObject();
-            if (o.isEmpty())
-                continue;
-            if (o.contains(QLatin1String("RESULT")))
-                throw plat::Error(
-                    QStringLiteral("GetTableNames: %1")
-                        .arg(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))));
-            names << o.begin().value().toString();
-        }
-        return names;
-    }
+    if (!Compress)
+        return remotetable::readList(r.body, QStringLiteral("GetTableNames"));
     if (!remotetable::readReply(r.body, form, bDES, reply, error, QStringLiteral("GetTableNames")))
         throw plat::Error(QStringLiteral("GetTableNames: %1").arg(error));
     const plat::Field* f = reply.FindField(QStringLiteral("TABLE_NAME"));
     if (!f)
         throw plat::Error(QStringLiteral("GetTableNames: the reply has no TABLE_NAME column"));
+    QStringList names;
     for (reply.First(); !reply.Eof(); reply.Next())
         names << f->AsString();
     return names;
@@ -534,19 +514,13 @@ QStringList TWebMemTable::GetProfiliRest()
     Close();
     const remotetable::Reply r = remotetable::get(
         NetHTTPRequest, RequestUrl(q), Timeout, QStringLiteral("GetProfileRest"), ApyKey);
-    const QString text = TAES256::fromWire(r.body);
-    QStringList names;
-    if (text.contains(QLatin1String("Internal Application Error")))
-        return names;
-    const QJsonArray rows = QJsonDocument::fromJson(text.toUtf8()).array();
-    if (rows.isEmpty() || rows.at(0).toObject().contains(QLatin1String("RESULT")))
-        return names;
-    for (const QJsonValue& v : rows) {
-        const QJsonObject o = v.toObject();
-        if (!o.isEmpty())
-            names << o.begin().value().toString();
+    // A failed request lists no profiles; LastError says why.
+    try {
+        return remotetable::readList(r.body, QStringLiteral("GetProfileRest"));
+    } catch (const plat::Error& e) {
+        LastError = e.message();
+        return {};
     }
-    return names;
 }
 
 void TWebMemTable::CheckVisibleField()
