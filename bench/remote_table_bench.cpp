@@ -49,7 +49,7 @@ void fill(const QString& file, int rows)
     db.open();
     QSqlQuery q(db);
     q.exec(QStringLiteral(
-        "CREATE TABLE sales (id INTEGER, name VARCHAR(40), amount DOUBLE, day DATE)"));
+        "CREATE TABLE sales (id INTEGER PRIMARY KEY, name VARCHAR(40), amount DOUBLE, day DATE)"));
     q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
                           "x < %1) INSERT INTO sales SELECT x, 'customer ' || x, x * 0.25, "
                           "date('2020-01-01', '+' || (x % 1500) || ' days') FROM c")

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/ScriptedUi.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/JsonTree.h"
 #include "web/core/RemoteTableFields.h"
@@ -561,3 +562,27 @@ TEST(RemoteTablePaging, TableNameBlocksCoverEveryRowOnce)
 }
 
 } // namespace twebmemtabletest
+
+namespace twebmemtabledetailtest {
+
+using testsupport::q;
+
+TEST(RemoteTableWire, AFailingDetailIsToldAndTheMasterStands)
+{
+    plat::ScopedScriptedUi ui;
+    twebmemtabletest::Bench b;
+    b.server.exec(q("CREATE TABLE cust (NAME TEXT)"));
+    b.server.exec(q("INSERT INTO cust VALUES ('x')"));
+    TWebMemTable detail;
+    detail.FitsRest(b.server.connection(), QString());
+    detail.SQL = QStringList { q("SELECT * FROM missing WHERE NAME = :NAME") };
+    b.table.DetailDataSet = &detail;
+    EXPECT_TRUE(b.query(q("SELECT * FROM cust")));
+    EXPECT_EQ(b.table.RecordCount(), 1);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Error);
+    EXPECT_TRUE(ui->questions().back().text.startsWith(q("Errore: ERROR:")))
+        << ui->questions().back().text.toStdString();
+}
+
+} // namespace twebmemtabledetailtest

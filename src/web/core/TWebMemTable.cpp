@@ -3,6 +3,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/RemoteTableFields.h"
 #include "web/core/RemoteTableRequest.h"
@@ -195,8 +197,6 @@ bool TWebMemTable::wGet(bool reEnable)
             }
             afterBuild(stream);
             First();
-            if (MemoInfo && !stream)
-                MemoInfo->AddR(QStringLiteral("Record: %1").arg(RecordCount()));
         }
     } catch (const plat::Error& e) {
         TrackChanges = true;
@@ -205,8 +205,10 @@ bool TWebMemTable::wGet(bool reEnable)
     }
     if (ok && DetailDataSet) {
         DetailDataSet->ClearParams();
+        // A detail that fails is told; the master's rows stand.
         if (CheckParamsDetails() && !DetailDataSet->wGet(true))
-            LastError = DetailDataSet->LastError;
+            plat::Ui::instance().error(plat::txt("TWebMemTable_Detail", "Errore")
+                + QStringLiteral(": ") + DetailDataSet->LastError);
     }
     if (reEnable || !ok)
         EnableControls();
