@@ -517,27 +517,46 @@ TEST(RemoteTablePaging, PagesArriveWholeAndInOrder)
     }
 }
 
-TEST(RemoteTablePaging, NoWorkerReachesATableThatEnded)
+TEST(RemoteTablePaging, NoWorkerOutlivesItsTable)
 {
     QTemporaryDir dir;
     RemoteTableServer server(dir.filePath(q("r.db")));
     server.exec(q("CREATE TABLE nums (id INTEGER)"));
     server.exec(q("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
                   "INSERT INTO nums SELECT x FROM c"));
+    // The pages never come: their workers wait on the server when the table ends.
+    server.intercept = [](const remoteserver::Request& r) {
+        if (r.values.contains(q("offset")))
+            return std::optional<httppeer::Answer>(httppeer::Answer { 0 });
+        return std::optional<httppeer::Answer>();
+    };
     {
         TWebMemTable t;
         t.FitsRest(server.connection(), QString());
         t.Compress = true;
         t.PageSize = 500;
+        t.ThreadCount = 3;
         t.SQL = QStringList { q("SELECT * FROM nums") };
         ASSERT_TRUE(t.wGet(true));
         ASSERT_TRUE(t.Paging());
+        QElapsedTimer idle;
+        idle.start();
+        int asked = 0;
+        while (asked < 3 && idle.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            asked = 0;
+            for (const remoteserver::Request& r : server.received)
+                asked += r.values.contains(q("offset")) ? 1 : 0;
+        }
+        ASSERT_EQ(asked, 3);
+        EXPECT_EQ(TThreadWGet::Running(), 3);
     }
+    EXPECT_EQ(TThreadWGet::Running(), 0);
+    // A hand-back already queued finds no table.
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 500)
+    while (idle.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    SUCCEED();
 }
 
 TEST(RemoteTablePaging, TableNameBlocksCoverEveryRowOnce)

@@ -7,13 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
 namespace remotetable {
 
 Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, const QString& what,
-    const QString& secret)
+    const QString& secret, const std::atomic<bool>* cancelled)
 {
     std::unique_ptr<QNetworkAccessManager> own;
     if (!client) {
@@ -33,8 +34,22 @@ Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, c
     std::unique_ptr<QNetworkReply> reply(client->get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer watch;
+    bool abandoned = false;
+    if (cancelled) {
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (cancelled->load()) {
+                abandoned = true;
+                reply->abort();
+            }
+        });
+        watch.start();
+    }
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (abandoned)
+        throw plat::Error(QStringLiteral("%1: cancelled").arg(what));
     Reply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->isOpen())

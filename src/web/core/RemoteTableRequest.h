@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 
 class QNetworkAccessManager;
 
@@ -18,8 +19,9 @@ struct Reply {
 
 // GET url with client (or a client of this call when null). Throws plat::Error "<what>:
 // <reason>" on a failed transfer, a time-out or an HTTP error status without a body;
-// secret is masked wherever the reason would quote it.
+// secret is masked wherever the reason would quote it. A request whose cancelled flag
+// (when given) becomes true is abandoned within 50 ms and throws "<what>: cancelled".
 Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, const QString& what,
-    const QString& secret);
+    const QString& secret, const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace remotetable

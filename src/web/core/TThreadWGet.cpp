@@ -11,6 +11,15 @@
 #include <QNetworkAccessManager>
 #include <memory>
 
+namespace {
+std::atomic<int> g_running { 0 };
+} // namespace
+
+int TThreadWGet::Running()
+{
+    return g_running.load();
+}
+
 TThreadWGet::TThreadWGet(std::weak_ptr<TWebMemTable*> owner, Request request)
     : OwnerTable(std::move(owner))
     , m_request(std::move(request))
@@ -20,13 +29,29 @@ TThreadWGet::TThreadWGet(std::weak_ptr<TWebMemTable*> owner, Request request)
 
 void TThreadWGet::run()
 {
+    // Counted first, then the cancel is read: a table that cancelled and saw no worker
+    // running is never reached by one that starts after.
+    ++g_running;
+    if (m_request.ticket)
+        ++m_request.ticket->running;
+    struct Done {
+        Ticket* ticket;
+        ~Done()
+        {
+            if (ticket)
+                --ticket->running;
+            --g_running;
+        }
+    } done { m_request.ticket.get() };
+    if (m_request.ticket && m_request.ticket->cancelled)
+        return;
     auto page = std::make_shared<plat::MemTable>();
     QString error;
     const QString what = QStringLiteral("the page at offset %1").arg(m_request.offset);
     try {
         QNetworkAccessManager client;
-        const remotetable::Reply reply
-            = remotetable::get(&client, m_request.url, m_request.timeout, what, m_request.secret);
+        const remotetable::Reply reply = remotetable::get(&client, m_request.url, m_request.timeout,
+            what, m_request.secret, m_request.ticket ? &m_request.ticket->cancelled : nullptr);
         TAES256 cipher;
         cipher.SetKey(m_request.passPhrase);
         if (!remotetable::readReply(reply.body, m_request.form, &cipher, *page, error, what)

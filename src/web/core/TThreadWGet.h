@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QRunnable>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class TAES256;
@@ -16,6 +17,12 @@ class TWebMemTable;
 
 class TThreadWGet : public QRunnable {
 public:
+    // What the workers of one paged query share with their table: the table cancels them
+    // (a new query, its end) and, at its end, waits until none runs.
+    struct Ticket {
+        std::atomic<bool> cancelled { false };
+        std::atomic<int> running { 0 };
+    };
     struct Request {
         QByteArray url;
         remotetable::ReplyForm form;
@@ -25,6 +32,7 @@ public:
         int slot = 0;
         int timeout = 360000;
         quint64 generation = 0;
+        std::shared_ptr<Ticket> ticket;
     };
 
     // owner: the table, reached only on the main thread and only while it lives.
@@ -32,6 +40,8 @@ public:
     void run() override;
 
     const Request& request() const { return m_request; }
+    // Workers running now, in every table (diagnostics and tests).
+    static int Running();
 
 private:
     std::weak_ptr<TWebMemTable*> OwnerTable;

@@ -14,7 +14,9 @@
 #include "web/core/TThreadWGet.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -48,8 +50,10 @@ TWebMemTable::TWebMemTable()
 
 TWebMemTable::~TWebMemTable()
 {
-    // Workers still running find no table when they hand their rows back.
+    // Workers still running find no table when they hand their rows back; they are
+    // cancelled and none outlives the table.
     m_self.reset();
+    stopPaging();
 }
 
 void TWebMemTable::FitsRest(const QString& connection, const QString& profile)
@@ -343,6 +347,9 @@ void TWebMemTable::launch(int slot, int offset, int timeout)
     r.slot = slot;
     r.timeout = timeout;
     r.generation = m_generation;
+    if (!m_ticket)
+        m_ticket = std::make_shared<TThreadWGet::Ticket>();
+    r.ticket = m_ticket;
     ++m_running;
     pagingPool().start(new TThreadWGet(m_self, std::move(r)));
 }
@@ -430,10 +437,21 @@ void TWebMemTable::flushPages()
 
 void TWebMemTable::stopPaging()
 {
-    // A page still on its way belongs to this generation and is dropped when it arrives.
+    // A page still on its way belongs to an older generation and is dropped when it arrives.
     m_running = 0;
     m_nextOffset = m_pagingEnd = 0;
     m_waiting.clear();
+    if (!m_ticket)
+        return;
+    const std::shared_ptr<TThreadWGet::Ticket> ticket = std::move(m_ticket);
+    ticket->cancelled = true;
+    // A worker on its request gives up within 50 ms; one not yet started ends as it starts.
+    if (ticket->running > 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (ticket->running > 0 && waited.elapsed() < 10000)
+            QThread::msleep(2);
+    }
 }
 
 bool TWebMemTable::WaitPaging()

@@ -7,6 +7,7 @@
 // that a new query or the table's end makes void (a generation token).
 
 #include "platform/db/MemTable.h"
+#include "web/core/TThreadWGet.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -18,7 +19,6 @@
 class QNetworkAccessManager;
 class TAES256;
 class TMemoReport;
-class TThreadWGet;
 
 class TWebMemTable : public plat::MemTable {
 public:
@@ -131,6 +131,7 @@ private:
     QString keyPart() const;
 
     std::shared_ptr<TWebMemTable*> m_self; // the workers' weak handle on this table
+    std::shared_ptr<TThreadWGet::Ticket> m_ticket; // the workers of the paged query
     quint64 m_generation = 0;
     int m_running = 0;
     int m_nextOffset = 0; // next page offset to hand out
