@@ -173,6 +173,14 @@ private:
                 out.append(QJsonObject { { "PROFILE", p } });
             return json(out);
         }
+        if (c == QLatin1String("GetLimit"))
+            return json(QJsonArray {
+                QJsonObject { { "A",
+                                  QStringLiteral("LIMIT %1")
+                                      .arg(request.values.value(QStringLiteral("NRecord"))) },
+                    { "B", "3" } } });
+        if (c == QLatin1String("CloseConnection") || c == QLatin1String("CloseRest"))
+            return text("OK");
         if (c == QLatin1String("GetFileNames")) {
             const QString computer = request.values.value(QStringLiteral("ComputerName"));
             const QString by = request.values.value(QStringLiteral("GroupBy"));

@@ -571,7 +571,7 @@ TEST(SelectDb, RestTestListsTheServersTables)
     // The endpoint keeps its own connection until Conferma.
     EXPECT_TRUE(ep.imp.ConnessioneRest.isEmpty());
     dlg.reject();
-    RemoteTableClient::factory() = nullptr;
+    WebRemoteTableClient::uninstall();
 }
 
 } // namespace tselectdbdlgresttest

@@ -31,7 +31,7 @@ protected:
         server.exec(qs("INSERT INTO CLIENTI VALUES (1, 'Anna'), (2, 'O''Brien & Co'), "
                        "(3, 'Carla #3'), (4, 'Dario + Elio'), (5, 'Fabio')"));
     }
-    ~RemoteOrigin() override { RemoteTableClient::factory() = nullptr; }
+    ~RemoteOrigin() override { WebRemoteTableClient::uninstall(); }
 
     void openOrigin(bool compress, int pageSize)
     {
@@ -122,6 +122,16 @@ TEST_F(RemoteOrigin, ViewerReadsTheWholeTableInOneRequest)
     EXPECT_FALSE(server.received.last().values.contains(qs("page")));
 }
 
+TEST_F(RemoteOrigin, ARowLimitTakesTheServersClause)
+{
+    org.kind("REST BRENVALE");
+    org.imp.ConnessioneRest = server.connection();
+    ASSERT_TRUE(org.imp.GetTableNames());
+    ASSERT_TRUE(org.imp.OpenTableR(qs("CLIENTI"), 3)) << org.imp.OpenError.toStdString();
+    EXPECT_EQ(server.received.last().command, qs("SELECT * FROM CLIENTI LIMIT 3"));
+    EXPECT_EQ(org.imp.RemoteTable->Table()->RecordCount(), 3);
+}
+
 TEST_F(RemoteOrigin, LookupTableNamesReachTheServerQuoted)
 {
     server.exec(qs("CREATE TABLE \"KEEP; DROP TABLE KEEP\" (X INTEGER)"));
@@ -176,7 +186,7 @@ protected:
         pm.tblQuery->FieldByName(qs("REGOLE"))->setAsBytes(plat::encodeText(qs("0\r\n")));
         pm.tblQuery->Post();
     }
-    ~RemoteAnalysis() override { RemoteTableClient::factory() = nullptr; }
+    ~RemoteAnalysis() override { WebRemoteTableClient::uninstall(); }
 
     remoteserver::RemoteTableServer server;
 };

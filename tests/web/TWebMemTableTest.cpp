@@ -605,3 +605,33 @@ TEST(RemoteTableWire, AFailingDetailIsToldAndTheMasterStands)
 }
 
 } // namespace twebmemtabledetailtest
+
+namespace twebmemtablecommandstest {
+
+using testsupport::q;
+
+TEST(RemoteTableWire, LimitAndProfilesAreTheServersOrLeftAsTheyWere)
+{
+    twebmemtabletest::Bench b;
+    QString clause = q("given");
+    int kind = 9;
+    b.table.AsLimit(clause, kind, 25);
+    EXPECT_EQ(clause, q("LIMIT 25"));
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(b.server.received.last().values.value(q("NRecord")), q("25"));
+    EXPECT_EQ(b.table.GetProfiliRest(), (QStringList { q("default"), q("sales") }));
+    b.table.CloseConnection();
+    b.table.CloseRest();
+    EXPECT_EQ(b.server.received.last().command, q("CloseRest"));
+
+    b.server.apiKey = q("other");
+    clause = q("given");
+    kind = 9;
+    b.table.AsLimit(clause, kind, 25);
+    EXPECT_EQ(clause, q("given"));
+    EXPECT_EQ(kind, 9);
+    EXPECT_TRUE(b.table.GetProfiliRest().isEmpty());
+    EXPECT_TRUE(b.table.LastError.contains(q("error:")));
+}
+
+} // namespace twebmemtablecommandstest

@@ -1,6 +1,7 @@
 #include "engine/core/WebRemoteTableClient.h"
 
 #include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/TImporter.h"
 #include "web/core/TWebMemTable.h"
 
 WebRemoteTableClient::WebRemoteTableClient()
@@ -13,6 +14,20 @@ WebRemoteTableClient::~WebRemoteTableClient() = default;
 void WebRemoteTableClient::install()
 {
     RemoteTableClient::factory() = [] { return std::make_unique<WebRemoteTableClient>(); };
+    // The remote kind's row-limit clause is the server's own.
+    TImporter::RemoteAsLimit = [](const TImporter& imp, QString& clause, int& kind, int rows) {
+        TWebMemTable t;
+        t.NetHTTPRequest = imp.NetHTTPRequest;
+        t.bDES = imp.bDES;
+        t.FitsRest(imp.ConnessioneRest, imp.RemoteProfile());
+        t.AsLimit(clause, kind, rows);
+    };
+}
+
+void WebRemoteTableClient::uninstall()
+{
+    RemoteTableClient::factory() = nullptr;
+    TImporter::RemoteAsLimit = nullptr;
 }
 
 void WebRemoteTableClient::FitsRest(const QString& connection, const QString& profile)

@@ -24,8 +24,11 @@ public:
 
     TWebMemTable& table() { return *m_table; }
 
-    // Makes RemoteTableClient::create() return clients of this class.
+    // Makes RemoteTableClient::create() return clients of this class, and the remote kind's
+    // row-limit clause (TImporter::RemoteAsLimit) the server's.
     static void install();
+    // Undoes install (tests).
+    static void uninstall();
 
 private:
     void configure();

@@ -6,6 +6,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
+#include "web/core/JsonTree.h"
 #include "web/core/RemoteTableFields.h"
 #include "web/core/RemoteTableRequest.h"
 #include "web/core/RemoteTableWire.h"
@@ -541,6 +542,54 @@ QStringList TWebMemTable::GetProfiliRest()
         LastError = e.message();
         return {};
     }
+}
+
+QString TWebMemTable::commandQuery(const QString& command) const
+{
+    QString q = command + keyPart();
+    if (sendable(ProfileRest))
+        q += QStringLiteral("&ProfileQVRest=")
+            + remotetable::encodeValue(ProfileRest, QStringLiteral("The REST profile"));
+    return q;
+}
+
+void TWebMemTable::AsLimit(QString& clause, int& kind, int rows)
+{
+    const QString q = commandQuery(QStringLiteral("GetLimit&NRecord=") + QString::number(rows));
+    const remotetable::Reply r = remotetable::get(
+        NetHTTPRequest, RequestUrl(q), Timeout, QStringLiteral("GetLimit"), ApyKey);
+    const QString text = TAES256::fromWire(r.body);
+    if (text.contains(QLatin1String("Internal Application Error")))
+        return;
+    JsonNode doc;
+    try {
+        doc = parseJson(text);
+    } catch (const plat::Error&) {
+        return;
+    }
+    if (!doc.isArray() || doc.items.empty() || !doc.items.front().isObject())
+        return;
+    const JsonNode& first = doc.items.front();
+    const QString compact = first.toJson();
+    if ((compact.contains(QLatin1String("RESULT")) && compact.contains(QLatin1String("error:")))
+        || first.members.empty())
+        return;
+    clause = first.members.front().second.text;
+    bool ok = false;
+    const int k = first.members.size() > 1 ? first.members.at(1).second.text.toInt(&ok) : -1;
+    kind = ok ? k : -1;
+}
+
+void TWebMemTable::CloseConnection()
+{
+    remotetable::get(NetHTTPRequest, RequestUrl(commandQuery(QStringLiteral("CloseConnection"))),
+        Timeout, QStringLiteral("CloseConnection"), ApyKey);
+}
+
+void TWebMemTable::CloseRest()
+{
+    remotetable::get(NetHTTPRequest, RequestUrl(commandQuery(QStringLiteral("CloseRest"))), Timeout,
+        QStringLiteral("CloseRest"), ApyKey);
 }
 
 void TWebMemTable::CheckVisibleField()

@@ -94,6 +94,13 @@ public:
     // The server's tables, one name per entry; throws plat::Error on a failed request.
     QStringList GetTableNames();
     QStringList GetProfiliRest();
+    // The server's clause that limits a query to rows rows and its kind (1 after SELECT, 2 a
+    // condition, 3 at the end); clause and kind stay as given when the server has none.
+    void AsLimit(QString& clause, int& kind, int rows);
+    // Tell the server to close its database connection, or its REST session; the reply is
+    // read and not judged.
+    void CloseConnection();
+    void CloseRest();
     // Fills the detail table's parameters from the current row; true when one was added.
     bool CheckParamsDetails();
 
@@ -129,6 +136,8 @@ private:
     void progress(const QString& text, bool log);
     void stopPaging();
     QString keyPart() const;
+    // A command word with the key and the profile.
+    QString commandQuery(const QString& command) const;
 
     std::shared_ptr<TWebMemTable*> m_self; // the workers' weak handle on this table
     std::shared_ptr<TThreadWGet::Ticket> m_ticket; // the workers of the paged query
