@@ -194,8 +194,9 @@ TEST(RemoteTableWire, ReplyFormsAllGiveTheSameRows)
         EXPECT_EQ(b.table.FieldByName(q("label"))->AsString(), q("n1"));
         const plat::Field* state = b.table.FindField(remotetable::editStateField());
         EXPECT_EQ(state != nullptr, c.hidden) << c.compress << " " << c.side;
-        if (state)
+        if (state) {
             EXPECT_FALSE(state->Visible());
+        }
         EXPECT_EQ(b.table.FindField(q("OLD_id")) != nullptr, c.compress && c.side != 0);
     }
 }
@@ -303,9 +304,11 @@ TEST(RemoteTableWire, HeaderAndRowReadersKnowAllFiftyTwoOrdinalsWithNulls)
     ASSERT_EQ(t.RecordCount(), 2);
     t.First();
     // An auto-increment column numbers its rows itself.
-    for (int i = 0; i < plat::fieldTypeCount; ++i)
-        if (t.Fields(i)->DataType() != plat::FieldType::ftAutoInc)
+    for (int i = 0; i < plat::fieldTypeCount; ++i) {
+        if (t.Fields(i)->DataType() != plat::FieldType::ftAutoInc) {
             EXPECT_TRUE(t.Fields(i)->IsNull()) << i;
+        }
+    }
     EXPECT_EQ(t.FieldByName(remotetable::editStateField())->AsInteger(), 0);
     t.Next();
     EXPECT_EQ(t.FieldByName(q("c96"))->AsInteger(), 7);
