@@ -638,3 +638,45 @@ TEST(RemoteTableWire, LimitAndProfilesAreTheServersOrLeftAsTheyWere)
 }
 
 } // namespace twebmemtablecommandstest
+
+namespace twebmemtablesplittest {
+
+using testsupport::q;
+
+// The rows are read one element at a time: brackets, braces and escaped quotes inside texts
+// do not end an element, and a damaged element fails the query naming it.
+TEST(RemoteTableWire, RowsAreSplitByTheirOwnBrackets)
+{
+    const struct {
+        QByteArray body;
+        bool ok;
+        QStringList values;
+        const char* error;
+    } cases[] = {
+        { "[{\"a\":\"1;0\"} , {\"a\":\"x],[\\\"{\"},{\"a\":\"y\\\\\"} ]", true,
+            { q("x],[\"{"), q("y\\") }, "" },
+        { " [ {\"a\":\"1;0\"} ] ", true, {}, "" },
+        { "[{\"a\":\"1;0\"},{\"a\":}]", false, {},
+            "the data query: element 1 of the reply is damaged" },
+        { "[{\"a\":\"1;0\"},{\"a\":\"x\"}", false, {}, "" },
+    };
+    for (const auto& c : cases) {
+        twebmemtabletest::Bench b;
+        const QByteArray body = c.body;
+        b.server.intercept = [body](const remoteserver::Request&) {
+            return std::optional<httppeer::Answer>(httppeer::Answer { 200, body });
+        };
+        EXPECT_EQ(b.query(q("SELECT 1")), c.ok) << c.body.constData();
+        EXPECT_TRUE(
+            *c.error ? b.table.LastError.startsWith(q(c.error)) : b.table.LastError.isEmpty())
+            << b.table.LastError.toStdString();
+        if (!c.ok)
+            continue;
+        QStringList values;
+        for (b.table.First(); !b.table.Eof(); b.table.Next())
+            values << b.table.FieldByName(q("a"))->AsString();
+        EXPECT_EQ(values, c.values) << c.body.constData();
+    }
+}
+
+} // namespace twebmemtablesplittest

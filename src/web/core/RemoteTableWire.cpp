@@ -161,6 +161,57 @@ void loadStream(const QByteArray& bytes, plat::MemTable& table)
     table.LoadFromStream(buffer, plat::MemTable::StorageFormat::sfAuto);
 }
 
+// The start and length of each element of the JSON array that text holds, found by their
+// brackets, braces and strings; false when text is not an array (also an unclosed one).
+bool arrayElements(const QString& text, std::vector<std::pair<qsizetype, qsizetype>>& spans)
+{
+    spans.clear();
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0xFEFF);
+    };
+    while (i < n && blank(p[i]))
+        ++i;
+    if (i >= n || p[i] != u'[')
+        return false;
+    ++i;
+    int depth = 0;
+    bool inString = false;
+    qsizetype start = -1;
+    for (; i < n; ++i) {
+        const QChar c = p[i];
+        if (inString) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                inString = false;
+            continue;
+        }
+        if (start < 0 && !blank(c) && c != u',' && !(depth == 0 && c == u']'))
+            start = i;
+        if (c == u'"') {
+            inString = true;
+        } else if (c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u'}' || (c == u']' && depth > 0)) {
+            --depth;
+        } else if (depth == 0 && (c == u',' || c == u']')) {
+            if (start >= 0) {
+                qsizetype end = i;
+                while (end > start && blank(p[end - 1]))
+                    --end;
+                spans.emplace_back(start, end - start);
+            }
+            start = -1;
+            if (c == u']')
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString encodeValue(const QString& value, const QString& what)
@@ -264,22 +315,27 @@ bool readReply(const QByteArray& body, const ReplyForm& form, const TAES256* cip
         error = QStringLiteral("Internal Application Error");
         return false;
     }
-    JsonNode doc;
-    try {
-        doc = parseJson(text);
-    } catch (const plat::Error&) {
-        // Not JSON: a reply without elements.
+    // The rows are parsed one element at a time, so that a large reply is never held as a
+    // whole tree.
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    if (!arrayElements(text, spans) || spans.empty())
+        return false;
+    auto element = [&text, &what](size_t i, const std::pair<qsizetype, qsizetype>& span) {
+        try {
+            return parseJson(text.mid(span.first, span.second));
+        } catch (const plat::Error& e) {
+            throw plat::Error(QStringLiteral("%1: element %2 of the reply is damaged: %3")
+                                  .arg(what)
+                                  .arg(i)
+                                  .arg(e.message()));
+        }
+    };
+    const JsonNode header = element(0, spans.front());
+    if (isErrorElement(header)) {
+        error = header.toJson();
         return false;
     }
-    if (!doc.isArray() || doc.items.empty())
-        return false;
-    const std::vector<JsonNode>& rows = doc.items;
-    if (isErrorElement(rows.front())) {
-        error = rows.front().toJson();
-        return false;
-    }
     try {
-        const JsonNode& header = rows.front();
         readHeader(header, table, form.qvFormat);
         const QString mask(qsizetype(header.members.size()), QLatin1Char('0'));
         table.DisableControls();
@@ -287,10 +343,12 @@ bool readReply(const QByteArray& body, const ReplyForm& form, const TAES256* cip
             plat::MemTable& t;
             ~Enable() { t.EnableControls(); }
         } enable { table };
-        for (size_t i = 1; i < rows.size(); ++i)
-            readRow(rows[i], table, mask, int(i));
+        for (size_t i = 1; i < spans.size(); ++i)
+            readRow(element(i, spans[i]), table, mask, int(i));
         table.First();
     } catch (const plat::Error& e) {
+        if (e.message().startsWith(what + QLatin1Char(':')))
+            throw;
         throw plat::Error(QStringLiteral("%1: %2").arg(what, e.message()));
     }
     return true;
