@@ -4,6 +4,7 @@
 #include "app/core/ProgramStart.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
         }));
     }
     plat::installSqliteFilterEvaluator();
+    WebRemoteTableClient::install();
     try {
         MainWindow window(arguments);
         QObject::connect(&window, &MainWindow::closeAccepted, &app, &QCoreApplication::quit,

@@ -3,6 +3,7 @@
 // its systemd user unit starts it; "-install", "-uninstall" and "-start" manage that unit.
 // The switch character may also be "/", and case does not matter; "SILENT" suppresses the
 // confirmation line.
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("calpurna-schedule"));
     plat::installSqliteFilterEvaluator();
+    WebRemoteTableClient::install();
 
     bool silent = false;
     QString command;

@@ -2,7 +2,8 @@
 // A small HTTP/1.1 peer on 127.0.0.1 for tests of the clients that talk to web services (the
 // Firebase database and identity calls): one request per connection, every request recorded
 // as it came over the wire, answered on the main thread by a handler the test sets; with
-// `silent` it reads requests and never answers.
+// `silent` it reads requests and never answers, and an Answer with status 0 leaves that one
+// request unanswered (a server that stalls).
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -115,6 +116,8 @@ private:
             if (silent)
                 continue;
             const Answer answer = handler(request);
+            if (answer.status == 0)
+                continue;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
             bool hasType = false;
             for (const auto& [name, value] : answer.headers) {

@@ -5,6 +5,7 @@
 // the endpoint as it was; a moved SQLite file asks for the new one.
 
 #include "connections/ui/TSelectDB_DLG.h"
+#include "common/RemoteTableServer.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "connections/ui/SelectionDialogs.h"
@@ -15,6 +16,7 @@
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SelectionSettings.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/sys/IniFile.h"
@@ -603,3 +605,49 @@ TEST(SelectDb, ACloudSignInOpensItsWindowOnAPickAndNotOnARestore)
 }
 
 } // namespace tselectdbdlgtest
+
+namespace tselectdbdlgresttest {
+
+// "Test" of the "Rest" page asks the server on the page's values for its tables.
+TEST(SelectDb, RestTestListsTheServersTables)
+{
+    tselectdbdlgtest::ensureApp();
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    WebRemoteTableClient::install();
+    QTemporaryDir dir;
+    remoteserver::RemoteTableServer server(dir.filePath(QStringLiteral("r.db")));
+    server.exec(QStringLiteral("CREATE TABLE CLIENTI (ID INTEGER)"));
+    tselectdbdlgtest::Endpoint ep(tlOrigine);
+    TSelectDB_DLG dlg(&ep.imp, false);
+    dlg.show();
+    dlg.SpeedButton1Click(15);
+    ASSERT_EQ(dlg.activePage(), selection::Page::Rest);
+    auto* url = dlg.findChild<QLineEdit*>(QStringLiteral("EURL"));
+    auto* port = dlg.findChild<QLineEdit*>(QStringLiteral("EPort"));
+    auto* key = dlg.findChild<QLineEdit*>(QStringLiteral("EApyKey"));
+    auto* test = dlg.findChild<QPushButton*>(QStringLiteral("Button12"));
+
+    QTest::mouseClick(test, Qt::LeftButton);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().text, QStringLiteral("Parametri incompleti"));
+
+    url->setText(QStringLiteral("http://127.0.0.1"));
+    port->setText(QString::number(server.peer.port()));
+    key->setText(server.apiKey);
+    QTest::mouseClick(test, Qt::LeftButton);
+    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
+    EXPECT_EQ(ui->questions().back().text, QStringLiteral("CLIENTI"));
+
+    key->setText(QStringLiteral("wrong-key"));
+    QTest::mouseClick(test, Qt::LeftButton);
+    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Error);
+    EXPECT_TRUE(ui->questions().back().text.contains(QStringLiteral("GetTableNames")));
+    EXPECT_FALSE(ui->questions().back().text.contains(QStringLiteral("wrong-key")));
+    // The endpoint keeps its own connection until Conferma.
+    EXPECT_TRUE(ep.imp.ConnessioneRest.isEmpty());
+    dlg.reject();
+    WebRemoteTableClient::uninstall();
+}
+
+} // namespace tselectdbdlgresttest

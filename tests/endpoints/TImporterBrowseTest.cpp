@@ -1,15 +1,18 @@
 // The browsing opens beyond delimited files and databases: XML files and remote tables read
 // into a viewer (the endpoint's own datasets untouched), the structure open of the comparison
-// tools, and saved queries that run on the remote-table server.
+// tools, and saved queries that run on the remote-table server (the tests' server, through
+// the real client).
 
 #include "EndpointFixture.h"
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/RemoteTableServer.h"
 #include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TableViewer.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -20,7 +23,6 @@
 #include <gtest/gtest.h>
 
 using opensave::RecordingSource;
-using opensave::ScopedRemote;
 using plat::ScopedScriptedUi;
 
 namespace timporterbrowsetest {
@@ -67,27 +69,42 @@ TEST(TImporterBrowse, ViewerReadsXmlFiles)
     EXPECT_FALSE(ep.imp.OpenTable(q("nessuno.xml"), &viewer, -1, true));
 }
 
+// The remote-table server of the tests with its CLIENTI table, and the real client installed.
+struct RemoteServer {
+    RemoteServer()
+        : server(dir.filePath(q("remote.db")))
+    {
+        WebRemoteTableClient::install();
+        server.exec(q("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(20))"));
+        server.exec(q("INSERT INTO CLIENTI VALUES (1, 'Anna', 'Roma'), (2, 'Bruno', 'Roma'), "
+                      "(3, 'Carla', 'Milano')"));
+    }
+    ~RemoteServer() { WebRemoteTableClient::uninstall(); }
+    QTemporaryDir dir;
+    remoteserver::RemoteTableServer server;
+};
+
 TEST(TImporterBrowse, ViewerReadsRemoteTablesTheServerListed)
 {
     ScopedScriptedUi ui;
-    ScopedRemote remote;
-    opensave::fillCustomers(*remote.script->rows, { q("Anna"), q("Bruno"), q("Carla") });
+    RemoteServer remote;
     FakeProject project;
     EndpointFixture ep;
     ep.imp.ImportManager = &project;
     ep.imp.SetActive(true);
     ep.chooseKind("REST BRENVALE");
-    ep.imp.ConnessioneRest = q("http://127.0.0.1") + QChar(0x0004) + q("8080");
+    ep.imp.ConnessioneRest = remote.server.connection();
+    ep.imp.PaginazioneRest = 2;
     ep.imp.ListTable->Add(q("CLIENTI"));
 
     plat::MemTable rows;
     RecordingSource source;
     TableViewer viewer { &rows, &source, nullptr };
     ASSERT_TRUE(ep.imp.OpenTable(q("clienti"), &viewer, -1, true));
-    EXPECT_EQ(remote.script->statements, QStringList { q("SELECT * FROM CLIENTI") });
+    ASSERT_EQ(remote.server.received.size(), 1);
+    EXPECT_EQ(remote.server.received.last().command, q("SELECT * FROM CLIENTI"));
     // One request brings every row: no paging.
-    EXPECT_EQ(remote.script->pageSize, 0);
-    EXPECT_EQ(remote.script->connection, ep.imp.ConnessioneRest);
+    EXPECT_FALSE(remote.server.received.last().values.contains(q("page")));
     EXPECT_EQ(rows.RecordCount(), 3);
     EXPECT_EQ(source.dataSet(), &rows);
     EXPECT_EQ(project.avvioCaptions, 1);
@@ -95,11 +112,12 @@ TEST(TImporterBrowse, ViewerReadsRemoteTablesTheServerListed)
 
     // A name the server did not list is not sent; a failed fetch is told, not raised.
     EXPECT_FALSE(ep.imp.OpenTable(q("ALTRO"), &viewer, -1, true));
-    EXPECT_EQ(remote.script->statements.size(), 1);
-    remote.script->fail = true;
+    EXPECT_EQ(remote.server.received.size(), 1);
+    remote.server.exec(q("DROP TABLE CLIENTI"));
     EXPECT_FALSE(ep.imp.OpenTable(q("CLIENTI"), &viewer, -1, true));
     ASSERT_FALSE(ui->questions().empty());
-    EXPECT_TRUE(ui->questions().back().text.contains(remote.script->error));
+    EXPECT_TRUE(ui->questions().back().text.contains(q("no such table: CLIENTI")))
+        << ui->questions().back().text.toStdString();
 }
 
 TEST(TImporterBrowse, StructureOpenOfEachKind)
@@ -176,10 +194,10 @@ struct SavedQueries : FakeProject {
 TEST(TImporterBrowse, SavedQueryRunsOnTheRemoteServer)
 {
     ScopedScriptedUi ui;
-    ScopedRemote remote;
-    opensave::fillCustomers(*remote.script->rows, { q("Anna"), q("Bruno") });
+    RemoteServer remote;
     SavedQueries project;
-    project.add("Clienti Roma", "0\r\n", "SELECT * FROM CLIENTI WHERE CITTA = '%CITTA%' AND A&B");
+    project.add("Clienti Roma", "0\r\n",
+        "SELECT * FROM CLIENTI WHERE CITTA = '%CITTA%' AND 'A&B' <> '' ORDER BY ID");
     project.vars[q("%CITTA%")] = q("Roma");
     RecordingSource source;
     EndpointFixture ep;
@@ -187,22 +205,23 @@ TEST(TImporterBrowse, SavedQueryRunsOnTheRemoteServer)
     ep.imp.DataSource = &source;
     ep.imp.SetActive(true);
     ep.chooseKind("REST BRENVALE");
-    ep.imp.PaginazioneRest = 50;
+    ep.imp.ConnessioneRest = remote.server.connection();
+    ep.imp.PaginazioneRest = 1;
     ep.imp.ForceOpenTableR(q("clienti roma"), false);
-    // The macro-filled text goes unchanged (no "&" escaping), paged as the endpoint says.
-    EXPECT_EQ(remote.script->statements,
-        QStringList { q("SELECT * FROM CLIENTI WHERE CITTA = 'Roma' AND A&B") });
-    EXPECT_EQ(remote.script->pageSize, 50);
+    // The macro-filled text arrives as written ("&" included), paged as the endpoint says.
+    EXPECT_EQ(remote.server.received.first().command,
+        q("SELECT * FROM CLIENTI WHERE CITTA = 'Roma' AND 'A&B' <> '' ORDER BY ID"));
+    EXPECT_EQ(remote.server.received.first().values.value(q("page")), q("1"));
     ASSERT_TRUE(ep.imp.DataSet->Active());
     EXPECT_EQ(ep.imp.DataSet->RecordCount(), 2);
     EXPECT_EQ(source.dataSet(), ep.imp.DataSet);
 
     // A failed fetch is told in a message and leaves the table closed.
-    remote.script->fail = true;
+    remote.server.exec(q("DROP TABLE CLIENTI"));
     ep.imp.ForceOpenTableR(q("clienti roma"), false);
     EXPECT_FALSE(ep.imp.DataSet->Active());
     ASSERT_FALSE(ui->questions().empty());
-    EXPECT_TRUE(ui->questions().back().text.contains(remote.script->error));
+    EXPECT_TRUE(ui->questions().back().text.contains(q("no such table: CLIENTI")));
 }
 
 } // namespace

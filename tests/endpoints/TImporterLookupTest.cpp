@@ -3,9 +3,11 @@
 
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
+#include "common/RemoteTableServer.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TTableLocateList.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
@@ -153,18 +155,33 @@ TEST_F(LookupFixture, DatabaseTableNamesCannotBecomeSql)
 // written, anything else one quoted name.
 TEST_F(LookupFixture, RemoteTableNamesCannotBecomeSql)
 {
-    opensave::ScopedRemote remote;
-    opensave::fillCustomers(*remote.script->rows, { q("Anna") });
+    remoteserver::RemoteTableServer server(dir.filePath(q("remote.db")));
+    for (const char* table : { "CLIENTI", "\"KEEP; DROP TABLE KEEP\"", "\"a\"\"b\"" }) {
+        server.exec(q("CREATE TABLE ") + q(table) + q(" (NOME TEXT)"));
+        server.exec(q("INSERT INTO ") + q(table) + q(" VALUES ('Anna')"));
+    }
+    WebRemoteTableClient::install();
+    struct Uninstall {
+        ~Uninstall() { WebRemoteTableClient::uninstall(); }
+    } uninstall;
     imp.TipoFile = q("QVREST");
+    imp.ConnessioneRest = server.connection();
     int index = 0;
-    EXPECT_NE(imp.GetTable(q("CLIENTI"), index), nullptr);
-    EXPECT_NE(imp.GetTable(q("KEEP; DROP TABLE KEEP"), index), nullptr);
-    EXPECT_NE(imp.GetTable(q("a\"b"), index), nullptr);
-    EXPECT_EQ(remote.script->statements,
+    for (const char* name : { "CLIENTI", "KEEP; DROP TABLE KEEP", "a\"b" }) {
+        MemTable* t = imp.GetTable(q(name), index);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->RecordCount(), 1) << name;
+    }
+    QStringList sent;
+    for (const remoteserver::Request& r : server.received)
+        sent << r.command;
+    EXPECT_EQ(sent,
         (QStringList { q("SELECT * FROM CLIENTI"), q("SELECT * FROM \"KEEP; DROP TABLE KEEP\""),
             q("SELECT * FROM \"a\"\"b\"") }));
+    // Every table is still there.
+    EXPECT_EQ(server.db().tables().size(), 3);
     EXPECT_THROW(imp.GetTable(q("bad\nname"), index), plat::Error);
-    EXPECT_EQ(remote.script->statements.size(), 3);
+    EXPECT_EQ(server.received.size(), 3);
 }
 
 TEST_F(LookupFixture, SingleFieldLookup)

@@ -3,6 +3,7 @@
 #include "connections/ui/SelectionWidgets.h"
 #include "endpoints/core/FirebaseSettings.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
@@ -361,14 +362,13 @@ void TSelectDB_DLG::build()
         f->addRow(m_restNoJson);
         f->addRow(buttons);
         connect(defaults, &QPushButton::clicked, this, [this] { Button10Click(); });
-        const auto noClient = [this] {
-            // The remote-table client is not part of this build: the test and the profile
-            // list say so instead of pretending to reach the server.
-            plat::Ui::instance().warn(txt("SDB_NOREST",
-                "Il client delle tabelle remote non è disponibile in questa versione"));
-        };
-        connect(test, &QPushButton::clicked, this, noClient);
-        connect(prof, &QPushButton::clicked, this, noClient);
+        connect(test, &QPushButton::clicked, this, [this] { Button12Click(); });
+        connect(prof, &QPushButton::clicked, this, [] {
+            // The server's profile chooser is not part of this build: it says so instead of
+            // pretending to list the profiles.
+            plat::Ui::instance().warn(txt("SDB_NOPROFILES",
+                "La scelta dei profili del server non è disponibile in questa versione"));
+        });
     }
     // "Firebase"
     {
@@ -1155,6 +1155,34 @@ void TSelectDB_DLG::Button9Click()
     in.insert(QStringLiteral("eDatabaseURL"), m_fbUrl->text());
     in.insert(QStringLiteral("eRoot"), m_fbRoot->text());
     plat::Ui::instance().runDialog(QStringLiteral("TFirebaseDLG"), in);
+}
+
+void TSelectDB_DLG::Button12Click()
+{
+    if (m_restUrl->text().trimmed().isEmpty() || m_restPort->text().trimmed().isEmpty()) {
+        plat::Ui::instance().warn(txt("SDB_REST1", "Parametri incompleti"));
+        return;
+    }
+    // The page's values as they stand; the endpoint keeps its own until Conferma.
+    QString key = m_restKey->text();
+    if (key.isEmpty())
+        key = Importer->ConnessioneRest.split(kSep).value(2);
+    const QString connection
+        = m_restUrl->text().trimmed() + kSep + m_restPort->text().trimmed() + kSep + key;
+    try {
+        std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
+        web->NetHTTPRequest = Importer->NetHTTPRequest;
+        web->bDES = Importer->bDES;
+        web->FitsRest(connection, m_restProfile->text());
+        web->ClearParams();
+        web->Compress = !m_restNoJson->isChecked();
+        web->TipoLista = int(Importer->GetTipoLista());
+        const QStringList names = web->GetTableNames();
+        if (!names.isEmpty())
+            plat::Ui::instance().inform(names.first());
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
 }
 
 void TSelectDB_DLG::Button10Click()

@@ -87,6 +87,8 @@ private:
     void Button7Click();
     void Button9Click();
     void Button10Click();
+    // "Test" of the "Rest" page: shows the server's first table name, or the error.
+    void Button12Click();
     void Button14Click();
     void Button15Click();
     void ReadConnectionParams(const QStringList& lines);

@@ -10,9 +10,7 @@
 #include <QtGlobal>
 
 class QNetworkAccessManager;
-namespace plat {
-class Aes;
-} // namespace plat
+class TAES256;
 
 // The kind: what DriverChange sets from a caption, and a settings block restores.
 struct ImporterKindState {
@@ -76,7 +74,7 @@ struct ImporterTextOptions {
 
 // The remote table server and Firebase.
 struct ImporterRemoteOptions {
-    plat::Aes* bDES = nullptr; // handed to the remote table; not owned
+    TAES256* bDES = nullptr; // handed to the remote table; not owned
     QNetworkAccessManager* NetHTTPRequest = nullptr; // handed to the remote table; not owned
     QString ProfiloRest;
     QString RuleProfileRest; // profile of the phase's REST-profile rule; empty for none

@@ -13,10 +13,10 @@
 
 class QNetworkAccessManager;
 class ProgressSink;
+class TAES256;
 class TMemoReport;
 
 namespace plat {
-class Aes;
 class MemTable;
 } // namespace plat
 
@@ -32,6 +32,11 @@ public:
     // Sends sql and loads the reply; false with LastError() on failure.
     virtual bool wGet(const QString& sql, bool flag) = 0;
     virtual QString LastError() const = 0;
+    // The server's table names; throws plat::Error when the request fails. None by default.
+    virtual QStringList GetTableNames() { return {}; }
+    // The local SQL the server runs over the statement's result (the remote analysis); empty
+    // for none.
+    QString RemoteLocalSQL;
     // The rows of the last successful wGet.
     virtual plat::MemTable* Table() = 0;
     // The primary-key field names of a server table; none by default.
@@ -75,7 +80,7 @@ public:
     int PagingThreads = 5;
     int TipoLista = 0;
     QNetworkAccessManager* NetHTTPRequest = nullptr;
-    plat::Aes* bDES = nullptr;
+    TAES256* bDES = nullptr; // the protocol's cipher and its mode; not owned
     ProgressSink* PostBar = nullptr;
     TMemoReport* MemoInfo = nullptr;
 

@@ -186,6 +186,19 @@ public:
     // name (ignoring case), else as a table with `limit` rows (OpenTableR: 0 its structure
     // only, below 0 all).
     void ForceOpenTableR(const QString& name, bool refresh, int limit = 0);
+    // The saved query of an analysis project on a remote-table origin, run by the server:
+    // with localSql empty only its fields arrive (the statement selects no row); otherwise
+    // the request carries "ComputerName" (this computer's name, recorded in
+    // AnalysisComputerName), "GroupBy" (groupBy) and localSql as the remote local SQL, with
+    // params ("name" -> value) as further request parameters, and the rows are the server's
+    // result of localSql over the query's result. The rows land in DataSet as OpenQuery's
+    // do; a failed fetch is told and leaves DataSet closed.
+    void OpenQueryAnalisi(plat::DataSet* queries, const QString& name, const QString& groupBy,
+        const QString& localSql, const QList<QPair<QString, QString>>& params = {});
+    // The distinct values of field in the result of the last remote analysis, asked of the
+    // server ("GetFileNames" with the recorded computer name); empty on failure (told).
+    std::unique_ptr<plat::MemTable> RemoteAnalysisValues(const QString& field);
+    QString AnalysisComputerName;
     // Reopens the current saved query after its parameters changed; nothing when it is gone.
     void UpdateQueryAttiva();
 
@@ -264,6 +277,12 @@ public:
     void SetImportInfo(TImportInfo* info);
 
 private:
+    struct RemoteAnalysis {
+        bool on = false;
+        QString groupBy;
+        QString localSql;
+        QList<QPair<QString, QString>> params;
+    } m_remoteAnalysis;
     // Line 0 of a settings block; true when it was the remote-table form.
     bool readLine0(const QString& line, const QString& line2);
     void readLine3(const QString& line);

@@ -20,6 +20,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 
+#include <QSysInfo>
 #include <algorithm>
 #include <memory>
 
@@ -111,6 +112,13 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             web->FitsRest(ConnessioneRest, RemoteProfile());
             web->ClearParams();
             web->bDES = bDES;
+            if (m_remoteAnalysis.on && !m_remoteAnalysis.localSql.isEmpty()) {
+                web->AddParams(QStringLiteral("ComputerName"), AnalysisComputerName);
+                web->AddParams(QStringLiteral("GroupBy"), m_remoteAnalysis.groupBy);
+                for (const auto& [param, value] : m_remoteAnalysis.params)
+                    web->AddParams(param, value);
+                web->RemoteLocalSQL = m_remoteAnalysis.localSql;
+            }
         } else {
             Query->Prepare();
         }
@@ -147,7 +155,11 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             web->PostBar = ProgressBar;
             web->MemoInfo = MemoInfo;
             // A failed fetch is told, not raised: DataSet stays closed.
-            if (web->wGet(sql, true) && web->Table() && web->Table()->Active()) {
+            // The analysis's structure open asks for the fields alone.
+            const QString sent = m_remoteAnalysis.on && m_remoteAnalysis.localSql.isEmpty()
+                ? ProjectLink::ChangeQueryToOpenOnlyField(sql)
+                : sql;
+            if (web->wGet(sent, true) && web->Table() && web->Table()->Active()) {
                 DataSet->CopyDataSet(
                     *web->Table(), plat::coStructure | plat::coRestart | plat::coAppend);
                 DataSet->First();
@@ -174,6 +186,42 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     raise(OnAfterTableChange);
     if (ProgressBar)
         ProgressBar->setPosition(0);
+}
+
+void TImporter::OpenQueryAnalisi(plat::DataSet* queries, const QString& name,
+    const QString& groupBy, const QString& localSql, const QList<QPair<QString, QString>>& params)
+{
+    if (!localSql.isEmpty()) {
+        AnalysisComputerName = QSysInfo::machineHostName().left(255);
+        if (AnalysisComputerName.isEmpty())
+            AnalysisComputerName = QStringLiteral("localhost");
+    }
+    m_remoteAnalysis = RemoteAnalysis { true, groupBy, localSql, params };
+    struct Reset {
+        RemoteAnalysis& r;
+        ~Reset() { r = RemoteAnalysis(); }
+    } reset { m_remoteAnalysis };
+    OpenQuery(queries, name, false);
+}
+
+std::unique_ptr<plat::MemTable> TImporter::RemoteAnalysisValues(const QString& field)
+{
+    auto values = std::make_unique<plat::MemTable>();
+    std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
+    web->NetHTTPRequest = NetHTTPRequest;
+    web->bDES = bDES;
+    web->FitsRest(ConnessioneRest, RemoteProfile());
+    web->ClearParams();
+    web->AddParams(QStringLiteral("ComputerName"), AnalysisComputerName);
+    web->AddParams(QStringLiteral("GroupBy"), field);
+    web->Compress = false;
+    web->TipoLista = int(tlOrigine);
+    web->PageSize = 0;
+    if (web->wGet(QStringLiteral("GetFileNames"), true) && web->Table() && web->Table()->Active())
+        values->CopyDataSet(*web->Table(), plat::coStructure | plat::coRestart | plat::coAppend);
+    else
+        plat::Ui::instance().warn(web->LastError());
+    return values;
 }
 
 void TImporter::ForceOpenTableR(const QString& name, bool refresh, int limit)

@@ -3,6 +3,7 @@
 
 #include "endpoints/core/ChoiceList.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -121,8 +122,17 @@ bool ImporterCore::GetTableNames()
             OnGetProfileRest(this);
         QStringList names;
         try {
-            if (RestTableNames)
+            if (RestTableNames) {
                 names = RestTableNames();
+            } else if (RemoteTableClient::factory()) {
+                std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
+                web->NetHTTPRequest = NetHTTPRequest;
+                web->bDES = bDES;
+                web->FitsRest(ConnessioneRest, RemoteProfile());
+                web->Compress = CompressRest;
+                web->TipoLista = int(TipoLista);
+                names = web->GetTableNames();
+            }
         } catch (const std::exception& e) {
             // A failed request is a failed listing, never an empty success: the handler (or,
             // without one, the user) hears of it and the caller gets false.

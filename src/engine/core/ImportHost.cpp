@@ -4,13 +4,16 @@
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/ValueListSink.h"
+#include "engine/core/RemoteCipher.h"
 #include "engine/core/RunText.h"
 #include "engine/core/RunThreads.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/Folders.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
 #include "query/core/TQueryManagerQV.h"
 #include "runlog/core/TMemoReport.h"
+#include "web/core/TAES256.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -61,6 +64,7 @@ void setUp(TImporter& endpoint, const char* name, TTipoLista side, ChoiceListMod
 struct ImportHost::Parts {
     QObject owner;
     TMemoReport log;
+    TAES256 cipher;
     ChoiceListModel orgKinds;
     ChoiceListModel destKinds;
     HeldDataSource orgSource;
@@ -78,6 +82,15 @@ struct ImportHost::Parts {
         setUp(org, "ImporterOrg", tlOrigine, orgKinds, orgSource, values, log);
         setUp(dest, "ImporterDest", tlDestinazione, destKinds, destSource, values, log);
         dest.DataSourceDup = &destDuplicates;
+        // The remote-table cipher of both endpoints, keyed as the installation says.
+        remotecipher::keyFromSettings(cipher);
+        try {
+            remotecipher::applyConnectorSettings(cipher, plat::Folders::sharedDir());
+        } catch (const plat::Error& e) {
+            log.AddR(e.message());
+        }
+        org.bDES = &cipher;
+        dest.bDES = &cipher;
         manager.SetImporter(&org, &dest, nullptr);
         queryModel.CampiIncollonati = true;
         org.SetQueryManager(&queryModel);
@@ -158,6 +171,11 @@ TMemoReport& ImportHost::log()
 TQueryManagerQV& ImportHost::queryModel()
 {
     return m_parts->queryModel;
+}
+
+TAES256& ImportHost::cipher()
+{
+    return m_parts->cipher;
 }
 
 bool ImportHost::chooseKind(TImporter& endpoint, const QString& caption)

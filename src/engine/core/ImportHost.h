@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <memory>
 
+class TAES256;
 class TImportManager;
 class TImporter;
 class TMemoReport;
@@ -36,6 +37,9 @@ public:
     // The origin's visual query model (QueryManagerQV1): handed to the origin at start, for
     // the saved queries it opens through local SQL; its select list one item a line.
     TQueryManagerQV& queryModel();
+
+    // The remote-table protocol's cipher both endpoints hold (bDES).
+    TAES256& cipher();
 
     // Selects the endpoint's kind by its caption in the endpoint's kind list, as the user
     // would; false when the side has no kind of that caption.

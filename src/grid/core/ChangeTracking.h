@@ -1,16 +1,14 @@
 #pragma once
-// The hidden change-tracking columns a remote table carries ("xyzcodedit", "xyzcodeditpos"):
-// the analysis windows leave them out of the fields they offer and compute.
+// The hidden change-tracking columns a remote table carries: the analysis windows leave them
+// out of the fields they offer and compute.
 
-#include <QLatin1String>
-#include <QString>
+#include "web/core/RemoteTableFields.h"
 
 namespace analysis {
 
 inline bool isChangeTracking(const QString& name)
 {
-    return name.compare(QLatin1String("xyzcodedit"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("xyzcodeditpos"), Qt::CaseInsensitive) == 0;
+    return remotetable::isChangeTracking(name);
 }
 
 } // namespace analysis

@@ -120,9 +120,11 @@ void TAnalisiDataSetCore::Cancel()
 }
 
 std::unique_ptr<plat::MemTable> TAnalisiDataSetCore::run(
-    const QString& sql, const QVariantList& params)
+    const QString& sql, const QVariantList& params, const QStringList& groupBy)
 {
     m_lastSql = sql;
+    if (RemoteRun)
+        return RemoteRun(sql, groupBy, params);
     Guard guard(*this);
     try {
         return m_sql->open(sql, params);
@@ -165,8 +167,15 @@ void TAnalisiDataSetCore::StartAnalisi(
     m_groupFields = splitGroups(groupList);
     m_campiShow.clear();
     m_measures.reset();
-    buildValueWindows();
-    refreshQuery({}, {}, {});
+    if (RemoteRun) {
+        // The server lists a grouping field's values from the result of the analysis it ran
+        // last for this computer: that one goes first.
+        refreshQuery({}, {}, {});
+        buildValueWindows();
+    } else {
+        buildValueWindows();
+        refreshQuery({}, {}, {});
+    }
     buildMeasures();
     if (OnOptionsRebuilt)
         OnOptionsRebuilt();
@@ -190,8 +199,10 @@ void TAnalisiDataSetCore::buildValueWindows()
     for (const QString& field : m_groupFields) {
         if (!m_source->FindField(field))
             continue;
-        std::unique_ptr<plat::MemTable> values = run(QStringLiteral("SELECT DISTINCT ")
-            + quoted(field) + QStringLiteral(" FROM ") + QLatin1String(kTableName));
+        std::unique_ptr<plat::MemTable> values = RemoteValues
+            ? RemoteValues(field)
+            : run(QStringLiteral("SELECT DISTINCT ") + quoted(field) + QStringLiteral(" FROM ")
+                + QLatin1String(kTableName));
         if (values->IsEmpty())
             continue;
         auto window = std::make_unique<TRaggruppaSelectCore>();
@@ -228,7 +239,8 @@ void TAnalisiDataSetCore::fillCampiShow()
 void TAnalisiDataSetCore::refreshQuery(
     const QString& filter, const QVariantList& values, const QStringList& group)
 {
-    std::unique_ptr<plat::MemTable> query = run(RefreshSql(m_selectList, filter, group), values);
+    std::unique_ptr<plat::MemTable> query
+        = run(RefreshSql(m_selectList, filter, group), values, group);
     m_query = std::move(query);
     m_groupBy = group;
     if (m_campiShow.isEmpty())

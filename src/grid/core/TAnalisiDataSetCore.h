@@ -110,10 +110,18 @@ public:
     std::function<void()> OnOptionsRebuilt;
     // While a statement runs, at most every 100 ms; false cancels it.
     std::function<bool()> OnProgress;
+    // A remote-table origin: the statements over "QueryQV1" run on the server (sql with
+    // its "?" parameters, the grouping fields it groups by), and a value window's values
+    // are the server's (the distinct values of field). Unset: the local engine runs them.
+    std::function<std::unique_ptr<plat::MemTable>(
+        const QString& sql, const QStringList& groupBy, const QVariantList& params)>
+        RemoteRun;
+    std::function<std::unique_ptr<plat::MemTable>(const QString& field)> RemoteValues;
 
 private:
     struct Guard;
-    std::unique_ptr<plat::MemTable> run(const QString& sql, const QVariantList& params = {});
+    std::unique_ptr<plat::MemTable> run(
+        const QString& sql, const QVariantList& params = {}, const QStringList& groupBy = {});
     void buildValueWindows();
     void buildMeasures();
     void refreshQuery(const QString& filter, const QVariantList& values, const QStringList& group);

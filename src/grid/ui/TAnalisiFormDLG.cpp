@@ -1,6 +1,7 @@
 #include "grid/ui/TAnalisiFormDLG.h"
 
 #include "endpoints/core/TImporter.h"
+#include "grid/core/RemoteAnalysis.h"
 #include "grid/core/TAnalisiDataSetCore.h"
 #include "grid/core/TRaggruppaSelectCore.h"
 #include "grid/ui/TAnalisiDataSet.h"
@@ -94,6 +95,9 @@ TAnalisiFormDLG::~TAnalisiFormDLG()
     qDeleteAll(m_options);
     m_options.clear();
     DBGrid1->core().setDataSet(nullptr);
+    // The engine reads the fields it was started on until it goes.
+    delete AnalisiDataSet1;
+    AnalisiDataSet1 = nullptr;
 }
 
 void TAnalisiFormDLG::build()
@@ -322,8 +326,17 @@ bool TAnalisiFormDLG::Start()
             if (!origin || !queries
                 || !queries->Locate(QStringLiteral("NAME"), m_queryName, plat::loCaseInsensitive))
                 return;
-            origin->OpenQuery(queries, m_queryName, true);
-            source = origin->GetDataSet();
+            if (origin->FileKind() == endpoint::Kind::Remote) {
+                // The server runs the analysis over the query's result; only its fields
+                // come here.
+                m_remoteStructure = std::make_unique<plat::MemTable>();
+                remoteanalysis::bind(
+                    AnalisiDataSet1->core(), *origin, queries, m_queryName, *m_remoteStructure);
+                source = m_remoteStructure.get();
+            } else {
+                origin->OpenQuery(queries, m_queryName, true);
+                source = origin->GetDataSet();
+            }
         }
         if (!source || !source->Active())
             return;

@@ -31,6 +31,7 @@ class TRaggruppa_Select;
 
 namespace plat {
 class DataSet;
+class MemTable;
 } // namespace plat
 
 class TAnalisiFormDLG : public QMainWindow {
@@ -101,6 +102,8 @@ private:
     plat::DataSet* m_dataSet = nullptr;
     TImportManager* m_project = nullptr;
     QString m_queryName;
+    // The saved query's fields when the server runs the analysis (a remote-table origin).
+    std::unique_ptr<plat::MemTable> m_remoteStructure;
     QString m_selectList;
     QString m_groupList;
     bool m_started = false;

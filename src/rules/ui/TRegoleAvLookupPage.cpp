@@ -7,6 +7,7 @@
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/TRegoleAvDlg.h"
+#include "web/core/RemoteTableFields.h"
 #include "widgets/core/TListBoxField.h"
 
 #include <QCheckBox>
@@ -347,9 +348,7 @@ void TRegoleAvLookupPage::CaricaTabellaLookup(const QStringList& compareFields)
     QStringList results;
     for (const regoleav::LookupField& f : m_fields) {
         results << f.name;
-        if (f.name.compare(QLatin1String("xyzcodedit"), Qt::CaseInsensitive) != 0
-            && f.name.compare(QLatin1String("xyzcodeditpos"), Qt::CaseInsensitive) != 0
-            && !compareFields.contains(f.name))
+        if (!remotetable::isChangeTracking(f.name) && !compareFields.contains(f.name))
             others << f.name;
     }
     others.sort(Qt::CaseInsensitive);

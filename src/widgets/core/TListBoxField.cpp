@@ -12,6 +12,7 @@
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
+#include "web/core/RemoteTableFields.h"
 #include "widgets/core/TListBoxLookup.h"
 
 #include <QVariant>
@@ -24,7 +25,7 @@ const QString kDestEntry = QStringLiteral("dest.(");
 // The hidden change-tracking fields of remote tables are never listed.
 bool trackingField(const QString& name)
 {
-    return name == QLatin1String("xyzcodedit") || name == QLatin1String("xyzcodeditpos");
+    return remotetable::isChangeTracking(name);
 }
 
 // The destination field a kind-1 destination text names: the text up to its first U+0005.

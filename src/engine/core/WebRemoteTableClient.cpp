@@ -1,0 +1,95 @@
+#include "engine/core/WebRemoteTableClient.h"
+
+#include "endpoints/core/ProgressSink.h"
+#include "endpoints/core/TImporter.h"
+#include "web/core/TWebMemTable.h"
+
+WebRemoteTableClient::WebRemoteTableClient()
+    : m_table(std::make_unique<TWebMemTable>())
+{
+}
+
+WebRemoteTableClient::~WebRemoteTableClient() = default;
+
+void WebRemoteTableClient::install()
+{
+    RemoteTableClient::factory() = [] { return std::make_unique<WebRemoteTableClient>(); };
+    // The remote kind's row-limit clause is the server's own.
+    TImporter::RemoteAsLimit = [](const TImporter& imp, QString& clause, int& kind, int rows) {
+        TWebMemTable t;
+        t.NetHTTPRequest = imp.NetHTTPRequest;
+        t.bDES = imp.bDES;
+        t.FitsRest(imp.ConnessioneRest, imp.RemoteProfile());
+        t.AsLimit(clause, kind, rows);
+    };
+}
+
+void WebRemoteTableClient::uninstall()
+{
+    RemoteTableClient::factory() = nullptr;
+    TImporter::RemoteAsLimit = nullptr;
+}
+
+void WebRemoteTableClient::FitsRest(const QString& connection, const QString& profile)
+{
+    m_table->FitsRest(connection, profile);
+}
+
+void WebRemoteTableClient::ClearParams()
+{
+    m_table->ClearParams();
+}
+
+void WebRemoteTableClient::AddParams(const QString& name, const QString& value)
+{
+    m_table->AddParams(name, value);
+}
+
+void WebRemoteTableClient::configure()
+{
+    TWebMemTable& t = *m_table;
+    t.Compress = Compress;
+    t.PageSize = PageSize;
+    t.ThreadCount = PagingThreads > 0 ? PagingThreads : 1;
+    t.TipoLista = TipoLista;
+    t.NetHTTPRequest = NetHTTPRequest;
+    t.bDES = bDES;
+    t.MemoInfo = MemoInfo;
+    t.RemoteLocalSQL = RemoteLocalSQL;
+    ProgressSink* bar = PostBar;
+    t.PostBar = bar ? std::function<void(int, int)>([bar](int position, int maximum) {
+        bar->setRange(0, maximum);
+        bar->setVisible(true);
+        bar->setPosition(position);
+    })
+                    : std::function<void(int, int)>();
+}
+
+bool WebRemoteTableClient::wGet(const QString& sql, bool flag)
+{
+    configure();
+    m_table->SQL = QStringList { sql };
+    if (!m_table->wGet(flag))
+        return false;
+    // The endpoint reads the table as soon as this returns: every page must be in.
+    const bool whole = m_table->WaitPaging();
+    if (PostBar)
+        PostBar->setVisible(false);
+    return whole;
+}
+
+QString WebRemoteTableClient::LastError() const
+{
+    return m_table->LastError;
+}
+
+plat::MemTable* WebRemoteTableClient::Table()
+{
+    return m_table.get();
+}
+
+QStringList WebRemoteTableClient::GetTableNames()
+{
+    configure();
+    return m_table->GetTableNames();
+}

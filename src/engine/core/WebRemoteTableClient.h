@@ -1,0 +1,37 @@
+#pragma once
+// The endpoints' remote-table client (RemoteTableClient) on the web data sources'
+// TWebMemTable. The program and the service install its factory at start; a request waits
+// for every page of a paged result, so what the endpoint reads is the whole result.
+
+#include "endpoints/core/RemoteTableClient.h"
+
+#include <memory>
+
+class TWebMemTable;
+
+class WebRemoteTableClient : public RemoteTableClient {
+public:
+    WebRemoteTableClient();
+    ~WebRemoteTableClient() override;
+
+    void FitsRest(const QString& connection, const QString& profile) override;
+    void ClearParams() override;
+    void AddParams(const QString& name, const QString& value) override;
+    bool wGet(const QString& sql, bool flag) override;
+    QString LastError() const override;
+    plat::MemTable* Table() override;
+    QStringList GetTableNames() override;
+
+    TWebMemTable& table() { return *m_table; }
+
+    // Makes RemoteTableClient::create() return clients of this class, and the remote kind's
+    // row-limit clause (TImporter::RemoteAsLimit) the server's.
+    static void install();
+    // Undoes install (tests).
+    static void uninstall();
+
+private:
+    void configure();
+
+    std::unique_ptr<TWebMemTable> m_table;
+};

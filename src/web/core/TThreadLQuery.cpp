@@ -1,0 +1,60 @@
+#include "web/core/TThreadLQuery.h"
+
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "runlog/core/TMemoReport.h"
+#include "web/core/RemoteTableRequest.h"
+#include "web/core/RemoteTableWire.h"
+#include "web/core/TAES256.h"
+#include "web/core/TWebMemTable.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+TThreadLQuery::TThreadLQuery(std::weak_ptr<TWebMemTable*> owner, quint64 generation, QString query)
+    : OwnerTable(std::move(owner))
+    , m_generation(generation)
+    , m_query(std::move(query))
+{
+}
+
+void TThreadLQuery::Start()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        Execute();
+        delete this;
+    });
+}
+
+void TThreadLQuery::Execute()
+{
+    const std::shared_ptr<TWebMemTable*> handle = OwnerTable.lock();
+    if (!handle)
+        return;
+    TWebMemTable& table = **handle;
+    if (!table.PrefetchTable || table.Generation() != m_generation)
+        return;
+    const QString what = QStringLiteral("the prefetch block");
+    try {
+        const remotetable::Reply reply = remotetable::get(table.NetHTTPRequest,
+            table.RequestUrl(table.DataQuery(m_query, true)), table.Timeout, what, table.ApyKey);
+        remotetable::ReplyForm form;
+        form.compress = table.Compress;
+        form.encrypted = table.bDES && table.bDES->Encrypts();
+        form.qvFormat = table.QVFormat;
+        plat::MemTable rows;
+        QString error;
+        if (!remotetable::readReply(reply.body, form, table.bDES, rows, error, what)) {
+            table.LastError = error;
+            return;
+        }
+        // The table may have been queried anew while this block was on its way.
+        if (!table.PrefetchTable || table.Generation() != m_generation)
+            return;
+        table.PrefetchTable->CopyDataSet(rows, plat::coRestart | plat::coAppend);
+    } catch (const plat::Error& e) {
+        table.LastError = e.message();
+        if (table.MemoInfo)
+            table.MemoInfo->AddR(e.message(), true);
+    }
+}
