@@ -128,16 +128,23 @@ TEST(ShippedTemplates, TheGalleryShowsATemplateByItsNameWithAPicture)
     EXPECT_EQ(
         index.data(Qt::ToolTipRole).toString(), data + s("/TEMPLATE/Clienti CSV in SQLite.TTD"));
 
-    const QImage image = gallery->viewport()->grab().toImage();
-    const qreal scale = image.devicePixelRatio();
     const QRect card = gallery->visualRect(index);
     ASSERT_FALSE(card.isEmpty());
-    const QColor background
-        = image.pixelColor(int((card.right() - 4) * scale), int((card.bottom() - 4) * scale));
+    // The picture square of the card, against the card's own background; the list lays its
+    // items out after it shows, so the count is taken once it has painted.
+    auto drawnPixels = [&] {
+        const QImage image = gallery->viewport()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QColor background
+            = image.pixelColor(int((card.right() - 4) * scale), int((card.bottom() - 4) * scale));
+        int n = 0;
+        for (int y = card.top() + 4; y < card.top() + 44; ++y)
+            for (int x = card.left() + 4; x < card.left() + 44; ++x)
+                n += image.pixelColor(int(x * scale), int(y * scale)) != background;
+        return n;
+    };
     int drawn = 0;
-    for (int y = card.top() + 4; y < card.top() + 44; ++y)
-        for (int x = card.left() + 4; x < card.left() + 44; ++x)
-            drawn += image.pixelColor(int(x * scale), int(y * scale)) != background;
+    (void)QTest::qWaitFor([&] { return (drawn = drawnPixels()) > 40 * 40 / 2; }, 3000);
     EXPECT_GT(drawn, 40 * 40 / 2) << "the card's picture square is empty";
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join('\n').toStdString();
 }
