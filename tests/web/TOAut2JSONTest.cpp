@@ -156,6 +156,18 @@ TEST(TOAut2JSON, HeaderRowsSetAcceptOrAddClientHeaders)
     EXPECT_EQ(peer.requests[0].headers.value("x-trace"), "t-1");
 }
 
+TEST(TOAut2JSON, RequestsGoThroughTheHostsProxy)
+{
+    HttpPeer proxy;
+    TOAut2JSON engine;
+    engine.NetHTTPClient.Proxy
+        = QNetworkProxy(QNetworkProxy::HttpProxy, q("127.0.0.1"), proxy.port());
+    engine.Method = 2;
+    engine.Navigate(q("http://api.example.invalid/v1/items"), QString());
+    ASSERT_EQ(proxy.requests.size(), 1);
+    EXPECT_EQ(proxy.requests[0].target, "http://api.example.invalid/v1/items");
+}
+
 TEST(TOAut2JSON, TextConverters)
 {
     EXPECT_EQ(TOAut2JSON::TextToBinaryString(q("AB")), q("01000001 01000010 "));

@@ -4,6 +4,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/SecretMask.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
@@ -113,16 +114,7 @@ bool TOAut2JSON::LoadFromFile()
             plat::txt("TOAut2JSON_Read", "Impossibile leggere il file %1: %2")
                 .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringConverter::Utf16);
-        text = decoder.decode(bytes);
-    } else {
-        QStringDecoder utf8(QStringConverter::Utf8);
-        text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = QString::fromLatin1(bytes);
-    }
+    const QString text = plat::decodeText(bytes);
     return LoadFromText(text);
 }
 
