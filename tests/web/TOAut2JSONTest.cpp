@@ -15,7 +15,12 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -410,6 +415,28 @@ TEST(TOAut2JSON, PagingFollowsThreePagesAndStopsOnARepeat)
     }
 }
 
+TEST(TOAut2JSON, PagingStopsAfterItsBound)
+{
+    HttpPeer peer;
+    int served = 0;
+    peer.handler = [&](const Recorded&) {
+        ++served;
+        return Answer { 200, "{\"next\":\"n" + QByteArray::number(served) + "\"}" };
+    };
+    TOAut2JSON engine;
+    RestStringSink label;
+    engine.LabelInfo = &label;
+    engine.MaxPages = 4;
+    auto table = paramTable({ { "RESPONSE", "next", q("n0"), "NEXTPAGE", "page" } });
+    engine.tblParamGetPost = table.get();
+    engine.Method = 2;
+    engine.Navigate(peer.base() + q("/list?{NEXTPAGE}"), QString());
+    spinUntil([&] { return !engine.Paging(); });
+    EXPECT_EQ(peer.requests.size(), 5); // the first page and four next ones
+    EXPECT_EQ(engine.PagesFollowed(), 4);
+    EXPECT_TRUE(label.text().contains(q("4"))) << label.text().toStdString();
+}
+
 TEST(TOAut2JSON, FirstNavigateWithoutNextValueDoesNotPage)
 {
     HttpPeer peer;
@@ -500,6 +527,48 @@ TEST(TOAut2JSON, BatchOverAnEmptyTableSendsNothing)
     engine.GetResult(peer.base() + q("/item?id={id}"));
     EXPECT_TRUE(peer.requests.isEmpty());
     EXPECT_EQ(memo2.text(), QString());
+}
+
+// A server whose certificate nobody signed: the request fails, nothing is read as a reply.
+TEST(TOAut2JSON, HttpsCertificatesAreVerified)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(q("key.pem"));
+    const QString cert = dir.filePath(q("cert.pem"));
+    QProcess openssl;
+    openssl.start(q("openssl"),
+        { q("req"), q("-x509"), q("-newkey"), q("rsa:2048"), q("-nodes"), q("-keyout"), key,
+            q("-out"), cert, q("-days"), q("1"), q("-subj"), q("/CN=127.0.0.1") });
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    QFile certFile(cert), keyFile(key);
+    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    int served = 0;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                socket->readAll();
+                ++served;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TOAut2JSON engine;
+    RestStringSink result;
+    engine.MemoResult = &result;
+    engine.Method = 2;
+    EXPECT_THROW(engine.Navigate(q("https://127.0.0.1:%1/x").arg(server.serverPort()), QString()),
+        plat::Error);
+    EXPECT_EQ(served, 0);
+    EXPECT_EQ(result.text(), QString());
 }
 
 // ---- API files ----
