@@ -189,7 +189,7 @@ bool TOAut2JSON::LoadFromText(const QString& text)
     m_converter->Active(itemsText);
     if (items)
         for (const JsonNode& item : items->items)
-            registerVariables(item);
+            getRequestResponseParams(item);
     if (TableProject->Active())
         TableProject->First();
     if (tblAllParams->RecordCount() > 0)

@@ -240,7 +240,8 @@ private:
     static JsonNode itemRequest(const JsonNode& item);
     QList<QPair<QString, QString>> itemParams(const JsonNode& request) const;
     QList<QPair<QString, QString>> responseRowsOf(const JsonNode& item) const;
-    void registerVariables(const JsonNode& item);
+    // Keeps an item's reply rows and registers the variables its parameters use.
+    void getRequestResponseParams(const JsonNode& item);
     // Puts the variables table on the first row whose column equals value (case ignored);
     // its record number, -1 when none.
     int variableRow(const QString& column, const QString& value) const;

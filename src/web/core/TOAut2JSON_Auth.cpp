@@ -215,7 +215,7 @@ static QString paramsMember(const JsonNode& request)
         : QStringLiteral("params");
 }
 
-void TOAut2JSON::registerVariables(const JsonNode& item)
+void TOAut2JSON::getRequestResponseParams(const JsonNode& item)
 {
     const auto responses = responseRowsOf(item);
     m_responseAll.append(responses);
