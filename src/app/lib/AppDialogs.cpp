@@ -18,6 +18,7 @@
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ToolDialogs.h"
+#include "web/ui/WebDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
 
 #include <QLineEdit>
@@ -82,6 +83,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
     registerToolDialogs(ui);
+    registerWebDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -150,7 +152,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames();
+        + toolDialogNames() + webDialogNames();
     all.sort();
     return all;
 }

@@ -101,6 +101,7 @@
 #include "tools/ui/TMultiImportFile.h"
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
+#include "web/ui/TParamRequest.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -563,6 +564,19 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.showApiKeyPage(true);
             dlg.ParamEditor = [](QStringList&) { return false; };
             visit(dlg, QStringLiteral("TOaut2Form"));
+        }
+        {
+            // The variables of an API file that the user supplies; the secret one masked.
+            TParamRequest dlg;
+            dlg.setRows({ QVariantMap { { QStringLiteral("Key"), QStringLiteral("client_id") },
+                              { QStringLiteral("Value"), QStringLiteral("calpurna-desktop") },
+                              { QStringLiteral("Variable"), QStringLiteral("@client_id") },
+                              { QStringLiteral("Response"), false } },
+                QVariantMap { { QStringLiteral("Key"), QStringLiteral("client_secret") },
+                    { QStringLiteral("Value"), QStringLiteral("s3cr3t-value") },
+                    { QStringLiteral("Variable"), QStringLiteral("@client_secret") },
+                    { QStringLiteral("Response"), false } } });
+            visit(dlg, QStringLiteral("TParamRequest"));
         }
         {
             // The create-table preview of the sample's origin table, in PostgreSQL's
