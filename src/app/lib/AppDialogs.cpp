@@ -9,6 +9,7 @@
 #include "connections/ui/EndpointToolDialogs.h"
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
+#include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "grid/ui/GridDialogs.h"
@@ -42,7 +43,6 @@ const QStringList& missing()
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TProfili_Rest_dlg"),
-        QStringLiteral("TPrtSchema"),
         QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TQueryFieldEditorDlg"),
         QStringLiteral("TQueryParam_DLG"),
@@ -64,6 +64,7 @@ const QStringList& present()
         QStringLiteral("TSchedula_DLG"),
         QStringLiteral("TSchedulReport"),
         QStringLiteral("TProjectSelDLG"),
+        QStringLiteral("TPrintFormDlg"),
         QStringLiteral("TScriptFromForm"),
         QStringLiteral("TTemplateList"),
     };
@@ -132,6 +133,16 @@ void registerAppDialogs(plat::QtUi& ui)
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });
+    // The rules print: "manager" (the project), "phases" (its phase table).
+    ui.registerDialog(QStringLiteral("TPrintFormDlg"), [](const QVariantMap& in, QWidget* parent) {
+        TPrintFormDlg dlg(parent);
+        dlg.ImportManager
+            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        dlg.Phases = static_cast<plat::DataSet*>(in.value(QStringLiteral("phases")).value<void*>());
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
     // The script from a field list, from the main window's "Crea script da lista campi".
     ui.registerDialog(QStringLiteral("TScriptFromForm"), [](const QVariantMap&, QWidget* parent) {
         TScriptFromForm dlg(parent);
@@ -184,7 +195,6 @@ QString featureCaption(const QString& windowName)
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TProfili_Rest_dlg", "FEAT_RestProfiles", "Profili REST" },
-        { "TPrtSchema", "FEAT_PrtSchema", "Stampa schema DB" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TQueryFieldEditorDlg", "FEAT_QueryCalcField", "Campo calcolato della query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },

@@ -852,6 +852,12 @@ void MainWindow::fileClick(int tag)
         ListRegole->Clear(false);
         break;
     }
+    case 20:
+        // The rules of every phase, printed or previewed.
+        plat::Ui::instance().runDialog(QStringLiteral("TPrintFormDlg"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
+                { QStringLiteral("phases"), QVariant::fromValue<void*>(pm.tblSubProject) } });
+        break;
     case 100:
         ImporterOrg->ExportDB(100);
         break;

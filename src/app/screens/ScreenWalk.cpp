@@ -36,10 +36,13 @@
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
+#include "dbobjects/ui/TPrintAnalisiDlg.h"
+#include "dbobjects/ui/TPrtSchema.h"
 #include "dbobjects/ui/TSQLTabDlg.h"
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
+#include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
@@ -47,10 +50,12 @@
 #include "endpoints/core/TRemoteDBConfig.h"
 #include "endpoints/ui/TEditTrack.h"
 #include "engine/core/TMultiProjectImportCore.h"
+#include "grid/core/TAnalisiDataSetCore.h"
 #include "grid/core/TRaggruppaSelectCore.h"
 #include "grid/ui/TAddColonneDlg.h"
 #include "grid/ui/TAlertDlg.h"
 #include "grid/ui/TAnalisiDBGriglia.h"
+#include "grid/ui/TAnalisiDataSet.h"
 #include "grid/ui/TAnalisiDuplicati_dg.h"
 #include "grid/ui/TAnalisiFormDLG.h"
 #include "grid/ui/TCSVParams.h"
@@ -76,6 +81,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
+#include "platform/widgets/ReportPreview.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
 #include "rules/ui/TCopyNextRec.h"
@@ -122,6 +128,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -413,6 +420,16 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                     if (o->core().FieldName == QLatin1String("REGIONE"))
                         o->CheckBox2->setChecked(true);
                 visit(form, QStringLiteral("TAnalisiFormDLG"));
+                {
+                    // Its print, over the analysis result with its chart.
+                    TPrintAnalisiDlg print(form.DBChart1->chart(),
+                        form.engine().core().GroupByText(), &form.engine().core().Result());
+                    print.Edit1->setText(QStringLiteral("Vendite per regione"));
+                    print.CheckBox3->setChecked(true);
+                    visit(print, QStringLiteral("TPrintAnalisiDlg"));
+                    plat::ReportPreview preview(print.prepared());
+                    visit(preview, QStringLiteral("ReportPreview_Analysis"));
+                }
                 for (TRaggruppa_Select* o : form.OptionWindows())
                     if (o->core().FieldName == QLatin1String("REGIONE")) {
                         TRaggruppa_Select alone(o->core());
@@ -537,6 +554,19 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         {
             TSelectNewDBFile dlg(w.ImportManager1, { w.ImporterOrg->PathDatabase });
             visit(dlg, QStringLiteral("TSelectNewDBFile"));
+        }
+        {
+            TPrtSchema dlg(w.ImporterOrg);
+            visit(dlg, QStringLiteral("TPrtSchema"));
+        }
+        {
+            TPrintFormDlg dlg;
+            dlg.ImportManager = w.ImportManager1;
+            dlg.Phases = w.ImportManager1->tblSubProject;
+            dlg.FormShow();
+            visit(dlg, QStringLiteral("TPrintFormDlg"));
+            plat::ReportPreview preview({ dlg.prepared() });
+            visit(preview, QStringLiteral("ReportPreview_Rules"));
         }
         {
             TChangePathDlg dlg(w.ImportManager1, 1,

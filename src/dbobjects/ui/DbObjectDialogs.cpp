@@ -4,6 +4,8 @@
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
+#include "dbobjects/ui/TPrintAnalisiDlg.h"
+#include "dbobjects/ui/TPrtSchema.h"
 #include "dbobjects/ui/TSQLTabDlg.h"
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
@@ -12,6 +14,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/widgets/QtUi.h"
 
+#include <QChart>
 #include <QSpinBox>
 
 namespace {
@@ -30,6 +33,26 @@ QString text(const QVariantMap& inputs, const char* name)
 
 void registerDbObjectDialogs(plat::QtUi& ui)
 {
+    // The structure print of an endpoint's tables ("importer").
+    ui.registerDialog(QStringLiteral("TPrtSchema"), [](const QVariantMap& inputs, QWidget* parent) {
+        TPrtSchema dlg(importerOf(inputs), parent);
+        plat::Ui::DialogResult result;
+        result.accepted = dlg.exec() == QDialog::Accepted;
+        return result;
+    });
+    // The analysis print: "chart" (the analysis window's chart), "group" (the grouping fields,
+    // "," between them), "dataset" (the result).
+    ui.registerDialog(
+        QStringLiteral("TPrintAnalisiDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            auto* chart
+                = qobject_cast<QChart*>(inputs.value(QStringLiteral("chart")).value<QObject*>());
+            auto* result = static_cast<plat::DataSet*>(
+                inputs.value(QStringLiteral("dataset")).value<void*>());
+            TPrintAnalisiDlg dlg(chart, text(inputs, "group"), result, parent);
+            plat::Ui::DialogResult r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
     ui.registerDialog(QStringLiteral("TSQLTabDlg"), [](const QVariantMap& inputs, QWidget* parent) {
         TSQLTabDlg dlg(parent);
         dlg.Importer = importerOf(inputs);
@@ -106,6 +129,7 @@ void registerDbObjectDialogs(plat::QtUi& ui)
 QStringList dbObjectDialogNames()
 {
     return { QStringLiteral("TModifyFieldTypeDlg"), QStringLiteral("TNewFields"),
-        QStringLiteral("TNewIndex"), QStringLiteral("TSQLTabDlg"), QStringLiteral("TScriptDlg"),
+        QStringLiteral("TNewIndex"), QStringLiteral("TPrintAnalisiDlg"),
+        QStringLiteral("TPrtSchema"), QStringLiteral("TSQLTabDlg"), QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };
 }

@@ -284,3 +284,12 @@ bool TAnalisiDataSet::PieGrafUnito()
     DBChart->addSeries(pieOf(joined));
     return true;
 }
+
+void TAnalisiDataSet::Print(QChart* chart)
+{
+    plat::Ui::instance().runDialog(QStringLiteral("TPrintAnalisiDlg"),
+        { { QStringLiteral("chart"), QVariant::fromValue<QObject*>(chart) },
+            { QStringLiteral("group"), m_core->GroupByText() },
+            { QStringLiteral("dataset"),
+                QVariant::fromValue<void*>(static_cast<plat::DataSet*>(&m_core->Result())) } });
+}

@@ -55,6 +55,9 @@ public:
     // One pie over every row of the one shown measure; false (and the message) otherwise.
     bool PieGrafUnito();
     void ClearSerie();
+    // The analysis print of the result with the chart (asked through the Ui port as
+    // "TPrintAnalisiDlg").
+    void Print(QChart* chart);
 
 private:
     void dropForm();

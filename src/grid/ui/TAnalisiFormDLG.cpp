@@ -125,6 +125,13 @@ void TAnalisiFormDLG::build()
     Refresh->setShortcut(Qt::Key_F5);
     Refresh->setEnabled(false);
     connect(Refresh, &QAction::triggered, this, [this] { UpdateAnalisi(false); });
+    ToolButton6 = bar->addAction(plat::txt("AnalisiFormDLG_Print", "Stampa"));
+    ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
+    ToolButton6->setToolTip(
+        plat::txt("AnalisiFormDLG_PrintHint", "Stampa l'analisi con il grafico"));
+    ToolButton6->setEnabled(false);
+    connect(ToolButton6, &QAction::triggered, this,
+        [this] { AnalisiDataSet1->Print(DBChart1->chart()); });
 
     auto* centre = new QWidget(this);
     auto* hbox = new QHBoxLayout(centre);
@@ -346,6 +353,7 @@ bool TAnalisiFormDLG::Start()
         for (QAction* a : ToolButton)
             a->setEnabled(true);
         Refresh->setEnabled(true);
+        ToolButton6->setEnabled(true);
         SpeedButton8->setEnabled(m_dataSet != nullptr);
     });
     m_started = true;

@@ -55,6 +55,7 @@ public:
 
     QAction* ToolButton[5]; // bars, pie, fast line, area, horizontal bars
     QAction* Refresh;
+    QAction* ToolButton6; // "Stampa": the analysis print with the chart
     TDBGridImport* DBGrid1;
     QChartView* DBChart1;
     QWidget* Panel1; // the value windows
