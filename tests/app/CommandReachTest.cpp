@@ -189,8 +189,6 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
     closer.start(0);
     // The commands whose handler, or the window it asks for, this build does not have.
     QStringList missing = { q("StampastrutturaDBORIGINE1"), q("StampastrutturaDBDESTINAZIONE1"),
-        q("CreaunatabellaMemDataSetbin1"), q("CreamemoryTableconstrutturaorigine1"),
-        q("CreamemoryTableconstrutturaorigine2"), q("Creaschemapertracciatoimportazione1"),
         q("Print"), q("QueryBuild") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert

@@ -139,8 +139,8 @@ void registerAppDialogs(plat::QtUi& ui)
 QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
-        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames()
-        + ruleDialogNames() + toolDialogNames();
+        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
+        + toolDialogNames();
     all.sort();
     return all;
 }

@@ -312,8 +312,8 @@ std::vector<TypeWord> listTypeWords(const QStringList& lines, const FieldListFor
     return out;
 }
 
-std::vector<NewTableRow> rowsFromList(const QStringList& lines, const FieldListFormat& format,
-    const std::vector<TypeWord>& mapping)
+std::vector<NewTableRow> rowsFromList(
+    const QStringList& lines, const FieldListFormat& format, const std::vector<TypeWord>& mapping)
 {
     const auto mapped = [&mapping](const QString& word) {
         for (const TypeWord& t : mapping)
@@ -387,8 +387,7 @@ NewTableScript newTableScript(const std::vector<NewTableRow>& rows, const Mappin
     for (const NewTableRow* r : included) {
         const QString name = ImporterHelpers::CheckFieldName(r->nome);
         const QString quoted = plat::quoteIdentifier(syntax, name);
-        const QString typeName
-            = validId(r->idTipo) ? newTableTypeNames().at(r->idTipo) : QString();
+        const QString typeName = validId(r->idTipo) ? newTableTypeNames().at(r->idTipo) : QString();
         const QString mapped
             = typeName.isEmpty() ? QString() : MappingSet::mapValue(set.typeMap(), typeName);
         QString type;
@@ -407,8 +406,7 @@ NewTableScript newTableScript(const std::vector<NewTableRow>& rows, const Mappin
         first = false;
         if (!r->defaultValue.isEmpty())
             line += QStringLiteral(" DEFAULT ")
-                + (TypeCategory(r->idTipo) == 0 ? quotedLiteral(r->defaultValue)
-                                                : r->defaultValue);
+                + (TypeCategory(r->idTipo) == 0 ? quotedLiteral(r->defaultValue) : r->defaultValue);
         if (r->required)
             line += QStringLiteral(" NOT NULL");
         if (!r->constraints.trimmed().isEmpty())
@@ -423,8 +421,7 @@ NewTableScript newTableScript(const std::vector<NewTableRow>& rows, const Mappin
         if (keys.isEmpty())
             keyNames << plat::quoteIdentifier(syntax, autoInc);
         else if (!keys.contains(autoInc))
-            lines << QStringLiteral(",UNIQUE (") + plat::quoteIdentifier(syntax, autoInc)
-                    + u')';
+            lines << QStringLiteral(",UNIQUE (") + plat::quoteIdentifier(syntax, autoInc) + u')';
     }
     if (!keyNames.isEmpty())
         lines << QStringLiteral(",PRIMARY KEY (") + keyNames.join(u',') + u')';
@@ -434,10 +431,10 @@ NewTableScript newTableScript(const std::vector<NewTableRow>& rows, const Mappin
         const QStringList parts = plat::splitQualifiedName(syntax, options.table);
         const QString bareTable
             = plat::unquoteIdentifier(syntax, parts.isEmpty() ? options.table : parts.constLast());
-        const QString seq
-            = plat::foldIdentifierCase(syntax, plainWord(QStringLiteral("G_") + bareTable + autoInc));
-        const QString trigger
-            = plat::foldIdentifierCase(syntax, plainWord(QStringLiteral("T_") + bareTable + autoInc));
+        const QString seq = plat::foldIdentifierCase(
+            syntax, plainWord(QStringLiteral("G_") + bareTable + autoInc));
+        const QString trigger = plat::foldIdentifierCase(
+            syntax, plainWord(QStringLiteral("T_") + bareTable + autoInc));
         const QString field = plat::quoteIdentifier(syntax, autoInc);
         lines << set.expand(MappingSet::SeqAutoInc, seq, table, field, seq, options.scriptTags);
         lines << set.expand(
@@ -534,9 +531,7 @@ void writeFileTable(
     const QString k = kind.toUpper();
     if (!target.Active())
         throw plat::Error(plat::txt("TNewTable_dlg_NoFields", "La nuova tabella non ha campi"));
-    const auto saveBinary = [&target](const QString& f) {
-        target.SaveToFile(f, SF::sfBinary);
-    };
+    const auto saveBinary = [&target](const QString& f) { target.SaveToFile(f, SF::sfBinary); };
     if (k == QLatin1String("CSV") || k == QLatin1String("TXT")) {
         saveBinary(companionOf(fileName));
         writeText(fileName, (csvHeader(target, text) + QStringLiteral("\r\n")).toUtf8());
@@ -556,7 +551,7 @@ QString fileTablePath(const QString& folder, const QString& name, const QString&
     if (!isPlainFileName(name))
         throw plat::Error(plat::txt("TNewTable_dlg_NotPlain",
             "Il nome della tabella deve essere un nome di file senza cartella: %1")
-                .arg(name));
+                              .arg(name));
     QString f = folder;
     while (f.size() > 1 && (f.endsWith(u'/') || f.endsWith(u'\\')))
         f.chop(1);

@@ -94,8 +94,8 @@ int suggestedTypeId(const QString& word);
 // The rows of a list: name FixNomeField of the first piece, type the mapped ID of its type
 // word (-1 when the word is not mapped), size for text rows from the list or the default
 // size. A size that is not a whole number throws plat::ConvertError naming the line.
-std::vector<NewTableRow> rowsFromList(const QStringList& lines, const FieldListFormat& format,
-    const std::vector<TypeWord>& mapping);
+std::vector<NewTableRow> rowsFromList(
+    const QStringList& lines, const FieldListFormat& format, const std::vector<TypeWord>& mapping);
 
 // ---- CREATE TABLE ----
 struct NewTableScriptOptions {
@@ -138,8 +138,8 @@ struct FileTableText {
 // header line with a binary companion (.BIN), JSON and CJSON an empty array with the
 // companion, FBC the binary table under both names, any other kind the binary table. Every
 // file is written atomically.
-void writeFileTable(
-    plat::MemTable& target, const QString& fileName, const QString& kind, const FileTableText& text);
+void writeFileTable(plat::MemTable& target, const QString& fileName, const QString& kind,
+    const FileTableText& text);
 // folder/name.kind in lower case; plat::Error when name is not a plain file name.
 QString fileTablePath(const QString& folder, const QString& name, const QString& kind);
 

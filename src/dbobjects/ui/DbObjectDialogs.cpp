@@ -11,8 +11,8 @@
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
-#include "endpoints/core/TImporter.h"
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
 #include "platform/widgets/QtUi.h"
@@ -164,6 +164,6 @@ QStringList dbObjectDialogNames()
 {
     return { QStringLiteral("TModifyFieldTypeDlg"), QStringLiteral("TNewFields"),
         QStringLiteral("TNewIndex"), QStringLiteral("TNewTable_dlg"),
-        QStringLiteral("TNewTable_dlgSK"), QStringLiteral("TSQLTabDlg"), QStringLiteral("TScriptDlg"),
-        QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };
+        QStringLiteral("TNewTable_dlgSK"), QStringLiteral("TSQLTabDlg"),
+        QStringLiteral("TScriptDlg"), QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };
 }

@@ -159,9 +159,8 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
 
     auto* side = new QVBoxLayout;
     auto* types = new QGridLayout;
-    const char* const typeCaptions[]
-        = { "Int", "SmallInt", "Flaot", "Currency", "AutoInc", "Date", "Text", "Time", "Memo",
-              "Bool" };
+    const char* const typeCaptions[] = { "Int", "SmallInt", "Flaot", "Currency", "AutoInc", "Date",
+        "Text", "Time", "Memo", "Bool" };
     for (int tag = 0; tag < 10; ++tag) {
         auto* b = new QPushButton(QString::fromLatin1(typeCaptions[tag]), fieldsPage);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(tag + 1));
@@ -194,7 +193,8 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     includeButtons->addWidget(invert);
     side->addLayout(includeButtons);
     auto* schemaButtons = new QHBoxLayout;
-    auto* saveSchema = new QPushButton(plat::txt("TNewTable_dlg_SaveSchema", "Salva schema"), fieldsPage);
+    auto* saveSchema
+        = new QPushButton(plat::txt("TNewTable_dlg_SaveSchema", "Salva schema"), fieldsPage);
     saveSchema->setObjectName(QStringLiteral("Button6"));
     auto* loadSchema
         = new QPushButton(plat::txt("TNewTable_dlg_LoadSchema", "Carica schema"), fieldsPage);
@@ -208,11 +208,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     ButtonSources->setObjectName(QStringLiteral("Sources"));
     auto* sources = new QMenu(ButtonSources);
     OriginStructure = sources->addAction(
-        plat::txt("TNewTable_dlg_FromOrigin", "Crea struttura da tabella origine attiva.."),
-        this, &TNewTable_dlg::Button5Click);
+        plat::txt("TNewTable_dlg_FromOrigin", "Crea struttura da tabella origine attiva.."), this,
+        &TNewTable_dlg::Button5Click);
     OriginStructure->setEnabled(false);
-    sources->addAction(plat::txt("TNewTable_dlg_FromCds", "Crea da struttura ClientDataSet.."), this,
-        &TNewTable_dlg::CreadastrutturaClientDataSet1Click);
+    sources->addAction(plat::txt("TNewTable_dlg_FromCds", "Crea da struttura ClientDataSet.."),
+        this, &TNewTable_dlg::CreadastrutturaClientDataSet1Click);
     sources->addAction(plat::txt("TNewTable_dlg_FromBin", "Crea da struttura FDMemDataSet.."), this,
         &TNewTable_dlg::CreadastrutturaFDMemDataSet1Click);
     sources->addAction(plat::txt("TNewTable_dlg_FromSql", "Crea da script sql.."), this,
@@ -239,8 +239,8 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     ComboBox1 = new QComboBox(listPage);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({ QStringLiteral("[Nome campo] [Tipo]"),
-        QStringLiteral("[Nome campo] [size] [Tipo]") });
+    ComboBox1->addItems(
+        { QStringLiteral("[Nome campo] [Tipo]"), QStringLiteral("[Nome campo] [size] [Tipo]") });
     CheckBox1 = new QCheckBox(plat::txt("TNewTable_dlg_Tab", "Separatore (Tabulatore)"), listPage);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
@@ -263,7 +263,8 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     auto* listOptions = new QGridLayout;
     listOptions->addWidget(ComboBox1, 0, 0, 1, 2);
     listOptions->addWidget(CheckBox1, 1, 0, 1, 2);
-    listOptions->addWidget(new QLabel(plat::txt("TNewTable_dlg_OtherSep", "Altro separatore"), listPage), 2, 0);
+    listOptions->addWidget(
+        new QLabel(plat::txt("TNewTable_dlg_OtherSep", "Altro separatore"), listPage), 2, 0);
     listOptions->addWidget(Edit2, 2, 1);
     listOptions->addWidget(
         new QLabel(plat::txt("TNewTable_dlg_DefaultSize", "Default Size string"), listPage), 3, 0);
@@ -314,7 +315,8 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     cboTipo = new QComboBox(this);
     cboTipo->setObjectName(QStringLiteral("cboTipo"));
-    cboTipo->addItems({ QStringLiteral("ClientDataSet *.cds"), QStringLiteral("FDMemTable *.bin") });
+    cboTipo->addItems(
+        { QStringLiteral("ClientDataSet *.cds"), QStringLiteral("FDMemTable *.bin") });
     Ext = new QComboBox(this);
     Ext->setObjectName(QStringLiteral("Ext"));
     Ext->setEditable(true);
@@ -597,7 +599,8 @@ void TNewTable_dlg::CreadastrutturaClientDataSet1Click()
 {
     plat::Ui::FileRequest r;
     r.title = QStringLiteral("Open clientdataset");
-    r.filter = QStringLiteral("ClientDataSet|*.cds|VORANTE export file|*.alder;*.elx;*.brc;*cdq;*.dgx");
+    r.filter
+        = QStringLiteral("ClientDataSet|*.cds|VORANTE export file|*.alder;*.elx;*.brc;*cdq;*.dgx");
     const QString file = plat::Ui::instance().chooseFile(r);
     if (file.isEmpty())
         return;
@@ -711,8 +714,8 @@ bool TNewTable_dlg::Button1Click()
 
 void TNewTable_dlg::BuildScript()
 {
-    const std::optional<QString> name = plat::Ui::instance().inputText(
-        QStringLiteral("NewTable"), QString(), plat::txt("TNewTable_dlg_TableName", "Nome tabella"));
+    const std::optional<QString> name = plat::Ui::instance().inputText(QStringLiteral("NewTable"),
+        QString(), plat::txt("TNewTable_dlg_TableName", "Nome tabella"));
     if (!name || name->trimmed().isEmpty())
         return;
     TableName = name->trimmed();
@@ -785,7 +788,8 @@ bool TNewTable_dlg::CreateFileTable()
         kind = fileKind;
     }
     if (kind.isEmpty() || !dbobjects::isPlainFileName(kind))
-        throw plat::Error(plat::txt("TNewTable_dlg_BadKind", "Tipo di file non valido: %1").arg(kind));
+        throw plat::Error(
+            plat::txt("TNewTable_dlg_BadKind", "Tipo di file non valido: %1").arg(kind));
     plat::MemTable target;
     dbobjects::buildFileTable(dbobjects::newTableRows(*m_grid), target);
     if (DesignerTable) {
@@ -803,12 +807,13 @@ bool TNewTable_dlg::CreateFileTable()
     dbobjects::FileTableText text;
     if (Importer) {
         text.separator = Importer->CSVSeparator.isEmpty() ? QChar() : Importer->CSVSeparator.at(0);
-        text.delimiter = Importer->CSVTextDelimitaror.isEmpty() ? QChar()
-                                                                : Importer->CSVTextDelimitaror.at(0);
+        text.delimiter
+            = Importer->CSVTextDelimitaror.isEmpty() ? QChar() : Importer->CSVTextDelimitaror.at(0);
     }
     if (!path.isEmpty() && QFileInfo(path).isDir() && !SourceDataSet) {
-        const std::optional<QString> name = plat::Ui::instance().inputText(QStringLiteral("NewTable"),
-            QString(), plat::txt("TNewTable_dlg_TableName", "Nome tabella"));
+        const std::optional<QString> name
+            = plat::Ui::instance().inputText(QStringLiteral("NewTable"), QString(),
+                plat::txt("TNewTable_dlg_TableName", "Nome tabella"));
         if (!name || name->trimmed().isEmpty())
             return false;
         TableName = name->trimmed();

@@ -34,9 +34,8 @@ TNewTable_dlgSK::TNewTable_dlgSK(QWidget* parent)
     setObjectName(QStringLiteral("NewTable_dlgSK"));
     setWindowTitle(plat::txt("TNewTable_dlgSK_Caption", "Nuova tabella schema"));
     dbobjects::createLayoutTable(*m_layout);
-    m_layout->AfterInsert = [](plat::DataSet& ds) {
-        ds.FieldByName(QStringLiteral("IDTIPO"))->setAsInteger(24);
-    };
+    m_layout->AfterInsert
+        = [](plat::DataSet& ds) { ds.FieldByName(QStringLiteral("IDTIPO"))->setAsInteger(24); };
     m_layout->FieldByName(QStringLiteral("IDTIPO"))->setVisible(false);
 
     PageControl1 = new QTabWidget(this);
@@ -69,8 +68,8 @@ TNewTable_dlgSK::TNewTable_dlgSK(QWidget* parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     ComboBox1 = new QComboBox(listPage);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({ QStringLiteral("[Nome campo] [Tipo]"),
-        QStringLiteral("[Nome campo] [size] [Tipo]") });
+    ComboBox1->addItems(
+        { QStringLiteral("[Nome campo] [Tipo]"), QStringLiteral("[Nome campo] [size] [Tipo]") });
     ComboBox1->setCurrentIndex(1);
     CheckBox1 = new QCheckBox(plat::txt("TNewTable_dlg_Tab", "Separatore (Tabulatore)"), listPage);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -157,7 +156,8 @@ void TNewTable_dlgSK::AddRow()
     bool ok = false;
     const int size = Edit1->text().trimmed().toInt(&ok);
     dbobjects::appendLayoutRows(*m_layout,
-        { { QStringLiteral("FIELD%1").arg(m_layout->RecordCount() + 1), 24, ok && size > 0 ? size : 255, 0 } });
+        { { QStringLiteral("FIELD%1").arg(m_layout->RecordCount() + 1), 24,
+            ok && size > 0 ? size : 255, 0 } });
     DBGrid1->setCurrentIndex(m_layoutModel->index(m_layout->RecordCount() - 1, 0));
 }
 
@@ -216,7 +216,8 @@ void TNewTable_dlgSK::Button5Click()
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             throw plat::FileError(file, f.errorString());
-        QStringList lines = plat::decodeText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        QStringList lines
+            = plat::decodeText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         if (!lines.isEmpty() && lines.constLast().isEmpty())
             lines.removeLast();
         dbobjects::fillLayoutTest(rows, lines, *m_scratch);
