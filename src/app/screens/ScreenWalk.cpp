@@ -653,6 +653,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                                                  "INTEGER PRIMARY KEY AUTOINCREMENT\n,\"NOME\" "
                                                  "VARCHAR(40) NOT NULL\n)\nGO"));
             dlg.Stack->setCurrentWidget(dlg.Panel1);
+            dlg.Button1->setVisible(false);
             visit(dlg, QStringLiteral("TNewTable_dlg_Script"));
         }
         {

@@ -16,6 +16,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FieldTypeLabel.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <QCheckBox>
@@ -42,7 +43,13 @@ using dbobjects::NewTableRow;
 
 namespace {
 
-// The type column: the ID shown by its type name, edited by a list of the offered types.
+// A type in words; the grid and the files keep its ID.
+QString typeLabel(int id)
+{
+    return plat::fieldTypeLabel(plat::fieldTypeFromOrdinal(id));
+}
+
+// The type column: the ID shown by its type in words, edited by a list of the offered types.
 class TypeDelegate : public QStyledItemDelegate {
 public:
     TypeDelegate(const std::vector<int>* ids, QObject* parent)
@@ -56,7 +63,7 @@ public:
         const int id = value.toInt(&ok);
         if (!ok || id < 0 || id >= dbobjects::newTableTypeNames().size())
             return QString();
-        return dbobjects::newTableTypeNames().at(id);
+        return typeLabel(id);
     }
     QWidget* createEditor(
         QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
@@ -64,7 +71,7 @@ public:
         auto* box = new QComboBox(parent);
         box->setMaxVisibleItems(25);
         for (const int id : *m_ids)
-            box->addItem(dbobjects::newTableTypeNames().at(id), id);
+            box->addItem(typeLabel(id), id);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -153,6 +160,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         m_gridModel->columnOf(m_grid->FieldByName(QStringLiteral("IDTIPO"))),
         new TypeDelegate(&m_typeIds, this));
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(96);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     connect(m_gridModel, &plat::DataSetModel::editFailed, this,
         [](const QString& message) { plat::Ui::instance().warn(message); });
@@ -639,7 +647,7 @@ void TNewTable_dlg::Creadascriptsql1Click()
         return;
     try {
         SynMemo1->setText(readText(file));
-        Stack->setCurrentWidget(Panel1);
+        showScriptPanel(true);
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
     }
@@ -731,7 +739,7 @@ void TNewTable_dlg::BuildScript()
     for (const QString& m : script.messages)
         log(m);
     SynMemo1->setText(script.text);
-    Stack->setCurrentWidget(Panel1);
+    showScriptPanel(true);
 }
 
 bool TNewTable_dlg::CreaClick()
@@ -771,7 +779,14 @@ bool TNewTable_dlg::CreaClick()
 
 void TNewTable_dlg::AnnullaClick()
 {
-    Stack->setCurrentWidget(PageControl1);
+    showScriptPanel(false);
+}
+
+void TNewTable_dlg::showScriptPanel(bool on)
+{
+    // Over the script the panel's own buttons decide; "Conferma" would build it again.
+    Stack->setCurrentWidget(on ? Panel1 : static_cast<QWidget*>(PageControl1));
+    Button1->setVisible(!on);
 }
 
 bool TNewTable_dlg::CreateFileTable()

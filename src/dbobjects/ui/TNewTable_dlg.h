@@ -123,6 +123,7 @@ private:
     bool appendRows(const std::vector<dbobjects::NewTableRow>& rows);
     void log(const QString& line);
     bool postGrid();
+    void showScriptPanel(bool on);
 
     std::unique_ptr<plat::MemTable> m_grid;
     std::unique_ptr<plat::MemTable> m_mapping;
