@@ -12,9 +12,11 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace newtabletest {
 namespace {
@@ -178,9 +180,11 @@ TEST(NewTableRows, TheChecksAgreeWithTheTypeCategories)
     EXPECT_EQ(
         dbobjects::newTableRowError(row("x", FieldType::ftInteger), false), q("Select Field Type"));
     // Every text category type asks for a size.
-    for (int id = 0; id < 51; ++id)
-        if (dbobjects::TypeCategory(id) == 0)
+    for (int id = 0; id < 51; ++id) {
+        if (dbobjects::TypeCategory(id) == 0) {
             EXPECT_TRUE(dbobjects::typeNeedsSize(id)) << id;
+        }
+    }
     EXPECT_EQ(dbobjects::newTableTypeNames().size(), 51);
     EXPECT_EQ(dbobjects::newTableTypeNames().at(24), q("ftWideString"));
     EXPECT_EQ(dbobjects::TypeIdOf(FieldType::ftSingle), 0);
@@ -286,6 +290,44 @@ TEST(FileTable, EachKindIsWrittenAndReadsBackWithTheNewFields)
         }
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
+    }
+}
+
+TEST(FileTable, TheFilesOpenAsTablesOfAnOriginOfTheirKind)
+{
+    struct Case {
+        const char* caption;
+        const char* kind;
+    };
+    const Case cases[] = { { "CSV,TXT", "CSV" }, { "FDMemDataSet *.bin", "BIN" },
+        { "ClientDataSet *.cdc *.cds", "CDC" } };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        plat::ScopedScriptedUi ui;
+        EndpointFixture ep;
+        ep.imp.SetActive(true);
+        ep.chooseKind(c.caption);
+        ep.imp.PathDatabase = dir.path();
+        plat::MemTable target;
+        dbobjects::buildFileTable(sampleRows(), target);
+        const QString file = dbobjects::fileTablePath(dir.path(), q("nuova"), q(c.kind));
+        dbobjects::FileTableText text;
+        text.separator = ep.imp.CSVSeparator.at(0);
+        text.delimiter = ep.imp.CSVTextDelimitaror.at(0);
+        dbobjects::writeFileTable(target, file, q(c.kind), text);
+        ep.imp.GetTableNames();
+        const QString name = QFileInfo(file).fileName();
+        ep.imp.TableName = name;
+        ASSERT_TRUE(ep.imp.OpenTableR(name, -1))
+            << c.kind << ": " << ep.imp.OpenError.toStdString();
+        bool isMemory = false;
+        plat::DataSet* ds = ep.imp.GetDB(isMemory);
+        ASSERT_NE(ds, nullptr) << c.kind;
+        QStringList names;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            names << ds->Fields(i)->FieldName();
+        EXPECT_EQ(names, (QStringList { q("id"), q("nome"), q("num") })) << c.kind;
+        EXPECT_EQ(ds->RecordCount(), 0) << c.kind;
     }
 }
 
