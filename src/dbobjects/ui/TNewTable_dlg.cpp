@@ -141,7 +141,6 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     m_grid->FieldByName(QStringLiteral("Size"))->setDisplayLabel(QStringLiteral("Size/scale"));
     m_grid->FieldByName(QStringLiteral("DEFAULT"))
         ->setDisplayLabel(QStringLiteral("Default Value"));
-    m_grid->FieldByName(QStringLiteral("Required"))->setVisible(false);
 
     m_mapping->FieldDefs().Add(QStringLiteral("Origine"), plat::FieldType::ftString, 50);
     m_mapping->FieldDefs().Add(QStringLiteral("IDTIPO"), plat::FieldType::ftInteger);
