@@ -160,6 +160,9 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         new TypeDelegate(&m_typeIds, this));
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(96);
+    // The two flags take little room, so that the constraints stay in sight.
+    DBGrid1->setColumnWidth(0, 58);
+    DBGrid1->setColumnWidth(1, 48);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     connect(m_gridModel, &plat::DataSetModel::editFailed, this,
         [](const QString& message) { plat::Ui::instance().warn(message); });
