@@ -188,9 +188,7 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
     });
     closer.start(0);
     // The commands whose handler, or the window it asks for, this build does not have.
-    QStringList missing = { q("CreaunatabellaMemDataSetbin1"),
-        q("CreamemoryTableconstrutturaorigine1"), q("CreamemoryTableconstrutturaorigine2"),
-        q("Creaschemapertracciatoimportazione1"), q("QueryBuild") };
+    QStringList missing = { q("QueryBuild") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")

@@ -33,9 +33,12 @@
 #include "connections/ui/TSelectNewDBFile.h"
 #include "connections/ui/TSetPassW.h"
 #include "connections/ui/TShowHide_dlg.h"
+#include "dbobjects/core/RecordLayoutCore.h"
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
+#include "dbobjects/ui/TNewTable_dlg.h"
+#include "dbobjects/ui/TNewTable_dlgSK.h"
 #include "dbobjects/ui/TPrintAnalisiDlg.h"
 #include "dbobjects/ui/TPrtSchema.h"
 #include "dbobjects/ui/TSQLTabDlg.h"
@@ -141,6 +144,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -673,6 +677,45 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             }
             index.cboUnique->setChecked(true);
             visit(index, QStringLiteral("TNewIndex"));
+        }
+        {
+            // The new-table dialog with the fields of the sample's customers, its list page
+            // with the type words mapped, and the script panel of the SQL form.
+            TImporter* org = w.ImporterOrg;
+            if (!(org->DataSource && org->DataSource->dataSet()
+                    && org->DataSource->dataSet()->Active()))
+                org->OpenTableR(org->TableName, -1);
+            TNewTable_dlg dlg;
+            dlg.Importer = org;
+            dlg.ImportManager = org->ImportManager;
+            dlg.CopyStructure = true;
+            visit(dlg, QStringLiteral("TNewTable_dlg"));
+            dlg.PageControl1->setCurrentIndex(1);
+            dlg.ComboBox1->setCurrentIndex(1);
+            dlg.Memo1->setPlainText(QStringLiteral("CODICE\t8\tvarchar\nNOME\t40\tvarchar\n"
+                                                   "NATO\t\tdate\nIMPORTO\t12\tnumeric"));
+            dlg.Button4Click();
+            visit(dlg, QStringLiteral("TNewTable_dlg_Lista"));
+            dlg.SynMemo1->setText(QStringLiteral("CREATE TABLE \"CLIENTI_NUOVA\"\n(\n\"ID\" "
+                                                 "INTEGER PRIMARY KEY AUTOINCREMENT\n,\"NOME\" "
+                                                 "VARCHAR(40) NOT NULL\n)\nGO"));
+            dlg.Stack->setCurrentWidget(dlg.Panel1);
+            dlg.Button1->setVisible(false);
+            visit(dlg, QStringLiteral("TNewTable_dlg_Script"));
+        }
+        {
+            // The record-layout editor with a layout of three fields tried on two lines.
+            TNewTable_dlgSK dlg;
+            dlg.Importer = w.ImporterOrg;
+            dbobjects::appendLayoutRows(dlg.tblTable(),
+                { { QStringLiteral("ID"), 24, 3, 0 }, { QStringLiteral("NOME"), 24, 20, 0 },
+                    { QStringLiteral("CITTA"), 24, 15, 0 } });
+            dbobjects::fillLayoutTest(dbobjects::layoutRows(dlg.tblTable()),
+                { QStringLiteral("001Anna Rossi          Milano"),
+                    QStringLiteral("002Bruno Bianchi       Torino") },
+                dlg.tblNew());
+            dlg.DBGrid3->setVisible(true);
+            visit(dlg, QStringLiteral("TNewTable_dlgSK"));
         }
         {
             // The record script over the sample's customers, run once.

@@ -408,6 +408,19 @@ bool TImportInfo::NewIndex(const QString& table)
     return tableDialog("TNewIndex", table, QString());
 }
 
+bool TImportInfo::NewTable()
+{
+    if (!m_importer)
+        return false;
+    QVariantMap inputs;
+    inputs.insert(
+        QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(m_importer)));
+    inputs.insert(QStringLiteral("mode"), 0);
+    inputs.insert(QStringLiteral("folder"), m_importer->PathDatabase);
+    inputs.insert(QStringLiteral("sqlMode"), database());
+    return plat::Ui::instance().runDialog(QStringLiteral("TNewTable_dlg"), inputs).accepted;
+}
+
 void TImportInfo::RunStatement(TImporter& importer, const QString& sql)
 {
     plat::Connection& c = connected(importer);

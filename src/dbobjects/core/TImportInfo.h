@@ -113,6 +113,10 @@ public:
     bool ModifyField(const QString& table, const QString& field);
     bool NewField(const QString& table);
     bool NewIndex(const QString& table);
+    // The new-table dialog ("TNewTable_dlg"; inputs "importer", "mode" 0, "folder" the
+    // endpoint's database path, "sqlMode" for a database connection, where the table is made
+    // by a script; other kinds get the file-table form). True when it closed with OK.
+    bool NewTable();
     // Runs one statement of a dialog as typed, on the endpoint's connection (connected on
     // demand), committed unless a transaction of the caller's is open. Throws DatabaseError.
     static void RunStatement(TImporter& importer, const QString& sql);

@@ -1,20 +1,26 @@
 #include "dbobjects/ui/DbObjectDialogs.h"
 
 #include "dbobjects/core/DdlStatements.h"
+#include "dbobjects/core/NewTableCore.h"
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
+#include "dbobjects/ui/TNewTable_dlg.h"
+#include "dbobjects/ui/TNewTable_dlgSK.h"
 #include "dbobjects/ui/TPrintAnalisiDlg.h"
 #include "dbobjects/ui/TPrtSchema.h"
 #include "dbobjects/ui/TSQLTabDlg.h"
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/MemTable.h"
 #include "platform/widgets/QtUi.h"
 
 #include <QChart>
+#include <QCheckBox>
 #include <QSpinBox>
 
 namespace {
@@ -27,6 +33,11 @@ TImporter* importerOf(const QVariantMap& inputs)
 QString text(const QVariantMap& inputs, const char* name)
 {
     return inputs.value(QString::fromLatin1(name)).toString();
+}
+
+template <class T> T* pointerIn(const QVariantMap& inputs, const char* name)
+{
+    return static_cast<T*>(inputs.value(QString::fromLatin1(name)).value<void*>());
 }
 
 } // namespace
@@ -117,6 +128,52 @@ void registerDbObjectDialogs(plat::QtUi& ui)
         result.accepted = dlg.exec() == QDialog::Accepted;
         return result;
     });
+    // The new-table dialog. Inputs: "importer"; "mode" 1 to offer the active origin's
+    // structure; "name" or "folder", the folder a save dialog opens in; "copyStructure" to
+    // start from the endpoint's open table; "dataSet" (a plat::DataSet*) and "table" to start
+    // from another table's fields; "sqlMode" for a CREATE TABLE script on the endpoint's
+    // connection; "designerTable" (a plat::MemTable*) that receives the structure. Outputs:
+    // "name", the file or table made, and "keys", the key fields in row order.
+    ui.registerDialog(
+        QStringLiteral("TNewTable_dlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            plat::Ui::DialogResult result;
+            TNewTable_dlg dlg(parent);
+            TImporter* imp = importerOf(inputs);
+            dlg.Importer = imp;
+            dlg.ImportManager = imp ? imp->ImportManager : nullptr;
+            dlg.OriginStructureAllowed = inputs.value(QStringLiteral("mode")).toInt();
+            dlg.InitialFolder = text(inputs, "name");
+            if (dlg.InitialFolder.isEmpty())
+                dlg.InitialFolder = text(inputs, "folder");
+            dlg.SourceDataSet = pointerIn<plat::DataSet>(inputs, "dataSet");
+            dlg.SourceTableName = text(inputs, "table");
+            dlg.CopyStructure
+                = inputs.value(QStringLiteral("copyStructure")).toBool() || dlg.SourceDataSet;
+            dlg.SqlMode = inputs.value(QStringLiteral("sqlMode")).toBool();
+            dlg.DesignerTable = pointerIn<plat::MemTable>(inputs, "designerTable");
+            if (dlg.DesignerTable)
+                dlg.CheckBox3->setChecked(true);
+            result.accepted = dlg.exec() == QDialog::Accepted;
+            if (result.accepted) {
+                QStringList keys;
+                for (const dbobjects::NewTableRow& r : dbobjects::newTableRows(dlg.tblTable()))
+                    if (r.key)
+                        keys << r.nome;
+                result.outputs = { { QStringLiteral("name"), dlg.CreatedFile },
+                    { QStringLiteral("keys"), keys } };
+            }
+            return result;
+        });
+    // The record-layout editor of an endpoint ("importer"); on OK the endpoint's layout file
+    // is the one saved.
+    ui.registerDialog(
+        QStringLiteral("TNewTable_dlgSK"), [](const QVariantMap& inputs, QWidget* parent) {
+            plat::Ui::DialogResult result;
+            TNewTable_dlgSK dlg(parent);
+            dlg.Importer = importerOf(inputs);
+            result.accepted = dlg.exec() == QDialog::Accepted;
+            return result;
+        });
     ui.registerDialog(QStringLiteral("TNewIndex"), [](const QVariantMap& inputs, QWidget* parent) {
         TNewIndex dlg(importerOf(inputs), parent);
         dlg.TableName = text(inputs, "table");
@@ -129,7 +186,8 @@ void registerDbObjectDialogs(plat::QtUi& ui)
 QStringList dbObjectDialogNames()
 {
     return { QStringLiteral("TModifyFieldTypeDlg"), QStringLiteral("TNewFields"),
-        QStringLiteral("TNewIndex"), QStringLiteral("TPrintAnalisiDlg"),
+        QStringLiteral("TNewIndex"), QStringLiteral("TNewTable_dlg"),
+        QStringLiteral("TNewTable_dlgSK"), QStringLiteral("TPrintAnalisiDlg"),
         QStringLiteral("TPrtSchema"), QStringLiteral("TSQLTabDlg"), QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };
 }

@@ -158,7 +158,8 @@ public:
     // A database endpoint's plain statement; an error is shown and the call returns.
     void ExecuteScript(const QString& statement, plat::Query* query);
     // The new-table dialog ("TNewTable_dlg" through the Ui port, inputs "importer", "mode",
-    // "name"; output "name"); "" unless confirmed.
+    // "name" the folder; output "name", the table or file made); "" unless confirmed. Without
+    // arguments the dialog starts from the open table's structure (input "copyStructure").
     QString NewTable(const QString& name, int mode);
     QString NewTable();
     // The record-layout dialog ("TNewTable_dlgSK"); FileTracciato when confirmed, else "".

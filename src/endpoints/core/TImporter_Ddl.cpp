@@ -273,7 +273,14 @@ QString TImporter::NewTable(const QString& name, int mode)
 
 QString TImporter::NewTable()
 {
-    return NewTable(QString(), 0);
+    // The dialog starts from the structure of the endpoint's open table.
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("mode"), 0);
+    inputs.insert(QStringLiteral("copyStructure"), true);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TNewTable_dlg"), inputs);
+    return r.accepted ? r.outputs.value(QStringLiteral("name")).toString() : QString();
 }
 
 QString TImporter::NewTableSchema()

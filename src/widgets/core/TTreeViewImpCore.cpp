@@ -1286,19 +1286,19 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             }
             item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
                      "Crea memory table con struttura tabella"),
-                707, kEditors);
+                707);
             item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
                      "Crea SQL table con struttura tabella"),
-                710, kEditors);
+                710, onDb);
         } else {
             item(plat::txt("TTreeViewImp_RefreshTable", "Refresh table.."), 402);
             item(copy, 9999);
             item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
                      "Crea memory table con struttura tabella"),
-                708, kEditors);
+                708);
             item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
                      "Crea SQL table con struttura tabella"),
-                711, kEditors);
+                711, onDb);
         }
         sep();
         if (isView) {
@@ -1322,7 +1322,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::TablesSection:
         if (imp && !dbName(imp).isEmpty()) {
             item(caption("IDS_LW4", "Refresh lista"), org ? 101 : 100);
-            item(plat::txt("TTreeViewImp_NewTable", "New Table"), org ? 996 : 997, kEditors);
+            item(plat::txt("TTreeViewImp_NewTable", "New Table"), org ? 996 : 997);
             item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
         }
         break;
@@ -1572,6 +1572,26 @@ void TTreeViewImpCore::objectCommand(int tag)
             }
 }
 
+void TTreeViewImpCore::structureCommand(TImporter* imp, bool sqlMode)
+{
+    if (!imp)
+        return;
+    // The new table starts from the selected table's fields, read without touching the
+    // endpoint's own datasets.
+    plat::MemTable table;
+    TableViewer viewer;
+    viewer.table = &table;
+    if (!imp->OpenTable(m_elementTable, &viewer, -1, true) || !table.Active())
+        return;
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(imp)));
+    inputs.insert(QStringLiteral("dataSet"),
+        QVariant::fromValue(static_cast<void*>(static_cast<plat::DataSet*>(&table))));
+    inputs.insert(QStringLiteral("table"), m_elementTable);
+    inputs.insert(QStringLiteral("sqlMode"), sqlMode);
+    plat::Ui::instance().runDialog(QStringLiteral("TNewTable_dlg"), inputs);
+}
+
 void TTreeViewImpCore::MenuProcess(int tag)
 {
     Node* n = m_menuNode;
@@ -1711,6 +1731,17 @@ void TTreeViewImpCore::MenuProcess(int tag)
     case 999:
         if (TImportInfo* info = infoOf(m_menuSide); info && info->Script())
             org ? RefreshOrg() : RefreshDestinazione();
+        break;
+    case 996:
+    case 997:
+        if (TImportInfo* info = infoOf(m_menuSide); info && info->NewTable())
+            org ? RefreshOrg() : RefreshDestinazione();
+        break;
+    case 707:
+    case 708:
+    case 710:
+    case 711:
+        structureCommand(imp, tag == 710 || tag == 711);
         break;
     case 800:
     case 801:

@@ -281,6 +281,8 @@ private:
     void readGroup(Node* node);
     // The sequence, field and index commands of the menu, through the inspector.
     void objectCommand(int tag);
+    // The new-table dialog on the fields of the selected table (707, 708, 710, 711).
+    void structureCommand(TImporter* imp, bool sqlMode);
     void expandNode(Node* node, bool recursive);
     QString quoted(TreeSide side, const QString& name) const;
     bool runDrop(TreeSide side, const QString& question, const QString& sql);
