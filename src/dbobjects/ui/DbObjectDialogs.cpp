@@ -1,6 +1,7 @@
 #include "dbobjects/ui/DbObjectDialogs.h"
 
 #include "dbobjects/core/DdlStatements.h"
+#include "dbobjects/ui/TMappingsave.h"
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
@@ -34,6 +35,14 @@ void registerDbObjectDialogs(plat::QtUi& ui)
         TSQLTabDlg dlg(parent);
         dlg.Importer = importerOf(inputs);
         dlg.TableName = text(inputs, "table");
+        plat::Ui::DialogResult result;
+        result.accepted = dlg.exec() == QDialog::Accepted;
+        return result;
+    });
+    // The mapping-file editor (TSQLConvert::Mapping), maximised.
+    ui.registerDialog(QStringLiteral("TMappingsave"), [](const QVariantMap&, QWidget* parent) {
+        TMappingsave dlg(parent);
+        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
         plat::Ui::DialogResult result;
         result.accepted = dlg.exec() == QDialog::Accepted;
         return result;
@@ -105,7 +114,7 @@ void registerDbObjectDialogs(plat::QtUi& ui)
 
 QStringList dbObjectDialogNames()
 {
-    return { QStringLiteral("TModifyFieldTypeDlg"), QStringLiteral("TNewFields"),
-        QStringLiteral("TNewIndex"), QStringLiteral("TSQLTabDlg"), QStringLiteral("TScriptDlg"),
-        QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };
+    return { QStringLiteral("TMappingsave"), QStringLiteral("TModifyFieldTypeDlg"),
+        QStringLiteral("TNewFields"), QStringLiteral("TNewIndex"), QStringLiteral("TSQLTabDlg"),
+        QStringLiteral("TScriptDlg"), QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };
 }
