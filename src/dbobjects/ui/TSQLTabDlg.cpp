@@ -110,13 +110,15 @@ void TSQLTabDlg::Rebuild()
                                      : generator.UpdateDriver(cboMapping->currentText());
         if (!loaded)
             return;
-        // The key as the database holds it; a table the catalogue cannot tell has none.
+        // The open table's key as the database holds it; a table the catalogue cannot tell
+        // has none.
         QStringList keys;
         if (Importer->GetConnection()) {
             TImportInfo info;
             info.BindImporter(Importer);
             try {
-                info.GetKeyFieldNames(TableName, keys);
+                info.GetKeyFieldNames(
+                    Importer->TableName.isEmpty() ? TableName : Importer->TableName, keys);
             } catch (const plat::Error&) {
                 keys.clear();
             }
