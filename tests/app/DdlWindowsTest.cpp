@@ -221,7 +221,7 @@ TEST(DdlWindows, MappingEditorSavesIntoTheUserFolderAndTheGeneratorUsesIt)
         fallbackRows = d->TypeMap->rowCount();
         choose(d->cboMapping, q("PG"));
         for (int r = 0; r < d->TypeMap->rowCount(); ++r)
-            if (d->TypeMap->item(r, 0)->text() == q("ftInteger"))
+            if (d->TypeMap->item(r, 0)->data(Qt::UserRole).toString() == q("ftInteger"))
                 d->TypeMap->item(r, 1)->setText(q("INT4"));
         d->MAutoInc->setText(q("CREATE SEQUENCE <NAME> START WITH 5"));
         EXPECT_TRUE(d->Button1->isEnabled());

@@ -2,9 +2,11 @@
 
 #include "dbobjects/core/MappingFiles.h"
 #include "dbobjects/core/TSQLConvert.h"
+#include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FieldTypeLabel.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <QComboBox>
@@ -153,8 +155,15 @@ void TMappingsave::showSet()
             m_otherLines << line;
             continue;
         }
-        TypeMap->appendRow(
-            { new QStandardItem(line.left(eq)), new QStandardItem(line.mid(eq + 1)) });
+        // The user reads the type's name; the file keeps its key.
+        const QString key = line.left(eq);
+        const plat::FieldType type = MappingSet::typeFromName(key);
+        auto* keyItem = new QStandardItem(
+            type == plat::FieldType::ftUnknown ? key : plat::fieldTypeLabel(type));
+        keyItem->setData(key, Qt::UserRole);
+        keyItem->setToolTip(key);
+        keyItem->setEditable(false);
+        TypeMap->appendRow({ keyItem, new QStandardItem(line.mid(eq + 1)) });
     }
     MAutoInc->setText(linesText(set.templateLines(MappingSet::SeqAutoInc)));
     TriggerAutoInc->setText(linesText(set.templateLines(MappingSet::TriggerAutoInc)));
@@ -167,7 +176,8 @@ bool TMappingsave::Button1Click()
     const QString name = cboMapping->currentText();
     QStringList typeMap;
     for (int r = 0; r < TypeMap->rowCount(); ++r)
-        typeMap << TypeMap->item(r, 0)->text() + u'=' + TypeMap->item(r, 1)->text();
+        typeMap << TypeMap->item(r, 0)->data(Qt::UserRole).toString() + u'='
+                + TypeMap->item(r, 1)->text();
     typeMap << m_otherLines;
     try {
         dbobjects::saveMappingSet(name, typeMap,
