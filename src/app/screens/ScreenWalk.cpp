@@ -34,6 +34,7 @@
 #include "connections/ui/TSetPassW.h"
 #include "connections/ui/TShowHide_dlg.h"
 #include "dbobjects/core/RecordLayoutCore.h"
+#include "dbobjects/ui/TMappingsave.h"
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
@@ -625,6 +626,15 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.MappingBox()->setCurrentText(QStringLiteral("PG"));
             dlg.ScriptBox()->setChecked(true);
             visit(dlg, QStringLiteral("TSQLTabDlg"));
+        }
+        {
+            // The mapping-file editor on PostgreSQL's set: its type map and its sequence page.
+            TMappingsave dlg;
+            dlg.cboMapping->setCurrentText(QStringLiteral("PG"));
+            dlg.cboMappingChange();
+            visit(dlg, QStringLiteral("TMappingsave"));
+            dlg.PageControl1->setCurrentIndex(1);
+            visit(dlg, QStringLiteral("TMappingsave_Sequenze"));
         }
         {
             // The script runner on the sample's SQLite destination after a failed run: a

@@ -277,3 +277,103 @@ QString constraintSource(plat::Connection& c, const QString& table, const QStrin
 }
 
 } // namespace catalogue
+
+namespace catalogue {
+
+std::vector<ForeignKey> foreignKeys(plat::Connection& c, const QString& table)
+{
+    if (!c.Connected())
+        c.Open();
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    const TableName name = tableName(syntax, table);
+    // Each query gives one row per column pair: name, column, referenced table, referenced
+    // column, delete rule, update rule, ordered by name and position in the key.
+    for (const QString& spelling : name.spellings) {
+        QString sql;
+        QVariantList params;
+        switch (kind) {
+        case DriverKind::PostgreSQL:
+            sql = QStringLiteral(
+                "SELECT x.conname, a.attname, ft.relname, fa.attname, "
+                "CASE x.confdeltype WHEN 'c' THEN 'CASCADE' ELSE '' END, "
+                "CASE x.confupdtype WHEN 'c' THEN 'CASCADE' ELSE '' END "
+                "FROM pg_constraint x JOIN pg_class t ON t.oid = x.conrelid "
+                "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                "JOIN pg_class ft ON ft.oid = x.confrelid "
+                "CROSS JOIN LATERAL unnest(x.conkey, x.confkey) WITH ORDINALITY AS k(col, fcol, "
+                "ord) "
+                "JOIN pg_attribute a ON a.attrelid = x.conrelid AND a.attnum = k.col "
+                "JOIN pg_attribute fa ON fa.attrelid = x.confrelid AND fa.attnum = k.fcol "
+                "WHERE x.contype = 'f' AND t.relname = ? "
+                "AND n.nspname = COALESCE(NULLIF(?, ''), current_schema()) "
+                "ORDER BY x.conname, k.ord");
+            params = { spelling, name.schema };
+            break;
+        case DriverKind::MySQL:
+            sql = QStringLiteral(
+                "SELECT k.CONSTRAINT_NAME, k.COLUMN_NAME, k.REFERENCED_TABLE_NAME, "
+                "k.REFERENCED_COLUMN_NAME, r.DELETE_RULE, r.UPDATE_RULE "
+                "FROM information_schema.KEY_COLUMN_USAGE k "
+                "JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
+                "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA "
+                "AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
+                "WHERE k.TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND k.TABLE_NAME = ? "
+                "AND k.REFERENCED_TABLE_NAME IS NOT NULL "
+                "ORDER BY k.CONSTRAINT_NAME, k.ORDINAL_POSITION");
+            params = { name.schema, spelling };
+            break;
+        case DriverKind::Firebird:
+        case DriverKind::InterBase:
+            sql = QStringLiteral(
+                "SELECT TRIM(rc.RDB$CONSTRAINT_NAME), TRIM(s.RDB$FIELD_NAME), "
+                "TRIM(pk.RDB$RELATION_NAME), TRIM(ps.RDB$FIELD_NAME), "
+                "TRIM(ref.RDB$DELETE_RULE), TRIM(ref.RDB$UPDATE_RULE) "
+                "FROM RDB$RELATION_CONSTRAINTS rc "
+                "JOIN RDB$REF_CONSTRAINTS ref ON ref.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME "
+                "JOIN RDB$RELATION_CONSTRAINTS pk "
+                "ON pk.RDB$CONSTRAINT_NAME = ref.RDB$CONST_NAME_UQ "
+                "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+                "JOIN RDB$INDEX_SEGMENTS ps ON ps.RDB$INDEX_NAME = pk.RDB$INDEX_NAME "
+                "AND ps.RDB$FIELD_POSITION = s.RDB$FIELD_POSITION "
+                "WHERE rc.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND rc.RDB$RELATION_NAME = ? "
+                "ORDER BY rc.RDB$CONSTRAINT_NAME, s.RDB$FIELD_POSITION");
+            params = { spelling };
+            break;
+        case DriverKind::SQLite:
+            sql = QStringLiteral("SELECT '', \"from\", \"table\", \"to\", on_delete, on_update, id "
+                                 "FROM pragma_foreign_key_list(?, ?) ORDER BY id, seq");
+            params = { spelling, name.schema.isEmpty() ? QStringLiteral("main") : name.schema };
+            break;
+        default:
+            return {};
+        }
+        std::vector<ForeignKey> out;
+        QString lastKey;
+        for (const QVariantList& row : c.queryRows(sql, params)) {
+            // SQLite's keys are told apart by their number, the others by their name.
+            const QString key
+                = kind == DriverKind::SQLite ? row.value(6).toString() : row.value(0).toString();
+            if (out.empty() || key != lastKey) {
+                ForeignKey fk;
+                fk.name = row.value(0).toString().trimmed();
+                fk.refTable = row.value(2).toString().trimmed();
+                fk.deleteCascade
+                    = row.value(4).toString().trimmed().compare(u"CASCADE", Qt::CaseInsensitive)
+                    == 0;
+                fk.updateCascade
+                    = row.value(5).toString().trimmed().compare(u"CASCADE", Qt::CaseInsensitive)
+                    == 0;
+                out.push_back(fk);
+                lastKey = key;
+            }
+            out.back().fields << row.value(1).toString().trimmed();
+            out.back().refFields << row.value(3).toString().trimmed();
+        }
+        if (!out.empty())
+            return out;
+    }
+    return {};
+}
+
+} // namespace catalogue

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace plat {
 class Connection;
@@ -29,5 +30,18 @@ QStringList constraintNames(plat::Connection& connection, const QString& table);
 // the catalogue does not hold it.
 QString triggerSource(plat::Connection& connection, const QString& table, const QString& name);
 QString constraintSource(plat::Connection& connection, const QString& table, const QString& name);
+
+// One foreign key of a table: its column pairs in key order and whether deleting or updating
+// a referenced row cascades. SQLite names no foreign keys: its names are empty.
+struct ForeignKey {
+    QString name;
+    QStringList fields;
+    QString refTable;
+    QStringList refFields;
+    bool deleteCascade = false;
+    bool updateCascade = false;
+};
+// The foreign keys of a table, ordered by name; empty for drivers whose catalogue is not read.
+std::vector<ForeignKey> foreignKeys(plat::Connection& connection, const QString& table);
 
 } // namespace catalogue

@@ -1,24 +1,10 @@
 #include "dbobjects/core/CreateTableScript.h"
 
-#include "endpoints/core/MappingSet.h"
+#include "dbobjects/core/TSQLConvert.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Field.h"
-#include "platform/db/SqlIdentifier.h"
 #include "platform/sys/Folders.h"
 
 #include <QDir>
-
-namespace {
-
-// The driver whose quoting rules a mapping's statements follow.
-QString driverOfMapping(const QString& mapping)
-{
-    if (mapping == QLatin1String("MDB") || mapping == QLatin1String("MSAC"))
-        return QStringLiteral("MSAcc");
-    return mapping;
-}
-
-} // namespace
 
 namespace dbobjects {
 
@@ -41,25 +27,11 @@ QString createTableScript(const plat::DataSet& dataSet, const QString& table,
 {
     if (!dataSet.Active() || dataSet.FieldCount() == 0)
         return {};
-    MappingSet set;
-    if (!set.load(mappingName, folder))
-        set.load(QStringLiteral("generic"), folder);
-    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driverOfMapping(mappingName));
-    QStringList lines;
-    if (scriptTags)
-        lines << QStringLiteral("<SCRIPT>");
-    lines << QStringLiteral("CREATE TABLE ") + plat::quoteIdentifier(syntax, table)
-            + QStringLiteral(" (");
-    for (int i = 0; i < dataSet.FieldCount(); ++i) {
-        const plat::Field& f = *dataSet.Fields(i);
-        lines << QStringLiteral("  ") + plat::quoteIdentifier(syntax, f.FieldName()) + u' '
-                + set.columnType(f.DataType(), f.Size(), f.Precision(), f.FieldName())
-                + (i + 1 < dataSet.FieldCount() ? QStringLiteral(",") : QString());
-    }
-    lines << QStringLiteral(");");
-    if (scriptTags)
-        lines << QStringLiteral("</SCRIPT>");
-    return lines.join(u'\n');
+    TSQLConvert generator;
+    if (!generator.UpdateDriver(mappingName, folder))
+        return {};
+    generator.SQLCreateTable(DdlStructure::of(dataSet), table, scriptTags);
+    return generator.TableScript.join(u'\n');
 }
 
 } // namespace dbobjects

@@ -164,6 +164,37 @@ bool TImportInfo::GetConstraints(const QString& table, QStringList& list)
     return true;
 }
 
+bool TImportInfo::GetForeignKeys(const QString& table, std::vector<catalogue::ForeignKey>& keys)
+{
+    if (!database())
+        return false;
+    keys = catalogue::foreignKeys(connected(*m_importer), table);
+    return true;
+}
+
+bool TImportInfo::GetConstraints(
+    const QString& table, QStringList& clauses, bool withPrefix, bool first, QStringList* names)
+{
+    std::vector<catalogue::ForeignKey> keys;
+    if (!GetForeignKeys(table, keys))
+        return false;
+    for (const catalogue::ForeignKey& fk : keys) {
+        QString clause = withPrefix
+            ? (first ? QStringLiteral("CONSTRAINT ") : QStringLiteral(",CONSTRAINT "))
+            : QString();
+        clause += fk.name + QStringLiteral(" FOREIGN KEY (") + fk.fields.join(u',')
+            + QStringLiteral(") REFERENCES ") + fk.refTable + u'(' + fk.refFields.join(u',') + u')';
+        if (fk.deleteCascade)
+            clause += QStringLiteral(" ON DELETE CASCADE");
+        if (fk.updateCascade)
+            clause += QStringLiteral(" ON UPDATE CASCADE");
+        clauses << clause;
+        if (names)
+            *names << fk.name;
+    }
+    return true;
+}
+
 bool TImportInfo::GetGenerator(QStringList& list)
 {
     if (!database())

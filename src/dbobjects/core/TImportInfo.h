@@ -20,11 +20,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <vector>
 
 class TImporter;
 
 namespace plat {
 class MemTable;
+}
+namespace catalogue {
+struct ForeignKey;
 }
 
 class TImportInfo : public QObject {
@@ -63,6 +67,15 @@ public:
     bool GetTrigger(const QString& table, QStringList& list);
     bool GetConstraints(const QString& table, QStringList& list);
     bool GetGenerator(QStringList& list);
+    // The table's foreign keys, every column pair in key order, ordered by name. False (keys
+    // untouched) for kinds without a database.
+    bool GetForeignKeys(const QString& table, std::vector<catalogue::ForeignKey>& keys);
+    // One clause a foreign key, ordered by name: name + " FOREIGN KEY (" + fields + ")
+    // REFERENCES " + table + "(" + fields + ")", then " ON DELETE CASCADE" and " ON UPDATE
+    // CASCADE" where the database says so; with withPrefix "CONSTRAINT " (first) or
+    // ",CONSTRAINT " before it. The names go to names when given.
+    bool GetConstraints(const QString& table, QStringList& clauses, bool withPrefix, bool first,
+        QStringList* names);
     // A trigger's source text and a constraint's definition; empty when unknown.
     QString GetTriggerSource(const QString& table, const QString& name);
     QString GetConstraint(const QString& table, const QString& name);

@@ -2,6 +2,7 @@
 
 #include "dbobjects/core/DdlStatements.h"
 #include "dbobjects/core/NewTableCore.h"
+#include "dbobjects/ui/TMappingsave.h"
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
 #include "dbobjects/ui/TNewIndex.h"
@@ -68,6 +69,14 @@ void registerDbObjectDialogs(plat::QtUi& ui)
         TSQLTabDlg dlg(parent);
         dlg.Importer = importerOf(inputs);
         dlg.TableName = text(inputs, "table");
+        plat::Ui::DialogResult result;
+        result.accepted = dlg.exec() == QDialog::Accepted;
+        return result;
+    });
+    // The mapping-file editor (TSQLConvert::Mapping), maximised.
+    ui.registerDialog(QStringLiteral("TMappingsave"), [](const QVariantMap&, QWidget* parent) {
+        TMappingsave dlg(parent);
+        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
         plat::Ui::DialogResult result;
         result.accepted = dlg.exec() == QDialog::Accepted;
         return result;
@@ -185,8 +194,8 @@ void registerDbObjectDialogs(plat::QtUi& ui)
 
 QStringList dbObjectDialogNames()
 {
-    return { QStringLiteral("TModifyFieldTypeDlg"), QStringLiteral("TNewFields"),
-        QStringLiteral("TNewIndex"), QStringLiteral("TNewTable_dlg"),
+    return { QStringLiteral("TMappingsave"), QStringLiteral("TModifyFieldTypeDlg"),
+        QStringLiteral("TNewFields"), QStringLiteral("TNewIndex"), QStringLiteral("TNewTable_dlg"),
         QStringLiteral("TNewTable_dlgSK"), QStringLiteral("TPrintAnalisiDlg"),
         QStringLiteral("TPrtSchema"), QStringLiteral("TSQLTabDlg"), QStringLiteral("TScriptDlg"),
         QStringLiteral("TScriptGen"), QStringLiteral("TSeq_dlg") };

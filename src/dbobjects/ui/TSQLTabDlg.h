@@ -1,10 +1,12 @@
 #pragma once
-// TSQLTabDlg: the create-table preview of the inspector. It shows the script that creates a
-// table like the endpoint's open table under the given name, in the dialect of the mapping
-// chosen in its mapping box (default "FB"); "Add <SCRIPT></SCRIPT>" puts the script tags
-// around it. The script is rebuilt when the window is shown and whenever either box changes;
-// without an open table the editor stays empty. Opened through the Ui port as "TSQLTabDlg"
-// (inputs "importer", "table").
+// TSQLTabDlg ("SQL Table"): the CREATE TABLE statement of the endpoint's open table, written
+// by the DDL generator (TSQLConvert) for the mapping name chosen in cboMapping; "Carica da
+// file esterno" asks for a type-map file and uses its set. "Add <SCRIPT></SCRIPT>" picks the
+// block form, else the GO form. Every change generates afresh from a freshly loaded set; a
+// set that cannot be loaded leaves the statement as it was. The types the map does not know
+// are listed in the bottom strip, which keeps the lines of every generation. Without an open
+// table nothing is generated. Opened through the Ui port as "TSQLTabDlg" (inputs "importer",
+// "table").
 
 #include <QDialog>
 
@@ -12,7 +14,9 @@ class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class TBarraSQL;
 class TImporter;
+class TSynMemoSQL;
 
 class TSQLTabDlg : public QDialog {
     Q_OBJECT
@@ -23,19 +27,27 @@ public:
     TImporter* Importer = nullptr;
     QString TableName;
 
-    QComboBox* MappingBox() const { return ComboBox1; }
-    QCheckBox* ScriptBox() const { return CheckBox1; }
-    QPlainTextEdit* Memo() const { return Memo1; }
+    // The item that asks for a mapping file instead of naming a mapping.
+    static QString externalItem();
 
-    // The editor filled anew from the open table with the boxes as they stand.
+    QComboBox* MappingBox() const { return cboMapping; }
+    QCheckBox* ScriptBox() const { return CheckBox4; }
+    TSynMemoSQL* Memo() const { return SynMemo1; }
+    QPlainTextEdit* InfoMemo() const { return SynEdit1; }
+
+    // One generation with the boxes as they stand.
     void Rebuild();
+    void cboMappingChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QComboBox* ComboBox1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    QComboBox* cboMapping = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    TBarraSQL* BarraSQL1 = nullptr;
+    TSynMemoSQL* SynMemo1 = nullptr;
+    QPlainTextEdit* SynEdit1 = nullptr;
     QPushButton* Button1 = nullptr;
+    QString m_externalFile; // the mapping file chosen for the external item
 };

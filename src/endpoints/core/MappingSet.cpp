@@ -104,7 +104,15 @@ QString MappingSet::templateSuffix(Template kind)
 
 QString MappingSet::filePath(const QString& fileName, const QString& folder)
 {
-    return plat::joinPath(folder.isEmpty() ? plat::Folders::mappingDir() : folder, fileName);
+    if (!folder.isEmpty())
+        return plat::joinPath(folder, fileName);
+    const QString own = plat::joinPath(userFolder(), fileName);
+    return QFileInfo::exists(own) ? own : plat::joinPath(plat::Folders::mappingDir(), fileName);
+}
+
+QString MappingSet::userFolder()
+{
+    return plat::joinPath(plat::Folders::userDir(), QStringLiteral("mapping"));
 }
 
 QStringList MappingSet::readLines(const QString& path)

@@ -42,8 +42,12 @@ public:
 
     // The file-name suffix of a template ("_SeqAutoInc.txt", ...).
     static QString templateSuffix(Template kind);
-    // folder/mappingName + suffix; folder defaults to the program's mapping folder.
+    // folder/fileName. Without a folder: the file of the user's mapping folder when it is
+    // there (the mapping editor saves there), else the one of the program's mapping folder.
     static QString filePath(const QString& fileName, const QString& folder = {});
+    // The user's mapping folder: "mapping" in the user data folder. The program's folder is
+    // never written.
+    static QString userFolder();
     // The lines of a mapping file (line ends CR LF, LF or CR); throws plat::FileError when it
     // exists but cannot be read.
     static QStringList readLines(const QString& path);
