@@ -8,6 +8,7 @@
 #include "tools/ui/TAutoFasi.h"
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
+#include "tools/ui/TCorrispDLG.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
@@ -38,7 +39,8 @@ QPointer<TConfrontaDlg>& confrontaDlg()
 QStringList toolDialogNames()
 {
     return { QStringLiteral("TAutoFasi"), QStringLiteral("TConfrontaALL"),
-        QStringLiteral("TConfrontaDlg"), QStringLiteral("TExportCDCDLG"),
+        QStringLiteral("TConfrontaDlg"), QStringLiteral("TCorrispDLG"),
+        QStringLiteral("TExportCDCDLG"),
         QStringLiteral("TFavoritesManager"), QStringLiteral("TGroupTSP"),
         QStringLiteral("THistory"), QStringLiteral("TMultiImportFile") };
 }
@@ -69,6 +71,15 @@ void registerToolDialogs(plat::QtUi& ui)
             r.accepted = dlg.exec() == QDialog::Accepted;
             return r;
         });
+    ui.registerDialog(QStringLiteral("TCorrispDLG"), [](const QVariantMap& inputs, QWidget* parent) {
+        Result r;
+        TImportManager* pm = managerOf(inputs);
+        if (!pm)
+            return r;
+        TCorrispDLG dlg(*pm, parent);
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
     // Shown without blocking: the call returns at once, the window stays.
     ui.registerDialog(
         QStringLiteral("TConfrontaDlg"), [](const QVariantMap& inputs, QWidget* parent) {

@@ -1,7 +1,7 @@
 #pragma once
 // The windows of the project utilities that the project and the engine ask for by name through
 // the Ui port: "TAutoFasi", "TConfrontaALL", "TConfrontaDlg" (kept and shown without
-// blocking), "TExportCDCDLG", "TFavoritesManager", "TGroupTSP", "THistory" and
+// blocking), "TCorrispDLG", "TExportCDCDLG", "TFavoritesManager", "TGroupTSP", "THistory" and
 // "TMultiImportFile".
 
 #include <QStringList>
