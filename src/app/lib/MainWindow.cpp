@@ -731,11 +731,13 @@ void MainWindow::execute(const CommandDef& command)
                 plat::Ui::instance().runDialog(QStringLiteral("TScriptFromForm"));
                 break;
             }
-            if (command.name == QLatin1String("ConfrontadueDatabase1")
-                || command.name == QLatin1String("ControntaAllTable")) {
-                plat::Ui::instance().runDialog(command.name == QLatin1String("ControntaAllTable")
-                        ? QStringLiteral("TConfrontaALL")
-                        : QStringLiteral("TConfrontaDlg"),
+            if (command.name == QLatin1String("ConfrontadueDatabase1")) {
+                plat::Ui::instance().runDialog(QStringLiteral("TConfrontaDlg"),
+                    { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(ImportManager1) } });
+                break;
+            }
+            if (command.name == QLatin1String("ControntaAllTable")) {
+                plat::Ui::instance().runDialog(QStringLiteral("TConfrontaALL"),
                     { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(ImportManager1) } });
                 break;
             }

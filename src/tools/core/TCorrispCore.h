@@ -44,6 +44,8 @@ public:
     bool BuildTable(const QStringList& keyPairs);
     plat::MemTable& Table() const { return *m_table; }
     bool Built() const;
+    // Both datasets are there.
+    bool HasData() const { return m_org && m_dest; }
 
     // "Avvio fase1", a destination record at a time ... "Avvio fase2" with generated keys.
     // notes gets the run's lines ("Valore ricerca DEST null", "Valore ricerca ORG null");

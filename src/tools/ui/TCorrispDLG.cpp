@@ -281,6 +281,11 @@ void TCorrispDLG::Button5Click()
 
 void TCorrispDLG::Button7Click()
 {
+    if (!m_core->HasData()) {
+        plat::Ui::instance().warn(
+            txt("TCorrispDLG_NoData", "Aprire la tabella origine e la tabella destinazione"));
+        return;
+    }
     try {
         DBGridImport1->core().setDataSet(nullptr);
         if (!m_core->BuildTable(keyPairs()))
