@@ -21,8 +21,8 @@
 
 namespace corrisptest {
 
-using testsupport::q;
 using plat::FieldType;
+using testsupport::q;
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "project/core/tRegola.h"
-#include "platform/rtl/Colors.h"
 #include "tools/core/TAutoFasiCore.h"
 #include "tools/core/TExportCDCCore.h"
 #include "tools/core/TableCompare.h"
@@ -36,8 +36,8 @@
 
 namespace tabletoolstest {
 
-using testsupport::q;
 using plat::FieldType;
+using testsupport::q;
 
 namespace {
 
@@ -170,8 +170,7 @@ TEST(TableCompare, ReportsEveryDifferenceOfAStructurePair)
 
 TEST(TableCompare, FilterKeepsNamesHoldingTheTextInAnyCase)
 {
-    const QStringList names
-        = { q("CLIENTI"), q("Clienti_old"), q("ANAGRAFICA_CLI"), q("ORDINI") };
+    const QStringList names = { q("CLIENTI"), q("Clienti_old"), q("ANAGRAFICA_CLI"), q("ORDINI") };
     EXPECT_EQ(tablecompare::filtered(names, q("cli")),
         QStringList({ q("CLIENTI"), q("Clienti_old"), q("ANAGRAFICA_CLI") }));
     EXPECT_EQ(tablecompare::filtered(names, QString()), names);
@@ -205,17 +204,17 @@ protected:
 TEST_F(PhaseWizard, MakesOnePhasePerPairThatEmptiesItsDestinationWhenRun)
 {
     TAutoFasiCore wizard(b.pm(), b.host.origin(), b.host.destination());
-    EXPECT_EQ(tablecompare::tableNames(b.host.origin()), QStringList({ q("CLIENTI"), q("ORDINI") }));
+    EXPECT_EQ(
+        tablecompare::tableNames(b.host.origin()), QStringList({ q("CLIENTI"), q("ORDINI") }));
     QStringList told;
     wizard.OnPair = [&](const QString& o, const QString& d) { told << o + u'>' + d; };
-    const TAutoFasiCore::Outcome out = wizard.CreaFasi(
-        { q("ORDINI"), q("CLIENTI") }, { q("ordini"), q("clienti") });
+    const TAutoFasiCore::Outcome out
+        = wizard.CreaFasi({ q("ORDINI"), q("CLIENTI") }, { q("ordini"), q("clienti") });
     EXPECT_FALSE(out.countsDiffer);
     EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
     EXPECT_EQ(out.created, QStringList({ q("ORDINI-ordini"), q("CLIENTI-clienti") }));
     EXPECT_EQ(told, QStringList({ q("ORDINI>ordini"), q("CLIENTI>clienti") }));
-    EXPECT_EQ(
-        b.phaseNames(), QStringList({ q("Base"), q("ORDINI-ordini"), q("CLIENTI-clienti") }));
+    EXPECT_EQ(b.phaseNames(), QStringList({ q("Base"), q("ORDINI-ordini"), q("CLIENTI-clienti") }));
     // The last one is current, with its tables open and its one rule.
     EXPECT_EQ(b.host.origin().GetTableName(), q("CLIENTI"));
     EXPECT_EQ(b.host.destination().GetTableName(), q("clienti"));
@@ -235,8 +234,8 @@ TEST_F(PhaseWizard, MakesOnePhasePerPairThatEmptiesItsDestinationWhenRun)
         QStringList({ q("1:Anna"), q("2:Bruno") }));
 
     // The same pairs again: every name is a phase already, nothing is added.
-    const TAutoFasiCore::Outcome again = wizard.CreaFasi(
-        { q("ORDINI"), q("CLIENTI") }, { q("ordini"), q("clienti") });
+    const TAutoFasiCore::Outcome again
+        = wizard.CreaFasi({ q("ORDINI"), q("CLIENTI") }, { q("ordini"), q("clienti") });
     EXPECT_TRUE(again.created.isEmpty());
     EXPECT_EQ(again.skipped, QStringList({ q("ORDINI-ordini"), q("CLIENTI-clienti") }));
     EXPECT_EQ(b.phaseNames().size(), 3);
@@ -297,8 +296,7 @@ QStringList jsonRows(const QString& file, bool tableObject)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    const QJsonArray array
-        = tableObject ? doc.object().value(q("Table")).toArray() : doc.array();
+    const QJsonArray array = tableObject ? doc.object().value(q("Table")).toArray() : doc.array();
     QStringList out;
     for (const QJsonValue& v : array) {
         QStringList cells;
@@ -346,7 +344,8 @@ TEST_F(BulkExport, EveryFormatFromSqliteReadsBack)
             EXPECT_EQ(memRows(file), QStringList({ q("1:Anna"), q("2:Bruno; \"B\"") }));
             break;
         case TExportCDCCore::fmtCsv:
-            EXPECT_EQ(readFile(file), "\"ID\";\"NOME\"\r\n1;\"Anna\"\r\n2;\"Bruno; \"\"B\"\"\"\r\n");
+            EXPECT_EQ(
+                readFile(file), "\"ID\";\"NOME\"\r\n1;\"Anna\"\r\n2;\"Bruno; \"\"B\"\"\"\r\n");
             break;
         default:
             EXPECT_EQ(jsonRows(file, format == TExportCDCCore::fmtJsonTable),

@@ -733,12 +733,14 @@ void MainWindow::execute(const CommandDef& command)
             }
             if (command.name == QLatin1String("ConfrontadueDatabase1")) {
                 plat::Ui::instance().runDialog(QStringLiteral("TConfrontaDlg"),
-                    { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(ImportManager1) } });
+                    { { QStringLiteral("manager"),
+                        QVariant::fromValue<QObject*>(ImportManager1) } });
                 break;
             }
             if (command.name == QLatin1String("ControntaAllTable")) {
                 plat::Ui::instance().runDialog(QStringLiteral("TConfrontaALL"),
-                    { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(ImportManager1) } });
+                    { { QStringLiteral("manager"),
+                        QVariant::fromValue<QObject*>(ImportManager1) } });
                 break;
             }
             if (command.name == QLatin1String("RecuperadaHistory1")) {

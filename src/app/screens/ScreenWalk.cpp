@@ -95,16 +95,16 @@
 #include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/core/TMultiImportFileCore.h"
-#include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TAutoFasi.h"
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
 #include "tools/ui/TCorrispDLG.h"
 #include "tools/ui/TExportCDCDLG.h"
+#include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
-#include "tools/ui/TablePairLists.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TablePairLists.h"
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
 #include "widgets/core/TListBoxField.h"
@@ -733,6 +733,11 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         }
         {
             // Correspondences of the customers by name, keyed on their ID, table built.
+            TImporter* dest = w.ImporterDest;
+            bool isMemory = false;
+            plat::DataSet* destData = dest->GetDB(isMemory);
+            if (!destData || !destData->Active())
+                dest->OpenTableR(dest->TableName, -1);
             TCorrispDLG dlg(*w.ImportManager1);
             dlg.LRegole->addItem(QStringLiteral("NOME+NOME"));
             dlg.LCRegole->addItem(QStringLiteral("ID+ID"));

@@ -52,7 +52,8 @@ bool integerKey(plat::FieldType t)
 
 } // namespace
 
-TCorrispCore::TCorrispCore(plat::DataSet* origin, plat::DataSet* destination, TImportManager* manager)
+TCorrispCore::TCorrispCore(
+    plat::DataSet* origin, plat::DataSet* destination, TImportManager* manager)
     : m_org(origin)
     , m_dest(destination)
     , m_pm(manager)
@@ -279,7 +280,8 @@ void TCorrispCore::SaveRules(
     t.SaveToFile(fileName, plat::MemTable::StorageFormat::sfBinary);
 }
 
-void TCorrispCore::LoadRules(const QString& fileName, QStringList& searchRules, QStringList& keyPairs)
+void TCorrispCore::LoadRules(
+    const QString& fileName, QStringList& searchRules, QStringList& keyPairs)
 {
     plat::MemTable t;
     t.LoadFromFile(fileName);

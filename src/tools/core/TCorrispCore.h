@@ -75,8 +75,8 @@ private:
         QString orgColumn;
         QString destColumn;
     };
-    static void rulesTable(plat::MemTable& t, const QStringList& searchRules,
-        const QStringList& keyPairs);
+    static void rulesTable(
+        plat::MemTable& t, const QStringList& searchRules, const QStringList& keyPairs);
     bool hasRow(const QVariantList& orgValues, const QVariantList& destValues) const;
     void phase1Record(const QStringList& searchRules, QStringList& notes);
     void phase2Record(std::vector<qint64>& nextKeys, QStringList& notes);

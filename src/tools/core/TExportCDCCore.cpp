@@ -83,8 +83,8 @@ QStringList TExportCDCCore::TableNames() const
     return tablecompare::tableNames(m_importer);
 }
 
-QString TExportCDCCore::FileNameFor(const QString& folder, const QString& table,
-    const QString& extension, QStringList* taken) const
+QString TExportCDCCore::FileNameFor(
+    const QString& folder, const QString& table, const QString& extension, QStringList* taken) const
 {
     const QString stem = fileStem(m_importer, table);
     QString ext = fileSafe(extension);
@@ -97,7 +97,8 @@ QString TExportCDCCore::FileNameFor(const QString& folder, const QString& table,
         *taken << name;
     const QString path = QDir(folder).filePath(name);
     if (!plat::isInsideFolder(folder, path))
-        throw plat::FileError(path, QStringLiteral("the file leads outside the folder %1").arg(folder));
+        throw plat::FileError(
+            path, QStringLiteral("the file leads outside the folder %1").arg(folder));
     return path;
 }
 

@@ -40,7 +40,8 @@ QStringList compare(const plat::DataSet& a, const plat::DataSet& b, Direction di
             lines << QStringLiteral("[ERR.02]") + f->FieldName()
                     + QStringLiteral(" Different DataType ");
         else if (other->Size() != f->Size())
-            lines << QStringLiteral("[ERR.03]") + f->FieldName() + QStringLiteral(" Different Size ");
+            lines << QStringLiteral("[ERR.03]") + f->FieldName()
+                    + QStringLiteral(" Different Size ");
     }
     return lines;
 }
@@ -72,15 +73,14 @@ void bothWays(TImporter& origin, TImporter& destination, bool reciprocal,
 
 QStringList currentReport(TImporter& origin, TImporter& destination, bool reciprocal)
 {
-    QStringList lines
-        = { QStringLiteral("Check ") + origin.GetTableName(), QStringLiteral(" ") };
-    bothWays(origin, destination, reciprocal,
-        QStringLiteral("Check ") + destination.GetTableName(), lines);
+    QStringList lines = { QStringLiteral("Check ") + origin.GetTableName(), QStringLiteral(" ") };
+    bothWays(origin, destination, reciprocal, QStringLiteral("Check ") + destination.GetTableName(),
+        lines);
     return lines;
 }
 
-QStringList pairReport(TImporter& origin, TImporter& destination, const QString& o,
-    const QString& d, bool reciprocal)
+QStringList pairReport(
+    TImporter& origin, TImporter& destination, const QString& o, const QString& d, bool reciprocal)
 {
     QStringList lines = { QStringLiteral("Check..") + o + QStringLiteral(" Vs. ") + d };
     origin.OpenTableCheck(o);

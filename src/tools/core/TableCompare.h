@@ -35,8 +35,8 @@ QStringList currentReport(TImporter& origin, TImporter& destination, bool recipr
 // One pair of "Confronta tabelle origine e destinazione": "Check.." + o + " Vs. " + d, the
 // two tables opened, the forward lines and, when reciprocal, "Check.." + d + " Vs. " + o and
 // the reverse lines. Only the heading when a table could not be opened.
-QStringList pairReport(TImporter& origin, TImporter& destination, const QString& o,
-    const QString& d, bool reciprocal);
+QStringList pairReport(
+    TImporter& origin, TImporter& destination, const QString& o, const QString& d, bool reciprocal);
 // Every pair by position (the lists have one length), step(position from 1) after each; the
 // tables active before the run are opened again at its end, also when a pair threw.
 QStringList pairsReport(TImporter& origin, TImporter& destination, const QStringList& selOrg,

@@ -99,6 +99,6 @@ void TAutoFasi::Button1Click()
     }
     Button1->setEnabled(true);
     if (!out.error.isEmpty())
-        plat::Ui::instance().error(txt("TAutoFasi_Failed", "Fase %1 non creata: %2")
-                                       .arg(out.failedPair, out.error));
+        plat::Ui::instance().error(
+            txt("TAutoFasi_Failed", "Fase %1 non creata: %2").arg(out.failedPair, out.error));
 }

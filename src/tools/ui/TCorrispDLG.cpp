@@ -272,9 +272,9 @@ void TCorrispDLG::Button2Click()
 
 void TCorrispDLG::Button5Click()
 {
-    const QString pair = TCorrispCore::KeyPair(
-        LCOrg->currentItem() ? LCOrg->currentItem()->text() : QString(),
-        LCDest->currentItem() ? LCDest->currentItem()->text() : QString());
+    const QString pair
+        = TCorrispCore::KeyPair(LCOrg->currentItem() ? LCOrg->currentItem()->text() : QString(),
+            LCDest->currentItem() ? LCDest->currentItem()->text() : QString());
     if (!pair.isEmpty())
         LCRegole->addItem(pair);
 }
@@ -306,8 +306,8 @@ void TCorrispDLG::Button8Click()
     int rows = 0;
     DBGridImport1->setAttached(false);
     try {
-        rows = m_core->Generate(searchRules(), CheckBox1->isChecked(), notes,
-            [this](int done, int total) {
+        rows = m_core->Generate(
+            searchRules(), CheckBox1->isChecked(), notes, [this](int done, int total) {
                 ProgressBar1->setRange(0, qMax(1, total));
                 ProgressBar1->setValue(done);
                 QCoreApplication::processEvents();
@@ -370,7 +370,8 @@ void TCorrispDLG::Button12Click()
         return;
     }
     if (!m_core->Built()) {
-        plat::Ui::instance().warn(txt("TCorrispDLG_NoTable", "Creare prima la tabella di corrispondenza"));
+        plat::Ui::instance().warn(
+            txt("TCorrispDLG_NoTable", "Creare prima la tabella di corrispondenza"));
         return;
     }
     if (m_core->InProject(name)

@@ -47,14 +47,15 @@ TExportCDCDLG::TExportCDCDLG(TImporter& importer, QWidget* parent)
         b->setToolTip(tip);
         return b;
     };
-    SpeedButton1 = tool("SpeedButton1", QStringLiteral("+"),
-        txt("TablePairLists_TickAll", "Seleziona tutte"));
-    SpeedButton2 = tool("SpeedButton2", QStringLiteral("-"),
-        txt("TablePairLists_UntickAll", "Deseleziona tutte"));
+    SpeedButton1 = tool(
+        "SpeedButton1", QStringLiteral("+"), txt("TablePairLists_TickAll", "Seleziona tutte"));
+    SpeedButton2 = tool(
+        "SpeedButton2", QStringLiteral("-"), txt("TablePairLists_UntickAll", "Deseleziona tutte"));
     Label2 = new QLabel(txt("TExportCDCDLG_Label2", "Esporta in"), this);
     DirectoryListBox1 = new QLineEdit(QDir::homePath(), this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    Sfoglia = tool("Sfoglia", QStringLiteral("..."), txt("TExportCDCDLG_Sfoglia", "Scegli cartella"));
+    Sfoglia
+        = tool("Sfoglia", QStringLiteral("..."), txt("TExportCDCDLG_Sfoglia", "Scegli cartella"));
     Nuovacartella1 = tool("Nuovacartella1", txt("TExportCDCDLG_Nuovacartella1", "Nuova cartella"),
         txt("TExportCDCDLG_Nuovacartella1", "Nuova cartella"));
     Label3 = new QLabel(txt("TExportCDCDLG_Label3", "Formato di esportazione"), this);
@@ -196,7 +197,8 @@ void TExportCDCDLG::Nuovacartella1Click()
     const QDir here(DirectoryListBox1->text());
     // A name typed here is one folder inside the current one, never a path elsewhere.
     if (name->contains(u'/') || name->contains(u'\\') || *name == QLatin1String("..")) {
-        plat::Ui::instance().warn(txt("TExportCDCDLG_BadFolder", "Nome di cartella non valido: %1").arg(*name));
+        plat::Ui::instance().warn(
+            txt("TExportCDCDLG_BadFolder", "Nome di cartella non valido: %1").arg(*name));
         return;
     }
     if (here.mkpath(*name))

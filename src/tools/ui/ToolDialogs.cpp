@@ -1,10 +1,10 @@
 #include "tools/ui/ToolDialogs.h"
 
+#include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "tools/core/TMultiImportFileCore.h"
-#include "endpoints/core/TImporter.h"
 #include "tools/ui/TAutoFasi.h"
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
@@ -26,6 +26,20 @@ TImportManager* managerOf(const QVariantMap& inputs)
     return dynamic_cast<TImportManager*>(inputs.value(QStringLiteral("manager")).value<QObject*>());
 }
 
+// A modal window over the project ("manager").
+template <typename Dialog> void registerManagerDialog(plat::QtUi& ui, const QString& name)
+{
+    ui.registerDialog(name, [](const QVariantMap& inputs, QWidget* parent) {
+        Result r;
+        TImportManager* pm = managerOf(inputs);
+        if (!pm)
+            return r;
+        Dialog dlg(*pm, parent);
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+}
+
 // The one "Confronta" window of the program: made at its first use, kept (hidden when
 // closed, with its report) until its parent, the main window, goes.
 QPointer<TConfrontaDlg>& confrontaDlg()
@@ -40,9 +54,9 @@ QStringList toolDialogNames()
 {
     return { QStringLiteral("TAutoFasi"), QStringLiteral("TConfrontaALL"),
         QStringLiteral("TConfrontaDlg"), QStringLiteral("TCorrispDLG"),
-        QStringLiteral("TExportCDCDLG"),
-        QStringLiteral("TFavoritesManager"), QStringLiteral("TGroupTSP"),
-        QStringLiteral("THistory"), QStringLiteral("TMultiImportFile") };
+        QStringLiteral("TExportCDCDLG"), QStringLiteral("TFavoritesManager"),
+        QStringLiteral("TGroupTSP"), QStringLiteral("THistory"),
+        QStringLiteral("TMultiImportFile") };
 }
 
 QDialog* openConfrontaDlg()
@@ -52,34 +66,9 @@ QDialog* openConfrontaDlg()
 
 void registerToolDialogs(plat::QtUi& ui)
 {
-    ui.registerDialog(QStringLiteral("TAutoFasi"), [](const QVariantMap& inputs, QWidget* parent) {
-        Result r;
-        TImportManager* pm = managerOf(inputs);
-        if (!pm)
-            return r;
-        TAutoFasi dlg(*pm, parent);
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    ui.registerDialog(
-        QStringLiteral("TConfrontaALL"), [](const QVariantMap& inputs, QWidget* parent) {
-            Result r;
-            TImportManager* pm = managerOf(inputs);
-            if (!pm)
-                return r;
-            TConfrontaALL dlg(*pm, parent);
-            r.accepted = dlg.exec() == QDialog::Accepted;
-            return r;
-        });
-    ui.registerDialog(QStringLiteral("TCorrispDLG"), [](const QVariantMap& inputs, QWidget* parent) {
-        Result r;
-        TImportManager* pm = managerOf(inputs);
-        if (!pm)
-            return r;
-        TCorrispDLG dlg(*pm, parent);
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
+    registerManagerDialog<TAutoFasi>(ui, QStringLiteral("TAutoFasi"));
+    registerManagerDialog<TConfrontaALL>(ui, QStringLiteral("TConfrontaALL"));
+    registerManagerDialog<TCorrispDLG>(ui, QStringLiteral("TCorrispDLG"));
     // Shown without blocking: the call returns at once, the window stays.
     ui.registerDialog(
         QStringLiteral("TConfrontaDlg"), [](const QVariantMap& inputs, QWidget* parent) {
