@@ -266,6 +266,45 @@ TEST_F(PhaseWizard, APairThatFailsLeavesNoPhaseBehind)
     EXPECT_EQ(b.phaseNames(), QStringList({ q("Base"), q("CLIENTI-clienti") }));
 }
 
+// Every pair opened in turn and compared both ways; the tables open before are open again.
+TEST_F(PhaseWizard, PairsAreComparedInTurnAndTheTablesBeforeComeBack)
+{
+    sqlite(dest, { q("ALTER TABLE clienti ADD COLUMN CAP VARCHAR(5)") });
+    b.host.destination().GetTableNames();
+    b.host.origin().OpenTable(q("ORDINI"), nullptr, 0, true);
+    b.host.destination().OpenTable(q("ordini"), nullptr, 0, true);
+    QStringList lines;
+    QList<int> positions;
+    tablecompare::pairsReport(b.host.origin(), b.host.destination(), { q("CLIENTI"), q("ORDINI") },
+        { q("clienti"), q("clienti") }, true, [&](int at, const QStringList& pair) {
+            positions << at;
+            lines << pair;
+        });
+    EXPECT_EQ(positions, QList<int>({ 1, 2 }));
+    QStringList headings;
+    for (const QString& l : lines)
+        if (l.startsWith(q("Check..")))
+            headings << l;
+    EXPECT_EQ(headings,
+        QStringList({ q("Check..CLIENTI Vs. clienti"), q("Check..clienti Vs. CLIENTI"),
+            q("Check..ORDINI Vs. clienti"), q("Check..clienti Vs. ORDINI") }));
+    // CAP is missing from the origin in both reverse passes, NUM from the destination.
+    EXPECT_EQ(lines.filter(q("[ERR.01 not found in org]CAP ")).size(), 2)
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(q("[ERR.01 not found in dest]NUM ftInteger 0")));
+    EXPECT_EQ(lines.filter(q("not found in dest]CAP")).size(), 0);
+    EXPECT_EQ(b.host.origin().GetTableName(), q("ORDINI"));
+    EXPECT_EQ(b.host.destination().GetTableName(), q("ordini"));
+}
+
+TEST(TableCompare, TheReportIsSavedAsUtf8WithCrLf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(q("report.txt"));
+    tablecompare::saveReport(file, { q("Check Città"), q("[ERR.03]NOME Different Size ") });
+    EXPECT_EQ(readFile(file), QByteArray("Check Citt\xC3\xA0\r\n[ERR.03]NOME Different Size \r\n"));
+}
+
 // ---- Bulk export ----
 
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/sys/AtomicSave.h"
 
 #include <QIODevice>
@@ -48,18 +49,27 @@ QStringList compare(const plat::DataSet& a, const plat::DataSet& b, Direction di
 
 namespace {
 
-plat::DataSet* openData(TImporter& endpoint)
+// The endpoint's shown dataset; a table opened for its structure only (OpenTableCheck, also on
+// the destination side) is in the endpoint's own table.
+plat::DataSet* openData(TImporter& endpoint, bool structureOpen)
 {
     bool isMemory = false;
-    plat::DataSet* ds = endpoint.GetDB(isMemory);
+    plat::DataSet* ds = structureOpen ? endpoint.GetDataSet() : endpoint.GetDB(isMemory);
     return ds && ds->Active() ? ds : nullptr;
 }
 
-void bothWays(TImporter& origin, TImporter& destination, bool reciprocal,
+// The table becomes the endpoint's current one, opened for its structure.
+void openAs(TImporter& endpoint, const QString& table)
+{
+    endpoint.ChangeTableName(table);
+    endpoint.OpenTableCheck(table);
+}
+
+void bothWays(TImporter& origin, TImporter& destination, bool reciprocal, bool structureOpen,
     const QString& reverseHeading, QStringList& lines)
 {
-    plat::DataSet* a = openData(origin);
-    plat::DataSet* b = openData(destination);
+    plat::DataSet* a = openData(origin, structureOpen);
+    plat::DataSet* b = openData(destination, structureOpen);
     if (!a || !b)
         return;
     lines << compare(*a, *b, Direction::Forward);
@@ -74,8 +84,8 @@ void bothWays(TImporter& origin, TImporter& destination, bool reciprocal,
 QStringList currentReport(TImporter& origin, TImporter& destination, bool reciprocal)
 {
     QStringList lines = { QStringLiteral("Check ") + origin.GetTableName(), QStringLiteral(" ") };
-    bothWays(origin, destination, reciprocal, QStringLiteral("Check ") + destination.GetTableName(),
-        lines);
+    bothWays(origin, destination, reciprocal, false,
+        QStringLiteral("Check ") + destination.GetTableName(), lines);
     return lines;
 }
 
@@ -83,15 +93,16 @@ QStringList pairReport(
     TImporter& origin, TImporter& destination, const QString& o, const QString& d, bool reciprocal)
 {
     QStringList lines = { QStringLiteral("Check..") + o + QStringLiteral(" Vs. ") + d };
-    origin.OpenTableCheck(o);
-    destination.OpenTableCheck(d);
-    bothWays(origin, destination, reciprocal,
+    openAs(origin, o);
+    openAs(destination, d);
+    bothWays(origin, destination, reciprocal, true,
         QStringLiteral("Check..") + d + QStringLiteral(" Vs. ") + o, lines);
     return lines;
 }
 
-QStringList pairsReport(TImporter& origin, TImporter& destination, const QStringList& selOrg,
-    const QStringList& selDest, bool reciprocal, const std::function<void(int)>& step)
+void pairsReport(TImporter& origin, TImporter& destination, const QStringList& selOrg,
+    const QStringList& selDest, bool reciprocal,
+    const std::function<void(int, const QStringList&)>& pair)
 {
     const QString wasOrg = origin.GetActiveTableName();
     const QString wasDest = destination.GetActiveTableName();
@@ -104,21 +115,16 @@ QStringList pairsReport(TImporter& origin, TImporter& destination, const QString
         {
             try {
                 if (!o.isEmpty())
-                    origin.OpenTableCheck(o);
+                    openAs(origin, o);
                 if (!d.isEmpty())
-                    destination.OpenTableCheck(d);
+                    openAs(destination, d);
             } catch (...) {
                 // The report stands; the tables stay as the last pair left them.
             }
         }
     } restore { origin, destination, wasOrg, wasDest };
-    QStringList lines;
-    for (qsizetype i = 0; i < selOrg.size() && i < selDest.size(); ++i) {
-        lines << pairReport(origin, destination, selOrg[i], selDest[i], reciprocal);
-        if (step)
-            step(int(i + 1));
-    }
-    return lines;
+    for (qsizetype i = 0; i < selOrg.size() && i < selDest.size(); ++i)
+        pair(int(i + 1), pairReport(origin, destination, selOrg[i], selDest[i], reciprocal));
 }
 
 void saveReport(const QString& fileName, const QStringList& lines)

@@ -37,10 +37,12 @@ QStringList currentReport(TImporter& origin, TImporter& destination, bool recipr
 // the reverse lines. Only the heading when a table could not be opened.
 QStringList pairReport(
     TImporter& origin, TImporter& destination, const QString& o, const QString& d, bool reciprocal);
-// Every pair by position (the lists have one length), step(position from 1) after each; the
+// Every pair by position (the lists have one length); pair(position from 1, its lines) after
+// each, so a pair that throws leaves the lines of the pairs before it with the caller. The
 // tables active before the run are opened again at its end, also when a pair threw.
-QStringList pairsReport(TImporter& origin, TImporter& destination, const QStringList& selOrg,
-    const QStringList& selDest, bool reciprocal, const std::function<void(int)>& step = {});
+void pairsReport(TImporter& origin, TImporter& destination, const QStringList& selOrg,
+    const QStringList& selDest, bool reciprocal,
+    const std::function<void(int, const QStringList&)>& pair);
 // The report written as UTF-8 text, a line each ended by CR LF; throws FileError.
 void saveReport(const QString& fileName, const QStringList& lines);
 // The names (in order) kept by a filter text: all for an empty text, else those

@@ -93,13 +93,13 @@ void TConfrontaALL::Button1Click()
     ProgressBar1->setRange(0, int(qMax<qsizetype>(1, selOrg.size())));
     ProgressBar1->setValue(0);
     try {
-        const QStringList lines = tablecompare::pairsReport(
-            *org, *dest, selOrg, selDest, CheckBox1->isChecked(), [this](int done) {
+        tablecompare::pairsReport(*org, *dest, selOrg, selDest, CheckBox1->isChecked(),
+            [this](int done, const QStringList& lines) {
+                for (const QString& line : lines)
+                    Memo1->appendPlainText(line);
                 ProgressBar1->setValue(done);
                 QCoreApplication::processEvents();
             });
-        for (const QString& line : lines)
-            Memo1->appendPlainText(line);
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
     }
