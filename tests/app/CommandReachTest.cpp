@@ -193,7 +193,9 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
                 && c.name != QLatin1String("Creascriptdalistacampi1")
-                && c.name != QLatin1String("RecuperadaHistory1")))
+                && c.name != QLatin1String("RecuperadaHistory1")
+                && c.name != QLatin1String("ConfrontadueDatabase1")
+                && c.name != QLatin1String("ControntaAllTable")))
             missing << c.name;
     for (const QString& name : missing) {
         QAction* a = b.w.action(name);

@@ -65,6 +65,13 @@ TEST(StateRules, EachInputEnablesItsCommands)
             { "Modificapercordodatabaseorigine1", "QueryBuild", "A1" } },
         { "destination path", [](ProjectStateView& v) { v.destHasPath = true; },
             { "Modificapercordodatabasedestinazione1", "A2" } },
+        { "both paths",
+            [](ProjectStateView& v) {
+                v.orgHasPath = true;
+                v.destHasPath = true;
+            },
+            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1",
+                "Modificapercordodatabasedestinazione1", "A2", "Creafasisutabelleselezionate1" } },
         { "rules without selection", [](ProjectStateView& v) { v.ruleCount = 3; },
             { "Esportaregolesufile1", "sdDeleteAll", "Eliminaregolaattiva1",
                 "Eliminatutteleregole1", "Print", "Button1" } },
@@ -96,9 +103,9 @@ TEST(StateRules, EachInputEnablesItsCommands)
                 "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1", "Macroregole1",
                 "SetOrigine", "SetDest", "Variabilidelprogetto1" } },
         { "origin dataset open", [](ProjectStateView& v) { v.orgOpen = true; },
-            { "Button6", "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regola1",
-                "Regolespeciali1", "Macroregole1", "SetOrigine", "SetDest",
-                "Variabilidelprogetto1" } },
+            { "Button6", "CreacorrispondenzeORIGINEDESTINAZIONE1", "Proteggi1", "SaveAs",
+                "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1", "Macroregole1",
+                "SetOrigine", "SetDest", "Variabilidelprogetto1" } },
         { "origin active", [](ProjectStateView& v) { v.orgActive = true; },
             { "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1",
                 "Macroregole1", "SetOrigine", "SetDest", "Variabilidelprogetto1",

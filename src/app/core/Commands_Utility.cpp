@@ -58,6 +58,9 @@ QList<CommandDef> Commands::utility()
         util("Importaeaggiungiaqueryprivate1",
             "Importa da file e aggiungi a query private (Mantieni tutor privato)", "Utilit1"),
         util("Firebasetest1", "Firebase test", "Utilit1"),
+        util("Creafasisutabelleselezionate1", "Crea fasi su tabelle selezionate..", "Utilit1"),
+        util("CreacorrispondenzeORIGINEDESTINAZIONE1", "Crea corrispondenze ORIGINE/DESTINAZIONE",
+            "Utilit1"),
 
         // The buttons beside the rule list and on the origin page.
         util("SpeedButton5", "+", ""),

@@ -92,7 +92,8 @@ QHash<QString, bool> StateRules::enables(const ProjectStateView& v)
     set({ "MAcroRegole", "Expression1", "Update", "CancelDest" }, destItems);
     set({ "FormatField" }, destSelected);
     set({ "Svuotadestinazione1", "Modificastrutturadestinazione1" }, v.destOpen);
-    set({ "Button6" }, v.orgOpen);
+    set({ "Button6", "CreacorrispondenzeORIGINEDESTINAZIONE1" }, v.orgOpen);
+    set({ "Creafasisutabelleselezionate1" }, v.orgHasPath && v.destHasPath);
     set({ "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1",
             "Macroregole1", "SetOrigine", "SetDest", "Variabilidelprogetto1" },
         v.analysis || v.orgActive || v.orgOpen || v.destOpen);

@@ -731,6 +731,18 @@ void MainWindow::execute(const CommandDef& command)
                 plat::Ui::instance().runDialog(QStringLiteral("TScriptFromForm"));
                 break;
             }
+            if (command.name == QLatin1String("ConfrontadueDatabase1")) {
+                plat::Ui::instance().runDialog(QStringLiteral("TConfrontaDlg"),
+                    { { QStringLiteral("manager"),
+                        QVariant::fromValue<QObject*>(ImportManager1) } });
+                break;
+            }
+            if (command.name == QLatin1String("ControntaAllTable")) {
+                plat::Ui::instance().runDialog(QStringLiteral("TConfrontaALL"),
+                    { { QStringLiteral("manager"),
+                        QVariant::fromValue<QObject*>(ImportManager1) } });
+                break;
+            }
             if (command.name == QLatin1String("RecuperadaHistory1")) {
                 HistoryQVBrenvale1->Recovery(ImportManager1->GetProjectFileName());
                 break;

@@ -110,6 +110,13 @@ void MainWindow::utilityCommand(const CommandDef& command)
             textDisplay().mask(*ds, field);
             GridOrg->viewport()->update();
         }
+    } else if (n == QLatin1String("Creafasisutabelleselezionate1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TAutoFasi"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) } });
+        refreshTree();
+    } else if (n == QLatin1String("CreacorrispondenzeORIGINEDESTINAZIONE1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TCorrispDLG"),
+            { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) } });
     } else if (n == QLatin1String("ImportazioneMultiFile1")) {
         pm.ImportaAllFile(true);
     } else if (n == QLatin1String("ModificaOrigineLocaleRest1")) {

@@ -105,10 +105,16 @@
 #include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/core/TMultiImportFileCore.h"
+#include "tools/ui/TAutoFasi.h"
+#include "tools/ui/TConfrontaALL.h"
+#include "tools/ui/TConfrontaDlg.h"
+#include "tools/ui/TCorrispDLG.h"
+#include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TablePairLists.h"
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
 #include "web/ui/TParamRequest.h"
@@ -802,6 +808,48 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.ProgressBar1->setValue(1);
             dlg.Label2->setText(QStringLiteral("Process..sample.tsp"));
             visit(dlg, QStringLiteral("TGroupTSP"));
+        }
+        {
+            // The wizard and the comparisons over the sample's origin folder and database,
+            // one destination table left out.
+            TImportManager& pm = *w.ImportManager1;
+            TImporter* org = w.ImporterOrg;
+            if (!org->DataSource || !org->DataSource->dataSet())
+                org->OpenTableR(org->TableName, -1);
+            TAutoFasi wizard(pm);
+            if (wizard.Lists->clTabelleDest->count() > 1)
+                wizard.Lists->clTabelleDest->item(1)->setCheckState(Qt::Unchecked);
+            visit(wizard, QStringLiteral("TAutoFasi"));
+            TConfrontaDlg compare(pm);
+            compare.CheckBox1->setChecked(true);
+            compare.ConfrontaClick();
+            visit(compare, QStringLiteral("TConfrontaDlg"));
+            TConfrontaALL all(pm);
+            all.CheckBox1->setChecked(true);
+            visit(all, QStringLiteral("TConfrontaALL"));
+        }
+        {
+            // Correspondences of the customers by name, keyed on their ID, table built.
+            TImporter* dest = w.ImporterDest;
+            bool isMemory = false;
+            plat::DataSet* destData = dest->GetDB(isMemory);
+            if (!destData || !destData->Active())
+                dest->OpenTableR(dest->TableName, -1);
+            TCorrispDLG dlg(*w.ImportManager1);
+            dlg.LRegole->addItem(QStringLiteral("NOME+NOME"));
+            dlg.LCRegole->addItem(QStringLiteral("ID+ID"));
+            dlg.Edit1->setText(QStringLiteral("clienti"));
+            visit(dlg, QStringLiteral("TCorrispDLG"));
+            dlg.Button7Click();
+            dlg.CheckBox1->setChecked(true);
+            visit(dlg, QStringLiteral("TCorrispDLG-table"));
+        }
+        {
+            // The bulk export of the destination as delimited text.
+            TExportCDCDLG dlg(*w.ImporterDest);
+            dlg.ComboBox1->setCurrentIndex(2);
+            dlg.DirectoryListBox1->setText(scratchDir);
+            visit(dlg, QStringLiteral("TExportCDCDLG"));
         }
         {
             // Two favourites, in a list of the favourites' own structure.

@@ -280,10 +280,10 @@ public:
     // Every field (or the ticked ones of checked, by field index, or with both combos past
     // their first item the pair "label"/"value" of the fields they name, whose member names
     // are written without quotes) as an array, UTF-8 with BOM; the file is then opened for
-    // the user unless the run is silent.
+    // the user unless the run is silent or openForUser is false (a bulk export of many files).
     void ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting,
         const std::vector<bool>* checked = nullptr, const ChoiceList* labelCombo = nullptr,
-        const ChoiceList* valueCombo = nullptr);
+        const ChoiceList* valueCombo = nullptr, bool openForUser = true);
     // Every field, as the "Table" object.
     void ExportTableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting);
     // The run's result file: the destination table beside it as "<table>.CJSON".

@@ -226,7 +226,7 @@ void ProjectSession::TableToJSONDataSet(
 
 void ProjectSession::ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName,
     bool formatting, const std::vector<bool>* checked, const ChoiceList* labelCombo,
-    const ChoiceList* valueCombo)
+    const ChoiceList* valueCombo, bool openForUser)
 {
     if (!dataSet)
         return;
@@ -251,7 +251,7 @@ void ProjectSession::ExportTableToJSONArray(plat::DataSet* dataSet, const QStrin
         plat::txt("IDS_IM21", "Elaborazione"));
     saveJson(manager(), fileName, bytes, true);
     // An unattended run writes the file and nothing more.
-    if (!Importazione_hide())
+    if (openForUser && !Importazione_hide())
         plat::Process::openDocument(fileName);
 }
 
