@@ -6,7 +6,11 @@
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/Paths.h"
 #include "platform/ui/FolderMoveLog.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "service/core/ServiceUnit.h"
 #include "service/core/TTessiroSchedule.h"
 
@@ -19,12 +23,23 @@
 
 namespace {
 
-const char* const kUsage
-    = "Usage: calpurna-schedule [-install | -uninstall | -start | run] [SILENT]\n"
-      "  -install     write and enable the systemd user unit of the scheduler\n"
-      "  -uninstall   stop, disable and remove that unit\n"
-      "  -start       start the installed unit now\n"
-      "  run          run the scheduler in the foreground (what the unit does)\n";
+QString usage()
+{
+    return plat::txt("TTessiroSchedule_Usage",
+        "Uso: calpurna-schedule [-install | -uninstall | -start | run] [SILENT]\n"
+        "  -install     scrive e abilita l'unità utente systemd dello scheduler\n"
+        "  -uninstall   ferma, disabilita e rimuove quell'unità\n"
+        "  -start       avvia subito l'unità installata\n"
+        "  run          esegue lo scheduler in primo piano (ciò che fa l'unità)\n");
+}
+
+// The service speaks the language the user chose in the program's window, kept in the
+// program's settings file, which the service can only read as a plain ini file.
+void useStoredLanguage()
+{
+    const plat::IniFile ini(plat::joinPath(plat::Folders::userDir(), QStringLiteral("lotrax.ini")));
+    plat::Lang::setLanguage(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language")));
+}
 
 // systemd stops the unit with SIGTERM: the handler only writes to a pipe, which the event
 // loop reads (a running import processes events too): the service stops the run in progress
@@ -73,11 +88,14 @@ int manageUnit(const QString& command, bool silent)
         if (command == QLatin1String("install")) {
             unit.install(QCoreApplication::applicationFilePath());
             if (!silent)
-                out << "Service installed successfully\n";
+                out << plat::txt("TTessiroSchedule_Installed", "Servizio installato correttamente")
+                    << '\n';
         } else if (command == QLatin1String("uninstall")) {
             unit.uninstall();
             if (!silent)
-                out << "Service uninstalled successfully\n";
+                out << plat::txt(
+                    "TTessiroSchedule_Uninstalled", "Servizio disinstallato correttamente")
+                    << '\n';
         } else {
             unit.start();
         }
@@ -92,7 +110,10 @@ int runScheduler(QCoreApplication& app)
 {
     QTextStream err(stderr);
     if (ServiceUnit::runsPrivileged()) {
-        err << "calpurna-schedule runs as the user whose schedule it reads, not as root.\n";
+        err << plat::txt("TTessiroSchedule_NotRoot",
+            "calpurna-schedule va eseguito come l'utente di cui legge la pianificazione, non "
+            "come root.")
+            << '\n';
         return 1;
     }
     // The schedule and its logs live in the user folder: one of the older name comes over
@@ -127,6 +148,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("calpurna-schedule"));
     plat::installSqliteFilterEvaluator();
+    useStoredLanguage();
 
     bool silent = false;
     QString command;
@@ -138,7 +160,7 @@ int main(int argc, char** argv)
         else if (command.isEmpty())
             command = name;
         else {
-            QTextStream(stderr) << kUsage;
+            QTextStream(stderr) << usage();
             return 2;
         }
     }
@@ -149,9 +171,9 @@ int main(int argc, char** argv)
         return manageUnit(command, silent);
     if (command == QLatin1String("help") || command == QLatin1String("h")
         || command == QLatin1String("?")) {
-        QTextStream(stdout) << kUsage;
+        QTextStream(stdout) << usage();
         return 0;
     }
-    QTextStream(stderr) << kUsage;
+    QTextStream(stderr) << usage();
     return 2;
 }

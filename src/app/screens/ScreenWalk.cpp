@@ -540,7 +540,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         {
             TChangePathDlg dlg(w.ImportManager1, 1,
                 plat::txt("TImporter_PathDestMissing",
-                    "Cartella/File database destinazione non trovato!Fix Path"),
+                    "Cartella/File database destinazione non trovato! Correggi il "
+                    "percorso"),
                 w.ImporterDest->PathDatabase, w.ImportManager1->PhaseNames(),
                 w.ImportManager1->CurrentPhaseName(), w.ImporterDest->TableName);
             visit(dlg, QStringLiteral("TChangePathDlg"));

@@ -15,6 +15,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/DatePicker.h"
 #include "project/core/TImportManager.h"
 
 #include <QCheckBox>
@@ -103,6 +104,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), date);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*DateTimePicker1);
     ComboBox1 = new QComboBox(date);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems(explore::Operators());
@@ -138,7 +140,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     Notebook2->addWidget(boolean);
     Notebook2->hide();
 
-    Button2 = new QPushButton(plat::txt("TExploreTable_Dlg.Vertical", "Vertical Row"), this);
+    Button2 = new QPushButton(plat::txt("TExploreTable_Dlg.Vertical", "Riga verticale"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     LabelInfo = new QLabel((u' ' + txt("TExploreTable_Dlg.LabelInfo", "Tabella origine")), this);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
