@@ -182,8 +182,9 @@ void PhaseRun::closing(RunContext& run)
 
     pm.ResetAnteprima();
     if (!run.batch && pm.Avvio)
-        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
-            + run.phase + QStringLiteral(" prg:") + run.project);
+        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione")
+            + txt("TImportManager_StartPhase", " fase:") + run.phase
+            + txt("TImportManager_StartProject", " prg:") + run.project);
     pm.ImportFinished = true;
     pm.CheckApplyUpdatesChange(!silent && !run.summary);
     pm.CheckSaveFileAfterImport();
