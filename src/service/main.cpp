@@ -7,7 +7,11 @@
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/Paths.h"
 #include "platform/ui/FolderMoveLog.h"
+#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "service/core/ServiceUnit.h"
 #include "service/core/TTessiroSchedule.h"
 
@@ -20,12 +24,23 @@
 
 namespace {
 
-const char* const kUsage
-    = "Usage: calpurna-schedule [-install | -uninstall | -start | run] [SILENT]\n"
-      "  -install     write and enable the systemd user unit of the scheduler\n"
-      "  -uninstall   stop, disable and remove that unit\n"
-      "  -start       start the installed unit now\n"
-      "  run          run the scheduler in the foreground (what the unit does)\n";
+QString usage()
+{
+    return plat::txt("TTessiroSchedule_Usage",
+        "Uso: calpurna-schedule [-install | -uninstall | -start | run] [SILENT]\n"
+        "  -install     scrive e abilita l'unità utente systemd dello scheduler\n"
+        "  -uninstall   ferma, disabilita e rimuove quell'unità\n"
+        "  -start       avvia subito l'unità installata\n"
+        "  run          esegue lo scheduler in primo piano (ciò che fa l'unità)\n");
+}
+
+// The service speaks the language the user chose in the program's window, kept in the
+// program's settings file, which the service can only read as a plain ini file.
+void useStoredLanguage()
+{
+    const plat::IniFile ini(plat::joinPath(plat::Folders::userDir(), QStringLiteral("lotrax.ini")));
+    plat::Lang::setLanguage(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language")));
+}
 
 // systemd stops the unit with SIGTERM: the handler only writes to a pipe, which the event
 // loop reads (a running import processes events too): the service stops the run in progress
@@ -74,11 +89,14 @@ int manageUnit(const QString& command, bool silent)
         if (command == QLatin1String("install")) {
             unit.install(QCoreApplication::applicationFilePath());
             if (!silent)
-                out << "Service installed successfully\n";
+                out << plat::txt("TTessiroSchedule_Installed", "Servizio installato correttamente")
+                    << '\n';
         } else if (command == QLatin1String("uninstall")) {
             unit.uninstall();
             if (!silent)
-                out << "Service uninstalled successfully\n";
+                out << plat::txt(
+                    "TTessiroSchedule_Uninstalled", "Servizio disinstallato correttamente")
+                    << '\n';
         } else {
             unit.start();
         }
@@ -93,7 +111,10 @@ int runScheduler(QCoreApplication& app)
 {
     QTextStream err(stderr);
     if (ServiceUnit::runsPrivileged()) {
-        err << "calpurna-schedule runs as the user whose schedule it reads, not as root.\n";
+        err << plat::txt("TTessiroSchedule_NotRoot",
+            "calpurna-schedule va eseguito come l'utente di cui legge la pianificazione, non "
+            "come root.")
+            << '\n';
         return 1;
     }
     // The schedule and its logs live in the user folder: one of the older name comes over
@@ -129,6 +150,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("calpurna-schedule"));
     plat::installSqliteFilterEvaluator();
     WebRemoteTableClient::install();
+    useStoredLanguage();
 
     bool silent = false;
     QString command;
@@ -140,7 +162,7 @@ int main(int argc, char** argv)
         else if (command.isEmpty())
             command = name;
         else {
-            QTextStream(stderr) << kUsage;
+            QTextStream(stderr) << usage();
             return 2;
         }
     }
@@ -151,9 +173,9 @@ int main(int argc, char** argv)
         return manageUnit(command, silent);
     if (command == QLatin1String("help") || command == QLatin1String("h")
         || command == QLatin1String("?")) {
-        QTextStream(stdout) << kUsage;
+        QTextStream(stdout) << usage();
         return 0;
     }
-    QTextStream(stderr) << kUsage;
+    QTextStream(stderr) << usage();
     return 2;
 }

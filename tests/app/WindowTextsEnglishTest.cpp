@@ -1,5 +1,6 @@
-// The rule, grid and SQL windows of the screens walk with English chosen: for each window a
-// table of texts its controls must show, and Italian texts none of them may show any more.
+// The windows of the screens walk with English chosen: for each window a table of texts its
+// controls must show, and Italian texts none of them may show any more; and the texts that were
+// English in both languages, shown in Italian at the first start.
 
 #include "app/core/AppSettings.h"
 #include "app/screens/ScreenWalk.h"
@@ -12,11 +13,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSet>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -51,6 +55,9 @@ QSet<QString> textsOf(QWidget& w)
                 out << box->itemText(i);
         if (!c->toolTip().isEmpty())
             out << c->toolTip();
+        if (auto* v = qobject_cast<QTableView*>(c))
+            for (int i = 0; v->model() && i < v->model()->columnCount(); ++i)
+                out << v->model()->headerData(i, Qt::Horizontal).toString();
     }
     return out;
 }
@@ -94,35 +101,86 @@ const WindowCase kWindows[] = {
     { "TExpressin_dlg", { q("Expressions"), q("Expression rule"), q("Clear") },
         { q("Annulla"), q("Conferma") } },
     { "TFormattRegolaDLG", { q("Rule Formatting"), q("Apply") }, { q("Applica") } },
+    { "TRiepologo_dlg", { q("Reporting"), q("Close") }, { q("Riepilogo"), q("Chiudi") } },
+    { "TExploreTable_Dlg", { q("Vertical Row"), q("Range") },
+        { q("Riga verticale"), q("Intervallo") } },
+    { "TChangePathDlg", { q("Destination database folder/file not found! Fix the path") },
+        { q("Cartella/File database destinazione non trovato! Correggi il percorso") } },
+    { "TSelectDB_DLG", { q("TXT with track") }, { q("TXT con tracciato") } },
+    { "TReSelectDB_DLG", { q("Connection to the DESTINATION server failed") },
+        { q("Connessione al server DESTINAZIONE fallita") } },
+    { "TConfigDB1", { q("Connection configuration") }, { q("Configurazione connessione") } },
 };
 
-TEST(WindowTextsEnglish, TheRuleGridAndSqlWindowsShowTheirEnglishTexts)
+// The same windows in Italian, the language of the first start: the texts that were English
+// in both languages before they were looked up.
+const WindowCase kItalianWindows[] = {
+    { "TRiepologo_dlg", { q("Riepilogo"), q("Chiudi") }, { q("Reporting"), q("Close") } },
+    { "TExploreTable_Dlg", { q("Riga verticale"), q("Intervallo") }, { q("Vertical Row") } },
+    { "TChangePathDlg",
+        { q("Cartella/File database destinazione non trovato! Correggi il percorso") }, {} },
+    { "TExpressin_dlg", { q("F12 Elenco campi") }, { q("F12 List Fields") } },
+    { "TVerticalGrid", { q("DESCRIZIONE"), q("Valore") }, { q("DESCRIPTION"), q("Value") } },
+    { "TSelectDB_DLG", { q("TXT con tracciato") }, {} },
+};
+
+// The texts of every window of the screens walk, in the language `code`.
+QHash<QString, QSet<QString>> walkIn(const char* code)
 {
     testsupport::ScopedFolders folders;
-    const testsupport::ShippedLanguage english("en");
+    const testsupport::ShippedLanguage language(code);
     // The workbench takes its language from the settings at its start.
-    AppSettings::writeLanguage(AppSettings::fileName(), q("en"));
+    AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(code));
     plat::installSqliteFilterEvaluator();
     auto previous = plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString&) {}));
     QTemporaryDir sample;
     QTemporaryDir scratch;
     SampleProject::write(sample.path(), 12);
-
     QHash<QString, QSet<QString>> shown;
     screenwalk::walk(sample.path(), scratch.path(),
         [&](QWidget& w, const QString& name) { shown.insert(name, textsOf(w)); });
     plat::Ui::install(std::move(previous));
+    return shown;
+}
 
-    for (const WindowCase& c : kWindows) {
-        const QString name = QString::fromLatin1(c.window);
-        ASSERT_TRUE(shown.contains(name)) << c.window;
-        const QSet<QString>& texts = shown.value(name);
-        for (const QString& t : c.english)
-            EXPECT_TRUE(texts.contains(t)) << c.window << " lacks \"" << t.toStdString() << "\"";
-        for (const QString& t : c.italian)
-            EXPECT_FALSE(texts.contains(t))
-                << c.window << " still shows \"" << t.toStdString() << "\"";
-    }
+void expectTexts(const QHash<QString, QSet<QString>>& shown, const WindowCase& c)
+{
+    const QString name = QString::fromLatin1(c.window);
+    ASSERT_TRUE(shown.contains(name)) << c.window;
+    const QSet<QString>& texts = shown.value(name);
+    for (const QString& t : c.english)
+        EXPECT_TRUE(texts.contains(t)) << c.window << " lacks \"" << t.toStdString() << "\"";
+    for (const QString& t : c.italian)
+        EXPECT_FALSE(texts.contains(t)) << c.window << " still shows \"" << t.toStdString() << "\"";
+}
+
+TEST(WindowTextsEnglish, TheRuleGridAndSqlWindowsShowTheirEnglishTexts)
+{
+    const QHash<QString, QSet<QString>> shown = walkIn("en");
+    for (const WindowCase& c : kWindows)
+        expectTexts(shown, c);
+}
+
+TEST(WindowTextsEnglish, TheTextsOnceEnglishInBothLanguagesAreItalianAtTheFirstStart)
+{
+    const QHash<QString, QSet<QString>> shown = walkIn("it");
+    for (const WindowCase& c : kItalianWindows)
+        expectTexts(shown, c);
+}
+
+// The date picker's calendar names the month of its date in the interface's language, not
+// in the system's.
+TEST(WindowTextsEnglish, TheDatePickerNamesItsMonthInTheChosenLanguage)
+{
+    const int month = QDate::currentDate().month();
+    const QString english = QLocale(QLocale::English).standaloneMonthName(month);
+    const QString italian = QLocale(QLocale::Italian).standaloneMonthName(month);
+    const QSet<QString> inEnglish = walkIn("en").value(q("Tchoosedate"));
+    EXPECT_TRUE(inEnglish.contains(english)) << english.toStdString();
+    EXPECT_FALSE(inEnglish.contains(italian)) << italian.toStdString();
+    const QSet<QString> inItalian = walkIn("it").value(q("Tchoosedate"));
+    EXPECT_TRUE(inItalian.contains(italian)) << italian.toStdString();
+    EXPECT_FALSE(inItalian.contains(english)) << english.toStdString();
 }
 
 } // namespace

@@ -681,7 +681,7 @@ TEST(ProjectToolWindows, ADatabaseTableIsNotRestructured)
     EXPECT_FALSE(links.Execute());
     EXPECT_TRUE(closed);
     EXPECT_EQ(told(*ui, plat::ScriptedUi::Kind::Inform),
-        QStringList { q("function available for memory tables") });
+        QStringList { q("funzione disponibile per le tabelle in memoria") });
     // The table in the database keeps its two columns.
     EXPECT_EQ(dest.Connection->GetFieldNames(QString(), QString(), q("CLIENTI")),
         (QStringList { q("ID"), q("NOME") }));

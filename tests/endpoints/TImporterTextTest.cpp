@@ -638,8 +638,8 @@ TEST_F(TextReader, BatchMoveErrorsAreLoggedAndSkipped)
 {
     plat::BatchMove move;
     EXPECT_TRUE(imp.FDBatchMove1Error(move, 3, QStringLiteral("bad value")));
-    EXPECT_EQ(
-        project.memo.FullList(), (QStringList { "[E74] Error:bad value", "Disable analyze file" }));
+    EXPECT_EQ(project.memo.FullList(),
+        (QStringList { "[E74] Errore:bad value", "Analisi del file disattivata" }));
 }
 
 TEST_F(TextReader, FitListaCampiGeneratesAHeaderWithoutNames)

@@ -55,7 +55,7 @@ TEST_P(JsonShapes, ElementsAndValuesOfEveryShapeArriveAndAreSaid)
         QStringList rows = rowsOf(t, "ID, NOME, DATI, LISTA, VAL");
         rows.sort(); // where a null key stands in the order is the database's choice
         EXPECT_EQ(rows.join(qs("\n")).toStdString(), expected.join(qs("\n")).toStdString()) << why;
-        const QStringList said = linesStarting(qs("[E74] Error:"));
+        const QStringList said = linesStarting(qs("[E74] Errore:"));
         ASSERT_EQ(said.size(), 1) << why;
         EXPECT_TRUE(
             said[0].endsWith(qs("forme.json: l'elemento $[1] non \u00e8 un oggetto ma 7; il "

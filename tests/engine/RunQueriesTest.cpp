@@ -218,7 +218,8 @@ TEST_F(RunTest, RemoteDestinationWithoutAClientFailsTheRun)
     pm.Importa(false, false, nullptr);
 
     EXPECT_TRUE(pm.RunFailed);
-    EXPECT_TRUE(pm.RunError.contains(qs("remote-table client"))) << pm.RunError.toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("client delle tabelle remote")))
+        << pm.RunError.toStdString();
     EXPECT_TRUE(linesStarting(qs("P1 Elaborati:")).isEmpty()) << text().toStdString();
 }
 

@@ -174,7 +174,7 @@ TEST_P(TextLines, LinesThatDoNotMatchTheHeaderAreKeptAndSaid)
                 << why;
             EXPECT_EQ(count(qs(c.logged)), 1) << why;
             // One line about the file: the case's.
-            EXPECT_EQ(count(qs("[E74] Error:")), 1) << why;
+            EXPECT_EQ(count(qs("[E74] Errore:")), 1) << why;
             EXPECT_EQ(pm.LastRunCounts.processed, c.rows.size()) << why;
             EXPECT_EQ(pm.LastRunCounts.inserted, c.rows.size()) << why;
             EXPECT_EQ(pm.LastRunCounts.discarded, 0) << why;

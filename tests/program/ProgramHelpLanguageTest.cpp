@@ -1,6 +1,6 @@
 // The command-line help and the refusals before the window speak the language the settings
 // keep: Italian at the first start and when Italian is stored, English when English is, and
-// Italian for a language without a table.
+// Italian for a language without a table; the scheduler service's usage likewise.
 
 #include "ProgramProcess.h"
 #include "app/core/AppSettings.h"
@@ -27,30 +27,43 @@ struct Case {
     const char* help; // the help's first line
     const char* helpLine; // a line further down
     const char* missing; // the refusal of a project file that does not exist
+    const char* serviceUsage; // the scheduler service's usage, its first line
 };
 
 const Case kCases[] = {
-    { "FirstStart", nullptr, "Riga di comando", "-n:PROGETTO", "File del progetto non trovato" },
-    { "Italian", "it", "Riga di comando", "-n:PROGETTO", "File del progetto non trovato" },
-    { "English", "en", "Command line", "-n:PROJECT", "Project file not found" },
-    { "GermanWithoutTable", "de", "Riga di comando", "-n:PROGETTO",
-        "File del progetto non trovato" },
+    { "FirstStart", nullptr, "Riga di comando", "-n:PROGETTO", "File del progetto non trovato",
+        "Uso: calpurna-schedule" },
+    { "Italian", "it", "Riga di comando", "-n:PROGETTO", "File del progetto non trovato",
+        "Uso: calpurna-schedule" },
+    { "English", "en", "Command line", "-n:PROJECT", "Project file not found",
+        "Usage: calpurna-schedule" },
+    { "GermanWithoutTable", "de", "Riga di comando", "-n:PROGETTO", "File del progetto non trovato",
+        "Uso: calpurna-schedule" },
 };
 
 class ProgramHelpLanguage : public ::testing::TestWithParam<Case> { };
 
 } // namespace
 
-TEST_P(ProgramHelpLanguage, HelpAndRefusalSpeakTheStoredLanguage)
+namespace {
+
+// The shipped tables where the programs find their data, and the case's stored language.
+void prepare(const testsupport::ScopedFolders& folders, const Case& c)
 {
-    testsupport::ScopedFolders folders;
-    // The shipped tables, where the program finds its data.
     const QString shipped = QDir::cleanPath(
         testsupport::fixturePath(u8("app"), u8("x")) + u8("/../../../../data/lang/en.lang"));
     ASSERT_TRUE(QDir().mkpath(folders.program() + u8("/lang")));
     ASSERT_TRUE(QFile::copy(shipped, folders.program() + u8("/lang/en.lang")));
-    if (GetParam().stored)
-        AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(GetParam().stored));
+    if (c.stored)
+        AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(c.stored));
+}
+
+} // namespace
+
+TEST_P(ProgramHelpLanguage, HelpAndRefusalSpeakTheStoredLanguage)
+{
+    testsupport::ScopedFolders folders;
+    prepare(folders, GetParam());
 
     const Result help = run({ u8("--help") }, Screen::None);
     ASSERT_TRUE(help.finished) << shown(help);
@@ -64,6 +77,24 @@ TEST_P(ProgramHelpLanguage, HelpAndRefusalSpeakTheStoredLanguage)
     EXPECT_EQ(refused.exitCode, 1) << shown(refused);
     EXPECT_TRUE(refused.firstLine().contains(u8(GetParam().missing) + u8(": ") + missing))
         << shown(refused);
+}
+
+// The service reads the language the window stored: its usage, asked for or shown for a switch
+// it does not know.
+TEST_P(ProgramHelpLanguage, TheServiceUsageSpeaksTheStoredLanguage)
+{
+    testsupport::ScopedFolders folders;
+    prepare(folders, GetParam());
+    const Result help
+        = programtest::runFile(programtest::scheduleFile(), { u8("-help") }, Screen::None);
+    ASSERT_TRUE(help.finished) << shown(help);
+    EXPECT_EQ(help.exitCode, 0) << shown(help);
+    EXPECT_TRUE(help.out.startsWith(u8(GetParam().serviceUsage))) << shown(help);
+    const Result unknown
+        = programtest::runFile(programtest::scheduleFile(), { u8("-nessuno") }, Screen::None);
+    ASSERT_TRUE(unknown.finished) << shown(unknown);
+    EXPECT_EQ(unknown.exitCode, 2) << shown(unknown);
+    EXPECT_TRUE(unknown.err.startsWith(u8(GetParam().serviceUsage))) << shown(unknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, ProgramHelpLanguage, ::testing::ValuesIn(kCases),

@@ -13,6 +13,11 @@ QString programFile()
     return QStringLiteral(CALPURNA_PROGRAM_FILE);
 }
 
+QString scheduleFile()
+{
+    return QStringLiteral(CALPURNA_SCHEDULE_FILE);
+}
+
 QString Result::firstLine() const
 {
     // The platforms' own notices (offscreen, an xcb that finds no display) are not the
@@ -26,6 +31,11 @@ QString Result::firstLine() const
 }
 
 Result run(const QStringList& arguments, Screen screen)
+{
+    return runFile(programFile(), arguments, screen);
+}
+
+Result runFile(const QString& file, const QStringList& arguments, Screen screen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -48,7 +58,7 @@ Result run(const QStringList& arguments, Screen screen)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(programFile(), arguments);
+    p.start(file, arguments);
     Result r;
     if (!p.waitForStarted(30000))
         return r;

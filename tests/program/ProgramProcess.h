@@ -31,6 +31,9 @@ QString programFile();
 // Runs it with arguments in folder's environment (the user, shared, program and temporary
 // folders of the calling test are inherited) and waits up to two minutes.
 Result run(const QStringList& arguments, Screen screen = Screen::Offscreen);
+// The path of the built scheduler service, and any built program run the same way.
+QString scheduleFile();
+Result runFile(const QString& file, const QStringList& arguments, Screen screen);
 
 inline QString u8(const char* s)
 {

@@ -60,7 +60,7 @@ public:
         p->setFont(option.font);
         // Template rows all hold the same stored word; the user reads it in their language.
         line(model->Template ? plat::txt("TListNewProject_Template", "Modello di progetto")
-                             : QStringLiteral("DB Source: ") + e->DBOrg);
+                             : plat::txt("TListRecent_DBSource", "DB origine: ") + e->DBOrg);
         if (!e->Info.isEmpty()) {
             t.setTop(t.top() + h + 6);
             QFont small = option.font;
@@ -68,7 +68,8 @@ public:
             p->setFont(small);
             const QColor c = selected ? pal.color(QPalette::Light) : pal.color(QPalette::Link);
             p->setPen(c);
-            const QString link = QStringLiteral("Info Configuraztion: ") + e->Info;
+            const QString link
+                = plat::txt("TListNewProject_Info", "Info configurazione: ") + e->Info;
             const QFontMetrics fm(small);
             const QRect lr(t.left(), t.top(), std::min(fm.horizontalAdvance(link), t.width()),
                 fm.height() + 1);

@@ -3,6 +3,7 @@
 #include "app/lib/HomeCards.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -102,25 +103,28 @@ public:
         };
         line(QFileInfo(e->File).fileName());
         p->setFont(option.font);
-        line(QStringLiteral("File: ") + e->File);
+        line(plat::txt("TListRecent_File", "File: ") + e->File);
         switch (mode) {
         case Drawing::velmar:
-            line(QStringLiteral("Template: ") + e->DBOrg);
+            line(plat::txt("TListRecent_Template", "Modello: ") + e->DBOrg);
             break;
         case Drawing::tessiro:
-            line(QStringLiteral("DB Source: ") + TListRecentModel::CheckDB(e->DBOrg));
-            line(QStringLiteral("DB Dest: ") + TListRecentModel::CheckDB(e->DBDest));
+            line(plat::txt("TListRecent_DBSource", "DB origine: ")
+                + TListRecentModel::CheckDB(e->DBOrg));
+            line(plat::txt("TListRecent_DBDest", "DB destinazione: ")
+                + TListRecentModel::CheckDB(e->DBDest));
             break;
         case Drawing::query:
-            line(QStringLiteral("Query: ") + TListRecentModel::CheckDB(e->DBDest));
-            line(QStringLiteral("Project: ") + e->DriverDest);
+            line(plat::txt("TListRecent_Query", "Query: ") + TListRecentModel::CheckDB(e->DBDest));
+            line(plat::txt("TListRecent_Project", "Progetto: ") + e->DriverDest);
             break;
         case Drawing::rest: {
             const QString method = TListRecentModel::CheckDB(e->DBDest);
             const QColor c = restColour(method);
             if (c.isValid())
                 p->setPen(c);
-            line(QStringLiteral("Method: ") + method + QStringLiteral(":") + e->DriverDest);
+            line(plat::txt("TListRecent_Method", "Metodo: ") + method + QStringLiteral(":")
+                + e->DriverDest);
             break;
         }
         case Drawing::schema:

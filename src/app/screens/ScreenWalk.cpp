@@ -53,6 +53,7 @@
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TRemoteDBConfig.h"
 #include "endpoints/ui/TEditTrack.h"
+#include "engine/core/RunText.h"
 #include "engine/core/TMultiProjectImportCore.h"
 #include "grid/core/TAnalisiDataSetCore.h"
 #include "grid/core/TRaggruppaSelectCore.h"
@@ -544,7 +545,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         }
         {
             TReSelectDB_DLG dlg(w.ImporterDest, true);
-            dlg.setWindowTitle(QStringLiteral("Connessione al server DESTINAZIONE fallita"));
+            dlg.setWindowTitle(plat::txt("F5", "Connessione al server DESTINAZIONE fallita"));
             dlg.SelectDriver(w.ImporterDest->TipoFile, w.ImporterDest->MappingName,
                 { QStringLiteral("Database=") + w.ImporterDest->PathDatabase }, {}, {});
             visit(dlg, QStringLiteral("TReSelectDB_DLG"));
@@ -582,7 +583,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         {
             TChangePathDlg dlg(w.ImportManager1, 1,
                 plat::txt("TImporter_PathDestMissing",
-                    "Cartella/File database destinazione non trovato!Fix Path"),
+                    "Cartella/File database destinazione non trovato! Correggi il "
+                    "percorso"),
                 w.ImporterDest->PathDatabase, w.ImportManager1->PhaseNames(),
                 w.ImportManager1->CurrentPhaseName(), w.ImporterDest->TableName);
             visit(dlg, QStringLiteral("TChangePathDlg"));
@@ -893,12 +895,11 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             visit(dlg, QStringLiteral("TCriptaDlg"));
         }
         {
-            TRiepologo_dlg dlg({ QStringLiteral("Clienti Elaborati:3 Importare n.3 Updating:0 "
-                                                "deleting:0 discarded:0"),
-                QStringLiteral("Time:00:00:01.250"),
-                QStringLiteral("Ordini Elaborati:12 Importare n.11 Updating:1 deleting:0 "
-                               "discarded:0"),
-                QStringLiteral("Time:00:00:02.031") });
+            TRiepologo_dlg dlg(
+                { runtext::summaryLine(QStringLiteral("Clienti"), 3, 3, 0, 0, 0, 0, 0),
+                    QStringLiteral("Time:00:00:01.250"),
+                    runtext::summaryLine(QStringLiteral("Ordini"), 12, 11, 1, 0, 0, 0, 0),
+                    QStringLiteral("Time:00:00:02.031") });
             visit(dlg, QStringLiteral("TRiepologo_dlg"));
         }
         {
@@ -941,7 +942,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             qputenv("CALPURNA_SCREENS_PROFILE_BASE",
                 QDir(scratchDir).filePath(QStringLiteral("profiles")).toUtf8());
             TConfigDB1 dlg(config, nullptr);
-            dlg.setWindowTitle(QStringLiteral("Configurazione connessione"));
+            dlg.setWindowTitle(plat::txt("TConfigDB1.Caption", "Configurazione connessione"));
             dlg.setLines({ QStringLiteral("DriverID=PG"), QStringLiteral("Database=magazzino"),
                 QStringLiteral("User_Name=mario"), QStringLiteral("Password=segreta"),
                 QStringLiteral("Server=127.0.0.1") });

@@ -155,7 +155,8 @@ TRecstructureCore::Outcome TRecstructureCore::Rebuild(const std::vector<Row>& ro
         isMemory = dynamic_cast<plat::MemTable*>(m_table) != nullptr;
     auto* target = isMemory ? dynamic_cast<plat::MemTable*>(open) : nullptr;
     if (!target || !target->Active()) {
-        m_error = QStringLiteral("function available for memory tables");
+        m_error = plat::txt(
+            "TRecstructure_NotMemory", "funzione disponibile per le tabelle in memoria");
         return Outcome::NotMemory;
     }
 

@@ -7,19 +7,18 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
-// The window's texts are not translated, as the program has always shown them.
 TRiepologo_dlg::TRiepologo_dlg(const QStringList& lines, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TRiepologo_dlg"));
-    setWindowTitle(plat::txt("TRiepologo_dlg_Reporting", "Reporting"));
+    setWindowTitle(plat::txt("TRiepologo_dlg_Reporting", "Riepilogo"));
     Lines = new QStringListModel(lines, this);
     ListBox1 = new QListView(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setModel(Lines);
-    Chiudi = new QPushButton(plat::txt("TRiepologo_dlg_Close", "Close"), this);
+    Chiudi = new QPushButton(plat::txt("TRiepologo_dlg_Close", "Chiudi"), this);
     Chiudi->setObjectName(QStringLiteral("Chiudi"));
     Chiudi->setDefault(true);
     auto* buttons = new QHBoxLayout;

@@ -159,8 +159,12 @@ void TSelectDB_DLG::build()
             continue;
         auto* b = new QToolButton(m_toolBar);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(k.button));
-        b->setText(k.buttonText.trimmed());
-        b->setToolTip(k.buttonText);
+        // The one button the kind table names in Italian gets its English from the table.
+        const QString text = k.button == 11
+            ? plat::txt("TSelectDB_DLG_SpeedButton11", "TXT con tracciato")
+            : k.buttonText;
+        b->setText(text.trimmed());
+        b->setToolTip(text);
         b->setProperty("tag", k.button);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const int tag = k.button;

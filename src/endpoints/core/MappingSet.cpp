@@ -5,6 +5,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,8 +120,9 @@ QStringList MappingSet::readLines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw plat::FileError(
-            path, QStringLiteral("Cannot read the mapping file: ") + file.errorString());
+        throw plat::FileError(path,
+            plat::txt("MappingSet_CannotRead", "Impossibile leggere il file di mappatura: ")
+                + file.errorString());
     QString text = plat::decodeText(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');

@@ -4,6 +4,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextMarks.h"
+#include "platform/ui/LangText.h"
 
 #include <QFileInfo>
 
@@ -39,8 +40,8 @@ QVariant ProjectLink::CheckSubRegoleOrg(
 void ProjectLink::WriteTableJSONArray(plat::DataSet* dataSet, const QString& fileName)
 {
     Q_UNUSED(dataSet);
-    throw plat::FileError(
-        fileName, QStringLiteral("JSON export is not available: %1").arg(fileName));
+    throw plat::FileError(fileName,
+        plat::txt("ProjectLink_NoJson", "L'esportazione JSON non è disponibile: %1").arg(fileName));
 }
 
 bool ProjectLink::CheckValidDatabase(const QString& path) const

@@ -18,6 +18,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "web/core/TXmlToDataset.h"
 
@@ -83,7 +84,9 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
             file += u'.' + k;
         const QString path = plat::joinPath(PathDatabase, file);
         if (!plat::isInsideFolder(PathDatabase, path))
-            throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
+            throw plat::FileError(path,
+                plat::txt(
+                    "TImporter_TableOutsideFolder", "La tabella porta fuori dalla sua cartella"));
         const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, file);
         FileTable = onDisk.isEmpty() ? path : onDisk;
         return QFileInfo::exists(FileTable);

@@ -11,6 +11,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QDir>
@@ -121,13 +122,15 @@ void ImporterTableIO::CreaTabellaJSON(const QString& folder)
     if (!answer || answer->trimmed().isEmpty())
         return;
     if (!DataSet || !DataSet->Active())
-        throw plat::DataSetError(QStringLiteral("No open table to take the structure from"));
+        throw plat::DataSetError(plat::txt(
+            "TImporter_NoStructure", "Nessuna tabella aperta da cui prendere la struttura"));
     const QString dir = plat::toPortablePath(folder);
     const QString file = plat::joinPath(dir, answer->trimmed() + QStringLiteral(".CJSON"));
     // The name is typed by the user: it names a file of this folder, nothing elsewhere.
     if (!plat::isInsideFolder(dir, file) || plat::ExtractFileDir(file) != QDir::cleanPath(dir))
-        throw plat::FileError(
-            file, QStringLiteral("The name \"%1\" leads outside the folder %2").arg(*answer, dir));
+        throw plat::FileError(file,
+            plat::txt("TImporter_CopyNameOutside", "Il nome \"%1\" porta fuori dalla cartella %2")
+                .arg(*answer, dir));
     plat::MemTable empty;
     empty.CopyDataSet(*DataSet, plat::coStructure | plat::coRestart);
     empty.SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);

@@ -25,6 +25,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
@@ -153,7 +154,8 @@ bool TImporter::AlterSQLTableText(const QString& sql)
     QueryAlter = nullptr;
     if (!Connection)
         throw plat::DatabaseError(
-            QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
+            plat::txt("TImporter_NotConnected", "Il database di %1 non è connesso").arg(Name()),
+            sql);
     // The open table holds no cursor on the table being changed. The connection stays open:
     // closing it would drop what the current transaction has not committed yet.
     if (Query)
@@ -201,7 +203,8 @@ bool TImporter::loadFolderTable(const QString& table, plat::MemTable& into)
 {
     const QString path = plat::joinPath(PathDatabase, table);
     if (!plat::isInsideFolder(PathDatabase, path))
-        throw plat::FileError(path, QStringLiteral("The table leads outside its folder"));
+        throw plat::FileError(path,
+            plat::txt("TImporter_TableOutsideFolder", "La tabella porta fuori dalla sua cartella"));
     const QString onDisk = plat::findFileCaseInsensitive(PathDatabase, table);
     if (onDisk.isEmpty() && !QFileInfo::exists(path))
         return false;

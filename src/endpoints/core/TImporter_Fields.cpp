@@ -10,6 +10,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "web/core/TXmlToDataset.h"
 
 #include <QFileInfo>
@@ -36,7 +37,8 @@ bool listFields(TImporter& imp, const QString& table, QStringList& list, bool fu
             path += QLatin1Char('.') + kind;
         if (!plat::isInsideFolder(folder, path))
             throw plat::FileError(path,
-                QStringLiteral("the table name \"%1\" leads outside the folder %2")
+                plat::txt("TImporter_NameOutsideFolder",
+                    "il nome di tabella \"%1\" porta fuori dalla cartella %2")
                     .arg(table, folder));
         imp.FileTable = path;
         if (!QFileInfo(path).isFile()) {

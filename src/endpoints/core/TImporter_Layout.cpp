@@ -14,6 +14,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QBuffer>
@@ -28,7 +29,8 @@ plat::Field* layoutField(plat::DataSet& layout, const char* name)
     plat::Field* f = layout.FindField(QLatin1String(name));
     if (!f)
         throw plat::DataSetError(
-            QStringLiteral("The record layout has no field %1").arg(QLatin1String(name)),
+            plat::txt("TImporter_LayoutNoField", "Il tracciato record non ha il campo %1")
+                .arg(QLatin1String(name)),
             QLatin1String(name));
     return f;
 }
@@ -147,7 +149,8 @@ void ImporterTableIO::OpenTableTracciato(
         // The name comes from a project: it names a file of the endpoint's folder only.
         if (!plat::isInsideFolder(folder, joined))
             throw plat::FileError(joined,
-                QStringLiteral("the table name \"%1\" leads outside the folder %2")
+                plat::txt("TImporter_NameOutsideFolder",
+                    "il nome di tabella \"%1\" porta fuori dalla cartella %2")
                     .arg(sFileName, folder));
         file = QFileInfo(joined).isFile() ? joined : plat::findFileCaseInsensitive(folder, file);
         if (file.isEmpty() || !QFileInfo(file).isFile())
@@ -161,8 +164,9 @@ void ImporterTableIO::OpenTableTracciato(
     // Read the text before the table is touched: a file that cannot be read leaves it.
     QFile text(file);
     if (!text.open(QIODevice::ReadOnly))
-        throw plat::FileError(
-            file, QStringLiteral("Cannot open file %1: %2").arg(file, text.errorString()));
+        throw plat::FileError(file,
+            plat::txt("TImporter_CannotOpenFile", "Impossibile aprire il file %1: %2")
+                .arg(file, text.errorString()));
     const QString content = plat::decodeText(text.readAll());
     text.close();
 
@@ -252,7 +256,8 @@ void ImporterTableIO::SaveTracciatoInTemplate(
     plat::Field* blob = tmpl.FindField(QStringLiteral("TRACCIATO"));
     if (!name || !blob)
         throw plat::FileError(file,
-            QStringLiteral("%1 is not a project template (no TRACCIATONAME or TRACCIATO)")
+            plat::txt("TImporter_NotTemplate",
+                "%1 non è un modello di progetto (manca TRACCIATONAME o TRACCIATO)")
                 .arg(file));
     layout.CheckBrowseMode();
     QBuffer buffer;

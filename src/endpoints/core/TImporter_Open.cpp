@@ -22,6 +22,7 @@
 #include "platform/rtl/TextMarks.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/TJsonToMemDataSet.h"
@@ -604,7 +605,8 @@ void TImporter::OpenTableCheck(const QString& name)
     // the start caption and the progress bar left alone (see TableOpener).
     OpenError.clear();
     if (!DataSet || !DBClient || !TableDup || !TableScartati || !Query)
-        throw plat::Error(QStringLiteral("The endpoint is not active"));
+        throw plat::Error(
+            plat::txt("TImporter_NotActive", "L'origine o la destinazione non è attiva"));
     bool opened = false;
     {
         plat::ControlsOff off({ DataSet, DBClient });
@@ -621,7 +623,8 @@ bool ImporterTableIO::OpenTableR(const QString& name, int limit)
     raise(OnTableChange);
     OpenError.clear();
     if (!DataSet || !DBClient || !TableDup || !TableScartati || !Query)
-        throw plat::Error(QStringLiteral("The endpoint is not active"));
+        throw plat::Error(
+            plat::txt("TImporter_NotActive", "L'origine o la destinazione non è attiva"));
     bool opened = false;
     {
         plat::ControlsOff off({ DataSet, DBClient });
@@ -653,14 +656,14 @@ void ImporterHelpers::LoadJsonFile(
     if (logTo) {
         for (const TJsonToMemDataSet::NotAnObject& e : converter.NotObjects())
             importer::logLine(*logTo,
-                QStringLiteral("[E74] Error:")
+                QStringLiteral("[E74] ") + plat::txt("TImporter_E74Error", "Errore:")
                     + plat::Lang::tr(QStringLiteral("IDS_JSONNOOBJ"),
                         QStringLiteral("%1: l'elemento %2 non è un oggetto ma %3; il suo valore "
                                        "è caricato nella colonna \"value\""))
                           .arg(path, e.position, e.json));
         if (converter.NotObjectCount > qint64(converter.NotObjects().size()))
             importer::logLine(*logTo,
-                QStringLiteral("[E74] Error:")
+                QStringLiteral("[E74] ") + plat::txt("TImporter_E74Error", "Errore:")
                     + plat::Lang::tr(QStringLiteral("IDS_JSONNOOBJN"),
                         QStringLiteral("%1: %2 elementi in tutto non sono oggetti (il primo: %3)"))
                           .arg(path, QString::number(converter.NotObjectCount),

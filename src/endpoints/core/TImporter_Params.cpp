@@ -13,6 +13,7 @@
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -86,7 +87,8 @@ bool ImporterCore::SetParams(const QString& sDB, const QString& sUser, const QSt
 
     try {
         if (!Connection)
-            throw plat::Error(QStringLiteral("The endpoint is not active"));
+            throw plat::Error(
+                plat::txt("TImporter_NotActive", "L'origine o la destinazione non è attiva"));
         Disconnect();
         Connection->Params().clear();
         Connection->setDriverName(DriverID);
@@ -207,7 +209,8 @@ void ImporterCore::UpdatePathDatabase(const QString& path, bool bNoConnect, cons
         || kind == endpoint::Kind::Firebase || kind == endpoint::Kind::Remote)
         return;
     if (!Connection)
-        throw plat::Error(QStringLiteral("The endpoint is not active"));
+        throw plat::Error(
+            plat::txt("TImporter_NotActive", "L'origine o la destinazione non è attiva"));
     // Disconnect forgets the driver name together with the parameters: keep it, since only
     // the database changes.
     const QString driver = Connection->DriverName();

@@ -18,6 +18,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QSysInfo>
@@ -264,7 +265,8 @@ void TImporter::CaricaParams(plat::DataSet* queries)
     const int first = lines.at(0).trimmed().toInt(&ok);
     if (!ok)
         throw plat::ConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(lines.at(0)));
+            plat::txt("TImporter_NotInteger", "'%1' non è un valore intero valido")
+                .arg(lines.at(0)));
     // A run without a user keeps the variables as the query names them.
     const bool ask = !(ImportManager && ImportManager->Importazione_hide());
     for (int i = std::max(first, 0); i < lines.size() && ask; ++i) {

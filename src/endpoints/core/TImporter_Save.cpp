@@ -21,6 +21,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -48,8 +49,9 @@ void commitDatabase(plat::Connection& connection, plat::Query* query, const QStr
         if (query->ApplyUpdates(0) > 0) {
             const QString why
                 = query->ApplyErrors().empty() ? QString() : query->ApplyErrors().front().message;
-            throw plat::DatabaseError(
-                QStringLiteral("The changes to %1 could not be written: %2").arg(table, why));
+            throw plat::DatabaseError(plat::txt(
+                "TImporter_ChangesNotWritten", "Le modifiche a %1 non sono state scritte: %2")
+                                          .arg(table, why));
         }
     }
     if (connection.InTransaction())
@@ -83,12 +85,14 @@ void writeJsonArray(TImporter& t, const QString& file)
 {
     if (!t.ImportManager)
         throw plat::FileError(file,
-            QStringLiteral("A JSON destination needs its project to be written: %1").arg(file));
+            plat::txt("TImporter_JsonNeedsProject",
+                "Una destinazione JSON si scrive solo con il suo progetto: %1")
+                .arg(file));
     QTemporaryFile scratch(plat::joinPath(
         plat::Folders::tempDir(), QStringLiteral("json-XXXXXX") + plat::ExtractFileExt(file)));
     if (!scratch.open())
         throw plat::FileError(file,
-            QStringLiteral("Cannot create a temporary file for %1: %2")
+            plat::txt("TImporter_NoTempFile", "Impossibile creare un file temporaneo per %1: %2")
                 .arg(file, scratch.errorString()));
     const QString scratchName = scratch.fileName();
     scratch.close();
@@ -96,7 +100,7 @@ void writeJsonArray(TImporter& t, const QString& file)
     QFile written(scratchName);
     if (!written.open(QIODevice::ReadOnly))
         throw plat::FileError(file,
-            QStringLiteral("Cannot read the JSON written for %1: %2")
+            plat::txt("TImporter_JsonNotRead", "Impossibile leggere il JSON scritto per %1: %2")
                 .arg(file, written.errorString()));
     const QByteArray bytes = written.readAll();
     written.close();
@@ -361,7 +365,9 @@ QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
                     KeyUpdate = false;
             }
             if (!RemoteTable)
-                throw plat::Error(QStringLiteral("The remote table %1 is not open").arg(TableName));
+                throw plat::Error(
+                    plat::txt("TImporter_RemoteNotOpen", "La tabella remota %1 non è aperta")
+                        .arg(TableName));
             if (KeyUpdate) {
                 RemoteTable->Compress = CompressRest;
                 RemoteTable->TipoLista = int(TipoLista);
@@ -410,7 +416,8 @@ int ImporterTableIO::EmpyDB()
             const QString quoted = QuotedTableName(TableName, true);
             if (quoted.isEmpty())
                 throw plat::DatabaseError(
-                    QStringLiteral("The table %1 is not in the database").arg(TableName));
+                    plat::txt("TImporter_TableNotInDb", "La tabella %1 non è nel database")
+                        .arg(TableName));
             plat::Query scratch(Query ? Query->connection() : Connection);
             DestinationQuery::BeginWrites(scratch.connection());
             scratch.setUpdateTableName(quoted);
@@ -440,10 +447,14 @@ int ImporterTableIO::EmpyDB()
         empty(DataSet);
         empty(DBClient);
         if (!RemoteTable)
-            throw plat::Error(QStringLiteral("The remote table %1 is not open").arg(TableName));
+            throw plat::Error(
+                plat::txt("TImporter_RemoteNotOpen", "La tabella remota %1 non è aperta")
+                    .arg(TableName));
         const QString quoted = QuotedTableName(TableName, false);
         if (quoted.isEmpty())
-            throw plat::Error(QStringLiteral("The remote table %1 is not listed").arg(TableName));
+            throw plat::Error(
+                plat::txt("TImporter_RemoteNotListed", "La tabella remota %1 non è nell'elenco")
+                    .arg(TableName));
         const int removed = RemoteTable->ExecSQL(QStringLiteral("DELETE FROM ") + quoted);
         RemoteTable->Compress = CompressRest;
         RemoteTable->TipoLista = int(TipoLista);
@@ -507,7 +518,8 @@ plat::Query* ImporterTableIO::GetFDQuery(bool emptyFirst, bool& native)
         const QString quoted = QuotedTableName(TableName, true);
         if (quoted.isEmpty())
             throw plat::DatabaseError(
-                QStringLiteral("The table %1 is not in the database").arg(TableName));
+                plat::txt("TImporter_TableNotInDb", "La tabella %1 non è nel database")
+                    .arg(TableName));
         Query->Close();
         // The refill that follows runs inside the same transaction, so the table is never
         // left empty by a refill that fails.
@@ -523,7 +535,7 @@ plat::Query* ImporterTableIO::GetQueryUpdate()
     const QString quoted = QuotedTableName(TableName, true);
     if (quoted.isEmpty())
         throw plat::DatabaseError(
-            QStringLiteral("The table %1 is not in the database").arg(TableName));
+            plat::txt("TImporter_TableNotInDb", "La tabella %1 non è nel database").arg(TableName));
     Query->Close();
     Query->setUpdateTableName(quoted);
     Query->Open(QStringLiteral("SELECT * FROM ") + quoted);

@@ -82,7 +82,7 @@ QString unprotect(const TImporter& imp, const QString& value, qsizetype row)
     try {
         return imp.ImportManager->DeCriptaRiga(value);
     } catch (const plat::Error& e) {
-        throw plat::Error(QStringLiteral("%1: settings row %2: %3")
+        throw plat::Error(plat::txt("TImporter_SettingsRow", "%1: riga %2 delle impostazioni: %3")
                               .arg(imp.objectName(), QString::number(row + 1), e.message()));
     }
 }
@@ -444,9 +444,10 @@ bool TImporter::SetParamsSave(
             const bool origin = TipoLista == tlOrigine;
             result = ImportManager->EditPath(origin ? 0 : 1,
                 origin ? plat::txt("TImporter_PathOrgMissing",
-                    "Cartella/File database origine non trovato!Fix Path")
+                    "Cartella/File database origine non trovato! Correggi il percorso")
                        : plat::txt("TImporter_PathDestMissing",
-                           "Cartella/File database destinazione non trovato!Fix Path"),
+                           "Cartella/File database destinazione non trovato! Correggi il "
+                           "percorso"),
                 PathDatabase);
             pathRepaired = result;
         }

@@ -18,6 +18,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/TextMarks.h"
+#include "platform/ui/LangText.h"
 
 #include <utility>
 #include <vector>
@@ -263,11 +264,12 @@ QString ImporterHelpers::RemoteTableName(const QString& name)
         for (const QChar c : bare)
             control = control || c.unicode() < 0x20;
         if (bare.trimmed().isEmpty() || control)
-            throw plat::Error(QStringLiteral("\"%1\" is not a table name").arg(name));
+            throw plat::Error(
+                plat::txt("TImporter_NotTableName", "\"%1\" non è un nome di tabella").arg(name));
         quoted << plat::quoteIdentifierIfNeeded(standard, bare);
     }
     if (quoted.isEmpty())
-        throw plat::Error(QStringLiteral("The remote table has no name"));
+        throw plat::Error(plat::txt("TImporter_RemoteNoName", "La tabella remota non ha un nome"));
     return quoted.join(QLatin1Char('.'));
 }
 

@@ -250,7 +250,7 @@ void TImporter::InitLocalSQL()
         bool isMemory = true;
         plat::DataSet* ds = GetDB(isMemory);
         if (!ds)
-            throw plat::DataSetError(QStringLiteral("No table is open"));
+            throw plat::DataSetError(plat::txt("TImporter_NoTableOpen", "Nessuna tabella aperta"));
         ds->First();
         LocalSQL->registerDataSet(SqlName(), *ds);
     } catch (const plat::Error& e) {
@@ -276,7 +276,8 @@ int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params, bool 
     if (DriverKind() == endpoint::Driver::Connection) {
         if (!Connection || !Connection->Connected())
             throw plat::DatabaseError(
-                QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
+                plat::txt("TImporter_NotConnected", "Il database di %1 non è connesso").arg(Name()),
+                sql);
         if (TipoLista == tlDestinazione)
             DestinationQuery::BeginWrites(Connection);
         const int rows = Connection->ExecSQL(sql, params);
@@ -300,7 +301,9 @@ int TImporter::ExecuteQuery(const QString& sql, const QVariantMap& params, bool 
     plat::DataSet* ds = GetDB(isMemory);
     if (!ds || !ds->Active())
         throw plat::DatabaseError(
-            QStringLiteral("The table %1 of %2 is not open").arg(TableName, Name()), sql);
+            plat::txt("TImporter_TableNotOpen", "La tabella %1 di %2 non è aperta")
+                .arg(TableName, Name()),
+            sql);
     try {
         plat::LocalSql local;
         local.registerDataSet(SqlName(), *ds);
@@ -444,7 +447,8 @@ void TImporter::ShowQueryRows(const QString& sql)
     if (DriverKind() == endpoint::Driver::Connection) {
         if (!Connection || !Connection->Connected())
             throw plat::DatabaseError(
-                QStringLiteral("The database of %1 is not connected").arg(Name()), sql);
+                plat::txt("TImporter_NotConnected", "Il database di %1 non è connesso").arg(Name()),
+                sql);
         plat::Query q(Connection);
         q.Open(sql);
         rows.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
@@ -454,7 +458,9 @@ void TImporter::ShowQueryRows(const QString& sql)
         plat::DataSet* ds = GetDB(isMemory);
         if (!ds || !ds->Active())
             throw plat::DatabaseError(
-                QStringLiteral("The table %1 of %2 is not open").arg(TableName, Name()), sql);
+                plat::txt("TImporter_TableNotOpen", "La tabella %1 di %2 non è aperta")
+                    .arg(TableName, Name()),
+                sql);
         try {
             plat::LocalSql local;
             local.registerDataSet(SqlName(), *ds, true);

@@ -11,6 +11,7 @@
 #include "platform/rtl/TextMarks.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QDir>
@@ -92,11 +93,14 @@ bool ImporterCore::GetTableNames()
         const QString folder = plat::toPortablePath(PathDatabase);
         const QFileInfo folderInfo(folder);
         if (folder.isEmpty() || !folderInfo.isDir())
-            throw plat::FileError(
-                folder, QStringLiteral("the folder of the tables does not exist: %1").arg(folder));
+            throw plat::FileError(folder,
+                plat::txt("TImporter_NoTablesFolder", "la cartella delle tabelle non esiste: %1")
+                    .arg(folder));
         if (!folderInfo.isReadable() || !folderInfo.isExecutable())
-            throw plat::FileError(
-                folder, QStringLiteral("the folder of the tables cannot be read: %1").arg(folder));
+            throw plat::FileError(folder,
+                plat::txt("TImporter_TablesFolderUnreadable",
+                    "la cartella delle tabelle non si può leggere: %1")
+                    .arg(folder));
         const auto [first, second] = acceptedExtensions(TipoFile);
         const QStringList files = QDir(folder).entryList(
             QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
@@ -267,7 +271,8 @@ QString ImporterCore::FileTableName()
     // The name comes from a project file: it must not reach outside the endpoint's folder.
     if (!plat::isInsideFolder(folder, FileTable))
         throw plat::FileError(FileTable,
-            QStringLiteral("the table name \"%1\" leads outside the folder %2")
+            plat::txt("TImporter_NameOutsideFolder",
+                "il nome di tabella \"%1\" porta fuori dalla cartella %2")
                 .arg(TableName, folder));
 
     if (QFileInfo(FileTable).isFile())
@@ -278,7 +283,8 @@ QString ImporterCore::FileTableName()
         return QString();
     if (!plat::isInsideFolder(folder, onDisk))
         throw plat::FileError(onDisk,
-            QStringLiteral("the table name \"%1\" leads outside the folder %2")
+            plat::txt("TImporter_NameOutsideFolder",
+                "il nome di tabella \"%1\" porta fuori dalla cartella %2")
                 .arg(TableName, folder));
     FileTable = QDir::cleanPath(onDisk);
     return FileTable;

@@ -55,7 +55,7 @@ namespace {
 
 QString e74(const QString& message)
 {
-    return QStringLiteral("[E74] Error:") + message;
+    return QStringLiteral("[E74] ") + plat::txt("TImporter_E74Error", "Errore:") + message;
 }
 
 bool containsBytes(const char* p, qsizetype n, const QByteArray& what)
@@ -978,7 +978,9 @@ bool DelimitedLoad::readInParts()
             }
             if (bytes >= Column::kNull)
                 throw plat::FileError(m_fileName,
-                    QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
+                    plat::txt(
+                        "TImporter_ColumnTooLong", "%1: una colonna contiene più di 2 GB di testo")
+                        .arg(m_fileName));
             m_columns[i].bytes.reserve(bytes);
             m_columns[i].ends.reserve(ends);
         }
@@ -1121,7 +1123,9 @@ void DelimitedLoad::stageRecord(const plat::DelimitedTextScanner& scan, qint64 l
             appendTo(col.bytes, v, size_t(n));
             if (col.bytes.size() >= Column::kNull)
                 throw plat::FileError(m_fileName,
-                    QStringLiteral("%1: a column holds more than 2 GB of text").arg(m_fileName));
+                    plat::txt(
+                        "TImporter_ColumnTooLong", "%1: una colonna contiene più di 2 GB di testo")
+                        .arg(m_fileName));
             col.ends.push_back(quint32(col.bytes.size()));
         }
         if (analyse) {

@@ -7,6 +7,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "runlog/core/TMemoReport.h"
 
 #include <QFileInfo>
@@ -197,8 +198,10 @@ bool ImporterTableIO::FDBatchMove1Error(
 {
     Q_UNUSED(Sender);
     Q_UNUSED(rowNo);
-    importer::logLine(self(), QStringLiteral("[E74] Error:") + message);
-    importer::logLine(self(), QStringLiteral("Disable analyze file"));
+    importer::logLine(
+        self(), QStringLiteral("[E74] ") + plat::txt("TImporter_E74Error", "Errore:") + message);
+    importer::logLine(
+        self(), plat::txt("TImporter_DisableAnalyze", "Analisi del file disattivata"));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -193,7 +194,9 @@ void ImporterTableIO::ExportToCSV(const QString& FileName, plat::DataSet* dataSe
     try {
         plat::DataSet* ds = dataSet ? dataSet : (DataSource ? DataSource->dataSet() : nullptr);
         if (!ds)
-            throw plat::DataSetError(QStringLiteral("No dataset to export to %1").arg(fileName));
+            throw plat::DataSetError(
+                plat::txt("TImporter_NoExportData", "Nessun dataset da esportare in %1")
+                    .arg(fileName));
         WriteCSVFile(fileName, *ds, CSVWithFieldNames, sep, delim, refusedValueLog(fileName));
     } catch (const plat::Abort&) {
         throw;
@@ -210,9 +213,11 @@ void ImporterTableIO::ExportCSV(const QString& FileName, plat::DataSet* dataSet,
     bool withFieldNames, QChar separator, QChar delimiter)
 {
     if (!dataSet)
-        throw plat::DataSetError(QStringLiteral("No dataset to export to %1").arg(FileName));
+        throw plat::DataSetError(
+            plat::txt("TImporter_NoExportData", "Nessun dataset da esportare in %1").arg(FileName));
     if (FileName.isEmpty())
-        throw plat::FileError(FileName, QStringLiteral("No file name to export to"));
+        throw plat::FileError(
+            FileName, plat::txt("TImporter_NoExportFile", "Nessun nome di file in cui esportare"));
     WriteCSVFile(
         FileName, *dataSet, withFieldNames, separator, delimiter, refusedValueLog(FileName));
 }
@@ -224,7 +229,7 @@ TImporter::RefusedValue ImporterTableIO::refusedValueLog(const QString& fileName
         shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
             .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         importer::logLine(self(),
-            QStringLiteral("[E74] Error:")
+            QStringLiteral("[E74] ") + plat::txt("TImporter_E74Error", "Errore:")
                 + plat::Lang::tr(QStringLiteral("IDS_CSVRAW"),
                     QStringLiteral("%1 record %2: %3 contiene il separatore o una fine riga e il "
                                    "file non ha delimitatore di testo: il valore non \u00e8 "

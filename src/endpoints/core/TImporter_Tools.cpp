@@ -15,6 +15,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFile>
@@ -130,7 +131,8 @@ void TImporter::Utility()
     FileTableName();
     const QString file = FileTable;
     if (!plat::isInsideFolder(PathDatabase, file))
-        throw plat::FileError(file, QStringLiteral("The table leads outside its folder"));
+        throw plat::FileError(file,
+            plat::txt("TImporter_TableOutsideFolder", "La tabella porta fuori dalla sua cartella"));
     DBClient->CopyDataSet(*DataSet, plat::coStructure | plat::coRestart | plat::coAppend);
     DBClient->SaveToFile(file, plat::MemTable::StorageFormat::sfBinary);
 }

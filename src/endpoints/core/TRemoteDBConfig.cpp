@@ -6,6 +6,7 @@
 #include "platform/sys/AtomicSave.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SettingsStore.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QDir>
@@ -107,16 +108,18 @@ void TRemoteDBConfig::CheckLoadConfig(const QStringList& lines, QStringList* tar
 QString TRemoteDBConfig::seal(const QString& value) const
 {
     if (!EncryptSecret)
-        throw plat::Error(QStringLiteral(
-            "No cipher is assigned to the remote database profile: nothing secret is saved"));
+        throw plat::Error(plat::txt("TRemoteDBConfig_NoCipherSave",
+            "Nessuna cifratura assegnata al profilo del database remoto: nessun dato segreto viene "
+            "salvato"));
     return EncryptSecret(value);
 }
 
 QString TRemoteDBConfig::open(const QString& sealed) const
 {
     if (!DecryptSecret)
-        throw plat::Error(QStringLiteral(
-            "No cipher is assigned to the remote database profile: nothing secret is read"));
+        throw plat::Error(plat::txt("TRemoteDBConfig_NoCipherRead",
+            "Nessuna cifratura assegnata al profilo del database remoto: nessun dato segreto viene "
+            "letto"));
     return DecryptSecret(sealed);
 }
 
@@ -167,7 +170,7 @@ void TRemoteDBConfig::SaveProfile(const QString& path, QStringList lines, bool& 
     const QString& keyRead, const QString& keyWrite) const
 {
     if (path.isEmpty())
-        throw plat::Error(QStringLiteral("The profile has no valid name"));
+        throw plat::Error(plat::txt("TRemoteDBConfig_NoName", "Il profilo non ha un nome valido"));
     DeleteApyKey(lines);
     CheckSaveConfig(lines, encrypted);
     if (!keyRead.isEmpty())
@@ -184,7 +187,8 @@ QStringList TRemoteDBConfig::LoadLines(const QString& path)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw plat::FileError(path, QStringLiteral("Cannot read %1").arg(path));
+        throw plat::FileError(
+            path, plat::txt("TRemoteDBConfig_CannotRead", "Impossibile leggere %1").arg(path));
     return splitLines(plat::decodeText(file.readAll()));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
@@ -16,7 +17,8 @@
 std::unique_ptr<RemoteTableClient> RemoteTableClient::create()
 {
     if (!factory())
-        throw plat::Error(QStringLiteral("The remote-table client is not available"));
+        throw plat::Error(plat::txt(
+            "TTableLocateList_NoRemote", "Il client delle tabelle remote non è disponibile"));
     return factory()();
 }
 
@@ -40,7 +42,8 @@ QString tableFile(TImporter& imp, const QString& name)
     const QString file = onDisk.isEmpty() ? path : onDisk;
     if (!plat::isInsideFolder(folder, file))
         throw plat::FileError(file,
-            QStringLiteral("the lookup table \"%1\" leads outside the folder %2")
+            plat::txt("TTableLocateList_Outside",
+                "la tabella di lookup \"%1\" porta fuori dalla cartella %2")
                 .arg(name, folder));
     return file;
 }

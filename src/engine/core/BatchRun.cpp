@@ -537,8 +537,9 @@ void BatchRun::move(
 QDateTime BatchRun::startMove()
 {
     if (!m_run && !m_silent && pm.MemoInfo)
-        pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
-            + m_phase + QStringLiteral(" prg:"));
+        pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione")
+            + txt("TImportManager_StartPhase", " fase:") + m_phase
+            + txt("TImportManager_StartProject", " prg:"));
     const QDateTime start = QDateTime::currentDateTime();
     m_changed = 0;
     pm.ChangedCount = 0;

@@ -182,8 +182,9 @@ void PhaseRun::closing(RunContext& run)
 
     pm.ResetAnteprima();
     if (!run.batch && pm.Avvio)
-        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:")
-            + run.phase + QStringLiteral(" prg:") + run.project);
+        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione")
+            + txt("TImportManager_StartPhase", " fase:") + run.phase
+            + txt("TImportManager_StartProject", " prg:") + run.project);
     pm.ImportFinished = true;
     pm.CheckApplyUpdatesChange(!silent && !run.summary);
     pm.CheckSaveFileAfterImport();
@@ -231,8 +232,9 @@ void TImportManager::CheckApplyUpdatesChange(bool show)
         // Without a client nothing reaches the server: that is a failed run, not a finished
         // one (SaveChange throws for a remote table that is not open).
         if (dest->FileKind() == endpoint::Kind::Remote && !RemoteTableClient::factory())
-            throw plat::Error(QStringLiteral("The remote-table client is not available: the "
-                                             "changes to %1 were not sent")
+            throw plat::Error(txt("TImportManager_NoRemoteClient",
+                "Il client delle tabelle remote non è disponibile: le modifiche a %1 non sono "
+                "state inviate")
                                   .arg(dest->TableName));
         dest->SaveChange(nullptr, show);
         return;

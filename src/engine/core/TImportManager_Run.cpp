@@ -223,8 +223,8 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.ProgressBar->setPosition(0);
         pm.ProgressBar->setVisible(true);
     }
-    log(txt("IDS_IM7", "Avvio Importazione") + QStringLiteral(" fase:") + run.phase
-        + QStringLiteral(" prg:") + run.project);
+    log(txt("IDS_IM7", "Avvio Importazione") + txt("TImportManager_StartPhase", " fase:")
+        + run.phase + txt("TImportManager_StartProject", " prg:") + run.project);
     run.start = QDateTime::currentDateTime();
 
     pm.ImportFinished = false;

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -33,6 +34,11 @@ plat::MemTable& TVerticalGridCore::View()
         m_view->CreateDataSet();
         m_view->FieldByName(QStringLiteral("DESCRIZIONE"))->setDisplayWidth(100);
         m_view->FieldByName(QStringLiteral("Valore"))->setDisplayWidth(100);
+        // The columns keep their names; their headers speak the interface's language.
+        m_view->FieldByName(QStringLiteral("DESCRIZIONE"))
+            ->setDisplayLabel(plat::txt("TVerticalGrid_Description", "DESCRIZIONE"));
+        m_view->FieldByName(QStringLiteral("Valore"))
+            ->setDisplayLabel(plat::txt("TVerticalGrid_Value", "Valore"));
     }
     return *m_view;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/RadioGroup.h"
 #include "sql/ui/TSynMemoSQL.h"
 
@@ -93,6 +94,7 @@ TCompleta_DLG::TCompleta_DLG(QWidget* parent)
     PFloat = panelWith(this, { { partiDa, EFStart }, { scatto, EFScatto } });
     DateTimePicker1 = new QDateEdit(QDate(2021, 8, 4));
     DateTimePicker1->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*DateTimePicker1);
     DateTimePicker1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     DScatto = unboundedSpin(1, nullptr);
     PDate = panelWith(this,

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QKeyEvent>
 
@@ -58,6 +59,7 @@ TDBDateTimePicker::TDBDateTimePicker(QWidget* parent, Kind kind)
         setDateTimeRange(timePickerNull(), timePickerMax());
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(kind == dtkDate);
+    plat::speakInterfaceLanguage(*this);
     showNull();
     m_link->OnDataChange = [this] { DataChange(); };
     m_link->OnUpdateData = [this] { UpdateData(); };

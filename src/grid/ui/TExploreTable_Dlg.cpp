@@ -15,6 +15,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/DatePicker.h"
 #include "project/core/TImportManager.h"
 
 #include <QCheckBox>
@@ -32,6 +33,17 @@
 using plat::txt;
 
 namespace {
+
+// The operators as the search compares them, in the item data; the range shown in the
+// interface's language.
+void addOperators(QComboBox* box)
+{
+    for (const QString& op : explore::Operators())
+        box->addItem(op == QLatin1String("Intervallo")
+                ? plat::txt("TExploreTable_Dlg_Range", "Intervallo")
+                : op,
+            op);
+}
 
 class LabelSink : public StatusSink {
 public:
@@ -103,9 +115,10 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), date);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*DateTimePicker1);
     ComboBox1 = new QComboBox(date);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(explore::Operators());
+    addOperators(ComboBox1);
     auto* dateRow = new QHBoxLayout(date);
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->addWidget(ComboBox1);
@@ -118,7 +131,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     auto* number = new QWidget(Notebook2);
     ComboBox3 = new QComboBox(number);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox3->addItems(explore::Operators());
+    addOperators(ComboBox3);
     SearchBox2 = new QLineEdit(number);
     SearchBox2->setObjectName(QStringLiteral("SearchBox2"));
     SearchBox2->setClearButtonEnabled(true);
@@ -138,7 +151,7 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     Notebook2->addWidget(boolean);
     Notebook2->hide();
 
-    Button2 = new QPushButton(plat::txt("TExploreTable_Dlg.Vertical", "Vertical Row"), this);
+    Button2 = new QPushButton(plat::txt("TExploreTable_Dlg.Vertical", "Riga verticale"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     LabelInfo = new QLabel((u' ' + txt("TExploreTable_Dlg.LabelInfo", "Tabella origine")), this);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
@@ -273,8 +286,8 @@ void TExploreTable_Dlg::SearchBox1Change()
         ? SearchBox2->text()
         : SearchBox1->text();
     search.op = explore::PanelFor(search.category) == explore::SearchPanel::Date
-        ? ComboBox1->currentText()
-        : ComboBox3->currentText();
+        ? ComboBox1->currentData().toString()
+        : ComboBox3->currentData().toString();
     search.date = DateTimePicker1->date();
     search.trueTicked = CheckBox2->isChecked();
     try {

@@ -7,6 +7,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/RadioGroup.h"
 
 #include <QComboBox>
@@ -72,8 +73,10 @@ TFiltroGridDlg::TFiltroGridDlg(TDBGridImport* grid, QWidget* parent)
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     DateTimePicker1 = new QDateEdit(QDate(2018, 7, 1), this);
     DateTimePicker2 = new QDateEdit(QDate(2018, 7, 1), this);
-    for (QDateEdit* d : { DateTimePicker1, DateTimePicker2 })
+    for (QDateEdit* d : { DateTimePicker1, DateTimePicker2 }) {
         d->setCalendarPopup(true);
+        plat::speakInterfaceLanguage(*d);
+    }
     QWidget* a = nullptr;
     QWidget* b = nullptr;
     PString = pair(this, a, b, Edit1, Edit2);

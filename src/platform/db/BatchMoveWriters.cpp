@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <cstring>
 
@@ -10,7 +11,10 @@ namespace plat {
 
 // ---------------------------------------------------------------- text
 
-BatchMoveTextWriter::BatchMoveTextWriter(QString fileName) : m_fileName(std::move(fileName)) {}
+BatchMoveTextWriter::BatchMoveTextWriter(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
 
 BatchMoveTextWriter::~BatchMoveTextWriter() = default;
 
@@ -20,8 +24,9 @@ void BatchMoveTextWriter::open(BatchMoveJob& job)
         throw DataSetError(QStringLiteral("A text file can only be appended to"));
     m_file.setFileName(m_fileName);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileError(m_fileName, QStringLiteral("Cannot create file %1: %2")
-                                        .arg(m_fileName, m_file.errorString()));
+        throw FileError(m_fileName,
+            plat::txt("BatchMove_CannotCreate", "Impossibile creare il file %1: %2")
+                .arg(m_fileName, m_file.errorString()));
     m_columns = size_t(job.fieldNames.size());
     m_buffer.clear();
     if (WriteBom)
@@ -91,8 +96,9 @@ void BatchMoveTextWriter::commitBlock()
     if (m_buffer.empty())
         return;
     if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
-        throw FileError(m_fileName, QStringLiteral("Cannot write file %1: %2")
-                                        .arg(m_fileName, m_file.errorString()));
+        throw FileError(m_fileName,
+            plat::txt("BatchMove_CannotWrite", "Impossibile scrivere il file %1: %2")
+                .arg(m_fileName, m_file.errorString()));
     m_buffer.clear();
 }
 

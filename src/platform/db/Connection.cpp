@@ -6,6 +6,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/SecretMask.h"
 #include "platform/sys/SettingsStore.h"
+#include "platform/ui/LangText.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -211,8 +212,10 @@ const DriverInfo& Connection::driver() const
     }
     if (!d)
         throw DatabaseError(name.isEmpty()
-                ? QStringLiteral("No database driver is set for the connection")
-                : QStringLiteral("Unknown database driver \"%1\"").arg(name));
+                ? plat::txt(
+                    "Connection_NoDriver", "Nessun driver di database impostato per la connessione")
+                : plat::txt("Connection_UnknownDriver", "Driver di database sconosciuto \"%1\"")
+                      .arg(name));
     return *d;
 }
 

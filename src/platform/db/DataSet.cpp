@@ -9,6 +9,7 @@
 #include "RecordStore.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <algorithm>
 
@@ -176,7 +177,8 @@ Field* DataSet::FieldByName(const QString& name) const
 {
     Field* f = FindField(name);
     if (!f)
-        throw DataSetError(QStringLiteral("Field '%1' not found").arg(name), name);
+        throw DataSetError(
+            plat::txt("DataSet_FieldNotFound", "Campo '%1' non trovato").arg(name), name);
     return f;
 }
 
@@ -313,7 +315,9 @@ void DataSet::checkRequired()
         if (f->Required() && !f->ReadOnly() && f->DataType() != FieldType::ftAutoInc
             && m_store->isNull(f->column(), m_pendingRow))
             throw DataSetError(
-                QStringLiteral("Field '%1' must have a value").arg(f->FieldName()), f->FieldName());
+                plat::txt("DataSet_FieldRequired", "Il campo '%1' deve avere un valore")
+                    .arg(f->FieldName()),
+                f->FieldName());
     }
 }
 
@@ -431,7 +435,8 @@ void DataSet::postEdit()
     const RowId row = m_curRow;
     if (!m_store->isLive(row)) {
         freePendingRow();
-        throw DataSetError(QStringLiteral("The record was deleted by another cursor"));
+        throw DataSetError(
+            plat::txt("DataSet_RecordDeleted", "Il record è stato cancellato da un altro cursore"));
     }
     m_store->recordModified(row, m_pendingRow);
     m_pendingRow = kNoRow;

@@ -6,6 +6,7 @@
 #include "StoredRows.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -49,9 +50,10 @@ private:
                 const auto* file = qobject_cast<const QFileDevice*>(&m_device);
                 const QString name = file ? file->fileName() : QString();
                 throw FileError(name,
-                    QStringLiteral("Cannot write %1: %2")
-                        .arg(name.isEmpty() ? QStringLiteral("the stream")
-                                            : QStringLiteral("file \"%1\"").arg(name),
+                    plat::txt("DataSet_CannotWrite", "Impossibile scrivere %1: %2")
+                        .arg(name.isEmpty()
+                                ? plat::txt("DataSet_TheStream", "il flusso")
+                                : plat::txt("DataSet_TheFile", "il file \"%1\"").arg(name),
                             m_device.errorString()));
             }
             done += w;

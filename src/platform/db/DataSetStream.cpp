@@ -7,6 +7,7 @@
 #include "MemTable.h"
 #include "RecordStore.h"
 #include "StoredRows.h"
+#include "platform/ui/LangText.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -251,9 +252,10 @@ private:
             if (w <= 0) {
                 const QString name = deviceName(m_device);
                 throw FileError(name,
-                    QStringLiteral("Cannot write %1: %2")
-                        .arg(name.isEmpty() ? QStringLiteral("the stream")
-                                            : QStringLiteral("file \"%1\"").arg(name),
+                    plat::txt("DataSet_CannotWrite", "Impossibile scrivere %1: %2")
+                        .arg(name.isEmpty()
+                                ? plat::txt("DataSet_TheStream", "il flusso")
+                                : plat::txt("DataSet_TheFile", "il file \"%1\"").arg(name),
                             m_device.errorString()));
             }
             done += size_t(w);
@@ -681,14 +683,16 @@ bool DataSetStream::looksLikeStream(const QByteArray& head)
 FileError DataSetStream::notADataSet(const QString& sourceName)
 {
     return FileError(sourceName,
-        QStringLiteral("%1 is not a dataset file of this program.").arg(subject(sourceName)));
+        plat::txt("DataSetStream_NotOurs", "%1 non è un file di dati di questo programma.")
+            .arg(subject(sourceName)));
 }
 
 FileError DataSetStream::newerVersion(const QString& sourceName, qint64 version)
 {
     return FileError(sourceName,
-        QStringLiteral("%1 was written by a newer version of this program (dataset "
-                       "format version %2; this version reads up to %3).")
+        plat::txt("DataSetStream_Newer",
+            "%1 è stato scritto da una versione più recente di questo programma (versione del "
+            "formato %2; questa versione legge fino alla %3).")
             .arg(subject(sourceName))
             .arg(version)
             .arg(kVersion));
@@ -697,7 +701,8 @@ FileError DataSetStream::newerVersion(const QString& sourceName, qint64 version)
 FileError DataSetStream::damaged(const QString& sourceName, const QString& detail)
 {
     return FileError(sourceName,
-        QStringLiteral("%1 is damaged or incomplete: %2.").arg(subject(sourceName), detail));
+        plat::txt("DataSetStream_Damaged", "%1 è danneggiato o incompleto: %2.")
+            .arg(subject(sourceName), detail));
 }
 
 void DataSetStream::write(const DataSet& dataSet, QIODevice& device)

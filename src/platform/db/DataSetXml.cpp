@@ -6,6 +6,7 @@
 #include "StoredRows.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -76,8 +77,9 @@ private:
         m_w.writeStartElement(QStringLiteral("fields"));
         for (const FieldDef& d : t.defs()) {
             if (!xmlSafe(d.name))
-                throw DataSetError(
-                    QStringLiteral("The field name \"%1\" cannot be written as XML").arg(d.name),
+                throw DataSetError(plat::txt("DataSetXml_BadName",
+                                       "Il nome di campo \"%1\" non si può scrivere in XML")
+                                       .arg(d.name),
                     d.name);
             newline(depth + 2);
             m_w.writeEmptyElement(QStringLiteral("field"));
@@ -409,9 +411,9 @@ void DataSetXml::write(const DataSet& dataSet, QIODevice& device)
         const auto* file = qobject_cast<const QFileDevice*>(&device);
         const QString name = file ? file->fileName() : QString();
         throw FileError(name,
-            QStringLiteral("Cannot write %1: %2")
-                .arg(name.isEmpty() ? QStringLiteral("the stream")
-                                    : QStringLiteral("file \"%1\"").arg(name),
+            plat::txt("DataSet_CannotWrite", "Impossibile scrivere %1: %2")
+                .arg(name.isEmpty() ? plat::txt("DataSet_TheStream", "il flusso")
+                                    : plat::txt("DataSet_TheFile", "il file \"%1\"").arg(name),
                     device.errorString()));
     }
 }

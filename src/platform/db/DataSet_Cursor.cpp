@@ -8,6 +8,7 @@
 #include "RecordStore.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <algorithm>
 
@@ -449,7 +450,7 @@ void DataSet::GotoBookmark(const Bookmark& bookmark)
     checkActive();
     CheckBrowseMode();
     if (!BookmarkValid(bookmark))
-        throw DataSetError(QStringLiteral("Record not found"));
+        throw DataSetError(plat::txt("DataSet_RecordNotFound", "Record non trovato"));
     doBeforeScroll();
     setPosition(positionOf(bookmark.row));
     m_bof = m_eof = false;

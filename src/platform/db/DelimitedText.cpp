@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Cores.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QStringDecoder>
 
@@ -344,7 +345,8 @@ void TextFileBytes::open(
     m_file.setFileName(fileName);
     if (!m_file.open(QIODevice::ReadOnly))
         throw FileError(fileName,
-            QStringLiteral("Cannot open file %1: %2").arg(fileName, m_file.errorString()));
+            plat::txt("DelimitedText_CannotOpen", "Impossibile aprire il file %1: %2")
+                .arg(fileName, m_file.errorString()));
     const qint64 size = m_file.size();
     const char* data = nullptr;
     if (size > 0) {
@@ -357,7 +359,8 @@ void TextFileBytes::open(
         read = m_file.readAll();
         if (m_file.error() != QFileDevice::NoError)
             throw FileError(fileName,
-                QStringLiteral("Cannot read file %1: %2").arg(fileName, m_file.errorString()));
+                plat::txt("DelimitedText_CannotRead", "Impossibile leggere il file %1: %2")
+                    .arg(fileName, m_file.errorString()));
         data = read.constData();
         n = read.size();
     }

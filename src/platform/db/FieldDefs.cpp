@@ -1,6 +1,7 @@
 #include "FieldDefs.h"
 
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 namespace plat {
 
@@ -17,9 +18,11 @@ FieldDef& FieldDefs::Add(const QString& name, FieldType dataType, int size, bool
 FieldDef& FieldDefs::Add(const FieldDef& def)
 {
     if (def.name.isEmpty())
-        throw DataSetError(QStringLiteral("Field name missing"));
+        throw DataSetError(plat::txt("FieldDefs_NoName", "Nome di campo mancante"));
     if (IndexOf(def.name) >= 0)
-        throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(def.name), def.name);
+        throw DataSetError(
+            plat::txt("FieldDefs_Duplicate", "Nome di campo '%1' ripetuto").arg(def.name),
+            def.name);
     m_defs.push_back(def);
     m_index.insert(def.name.toCaseFolded(), int(m_defs.size() - 1));
     return m_defs.back();

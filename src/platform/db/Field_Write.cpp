@@ -10,12 +10,12 @@
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/ui/LangText.h"
 
 #include <cmath>
 #include <limits>
 
 namespace plat {
-
 
 void Field::beginWrite() const
 {
@@ -23,10 +23,15 @@ void Field::beginWrite() const
     if (st != dsEdit && st != dsInsert && st != dsSetKey)
         throw DataSetError(QStringLiteral("Dataset not in edit or insert mode"), m_name);
     if (m_readOnly)
-        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(m_name), m_name);
+        throw DataSetError(
+            plat::txt("Field_ReadOnly", "Il campo '%1' non può essere modificato").arg(m_name),
+            m_name);
 }
 
-void Field::endWrite() { m_dataSet->fieldWritten(*this); }
+void Field::endWrite()
+{
+    m_dataSet->fieldWritten(*this);
+}
 
 template <class Apply> void Field::writeWithEvents(Apply apply)
 {
@@ -54,14 +59,33 @@ void Field::checkIntRange(qint64 v) const
     using enum FieldType;
     qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
     switch (m_type) {
-    case ftSmallint: lo = -32768; hi = 32767; break;
+    case ftSmallint:
+        lo = -32768;
+        hi = 32767;
+        break;
     case ftInteger:
-    case ftAutoInc: lo = std::numeric_limits<int>::min(); hi = std::numeric_limits<int>::max(); break;
-    case ftWord: lo = 0; hi = 65535; break;
-    case ftShortint: lo = -128; hi = 127; break;
-    case ftByte: lo = 0; hi = 255; break;
-    case ftLongWord: lo = 0; hi = 4294967295LL; break;
-    default: return;
+    case ftAutoInc:
+        lo = std::numeric_limits<int>::min();
+        hi = std::numeric_limits<int>::max();
+        break;
+    case ftWord:
+        lo = 0;
+        hi = 65535;
+        break;
+    case ftShortint:
+        lo = -128;
+        hi = 127;
+        break;
+    case ftByte:
+        lo = 0;
+        hi = 255;
+        break;
+    case ftLongWord:
+        lo = 0;
+        hi = 4294967295LL;
+        break;
+    default:
+        return;
     }
     if (v < lo || v > hi)
         throwConvert(QStringLiteral("%1 is not a valid value; the allowed range is %2 to %3")
@@ -72,9 +96,15 @@ void Field::checkIntRange(qint64 v) const
 
 // ---- Raw writes: the value is already of the field's kind ----
 
-void Field::writeNull() { store().setNull(m_column, row()); }
+void Field::writeNull()
+{
+    store().setNull(m_column, row());
+}
 
-void Field::writeInt(qint64 v) { store().setInt64(m_column, row(), v); }
+void Field::writeInt(qint64 v)
+{
+    store().setInt64(m_column, row(), v);
+}
 
 void Field::writeDouble(double v)
 {
@@ -91,7 +121,10 @@ void Field::writeText(const QString& v)
         store().setText(m_column, row(), v);
 }
 
-void Field::writeBytes(const QByteArray& v) { store().setBytes(m_column, row(), v); }
+void Field::writeBytes(const QByteArray& v)
+{
+    store().setBytes(m_column, row(), v);
+}
 
 // Writes a value as valueAt() gives it back (no events): restores a field after a failed
 // validation.
@@ -103,19 +136,35 @@ void Field::writeVariant(const QVariant& v)
     }
     switch (m_kind) {
     case ValueKind::Integer:
-    case ValueKind::Boolean: writeInt(v.toLongLong()); return;
-    case ValueKind::Float: writeDouble(v.toDouble()); return;
-    case ValueKind::Currency: writeInt(std::llround(v.toDouble() * 10000.0)); return;
-    case ValueKind::Date: writeDateParts(v.toDate(), QTime()); return;
-    case ValueKind::Time: writeDateParts(QDate(), v.toTime()); return;
+    case ValueKind::Boolean:
+        writeInt(v.toLongLong());
+        return;
+    case ValueKind::Float:
+        writeDouble(v.toDouble());
+        return;
+    case ValueKind::Currency:
+        writeInt(std::llround(v.toDouble() * 10000.0));
+        return;
+    case ValueKind::Date:
+        writeDateParts(v.toDate(), QTime());
+        return;
+    case ValueKind::Time:
+        writeDateParts(QDate(), v.toTime());
+        return;
     case ValueKind::DateTime: {
         const QDateTime dt = v.toDateTime();
         writeDateParts(dt.date(), dt.time());
         return;
     }
-    case ValueKind::Text: writeText(v.toString()); return;
-    case ValueKind::Bytes: writeBytes(v.toByteArray()); return;
-    case ValueKind::Variant: store().setVariant(m_column, row(), v); return;
+    case ValueKind::Text:
+        writeText(v.toString());
+        return;
+    case ValueKind::Bytes:
+        writeBytes(v.toByteArray());
+        return;
+    case ValueKind::Variant:
+        store().setVariant(m_column, row(), v);
+        return;
     }
 }
 
@@ -140,10 +189,11 @@ void Field::setAsString(const QString& v)
         }
         case ValueKind::Boolean: {
             const QString t = v.trimmed();
-            if (t == QLatin1String("1") || QStringLiteral("True").startsWith(t, Qt::CaseInsensitive))
+            if (t == QLatin1String("1")
+                || QStringLiteral("True").startsWith(t, Qt::CaseInsensitive))
                 writeInt(1);
             else if (t == QLatin1String("0")
-                     || QStringLiteral("False").startsWith(t, Qt::CaseInsensitive))
+                || QStringLiteral("False").startsWith(t, Qt::CaseInsensitive))
                 writeInt(0);
             else
                 throwConvert(QStringLiteral("'%1' is not a valid boolean value").arg(v));
@@ -169,9 +219,15 @@ void Field::setAsString(const QString& v)
             writeInt(cell);
             return;
         }
-        case ValueKind::Text: writeText(v); return;
-        case ValueKind::Bytes: writeBytes(v.toUtf8()); return;
-        case ValueKind::Variant: store().setVariant(m_column, row(), v); return;
+        case ValueKind::Text:
+            writeText(v);
+            return;
+        case ValueKind::Bytes:
+            writeBytes(v.toUtf8());
+            return;
+        case ValueKind::Variant:
+            store().setVariant(m_column, row(), v);
+            return;
         }
     });
 }
@@ -184,8 +240,12 @@ void Field::setAsLargeInt(qint64 v)
             checkIntRange(v);
             writeInt(v);
             return;
-        case ValueKind::Boolean: writeInt(v != 0); return;
-        case ValueKind::Float: writeDouble(double(v)); return;
+        case ValueKind::Boolean:
+            writeInt(v != 0);
+            return;
+        case ValueKind::Float:
+            writeDouble(double(v));
+            return;
         case ValueKind::Currency:
             if (v > std::numeric_limits<qint64>::max() / 10000
                 || v < std::numeric_limits<qint64>::min() / 10000)
@@ -193,9 +253,15 @@ void Field::setAsLargeInt(qint64 v)
             writeInt(v * 10000);
             return;
         case ValueKind::Date:
-        case ValueKind::DateTime: writeInt(v * detail::kMsPerDay); return;
-        case ValueKind::Text: writeText(QString::number(v)); return;
-        case ValueKind::Variant: store().setVariant(m_column, row(), QVariant(qlonglong(v))); return;
+        case ValueKind::DateTime:
+            writeInt(v * detail::kMsPerDay);
+            return;
+        case ValueKind::Text:
+            writeText(QString::number(v));
+            return;
+        case ValueKind::Variant:
+            store().setVariant(m_column, row(), QVariant(qlonglong(v)));
+            return;
         default:
             throwConvert(QStringLiteral("An integer cannot be written to a %1 field")
                              .arg(fieldTypeName(m_type)));
@@ -215,8 +281,12 @@ void Field::setAsFloat(double v)
             writeInt(qint64(r));
             return;
         }
-        case ValueKind::Boolean: writeInt(v != 0.0); return;
-        case ValueKind::Float: writeDouble(v); return;
+        case ValueKind::Boolean:
+            writeInt(v != 0.0);
+            return;
+        case ValueKind::Float:
+            writeDouble(v);
+            return;
         case ValueKind::Currency: {
             const double scaled = std::round(v * 10000.0);
             if (!(std::fabs(scaled) < 9.2e18))
@@ -237,12 +307,17 @@ void Field::setAsFloat(double v)
             writeInt(cell);
             return;
         }
-        case ValueKind::Text: writeText(FloatToStr(v)); return;
-        case ValueKind::Variant: store().setVariant(m_column, row(), QVariant(v)); return;
-        case ValueKind::Bytes: break;
+        case ValueKind::Text:
+            writeText(FloatToStr(v));
+            return;
+        case ValueKind::Variant:
+            store().setVariant(m_column, row(), QVariant(v));
+            return;
+        case ValueKind::Bytes:
+            break;
         }
-        throwConvert(QStringLiteral("A number cannot be written to a %1 field")
-                         .arg(fieldTypeName(m_type)));
+        throwConvert(
+            QStringLiteral("A number cannot be written to a %1 field").arg(fieldTypeName(m_type)));
     });
 }
 
@@ -263,9 +338,15 @@ void Field::setAsDateTime(const QDateTime& v)
     }
     writeWithEvents([&] {
         switch (m_kind) {
-        case ValueKind::Text: writeText(DateTimeToStr(v)); return;
-        case ValueKind::Variant: store().setVariant(m_column, row(), QVariant(v)); return;
-        default: writeDateParts(v.date(), v.time()); return;
+        case ValueKind::Text:
+            writeText(DateTimeToStr(v));
+            return;
+        case ValueKind::Variant:
+            store().setVariant(m_column, row(), QVariant(v));
+            return;
+        default:
+            writeDateParts(v.date(), v.time());
+            return;
         }
     });
 }
@@ -273,22 +354,35 @@ void Field::setAsDateTime(const QDateTime& v)
 void Field::writeDateParts(QDate date, QTime time)
 {
     switch (m_kind) {
-    case ValueKind::Date: writeInt(detail::dateTimeToCell(date, QTime())); return;
-    case ValueKind::Time: writeInt(detail::dateTimeToCell(QDate(), time)); return;
-    case ValueKind::DateTime: writeInt(detail::dateTimeToCell(date, time)); return;
-    default: break;
+    case ValueKind::Date:
+        writeInt(detail::dateTimeToCell(date, QTime()));
+        return;
+    case ValueKind::Time:
+        writeInt(detail::dateTimeToCell(QDate(), time));
+        return;
+    case ValueKind::DateTime:
+        writeInt(detail::dateTimeToCell(date, time));
+        return;
+    default:
+        break;
     }
     const double numeric = detail::cellToNumeric(detail::dateTimeToCell(date, time));
     switch (m_kind) {
-    case ValueKind::Float: writeDouble(numeric); return;
-    case ValueKind::Currency: writeInt(std::llround(numeric * 10000.0)); return;
-    case ValueKind::Integer: writeInt(qint64(std::trunc(numeric))); return;
+    case ValueKind::Float:
+        writeDouble(numeric);
+        return;
+    case ValueKind::Currency:
+        writeInt(std::llround(numeric * 10000.0));
+        return;
+    case ValueKind::Integer:
+        writeInt(qint64(std::trunc(numeric)));
+        return;
     case ValueKind::Variant:
         store().setVariant(m_column, row(), QVariant(QDateTime(date, time)));
         return;
     default:
-        throwConvert(QStringLiteral("A date cannot be written to a %1 field")
-                         .arg(fieldTypeName(m_type)));
+        throwConvert(
+            QStringLiteral("A date cannot be written to a %1 field").arg(fieldTypeName(m_type)));
     }
 }
 
@@ -325,11 +419,21 @@ void Field::setAsBoolean(bool v)
     writeWithEvents([&] {
         switch (m_kind) {
         case ValueKind::Integer:
-        case ValueKind::Boolean: writeInt(v ? 1 : 0); return;
-        case ValueKind::Float: writeDouble(v ? 1.0 : 0.0); return;
-        case ValueKind::Currency: writeInt(v ? 10000 : 0); return;
-        case ValueKind::Text: writeText(v ? QStringLiteral("T") : QStringLiteral("F")); return;
-        case ValueKind::Variant: store().setVariant(m_column, row(), QVariant(v)); return;
+        case ValueKind::Boolean:
+            writeInt(v ? 1 : 0);
+            return;
+        case ValueKind::Float:
+            writeDouble(v ? 1.0 : 0.0);
+            return;
+        case ValueKind::Currency:
+            writeInt(v ? 10000 : 0);
+            return;
+        case ValueKind::Text:
+            writeText(v ? QStringLiteral("T") : QStringLiteral("F"));
+            return;
+        case ValueKind::Variant:
+            store().setVariant(m_column, row(), QVariant(v));
+            return;
         default:
             throwConvert(QStringLiteral("A boolean cannot be written to a %1 field")
                              .arg(fieldTypeName(m_type)));
@@ -341,12 +445,18 @@ void Field::setAsBytes(const QByteArray& v)
 {
     writeWithEvents([&] {
         switch (m_kind) {
-        case ValueKind::Bytes: writeBytes(v); return;
-        case ValueKind::Text: writeText(QString::fromUtf8(v)); return;
-        case ValueKind::Variant: store().setVariant(m_column, row(), QVariant(v)); return;
+        case ValueKind::Bytes:
+            writeBytes(v);
+            return;
+        case ValueKind::Text:
+            writeText(QString::fromUtf8(v));
+            return;
+        case ValueKind::Variant:
+            store().setVariant(m_column, row(), QVariant(v));
+            return;
         default:
-            throwConvert(QStringLiteral("Bytes cannot be written to a %1 field")
-                             .arg(fieldTypeName(m_type)));
+            throwConvert(
+                QStringLiteral("Bytes cannot be written to a %1 field").arg(fieldTypeName(m_type)));
         }
     });
 }
@@ -362,8 +472,12 @@ void Field::setAsVariant(const QVariant& v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::QString: setAsString(v.toString()); return;
-    case QMetaType::Bool: setAsBoolean(v.toBool()); return;
+    case QMetaType::QString:
+        setAsString(v.toString());
+        return;
+    case QMetaType::Bool:
+        setAsBoolean(v.toBool());
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -373,7 +487,9 @@ void Field::setAsVariant(const QVariant& v)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::ULong: setAsLargeInt(v.toLongLong()); return;
+    case QMetaType::ULong:
+        setAsLargeInt(v.toLongLong());
+        return;
     case QMetaType::ULongLong: {
         const qulonglong u = v.toULongLong();
         if (u > qulonglong(std::numeric_limits<qint64>::max())) {
@@ -384,18 +500,30 @@ void Field::setAsVariant(const QVariant& v)
         return;
     }
     case QMetaType::Double:
-    case QMetaType::Float: setAsFloat(v.toDouble()); return;
-    case QMetaType::QDateTime: setAsDateTime(v.toDateTime()); return;
-    case QMetaType::QDate: setAsDate(v.toDate()); return;
-    case QMetaType::QTime: setAsTime(v.toTime()); return;
-    case QMetaType::QByteArray: setAsBytes(v.toByteArray()); return;
-    default: break;
+    case QMetaType::Float:
+        setAsFloat(v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        setAsDateTime(v.toDateTime());
+        return;
+    case QMetaType::QDate:
+        setAsDate(v.toDate());
+        return;
+    case QMetaType::QTime:
+        setAsTime(v.toTime());
+        return;
+    case QMetaType::QByteArray:
+        setAsBytes(v.toByteArray());
+        return;
+    default:
+        break;
     }
     if (v.canConvert<QString>()) {
         setAsString(v.toString());
         return;
     }
-    throwConvert(QStringLiteral("A value of type %1 cannot be written").arg(QString::fromLatin1(v.typeName())));
+    throwConvert(QStringLiteral("A value of type %1 cannot be written")
+                     .arg(QString::fromLatin1(v.typeName())));
 }
 
 void Field::setText(const QString& v)

@@ -10,6 +10,7 @@
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/StoreLoader.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <sqlite3.h>
 
@@ -62,7 +63,8 @@ struct Stmt {
 
 [[noreturn]] void fail(sqlite3* db, const QString& sql)
 {
-    throw DatabaseError(QStringLiteral("Local SQL: ") + QString::fromUtf8(sqlite3_errmsg(db)), sql);
+    throw DatabaseError(
+        plat::txt("LocalSql_Prefix", "SQL locale: ") + QString::fromUtf8(sqlite3_errmsg(db)), sql);
 }
 
 void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v, const QString& sql)
@@ -139,12 +141,16 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantMap* byName,
                 }
             }
             if (!found)
-                throw DatabaseError(
-                    QStringLiteral("Local SQL: parameter '%1' has no value").arg(bare), sql);
+                throw DatabaseError(plat::txt("LocalSql_ParamNoValue",
+                                        "SQL locale: il parametro '%1' non ha valore")
+                                        .arg(bare),
+                    sql);
         } else {
             if (!byPosition || i > byPosition->size())
                 throw DatabaseError(
-                    QStringLiteral("Local SQL: parameter %1 has no value").arg(i), sql);
+                    plat::txt("LocalSql_ParamNoValueN", "SQL locale: il parametro %1 non ha valore")
+                        .arg(i),
+                    sql);
             bindValue(db, stmt, i, byPosition->at(i - 1), sql);
         }
     }
@@ -235,7 +241,9 @@ LocalSql::LocalSql()
         const QString message = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DatabaseError(QStringLiteral("Local SQL: cannot open the database: ") + message);
+        throw DatabaseError(
+            plat::txt("LocalSql_CannotOpen", "SQL locale: impossibile aprire il database: ")
+            + message);
     }
     try {
         SqliteFunctions::install(m_db);
@@ -369,12 +377,15 @@ void LocalSql::fill(MemTable& target, const QString& sql, const Binding& params)
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st.p, &tail) != SQLITE_OK)
         fail(m_db, sql);
     if (!st.p)
-        throw DatabaseError(QStringLiteral("Local SQL: the statement is empty"), sql);
+        throw DatabaseError(plat::txt("LocalSql_Empty", "SQL locale: l'istruzione è vuota"), sql);
     if (tail && QByteArray(tail).trimmed() != QByteArray() && QByteArray(tail).trimmed() != ";")
-        throw DatabaseError(QStringLiteral("Local SQL: open runs one statement"), sql);
+        throw DatabaseError(
+            plat::txt("LocalSql_OneStatement", "SQL locale: l'apertura esegue una sola istruzione"),
+            sql);
     const int columns = sqlite3_column_count(st.p);
     if (columns == 0)
-        throw DatabaseError(QStringLiteral("Local SQL: the statement returns no rows"), sql);
+        throw DatabaseError(
+            plat::txt("LocalSql_NoRows", "SQL locale: l'istruzione non restituisce righe"), sql);
     bindAll(m_db, st.p, params.byName, params.byPosition, sql);
 
     std::vector<QVariant> cells;

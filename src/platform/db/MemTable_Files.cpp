@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Error.h"
 #include "platform/sys/AtomicSave.h"
+#include "platform/ui/LangText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,7 +106,8 @@ void MemTable::LoadFromFile(const QString& fileName, StorageFormat format)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(fileName,
-            QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+            plat::txt("MemTable_CannotOpen", "Impossibile aprire il file \"%1\": %2")
+                .arg(fileName, file.errorString()));
     LoadFromStream(file, format);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/StoreLoader.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -347,7 +348,9 @@ void Query::InternalOpen()
     QSqlQuery& q = run(scratch);
     if (!q.isSelect()) {
         q.finish();
-        throw DataSetError(QStringLiteral("The statement returns no result set: %1").arg(m_sql));
+        throw DataSetError(plat::txt(
+            "Query_NoResultSet", "L'istruzione non restituisce un insieme di risultati: %1")
+                               .arg(m_sql));
     }
     const QSqlRecord rec = q.record();
 
@@ -466,8 +469,8 @@ void Query::fieldsCreated()
 void Query::checkUpdatable() const
 {
     if (!m_builder)
-        throw DataSetError(QStringLiteral(
-            "The query cannot be updated: it reads no single table and has no UpdateTableName"));
+        throw DataSetError(plat::txt("Query_NotUpdatable",
+            "La query non è aggiornabile: non legge una sola tabella e non ha UpdateTableName"));
 }
 
 std::vector<const Field*> Query::writableFields() const
@@ -495,9 +498,9 @@ std::vector<const Field*> Query::whereFields(RowId newValues, RowId oldValues) c
     case upWhereKeyOnly:
         out = keyFields();
         if (out.empty())
-            throw DataSetError(QStringLiteral(
-                "Cannot write to table %1: it has no key fields (set pfInKey or choose "
-                "another update mode)")
+            throw DataSetError(plat::txt("Query_NoKey",
+                "Impossibile scrivere nella tabella %1: non ha campi chiave (impostare pfInKey o "
+                "scegliere un'altra modalità di aggiornamento)")
                                    .arg(m_updateTable));
         return out;
     case upWhereChanged: {
@@ -520,9 +523,9 @@ std::vector<const Field*> Query::whereFields(RowId newValues, RowId oldValues) c
         if (f->hasProviderFlag(pfInWhere) || f->hasProviderFlag(pfInKey))
             out.push_back(f);
     if (out.empty())
-        throw DataSetError(
-            QStringLiteral("Cannot write to table %1: no field can identify the record")
-                .arg(m_updateTable));
+        throw DataSetError(plat::txt("Query_NoIdentity",
+            "Impossibile scrivere nella tabella %1: nessun campo identifica il record")
+                               .arg(m_updateTable));
     return out;
 }
 

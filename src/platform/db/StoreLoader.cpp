@@ -4,6 +4,7 @@
 #include "platform/db/RecordStore.h"
 #include "platform/db/SqliteCell.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -15,8 +16,9 @@ namespace {
 
 [[noreturn]] void notConvertible(const FieldDef& def, const QVariant& value)
 {
-    throw ConvertError(QStringLiteral("'%1' is not a valid value for field '%2' (%3)")
-                           .arg(value.toString(), def.name, fieldTypeName(def.dataType)));
+    throw ConvertError(
+        plat::txt("StoreLoader_BadValue", "'%1' non è un valore valido per il campo '%2' (%3)")
+            .arg(value.toString(), def.name, fieldTypeName(def.dataType)));
 }
 
 bool isText(const QVariant& v)
@@ -78,8 +80,12 @@ bool decimalToCurrency(const QString& text, qint64& out)
 bool toCell(const QVariant& v, ValueKind kind, qint64& out)
 {
     switch (v.metaType().id()) {
-    case QMetaType::QDate: out = detail::dateTimeToCell(v.toDate(), QTime()); break;
-    case QMetaType::QTime: out = detail::dateTimeToCell(QDate(), v.toTime()); break;
+    case QMetaType::QDate:
+        out = detail::dateTimeToCell(v.toDate(), QTime());
+        break;
+    case QMetaType::QTime:
+        out = detail::dateTimeToCell(QDate(), v.toTime());
+        break;
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         out = detail::dateTimeToCell(dt.date(), dt.time());
@@ -108,8 +114,8 @@ bool toCell(const QVariant& v, ValueKind kind, qint64& out)
 
 } // namespace
 
-void StoreLoader::write(RecordStore& store, int col, RowId row, const FieldDef& def,
-                        const QVariant& value)
+void StoreLoader::write(
+    RecordStore& store, int col, RowId row, const FieldDef& def, const QVariant& value)
 {
     if (value.isNull())
         return;
@@ -188,19 +194,49 @@ FieldDef StoreLoader::defFromMetaType(const QString& name, QMetaType type, int l
     FieldDef d;
     d.name = name;
     switch (type.id()) {
-    case QMetaType::Bool: d.dataType = FieldType::ftBoolean; break;
-    case QMetaType::Short: case QMetaType::SChar: d.dataType = FieldType::ftSmallint; break;
-    case QMetaType::UShort: case QMetaType::UChar: d.dataType = FieldType::ftWord; break;
-    case QMetaType::Int: d.dataType = FieldType::ftInteger; break;
-    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::LongLong: case QMetaType::ULongLong: d.dataType = FieldType::ftLargeint; break;
-    case QMetaType::Float: d.dataType = FieldType::ftSingle; break;
-    case QMetaType::Double: d.dataType = FieldType::ftFloat; break;
-    case QMetaType::QDate: d.dataType = FieldType::ftDate; break;
-    case QMetaType::QTime: d.dataType = FieldType::ftTime; break;
-    case QMetaType::QDateTime: d.dataType = FieldType::ftDateTime; break;
-    case QMetaType::QByteArray: d.dataType = FieldType::ftBlob; break;
-    case QMetaType::QUuid: d.dataType = FieldType::ftGuid; d.size = 38; break;
+    case QMetaType::Bool:
+        d.dataType = FieldType::ftBoolean;
+        break;
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        d.dataType = FieldType::ftSmallint;
+        break;
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        d.dataType = FieldType::ftWord;
+        break;
+    case QMetaType::Int:
+        d.dataType = FieldType::ftInteger;
+        break;
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        d.dataType = FieldType::ftLargeint;
+        break;
+    case QMetaType::Float:
+        d.dataType = FieldType::ftSingle;
+        break;
+    case QMetaType::Double:
+        d.dataType = FieldType::ftFloat;
+        break;
+    case QMetaType::QDate:
+        d.dataType = FieldType::ftDate;
+        break;
+    case QMetaType::QTime:
+        d.dataType = FieldType::ftTime;
+        break;
+    case QMetaType::QDateTime:
+        d.dataType = FieldType::ftDateTime;
+        break;
+    case QMetaType::QByteArray:
+        d.dataType = FieldType::ftBlob;
+        break;
+    case QMetaType::QUuid:
+        d.dataType = FieldType::ftGuid;
+        d.size = 38;
+        break;
     case QMetaType::QString:
         if (length > 0 && length < 65536) {
             d.dataType = FieldType::ftWideString;
@@ -209,7 +245,9 @@ FieldDef StoreLoader::defFromMetaType(const QString& name, QMetaType type, int l
             d.dataType = FieldType::ftWideMemo;
         }
         break;
-    default: d.dataType = FieldType::ftVariant; break;
+    default:
+        d.dataType = FieldType::ftVariant;
+        break;
     }
     return d;
 }

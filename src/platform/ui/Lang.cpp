@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -144,6 +145,12 @@ QString Lang::language()
     Lang& self = instance();
     QReadLocker lock(&self.m_lock);
     return self.m_code;
+}
+
+QLocale Lang::locale()
+{
+    return language() == QLatin1String("en") ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                             : QLocale(QLocale::Italian, QLocale::Italy);
 }
 
 int Lang::languageNumber(const QString& code)

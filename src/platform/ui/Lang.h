@@ -28,6 +28,8 @@
 #include <QReadWriteLock>
 #include <QString>
 
+class QLocale;
+
 // QObject's generated static tr(const char*, ...) would be the better match for calls with
 // string literals and silently bypass the tables, so this class goes without it.
 #pragma push_macro("QT_TR_FUNCTIONS")
@@ -50,6 +52,9 @@ public:
     // Returns the code now active.
     static QString setLanguage(const QString& code);
     static QString language();
+    // The locale the interface's own month and day names follow: English for "en", Italian for
+    // the others, whose texts are the Italian defaults.
+    static QLocale locale();
 
     // 1..7 for a listed code, else 1 (Italian).
     static int languageNumber(const QString& code);

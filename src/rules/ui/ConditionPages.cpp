@@ -2,6 +2,7 @@
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/RadioGroup.h"
 
 #include <QComboBox>
@@ -36,6 +37,7 @@ ConditionPages::ConditionPages(const Names& names, QWidget* parent)
             // Day, month and year in the order rules store them, whatever the platform's.
             DateValue->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             DateValue->setCalendarPopup(true);
+            plat::speakInterfaceLanguage(*DateValue);
             DateValue->setDate(QDate(2000, 1, 1));
             value = DateValue;
             connect(DateValue, &QDateEdit::dateChanged, this, &ConditionPages::edited);

@@ -3,6 +3,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/widgets/ColourBox.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 
@@ -65,6 +66,7 @@ TAcccettaRecordDlg::TAcccettaRecordDlg(
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), date);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*DateTimePicker1);
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     LA2 = new QLabel(txt("ACR_LA2", "Del"), date);
     dateForm->addRow(txt("ACR_Regola", "Regola"), cboDate);

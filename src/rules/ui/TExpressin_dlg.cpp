@@ -60,7 +60,7 @@ TExpressin_dlg::TExpressin_dlg(
     BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
     BarraSQL1->SetSynMemo(Memo1);
 
-    Label3 = new QLabel(plat::txt("EXD_ListFields", "F12 List Fields"), rulePage);
+    Label3 = new QLabel(plat::txt("EXD_ListFields", "F12 Elenco campi"), rulePage);
     Annulla = new QPushButton(txt("EXD_Annulla", "Annulla"), rulePage);
     Annulla->setObjectName(QStringLiteral("Annulla"));
     Conferma = new QPushButton(txt("EXD_Conferma", "Conferma"), rulePage);

@@ -9,6 +9,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ColourBox.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 #include "project/core/ValueRuleParams.h"
@@ -63,6 +64,7 @@ QDateEdit* dateEdit(const QString& name, QWidget* parent)
     // The day, month and year in the order rules store them, whatever the platform's format.
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*d);
     d->setDate(QDate(2000, 1, 1));
     return d;
 }

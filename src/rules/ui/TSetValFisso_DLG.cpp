@@ -6,6 +6,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/widgets/ColourBox.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/TLabelImport.h"
@@ -87,6 +88,7 @@ TSetValFisso_DLG::TSetValFisso_DLG(TImportManager& manager, TListBoxField& list,
     // Day, month and year in the order the run reads a fixed date, whatever the platform's.
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DateTimePicker1->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*DateTimePicker1);
     dateRow->addWidget(DateTimePicker1, 1);
     p3->addLayout(dateRow);
     RadioGroup1 = new RadioGroup(txt("RAV_RadioGroup1", "Opzioni"),

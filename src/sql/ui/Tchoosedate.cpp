@@ -1,6 +1,7 @@
 #include "sql/ui/Tchoosedate.h"
 
 #include "platform/ui/Lang.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@ Tchoosedate::Tchoosedate(QWidget* parent)
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
+    plat::speakInterfaceLanguage(*DateTimePicker1);
     Button1 = new QPushButton(
         plat::Lang::tr(QStringLiteral("Tchoosedate.Button1"), QStringLiteral("Conferma")), this);
     Button2 = new QPushButton(

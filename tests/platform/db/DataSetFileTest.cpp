@@ -648,7 +648,8 @@ TEST(DataSetFile, ForeignFilesAreNotDatasetFiles)
             ADD_FAILURE() << c.name << " loaded";
         } catch (const FileError& e) {
             EXPECT_EQ(e.file(), path);
-            EXPECT_TRUE(e.message().contains("not a dataset file of this program")) << e.what();
+            EXPECT_TRUE(e.message().contains("non è un file di dati di questo programma"))
+                << e.what();
         }
         EXPECT_EQ(t.RecordCount(), 2) << c.name;
     }
@@ -671,7 +672,7 @@ TEST(DataSetFile, NewerVersionIsRefusedClearly)
             loadFromBytes(b, bytes, Format::sfAuto);
             ADD_FAILURE() << "a newer file loaded";
         } catch (const FileError& e) {
-            EXPECT_TRUE(e.message().contains("newer version")) << e.what();
+            EXPECT_TRUE(e.message().contains("versione più recente")) << e.what();
         }
         EXPECT_EQ(b.RecordCount(), 2);
     }

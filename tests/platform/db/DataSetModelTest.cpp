@@ -166,7 +166,7 @@ TEST_F(Model, SetDataWritesThroughTheCursor)
     // A required field cannot be emptied: the edit is cancelled and the error reported.
     EXPECT_FALSE(m.setData(m.index(0, 1), QVariant()));
     EXPECT_EQ(t.State(), dsBrowse);
-    EXPECT_EQ(s.failures, QStringList({ "Field 'NAME' must have a value" }));
+    EXPECT_EQ(s.failures, QStringList({ "Il campo 'NAME' deve avere un valore" }));
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), "Bianchi");
 
     t.FieldByName("ID")->setReadOnly(true);

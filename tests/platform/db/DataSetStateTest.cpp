@@ -142,7 +142,7 @@ TEST(DataSetState, RequiredFieldIsCheckedOnPost)
         t.Post();
         FAIL();
     } catch (const DataSetError& e) {
-        EXPECT_EQ(e.message(), "Field 'CODE' must have a value");
+        EXPECT_EQ(e.message(), "Il campo 'CODE' deve avere un valore");
         EXPECT_EQ(e.field(), "CODE");
     }
     EXPECT_EQ(t.State(), dsInsert);

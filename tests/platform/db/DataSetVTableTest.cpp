@@ -191,12 +191,12 @@ TEST_F(VTable, DataSetErrorsBecomeSqliteErrors)
 {
     QString error;
     sql.query("INSERT INTO people (ID, CITY) VALUES (9, 'Roma')", &error);
-    EXPECT_TRUE(error.contains("Field 'NAME' must have a value")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Il campo 'NAME' deve avere un valore")) << error.toStdString();
     EXPECT_EQ(people.State(), dsBrowse);
     EXPECT_EQ(people.RecordCount(), 6);
 
     sql.query("UPDATE people SET NAME = NULL WHERE ID = 2", &error);
-    EXPECT_TRUE(error.contains("Field 'NAME' must have a value")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Il campo 'NAME' deve avere un valore")) << error.toStdString();
     EXPECT_EQ(people.State(), dsBrowse);
     ASSERT_TRUE(people.Locate("ID", 2));
     EXPECT_EQ(people.FieldByName("NAME")->AsString(), "Bianchi");
