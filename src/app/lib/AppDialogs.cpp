@@ -17,6 +17,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
+#include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/ToolDialogs.h"
 #include "web/ui/WebDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
@@ -83,6 +84,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
     registerToolDialogs(ui);
+    registerConversionDialogs(ui);
     registerWebDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
@@ -152,7 +154,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + webDialogNames();
     all.sort();
     return all;
 }
