@@ -72,7 +72,15 @@ void TJSON_CCore::Convert(const QString& text, const QString& rootElement, bool 
 {
     if (expandSub) {
         copyExpanded(text);
-        const QString inner = fieldValue(rootElement);
+        QString inner = fieldValue(rootElement);
+        if (inner.isEmpty() && !rootElement.isEmpty() && !m_table->FindField(rootElement)) {
+            // The expansion flattens a nested object into columns of its members, so the
+            // element has no field of its own: its value is taken from the document.
+            const JsonNode document = parseJson(text);
+            const JsonNode* at = TJSONtoDataSet::nodeAt(document, rootElement);
+            if (at && (at->isObject() || at->isArray()))
+                inner = at->toJson();
+        }
         if (opensJson(inner))
             copyExpanded(inner);
         return;
