@@ -192,11 +192,16 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
         q("CreaunatabellaMemDataSetbin1"), q("CreamemoryTableconstrutturaorigine1"),
         q("CreamemoryTableconstrutturaorigine2"), q("Creaschemapertracciatoimportazione1"),
         q("Print"), q("QueryBuild") };
+    // The conversion tools have their windows.
+    const QStringList conversionTools = { q("XMLindataset1"), q("JSONinDataset1"),
+        q("CheckJSONFILE1"), q("EstrairighedafileCSVTXT1"),
+        q("Convertiestraifiletracciatodelimitatoinmemorytable1") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
                 && c.name != QLatin1String("Creascriptdalistacampi1")
-                && c.name != QLatin1String("RecuperadaHistory1")))
+                && c.name != QLatin1String("RecuperadaHistory1")
+                && !conversionTools.contains(c.name)))
             missing << c.name;
     for (const QString& name : missing) {
         QAction* a = b.w.action(name);
