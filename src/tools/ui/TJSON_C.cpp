@@ -57,7 +57,8 @@ TJSON_C::TJSON_C(QWidget* parent)
     Label1 = new QLabel(txt("TJSON_C_Label1", "Espandi elementi"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(180);
+    Edit1->setMinimumWidth(140);
+    Edit1->setMaximumWidth(220);
     CheckBox1 = new QCheckBox(txt("TJSON_C_CheckBox1", "Espandi sub record"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Button2 = jsonButton(this, "Button2", txt("TJSON_C_Button2", "Apri file JSON"));
