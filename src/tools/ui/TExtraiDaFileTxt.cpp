@@ -71,7 +71,8 @@ TExtraiDaFileTxt::TExtraiDaFileTxt(QWidget* parent)
     Edit2 = new QLineEdit(QStringLiteral(";"), this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setMaximumWidth(60);
-    CheckBox4 = new QCheckBox(QStringLiteral("VK_TAB"), this);
+    // A key code name says nothing to a user: the box says what it does.
+    CheckBox4 = new QCheckBox(txt("TExtraiDaFileTxt_CheckBox4", "Tabulazione (TAB)"), this);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     Edit3 = new QLineEdit(QStringLiteral("\""), this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
