@@ -167,6 +167,22 @@ TEST(JsonWindow, AFileFromTheBrowserIsATableToDrillIntoAndEditsAreNeverLost)
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
+TEST(JsonWindow, ATextNeverSavedIsOfferedWhenTheWindowIsClosed)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(q("nuovo.json"));
+    TJSON_C w;
+    w.show();
+    w.SynEdit1->setText(q("{\"città\": \"Zürich\"}"));
+    ui->answerConfirm(plat::Ui::Answer::Yes).answerFile(file);
+    w.close();
+    EXPECT_EQ(readFile(file), q("{\"città\": \"Zürich\"}\r\n").toUtf8());
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
 TEST(XmlWindow, AnOpenedFileIsReformattedAndConverted)
 {
     testsupport::ScopedFolders folders;

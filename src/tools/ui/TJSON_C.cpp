@@ -212,6 +212,19 @@ void TJSON_C::showEvent(QShowEvent* event)
 
 void TJSON_C::closeEvent(QCloseEvent* event)
 {
+    // The main window takes a docked window away when it closes itself: the edits are
+    // offered for saving then too (there is no staying open).
+    if (m_modified
+        && plat::Ui::instance().confirm(
+               txt("TJSON_C_AskSave", "Il testo JSON è stato modificato. Salvare le modifiche?"),
+               plat::Ui::Answer::Yes, txt("TJSON_C_Caption", "JSON_C"))
+            == plat::Ui::Answer::Yes) {
+        if (!NomeFile.isEmpty() && QFileInfo::exists(NomeFile))
+            bsaveClick();
+        else
+            bsaveAsClick();
+    }
+    m_modified = false;
     if (!m_folderSaved) {
         m_folderSaved = true;
         BrowserFolder::Write(kJsonSection, Browser->Directory());
