@@ -189,13 +189,18 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
     closer.start(0);
     // The commands whose handler, or the window it asks for, this build does not have.
     QStringList missing = { q("QueryBuild") };
+    // The conversion tools have their windows.
+    const QStringList conversionTools = { q("XMLindataset1"), q("JSONinDataset1"),
+        q("CheckJSONFILE1"), q("EstrairighedafileCSVTXT1"),
+        q("Convertiestraifiletracciatodelimitatoinmemorytable1") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
                 && c.name != QLatin1String("Creascriptdalistacampi1")
                 && c.name != QLatin1String("RecuperadaHistory1")
                 && c.name != QLatin1String("ConfrontadueDatabase1")
-                && c.name != QLatin1String("ControntaAllTable")))
+                && c.name != QLatin1String("ControntaAllTable")
+                && !conversionTools.contains(c.name)))
             missing << c.name;
     for (const QString& name : missing) {
         QAction* a = b.w.action(name);

@@ -18,6 +18,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
+#include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/ToolDialogs.h"
 #include "web/ui/WebDialogs.h"
 #include "widgets/ui/ImportDialogs.h"
@@ -81,6 +82,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
     registerToolDialogs(ui);
+    registerConversionDialogs(ui);
     registerWebDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
@@ -160,7 +162,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + webDialogNames();
     all.sort();
     return all;
 }

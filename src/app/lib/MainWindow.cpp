@@ -37,6 +37,8 @@
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
 #include "tools/core/THistoryQVBrenvale.h"
+#include "tools/ui/TJSON_C.h"
+#include "tools/ui/TXML_C.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/TTreeViewImpCore.h"
@@ -747,6 +749,8 @@ void MainWindow::execute(const CommandDef& command)
                 HistoryQVBrenvale1->Recovery(ImportManager1->GetProjectFileName());
                 break;
             }
+            if (conversionTool(command.name))
+                break;
             notAvailable(command);
             break;
         case CommandDef::Group::Action:
@@ -1055,6 +1059,9 @@ void MainWindow::menuClick(int tag)
     case 1001:
         plat::Ui::instance().runDialog(QStringLiteral("TSchedulReport"));
         break;
+    case 202:
+        plat::Ui::instance().runDialog(QStringLiteral("TFChangeExt"));
+        break;
     case 1100:
         showHome(m_pages->currentWidget() != m_home);
         break;
@@ -1172,6 +1179,45 @@ void MainWindow::DockForm(QWidget* form)
     m_dockHost->addWidget(form);
     m_dockHost->setCurrentWidget(form);
     m_toolBar->hide();
+}
+
+bool MainWindow::conversionTool(const QString& name)
+{
+    if (name == QLatin1String("JSONinDataset1")) {
+        auto* form = new TJSON_C(this);
+        form->OnChiudi = undockFor(form);
+        DockForm(form);
+        form->show();
+        return true;
+    }
+    if (name == QLatin1String("XMLindataset1")) {
+        auto* form = new TXML_C(this);
+        form->OnChiudi = undockFor(form);
+        DockForm(form);
+        form->show();
+        return true;
+    }
+    if (name == QLatin1String("CheckJSONFILE1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TCheckJSONDlg"));
+        return true;
+    }
+    if (name == QLatin1String("EstrairighedafileCSVTXT1")
+        || name == QLatin1String("Convertiestraifiletracciatodelimitatoinmemorytable1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TExtraiDaFileTxt"));
+        return true;
+    }
+    return false;
+}
+
+std::function<void()> MainWindow::undockFor(QWidget* form)
+{
+    // Only the window on top is taken away: a window closed by the undocking itself does not
+    // ask for a second one.
+    QPointer<QWidget> docked(form);
+    return [this, docked] {
+        if (docked && !DockedForms.isEmpty() && DockedForms.last() == docked)
+            QMetaObject::invokeMethod(this, &MainWindow::TimerDockTimer, Qt::QueuedConnection);
+    };
 }
 
 void MainWindow::TimerDockTimer()

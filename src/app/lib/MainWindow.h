@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class GridTextDisplay;
@@ -192,6 +193,10 @@ private:
     void clickSpeed(int tag);
     void serviceClick(int tag);
     void windowsClick(int tag);
+    // The conversion tools of the "Utilità" menu; false for another command.
+    bool conversionTool(const QString& name);
+    // What "Chiudi" of a docked window does: the undocking, when it is the window on top.
+    std::function<void()> undockFor(QWidget* form);
     void showHome(bool on);
     // Both branches of the table tree from the endpoints as they are now.
     void refreshTree();

@@ -177,6 +177,10 @@ void MainWindow::bindEvents()
             else
                 TreeViewImp1->core().ImpostaDest();
         };
+        // An endpoint that asks for lines of a delimited file to be extracted gets the
+        // extraction window, which works on its own endpoint.
+        side->OnEstrai
+            = [](QObject*) { plat::Ui::instance().runDialog(QStringLiteral("TExtraiDaFileTxt")); };
     }
     ImporterDest->OnSaveCriptFile = [this](QObject*, const QString& in, const QString& out) {
         FileProtection::encryptFile(ImporterDest->GetChiaveCriptaggio(), in, out);
@@ -333,6 +337,7 @@ void MainWindow::unbindEvents()
     for (TImporter* side : { ImporterOrg, ImporterDest }) {
         side->OnOpenFBC = {};
         side->OnRestError = {};
+        side->OnEstrai = {};
         side->NetHTTPRequest = nullptr;
     }
     ImporterDest->OnSaveCriptFile = {};

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -121,6 +122,17 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
             }
         }
     }
+    SpeedButton9 = new QToolButton(this);
+    SpeedButton9->setObjectName(QStringLiteral("SpeedButton9"));
+    SpeedButton9->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton9->setMinimumHeight(30);
+    commands->addWidget(SpeedButton9);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    if (m_host.action)
+        for (const char* name : { "XMLindataset1", "JSONinDataset1", "Resttester1" })
+            if (QAction* a = m_host.action(QString::fromLatin1(name)))
+                PopupMenu1->addAction(a);
     commands->addStretch();
     left->addLayout(commands);
     ListBox1 = new TListNewProject(this);
@@ -255,6 +267,7 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     ProjectList1->OnClickButton = [this](QPushButton*) { ProjectList1ClickButton(); };
     connect(LabelX, &QPushButton::clicked, this, &THomePage::LabelXClick);
     connect(SpeedButton14, &QToolButton::clicked, this, &THomePage::SpeedButton14Click);
+    connect(SpeedButton9, &QToolButton::clicked, this, &THomePage::SpeedButton9Click);
     connect(Dark, &QToolButton::clicked, this, [this] { LightClick(0); });
     connect(Light, &QToolButton::clicked, this, [this] { LightClick(1); });
     // The button of the style the window has is the one switched off: the start keeps the
@@ -279,6 +292,7 @@ void THomePage::retranslate()
     Label7->setText(plat::txt("ARE_Label7", "Apri recenti"));
     Label11->setText(plat::txt("ARE_Label11", "Preferiti"));
     Label10->setText(plat::txt("ARE_Label10", "Video-corsi"));
+    SpeedButton9->setText(plat::txt("ARE_SpeedButton9", "JSon,XML,REST"));
     SpeedButton14->setText(plat::txt("ARE_SpeedButton14", "Ultimo"));
     SpeedButton14->setToolTip(plat::txt("ARE_SpeedButton14H", "Apri progetto"));
     SearchRecent->setPlaceholderText(plat::txt("ARE_SearchRecent", "Cerca progetto"));
@@ -456,6 +470,11 @@ void THomePage::ProjectList1ClickButton()
     }
     m_manager.SetStato(spNone);
     m_host.stateChange();
+}
+
+void THomePage::SpeedButton9Click()
+{
+    PopupMenu1->popup(QCursor::pos());
 }
 
 void THomePage::SpeedButton14Click()

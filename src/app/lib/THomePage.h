@@ -56,6 +56,10 @@ public:
     TProjectList* ProjectList1 = nullptr;
     QLabel* Label7 = nullptr;
     QToolButton* SpeedButton14 = nullptr;
+    // "JSon,XML,REST": pops PopupMenu1 (the "Utilità" menu's XML, JSON and REST tester
+    // commands) up at the mouse.
+    QToolButton* SpeedButton9 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     QLineEdit* SearchRecent = nullptr;
     TListRecent* ListRecent1 = nullptr;
     QLabel* Label11 = nullptr;
@@ -81,6 +85,7 @@ public:
     void Label10Click();
     void ProjectList1ClickButton();
     void SpeedButton14Click();
+    void SpeedButton9Click();
     void ListRecent1OpenFile(const QString& file);
     void ListRecent1DeleteItem();
     void ListRecent3DeleteItem();

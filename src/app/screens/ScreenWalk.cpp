@@ -106,15 +106,21 @@
 #include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/core/TMultiImportFileCore.h"
+#include "tools/ui/FileBrowserPanel.h"
 #include "tools/ui/TAutoFasi.h"
+#include "tools/ui/TCheckJSONDlg.h"
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
 #include "tools/ui/TCorrispDLG.h"
 #include "tools/ui/TExportCDCDLG.h"
+#include "tools/ui/TExtraiDaFileTxt.h"
+#include "tools/ui/TFChangeExt.h"
 #include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
+#include "tools/ui/TJSON_C.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TXML_C.h"
 #include "tools/ui/TablePairLists.h"
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
@@ -867,6 +873,77 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             favourites.First();
             TFavoritesManager dlg(favourites);
             visit(dlg, QStringLiteral("TFavoritesManager"));
+        }
+        {
+            // The conversion tools on files of the scratch folder: a JSON document as a table
+            // and drilled into, an XML document, a JSON file checked, table files listed for
+            // a new extension, the lines of a delimited file extracted.
+            const QString folder = QDir(scratchDir).filePath(QStringLiteral("conversioni"));
+            QDir().mkpath(folder);
+            const auto write = [&folder](const char* name, const QByteArray& bytes) {
+                QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(bytes);
+                return f.fileName();
+            };
+            const QString json = write("ordini.json",
+                R"([{"numero": 101, "cliente": {"nome": "Anna Rossi", "citta": "Roma"}, )"
+                R"("righe": [{"articolo": "A12", "qta": 2}]}, {"numero": 102, "cliente": )"
+                R"({"nome": "Bruno Bianchi", "citta": "Milano"}, "righe": []}])");
+            write("clienti.json",
+                R"([{"id": 1, "attivo": true, "nome": "Anna"}, )"
+                R"({"id": 2, "attivo": false}])");
+            const QString xml = write("clienti.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><clienti><cliente><codice>C01</codice>"
+                "<nome>Anna Rossi</nome><citta>Roma</citta></cliente><cliente><codice>C02</codice>"
+                "<nome>Bruno Bianchi</nome><citta>Milano</citta></cliente></clienti>");
+            const QString csv = write("movimenti.csv",
+                "CODICE;DESCRIZIONE;IMPORTO\r\nV01;Vendita banco;120,50\r\nA01;Acquisto "
+                "merce;80,00\r\n"
+                "V02;Vendita online;45,90\r\n");
+            write("storico.txt", "x");
+            {
+                TJSON_C form;
+                form.resize(1180, 720);
+                form.show();
+                form.Browser->SetDirectory(folder);
+                form.OpenFile(json, true);
+                visit(form, QStringLiteral("TJSON_C"));
+                form.PageControl1->setCurrentWidget(form.TabSheet2);
+                visit(form, QStringLiteral("TJSON_C_DataSet"));
+                form.PageControl1->setCurrentWidget(form.Test);
+                form.Edit3->setText(QStringLiteral("cliente"));
+                visit(form, QStringLiteral("TJSON_C_Test"));
+            }
+            {
+                TXML_C form;
+                form.resize(1180, 720);
+                form.show();
+                form.Browser->SetDirectory(folder);
+                form.OpenFile(xml, true);
+                visit(form, QStringLiteral("TXML_C"));
+                form.PageControl1->setCurrentWidget(form.TabSheet2);
+                visit(form, QStringLiteral("TXML_C_DataSet"));
+            }
+            {
+                TCheckJSONDlg dlg;
+                dlg.Load(QDir(folder).filePath(QStringLiteral("ordini.json")));
+                visit(dlg, QStringLiteral("TCheckJSONDlg"));
+            }
+            {
+                TFChangeExt dlg;
+                dlg.SetDirectory(folder);
+                dlg.A1->setText(QStringLiteral("json"));
+                dlg.A2->setText(QStringLiteral("jsn"));
+                visit(dlg, QStringLiteral("TFChangeExt"));
+            }
+            {
+                TExtraiDaFileTxt dlg;
+                dlg.SetFileName(csv);
+                dlg.Cerca->setText(QStringLiteral("V"));
+                dlg.AvviaClick();
+                visit(dlg, QStringLiteral("TExtraiDaFileTxt"));
+            }
         }
         {
             TPassLock dlg(*w.ImportManager1);

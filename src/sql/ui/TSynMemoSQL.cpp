@@ -10,6 +10,9 @@
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/Tchoosedate.h"
 
+#include <Qsci/qscilexerjson.h>
+#include <Qsci/qscilexerxml.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -566,6 +569,9 @@ void TSynMemoSQL::MenuProcess(int tag)
 void TSynMemoSQL::updateBrackets()
 {
     m_brackets = {};
+    // A document's brackets are the editor's to match (SetHighlighter).
+    if (m_docLexer)
+        return;
     if (!hasSelectedText())
         m_brackets = TSynMemoSQLCore::BracketsAt(m_lexer->Rules(), text(), CaretOffset());
     if (m_brackets.pos < 0)
@@ -585,6 +591,10 @@ void TSynMemoSQL::ApplyColorManager()
     m_lexer->setColor(ink, SqlLexer::Default);
     setMarginsBackgroundColor(paper);
     setMarginsForegroundColor(ink);
+    if (m_docLexer) {
+        applyDocumentColours(paper, ink);
+        return;
+    }
     if (TColorManager* cm = findColorManager()) {
         m_lexer->setColor(editorColor(cm->StyleIdentifierAttriForeground), SqlLexer::Identifier);
         m_lexer->setColor(editorColor(cm->StyleSymbolAttributeForeground), SqlLexer::Symbol);
@@ -594,4 +604,79 @@ void TSynMemoSQL::ApplyColorManager()
     // chosen for (the dark style's aqua names on a light editor were all but invisible).
     for (int s = 0; s < SqlLexer::StyleCount; ++s)
         m_lexer->setColor(plat::readableInk(m_lexer->color(s), paper), s);
+}
+
+// ---- JSON and XML documents ----
+
+QsciLexer* TSynMemoSQL::ActiveLexer() const
+{
+    return m_docLexer ? m_docLexer : static_cast<QsciLexer*>(m_lexer);
+}
+
+void TSynMemoSQL::SetHighlighter(Highlighter highlighter)
+{
+    if (highlighter == m_highlighter)
+        return;
+    m_highlighter = highlighter;
+    QsciLexer* old = m_docLexer;
+    m_docLexer = nullptr;
+    if (highlighter == Highlighter::Json)
+        m_docLexer = new QsciLexerJSON(this);
+    else if (highlighter == Highlighter::Xml)
+        m_docLexer = new QsciLexerXML(this);
+    if (m_docLexer) {
+        m_docLexer->setDefaultFont(m_lexer->defaultFont());
+        m_docLexer->setFont(m_lexer->defaultFont(), -1);
+        setLexer(m_docLexer);
+        SendScintilla(SCI_BRACEHIGHLIGHT, -1L, -1L);
+        setBraceMatching(SloppyBraceMatch);
+    } else {
+        setLexer(m_lexer);
+        setBraceMatching(NoBraceMatch);
+    }
+    delete old;
+    ApplyColorManager();
+}
+
+void TSynMemoSQL::applyDocumentColours(const QColor& paper, const QColor& ink)
+{
+    QsciLexer& lx = *m_docLexer;
+    const bool json = m_highlighter == Highlighter::Json;
+    lx.setDefaultPaper(paper);
+    lx.setPaper(paper, -1);
+    lx.setDefaultColor(ink);
+    const QList<int> values = json ? QList<int> { QsciLexerJSON::String, QsciLexerJSON::Number }
+                                   : QList<int> { QsciLexerXML::Default };
+    for (int s : values)
+        lx.setColor(ink, s);
+    if (TColorManager* cm = findColorManager()) {
+        // Values (texts) in a pale blue and, in XML, entities in teal on the dark style; names,
+        // symbols and words (elements) as the style's manager gives them.
+        if (cm->Dark) {
+            for (int s : values)
+                lx.setColor(editorColor(0x00F0CAA6), s);
+            if (!json)
+                lx.setColor(editorColor(0x00008080), QsciLexerXML::Entity);
+        }
+        const QColor names = editorColor(cm->StyleIdentifierAttriForeground);
+        const QColor symbols = editorColor(cm->StyleSymbolAttributeForeground);
+        const QColor words = editorColor(cm->StyleStringAttriForeground);
+        if (json) {
+            lx.setColor(names, QsciLexerJSON::Property);
+            lx.setColor(symbols, QsciLexerJSON::Operator);
+            lx.setColor(words, QsciLexerJSON::Keyword);
+        } else {
+            // The lexer tells tags and attributes it does not know apart: XML has none it knows.
+            for (int s : { int(QsciLexerXML::Attribute), int(QsciLexerXML::UnknownAttribute) })
+                lx.setColor(names, s);
+            for (int s : { int(QsciLexerXML::OtherInTag), int(QsciLexerXML::XMLTagEnd) })
+                lx.setColor(symbols, s);
+            for (int s : { int(QsciLexerXML::Tag), int(QsciLexerXML::UnknownTag) })
+                lx.setColor(words, s);
+        }
+    }
+    // Every style stays readable on this editor's paper.
+    for (int s = 0; s < 128; ++s)
+        if (!lx.description(s).isEmpty())
+            lx.setColor(plat::readableInk(lx.color(s), paper), s);
 }

@@ -17,6 +17,7 @@
 
 class CompletionPopup;
 class QMenu;
+class QsciLexer;
 class QTimer;
 class SqlLexer;
 class TBarraSQL;
@@ -45,6 +46,14 @@ public:
     // The highlighting follows this dialect (SqlHighlightRules::dialectOf a driver id).
     void SetDialect(const QString& driverId);
     SqlLexer* Lexer() const { return m_lexer; }
+    // The language the text is coloured in: SQL (the dialect's rules, brackets matched by the
+    // core), or a JSON or XML document (the editor library's lexers, brackets matched by the
+    // editor). The colours of "ColorManager1" apply to each (ApplyColorManager).
+    enum class Highlighter { Sql, Json, Xml };
+    void SetHighlighter(Highlighter highlighter);
+    Highlighter CurrentHighlighter() const { return m_highlighter; }
+    // The lexer colouring the text now (the SQL lexer or the document's).
+    QsciLexer* ActiveLexer() const;
 
     // Raised after F9 when the user confirmed a date: the handler writes the SQL text into
     // the string, which then replaces the selection.
@@ -117,6 +126,9 @@ private:
 
     TSynMemoSQLCore m_core;
     SqlLexer* m_lexer = nullptr;
+    QsciLexer* m_docLexer = nullptr; // JSON or XML; null for SQL
+    Highlighter m_highlighter = Highlighter::Sql;
+    void applyDocumentColours(const QColor& paper, const QColor& ink);
     // Lives in the host window, which may delete it first.
     QPointer<CompletionPopup> m_popup;
     QTimer* m_tableTimer = nullptr;

@@ -1,0 +1,118 @@
+#include "tools/core/TXML_CCore.h"
+
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/rtl/TextCodec.h"
+#include "platform/ui/LangText.h"
+#include "web/core/TXmlToDataset.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+TXML_CCore::TXML_CCore()
+    : m_table(std::make_unique<plat::MemTable>())
+    , m_converter(std::make_unique<TXmlToDataset>())
+{
+    m_converter->TextAnalyzeCount = 25;
+}
+
+TXML_CCore::~TXML_CCore() = default;
+
+void TXML_CCore::Convert(const QString& text)
+{
+    m_table->Close();
+    m_table->FieldDefs().Clear();
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_converter->LoadFromStringList(lines.split(u'\n'));
+    if (plat::MemTable* result = m_converter->GetDataSet()) {
+        m_table->CopyDataSet(*result, plat::coStructure | plat::coRestart | plat::coAppend);
+        m_table->First();
+    }
+    m_converter->CloseXml();
+}
+
+QString TXML_CCore::Format(const QString& text)
+{
+    QXmlStreamReader in(text);
+    in.setNamespaceProcessing(false);
+    QString body;
+    QXmlStreamWriter out(&body);
+    out.setAutoFormatting(true);
+    out.setAutoFormattingIndent(2);
+    QString declaration;
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (!in.documentVersion().isEmpty()) {
+                declaration = QStringLiteral("<?xml version=\"%1\"").arg(in.documentVersion());
+                if (!in.documentEncoding().isEmpty())
+                    declaration += QStringLiteral(" encoding=\"%1\"").arg(in.documentEncoding());
+                if (in.isStandaloneDocument())
+                    declaration += QStringLiteral(" standalone=\"yes\"");
+                declaration += QStringLiteral("?>\n");
+            }
+            break;
+        case QXmlStreamReader::DTD:
+            out.writeDTD(in.text().toString());
+            break;
+        case QXmlStreamReader::StartElement:
+            out.writeStartElement(in.qualifiedName().toString());
+            for (const QXmlStreamAttribute& a : in.attributes())
+                out.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            break;
+        case QXmlStreamReader::EndElement:
+            out.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (in.isCDATA())
+                out.writeCDATA(in.text().toString());
+            else if (!in.isWhitespace())
+                out.writeCharacters(in.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            out.writeComment(in.text().toString());
+            break;
+        case QXmlStreamReader::EntityReference:
+            out.writeEntityReference(in.name().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            out.writeProcessingInstruction(in.processingInstructionTarget().toString(),
+                in.processingInstructionData().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    if (in.hasError())
+        throw plat::Error(plat::txt("TXML_C_NotValid", "XML non valido (riga %1, colonna %2): %3")
+                              .arg(in.lineNumber())
+                              .arg(in.columnNumber())
+                              .arg(in.errorString()));
+    return declaration + body.trimmed() + u'\n';
+}
+
+QString TXML_CCore::ReadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    const QByteArray bytes = f.readAll();
+    plat::TextEncoding used = plat::TextEncoding::Utf8;
+    const QString text = plat::decodeText(bytes, plat::LegacyCodec::Windows1252, &used);
+    if (used != plat::TextEncoding::Legacy)
+        return text;
+    // Not UTF-8: the encoding the declaration names, when Qt has it.
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const auto m = declared.match(QString::fromLatin1(bytes.left(200)));
+    if (m.hasMatch()) {
+        QStringDecoder decoder(m.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return text;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the window "XML in Dataset" (TXML_C) does, without the window: an XML text reformatted
+// with indented elements (the declaration's version, encoding and standalone kept), and
+// converted into a memory table by the web area's TXmlToDataset, whose result is copied and
+// then let go.
+
+#include <QString>
+#include <memory>
+
+class TXmlToDataset;
+
+namespace plat {
+class MemTable;
+}
+
+class TXML_CCore {
+public:
+    TXML_CCore();
+    ~TXML_CCore();
+    TXML_CCore(const TXML_CCore&) = delete;
+    TXML_CCore& operator=(const TXML_CCore&) = delete;
+
+    plat::MemTable& FDMemTable1() const { return *m_table; }
+    TXmlToDataset& XmlToDataset1() const { return *m_converter; }
+
+    // The text as the converter's lines, its result copied into the table (structure and
+    // every row, from the first). The converter's errors reach the caller and leave the table
+    // closed.
+    void Convert(const QString& text);
+    // The text with one element per line, indented by two blanks per level; comments,
+    // processing instructions, CDATA sections and the document type kept. plat::Error naming
+    // line and column when the text is not well-formed.
+    static QString Format(const QString& text);
+    // An XML file's text as the converter reads it (byte order mark or declared encoding,
+    // else UTF-8, else the legacy code page). FileError when it cannot be read.
+    static QString ReadFile(const QString& fileName);
+
+private:
+    std::unique_ptr<plat::MemTable> m_table;
+    std::unique_ptr<TXmlToDataset> m_converter;
+};

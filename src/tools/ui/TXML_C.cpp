@@ -1,0 +1,227 @@
+#include "tools/ui/TXML_C.h"
+
+#include "grid/ui/TDBGridImport.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/Ui.h"
+#include "sql/ui/TBarraSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
+#include "tools/core/BrowserFolder.h"
+#include "tools/core/TXML_CCore.h"
+#include "tools/ui/FileBrowserPanel.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using plat::txt;
+
+namespace {
+
+const QString kXmlSection = QStringLiteral("XML");
+
+QPushButton* xmlButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TXML_C::TXML_C(QWidget* parent)
+    : QWidget(parent)
+    , m_core(std::make_unique<TXML_CCore>())
+{
+    setObjectName(QStringLiteral("TXML_C"));
+    setWindowTitle(txt("TXML_C_Caption", "XML_C"));
+    Button2 = xmlButton(this, "Button2", txt("TXML_C_Button2", "Apri file XML"));
+    Button3 = xmlButton(this, "Button3", txt("TXML_C_Button3", "Converti Testo XML"));
+    Button4 = xmlButton(this, "Button4", txt("TXML_C_Button4", "Identa XML"));
+    Button1 = xmlButton(this, "Button1", txt("TXML_C_Button1", "Chiudi"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    BarraSQL1 = new TBarraSQL(TabSheet1);
+    BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
+    SynEdit1 = new TSynMemoSQL(TabSheet1);
+    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    SynEdit1->SetHighlighter(TSynMemoSQL::Highlighter::Xml);
+    BarraSQL1->SetSynMemo(SynEdit1);
+    auto* page1 = new QVBoxLayout(TabSheet1);
+    page1->setContentsMargins(0, 0, 0, 0);
+    page1->addWidget(BarraSQL1);
+    page1->addWidget(SynEdit1, 1);
+    PageControl1->addTab(TabSheet1, txt("TXML_C_TabSheet1", "XML Text"));
+    TabSheet2 = new QWidget(PageControl1);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    DBGrid1 = new TDBGridImport(TabSheet2);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    Button5 = xmlButton(TabSheet2, "Button5", txt("TXML_C_Button5", "Modulo"));
+    auto* gridButtons = new QHBoxLayout;
+    gridButtons->addWidget(Button5);
+    gridButtons->addStretch();
+    auto* page2 = new QVBoxLayout(TabSheet2);
+    page2->setContentsMargins(0, 0, 0, 0);
+    page2->addLayout(gridButtons);
+    page2->addWidget(DBGrid1, 1);
+    PageControl1->addTab(TabSheet2, txt("TXML_C_TabSheet2", "DataSet"));
+
+    Browser = new FileBrowserPanel(
+        QStringLiteral("XML File|*.xml|All File|*.*"), QStringLiteral("*.xml"), this);
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(Button2);
+    tools->addWidget(Button3);
+    tools->addWidget(Button4);
+    tools->addStretch();
+    tools->addWidget(Button1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(tools);
+    right->addWidget(PageControl1, 1);
+    auto* root = new QHBoxLayout(this);
+    root->addWidget(Browser);
+    root->addLayout(right, 1);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    Browser->OnSelect = [this](const QString& path) { FileListBox1Change(path); };
+    Browser->OnActivate = [this](const QString& path) { FileListBox1DblClick(path); };
+}
+
+TXML_C::~TXML_C()
+{
+    DBGrid1->core().setDataSet(nullptr);
+}
+
+void TXML_C::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (Avviato)
+        return;
+    const QString folder = BrowserFolder::Read(kXmlSection);
+    if (!folder.isEmpty())
+        Browser->SetDirectory(folder);
+    Avviato = true;
+}
+
+void TXML_C::closeEvent(QCloseEvent* event)
+{
+    BrowserFolder::Write(kXmlSection, Browser->Directory());
+    QWidget::closeEvent(event);
+    if (!m_handedBack) {
+        m_handedBack = true;
+        if (OnChiudi)
+            OnChiudi();
+    }
+}
+
+void TXML_C::Button1Click()
+{
+    if (OnChiudi && !m_handedBack) {
+        m_handedBack = true;
+        BrowserFolder::Write(kXmlSection, Browser->Directory());
+        OnChiudi();
+        return;
+    }
+    close();
+}
+
+void TXML_C::showTable()
+{
+    DBGrid1->core().setDataSet(nullptr);
+    DBGrid1->core().setDataSet(&m_core->FDMemTable1());
+    DBGrid1->Optimize();
+}
+
+bool TXML_C::format()
+{
+    try {
+        const QString formatted = TXML_CCore::Format(SynEdit1->text());
+        if (formatted != SynEdit1->text())
+            SynEdit1->setText(formatted);
+        return true;
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+        return false;
+    }
+}
+
+void TXML_C::Button3Click()
+{
+    try {
+        m_core->Convert(SynEdit1->text());
+    } catch (const plat::Error& e) {
+        showTable();
+        plat::Ui::instance().error(e.message());
+        return;
+    }
+    showTable();
+}
+
+void TXML_C::Button4Click()
+{
+    format();
+}
+
+void TXML_C::Button5Click()
+{
+    if (DBGrid1->dataSet() && DBGrid1->dataSet()->Active())
+        DBGrid1->Modulo();
+}
+
+bool TXML_C::OpenFile(const QString& fileName, bool moveBrowser)
+{
+    if (fileName.isEmpty())
+        return false;
+    QString text;
+    try {
+        text = TXML_CCore::ReadFile(fileName);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+        return false;
+    }
+    m_current = fileName;
+    SynEdit1->setText(text);
+    if (format())
+        Button3Click();
+    if (moveBrowser) {
+        Browser->SetDirectory(QFileInfo(fileName).absolutePath());
+        m_loading = true;
+        Browser->SelectFile(QFileInfo(fileName).fileName());
+        m_loading = false;
+    }
+    return true;
+}
+
+void TXML_C::Button2Click()
+{
+    plat::Ui::FileRequest request;
+    request.title = txt("TXML_C_Button2", "Apri file XML");
+    request.folder = Browser->Directory();
+    request.filter = QStringLiteral("File xml|*.xml|File XML|*.XML");
+    request.defaultExt = QStringLiteral("xml");
+    OpenFile(plat::Ui::instance().chooseFile(request), true);
+}
+
+void TXML_C::FileListBox1Change(const QString& path)
+{
+    if (!Avviato || m_loading || path == m_current || !QFileInfo(path).isFile())
+        return;
+    OpenFile(path, false);
+}
+
+void TXML_C::FileListBox1DblClick(const QString& path)
+{
+    OpenFile(path, false);
+}
