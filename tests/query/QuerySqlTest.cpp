@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace querysqltest {
 
 using querytest::Server;
@@ -572,6 +574,156 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.server.name) + "_" + info.param.c->name;
     });
 
+// The edge cases of the text, on SQLite: tables M, X and Y with fields ID, A, B and lower-case
+// c, each case one model and its expected text.
+struct EdgeCase {
+    const char* name;
+    void (*build)(
+        TQueryManagerQV& m, const std::function<void(const char*, QStringList, bool)>& add);
+    const char* expected;
+};
+
+void rule(TQueryManagerQV& m, const char* key, TTypeRuleQuery kind, const char* t1, const char* f1,
+    const char* t2 = "", const char* f2 = "", const char* expr = "", const char* op = "")
+{
+    tRuleQuery r(kind, q(t1), q(f1), q(expr), q(op), QString());
+    r.Table2 = q(t2);
+    r.Field2 = q(f2);
+    m.Rules.Replace(q(key), r);
+}
+
+const EdgeCase kEdges[] = {
+    { "OneWindowNoRules",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("A"), q("c") }, false);
+        },
+        "SELECT DISTINCT M.A,M.\"c\"\nFROM M" },
+    { "NoTickedField", [](TQueryManagerQV&, const auto& add) { add("M", {}, false); },
+        "SELECT DISTINCT \nFROM M" },
+    { "NestedInIsAPlainSelect",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.NestedIn = true;
+            add("M", { q("ID") }, false);
+        },
+        "SELECT \nM.ID\nFROM M" },
+    { "UnjoinedWindowLastGetsNoLine",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("ID") }, false);
+            add("X", { q("A") }, false);
+            add("Y", { q("A") }, false);
+            rule(m, "J", trqLeftJoin, "M", "ID", "X", "ID");
+        },
+        "SELECT DISTINCT M.ID,X.A\nFROM M\nLEFT JOIN X ON M.ID = X.ID" },
+    { "UnjoinedWindowBeforeAJoinedOneGivesNothing",
+        [](TQueryManagerQV& m, const auto& add) {
+            add("M", { q("ID") }, false);
+            add("Y", { q("A") }, false);
+            add("X", { q("A") }, false);
+            rule(m, "J", trqLeftJoin, "M", "ID", "X", "ID");
+        },
+        "" },
+    { "SupportWindowIsSkipped",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("ID") }, false);
+            add("Y", { q("A") }, true);
+            add("X", { q("A") }, false);
+            rule(m, "J", trqLeftJoin, "M", "ID", "X", "ID");
+        },
+        "SELECT DISTINCT M.ID,X.A\nFROM M\nLEFT JOIN X ON M.ID = X.ID" },
+    { "MultiConditionJoinAndASecondRuleOfTheSamePair",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("ID") }, false);
+            add("X", {}, false);
+            add("Y", {}, false);
+            rule(m, "J1", trqLeftJoin, "M", "A", "X", "A");
+            rule(m, "J2", trqLeftJoin, "M", "B", "X", "B");
+            rule(m, "J3", trqLeftJoin, "M", "A", "X", "A");
+            rule(m, "J4", trqInnerJoin, "X", "ID", "Y", "ID");
+        },
+        "SELECT DISTINCT M.ID\nFROM (M\nLEFT JOIN X ON (M.A = X.A AND M.B = X.B))\n"
+        "INNER JOIN Y ON X.ID = Y.ID" },
+    // The Parts' order would put Y's line first: Y is joined only through X.
+    { "JoinsFollowTheTablesAsTheyConnect",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("ID") }, false);
+            add("X", {}, false);
+            add("Y", {}, false);
+            rule(m, "A1", trqLeftJoin, "Y", "ID", "X", "ID");
+            rule(m, "A2", trqLeftJoin, "X", "ID", "M", "ID");
+        },
+        "SELECT DISTINCT M.ID\nFROM (M\nRIGHT JOIN X ON X.ID = M.ID)\nRIGHT JOIN Y ON Y.ID = "
+        "X.ID" },
+    // A second join between two tables already introduced adds its condition.
+    { "SecondJoinBetweenTheSameTablesAddsItsCondition",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("ID") }, false);
+            add("X", {}, false);
+            rule(m, "J1", trqLeftJoin, "M", "ID", "X", "ID");
+            rule(m, "J2", trqInnerJoin, "M", "A", "X", "A");
+        },
+        "SELECT DISTINCT M.ID\nFROM M\nLEFT JOIN X ON M.ID = X.ID AND M.A = X.A" },
+    { "RuleItemsWithoutSelectedFields",
+        [](TQueryManagerQV& m, const auto& add) {
+            add("M", {}, false);
+            rule(m, "C1", trqCalcField, "M", "", "", "", "M.A + 1 AS A1");
+            m.Rules.Replace(QueryRuleKeys::cast(q("M"), q("B")),
+                tRuleQuery(trqCast, q("M"), q("B"), q("CAST(M.B AS TEXT)"), {}, {}));
+            tRuleQuery agg(trqAggregate, q("M"), q("B"), q("M.B"), q("COUNT"), QString());
+            m.Rules.Replace(QueryRuleKeys::aggregate(q("M"), q("B"), q("COUNT")), agg);
+        },
+        "SELECT DISTINCT \nM.A + 1 AS A1\n,COUNT(M.B)\nFROM M" },
+    { "InFieldExpressionIsNotQuotedAndAConditionLineBreaks",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            add("M", { q("ID") }, false);
+            rule(m, "W1", trqWhere, "", "", "", "", "M.A > 0\nAND M.B > 0");
+            rule(m, QueryRuleKeys::in(q("M"), q("COUNT(A)")).toUtf8().constData(), trqIn, "M",
+                "COUNT(A)", "", "", "SELECT 1", "OR");
+            rule(m, QueryRuleKeys::in(q("M"), q("c")).toUtf8().constData(), trqIn, "M", "c", "", "",
+                "SELECT 2", "NOT");
+        },
+        "SELECT DISTINCT M.ID\nFROM M\nWHERE M.A > 0\nAND M.B > 0\n OR M.COUNT(A) IN (SELECT 1)\n"
+        " AND M.\"c\" NOT IN (SELECT 2)" },
+    { "LocalNameEqualToTheTableNameChangesNothing",
+        [](TQueryManagerQV& m, const auto& add) {
+            m.CampiIncollonati = false;
+            m.UseLocalSQL = true;
+            add("M", { q("ID") }, false);
+        },
+        "SELECT DISTINCT M.ID\nFROM M" },
+};
+
+TEST(QuerySqlGeneration, EdgeCasesAsATable)
+{
+    for (const EdgeCase& c : kEdges) {
+        QTemporaryDir dir;
+        plat::Connection conn;
+        conn.setDriverName(q("SQLite"));
+        conn.setParamValue(q("Database"), dir.filePath(q("e.db")));
+        conn.Open();
+        for (const char* t : { "M", "X", "Y" })
+            conn.ExecSQL(
+                q("CREATE TABLE %1 (ID INTEGER, A INTEGER, B INTEGER, \"c\" INTEGER)").arg(q(t)));
+        TQueryManagerQV m;
+        m.OrigineConnection = &conn;
+        m.RootManager = &m;
+        c.build(m, [&m](const char* table, QStringList ticked, bool support) {
+            m.AddTable(q("CON"), QString(), q(table), 0, support, {}, {}, false);
+            for (FieldCheck& f : m.GetFormTable().back()->CheckListBox1)
+                f.Checked = ticked.contains(f.Name);
+        });
+        QStringList lines;
+        m.GetSQL(lines);
+        EXPECT_EQ(lines.join(u'\n'), q(c.expected)) << c.name;
+    }
+}
+
 // The generation's own answers, without a server.
 TEST(QuerySqlGeneration, EmptyGenerationsCarryTheirReason)
 {
@@ -632,6 +784,50 @@ TEST(QuerySqlGeneration, AliasLettersSkipJAndGoOnUniqueAfterTheTwentyFifth)
         aliases << w->AliasName;
     EXPECT_EQ(aliases.mid(0, 25).join(QString()), q("ABCDEFGHILMNOPQRSTUVZWXYK0"));
     EXPECT_EQ(aliases.mid(25), (QStringList { q("K1"), q("K2") }));
+}
+
+TEST(QuerySqlGeneration, FieldClassesAndTheTypeOfAParametersField)
+{
+    plat::MemTable t;
+    using plat::FieldType;
+    const std::pair<const char*, FieldType> types[] = { { "S", FieldType::ftString },
+        { "I", FieldType::ftInteger }, { "G", FieldType::ftSingle }, { "D", FieldType::ftDate },
+        { "B", FieldType::ftBoolean }, { "F", FieldType::ftFloat }, { "V", FieldType::ftVarBytes },
+        { "L", FieldType::ftBlob }, { "Y", FieldType::ftByte }, { "E", FieldType::ftExtended } };
+    for (const auto& [name, type] : types)
+        t.FieldDefs().Add(q(name), type, type == FieldType::ftString ? 10 : 0);
+    t.CreateDataSet();
+    QStringList classes;
+    for (const auto& [name, type] : types)
+        classes << QString::number(TQueryManagerQV::GetTipoCampo(*t.FieldByName(q(name))));
+    EXPECT_EQ(classes.join(u','), q("0,1,1,2,3,5,5,6,7,7"));
+
+    QTemporaryDir dir;
+    plat::Connection conn;
+    conn.setDriverName(q("SQLite"));
+    conn.setParamValue(q("Database"), dir.filePath(q("p.db")));
+    conn.Open();
+    conn.ExecSQL(q("CREATE TABLE M (ID INTEGER, NAME VARCHAR(20))"));
+    TQueryManagerQV m;
+    m.OrigineConnection = &conn;
+    m.RootManager = &m;
+    m.AddTable(q("CON"), QString(), q("M"), 0, false, {}, {}, false);
+    const FieldType id = m.GetFormTable().front()->DataSet->FieldByName(q("ID"))->DataType();
+    const FieldType name = m.GetFormTable().front()->DataSet->FieldByName(q("NAME"))->DataType();
+    ASSERT_NE(id, name);
+    tRuleQuery w1(trqWhere, q("M"), q("ID"), q("M.ID = :P1"), {}, {});
+    w1.Val = q("ID");
+    w1.Fn = q("P1");
+    m.Rules.Replace(q("W1"), w1);
+    tRuleQuery w2(trqWhere, q("M"), q("NAME"), q("M.NAME = :P1 OR M.NAME = :P2"), {}, {});
+    w2.Val = q("NAME;NAME");
+    w2.Fn = q("P1;P2");
+    m.Rules.Replace(q("W2"), w2);
+    EXPECT_EQ(m.GetFieldType(q("P1")), name); // the rule whose key sorts last
+    EXPECT_EQ(m.GetFieldType(q("P2")), name);
+    EXPECT_EQ(m.GetFieldType(q("P3")), FieldType::ftUnknown);
+    m.Rules.Remove(q("W2"));
+    EXPECT_EQ(m.GetFieldType(q("P1")), id);
 }
 
 } // namespace
