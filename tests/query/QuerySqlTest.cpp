@@ -4,12 +4,14 @@
 // fixture holds upper-case, mixed-case and blank-holding names, a reserved word and, where
 // the server has them, a table of a second schema or database.
 
+#include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/QuerySqlNames.h"
+#include "query/core/TGeneric.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
 #include <gtest/gtest.h>
@@ -828,6 +830,48 @@ TEST(QuerySqlGeneration, FieldClassesAndTheTypeOfAParametersField)
     EXPECT_EQ(m.GetFieldType(q("P3")), FieldType::ftUnknown);
     m.Rules.Remove(q("W2"));
     EXPECT_EQ(m.GetFieldType(q("P1")), id);
+}
+
+// Two origins' tables of one name are two tables of the query, with local-SQL names of their
+// own.
+TEST(QuerySqlGeneration, TwoOriginsTablesOfOneNameGetDistinctLocalNames)
+{
+    QTemporaryDir dir;
+    plat::Connection c1;
+    plat::Connection c2;
+    TImporter i1;
+    TImporter i2;
+    int n = 0;
+    for (auto [conn, imp] : { std::pair { &c1, &i1 }, std::pair { &c2, &i2 } }) {
+        conn->setDriverName(q("SQLite"));
+        conn->setParamValue(q("Database"), dir.filePath(q("o%1.db").arg(++n)));
+        conn->Open();
+        conn->ExecSQL(q("CREATE TABLE ORDERS (ID INTEGER, TOTAL INTEGER)"));
+        imp->Connection = conn;
+    }
+    TQueryManagerQV m;
+    m.RootManager = &m;
+    m.UseLocalSQL = true;
+    m.CampiIncollonati = false;
+    m.AddTableEsternal(q("North"), &i1, q("CON"), QString(), q("ORDERS"), 0, false, {}, {}, true);
+    m.AddTableEsternal(q("South"), &i2, q("CON"), QString(), q("ORDERS"), 0, false, {}, {}, true);
+    m.AddTableEsternal(q("South"), &i2, q("CON"), QString(), q("ORDERS"), 0, false, {}, {}, true);
+    ASSERT_EQ(m.GetFormTable().size(), 2u);
+    EXPECT_EQ(m.GetFormTable()[1]->TableName, q("ORDERS_2"));
+    EXPECT_EQ(m.GetFormTable()[1]->LocalName, q("ORDERS_2"));
+    EXPECT_EQ(m.GetQueryList()[1]->Name, q("ORDERS"));
+    tRuleQuery r(trqInnerJoin, q("ORDERS"), q("ID"), {}, {}, {});
+    r.Table2 = q("ORDERS_2");
+    r.Field2 = q("ID");
+    m.Rules.Replace(q("J"), r);
+    for (const auto& w : m.GetFormTable())
+        for (FieldCheck& f : w->CheckListBox1)
+            f.Checked = f.Name == q("TOTAL");
+    QStringList lines;
+    ASSERT_EQ(m.GetSQL(lines), TQueryManagerQV::SqlGenResult::Generated);
+    EXPECT_EQ(lines.join(u'\n'),
+        q("SELECT DISTINCT ORDERS.TOTAL,ORDERS_2.TOTAL AS TOTAL_1\nFROM ORDERS\n"
+          "INNER JOIN ORDERS_2 ON ORDERS.ID = ORDERS_2.ID"));
 }
 
 } // namespace

@@ -150,7 +150,10 @@ public:
     // activating and mirroring into RootManager.
     void AddTable(const QString& driverClass, const QString& kind, QString table, int height,
         bool support, const QString& name, const QString& geometry, bool loading);
-    // The same for a table of an external origin, asking its importer for everything.
+    // The same for a table of an external origin, asking its importer for everything. A
+    // table whose name a window of another origin already holds is named name_2 (name_3, ...)
+    // in the model and in local SQL, so that rules and the SQL text tell the two apart; the
+    // origin still reads it under its own name.
     void AddTableEsternal(const QString& originName, TImporter* origin, const QString& driverClass,
         const QString& kind, QString table, int height, bool support, const QString& name,
         const QString& geometry, bool loading);
