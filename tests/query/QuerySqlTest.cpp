@@ -576,6 +576,49 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.server.name) + "_" + info.param.c->name;
     });
 
+// The literals the model writes are read by each server as the values they stand for: the
+// row holding the date, the boolean and the text is found by them, and by the false literal
+// not.
+class LiteralsOnServer : public ::testing::TestWithParam<Server> { };
+
+TEST_P(LiteralsOnServer, DateBooleanAndTextLiteralsFindTheirRow)
+{
+    const Server& s = GetParam();
+    QTemporaryDir dir;
+    plat::Connection conn;
+    if (!querytest::openServer(s, conn, dir.path()))
+        SKIP_OR_FAIL_WITHOUT(std::optional<int>(), s.server);
+    const plat::SqlSyntax syn = plat::sqlSyntaxOf(conn.DriverName());
+    const QString kind = QLatin1String(s.name);
+    const QString table = plat::quoteIdentifier(
+        syn, q("LIT_") + QString::number(QRandomGenerator::global()->bounded(100000, 999999)));
+    const bool maria = kind == QLatin1String("MariaDB");
+    const bool sqlite = kind == QLatin1String("SQLite");
+    conn.ExecSQL(
+        q("CREATE TABLE %1 (D %2, B %3, T VARCHAR(20))")
+            .arg(table, sqlite ? q("TEXT") : q("DATE"), sqlite ? q("INTEGER") : q("BOOLEAN")));
+    // Written by hand for each server, apart from the literals under test.
+    conn.ExecSQL(q("INSERT INTO %1 VALUES (%2, %3, %4)")
+                     .arg(table, sqlite || maria ? q("'2024-03-05'") : q("DATE '2024-03-05'"),
+                         sqlite || maria ? q("1") : q("TRUE"),
+                         maria ? q("'O''Hara\\\\b'") : q("'O''Hara\\b'")));
+    TQueryManagerQV m;
+    m.OrigineConnection = &conn;
+    const auto count = [&](int flag) {
+        plat::Query query(&conn);
+        query.Open(q("SELECT COUNT(*) FROM %1 WHERE D = %2 AND B = %3 AND T = '%4'")
+                       .arg(table, m.DateToSQL(QDate(2024, 3, 5)), m.BoolToSQL(flag),
+                           m.FixValueSQL(q("O'Hara\\b"))));
+        return querytest::rowsOf(query);
+    };
+    EXPECT_EQ(count(1), QStringList { q("1") });
+    EXPECT_EQ(count(0), QStringList { q("0") });
+    conn.ExecSQL(q("DROP TABLE ") + table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LiteralsOnServer, ::testing::ValuesIn(kServers),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The edge cases of the text, on SQLite: tables M, X and Y with fields ID, A, B and lower-case
 // c, each case one model and its expected text.
 struct EdgeCase {
