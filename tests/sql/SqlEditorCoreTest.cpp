@@ -17,8 +17,10 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "query/core/TQueryManagerQV.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace sqleditorcoretest {
@@ -393,9 +395,11 @@ void expectListsFromEndpoint(TImporter& imp, const QString& table, const QString
     got.removeLast();
     EXPECT_EQ(got, fields);
     imp.Connection = conn;
-    // A chosen field after the table goes in alone, quoted by the generated SQL's rule.
-    EXPECT_EQ(
-        core.FieldCompletion(fields.last()), TSynMemoSQLCore::CheckValidFieldName(fields.last()));
+    // A chosen field after the table goes in alone, written as the query generator writes it
+    // for the same database.
+    TQueryManagerQV generator;
+    generator.OrigineConnection = imp.Connection;
+    EXPECT_EQ(core.FieldCompletion(fields.last()), generator.CheckValidFieldName(fields.last()));
 }
 
 } // namespace

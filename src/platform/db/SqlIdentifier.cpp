@@ -1,5 +1,7 @@
 #include "SqlIdentifier.h"
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -38,9 +40,13 @@ qsizetype skipQuoted(const QString& s, qsizetype pos, QChar close, bool backslas
 
 } // namespace
 
+// The reserved words of a driver kind's dialect (SqlKeywords.cpp).
+const QStringList* reservedWordsOf(DriverKind kind);
+
 SqlSyntax sqlSyntaxOf(DriverKind kind)
 {
     SqlSyntax s;
+    s.reservedWords = reservedWordsOf(kind);
     switch (kind) {
     case DriverKind::MySQL:
         s.quoteOpen = s.quoteClose = u'`';
@@ -76,6 +82,16 @@ SqlSyntax sqlSyntaxOf(const QString& driverName)
 {
     const DriverInfo* d = findDriver(driverName);
     return d ? sqlSyntaxOf(d->kind) : SqlSyntax {};
+}
+
+bool isReservedWord(const SqlSyntax& syntax, const QString& name)
+{
+    if (!syntax.reservedWords)
+        return false;
+    const QString upper = name.toUpper();
+    const auto it
+        = std::lower_bound(syntax.reservedWords->cbegin(), syntax.reservedWords->cend(), upper);
+    return it != syntax.reservedWords->cend() && *it == upper;
 }
 
 QString quoteIdentifier(const QString& driverName, const QString& name)

@@ -29,6 +29,9 @@ struct SqlSyntax {
     // SQLite: a ";" ends a statement only where SQLite itself finds the text complete, so
     // that the statements of a CREATE TRIGGER ... BEGIN ... END body stay inside it.
     bool sqliteCompletion = false;
+    // The words of the dialect that cannot stand unquoted as a name (upper case, sorted);
+    // null for the default rules, which know no dialect.
+    const QStringList* reservedWords = nullptr;
 };
 
 // The rules of a driver kind: "x" with "" doubling for PostgreSQL, Firebird, InterBase,
@@ -38,6 +41,9 @@ SqlSyntax sqlSyntaxOf(DriverKind kind);
 // The rules of a driver identifier ("PG", "FBImporterOrg", ...); the default rules for an
 // identifier no driver answers to.
 SqlSyntax sqlSyntaxOf(const QString& driverName);
+
+// Whether name (any case) is a reserved word of the syntax's dialect.
+bool isReservedWord(const SqlSyntax& syntax, const QString& name);
 
 // The name between the driver's quotes, the closing quote doubled inside.
 QString quoteIdentifier(const QString& driverName, const QString& name);

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+class QDate;
 class RuleLineList;
 class SchemaCanvas;
 class TGeneric;
@@ -40,7 +41,10 @@ class DataSourceLink;
 namespace plat {
 class Connection;
 class DataSet;
+class Field;
 class MemTable;
+struct SqlSyntax;
+enum class FieldType : unsigned char;
 } // namespace plat
 
 class TQueryManagerQV : public QObject, public QueryModelLink {
@@ -146,7 +150,10 @@ public:
     // activating and mirroring into RootManager.
     void AddTable(const QString& driverClass, const QString& kind, QString table, int height,
         bool support, const QString& name, const QString& geometry, bool loading);
-    // The same for a table of an external origin, asking its importer for everything.
+    // The same for a table of an external origin, asking its importer for everything. A
+    // table whose name a window of another origin already holds is named name_2 (name_3, ...)
+    // in the model and in local SQL, so that rules and the SQL text tell the two apart; the
+    // origin still reads it under its own name.
     void AddTableEsternal(const QString& originName, TImporter* origin, const QString& driverClass,
         const QString& kind, QString table, int height, bool support, const QString& name,
         const QString& geometry, bool loading);
@@ -275,6 +282,108 @@ public:
 
     // The message of a schema check's reason ("IDS_QM05", "IDS_QM06").
     static QString SchemaReasonText(int reason);
+
+    // ==== SQL generation ====
+    // The dialect of the text: local SQL is SQLite's; otherwise the kind of OrigineConnection's
+    // driver; without a connection (or for a driver no kind answers to) the standard rules:
+    // double quotes, no folding, no reserved words beyond the identifier rule's own.
+    //
+    // The text, line by line (CampiIncollonati set; cleared, lines 1 to 3 are one line
+    // "SELECT DISTINCT ORDERS.CUSTID,CUSTOMERS.NAME"):
+    //   SELECT DISTINCT                      ("SELECT " for an IN sub-query, NestedIn)
+    //   ORDERS.CUSTID,                       the windows' select lists (GetSelectFields)
+    //   CUSTOMERS.NAME
+    //   ,SUM(ORDERS.TOTAL)                   rule-made items (GetRulesFields)
+    //   ,SUM(ORDERS.TOTAL) AS TOT
+    //   FROM ORDERS                          "FROM (" when two or more JOIN lines follow
+    //   LEFT JOIN CUSTOMERS ON ORDERS.CUSTID = CUSTOMERS.ID       (GetTableLink)
+    //   WHERE ORDERS.TOTAL > 0               GetWhere, then GetIn
+    //   GROUP BY ORDERS.CUSTID,CUSTOMERS.NAME                     (GetGroupBy)
+    //   HAVING SUM(ORDERS.TOTAL)> 100        (GetHaving), then UNION parts (GetUnion)
+    // Names are written by CheckValidFieldName and QuoteTableName; rule texts (conditions,
+    // calculated fields, sub-queries) are copied as they stand, a line break in them making
+    // a further line. With UseAliasQuery the text is the alias view (FormatWithAlish); with
+    // UseLocalSQL the tables are renamed to their local-SQL names at the end.
+    enum class SqlGenResult {
+        Generated,
+        NoWindow, // the model has no table window
+        UnlinkedWindow, // a window takes part in no join and a non-support window follows it
+        NoTable, // every window is a support window
+    };
+    // Clears lines and fills them with the query's SQL text; on anything but Generated the
+    // lines stay empty. Side effects: the main table's window moves first, the windows'
+    // aliases and TableAlias are rebuilt, the schema-changed flag is cleared, and a later
+    // condition of a multi-condition join with no connector gets "AND".
+    SqlGenResult GetSQL(QStringList& lines);
+    // The message telling why a generation left the text empty.
+    static QString SqlGenResultText(SqlGenResult result);
+    // Gives the windows in relation (or the only window) their alias letters and rebuilds
+    // TableAlias (keyed by the local-SQL name under UseLocalSQL), without writing text.
+    void RealisQuery();
+    // The alias view: the lines' text (CR LF after each line) with every table of TableAlias
+    // written as its alias where it qualifies a name (ORDERS.ID -> A.ID) and with the alias
+    // behind the name where FROM or JOIN introduces it (FROM ORDERS A). Whole names only.
+    QString FormatWithAlish(const QStringList& lines) const;
+    // Removes alias + "." where it qualifies a name, from every line (never inside DATA.).
+    void EraseAlias(QStringList& lines, const QString& alias) const;
+    // Appends the JOIN lines that follow "FROM " + main and returns how many. Joins are taken
+    // from the model: the join rules with the same kind, origin table and destination table
+    // make one line, their conditions in parentheses joined by each later rule's Op (a
+    // later "NOT" reads AND NOT); a rule repeating another's two fields is left out. Every
+    // table is introduced once, before any condition names it: the lines follow the tables
+    // as they connect to the main table, a table joined from its other side swaps LEFT and
+    // RIGHT, and the conditions of a further join between two tables already introduced are
+    // added to the later one's line with AND. With paren the first line ends with ")" (for
+    // "FROM (" + main). A join whose tables never connect to the main table still makes its
+    // line, at the end.
+    int GetTableLink(QStringList& lines, const QString& main, bool paren);
+    // Calculated fields, the aggregate of each HAVING rule and the aggregates, one line each,
+    // in map order, each beginning with "," once an item precedes it (anyField: a field of a
+    // window does).
+    void GetRulesFields(QStringList& lines, bool anyField) const;
+    // The expression of the CAST rule of table.field, setting found; else def.
+    QString CheckCastField(
+        bool& found, const QString& def, const QString& table, const QString& field) const;
+    // WHERE: "WHERE " + the first condition ("WHERE NOT " for "NOT"), then one line per later
+    // condition: " AND ", " OR ", " OR NOT " or, for "NOT", " AND NOT ". A condition that
+    // holds an OR at its own top level is written between parentheses.
+    void GetWhere(QStringList& lines) const;
+    // IN: "WHERE  " + table.field + " IN (" + sub-query + ")" (" NOT IN (" for "NOT"); later
+    // ones " AND  ", " OR ", or NOT IN for "OR NOT" and "NOT". After WHERE conditions the
+    // first IN rule joins them by its connector as a later one does, so there is one WHERE.
+    void GetIn(QStringList& lines) const;
+    // "GROUP BY " + the select lists' expressions of the windows that take part, when an
+    // aggregate rule exists.
+    void GetGroupBy(QStringList& lines) const;
+    // "HAVING " + Fn(Expr)Op Val for the first HAVING rule, " AND " + the same for each later
+    // one; a GROUP BY line first when there is no aggregate rule.
+    void GetHaving(QStringList& lines) const;
+    // "UNION " + the text of each union rule.
+    void GetUnion(QStringList& lines) const;
+
+    // ==== Names and literals of the dialect ====
+    plat::SqlSyntax SqlSyntax() const;
+    // The identifier rule (QuerySql::CheckValidFieldName) with the dialect's quotes.
+    QString CheckValidFieldName(const QString& name, bool skip = false) const;
+    // A table name part by part (QuerySql::TableName).
+    QString QuoteTableName(const QString& name) const;
+    // The inside of a text literal: every "'" doubled, and on MariaDB/MySQL every "\" too;
+    // the caller adds the enclosing quotes.
+    QString FixValueSQL(const QString& value) const;
+    // The boolean literal for value 1 (true) or any other (false), as the dialect reads it:
+    // TRUE/FALSE on Firebird and InterBase; 1/0 on SQLite, local SQL, MariaDB/MySQL, Oracle
+    // and SQL Server; 'TRUE'/'FALSE' without a connection and on every other dialect.
+    QString BoolToSQL(int value) const;
+    // The date literal of a calendar date: '2024-03-05' on SQLite, in local SQL and without a
+    // connection; '03/05/2024' on Firebird and InterBase; to_date('2024-03-05','YYYY-MM-DD')
+    // on Oracle; #03/05/2024# on Access; '20240305' on every other dialect.
+    QString DateToSQL(const QDate& date) const;
+    // The field class a condition dialog chooses its value editor by: 0 text, 1 integer,
+    // 2 date and time, 3 boolean, 5 decimal, 6 large object, 7 other.
+    static int GetTipoCampo(const plat::Field& field);
+    // The type of the field a WHERE rule compares with the parameter (its name in Fn, or in a
+    // ";" list there), the last such rule in map order winning; ftUnknown when none.
+    plat::FieldType GetFieldType(const QString& param) const;
 
 private:
     struct Opening; // the importer and settings a table source is opened with

@@ -225,8 +225,17 @@ void TQueryManagerQV::AddTableEsternal(const QString& originName, TImporter* ori
     Q_UNUSED(name);
     Q_UNUSED(kind);
     MasterDriver = driverClass;
-    if (indexOfRequested(table) >= 0)
-        return;
+    // A table of that name from another origin is a table of its own: it gets a name of its
+    // own, which its window, its rules and local SQL know it by (the origin still reads it
+    // under its own name).
+    bool sameName = false;
+    for (const auto& w : FormTable) {
+        if (w->RequestedName != table)
+            continue;
+        if (w->ExternalOrigin == originName)
+            return;
+        sameName = true;
+    }
     const QString requested = table;
     const Geometry placed = parseGeometry(geometry);
     TImporter& imp = needImporter(origin, table);
@@ -245,6 +254,16 @@ void TQueryManagerQV::AddTableEsternal(const QString& originName, TImporter* ori
     std::unique_ptr<TGeneric> source = openSource(o, table);
     source->IsSupport = support;
     source->NomeOrigine = originName;
+    if (sameName) {
+        const auto taken = [this](const QString& n) {
+            return std::any_of(FormTable.begin(), FormTable.end(),
+                [&n](const auto& w) { return w->TableName == n || w->LocalName == n; });
+        };
+        int k = 2;
+        while (taken(table + QLatin1Char('_') + QString::number(k)))
+            ++k;
+        table += QLatin1Char('_') + QString::number(k);
+    }
     if (!table.isEmpty())
         source->SetAlias(table);
     QueryList.push_back(std::move(source));

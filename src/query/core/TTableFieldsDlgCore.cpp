@@ -2,6 +2,8 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/SqlIdentifier.h"
+#include "query/core/TQueryManagerQV.h"
 
 TTableFieldsDlgCore::~TTableFieldsDlgCore()
 {
@@ -81,4 +83,85 @@ void TTableFieldsDlgCore::Changed() const
 {
     if (OnChanged)
         OnChanged();
+}
+
+QString TTableFieldsDlgCore::GetFieldAlias(const QString& field) const
+{
+    const tRuleQuery* r
+        = Manager ? Manager->Rules.Find(QueryRuleKeys::alias(TableName, field)) : nullptr;
+    return r ? r->Expr : QString();
+}
+
+QString TTableFieldsDlgCore::GetFieldCast(const QString& field) const
+{
+    const tRuleQuery* r
+        = Manager ? Manager->Rules.Find(QueryRuleKeys::cast(TableName, field)) : nullptr;
+    return r ? r->Expr : QString();
+}
+
+namespace {
+
+// The qualifier of the window's columns without a CAST ("" when none applies).
+QString prefixOf(const TTableFieldsDlgCore& w, bool qualify, bool useLocalName)
+{
+    if (w.Manager && w.Manager->UseAliasQuery)
+        return w.AliasName + QLatin1Char('.');
+    if (!qualify)
+        return QString();
+    const QString table = useLocalName ? w.LocalName : w.TableName;
+    return (w.Manager ? w.Manager->QuoteTableName(table) : table) + QLatin1Char('.');
+}
+
+} // namespace
+
+QString TTableFieldsDlgCore::GetSelectFields(
+    bool qualify, QStringList& usedNames, int number, bool useLocalName, QStringList& items) const
+{
+    const auto quoted = [this](const QString& name) {
+        return Manager ? Manager->CheckValidFieldName(name) : name;
+    };
+    const QChar closeQuote = Manager ? Manager->SqlSyntax().quoteClose : QLatin1Char('"');
+    const QString prefix = prefixOf(*this, qualify, useLocalName);
+    const QString suffix = QLatin1Char('_') + QString::number(number);
+    QStringList columns;
+    for (const FieldCheck& f : CheckListBox1) {
+        if (!f.Checked)
+            continue;
+        const QString cast = GetFieldCast(f.Name);
+        const QString alias = GetFieldAlias(f.Name);
+        const QString newName = alias.isEmpty() ? f.Name : alias;
+        const QString base = cast.isEmpty() ? quoted(f.Name) : cast;
+        QString column = cast.isEmpty() && alias.isEmpty()
+            ? base
+            : base + QStringLiteral(" AS ") + quoted(newName);
+        if (!usedNames.contains(column, Qt::CaseInsensitive)) {
+            usedNames << column;
+        } else if (cast.isEmpty() && alias.isEmpty()) {
+            column = column.endsWith(closeQuote)
+                ? column + QStringLiteral(" AS ") + column.left(column.size() - 1) + suffix
+                    + closeQuote
+                : column + QStringLiteral(" AS ") + column + suffix;
+        } else {
+            // A second " AS " would not parse: the new name itself is made unique.
+            column = base + QStringLiteral(" AS ") + quoted(newName + suffix);
+        }
+        const QString item = cast.isEmpty() ? prefix + column : column;
+        columns << item;
+        items << item;
+    }
+    return columns.join(QLatin1Char(','));
+}
+
+QStringList TTableFieldsDlgCore::GetGroupFields(bool useLocalName) const
+{
+    const QString prefix = prefixOf(*this, true, useLocalName);
+    QStringList out;
+    for (const FieldCheck& f : CheckListBox1) {
+        if (!f.Checked)
+            continue;
+        const QString cast = GetFieldCast(f.Name);
+        out << (cast.isEmpty() ? prefix + (Manager ? Manager->CheckValidFieldName(f.Name) : f.Name)
+                               : cast);
+    }
+    return out;
 }

@@ -7,6 +7,7 @@
 // OnChanged).
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -99,4 +100,26 @@ public:
     void FitHeight();
     // Tells the view.
     void Changed() const;
+
+    // ---- SQL (needs Manager) ----
+    // The window's part of the select list: its ticked fields in list order joined by ","
+    // (no blanks), empty when none is ticked. A field reads as the model names it
+    // (TQueryManagerQV::CheckValidFieldName), with " AS " and its new name when it has an
+    // alias rule; a field with a CAST rule reads as the cast expression, " AS " and its new
+    // name or its own. A column text already in usedNames (without regard to case) is made
+    // unique with "_" and number: a plain one as text + " AS " + text_number (inside the
+    // closing quote of a quoted name), one with an alias or a CAST by its new name alone
+    // (cast AS name_number). Columns without a CAST are prefixed with the window's alias
+    // when the model's UseAliasQuery is set, else, when qualify, with the table's (or under
+    // useLocalName the local-SQL) name as the model writes table names, and ".". items
+    // receives every finished column (prefix and text) one by one.
+    QString GetSelectFields(bool qualify, QStringList& usedNames, int number, bool useLocalName,
+        QStringList& items) const;
+    // The expressions of the ticked fields for GROUP BY, as GetSelectFields qualifies them,
+    // without their " AS " names: a CAST field by its expression, every other by its name.
+    QStringList GetGroupFields(bool useLocalName) const;
+    // The new name of the field's alias rule; empty without one.
+    QString GetFieldAlias(const QString& field) const;
+    // The expression of the field's CAST rule; empty without one.
+    QString GetFieldCast(const QString& field) const;
 };

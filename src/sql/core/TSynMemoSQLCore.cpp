@@ -6,8 +6,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
+#include "query/core/QuerySqlNames.h"
 #include "query/core/TQueryManagerQV.h"
 #include "sql/core/SqlHighlightRules.h"
 
@@ -291,11 +293,11 @@ QString TSynMemoSQLCore::FieldCompletion(const QString& insert)
         return insert;
     if (TableBeforeCaret) {
         TableBeforeCaret = false;
-        return CheckValidFieldName(insert);
+        return QuerySql::CheckValidFieldName(NameSyntax(), insert);
     }
     const QString table
         = Importer ? Importer->FixTableName(CurrentTable) : GetTableName(CurrentTable);
-    return table + QLatin1Char('.') + CheckValidFieldName(insert);
+    return table + QLatin1Char('.') + QuerySql::CheckValidFieldName(NameSyntax(), insert);
 }
 
 TSynMemoSQLCore::CaretMove TSynMemoSQLCore::AfterFieldCompletion(
@@ -386,29 +388,19 @@ QString TSynMemoSQLCore::ShortName(const QString& name)
     return dot < 0 ? name : name.mid(dot + 1);
 }
 
+plat::SqlSyntax TSynMemoSQLCore::NameSyntax() const
+{
+    // Written as the query generator writes the same field for the same database.
+    if (UseLocalSQL())
+        return plat::sqlSyntaxOf(plat::DriverKind::SQLite);
+    if (Importer && Importer->Connection)
+        return plat::sqlSyntaxOf(Importer->Connection->DriverName());
+    return plat::SqlSyntax {};
+}
+
 QString TSynMemoSQLCore::CheckValidFieldName(const QString& name, bool skip)
 {
-    if (skip)
-        return name;
-    static const QString special = QStringLiteral(" #?*%+-$&^!\"\u00A3/()=@.");
-    bool quote = true; // all digits (or empty) until a non-digit is seen
-    for (const QChar c : name)
-        if (!c.isDigit() || c.unicode() > 127) {
-            quote = false;
-            break;
-        }
-    for (const QChar c : name) {
-        if (special.contains(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) {
-            quote = true;
-            break;
-        }
-    }
-    static const QStringList reserved { QStringLiteral("SIZE"), QStringLiteral("TO"),
-        QStringLiteral("FROM"), QStringLiteral("TIME"), QStringLiteral("DATETIME"),
-        QStringLiteral("DATE") };
-    if (!quote && reserved.contains(name.toUpper()))
-        quote = true;
-    return quote ? quoted(name, QLatin1Char('"')) : name;
+    return QuerySql::CheckValidFieldName(plat::SqlSyntax {}, name, skip);
 }
 
 bool TSynMemoSQLCore::IsCharBracket(QChar c)

@@ -25,6 +25,7 @@ class SqlHighlightRules;
 
 namespace plat {
 class DataSet;
+struct SqlSyntax;
 }
 
 // The content of one completion list: display texts in the pretty-text notation
@@ -127,8 +128,12 @@ public:
     static QString FixName(const QString& name, bool localSql);
     QString FixName(const QString& name) const { return FixName(name, UseLocalSQL()); }
     static QString ShortName(const QString& name);
-    // The generated SQL's identifier rule: double quotes when the name needs them.
+    // The generated SQL's identifier rule (QuerySql::CheckValidFieldName) with the standard
+    // double quotes.
     static QString CheckValidFieldName(const QString& name, bool skip = false);
+    // The quoting rules completion writes a field name with: those of the linked endpoint's
+    // database (SQLite's under local SQL), as the query generator writes them.
+    plat::SqlSyntax NameSyntax() const;
     static bool IsCharBracket(QChar c);
     // The identifier holding the character at index of line; empty when that character is
     // not part of one.
