@@ -83,13 +83,15 @@ TEST_P(StructureOnServer, TickedTablesPrintTheirFieldsKeysAndSizes)
     EXPECT_EQ(rows[2].fieldName.toUpper(), q("NOME"));
     EXPECT_FALSE(rows[2].key);
     // SQLite names the size in its type text; the servers give it as the length.
-    if (is("SQLite"))
+    if (is("SQLite")) {
         EXPECT_TRUE(rows[2].type.contains(q("40"))) << rows[2].type.toStdString();
-    else
+    } else {
         EXPECT_EQ(rows[2].size, 40);
+    }
     EXPECT_EQ(rows[3].fieldName.toUpper(), q("PREZZO"));
-    if (!is("SQLite")) // SQLite keeps no precision of its own
+    if (!is("SQLite")) { // SQLite keeps no precision of its own
         EXPECT_EQ(rows[3].size, 10);
+    }
 
     plat::MemTable table;
     structureprint::fill(table, rows);
@@ -167,8 +169,9 @@ TEST(AnalysisPrint, ColumnsPageAndTemplateByTheNumberOfFields)
         EXPECT_EQ(first.objects[0].text, q("Sud"));
         EXPECT_EQ(first.objects[1].text, q("2.024"));
         EXPECT_EQ(first.objects[2].text, q("2.469,00"));
-        if (c.fields > 4)
+        if (c.fields > 4) {
             EXPECT_EQ(first.objects[4].text, q("07/03/2024"));
+        }
         // The grand total sums every record; the text column has none.
         const plat::ReportRow& footer = p.rows.last();
         bool totalled = false;
