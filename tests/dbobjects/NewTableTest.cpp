@@ -99,7 +99,8 @@ TEST(NewTableScript, EachDialectWritesKeysDefaultsRequiredAndItsAutoIncrement)
             ",\"NOME\" VARCHAR(20) DEFAULT 'O''Brien' NOT NULL\n,\"NUM\" INTEGER DEFAULT 5\n"
             ",PRIMARY KEY (\"ID\")\n)\nGO\nCREATE SEQUENCE G_T1ID\nGO\n"
             "CREATE TRIGGER T_T1ID FOR \"T1\"\nACTIVE BEFORE INSERT POSITION 0\nAS\nBEGIN\n"
-            "  IF (NEW.\"ID\" IS NULL) THEN NEW.\"ID\" = NEXT VALUE FOR G_T1ID;\nEND\nGO" },
+            "  IF (NEW.\"ID\" IS NULL OR NEW.\"ID\" = 0) THEN NEW.\"ID\" = NEXT VALUE FOR "
+            "G_T1ID;\nEND\nGO" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(script(sampleRows(), c.mapping, c.dialect, c.kind), q(c.expected)) << c.mapping;

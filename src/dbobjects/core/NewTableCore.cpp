@@ -427,7 +427,12 @@ NewTableScript newTableScript(const std::vector<NewTableRow>& rows, const Mappin
         lines << QStringLiteral(",PRIMARY KEY (") + keyNames.join(u',') + u')';
     lines << QStringLiteral(")");
     lines << (options.scriptTags ? QStringLiteral("</SCRIPT>") : QStringLiteral("GO"));
-    if (!autoInc.isEmpty() && !sqliteAuto) {
+    // SQLite, PostgreSQL and MariaDB number the column by its own form (AUTOINCREMENT,
+    // identity, AUTO_INCREMENT); the mapping's sequence and trigger serve the others, whose
+    // column form cannot.
+    const bool ownForm = options.dialect == Dialect::SQLite
+        || options.dialect == Dialect::PostgreSQL || options.dialect == Dialect::MySQL;
+    if (!autoInc.isEmpty() && !sqliteAuto && !ownForm) {
         const QStringList parts = plat::splitQualifiedName(syntax, options.table);
         const QString bareTable
             = plat::unquoteIdentifier(syntax, parts.isEmpty() ? options.table : parts.constLast());
