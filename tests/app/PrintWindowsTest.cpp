@@ -23,11 +23,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,11 +53,13 @@ int pdfPictures(const QString& pdf)
 {
     const QString stem = QFileInfo(pdf).absolutePath() + q("/") + QFileInfo(pdf).completeBaseName();
     QString out;
-    EXPECT_EQ(plat::Process::run(q("pdftoppm"), { q("-png"), q("-r"), q("60"), pdf, stem }, 30000, &out), 0)
+    EXPECT_EQ(
+        plat::Process::run(q("pdftoppm"), { q("-png"), q("-r"), q("60"), pdf, stem }, 30000, &out),
+        0)
         << out.toStdString();
     return int(QDir(QFileInfo(pdf).absolutePath())
-            .entryList({ QFileInfo(pdf).completeBaseName() + q("-*.png") }, QDir::Files)
-            .size());
+                   .entryList({ QFileInfo(pdf).completeBaseName() + q("-*.png") }, QDir::Files)
+                   .size());
 }
 
 // Closes the window the driver was given whatever the driver found, so that a failed
@@ -145,15 +147,18 @@ TEST(PrintWindows, TheDestinationMenuPrintsItsTablesStructure)
             if (dlg->clTabelle->item(i)->text() == q("T2"))
                 dlg->clTabelle->item(i)->setCheckState(Qt::Checked);
         const plat::PreparedReport p = dlg->BuildStructure();
-        plat::ReportPreview::exportTo({ p }, plat::ReportExportKind::Pdf, folder + q("/schema.pdf"));
-        plat::ReportPreview::exportTo({ p }, plat::ReportExportKind::Csv, folder + q("/schema.csv"));
+        plat::ReportPreview::exportTo(
+            { p }, plat::ReportExportKind::Pdf, folder + q("/schema.pdf"));
+        plat::ReportPreview::exportTo(
+            { p }, plat::ReportExportKind::Csv, folder + q("/schema.csv"));
     });
     QAction* a = w.action(q("StampastrutturaDBDESTINAZIONE1"));
     ASSERT_NE(a, nullptr);
     a->setEnabled(true);
     a->trigger();
     EXPECT_TRUE(ui->allDriven());
-    EXPECT_TRUE(listed.contains(q("T1")) && listed.contains(q("T3"))) << listed.join(',').toStdString();
+    EXPECT_TRUE(listed.contains(q("T1")) && listed.contains(q("T3")))
+        << listed.join(',').toStdString();
     const QString text = pdfText(folder + q("/schema.pdf"));
     EXPECT_TRUE(text.contains(q("T2")));
     EXPECT_FALSE(text.contains(q("T3")));
@@ -194,7 +199,8 @@ TEST(PrintWindows, TheAnalysisWindowPrintsItsResultWithTheChart)
         dlg->CheckBox1->setChecked(true);
         const QList<plat::PreparedReport> reports = dlg->prepared();
         ASSERT_FALSE(reports.isEmpty());
-        plat::ReportPreview::exportTo(reports, plat::ReportExportKind::Pdf, folder + q("/analisi.pdf"));
+        plat::ReportPreview::exportTo(
+            reports, plat::ReportExportKind::Pdf, folder + q("/analisi.pdf"));
         // Subtotals without a ticked group field start nothing.
         dlg->CheckBox3->setChecked(true);
         for (int i = 0; i < dlg->ListBox2->count(); ++i)

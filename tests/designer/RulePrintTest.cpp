@@ -20,18 +20,23 @@ QString q(const char* s)
 
 QString line(RuleKind kind, const char* org, const char* dest, bool active = true)
 {
-    return RuleLine::Write(tRegola(kind, q(org), q(dest), q(" "), plat::clWindowText, q("Tahoma"), active));
+    return RuleLine::Write(
+        tRegola(kind, q(org), q(dest), q(" "), plat::clWindowText, q("Tahoma"), active));
 }
 
 TEST(RulePrint, EveryRuleOfAPhaseTakesARowWithItsTables)
 {
     const QStringList lines {
         line(RuleKind::CopyFields, "NOME", "NOME"),
-        line(RuleKind::CopyFields, "NOME\x05 \x05" "CITTA\x05", "DESCR", false),
+        line(RuleKind::CopyFields,
+            "NOME\x05 \x05"
+            "CITTA\x05",
+            "DESCR", false),
         q("troppo\x07pochi\x07"), // fewer than six fields: no rule
         RuleLine::Write(tRegola(70, q(" "), q(" "), q(" "), plat::clWindowText, q("Tahoma"), true)),
     };
-    const QList<ruleprint::Row> rows = ruleprint::phaseRows(q("Fase"), lines, q("CLIENTI"), q("T1"));
+    const QList<ruleprint::Row> rows
+        = ruleprint::phaseRows(q("Fase"), lines, q("CLIENTI"), q("T1"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].phase, q("Fase"));
     EXPECT_EQ(rows[0].kind, 1);
