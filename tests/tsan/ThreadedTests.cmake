@@ -38,10 +38,10 @@ calpurna_threaded_test(test_platform_db DIR platform/db DEPS calpurna_platform_d
 set_source_files_properties(platform/db/MariaDbBulkTest.cpp PROPERTIES
     INCLUDE_DIRECTORIES "${LIBMARIADB_INCLUDE_DIRS}")
 
-calpurna_threaded_test(test_endpoints DIR endpoints DEPS calpurna_endpoints ONLY
+calpurna_threaded_test(test_endpoints DIR endpoints DEPS calpurna_endpoints calpurna_engine ONLY
     "TextReader.ALargeFile*")
 
-calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine ONLY
+calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid_core ONLY
     # The worker threads.
     "ThreadFB.*" "ThreadQuerySqlite.*" "ThreadQueryPostgres.*" "ThreadStart.*"
     "Servers/WorkerWait.AThreadsFailure*" "Wiring.*" "QueryRule.Threaded*" "FirebaseDest.*" "FirebaseRun.*"

@@ -501,8 +501,9 @@ int TQueryManagerQV::GetTableLink(QStringList& lines, const QString& main, bool 
     std::vector<Group> groups;
     QStringList pairKeys;
     for (const QString& t : order) {
-        for (auto& [key, r] : Rules) {
-            Q_UNUSED(key);
+        for (auto& entry : Rules) {
+            // A plain reference, not a structured binding: lambdas below capture it.
+            auto& r = entry.second;
             if (!isJoinRule(r.Kind) || r.Table != t)
                 continue;
             const QString pair = r.Table + QLatin1Char('.') + r.Field + QLatin1Char('/') + r.Table2
