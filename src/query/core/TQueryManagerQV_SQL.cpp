@@ -7,6 +7,8 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
+#include "endpoints/core/ProjectLink.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DriverInfo.h"
@@ -233,53 +235,8 @@ QString TQueryManagerQV::DateToSQL(const QDate& date) const
 
 int TQueryManagerQV::GetTipoCampo(const plat::Field& field)
 {
-    using plat::FieldType;
-    switch (field.DataType()) {
-    case FieldType::ftString:
-    case FieldType::ftMemo:
-    case FieldType::ftFmtMemo:
-    case FieldType::ftFixedChar:
-    case FieldType::ftWideString:
-    case FieldType::ftFixedWideChar:
-    case FieldType::ftWideMemo:
-        return 0;
-    case FieldType::ftSmallint:
-    case FieldType::ftInteger:
-    case FieldType::ftWord:
-    case FieldType::ftAutoInc:
-    case FieldType::ftLargeint:
-    case FieldType::ftLongWord:
-    case FieldType::ftShortint:
-    case FieldType::ftSingle:
-        return 1;
-    case FieldType::ftDate:
-    case FieldType::ftTime:
-    case FieldType::ftDateTime:
-    case FieldType::ftTimeStamp:
-    case FieldType::ftOraTimeStamp:
-    case FieldType::ftTimeStampOffset:
-        return 2;
-    case FieldType::ftBoolean:
-        return 3;
-    case FieldType::ftFloat:
-    case FieldType::ftCurrency:
-    case FieldType::ftBCD:
-    case FieldType::ftVarBytes:
-    case FieldType::ftFMTBcd:
-        return 5;
-    case FieldType::ftBlob:
-    case FieldType::ftGraphic:
-    case FieldType::ftParadoxOle:
-    case FieldType::ftDBaseOle:
-    case FieldType::ftTypedBinary:
-    case FieldType::ftOraBlob:
-    case FieldType::ftOraClob:
-    case FieldType::ftStream:
-    case FieldType::ftObject:
-        return 6;
-    default:
-        return 7;
-    }
+    // The project's own classes: the query builder and the stored rules share one table.
+    return ProjectLink::GetTipoCampo(field);
 }
 
 plat::FieldType TQueryManagerQV::GetFieldType(const QString& param) const
