@@ -299,7 +299,11 @@ private:
         const QString& c = request.command;
         if (c == QLatin1String("PostProfile")) {
             const QString name = request.values.value(QStringLiteral("ProfileName"));
-            if (!profiles.contains(name))
+            // A profile is named by its file name, as the client lists it.
+            const bool known = std::any_of(profiles.begin(), profiles.end(), [&](const QString& p) {
+                return p.mid(std::max(p.lastIndexOf(u'\\'), p.lastIndexOf(u':')) + 1) == name;
+            });
+            if (!known)
                 return refused("no profile " + name);
             profile = name;
             return text("OK");

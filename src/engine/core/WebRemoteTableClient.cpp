@@ -170,3 +170,20 @@ int WebRemoteTableClient::ExecSQL(const QString& sql)
         throw plat::Error(m_table->LastError);
     return int(m_table->RowsAffected);
 }
+
+QStringList WebRemoteTableClient::GetProfiliRest()
+{
+    configure();
+    m_table->LastError.clear();
+    const QStringList list = m_table->GetProfiliRest();
+    if (list.isEmpty() && !m_table->LastError.isEmpty())
+        throw plat::Error(m_table->LastError);
+    return list;
+}
+
+void WebRemoteTableClient::SetProfile(const QString& profile)
+{
+    configure();
+    if (!m_table->SetProfile(profile))
+        throw plat::Error(m_table->LastError);
+}

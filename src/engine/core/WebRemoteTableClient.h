@@ -29,6 +29,8 @@ public:
     QStringList GetFieldsNames(const QString& table) override;
     QString PostTable(const QString& table, const QString& keys, const QString& fields) override;
     int ExecSQL(const QString& sql) override;
+    QStringList GetProfiliRest() override;
+    void SetProfile(const QString& profile) override;
 
     TWebMemTable& table() { return *m_table; }
 
