@@ -61,6 +61,7 @@ const QStringList& present()
     static const QStringList names = {
         QStringLiteral("TActionStartDlg"),
         QStringLiteral("TConfigDB"),
+        QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TConfigDB1"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TQueryLocale"),
