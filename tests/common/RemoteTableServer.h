@@ -14,6 +14,7 @@
 
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/Base64.h"
+#include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/TextCodec.h"
@@ -74,7 +75,16 @@ struct Request {
     QString command; // the "query" value: an SQL text or a command word
     QMap<QString, QString> values; // every other name and value, decoded
     bool encrypted = false;
+    QByteArray method; // "GET" or "POST"
+    QByteArray body;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    int rows = 0; // PostTable: the rows of its body
 };
+
+inline QString quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + u'"';
+}
 
 class RemoteTableServer {
 public:
@@ -115,6 +125,11 @@ public:
     QString passPhrase;
     QStringList profiles { QStringLiteral("default"), QStringLiteral("sales") };
     QMap<QString, int> types;
+    // The server's stored procedures (name, rows of name, type, value) and sequences (their
+    // last value); the profile PostProfile chose.
+    QMap<QString, QList<QStringList>> procedures;
+    QMap<QString, qint64> sequences;
+    QString profile;
     // Called first with every decoded request; an answer it gives is sent instead.
     std::function<std::optional<httppeer::Answer>(const Request&)> intercept;
     QList<Request> received;
@@ -145,6 +160,9 @@ private:
             else
                 request.values.insert(name, value);
         }
+        request.method = raw.method;
+        request.body = raw.body;
+        request.headers = raw.headers;
         received.append(request);
         if (intercept)
             if (std::optional<httppeer::Answer> a = intercept(request))
@@ -181,6 +199,10 @@ private:
                     { "B", "3" } } });
         if (c == QLatin1String("CloseConnection") || c == QLatin1String("CloseRest"))
             return text("OK");
+        if (std::optional<httppeer::Answer> a = catalogue(request))
+            return *a;
+        if (raw.method == "POST")
+            return write(request);
         if (c == QLatin1String("GetFileNames")) {
             const QString computer = request.values.value(QStringLiteral("ComputerName"));
             const QString by = request.values.value(QStringLiteral("GroupBy"));
@@ -192,6 +214,211 @@ private:
                 request, compress);
         }
         return runStatement(request, compress);
+    }
+
+    static httppeer::Answer names(const QStringList& list)
+    {
+        QJsonArray out;
+        for (const QString& n : list)
+            out.append(QJsonObject { { "NAME", n } });
+        return json(out);
+    }
+    static httppeer::Answer refused(const QString& why)
+    {
+        return json(QJsonArray { QJsonObject { { "RESULT", "error: " + why } } });
+    }
+
+    // Table columns of table, in order; with keysOnly its primary key in key order.
+    QStringList columnsOf(const QString& table, bool keysOnly)
+    {
+        QSqlQuery info(db());
+        info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+        QMap<int, QString> keys;
+        QStringList all;
+        while (info.next()) {
+            all << info.value(1).toString();
+            if (info.value(5).toInt() > 0)
+                keys.insert(info.value(5).toInt(), info.value(1).toString());
+        }
+        return keysOnly ? keys.values() : all;
+    }
+
+    std::optional<httppeer::Answer> catalogue(const Request& request)
+    {
+        const QString& c = request.command;
+        const QString table = request.values.value(QStringLiteral("TableName"));
+        if (c == QLatin1String("GetIndexes")) {
+            QSqlQuery q(db());
+            q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                     "(tbl_name = :t OR :t = '') ORDER BY name"));
+            q.bindValue(QStringLiteral(":t"), table);
+            q.exec();
+            QStringList list;
+            while (q.next())
+                list << q.value(0).toString();
+            return names(list);
+        }
+        if (c == QLatin1String("GetFieldNames"))
+            return names(columnsOf(table, false));
+        if (c == QLatin1String("GetKeyFieldNames"))
+            return names(columnsOf(table, true));
+        if (c == QLatin1String("GetStoredProc"))
+            return names(procedures.keys());
+        if (c == QLatin1String("GetParamStoredProc")) {
+            const QString name = request.values.value(QStringLiteral("Procname"));
+            if (!procedures.contains(name))
+                return refused("no procedure " + name);
+            QJsonArray out;
+            for (const QStringList& p : procedures.value(name))
+                out.append(QJsonObject { { "A_NAME", p.value(0) }, { "B_TYPE", p.value(1) },
+                    { "C_VALUE", p.value(2) } });
+            return json(out);
+        }
+        if (c == QLatin1String("GetMaxValue")) {
+            QSqlQuery q(db());
+            if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2")
+                            .arg(quoted(request.values.value(QStringLiteral("FieldName"))),
+                                quoted(table))))
+                return refused(q.lastError().text());
+            q.next();
+            return json(QJsonArray { QJsonObject { { "MAXVALUE", q.value(0).toString() } } });
+        }
+        if (c == QLatin1String("GetMaxSeq")) {
+            // The sequence advances: each answer is a value no row holds yet.
+            const QString name = request.values.value(QStringLiteral("SeqName"));
+            if (!sequences.contains(name))
+                return refused("no sequence " + name);
+            const qint64 next = ++sequences[name];
+            return json(QJsonArray { QJsonObject { { "NEXTVALUE", QString::number(next) } } });
+        }
+        return std::nullopt;
+    }
+
+    httppeer::Answer write(Request& request)
+    {
+        const QString& c = request.command;
+        if (c == QLatin1String("PostProfile")) {
+            const QString name = request.values.value(QStringLiteral("ProfileName"));
+            // A profile is named by its file name, as the client lists it.
+            const bool known = std::any_of(profiles.begin(), profiles.end(), [&](const QString& p) {
+                return p.mid(std::max(p.lastIndexOf(u'\\'), p.lastIndexOf(u':')) + 1) == name;
+            });
+            if (!known)
+                return refused("no profile " + name);
+            profile = name;
+            return text("OK");
+        }
+        if (c == QLatin1String("PostFile") || c == QLatin1String("PostProcParams"))
+            return text("OK");
+        if (c == QLatin1String("PostTable"))
+            return postTable(request);
+        // A statement that returns no rows.
+        QSqlQuery q(db());
+        if (!q.exec(c))
+            return refused(q.lastError().text());
+        return json(
+            QJsonArray { QJsonObject { { "ROWS", QString::number(q.numRowsAffected()) } } });
+    }
+
+    // Applies the posted rows to the table in one transaction: state 1 updates the row found
+    // by its keys (its OLD_ values where it has them), 2 inserts, 3 deletes.
+    httppeer::Answer postTable(Request& request)
+    {
+        plat::MemTable rows;
+        try {
+            QByteArray body = request.body;
+            if (!passPhrase.isEmpty()) {
+                body = plat::Aes::cbcStreamDecrypt(serverKey(passPhrase), body);
+                uLongf size = uLongf(body.size()) * 20 + 4096;
+                QByteArray plain(qsizetype(size), Qt::Uninitialized);
+                if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
+                        reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()))
+                    != Z_OK)
+                    return text("Internal Application Error: the body does not inflate");
+                plain.resize(qsizetype(size));
+                body = plain;
+            }
+            QBuffer buffer(&body);
+            buffer.open(QIODevice::ReadOnly);
+            rows.LoadFromStream(buffer, plat::MemTable::StorageFormat::sfAuto);
+        } catch (const std::exception& e) {
+            return text(QByteArray("Internal Application Error: ") + e.what());
+        }
+        request.rows = rows.RecordCount();
+        received.last().rows = request.rows;
+        const QString table = request.values.value(QStringLiteral("TableName"));
+        const QStringList keys
+            = request.values.value(QStringLiteral("KeyFields")).split(u'+', Qt::SkipEmptyParts);
+        QSqlDatabase d = db();
+        d.transaction();
+        int applied = 0;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const int state = rows.FieldByName(QStringLiteral("xyzcodedit"))->AsInteger();
+            const QString mask = rows.FieldByName(QStringLiteral("xyzcodeditpos"))->AsString();
+            QStringList columns;
+            QVariantList values;
+            int at = 0;
+            for (plat::Field* f : rows.Fields()) {
+                const QString n = f->FieldName();
+                if (n.startsWith(QLatin1String("xyzcode")) || n.startsWith(QLatin1String("OLD_")))
+                    continue;
+                const bool sent = mask.contains(u'1') ? (at < mask.size() && mask.at(at) == u'1')
+                                                      : !f->IsNull();
+                ++at;
+                if (sent && !(state == 1 && keys.contains(n) && f->IsNull())) {
+                    columns << n;
+                    values << f->AsVariant();
+                }
+            }
+            QStringList where;
+            QVariantList keyValues;
+            for (const QString& k : keys) {
+                where << quoted(k) + QStringLiteral(" = ?");
+                const plat::Field* old = rows.FindField(QStringLiteral("OLD_") + k);
+                keyValues << (old && !old->IsNull() ? old->AsVariant()
+                                                    : rows.FieldByName(k)->AsVariant());
+            }
+            QSqlQuery q(d);
+            QString sql;
+            QVariantList binds;
+            if (state == 2) {
+                QStringList marks, names;
+                for (const QString& n : columns) {
+                    names << quoted(n);
+                    marks << QStringLiteral("?");
+                }
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoted(table), names.join(u','), marks.join(u','));
+                binds = values;
+            } else if (keys.isEmpty()) {
+                d.rollback();
+                return refused("a changed row needs key fields");
+            } else if (state == 1) {
+                QStringList sets;
+                for (const QString& n : columns)
+                    sets << quoted(n) + QStringLiteral(" = ?");
+                if (sets.isEmpty())
+                    continue;
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(quoted(table), sets.join(u','), where.join(QStringLiteral(" AND ")));
+                binds = values + keyValues;
+            } else if (state == 3) {
+                sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                          .arg(quoted(table), where.join(QStringLiteral(" AND ")));
+                binds = keyValues;
+            } else
+                continue;
+            q.prepare(sql);
+            for (const QVariant& v : binds)
+                q.addBindValue(v);
+            if (!q.exec()) {
+                d.rollback();
+                return refused(q.lastError().text());
+            }
+            ++applied;
+        }
+        d.commit();
+        return json(QJsonArray { QJsonObject { { "RESULT", "OK" }, { "ROWS", applied } } });
     }
 
     httppeer::Answer runStatement(const Request& request, bool compress)

@@ -156,6 +156,80 @@ TEST_F(RemoteOrigin, ListingFailsClearlyOnAWrongKey)
     EXPECT_FALSE(org.imp.GetTableNames());
 }
 
+// A run from SQLite into a remote-table destination: the rows the run appended are posted
+// to the server when it saves, read back from the server's own file.
+TEST_F(RemoteOrigin, AnImportIntoARemoteDestinationReachesTheServersFile)
+{
+    for (const bool compress : { false, true }) {
+        server.exec(qs("DROP TABLE IF EXISTS DEST"));
+        server.exec(qs("CREATE TABLE DEST (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))"));
+        server.exec(qs("INSERT INTO DEST VALUES (100, 'Already there')"));
+        ScratchTable source(qs("SQLite"), path("source.sqlite"), std::nullopt,
+            qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40)"));
+        source.exec(qs("INSERT INTO ") + source.quoted()
+            + qs(" VALUES (1, 'Anna'), (2, 'O''Brien & Co'), (3, 'Carla #3')"));
+        org.database(kSqlite.caption, path("source.sqlite"), std::nullopt, source.name, -1);
+        dest.kind("REST BRENVALE");
+        dest.imp.ConnessioneRest = server.connection();
+        dest.imp.CompressRest = compress;
+        dest.imp.bDES = &cipher;
+        ASSERT_TRUE(dest.imp.GetTableNames());
+        dest.imp.TableName = qs("DEST");
+        ASSERT_TRUE(dest.imp.OpenTableR(qs("DEST"), -1)) << dest.imp.OpenError.toStdString();
+        pm.MapRegole.clear();
+        copy("ID", "ID");
+        copy("NOME", "NOME");
+        pm.Importa(false, false, nullptr);
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+        QSqlQuery r(server.db());
+        r.exec(qs("SELECT NOME FROM DEST ORDER BY ID"));
+        QStringList names;
+        while (r.next())
+            names << r.value(0).toString();
+        EXPECT_EQ(names,
+            (QStringList { qs("Anna"), qs("O'Brien & Co"), qs("Carla #3"), qs("Already there") }))
+            << compress;
+        bool posted = false;
+        for (const remoteserver::Request& sent : server.received)
+            posted = posted || (sent.method == "POST" && sent.command == qs("PostTable"));
+        EXPECT_TRUE(posted);
+        server.received.clear();
+        dest.imp.SetActive(false);
+        org.imp.SetActive(false);
+    }
+}
+
+// A destination the server refuses to write fails the run with the server's error.
+TEST_F(RemoteOrigin, ARefusedPostFailsTheRun)
+{
+    server.exec(qs("CREATE TABLE DEST (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))"));
+    ScratchTable source(qs("SQLite"), path("source.sqlite"), std::nullopt,
+        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40)"));
+    source.exec(qs("INSERT INTO ") + source.quoted() + qs(" VALUES (1, 'Anna')"));
+    org.database(kSqlite.caption, path("source.sqlite"), std::nullopt, source.name, -1);
+    dest.kind("REST BRENVALE");
+    dest.imp.ConnessioneRest = server.connection();
+    dest.imp.CompressRest = false;
+    ASSERT_TRUE(dest.imp.GetTableNames());
+    dest.imp.TableName = qs("DEST");
+    ASSERT_TRUE(dest.imp.OpenTableR(qs("DEST"), -1)) << dest.imp.OpenError.toStdString();
+    server.intercept = [](const remoteserver::Request& r) -> std::optional<httppeer::Answer> {
+        if (r.command == qs("PostTable"))
+            return httppeer::Answer { 200, "[{\"RESULT\":\"error: read-only database\"}]" };
+        return std::nullopt;
+    };
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    pm.Importa(false, false, nullptr);
+    EXPECT_TRUE(pm.RunFailed) << text().toStdString();
+    EXPECT_TRUE((pm.RunError + text()).contains(qs("read-only database")))
+        << pm.RunError.toStdString() << text().toStdString();
+    QSqlQuery r(server.db());
+    r.exec(qs("SELECT COUNT(*) FROM DEST"));
+    r.next();
+    EXPECT_EQ(r.value(0).toInt(), 0);
+}
+
 } // namespace
 
 } // namespace remoteorigintest

@@ -108,6 +108,7 @@ TEST_F(ProjectEditors, EveryKindOpensItsEditorOrSaysItHasNone)
     QMap<int, QStringList> scripted
         = { { kindNumber(RuleKind::CopyFields), { qs("TSeparator_DLG") } },
               { kindNumber(RuleKind::RestKeyFields), { qs("TWebkeys") } },
+              { kindNumber(RuleKind::RestProfiles), { qs("TProfili_Rest_dlg") } },
               { kindNumber(RuleKind::ShownFields), { qs("TShowHide_dlg"), qs("TShowHide_dlg") } },
               { kindNumber(RuleKind::QueryParam), { qs("TQueryParam_DLG") } },
               { kindNumber(RuleKind::Analysis), { qs("TAnalisiDBGriglia") } } };

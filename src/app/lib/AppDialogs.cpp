@@ -11,6 +11,7 @@
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
+#include "endpoints/core/TImporter.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "grid/ui/GridDialogs.h"
 #include "platform/db/MemTable.h"
@@ -20,8 +21,11 @@
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/ToolDialogs.h"
+#include "web/ui/TProfili_Rest_dlg.h"
 #include "web/ui/WebDialogs.h"
+#include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/ImportDialogs.h"
+#include "widgets/ui/TTreeViewImp.h"
 
 #include <QLineEdit>
 
@@ -40,7 +44,6 @@ const QStringList& missing()
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
-        QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TQueryFieldEditorDlg"),
         QStringLiteral("TQueryParam_DLG"),
@@ -56,6 +59,7 @@ const QStringList& present()
     static const QStringList names = {
         QStringLiteral("TActionStartDlg"),
         QStringLiteral("TConfigDB"),
+        QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TConfigDB1"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TQueryLocale"),
@@ -98,6 +102,32 @@ void registerAppDialogs(plat::QtUi& ui)
         });
     // A new project from a template ("manager", "templateFile"): the template, the origin
     // and the destination chosen, handed back for the project manager to build.
+    // The server's REST profiles for an endpoint (inputs "importer", "Button3Visible",
+    // "connection"; output "profile", the selected name, empty when none).
+    ui.registerDialog(
+        QStringLiteral("TProfili_Rest_dlg"), [](const QVariantMap& in, QWidget* parent) {
+            TProfili_Rest_dlg dlg(parent);
+            dlg.Importer
+                = dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>());
+            dlg.setRuleButtonVisible(in.value(QStringLiteral("Button3Visible"), true).toBool());
+            dlg.Connection = in.value(QStringLiteral("connection")).toString();
+            dlg.RebuildBranch = [](TImporter& imp) {
+                auto* pm = dynamic_cast<TImportManager*>(imp.ImportManager);
+                TTreeViewImp* tree = pm ? pm->GetTreeView() : nullptr;
+                if (!tree)
+                    return;
+                if (imp.GetTipoLista() == tlOrigine)
+                    tree->core().UpdateOrg();
+                else
+                    tree->core().UpdateDest();
+            };
+            dlg.FormShow();
+            plat::Ui::DialogResult result;
+            result.accepted = dlg.exec() == QDialog::Accepted;
+            if (result.accepted)
+                result.outputs.insert(QStringLiteral("profile"), dlg.profile());
+            return result;
+        });
     ui.registerDialog(QStringLiteral("TTemplateList"), [](const QVariantMap& in, QWidget* parent) {
         plat::Ui::DialogResult r;
         auto* pm
@@ -190,7 +220,6 @@ QString featureCaption(const QString& windowName)
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
-        { "TProfili_Rest_dlg", "FEAT_RestProfiles", "Profili REST" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TQueryFieldEditorDlg", "FEAT_QueryCalcField", "Campo calcolato della query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },

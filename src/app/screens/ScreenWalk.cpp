@@ -125,6 +125,7 @@
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
 #include "web/ui/TParamRequest.h"
+#include "web/ui/TProfili_Rest_dlg.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -626,6 +627,15 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                     { QStringLiteral("Variable"), QStringLiteral("@client_secret") },
                     { QStringLiteral("Response"), false } } });
             visit(dlg, QStringLiteral("TParamRequest"));
+        }
+        {
+            // The server's REST profiles for the destination, the second one chosen.
+            TProfili_Rest_dlg dlg;
+            dlg.Importer = w.ImporterDest;
+            dlg.ListBox1->addItems({ QStringLiteral("default"), QStringLiteral("vendite"),
+                QStringLiteral("magazzino") });
+            dlg.ListBox1->setCurrentRow(1);
+            visit(dlg, QStringLiteral("TProfili_Rest_dlg"));
         }
         {
             // The create-table preview of the sample's origin table, in PostgreSQL's

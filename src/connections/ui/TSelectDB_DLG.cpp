@@ -367,12 +367,7 @@ void TSelectDB_DLG::build()
         f->addRow(buttons);
         connect(defaults, &QPushButton::clicked, this, [this] { Button10Click(); });
         connect(test, &QPushButton::clicked, this, [this] { Button12Click(); });
-        connect(prof, &QPushButton::clicked, this, [] {
-            // The server's profile chooser is not part of this build: it says so instead of
-            // pretending to list the profiles.
-            plat::Ui::instance().warn(txt("SDB_NOPROFILES",
-                "La scelta dei profili del server non è disponibile in questa versione"));
-        });
+        connect(prof, &QPushButton::clicked, this, [this] { Button13Click(); });
     }
     // "Firebase"
     {
@@ -1187,6 +1182,23 @@ void TSelectDB_DLG::Button12Click()
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
     }
+}
+
+void TSelectDB_DLG::Button13Click()
+{
+    if (m_restUrl->text().trimmed().isEmpty() || m_restPort->text().trimmed().isEmpty()) {
+        plat::Ui::instance().warn(txt("SDB_REST1", "Parametri incompleti"));
+        return;
+    }
+    // The page's server, as for the test: the endpoint keeps its own until Conferma.
+    QString key = m_restKey->text();
+    if (key.isEmpty())
+        key = Importer->ConnessioneRest.split(kSep).value(2);
+    const QString connection
+        = m_restUrl->text().trimmed() + kSep + m_restPort->text().trimmed() + kSep + key;
+    const QString chosen = Importer->LoadProfiloRest(true, connection);
+    if (!chosen.isEmpty())
+        m_restProfile->setText(chosen);
 }
 
 void TSelectDB_DLG::Button10Click()

@@ -89,6 +89,8 @@ private:
     void Button10Click();
     // "Test" of the "Rest" page: shows the server's first table name, or the error.
     void Button12Click();
+    // ".." of "Profilo": the profile chooser on the page's server; "Profilo" takes the choice.
+    void Button13Click();
     void Button14Click();
     void Button15Click();
     void ReadConnectionParams(const QStringList& lines);

@@ -303,8 +303,9 @@ public:
     // A file key is set: ChiaveCriptaggio holds more than blanks.
     bool HasChiave() const;
     // The server-side REST profile through "TProfili_Rest_dlg" (inputs "importer",
-    // "Button3Visible"; output "profile"); empty when cancelled. Does not set ProfiloRest.
-    QString LoadProfiloRest(bool bSoloProfilo);
+    // "Button3Visible", and "connection" when not empty: the server to ask in place of the
+    // endpoint's own; output "profile"); empty when cancelled. Does not set ProfiloRest.
+    QString LoadProfiloRest(bool bSoloProfilo, const QString& connection = {});
     // The delimited-text options through "TParamImp" (its control names as keys).
     void EditParams();
     // Closes and forgets the connection's parameters and driver name when connected, and

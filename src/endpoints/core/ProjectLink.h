@@ -101,6 +101,14 @@ public:
     virtual void SetAvvioCaption(const QString& caption) { Q_UNUSED(caption); }
     // The project's hidden-field rule applied to both endpoints (after a remote open).
     virtual void CheckHideShowFields() { }
+    // The phase's REST-profile rule holds profile on imp's side (the first such rule
+    // rewritten, its other side kept, or a new one); false without a project.
+    virtual bool KeepRestProfileRule(TImporter* imp, const QString& profile)
+    {
+        Q_UNUSED(imp);
+        Q_UNUSED(profile);
+        return false;
+    }
     // Writes every field of dataSet as a JSON array (ExportTableToJSONArray with formatting
     // and no field selection) to fileName, without opening it for the user; throws on
     // failure. The endpoint gives a scratch file and moves it over the destination itself.

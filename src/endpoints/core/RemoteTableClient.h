@@ -74,6 +74,20 @@ public:
         throw plat::Error(QStringLiteral("The remote server cannot run statements"));
     }
 
+    // The server's REST profiles as it names them; throws plat::Error when it cannot list
+    // them.
+    virtual QStringList GetProfiliRest()
+    {
+        throw plat::Error(QStringLiteral("The remote server cannot list its REST profiles"));
+    }
+    // Makes profile the server's REST profile for this connection; throws plat::Error when
+    // the server refuses it.
+    virtual void SetProfile(const QString& profile)
+    {
+        throw plat::Error(
+            QStringLiteral("The remote server cannot use the profile %1").arg(profile));
+    }
+
     // Transfer settings the endpoints hand over.
     bool Compress = true;
     int PageSize = 0;

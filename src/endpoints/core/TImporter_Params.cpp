@@ -259,11 +259,13 @@ bool ImporterCore::SetChiave()
     return true;
 }
 
-QString ImporterCore::LoadProfiloRest(bool bSoloProfilo)
+QString ImporterCore::LoadProfiloRest(bool bSoloProfilo, const QString& connection)
 {
     QVariantMap inputs;
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(asObject(&self())));
     inputs.insert(QStringLiteral("Button3Visible"), !bSoloProfilo);
+    if (!connection.isEmpty())
+        inputs.insert(QStringLiteral("connection"), connection);
     const plat::Ui::DialogResult r
         = plat::Ui::instance().runDialog(QStringLiteral("TProfili_Rest_dlg"), inputs);
     if (!r.accepted)

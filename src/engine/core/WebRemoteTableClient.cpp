@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/rtl/Error.h"
 #include "web/core/TWebMemTable.h"
 
 WebRemoteTableClient::WebRemoteTableClient()
@@ -56,13 +57,18 @@ void WebRemoteTableClient::configure()
     t.bDES = bDES;
     t.MemoInfo = MemoInfo;
     t.RemoteLocalSQL = RemoteLocalSQL;
+    bindBar();
+}
+
+void WebRemoteTableClient::bindBar()
+{
     ProgressSink* bar = PostBar;
-    t.PostBar = bar ? std::function<void(int, int)>([bar](int position, int maximum) {
+    m_table->PostBar = bar ? std::function<void(int, int)>([bar](int position, int maximum) {
         bar->setRange(0, maximum);
         bar->setVisible(true);
         bar->setPosition(position);
     })
-                    : std::function<void(int, int)>();
+                           : std::function<void(int, int)>();
 }
 
 bool WebRemoteTableClient::wGet(const QString& sql, bool flag)
@@ -92,4 +98,92 @@ QStringList WebRemoteTableClient::GetTableNames()
 {
     configure();
     return m_table->GetTableNames();
+}
+
+namespace {
+
+QStringList listed(bool ok, const QStringList& list, const QString& error)
+{
+    if (!ok)
+        throw plat::Error(error);
+    return list;
+}
+
+} // namespace
+
+QStringList WebRemoteTableClient::GetKeyFieldNames(const QString& table)
+{
+    configure();
+    QStringList list;
+    const bool ok = m_table->GetKeyFieldNames(table, list);
+    return listed(ok, list, m_table->LastError);
+}
+
+QStringList WebRemoteTableClient::GetStoredProc()
+{
+    configure();
+    QStringList list;
+    const bool ok = m_table->GetStoredProc(list);
+    return listed(ok, list, m_table->LastError);
+}
+
+QStringList WebRemoteTableClient::GetIndexes(const QString& table)
+{
+    configure();
+    QStringList list;
+    const bool ok = m_table->GetIndexes(table, list);
+    return listed(ok, list, m_table->LastError);
+}
+
+QStringList WebRemoteTableClient::GetFieldsNames(const QString& table)
+{
+    configure();
+    QStringList list;
+    const bool ok = m_table->GetFieldsNames(table, list);
+    return listed(ok, list, m_table->LastError);
+}
+
+QString WebRemoteTableClient::PostTable(
+    const QString& table, const QString& keys, const QString& fields)
+{
+    // The rows are this client's table as it stands: only the transfer settings change.
+    TWebMemTable& t = *m_table;
+    t.Compress = Compress;
+    t.bDES = bDES;
+    t.NetHTTPRequest = NetHTTPRequest;
+    t.MemoInfo = MemoInfo;
+    bindBar();
+    const bool ok = t.PostTable(table, keys, fields);
+    if (PostBar)
+        PostBar->setVisible(false);
+    if (!ok)
+        throw plat::Error(t.LastError);
+    return t.PostReply;
+}
+
+int WebRemoteTableClient::ExecSQL(const QString& sql)
+{
+    m_table->NetHTTPRequest = NetHTTPRequest;
+    m_table->bDES = bDES;
+    m_table->MemoInfo = MemoInfo;
+    if (!m_table->ExecSQL(sql))
+        throw plat::Error(m_table->LastError);
+    return int(m_table->RowsAffected);
+}
+
+QStringList WebRemoteTableClient::GetProfiliRest()
+{
+    configure();
+    m_table->LastError.clear();
+    const QStringList list = m_table->GetProfiliRest();
+    if (list.isEmpty() && !m_table->LastError.isEmpty())
+        throw plat::Error(m_table->LastError);
+    return list;
+}
+
+void WebRemoteTableClient::SetProfile(const QString& profile)
+{
+    configure();
+    if (!m_table->SetProfile(profile))
+        throw plat::Error(m_table->LastError);
 }

@@ -21,6 +21,16 @@ public:
     QString LastError() const override;
     plat::MemTable* Table() override;
     QStringList GetTableNames() override;
+    // The catalogue and the writes: a failed command throws plat::Error with the server's
+    // error, never an empty answer or a success.
+    QStringList GetKeyFieldNames(const QString& table) override;
+    QStringList GetStoredProc() override;
+    QStringList GetIndexes(const QString& table) override;
+    QStringList GetFieldsNames(const QString& table) override;
+    QString PostTable(const QString& table, const QString& keys, const QString& fields) override;
+    int ExecSQL(const QString& sql) override;
+    QStringList GetProfiliRest() override;
+    void SetProfile(const QString& profile) override;
 
     TWebMemTable& table() { return *m_table; }
 
@@ -32,6 +42,7 @@ public:
 
 private:
     void configure();
+    void bindBar();
 
     std::unique_ptr<TWebMemTable> m_table;
 };

@@ -257,6 +257,7 @@ void DataSet::beginInsert(bool append)
     setState(dsInsert);
     try {
         fire(OnNewRecord, *this);
+        rowInserting();
     } catch (...) {
         freePendingRow();
         setState(dsBrowse);
@@ -277,6 +278,7 @@ void DataSet::Edit()
         Insert();
         return;
     }
+    editStarting();
     fire(BeforeEdit, *this);
     const RowId copy = m_store->allocRow();
     m_store->copyRow(m_curRow, copy);

@@ -244,6 +244,12 @@ protected:
     // Called by Delete after BeforeDelete, before anything changes; row is the stored record.
     // Throwing leaves the dataset as it was (the record stays, in the state it was in).
     virtual void deletingRow(RowId /*row*/) { }
+    // Called by Edit before BeforeEdit, while the current record is still the stored one.
+    // Throwing leaves the dataset in browse state.
+    virtual void editStarting() { }
+    // Called by Append/Insert after OnNewRecord, before AfterInsert; the new record is
+    // current. Throwing drops the new record and leaves the dataset in browse state.
+    virtual void rowInserting() { }
     // Called by Post once the record is stored and the dataset is back in browse state,
     // before AfterPost; row is the stored record, inserted whether it is a new one.
     virtual void rowPosted(RowId /*row*/, bool /*inserted*/) { }

@@ -134,4 +134,38 @@ QString RepeatLastFields::encode() const
     return fields.isEmpty() ? QStringLiteral(" ") : fields.join(QLatin1Char(';'));
 }
 
+namespace {
+
+QString profileOf(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+QString profileText(const QString& profile)
+{
+    return profile.trimmed().isEmpty() ? QStringLiteral(" ") : profile;
+}
+
+} // namespace
+
+RestProfileRule RestProfileRule::decode(const QString& origine, const QString& destinazione)
+{
+    return { profileOf(origine), profileOf(destinazione) };
+}
+
+QString RestProfileRule::originText() const
+{
+    return profileText(origin);
+}
+
+QString RestProfileRule::destinationText() const
+{
+    return profileText(destination);
+}
+
+void RestProfileRule::set(bool destinationSide, const QString& profile)
+{
+    (destinationSide ? destination : origin) = profileOf(profile);
+}
+
 } // namespace ruleparams

@@ -86,4 +86,19 @@ struct RepeatLastFields {
     QString encode() const; // " " when there are none
 };
 
+// Kind 54: the origin's REST profile in the origin text, the destination's in the destination
+// text; " " (or nothing) stands for none.
+struct RestProfileRule {
+    QString origin; // "" for none
+    QString destination;
+
+    static RestProfileRule decode(const QString& origine, const QString& destinazione);
+    QString originText() const; // " " for none
+    QString destinationText() const;
+    // The profile of one side, and a new one for it.
+    QString of(bool destinationSide) const { return destinationSide ? destination : origin; }
+    void set(bool destinationSide, const QString& profile);
+    bool operator==(const RestProfileRule&) const = default;
+};
+
 } // namespace ruleparams

@@ -239,6 +239,7 @@ public:
     // the origin, its destination text for the destination. A single blank, or a phase
     // without such a rule, leaves the endpoint on its stored profile.
     void CheckProfiloRest(TImporter* imp);
+    bool KeepRestProfileRule(TImporter* imp, const QString& profile) override;
 
     // ---- Query parameters and analysis ----
 

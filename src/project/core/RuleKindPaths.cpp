@@ -66,7 +66,7 @@ const std::array<RuleKindPath, 73> kPaths = { {
     { kindNumber(RuleKind::MoveOriginFile), L::Elsewhere, B::Carried, W::Drawn, E::None, O::Whole },
     { kindNumber(RuleKind::RestKeyFields), L::Elsewhere, B::Carried, W::Drawn, E::Opens, O::Once },
     { kindNumber(RuleKind::ShownFields), L::Elsewhere, B::Carried, W::Drawn, E::Opens, O::Once },
-    { kindNumber(RuleKind::RestProfiles), L::Elsewhere, B::Carried, W::Drawn, E::None, O::Once },
+    { kindNumber(RuleKind::RestProfiles), L::Elsewhere, B::Carried, W::Drawn, E::Opens, O::Once },
     { kindNumber(RuleKind::ApplyRestUpdates), L::Elsewhere, B::RecordLoop, W::Drawn, E::None, O::Whole },
     { kindNumber(RuleKind::LetterCase), L::Writer, B::RecordStep, W::Drawn, E::Opens, O::Once },
     { kindNumber(RuleKind::QueryParam), L::Elsewhere, B::Carried, W::Drawn, E::Opens, O::Whole },

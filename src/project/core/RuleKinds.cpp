@@ -203,7 +203,7 @@ const std::array<RuleKindInfo, 73> kTable = { {
       rkAppliedOnRuleLoad, T4 },
     { kindNumber(RuleKind::RestProfiles),
       "REST profile of the origin and of the destination", rtLoad, "TProfili_Rest_dlg",
-      E::Nothing, "CheckProfiloRest",
+      E::RestProfile, "CheckProfiloRest",
       "origin text = origin profile, destination text = destination profile, \" \" for none",
       rkNone, T4 },
     { kindNumber(RuleKind::ApplyRestUpdates),

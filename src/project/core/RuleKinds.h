@@ -36,6 +36,7 @@ enum class RuleEditor {
     QueryParam, // the query-parameter dialog
     Analysis, // the analysis dialog
     Expression, // the expression dialog
+    RestProfile, // the REST profile chooser of the rule's endpoint
 };
 
 enum RuleTrait : unsigned {

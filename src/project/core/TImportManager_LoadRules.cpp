@@ -11,7 +11,9 @@
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
+#include "project/core/LoadRuleParams.h"
 #include "project/core/RuleKind.h"
+#include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 
@@ -136,12 +138,44 @@ void ProjectEditor::CheckProfiloRest(TImporter* imp)
     for (const tRegola& rule : ReadRuleLines(lines)) {
         if (rule.Tipo != kindNumber(RuleKind::RestProfiles))
             continue;
-        const QString& text
-            = imp->GetTipoLista() == tlDestinazione ? rule.Destinazione : rule.Origine;
-        if (text != QLatin1String(" "))
-            profile = text;
+        profile = ruleparams::RestProfileRule::decode(rule.Origine, rule.Destinazione)
+                      .of(imp->GetTipoLista() == tlDestinazione);
         break;
     }
     // A profile a previous phase's rule set does not outlive that phase.
     imp->SetRemoteProfile(profile);
+}
+
+bool ProjectEditor::KeepRestProfileRule(TImporter* imp, const QString& profile)
+{
+    if (!imp)
+        return false;
+    // A destination's profile is the destination text; any other endpoint's the origin text.
+    const bool destination = imp->GetTipoLista() == tlDestinazione;
+    bool kept = false;
+    for (auto& [number, rule] : MapRegole) {
+        if (rule.Tipo != kindNumber(RuleKind::RestProfiles))
+            continue;
+        ruleparams::RestProfileRule texts
+            = ruleparams::RestProfileRule::decode(rule.Origine, rule.Destinazione);
+        texts.set(destination, profile);
+        rule.Origine = texts.originText();
+        rule.Destinazione = texts.destinationText();
+        kept = true;
+        SetStato(spModified);
+        if (m_listBoxRegole)
+            m_listBoxRegole->Invalidate();
+        break;
+    }
+    if (!kept) {
+        ruleparams::RestProfileRule texts;
+        texts.set(destination, profile);
+        AddRegolaAvanzata(kindNumber(RuleKind::RestProfiles), texts.originText(),
+            texts.destinationText(), QStringLiteral(" "), plat::clWindowText, 0);
+    }
+    // The phase row holds the rule at once: the endpoint reads it from there when it lists
+    // its tables again.
+    QStringList lines;
+    SaveRegoleToPhaseRow(lines);
+    return true;
 }

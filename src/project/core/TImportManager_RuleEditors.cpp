@@ -100,6 +100,16 @@ bool shownFields(TImportManager& pm, int, const tRegola& rule, QPoint)
     return false;
 }
 
+// Kind 54: the chooser of the endpoint whose profile the rule holds (the destination's when
+// the origin text holds none); confirming as a rule rewrites this rule.
+bool restProfileDialog(TImportManager& pm, int, const tRegola& rule, QPoint)
+{
+    const bool origin = !rule.Origine.trimmed().isEmpty();
+    if (TImporter* imp = origin ? pm.GetImporterOrg() : pm.GetImporterDest())
+        imp->LoadProfiloRest(false);
+    return false;
+}
+
 bool queryParamDialog(TImportManager& pm, int numero, const tRegola&, QPoint)
 {
     plat::Ui::instance().runDialog(QStringLiteral("TQueryParam_DLG"),
@@ -195,6 +205,8 @@ EditorFn editorOf(TTipoRegola kind)
         return analysisDialog;
     case RuleEditor::Expression:
         return expressionDialog;
+    case RuleEditor::RestProfile:
+        return restProfileDialog;
     case RuleEditor::Nothing:
         break;
     }

@@ -13,8 +13,11 @@
 
 namespace remotetable {
 
-Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, const QString& what,
-    const QString& secret, const std::atomic<bool>* cancelled)
+namespace {
+
+Reply send(QNetworkAccessManager* client, const QByteArray& url, const QByteArray* body,
+    const Headers& headers, int timeoutMs, const QString& what, const QString& secret,
+    const std::atomic<bool>* cancelled)
 {
     std::unique_ptr<QNetworkAccessManager> own;
     if (!client) {
@@ -31,7 +34,13 @@ Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, c
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(client->get(request));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    if (body && !request.hasRawHeader("Content-Type"))
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(
+        body ? client->post(request, *body) : client->get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer watch;
@@ -77,6 +86,20 @@ Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, c
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         reason = QStringLiteral("no answer from %1 within %2 ms").arg(host).arg(timeoutMs);
     throw plat::Error(QStringLiteral("%1: %2").arg(what, reason));
+}
+
+} // namespace
+
+Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, const QString& what,
+    const QString& secret, const std::atomic<bool>* cancelled)
+{
+    return send(client, url, nullptr, {}, timeoutMs, what, secret, cancelled);
+}
+
+Reply post(QNetworkAccessManager* client, const QByteArray& url, const QByteArray& body,
+    const Headers& headers, int timeoutMs, const QString& what, const QString& secret)
+{
+    return send(client, url, &body, headers, timeoutMs, what, secret, nullptr);
 }
 
 } // namespace remotetable

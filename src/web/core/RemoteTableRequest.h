@@ -5,6 +5,8 @@
 // certificates are verified as the system's store has them.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <atomic>
 
@@ -23,5 +25,19 @@ struct Reply {
 // (when given) becomes true is abandoned within 50 ms and throws "<what>: cancelled".
 Reply get(QNetworkAccessManager* client, const QByteArray& url, int timeoutMs, const QString& what,
     const QString& secret, const std::atomic<bool>* cancelled = nullptr);
+
+// The headers one request sets; a header not named here is not sent (each request sets its
+// own, none carries over to the next).
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// POST body to url, with these headers only; failures as for get.
+Reply post(QNetworkAccessManager* client, const QByteArray& url, const QByteArray& body,
+    const Headers& headers, int timeoutMs, const QString& what, const QString& secret);
+
+// The Accept header of the writes that send text or a table (not the packed form).
+inline QByteArray acceptText()
+{
+    return QByteArrayLiteral("text/html, application/xhtml+xml, */*");
+}
 
 } // namespace remotetable

@@ -354,6 +354,34 @@ bool readReply(const QByteArray& body, const ReplyForm& form, const TAES256* cip
     return true;
 }
 
+bool judgeReply(const QByteArray& body, QString& error)
+{
+    const QString text = TAES256::fromWire(body);
+    if (isErrorText(body)) {
+        error = text.left(300).trimmed();
+        return false;
+    }
+    if (text.contains(QLatin1String("Internal Application Error"))) {
+        error = QStringLiteral("Internal Application Error");
+        return false;
+    }
+    JsonNode doc;
+    try {
+        doc = parseJson(text);
+    } catch (const plat::Error&) {
+        return true; // a text reply of the server's own
+    }
+    if (doc.isArray() && !doc.items.empty() && isErrorElement(doc.items.front())) {
+        const JsonNode& first = doc.items.front();
+        error = first.isObject() && !first.members.empty() ? first.members.front().second.text
+                                                           : first.toJson();
+        if (error.isEmpty())
+            error = first.toJson();
+        return false;
+    }
+    return true;
+}
+
 QStringList readList(const QByteArray& body, const QString& what)
 {
     const QString text = TAES256::fromWire(body);

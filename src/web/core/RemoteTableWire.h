@@ -26,6 +26,11 @@ QString encodeValue(const QString& value, const QString& what);
 
 // A reply text longer than 10 characters whose first 10 characters hold "ERROR:".
 bool isErrorText(const QByteArray& body);
+// The error forms of a command's reply (docs/formats.md, "Errors"): true when the reply is
+// none of them; otherwise error holds the server's error (the "ERROR:" text, "Internal
+// Application Error", or the value of the error element's first member).
+bool judgeReply(const QByteArray& body, QString& error);
+
 // A list reply (one object per name, the name its first member's value): the names, in
 // order. Throws plat::Error "<what>: <the server's error>" for the error forms.
 QStringList readList(const QByteArray& body, const QString& what);

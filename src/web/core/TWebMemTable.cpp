@@ -86,9 +86,9 @@ QString TWebMemTable::keyPart() const
             + remotetable::encodeValue(ApyKey, QStringLiteral("The API key"));
 }
 
-QString TWebMemTable::DataQuery(const QString& sqlText, bool withPage) const
+QString TWebMemTable::paramsPart() const
 {
-    QString q = remotetable::FixURLQuery(sqlText);
+    QString q;
     for (const QString& entry : Parametri) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? entry : entry.left(eq);
@@ -98,6 +98,12 @@ QString TWebMemTable::DataQuery(const QString& sqlText, bool withPage) const
             + remotetable::encodeValue(
                 value, QStringLiteral("The value of parameter %1").arg(name));
     }
+    return q;
+}
+
+QString TWebMemTable::DataQuery(const QString& sqlText, bool withPage) const
+{
+    QString q = remotetable::FixURLQuery(sqlText) + paramsPart();
     if (QVFormat)
         q += QStringLiteral("&QV=1");
     q += keyPart();
@@ -151,6 +157,9 @@ void TWebMemTable::afterBuild(bool streamLayout)
             f->setVisible(false);
     ChangeTable = std::make_unique<plat::MemTable>();
     ChangeTable->CopyDataSet(*this, plat::coStructure);
+    m_marks.clear();
+    m_streamLayout = streamLayout;
+    OldKeyValues.clear();
     if (!streamLayout)
         FitOnChangeField();
 }
@@ -193,11 +202,19 @@ bool TWebMemTable::wGet(bool reEnable)
                 Close();
                 FieldDefs() = defs;
                 CreateDataSet();
+                ++m_filling;
+                TrackChanges = false;
                 CopyDataSet(reply, plat::coRestart | plat::coAppend);
+                TrackChanges = true;
+                --m_filling;
                 CommitUpdates();
             } else {
                 Close();
+                ++m_filling;
+                TrackChanges = false;
                 CopyDataSet(reply, plat::coStructure | plat::coRestart | plat::coAppend);
+                TrackChanges = true;
+                --m_filling;
                 CommitUpdates();
             }
             afterBuild(stream);
@@ -205,6 +222,7 @@ bool TWebMemTable::wGet(bool reEnable)
         }
     } catch (const plat::Error& e) {
         TrackChanges = true;
+        m_filling = 0;
         LastError = e.message();
         ok = false;
     }
@@ -428,7 +446,9 @@ void TWebMemTable::flushPages()
         const bool tracking = TrackChanges;
         TrackChanges = false;
         const plat::Bookmark at = GetBookmark();
+        ++m_filling;
         CopyDataSet(*page, plat::coRestart | plat::coAppend);
+        --m_filling;
         CommitUpdates();
         TrackChanges = tracking;
         if (BookmarkValid(at))
@@ -544,13 +564,16 @@ QStringList TWebMemTable::GetProfiliRest()
     }
 }
 
+QString TWebMemTable::profilePart() const
+{
+    return sendable(ProfileRest) ? QStringLiteral("&ProfileQVRest=")
+            + remotetable::encodeValue(ProfileRest, QStringLiteral("The REST profile"))
+                                 : QString();
+}
+
 QString TWebMemTable::commandQuery(const QString& command) const
 {
-    QString q = command + keyPart();
-    if (sendable(ProfileRest))
-        q += QStringLiteral("&ProfileQVRest=")
-            + remotetable::encodeValue(ProfileRest, QStringLiteral("The REST profile"));
-    return q;
+    return command + keyPart() + profilePart();
 }
 
 void TWebMemTable::AsLimit(QString& clause, int& kind, int rows)
@@ -636,14 +659,27 @@ void TWebMemTable::DoAfterRefresh()
 
 void TWebMemTable::postingRow(plat::RowId newValues, plat::RowId oldValues)
 {
-    plat::MemTable::postingRow(newValues, oldValues);
-    if (TrackChanges)
+    if (TrackChanges && m_filling == 0)
         DoBeforePost();
+    plat::MemTable::postingRow(newValues, oldValues);
 }
 
 void TWebMemTable::deletingRow(plat::RowId row)
 {
-    plat::MemTable::deletingRow(row);
-    if (TrackChanges)
+    // A deleted row is kept for the next post whether or not tracking is on.
+    if (m_filling == 0)
         DoBeforeDelete();
+    plat::MemTable::deletingRow(row);
+}
+
+void TWebMemTable::editStarting()
+{
+    if (m_filling == 0)
+        DoBeforeEdit();
+}
+
+void TWebMemTable::rowInserting()
+{
+    if (m_filling == 0)
+        DoAfterInsert();
 }

@@ -13,11 +13,17 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class TAES256;
+struct JsonNode;
+using JsonArrayReply = std::vector<JsonNode>;
 class TMemoReport;
 
 class TWebMemTable : public plat::MemTable {
@@ -63,6 +69,11 @@ public:
     QString EmptyMask;
     bool TrackChanges = true;
     std::unique_ptr<plat::MemTable> ChangeTable;
+    // The key values of the row whose edit began last (table-stream layout only).
+    QVariantList OldKeyValues;
+    // The server's reply to the last post (the run logs it), or "Nessun record da
+    // aggiungere/aggiornare" when there was nothing to send.
+    QString PostReply;
     std::unique_ptr<plat::MemTable> PrefetchTable;
 
     // ---- The frame ----
@@ -104,16 +115,66 @@ public:
     // Fills the detail table's parameters from the current row; true when one was added.
     bool CheckParamsDetails();
 
+    // ---- Catalogue (docs/formats.md, "Remote-table protocol") ----
+    // Each is one GET; a failed command (transfer, an error form, a reply that is no list)
+    // gives false with LastError, never an empty answer. A list command that succeeds closes
+    // this table and replaces list with the names the server gave, in its order.
+    bool GetIndexes(const QString& table, QStringList& list);
+    bool GetStoredProc(QStringList& list);
+    bool GetFieldsNames(const QString& table, QStringList& list);
+    bool GetKeyFieldNames(const QString& table, QStringList& list);
+    // Appends to this open table (at least three columns) one row per parameter of the
+    // procedure not already in its first column (whole name, case counts).
+    bool GetParamStoredProc(const QString& procedure);
+    // The highest value of a column, and the next value of a server sequence (the server
+    // advances it, so no two calls give one value); nothing with LastError on failure.
+    std::optional<qint64> GetProgTable(const QString& table, const QString& field);
+    std::optional<qint64> GetProgSeq(const QString& sequence);
+
+    // ---- Change tracking ----
+    // name equals one of keys' ";"-separated names, in upper case.
+    static bool FieldInKey(const QString& name, const QString& keys);
+    // Builds the change set in ChangeTable, ordered by keys: the deleted rows with their keys
+    // and state, one row per changed row with its changed and key columns, mask and state;
+    // every row of the table is then unmarked.
+    void PreparePostTable(const QString& keys);
+    // Forgets every mark: inserted rows go, edited rows are unmarked, deleted rows return.
+    void ResetChanges();
+
+    // ---- Writes ----
+    // Sends the inserted, changed and deleted rows to the server table, matched on keys
+    // (";"-separated): packed when the cipher is on, whole rows in JSON with Compress, else
+    // in blocks of 200 changed rows. True only when the server took every row; otherwise
+    // LastError names the block (or the reply) and the rows it did not take keep their
+    // marks. PostReply holds the server's replies.
+    bool PostTable(const QString& table, const QString& keys, const QString& fields);
+    // Whole rows in JSON (encrypted when the cipher is on); the marks go after a reply
+    // without error.
+    bool PostTableCompress(const QString& table, const QString& keys);
+    // A statement run by the server (the SQL text for the form without arguments).
+    bool ExecSQL(const QString& statement);
+    bool ExecSQL();
+    bool wPost();
+    // The rows of this table as the parameters of the procedure.
+    bool ExecProc(const QString& procedure);
+    // Uploads the text of the local file its caller names, or the lines of a list.
+    bool PostFile(const QString& localFile, const QString& destinationFile);
+    bool PostStringListFile(const QStringList& lines, const QString& destinationFile);
+    // Makes profile the server's REST profile for this connection.
+    bool SetProfile(const QString& profile);
+    // The affected-row count of the last ExecSQL the server gave (0 when it gave none).
+    qint64 RowsAffected = 0;
+
     // ---- Row marks ----
     void CheckVisibleField();
     void FitOnChangeField();
     void OnChangeField(plat::Field& field);
 
     // ---- Hook points of change tracking ----
-    virtual void DoAfterInsert() { }
-    virtual void DoBeforeDelete() { }
-    virtual void DoBeforeEdit() { }
-    virtual void DoBeforePost() { }
+    virtual void DoAfterInsert();
+    virtual void DoBeforeDelete();
+    virtual void DoBeforeEdit();
+    virtual void DoBeforePost();
     virtual void DoBeforeScroll() { }
     virtual void DoAfterScroll() { }
     virtual void DoAfterRefresh();
@@ -125,6 +186,8 @@ public:
 protected:
     void postingRow(plat::RowId newValues, plat::RowId oldValues) override;
     void deletingRow(plat::RowId row) override;
+    void editStarting() override;
+    void rowInserting() override;
 
 private:
     struct Sent;
@@ -138,6 +201,34 @@ private:
     QString keyPart() const;
     // A command word with the key and the profile.
     QString commandQuery(const QString& command) const;
+    QString profilePart() const;
+    QString paramsPart() const;
+    // The reply of a catalogue command as its JSON array; false with LastError.
+    bool catalogue(const QString& q, const QString& what, JsonArrayReply& items);
+    bool listCommand(const QString& q, const QString& what, QStringList& list);
+    std::optional<qint64> integerCommand(const QString& q, const QString& what);
+    // One POST; false with LastError (what and the server's error) when the reply is an
+    // error form or the transfer failed; reply is the reply's text.
+    bool postCommand(const QString& q, const QByteArray& body, bool acceptText, const QString& what,
+        QString& reply, bool log);
+    // The whole rows of the change set: every marked row, then the deleted rows.
+    std::unique_ptr<plat::MemTable> wholeRows();
+    void unmarkAll();
+    bool SaveBlockCanghe(const QByteArray& url, const std::vector<plat::Bookmark>& rows, int block,
+        int blocks, QString& reply);
+    void restoreMarks(const std::vector<plat::Bookmark>& rows);
+
+    // Set while rows are copied into the table by its readers or by ResetChanges: no mark,
+    // no old key, no sequence value.
+    int m_filling = 0;
+    bool m_streamLayout = false;
+    // The marks a changed row had before PreparePostTable, by its row in ChangeTable.
+    struct Mark {
+        plat::Bookmark row;
+        QVariant state;
+        QString mask;
+    };
+    std::map<plat::RowId, Mark> m_marks;
 
     std::shared_ptr<TWebMemTable*> m_self; // the workers' weak handle on this table
     std::shared_ptr<TThreadWGet::Ticket> m_ticket; // the workers of the paged query
