@@ -2,6 +2,7 @@
 
 #include "platform/sys/Paths.h"
 #include "platform/ui/LangText.h"
+#include "tools/ui/FolderWidgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -37,22 +38,9 @@ FileBrowserPanel::FileBrowserPanel(const QString& filter, const QString& mask, Q
     DashboardButton->setObjectName(QStringLiteral("DashboardButton"));
     AcctsButton = new QPushButton(txt("FileBrowserPanel_Recent", "Recenti"), SplitView);
     AcctsButton->setObjectName(QStringLiteral("AcctsButton"));
-    DriveComboBox1 = new QComboBox(SplitView);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady() && !v.isReadOnly())
-            DriveComboBox1->addItem(v.rootPath());
-    if (DriveComboBox1->findText(QDir::rootPath()) < 0)
-        DriveComboBox1->insertItem(0, QDir::rootPath());
+    DriveComboBox1 = folderwidgets::driveCombo(SplitView);
     m_dirs = new QFileSystemModel(this);
-    m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_dirs->setRootPath(QDir::rootPath());
-    DirectoryListBox1 = new QTreeView(SplitView);
-    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setModel(m_dirs);
-    for (int c = 1; c < m_dirs->columnCount(); ++c)
-        DirectoryListBox1->hideColumn(c);
-    DirectoryListBox1->header()->hide();
+    DirectoryListBox1 = folderwidgets::folderTree(SplitView, m_dirs);
     FilterComboBox1 = new QComboBox(SplitView);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
     const QStringList parts = filter.split(u'|');

@@ -3,6 +3,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "tools/core/TFChangeExtCore.h"
+#include "tools/ui/FolderWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,22 +29,9 @@ TFChangeExt::TFChangeExt(QWidget* parent)
 {
     setObjectName(QStringLiteral("TFChangeExt"));
     setWindowTitle(txt("TFChangeExt_Caption", "Modifica estensione file tabelle"));
-    DriveComboBox1 = new QComboBox(this);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady() && !v.isReadOnly())
-            DriveComboBox1->addItem(v.rootPath());
-    if (DriveComboBox1->findText(QDir::rootPath()) < 0)
-        DriveComboBox1->insertItem(0, QDir::rootPath());
+    DriveComboBox1 = folderwidgets::driveCombo(this);
     m_dirs = new QFileSystemModel(this);
-    m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_dirs->setRootPath(QDir::rootPath());
-    DirectoryListBox1 = new QTreeView(this);
-    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setModel(m_dirs);
-    for (int c = 1; c < m_dirs->columnCount(); ++c)
-        DirectoryListBox1->hideColumn(c);
-    DirectoryListBox1->header()->hide();
+    DirectoryListBox1 = folderwidgets::folderTree(this, m_dirs);
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     A1 = new QLineEdit(this);
