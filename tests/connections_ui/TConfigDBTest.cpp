@@ -66,6 +66,8 @@ TEST_F(KindProfile, FirebirdProfileTestedAppliedAndReadBack)
     const auto fb = testsupport::serverSettings(q("FB"));
     SKIP_OR_FAIL_WITHOUT(fb, "FB");
     {
+        // The table is made by scripts/test-servers before the suites run, not here: a table
+        // created while other tests change the same database's metadata can wait for minutes.
         plat::Connection c;
         c.setDriverName(q("FB"));
         c.setParamValue(q("Server"), fb->host);
@@ -74,28 +76,10 @@ TEST_F(KindProfile, FirebirdProfileTestedAppliedAndReadBack)
         c.setParamValue(q("User_Name"), fb->user);
         c.setParamValue(q("Password"), fb->password);
         c.Open();
-        // Other tests change the same database's metadata at the same time, and Firebird
-        // refuses a table created while that is under way: try again until it is there.
-        const auto exists = [&] {
-            const bool found = !c.queryRows(q("SELECT 1 FROM RDB$RELATIONS"
-                                              " WHERE RDB$RELATION_NAME = 'CFGDB_PROVA'"))
-                                    .isEmpty();
-            if (c.InTransaction())
-                c.Commit();
-            return found;
-        };
-        for (int attempt = 0; attempt < 50 && !exists(); ++attempt) {
-            try {
-                c.ExecSQL(q("CREATE TABLE CFGDB_PROVA (ID INTEGER)"));
-                if (c.InTransaction())
-                    c.Commit();
-            } catch (const plat::Error&) {
-                if (c.InTransaction())
-                    c.Rollback();
-                QTest::qWait(100);
-            }
-        }
-        ASSERT_TRUE(exists());
+        ASSERT_FALSE(c.queryRows(q("SELECT 1 FROM RDB$RELATIONS"
+                                   " WHERE RDB$RELATION_NAME = 'CFGDB_PROVA'"))
+                         .isEmpty())
+            << "table CFGDB_PROVA missing: run scripts/test-servers start";
     }
     // Keys stored in the active profile by the other window: they must survive.
     bool encrypted = false;
