@@ -491,6 +491,33 @@ TEST_P(GeneratedOnServer, TableKeyIndexesAndAutoIncrementReadBack)
     EXPECT_FALSE(triggers.contains(trg, Qt::CaseInsensitive)) << triggers.join(u' ').toStdString();
 }
 
+// A counter key of the mapping's own counter type: the server numbers the rows.
+TEST_P(GeneratedOnServer, CounterKeyTypeIsCreatedAndNumbersTheRows)
+{
+    const QString table = uniqueName("DDLA");
+    dropLater(q("DROP TABLE ") + g.Syntax.quoteOpen + table + g.Syntax.quoteClose);
+    const DdlStructure s { { fld("ID", FieldType::ftAutoInc),
+                               fld("NOME", FieldType::ftString, 20) },
+        { { q("ID"), true } } };
+    g.SQLCreateTable(s, table, false);
+    run(g.AllScripts());
+    QStringList fields, keys;
+    ASSERT_TRUE(info.GetFieldNamesAndKey(table, fields, keys));
+    EXPECT_EQ(keys, QStringList { q("ID") });
+    // Firebird's mapping types the counter as a plain INTEGER: its numbers come from a rule.
+    if (is("Firebird"))
+        return;
+    const QString t = g.Syntax.quoteOpen + table + g.Syntax.quoteClose;
+    const QString nome = g.Syntax.quoteOpen + q("NOME") + g.Syntax.quoteClose;
+    conn().ExecSQL(q("INSERT INTO ") + t + q(" (") + nome + q(") VALUES ('a')"));
+    conn().ExecSQL(q("INSERT INTO ") + t + q(" (") + nome + q(") VALUES ('b')"));
+    const QList<QVariantList> rows = conn().queryRows(q("SELECT ") + g.Syntax.quoteOpen + q("ID")
+        + g.Syntax.quoteClose + q(" FROM ") + t + q(" ORDER BY 1"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(0).toInt(), 1);
+    EXPECT_EQ(rows[1].value(0).toInt(), 2);
+}
+
 TEST_P(GeneratedOnServer, BackupTableRecordsDeletedAndChangedRows)
 {
     const QString table = uniqueName("DDLB");

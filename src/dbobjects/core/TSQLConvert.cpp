@@ -26,6 +26,14 @@ bool numericKind(plat::FieldType type)
     return kind == 1 || kind == 5;
 }
 
+bool countsItself(const QString& type)
+{
+    for (const char* word : { "AUTO_INCREMENT", "AUTOINCREMENT", "IDENTITY", "SERIAL" })
+        if (type.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QStringList ruleParts(const QString& rule)
 {
     return rule.split(u';', Qt::SkipEmptyParts);
@@ -267,7 +275,9 @@ QString TSQLConvert::columnLine(
     QString line = (first ? QString() : QStringLiteral(",")) + quoted(column) + u' ' + type;
     // The words are looked for in the type text: a column named NOTA still gets its clause.
     if (IsIndex(s, f.name) && numericKind(f.type)) {
-        if (!type.contains(QLatin1String("DEFAULT")))
+        // A type that numbers its rows itself takes no default: PostgreSQL and MariaDB refuse
+        // one beside IDENTITY or AUTO_INCREMENT.
+        if (!type.contains(QLatin1String("DEFAULT")) && !countsItself(type))
             line += QStringLiteral(" DEFAULT 0");
         if (!type.contains(QLatin1String("NULL")) && !type.contains(QLatin1String("NOT")))
             line += QStringLiteral(" NOT NULL");
