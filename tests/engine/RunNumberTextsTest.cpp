@@ -1,6 +1,7 @@
 // Number and date texts of a delimited origin on their way into number and date columns, on
 // both paths: a text becomes a number only when the whole of it reads as one under the
-// origin's separators, and a date when it reads by the origin's date format or as ISO 8601;
+// origin's separators (and, into an integer column, when it is whole), and a date when it
+// reads by the origin's date format or as ISO 8601;
 // any other text discards its record with a line naming the record, the value and the field,
 // and the record counts among the discarded.
 
@@ -237,6 +238,124 @@ TEST_P(NumberTexts, AnEmptyTextIsStoredAsBefore)
                 << why;
             EXPECT_EQ(pm.LastRunCounts.discarded, 1) << why;
         }
+}
+
+// How the origin's column holds its values: as texts (a text that is no number among them),
+// or as numbers (every value of the column reads as one, so the file's reader types it).
+enum class Held { AsTexts, AsNumbers };
+
+struct WholeCase {
+    Separators separators;
+    Held held;
+    const char* text;
+    // The value stored; NAN: the record is refused.
+    double stored;
+};
+
+// Into an integer column a number is stored only when it is whole: a fraction would be
+// rounded away, which makes it another number.
+const WholeCase kWholes[] = {
+    { Separators::DotDecimal, Held::AsTexts, "1.234", kRefused },
+    { Separators::DotDecimal, Held::AsTexts, "12.000", 12 },
+    { Separators::DotDecimal, Held::AsTexts, "-0.5", kRefused },
+    { Separators::DotDecimal, Held::AsTexts, "2.5e-3", kRefused },
+    { Separators::DotDecimal, Held::AsTexts, "1.5e1", 15 },
+    { Separators::DotDecimal, Held::AsTexts, "1,234.5", kRefused },
+    { Separators::DotDecimal, Held::AsTexts, "1,234.0", 1234 },
+    { Separators::DotDecimal, Held::AsTexts, "0.0", 0 },
+    { Separators::DotDecimal, Held::AsTexts, "n/a", kRefused },
+    { Separators::DotDecimal, Held::AsTexts, "7", 7 },
+    { Separators::DotDecimal, Held::AsNumbers, "1.234", kRefused },
+    { Separators::DotDecimal, Held::AsNumbers, "12.000", 12 },
+    { Separators::DotDecimal, Held::AsNumbers, "-3.5", kRefused },
+    { Separators::DotDecimal, Held::AsNumbers, "8", 8 },
+    { Separators::DotDecimal, Held::AsNumbers, "0.001", kRefused },
+    { Separators::CommaDecimal, Held::AsTexts, "12,0", 12 },
+    { Separators::CommaDecimal, Held::AsTexts, "1,5", kRefused },
+    { Separators::CommaDecimal, Held::AsTexts, "1.234,5", kRefused },
+    { Separators::CommaDecimal, Held::AsTexts, "1.234,00", 1234 },
+    { Separators::CommaDecimal, Held::AsTexts, "x", kRefused },
+    { Separators::CommaDecimal, Held::AsNumbers, "12,0", 12 },
+    { Separators::CommaDecimal, Held::AsNumbers, "1,234", kRefused },
+    { Separators::CommaDecimal, Held::AsNumbers, "-2,75", kRefused },
+    { Separators::CommaDecimal, Held::AsNumbers, "5", 5 },
+};
+
+TEST_P(NumberTexts, ANumberWithAFractionIsRefusedByAnIntegerColumn)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    struct RunOf {
+        Separators separators;
+        Held held;
+        const char* type;
+        std::vector<const WholeCase*> cases;
+        std::unique_ptr<ScratchTable> tables[2];
+    };
+    std::vector<RunOf> runs;
+    for (const Separators s : { Separators::DotDecimal, Separators::CommaDecimal })
+        for (const Held h : { Held::AsTexts, Held::AsNumbers })
+            for (const char* type : { "INTEGER", "BIGINT" }) {
+                RunOf r { s, h, type, {}, {} };
+                for (const WholeCase& c : kWholes)
+                    if (c.separators == s && c.held == h)
+                        r.cases.push_back(&c);
+                for (auto& t : r.tables)
+                    t = table((QByteArray("ID INTEGER, V ") + type).constData());
+                runs.push_back(std::move(r));
+            }
+    copy("ID", "ID");
+    copy("V", "V");
+    int file = 0;
+    for (RunOf& r : runs) {
+        QByteArray csv = "ID;V\r\n";
+        for (size_t i = 0; i < r.cases.size(); ++i)
+            csv += QByteArray::number(qulonglong(i + 1)) + ';' + r.cases[i]->text + "\r\n";
+        const QByteArray name = "interi" + QByteArray::number(++file) + ".csv";
+        writeFile(name.constData(), csv);
+        org.csv(dir.path(), QString::fromLatin1(name).toUpper());
+        useSeparators(r.separators);
+        for (const bool batch : { false, true }) {
+            ScratchTable& t = *r.tables[batch];
+            run(t, batch);
+            const std::string why = std::string(r.type)
+                + (r.separators == Separators::DotDecimal ? ", dot decimal" : ", comma decimal")
+                + (r.held == Held::AsTexts ? ", texts" : ", numbers")
+                + (batch ? ", batch path:\n" : ", record loop:\n") + text().toStdString();
+            ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+            std::map<qint64, QString> rows;
+            for (const QVariantList& row :
+                t.c.queryRows(qs("SELECT ID, V FROM ") + t.quoted() + qs(" ORDER BY ID")))
+                rows[row.value(0).toLongLong()] = row.value(1).toString();
+            if (t.c.InTransaction())
+                t.c.Commit();
+            int refused = 0;
+            for (size_t i = 0; i < r.cases.size(); ++i) {
+                const WholeCase& c = *r.cases[i];
+                const qint64 id = qint64(i + 1);
+                const QString line = qs("[E51]Record [Org.P1].(") + QString::number(id) + qs(") ");
+                if (std::isnan(c.stored)) {
+                    ++refused;
+                    EXPECT_EQ(rows.count(id), 0u)
+                        << c.text << " stored as " << rows[id].toStdString() << "\n"
+                        << why;
+                    // The value as the origin's settings write it, the reason and the field.
+                    EXPECT_EQ(count(line + qs(c.text) + qs(" Numero non valido: V")), 1)
+                        << c.text << "\n"
+                        << why;
+                    continue;
+                }
+                EXPECT_EQ(count(line), 0) << c.text << "\n" << why;
+                ASSERT_EQ(rows.count(id), 1u) << c.text << " not stored\n" << why;
+                EXPECT_EQ(rows[id].toStdString(), QString::number(qint64(c.stored)).toStdString())
+                    << c.text << "\n"
+                    << why;
+            }
+            EXPECT_EQ(pm.LastRunCounts.processed, qint64(r.cases.size())) << why;
+            EXPECT_EQ(pm.LastRunCounts.inserted, qint64(r.cases.size()) - refused) << why;
+            EXPECT_EQ(pm.LastRunCounts.discarded, refused) << why;
+        }
+    }
 }
 
 struct DateCase {

@@ -593,8 +593,15 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
     case 5: {
         if (sc == 2)
             return assign(Setter::AsVariant, source.AsVariant());
-        if (isNumber)
-            return assign(Setter::AsFloat, source.AsFloat());
+        // An integer field would keep a number with a fraction rounded, which is another
+        // number: it is refused as a text that is no number is.
+        const bool wholeTarget = target.Kind() == plat::ValueKind::Integer;
+        if (isNumber) {
+            const double v = source.AsFloat();
+            if (wholeTarget && !source.IsNull() && std::trunc(v) != v)
+                return failed(Outcome::InvalidNumber, plat::FloatToStr(v, origin));
+            return assign(Setter::AsFloat, v);
+        }
         if (sc != 0)
             return Result {};
         const QString s = source.AsString();
@@ -606,8 +613,10 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
             return failed(Outcome::InvalidNumber, s);
         // A whole number into an integer field keeps every digit (a double holds 53 bits).
         qint64 whole = 0;
-        if (target.Kind() == plat::ValueKind::Integer && wholeOf(parts, origin, whole))
+        if (wholeTarget && wholeOf(parts, origin, whole))
             return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
+        if (wholeTarget && std::trunc(v) != v)
+            return failed(Outcome::InvalidNumber, s);
         return assign(Setter::AsFloat, v);
     }
     case 3:
