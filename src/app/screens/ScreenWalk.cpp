@@ -793,16 +793,19 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 int tipo;
                 const char* text;
                 const char* description;
+                const char* english;
                 const char* keys;
             } examples[] = {
                 { "SQLite", 1, "SELECT * FROM CLIENTI WHERE CITTA = :CITTA", "Clienti di una città",
-                    "SELECT CLIENTI CITTA" },
+                    "Customers of a city", "SELECT CLIENTI CITTA" },
                 { "PG", 2, "CREATE TRIGGER ordini_ts BEFORE UPDATE ON ORDINI ...",
-                    "Data di modifica degli ordini", "TRIGGER ORDINI" },
+                    "Data di modifica degli ordini", "Change date of the orders",
+                    "TRIGGER ORDINI" },
                 { "FB", 3, "CREATE SEQUENCE GEN_ORDINI", "Numeratore degli ordini",
-                    "SEQUENCE ORDINI" },
+                    "Order numbering", "SEQUENCE ORDINI" },
                 { "MSSQL", 6, "UPDATE ORDINI SET STATO = 'C' WHERE DATA < :DATA",
-                    "Chiusura degli ordini vecchi", "UPDATE ORDINI STATO" },
+                    "Chiusura degli ordini vecchi", "Closing of old orders",
+                    "UPDATE ORDINI STATO" },
             };
             for (const auto& e : examples) {
                 const qint64 id = SqlLibraryTable::nextId(library);
@@ -814,6 +817,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                     ->setAsString(QString::fromUtf8(e.text));
                 library.FieldByName(QStringLiteral("DESCRIZIONE"))
                     ->setAsString(QString::fromUtf8(e.description));
+                library.FieldByName(QStringLiteral("DESCRIZIONE_EN"))
+                    ->setAsString(QString::fromLatin1(e.english));
                 library.FieldByName(QStringLiteral("CHIAVI"))
                     ->setAsString(QString::fromLatin1(e.keys));
                 library.FieldByName(QStringLiteral("ID"))->setValue(id);

@@ -119,8 +119,16 @@ void TPrivateTutor::bindGrid()
             d->setDisplayLabel(txt("TPrivateTutor_Description", "Descrizione"));
     }
     DBGrid1->core().setDataSet(&q);
-    if (q.Active())
-        DBGrid1->Optimize();
+    if (!q.Active())
+        return;
+    DBGrid1->Optimize();
+    // The description and the SQL text are what the user reads the list by.
+    const struct {
+        int column;
+        int width;
+    } widths[] = { { 0, 50 }, { 1, 280 }, { 2, 90 }, { 3, 50 }, { 4, 220 }, { 5, 160 } };
+    for (const auto& w : widths)
+        DBGrid1->setColumnWidth(w.column, w.width);
 }
 
 void TPrivateTutor::FormShow(const QString& file)
