@@ -373,6 +373,10 @@ TEST(SmallTools, TheQuickSqlWindowChangesTheCopyOnlyAndTheDestinationOnlyFromBut
             q("ATTACH DATABASE '%1' AS d; UPDATE d.CLIENTI SET NOME = 'Y'").arg(b.database()));
         QTest::mouseClick(d->Button2, Qt::LeftButton);
         copyAfterAttach = column(d->Core().FDMemTable1(), "NOME");
+        // A query runs as a command: the copy stays as it was, and nothing is wrong.
+        d->Memo2->setText(q("SELECT NOME FROM REGISTROALDER WHERE ID = 2"));
+        QTest::mouseClick(d->Button2, Qt::LeftButton);
+        EXPECT_EQ(column(d->Core().FDMemTable1(), "NOME"), before);
         destinationTable = column(*dest, "NOME");
         QTest::mouseClick(d->Button3, Qt::LeftButton);
         EXPECT_EQ(d->DBGrid1->core().dataSet(), dest);
