@@ -37,6 +37,8 @@ struct CommandDef {
     bool toolBar = false;
     bool homePage = false;
     bool checkable = false;
+    // Kept in its menu but never shown: reached only by its name.
+    bool hidden = false;
 
     // The caption in the active language.
     QString text() const;

@@ -1,5 +1,6 @@
 // The utility commands of the main window: record layout, blanks shown as dots, the demo mask,
-// the UTF-8 conversion, the private SQL examples, the Firebase test, the destination's file
+// the UTF-8 conversion, the private SQL examples (import and export), the Firebase test and
+// node deletion, the destination's quick SQL window (hidden), the destination's file
 // key, quick rules, project operations, and the rule list's "+" and "-".
 #include "app/core/Commands.h"
 
@@ -17,6 +18,12 @@ CommandDef util(const char* name, const char* caption, const char* menu, const c
     c.menu = QString::fromLatin1(menu);
     c.shortcut = QString::fromLatin1(shortcut);
     c.checkable = checkable;
+    return c;
+}
+
+CommandDef hidden(CommandDef c)
+{
+    c.hidden = true;
     return c;
 }
 
@@ -58,6 +65,9 @@ QList<CommandDef> Commands::utility()
         util("Importaeaggiungiaqueryprivate1",
             "Importa da file e aggiungi a query private (Mantieni tutor privato)", "Utilit1"),
         util("Firebasetest1", "Firebase test", "Utilit1"),
+        util("Firebasedeletenode1", "Firebase delete node..", "Utilit1"),
+        util("Esportaqueryprivate1", "Esporta query private..", "Utilit1"),
+        hidden(util("Eseguiquerydestinazione1", "Esegui query destinazione..", "Utilit1")),
         util("Creafasisutabelleselezionate1", "Crea fasi su tabelle selezionate..", "Utilit1"),
         util("CreacorrispondenzeORIGINEDESTINAZIONE1", "Crea corrispondenze ORIGINE/DESTINAZIONE",
             "Utilit1"),

@@ -4,6 +4,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Ui.h"
+#include "project/core/SqlLibraryTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,9 +23,8 @@ PrivateLibraryImport::Result PrivateLibraryImport::run(
     library.LoadFromFile(libraryFile);
     if (clean) {
         const QFileInfo info(libraryFile);
-        library.SaveToFile(
-            QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".BAK")),
-            plat::MemTable::StorageFormat::sfBinary);
+        SqlLibraryTable::save(
+            library, QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".BAK")));
         library.EmptyDataSet();
     }
     plat::Ui::FileRequest request;
@@ -41,19 +41,12 @@ PrivateLibraryImport::Result PrivateLibraryImport::run(
             throw plat::Error(file + QStringLiteral(": field ") + f->FieldName()
                 + QStringLiteral(" not found in the private library"));
     int count = 0;
-    imported.First();
-    while (!imported.Eof()) {
-        library.Append();
-        for (const plat::Field* f : imported.Fields()) {
-            if (f->FieldName().toUpper() == QLatin1String("ID") || f->IsNull())
-                continue;
-            library.FieldByName(f->FieldName())->setValue(f->Value());
-        }
-        library.Post();
+    qint64 id = SqlLibraryTable::nextId(library);
+    for (imported.First(); !imported.Eof(); imported.Next()) {
+        SqlLibraryTable::appendCopy(library, imported, id++);
         ++count;
-        imported.Next();
     }
-    library.SaveToFile(libraryFile);
+    SqlLibraryTable::save(library, libraryFile);
     if (rows)
         *rows = count;
     return Result::Imported;

@@ -2,7 +2,8 @@
 // "Importa da file query private..": SQL examples of a library file (.BIN) taken into the
 // user's private example library (PRIVATE.BIN). "Pulisci" (clean) first saves the library as
 // PRIVATE.BAK beside it and empties it; "Mantieni" adds to it. Each imported row gets an
-// identifier of the library's own: the file's "ID" is never copied, nor are its null values.
+// identifier of the library's own (SqlLibraryTable's rule): the file's "ID" is never copied,
+// nor are its null values.
 
 #include <QString>
 

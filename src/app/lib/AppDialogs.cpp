@@ -11,6 +11,7 @@
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
+#include "designer/ui/TSpeedQueryDL.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "grid/ui/GridDialogs.h"
@@ -68,6 +69,7 @@ const QStringList& present()
         QStringLiteral("TProjectSelDLG"),
         QStringLiteral("TPrintFormDlg"),
         QStringLiteral("TScriptFromForm"),
+        QStringLiteral("TSpeedQueryDL"),
         QStringLiteral("TTemplateList"),
     };
     return names;
@@ -175,6 +177,15 @@ void registerAppDialogs(plat::QtUi& ui)
     // The script from a field list, from the main window's "Crea script da lista campi".
     ui.registerDialog(QStringLiteral("TScriptFromForm"), [](const QVariantMap&, QWidget* parent) {
         TScriptFromForm dlg(parent);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+    // The quick SQL window of the destination ("importer").
+    ui.registerDialog(QStringLiteral("TSpeedQueryDL"), [](const QVariantMap& in, QWidget* parent) {
+        TSpeedQueryDL dlg(
+            dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>()),
+            parent);
         plat::Ui::DialogResult r;
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;

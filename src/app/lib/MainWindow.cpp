@@ -195,6 +195,7 @@ void MainWindow::buildCommands()
         if (!c.shortcut.isEmpty())
             a->setShortcut(QKeySequence(c.shortcut));
         a->setCheckable(c.checkable);
+        a->setVisible(!c.hidden);
         if (c.group == CommandDef::Group::Convert)
             a->setEnabled(false);
         if (c.group == CommandDef::Group::Language) {

@@ -148,8 +148,17 @@ void MainWindow::utilityCommand(const CommandDef& command)
         || n == QLatin1String("Importaeaggiungiaqueryprivate1")) {
         PrivateLibraryImport::run(
             pm.GetPrivateTutorFile(), n == QLatin1String("Importaqueryprivate1"));
+    } else if (n == QLatin1String("Esportaqueryprivate1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TPrivateTutor"),
+            { { QStringLiteral("file"), pm.GetPrivateTutorFile() } });
     } else if (n == QLatin1String("Firebasetest1")) {
         firebaseTest();
+    } else if (n == QLatin1String("Firebasedeletenode1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TDeleteNodeDlg"),
+            { { QStringLiteral("importer"), QVariant::fromValue<QObject*>(ImporterDest) } });
+    } else if (n == QLatin1String("Eseguiquerydestinazione1")) {
+        plat::Ui::instance().runDialog(QStringLiteral("TSpeedQueryDL"),
+            { { QStringLiteral("importer"), QVariant::fromValue<QObject*>(ImporterDest) } });
     } else if (n == QLatin1String("SpeedButton5") || n == QLatin1String("SpeedButton6")) {
         // Every rule on or off: a change of the project, to be offered for saving.
         const bool on = n == QLatin1String("SpeedButton5");

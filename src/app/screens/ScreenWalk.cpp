@@ -48,6 +48,7 @@
 #include "dbobjects/ui/TSeq_dlg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
+#include "designer/ui/TSpeedQueryDL.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/TImporter.h"
@@ -87,6 +88,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/ReportPreview.h"
+#include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
 #include "rules/ui/TCopyNextRec.h"
@@ -112,6 +114,7 @@
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
 #include "tools/ui/TCorrispDLG.h"
+#include "tools/ui/TDeleteNodeDlg.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
@@ -120,6 +123,7 @@
 #include "tools/ui/THistory.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TPrivateTutor.h"
 #include "tools/ui/TXML_C.h"
 #include "tools/ui/TablePairLists.h"
 #include "web/ui/TFileListBoxRest.h"
@@ -769,6 +773,74 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             TScriptFromForm dlg;
             dlg.AVVIAClick();
             visit(dlg, QStringLiteral("TScriptFromForm"));
+        }
+        {
+            // The destination's table shown, a statement for its copy typed.
+            TSpeedQueryDL dlg(w.ImporterDest);
+            dlg.Memo2->setText(QStringLiteral("UPDATE REGISTROALDER SET NOME = UPPER(NOME)"));
+            dlg.Button3Click();
+            visit(dlg, QStringLiteral("TSpeedQueryDL"));
+        }
+        {
+            // Four private examples, the grid showing them all.
+            const QString folder = QDir(scratchDir).filePath(QStringLiteral("tutor-demo"));
+            const QString file = QDir(folder).filePath(QStringLiteral("PRIVATE.BIN"));
+            QFile::remove(file);
+            plat::MemTable library;
+            SqlLibraryTable::loadOrCreate(library, file);
+            const struct {
+                const char* driver;
+                int tipo;
+                const char* text;
+                const char* description;
+                const char* english;
+                const char* keys;
+            } examples[] = {
+                { "SQLite", 1, "SELECT * FROM CLIENTI WHERE CITTA = :CITTA", "Clienti di una città",
+                    "Customers of a city", "SELECT CLIENTI CITTA" },
+                { "PG", 2, "CREATE TRIGGER ordini_ts BEFORE UPDATE ON ORDINI ...",
+                    "Data di modifica degli ordini", "Change date of the orders",
+                    "TRIGGER ORDINI" },
+                { "FB", 3, "CREATE SEQUENCE GEN_ORDINI", "Numeratore degli ordini",
+                    "Order numbering", "SEQUENCE ORDINI" },
+                { "MSSQL", 6, "UPDATE ORDINI SET STATO = 'C' WHERE DATA < :DATA",
+                    "Chiusura degli ordini vecchi", "Closing of old orders",
+                    "UPDATE ORDINI STATO" },
+            };
+            for (const auto& e : examples) {
+                const qint64 id = SqlLibraryTable::nextId(library);
+                library.Append();
+                library.FieldByName(QStringLiteral("DRIVER"))
+                    ->setAsString(QString::fromLatin1(e.driver));
+                library.FieldByName(QStringLiteral("TIPO"))->setAsInteger(e.tipo);
+                library.FieldByName(QStringLiteral("TESTO"))
+                    ->setAsString(QString::fromUtf8(e.text));
+                library.FieldByName(QStringLiteral("DESCRIZIONE"))
+                    ->setAsString(QString::fromUtf8(e.description));
+                library.FieldByName(QStringLiteral("DESCRIZIONE_EN"))
+                    ->setAsString(QString::fromLatin1(e.english));
+                library.FieldByName(QStringLiteral("CHIAVI"))
+                    ->setAsString(QString::fromLatin1(e.keys));
+                library.FieldByName(QStringLiteral("ID"))->setValue(id);
+                library.Post();
+            }
+            SqlLibraryTable::save(library, file);
+            TPrivateTutor dlg;
+            dlg.FormShow(file);
+            visit(dlg, QStringLiteral("TPrivateTutor"));
+        }
+        {
+            // Prefilled from a destination's settings, after a deletion.
+            TDeleteNodeDlg dlg;
+            dlg.eApiKey->setText(QStringLiteral("AIzaSyDemo-Key"));
+            dlg.eDatabaseURL->setText(QStringLiteral("https://vendite-demo.firebaseio.com"));
+            dlg.Edit1->setText(QStringLiteral("clienti/2024"));
+            dlg.Email->setText(QStringLiteral("mario.rossi@example.com"));
+            dlg.Edit7->setPlaceholderText(
+                plat::txt("TFirebaseDLG_PasswordSaved", "(password salvata)"));
+            dlg.Memo1->appendPlainText(plat::txt("TDeleteNodeDlg_SignedIn", "Accesso riuscito"));
+            dlg.Memo1->appendPlainText(QStringLiteral("Success delete clienti/2024"));
+            visit(dlg, QStringLiteral("TDeleteNodeDlg"));
         }
         {
             TSceltaDB_DLG dlg(

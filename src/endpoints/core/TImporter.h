@@ -104,6 +104,11 @@ public:
     // statement that changes the schema (CREATE, DROP, ALTER, RENAME) the table list is read
     // again (RefreshTableList).
     void LocalQuery();
+    // A statement a user typed in a window, run through ExecuteQuery with the reload (with
+    // showRows, a query's rows are shown instead, ShowQueryRows) and committed when it
+    // succeeds, rolled back when it fails (the error going on to the caller); a transaction
+    // that was open before is left as it was.
+    void RunUserStatement(const QString& sql, bool showRows);
     // Reads the table names again (GetTableNames) and refreshes this side of the table tree,
     // as its "Refresh lista" does.
     void RefreshTableList();

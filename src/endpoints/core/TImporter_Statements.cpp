@@ -385,34 +385,7 @@ void TImporter::LocalQuery()
     const QString sql = r.outputs.value(QStringLiteral("Memo1")).toString();
     if (sql.trimmed().isEmpty())
         return;
-    // What the window runs is the user's own statement, not a run's write: it is committed
-    // when it succeeds and rolled back when it fails, so that no transaction of it is left
-    // holding the database for every other program. A transaction that was open before is
-    // not the window's to end.
-    plat::Connection* c = DriverKind() == endpoint::Driver::Connection ? Connection : nullptr;
-    const bool ownTransaction = c && c->Connected() && !c->InTransaction();
-    const auto end = [&](bool commit) {
-        if (ownTransaction && c->Connected() && c->InTransaction()) {
-            if (commit)
-                c->Commit();
-            else
-                c->Rollback();
-        }
-    };
-    try {
-        if (givesRows(sql))
-            ShowQueryRows(sql);
-        else
-            ExecuteQuery(sql, {}, true);
-        end(true);
-    } catch (...) {
-        try {
-            end(false);
-        } catch (const plat::Error&) {
-            // The statement's own error is the one the user needs.
-        }
-        throw;
-    }
+    RunUserStatement(sql, true);
     // A table made or dropped here is at once in the table chooser and in the table tree,
     // with no "Refresh lista" first. The statement has worked and is kept by then: a list
     // that cannot be read again is told as that, not as a failed statement.
@@ -427,6 +400,38 @@ void TImporter::LocalQuery()
                 log->AddR(QStringLiteral("[W] ") + message, true);
             plat::Ui::instance().warn(message);
         }
+    }
+}
+
+void TImporter::RunUserStatement(const QString& sql, bool showRows)
+{
+    // What a window runs is the user's own statement, not a run's write: it is committed
+    // when it succeeds and rolled back when it fails, so that no transaction of it is left
+    // holding the database for every other program. A transaction that was open before is
+    // not the window's to end.
+    plat::Connection* c = DriverKind() == endpoint::Driver::Connection ? Connection : nullptr;
+    const bool ownTransaction = c && c->Connected() && !c->InTransaction();
+    const auto end = [&](bool commit) {
+        if (ownTransaction && c->Connected() && c->InTransaction()) {
+            if (commit)
+                c->Commit();
+            else
+                c->Rollback();
+        }
+    };
+    try {
+        if (showRows && givesRows(sql))
+            ShowQueryRows(sql);
+        else
+            ExecuteQuery(sql, {}, true);
+        end(true);
+    } catch (...) {
+        try {
+            end(false);
+        } catch (const plat::Error&) {
+            // The statement's own error is the one the user needs.
+        }
+        throw;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/FieldList.h"
 #include "project/core/RuleListModel.h"
+#include "project/core/SqlLibraryTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -192,21 +193,17 @@ QString ProjectEditor::GetPrivateTutorFile() const
 {
     if (!PrivateTutorFile.isEmpty())
         return PrivateTutorFile;
-    return plat::joinPath(plat::Folders::dataHome(), plat::Folders::makerFolderName(),
-        QStringLiteral("REDIDEZE"), QStringLiteral("PRIVATE"), QStringLiteral("PRIVATE.BIN"));
+    return SqlLibraryTable::defaultPrivateFile();
 }
 
 void ProjectEditor::AggiornaPrivateTutor(plat::MemTable& table, const QString& sql)
 {
-    static const char* const kDescriptions[] = { "DESCRIZIONE", "DESCRIZIONE_EN", "DESCRIZIONE_DU",
-        "DESCRIZIONE_FR", "DESCRIZIONE_SP", "DESCRIZIONE_CN", "DESCRIZIONE_RU" };
     const QString file = GetPrivateTutorFile();
-    QDir().mkpath(QFileInfo(file).path());
     struct CloseAtEnd {
         plat::MemTable& t;
         ~CloseAtEnd() { t.Close(); }
     } closeAtEnd { table };
-    table.LoadFromFile(file);
+    SqlLibraryTable::loadOrCreate(table, file);
     if (!table.Locate(QStringLiteral("ID"), IdTutor)) {
         plat::Ui::instance().warn(
             QStringLiteral("Unable to update the tutor query, origin not found"));
@@ -216,8 +213,7 @@ void ProjectEditor::AggiornaPrivateTutor(plat::MemTable& table, const QString& s
     if (text->AsString() == sql)
         return;
     const int language = plat::Lang::languageNumber(plat::Lang::language());
-    const plat::Field* description
-        = table.FindField(QString::fromLatin1(kDescriptions[std::clamp(language, 1, 7) - 1]));
+    const plat::Field* description = table.FindField(SqlLibraryTable::descriptionColumn(language));
     const QString what = description ? description->AsString() : QString();
     if (plat::Ui::instance().confirm(
             QStringLiteral("Update in the tutor ") + what + QLatin1Char('?'), plat::Ui::Answer::No,
@@ -227,5 +223,5 @@ void ProjectEditor::AggiornaPrivateTutor(plat::MemTable& table, const QString& s
     table.Edit();
     text->setAsString(sql);
     table.Post();
-    table.SaveToFile(file);
+    SqlLibraryTable::save(table, file);
 }

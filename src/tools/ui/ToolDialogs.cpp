@@ -9,11 +9,13 @@
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
 #include "tools/ui/TCorrispDLG.h"
+#include "tools/ui/TDeleteNodeDlg.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TFavoritesManager.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TPrivateTutor.h"
 
 #include <QPointer>
 
@@ -55,8 +57,8 @@ QStringList toolDialogNames()
     return { QStringLiteral("TAutoFasi"), QStringLiteral("TConfrontaALL"),
         QStringLiteral("TConfrontaDlg"), QStringLiteral("TCorrispDLG"),
         QStringLiteral("TExportCDCDLG"), QStringLiteral("TFavoritesManager"),
-        QStringLiteral("TGroupTSP"), QStringLiteral("THistory"),
-        QStringLiteral("TMultiImportFile") };
+        QStringLiteral("TGroupTSP"), QStringLiteral("THistory"), QStringLiteral("TMultiImportFile"),
+        QStringLiteral("TPrivateTutor"), QStringLiteral("TDeleteNodeDlg") };
 }
 
 QDialog* openConfrontaDlg()
@@ -134,4 +136,23 @@ void registerToolDialogs(plat::QtUi& ui)
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });
+    // The private SQL examples' export ("file": PRIVATE.BIN).
+    ui.registerDialog(
+        QStringLiteral("TPrivateTutor"), [](const QVariantMap& inputs, QWidget* parent) {
+            TPrivateTutor dlg(parent);
+            dlg.FormShow(inputs.value(QStringLiteral("file")).toString());
+            Result r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+    // The deletion of a Firebase node ("importer": the destination, whose settings prefill it).
+    ui.registerDialog(
+        QStringLiteral("TDeleteNodeDlg"), [](const QVariantMap& inputs, QWidget* parent) {
+            TDeleteNodeDlg dlg(parent);
+            dlg.FormShow(dynamic_cast<TImporter*>(
+                inputs.value(QStringLiteral("importer")).value<QObject*>()));
+            Result r;
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The windows of the project utilities that the project and the engine ask for by name through
 // the Ui port: "TAutoFasi", "TConfrontaALL", "TConfrontaDlg" (kept and shown without
-// blocking), "TCorrispDLG", "TExportCDCDLG", "TFavoritesManager", "TGroupTSP", "THistory" and
-// "TMultiImportFile".
+// blocking), "TCorrispDLG", "TExportCDCDLG", "TFavoritesManager", "TGroupTSP", "THistory",
+// "TMultiImportFile", "TPrivateTutor" and "TDeleteNodeDlg".
 
 #include <QStringList>
 
