@@ -234,6 +234,7 @@ void FieldListView::dropEvent(QDropEvent* event)
             from->DropOnFieldList(*m_model, row);
         break;
     case listdrag::Role::None:
+    case listdrag::Role::TableField:
         event->ignore();
         break;
     }
