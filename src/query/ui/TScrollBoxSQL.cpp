@@ -24,10 +24,15 @@ public:
     void CreateRules() override
     {
         m_box.fitArea();
-        m_box.widget()->update();
+        if (m_box.widget())
+            m_box.widget()->update();
     }
     void HideRules() override { }
-    void DeleteLines() override { m_box.widget()->update(); }
+    void DeleteLines() override
+    {
+        if (m_box.widget())
+            m_box.widget()->update();
+    }
 
 private:
     TScrollBoxSQL& m_box;
@@ -50,6 +55,8 @@ TScrollBoxSQL::TScrollBoxSQL(QWidget* parent)
 TScrollBoxSQL::~TScrollBoxSQL()
 {
     setManager(nullptr);
+    // The windows go while the area still stands (they tell it when they go).
+    delete takeWidget();
 }
 
 void TScrollBoxSQL::setManager(TQueryManagerQV* manager)
@@ -71,6 +78,8 @@ QList<TTableFieldsDlg*> TScrollBoxSQL::windows() const
     QList<TTableFieldsDlg*> out;
     if (!m_manager)
         return out;
+    if (!widget())
+        return out;
     const QList<TTableFieldsDlg*> all
         = widget()->findChildren<TTableFieldsDlg*>(Qt::FindDirectChildrenOnly);
     for (const auto& state : m_manager->GetFormTable())
@@ -90,6 +99,8 @@ void TScrollBoxSQL::MostraInfoCampi(bool show)
 
 void TScrollBoxSQL::fitArea()
 {
+    if (!widget())
+        return;
     QRect used(0, 0, viewport()->width(), viewport()->height());
     for (const TTableFieldsDlg* w :
         widget()->findChildren<TTableFieldsDlg*>(Qt::FindDirectChildrenOnly))
