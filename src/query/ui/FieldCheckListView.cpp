@@ -29,7 +29,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return { option.rect.width(), std::max(option.fontMetrics.height() + 2, 13) };
+        return { option.rect.width(),
+            std::max(option.fontMetrics.height(), int(TTableFieldsDlgCore::kItemHeight)) };
     }
 
     void paint(
@@ -47,11 +48,13 @@ public:
         p->fillRect(opt.rect, background);
         // The check box and the name as the style draws them; the current field in red
         // while the search box has the focus.
+        QStyle* style = m_view->style();
+        // The text runs from the check box to the row's right edge.
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, m_view);
+        text.setRight(opt.rect.right() - 2);
         opt.backgroundBrush = Qt::NoBrush;
         opt.text.clear();
-        QStyle* style = m_view->style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, p, m_view);
-        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, m_view);
         const QColor ink = selected ? pal.highlightedText().color() : pal.text().color();
         const QFontMetrics fm(opt.font);
         const int baseline = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
@@ -75,7 +78,11 @@ public:
         for (const FieldRuleTag& tag : it.tags) {
             tagFont.setBold(true);
             if (tag.Small) {
-                tagFont.setPointSizeF(std::max(4.0, tagFont.pointSizeF() - 2));
+                // Two points smaller (about three pixels for a font sized in pixels).
+                if (tagFont.pixelSize() > 0)
+                    tagFont.setPixelSize(std::max(7, tagFont.pixelSize() - 3));
+                else
+                    tagFont.setPointSizeF(std::max(5.0, tagFont.pointSizeF() - 2));
                 tagInk = selected ? pal.highlightedText().color()
                                   : plat::readableInk(pal.highlight().color(), background);
             }
@@ -110,6 +117,8 @@ FieldCheckListView::FieldCheckListView(TCheckListBoxFields* model, QWidget* pare
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
     setFrameShape(QFrame::NoFrame);
+    // Long texts are cut at the row's edge: the window is narrow.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(model, &QAbstractItemModel::modelReset, this, &FieldCheckListView::syncFromState);
     connect(model, &QAbstractItemModel::dataChanged, this, &FieldCheckListView::syncFromState);
 }

@@ -137,6 +137,7 @@ TTableFieldsDlg::TTableFieldsDlg(TTableFieldsDlgCore& state, QWidget* parent)
     Alias = new QCheckBox(this);
     Alias->setObjectName(QStringLiteral("Alias"));
     Alias->setChecked(true);
+    Alias->setFixedHeight(TTableFieldsDlgCore::kAliasHeight);
     QFont bold = font();
     bold.setBold(true);
     SpeedButton3 = button(this, QStringLiteral("\u02C4"),
@@ -158,8 +159,9 @@ TTableFieldsDlg::TTableFieldsDlg(TTableFieldsDlgCore& state, QWidget* parent)
     small.setPixelSize(11);
     CheckListBox1->setFont(small);
     outer->addWidget(CheckListBox1, 1);
-    auto* grip = new QSizeGrip(this);
-    outer->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
+    // The grip sits over the corner of the list.
+    m_grip = new QSizeGrip(this);
+    m_grip->resize(10, 10);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         if (m_state)
@@ -279,6 +281,8 @@ void TTableFieldsDlg::moveEvent(QMoveEvent* event)
 void TTableFieldsDlg::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    m_grip->move(width() - m_grip->width() - 1, height() - m_grip->height() - 1);
+    m_grip->raise();
     placed(true);
 }
 

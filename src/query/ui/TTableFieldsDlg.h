@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSizeGrip;
 class QToolButton;
 class TCheckListBoxFields;
 class TTableFieldsDlgCore;
@@ -63,6 +64,7 @@ private:
     TTableFieldsDlgCore* m_state;
     TCheckListBoxFields* m_fields;
     QMenu* m_menu = nullptr;
+    QSizeGrip* m_grip = nullptr;
     QPoint m_dragFrom;
     bool m_dragging = false;
     bool m_syncing = false;
