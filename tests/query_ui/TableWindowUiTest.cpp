@@ -23,10 +23,12 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -237,6 +239,29 @@ TEST_F(Diagram, ClosingAWindowWithRulesAsksFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(box.windows().size(), 1);
+}
+
+TEST_F(Diagram, AWindowPaintsItselfBlackOnWhiteIntoAPicture)
+{
+    TTableFieldsDlg* w = add("ORDERS");
+    QPalette dark = w->CheckListBox1->palette();
+    dark.setColor(QPalette::Base, Qt::darkBlue);
+    w->CheckListBox1->setPalette(dark);
+    QImage picture(w->size() + QSize(20, 20), QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    {
+        QPainter p(&picture);
+        w->PrintTo(p, 10, 10, true);
+    }
+    // A point of the field list right of the last field's text is white, not the style's
+    // colour; the style's colours come back after.
+    const QRect row = w->CheckListBox1->visualRect(w->fields()->index(2));
+    const QPoint inList = w->CheckListBox1->mapTo(w, QPoint(row.right() - 30, row.center().y()));
+    EXPECT_EQ(picture.pixelColor(inList + QPoint(10, 10)), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(Qt::gray));
+    EXPECT_EQ(w->CheckListBox1->palette().color(QPalette::Base), QColor(Qt::darkBlue));
+    EXPECT_FALSE(w->CheckListBox1->paintWhite());
+    EXPECT_FALSE(w->state()->Busy);
 }
 
 } // namespace tablewindowuitest

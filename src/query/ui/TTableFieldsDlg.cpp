@@ -251,6 +251,29 @@ void TTableFieldsDlg::sync()
     m_syncing = false;
 }
 
+void TTableFieldsDlg::PrintTo(QPainter& painter, int x, int y, bool blackOnWhite)
+{
+    if (m_state)
+        m_state->Busy = true;
+    const QPalette kept = CheckListBox1->palette();
+    if (blackOnWhite) {
+        QPalette white = kept;
+        white.setColor(QPalette::Base, Qt::white);
+        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::Text, Qt::black);
+        white.setColor(QPalette::WindowText, Qt::black);
+        CheckListBox1->setPalette(white);
+        CheckListBox1->setPaintWhite(true);
+    }
+    render(&painter, QPoint(x, y), QRegion(), QWidget::DrawChildren);
+    if (blackOnWhite) {
+        CheckListBox1->setPaintWhite(false);
+        CheckListBox1->setPalette(kept);
+    }
+    if (m_state)
+        m_state->Busy = false;
+}
+
 void TTableFieldsDlg::activate()
 {
     if (m_state && m_state->Manager)
@@ -323,6 +346,15 @@ bool TTableFieldsDlg::eventFilter(QObject* watched, QEvent* event)
         if (m_state)
             m_state->ActiveWin = true;
         activate();
+        // The window's current field is the one the host shows the details of.
+        if (m_state && m_state->Manager && !m_state->CheckListBox1.empty()) {
+            if (m_state->ItemIndex < 0) {
+                m_state->ItemIndex = 0;
+                CheckListBox1->syncFromState();
+            }
+            m_state->Manager->InfoField(
+                m_state->DataSet, m_state->TableName, m_state->CurrentField());
+        }
         raise();
         m_dragFrom = mouse->globalPosition().toPoint() - pos();
         m_dragging = true;

@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QSizeGrip;
 class QToolButton;
 class TCheckListBoxFields;
@@ -34,6 +35,9 @@ public:
     int titleHeight() const;
     // Reads the state into the controls and the geometry.
     void sync();
+    // Paints the window at (x, y) of a picture of the diagram; blackOnWhite draws the field
+    // list black on white whatever the style's colours.
+    void PrintTo(QPainter& painter, int x, int y, bool blackOnWhite);
 
     QWidget* TitleBar;
     QLabel* Caption;
