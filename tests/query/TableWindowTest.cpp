@@ -3,6 +3,7 @@
 // dialogs they ask for, closing a window, the drop of a field, the double click, and the
 // foreign-key script the DDL generator reads.
 
+#include "dbobjects/core/TImportInfo.h"
 #include "dbobjects/core/TSQLConvert.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/FieldDef.h"
@@ -562,6 +563,32 @@ TEST_F(Window, TheForeignKeyScriptOfTheWindowsTable)
     ddl.SQLCreateTable(s, q("ORDERS"), false, &w);
     EXPECT_TRUE(ddl.TableScript.join(u'\n').contains(q("PRIMARY KEY (")))
         << ddl.TableScript.join(u'\n').toStdString();
+}
+
+TEST_F(Window, KeysThatCannotBeReadAreToldAndLeaveTheWindowStanding)
+{
+    TTableFieldsDlgCore& w = add("ORDERS");
+    // A database no one answers on.
+    plat::Connection conn;
+    conn.setDriverName(q("PG"));
+    conn.setParamValue(q("Server"), q("127.0.0.1"));
+    conn.setParamValue(q("Port"), q("1"));
+    conn.setParamValue(q("Database"), q("none"));
+    TImporter live;
+    live.Connection = &conn;
+    live.MasterDriver = q("CON");
+    TImportInfo info;
+    info.BindImporter(&live);
+    live.ImportInfo = &info;
+    w.Importer = &live;
+    plat::ScopedScriptedUi ui;
+    w.ReadKeyFields();
+    EXPECT_TRUE(w.Shown);
+    EXPECT_TRUE(w.KeyFields.isEmpty());
+    ASSERT_EQ(ui->questions().size(), 1u);
+    EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Warn);
+    EXPECT_TRUE(ui->questions().front().text.contains(q("ORDERS")));
+    live.Connection = nullptr;
 }
 
 TEST_F(Window, MoveTopAndLeftGoFromThePlaceOfTheFirstCall)

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypeText.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "query/core/QuerySqlNames.h"
@@ -145,11 +146,19 @@ void TTableFieldsDlgCore::ReadKeyFields()
     if (DesignTable || !Importer || !Importer->ImportInfo)
         return;
     QStringList keys;
-    if (Importer->ImportInfo->GetKeyFieldNames(TableName, keys)) {
-        keys.sort();
-        KeyFields = keys;
-        Changed();
+    try {
+        if (!Importer->ImportInfo->GetKeyFieldNames(TableName, keys))
+            return;
+    } catch (const plat::Error& e) {
+        // The window stands without key marks; the user learns why.
+        plat::Ui::instance().warn(plat::txt("TTableFieldsDlg_KeysNotRead",
+            "Le chiavi primarie della tabella %1 non sono state lette: %2")
+                                      .arg(TableName, e.message()));
+        return;
     }
+    keys.sort();
+    KeyFields = keys;
+    Changed();
 }
 
 namespace {
