@@ -561,8 +561,12 @@ TEST_F(Window, TheForeignKeyScriptOfTheWindowsTable)
     ddl.Clear();
     dbobjects::DdlStructure s = dbobjects::DdlStructure::of(*w.DataSet);
     ddl.SQLCreateTable(s, q("ORDERS"), false, &w);
-    EXPECT_TRUE(ddl.TableScript.join(u'\n').contains(q("PRIMARY KEY (")))
+    EXPECT_TRUE(ddl.TableScript.contains(q(",PRIMARY KEY (\"ID\")")))
         << ddl.TableScript.join(u'\n').toStdString();
+    // Without the window the structure names no key.
+    ddl.Clear();
+    ddl.SQLCreateTable(s, q("ORDERS"), false);
+    EXPECT_FALSE(ddl.TableScript.join(u'\n').contains(q("PRIMARY KEY")));
 }
 
 TEST_F(Window, KeysThatCannotBeReadAreToldAndLeaveTheWindowStanding)
