@@ -241,6 +241,23 @@ TEST_F(Diagram, ClosingAWindowWithRulesAsksFirst)
     EXPECT_EQ(box.windows().size(), 1);
 }
 
+TEST_F(Diagram, ADoubleClickOnAFieldOpensItsConditionsEditor)
+{
+    TTableFieldsDlg* w = add("ORDERS");
+    m.Rules.Insert(
+        q("CODECALC"), tRuleQuery(trqWhere, q("ORDERS"), q("CODE"), q("CODE = 'A'"), q("AND"), {}));
+    FieldCheckListView* v = w->CheckListBox1;
+    const QPoint at = v->visualRect(w->fields()->index(1)).center() + QPoint(30, 0);
+    plat::ScopedScriptedUi ui;
+    ui->answerDialog(q("TAddWhileDLG"), {});
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(ui->questions().size(), 1u);
+    EXPECT_EQ(ui->questions().front().inputs.value(q("key")).toString(), q("CODECALC"));
+    EXPECT_EQ(ui->questions().front().inputs.value(q("field")).toString(), q("CODE"));
+    EXPECT_TRUE(ui->failures().isEmpty());
+}
+
 TEST_F(Diagram, AWindowPaintsItselfBlackOnWhiteIntoAPicture)
 {
     TTableFieldsDlg* w = add("ORDERS");
