@@ -90,6 +90,12 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/TCheckListBoxFields.h"
+#include "query/core/TQueryManagerQV.h"
+#include "query/core/TTableFieldsDlgCore.h"
+#include "query/ui/FieldCheckListView.h"
+#include "query/ui/TScrollBoxSQL.h"
+#include "query/ui/TTableFieldsDlg.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
 #include "rules/ui/TCopyNextRec.h"
 #include "rules/ui/TExpressin_dlg.h"
@@ -158,6 +164,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -1220,6 +1227,75 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         list.setDirectory(restDir.path());
         list.resize(260, 150);
         visit(list, QStringLiteral("TFileListBoxRest"));
+    }
+    {
+        // A query diagram: the main table with its types, key mark and rule tags, a table
+        // with field notes, and a support table.
+        QTemporaryDir tables;
+        for (const char* name : { "ORDINI", "CLIENTI", "CAMBI" }) {
+            plat::MemTable t;
+            t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger, 0, true);
+            t.FieldDefs().Add(QStringLiteral("CODICE"), plat::FieldType::ftString, 10);
+            t.FieldDefs().Add(QStringLiteral("Nome"), plat::FieldType::ftString, 40);
+            t.FieldDefs().Add(QStringLiteral("TOTALE"), plat::FieldType::ftFloat);
+            t.FieldDefs().Add(QStringLiteral("DATA"), plat::FieldType::ftDate);
+            t.CreateDataSet();
+            t.SaveToFile(
+                QDir(tables.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".bin")),
+                plat::MemTable::StorageFormat::sfBinary);
+        }
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        QWidget host;
+        host.resize(780, 260);
+        auto* layout = new QVBoxLayout(&host);
+        auto* diagram = new TScrollBoxSQL(&host);
+        layout->addWidget(diagram);
+        diagram->setManager(&model);
+        host.show();
+        for (const char* name : { "ORDINI", "CLIENTI", "CAMBI" })
+            model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
+                QString::fromLatin1(name) + QStringLiteral(".bin"), 0,
+                QLatin1String(name) == "CAMBI", {}, {}, false);
+        const auto& windows = model.GetFormTable();
+        TTableFieldsDlgCore& orders = *windows[0];
+        orders.KeyFields = QStringList { QStringLiteral("ID") };
+        orders.Width = 250;
+        model.Rules.Insert(QStringLiteral("ORDINITOTALESUM"),
+            tRuleQuery(trqAggregate, QStringLiteral("ORDINI"), QStringLiteral("TOTALE"),
+                QStringLiteral("A.TOTALE"), QStringLiteral("SUM"), QString()));
+        orders.SetChecked(QStringLiteral("TOTALE"), false);
+        model.AddAs(
+            QStringLiteral("ORDINI"), QStringLiteral("CODICE"), QStringLiteral("COD"), QString());
+        model.Rules.Insert(QStringLiteral("NomeCALC"),
+            tRuleQuery(trqWhere, QStringLiteral("ORDINI"), QStringLiteral("Nome"),
+                QStringLiteral("Nome LIKE 'A%'"), QStringLiteral("AND"), QString()));
+        orders.SetShowType(stField);
+        TTableFieldsDlgCore& customers = *windows[1];
+        customers.Left = orders.Left + orders.Width + 22;
+        customers.Width = 230;
+        customers.KeyFields = QStringList { QStringLiteral("ID") };
+        customers.SetNoteField(
+            QStringLiteral("CODICE"), QStringLiteral("Codice fiscale\r\no partita IVA"));
+        customers.SetNoteField(QStringLiteral("DATA"), QStringLiteral("Data di iscrizione"));
+        customers.SetShowType(stNote);
+        TTableFieldsDlgCore& rates = *windows[2];
+        rates.Left = customers.Left + customers.Width + 22;
+        rates.Height = 90;
+        rates.Changed();
+        model.SetActiveWin(QStringLiteral("ORDINI"));
+        QCoreApplication::processEvents();
+        visit(host, QStringLiteral("TTableFieldsDlg"));
+        if (auto* w = diagram->windows().value(0)) {
+            w->CheckListBox1->setCurrentIndex(w->fields()->index(1));
+            QMenu* menu = w->buildMenu();
+            menu->adjustSize();
+            visit(*menu, QStringLiteral("TTableFieldsDlg_PopupMenu1"));
+        }
+        model.ClearAll(true);
     }
     {
         Tchoosedate dlg;

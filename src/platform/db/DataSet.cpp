@@ -167,6 +167,20 @@ Field* DataSet::Fields(int index) const
     return m_fieldPtrs[size_t(index)];
 }
 
+void DataSet::setFieldIndex(Field& field, int index)
+{
+    const auto it = std::find(m_fieldPtrs.begin(), m_fieldPtrs.end(), &field);
+    if (it == m_fieldPtrs.end())
+        return;
+    m_fieldPtrs.erase(it);
+    index = std::clamp(index, 0, int(m_fieldPtrs.size()));
+    m_fieldPtrs.insert(m_fieldPtrs.begin() + index, &field);
+    for (int i = 0; i < int(m_fieldPtrs.size()); ++i) {
+        m_fieldPtrs[size_t(i)]->m_index = i;
+        m_fieldIndex.insert(m_fieldPtrs[size_t(i)]->FieldName().toCaseFolded(), i);
+    }
+}
+
 Field* DataSet::FindField(const QString& name) const
 {
     const int i = m_fieldIndex.value(name.toCaseFolded(), -1);

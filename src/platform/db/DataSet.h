@@ -83,6 +83,10 @@ public:
     Field* FieldByName(const QString& name) const;
     // Case-insensitive; null when there is no such field.
     Field* FindField(const QString& name) const;
+    // Moves the field to position index (0-based, clamped) among Fields(); the others keep
+    // their order. Only the order the fields are listed and numbered in changes (what
+    // Fields(), FieldNo and positional values follow), not the stored columns.
+    void setFieldIndex(Field& field, int index);
     // 1-based; null when out of range.
     Field* FieldByNumber(int fieldNo) const;
     QStringList GetFieldNames() const;

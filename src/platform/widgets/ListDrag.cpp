@@ -42,7 +42,7 @@ Role read(const QMimeData* mime, QObject** model)
     in >> role >> ptr;
     // Only the model of the drag made last in this program is trusted.
     QObject* live = lastModel().data();
-    if (!live || quintptr(live) != ptr || role <= int(Role::None) || role > int(Role::Rule))
+    if (!live || quintptr(live) != ptr || role <= int(Role::None) || role > int(Role::TableField))
         return Role::None;
     if (model)
         *model = live;

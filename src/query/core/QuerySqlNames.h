@@ -25,4 +25,14 @@ QString CheckValidFieldName(const plat::SqlSyntax& syntax, const QString& name, 
 // that is quoted already stays as written.
 QString TableName(const plat::SqlSyntax& syntax, const QString& name);
 
+// A name, possibly qualified, with the quotes of every part taken off ("", '', ``, [] in
+// any dialect, doubled closing quotes undone), the parts joined by ".": "'dbo.ORDERS'",
+// "dbo.\"ORDERS\"" and dbo.ORDERS all give dbo.ORDERS. Rules written by different hands
+// name one field in different forms; this is the form they are compared in.
+QString BareName(const QString& name);
+// Whether key (table "." field, in any quoting) names the field of the table.
+bool IsFieldKey(const QString& key, const QString& table, const QString& field);
+// Whether two names are one name once unquoted.
+bool SameName(const QString& a, const QString& b);
+
 } // namespace QuerySql

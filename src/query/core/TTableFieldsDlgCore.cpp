@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
+#include "query/core/QuerySqlNames.h"
 #include "query/core/TQueryManagerQV.h"
 
 TTableFieldsDlgCore::~TTableFieldsDlgCore()
@@ -85,17 +86,39 @@ void TTableFieldsDlgCore::Changed() const
         OnChanged();
 }
 
+namespace {
+
+// The rule of the kind on the field: under its own key, else under any key whose rule names
+// the table and the field in another quoting.
+const tRuleQuery* fieldRule(const TQueryManagerQV* m, TTypeRuleQuery kind, const QString& key,
+    const QString& table, const QString& field)
+{
+    if (!m)
+        return nullptr;
+    if (const tRuleQuery* r = m->Rules.Find(key))
+        return r;
+    for (const auto& [k, r] : m->Rules) {
+        Q_UNUSED(k);
+        if (r.Kind == kind && QuerySql::SameName(r.Table, table)
+            && QuerySql::SameName(r.Field, field))
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString TTableFieldsDlgCore::GetFieldAlias(const QString& field) const
 {
     const tRuleQuery* r
-        = Manager ? Manager->Rules.Find(QueryRuleKeys::alias(TableName, field)) : nullptr;
+        = fieldRule(Manager, trqAlias, QueryRuleKeys::alias(TableName, field), TableName, field);
     return r ? r->Expr : QString();
 }
 
 QString TTableFieldsDlgCore::GetFieldCast(const QString& field) const
 {
     const tRuleQuery* r
-        = Manager ? Manager->Rules.Find(QueryRuleKeys::cast(TableName, field)) : nullptr;
+        = fieldRule(Manager, trqCast, QueryRuleKeys::cast(TableName, field), TableName, field);
     return r ? r->Expr : QString();
 }
 

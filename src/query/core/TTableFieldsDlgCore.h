@@ -5,10 +5,23 @@
 // table source and keeps them in its window list; the window of the diagram is a view of this
 // state (it binds itself through the schema canvas, SchemaCanvas::AddWindow, and follows
 // OnChanged).
+//
+// Beside the field list it keeps what the list draws (the key fields, the notes and
+// constraint texts of the fields, the rule tags), the commands of the field menu, the
+// guards of ticking and hiding, the incremental search and the foreign-key script of its
+// table, which the DDL generator reads through TableWindowSource.
+//
+// Rules name a field by the window's table name as the model keys it (TableName, never a
+// quoted form) and the field's own name; a rule written with the table or the field quoted
+// (a join's quoted field, a schema-qualified name in quotes) is still the field's rule: every
+// lookup here compares names with their quotes taken off (QueryRuleKeys::sameField).
+
+#include "dbobjects/core/TSQLConvert.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 class TImporter;
@@ -16,7 +29,8 @@ class TQueryManagerQV;
 
 namespace plat {
 class DataSet;
-}
+class Field;
+} // namespace plat
 
 // What a window's field list shows beside each name (TCheckListBoxFields::ShowTypeField).
 enum clbShowType : int { stField = 0, stNote = 1, stConstrains = 2, stNone = 3 };
@@ -24,14 +38,37 @@ enum clbShowType : int { stField = 0, stNote = 1, stConstrains = 2, stNone = 3 }
 struct FieldCheck {
     QString Name;
     bool Checked = false;
+    bool Selected = false; // in the multiple selection (MultiSelezione)
     bool operator==(const FieldCheck&) const = default;
 };
 
-class TTableFieldsDlgCore {
+// One tag drawn at the right of a field for a rule that touches it.
+struct FieldRuleTag {
+    QString Text; // "(Formula)", "(Where)", "(cast)", "(IN)", "(SUM)", "(HAVING SUM)", "(AS x)"
+    bool Red = false; // an aggregate's tag
+    bool Small = false; // an alias's tag: two points smaller, in the type text's colour
+    bool operator==(const FieldRuleTag&) const = default;
+};
+
+// The items of the field menu as the menu opens (PopupMenu1Popup).
+struct FieldMenuState {
+    bool MultiSelezioneChecked = false;
+    bool NotesVisible = false; // "Visualizza note campi", "Visualizza constraints campi"
+    bool NotesChecked = false;
+    bool ConstraintsChecked = false;
+    bool TypesChecked = false;
+    bool QueryItemsVisible = true; // the eleven items of a query only
+    bool PrincipaleChecked = false;
+    bool HavingEnabled = false;
+    bool SupportChecked = false;
+    bool SupportEnabled = true;
+};
+
+class TTableFieldsDlgCore : public dbobjects::TableWindowSource {
 public:
     TTableFieldsDlgCore() = default;
     // Tells the view (OnFree) that the state is gone.
-    ~TTableFieldsDlgCore();
+    ~TTableFieldsDlgCore() override;
     TTableFieldsDlgCore(const TTableFieldsDlgCore&) = delete;
     TTableFieldsDlgCore& operator=(const TTableFieldsDlgCore&) = delete;
 
@@ -43,6 +80,24 @@ public:
     static constexpr int kDefaultWidth = 185;
     // The height of a support table's window.
     static constexpr int kSupportHeight = 50;
+    // OrigTop and OrigLeft before the first MoveTop / MoveLeft.
+    static constexpr int kUnset = -30000;
+
+    // The field menu's commands by their tags.
+    enum MenuTag : int {
+        tagPrincipale = 0,
+        tagCalcField = 1,
+        tagWhere = 2,
+        tagAggregate = 3,
+        tagHaving = 4,
+        tagIn = 5,
+        tagRename = 6,
+        tagCast = 7,
+        tagShowTypes = 100,
+        tagShowData = 101,
+        tagShowNotes = 103,
+        tagShowConstraints = 104,
+    };
 
     // ---- State (the names the designer's window keeps) ----
     plat::DataSet* DataSet = nullptr; // the table source's dataset; not owned
@@ -61,13 +116,25 @@ public:
     bool ActiveWin = false;
     bool Highlighted = false; // search and alias boxes drawn red (FocusWindows)
     bool Visible = false;
+    bool Shown = false; // shown once: its key fields were read
+    bool DesignTable = false; // a table of a design only: no key fields read from a database
     clbShowType ShowTypeField = stNone;
+    bool SearchMode = false; // the search box has the focus: the current field drawn red
+    bool MultiSelect = false; // the field list selects several fields (MultiSelezione)
+    int ItemIndex = -1; // the current field; -1 for none
+    int OrigTop = kUnset;
+    int OrigLeft = kUnset;
     int Left = 0;
     int Top = 0;
     int Width = kDefaultWidth;
     int Height = 0;
     // The field list (CheckListBox1): one row per field of DataSet, in its order.
     std::vector<FieldCheck> CheckListBox1;
+    // The table's primary-key fields, sorted (ReadKeyFields, or the schema designer).
+    QStringList KeyFields;
+    // Field name to note, and to constraint text, in storage form (line breaks as "<br>").
+    std::map<QString, QString> Notes;
+    std::map<QString, QString> Constraints;
 
     // ---- Hooks of the view ----
     // The window was hidden by the user (the model then removes its table). Cleared before
@@ -77,6 +144,12 @@ public:
     std::function<void()> OnChanged;
     // The state is being freed.
     std::function<void()> OnFree;
+    // A field of this window was dropped on a field of another (sender: the target window)
+    // or on a field of the object tree (sender: this window): origin table, destination
+    // table, dragged field, field under the drop.
+    std::function<void(TTableFieldsDlgCore& sender, const QString& origine,
+        const QString& destinazione, const QString& fieldOrigine, const QString& fieldDestinazione)>
+        OnEndDragRegola;
 
     // ---- Operations ----
     // Caption and TableName become table, Manager the model; the field list gets the
@@ -122,4 +195,81 @@ public:
     QString GetFieldAlias(const QString& field) const;
     // The expression of the field's CAST rule; empty without one.
     QString GetFieldCast(const QString& field) const;
+
+    // ---- The field list's texts ----
+    // The name between single quotes when it holds "." or " " and no "'"; else the name.
+    static QString FixName(const QString& name);
+    // Every "\r\n" as "<br>".
+    static QString FixSave(const QString& text);
+    // Every "<br>" as " " (oneLine, for drawing) or as "\r\n".
+    static QString ReadSave(const QString& text, bool oneLine);
+    // The type text drawn beside a field: "[String (20)] ", with " not null" for a required
+    // field.
+    static QString TypeText(const plat::Field& field);
+    // The type's own name ("ftBlob").
+    static QString TypeToStr(const plat::Field& field);
+    // The table as rules name it (TableName), and the window's alias.
+    QString GetTableName() const { return TableName; }
+    QString GetAliasName() const { return AliasName; }
+    // The place of the name among the key fields (ignoring case); -1 when it is none.
+    int InKey(const QString& name) const;
+    // The tags of the rules on the field, in map order.
+    std::vector<FieldRuleTag> TagsOf(const QString& field) const;
+    // The current field's name; empty without one.
+    QString CurrentField() const;
+    int SelCount() const;
+    void SetShowType(clbShowType type);
+
+    // ---- What the window's controls do ----
+    // Fills KeyFields from the endpoint's inspector, unless DesignTable (FormShow).
+    void ReadKeyFields();
+    // Ticks or unticks the row (CheckListBox1ClickCheck). A field an aggregate rule of this
+    // table uses cannot be ticked: false and nothing changes. Otherwise the model is told
+    // (UpdateSchema, EditSchema).
+    bool ClickCheck(int row, bool checked);
+    // Ticks (true) or unticks every field (the two tick buttons).
+    void CheckAll(bool checked);
+    // Moves the current field one place up or down; the dataset's field order follows.
+    void MoveField(bool up);
+    // The first field whose name begins with text (ignoring case) becomes current; none
+    // when text is empty or nothing matches. Returns ItemIndex.
+    int SearchField(const QString& text);
+    // The user closes the window: a window whose table carries rules asks first. True when
+    // the table and its rules left the query (the state is then freed: do not touch it).
+    bool HideWindow();
+    // Remembers the place at the first call, then places the window delta from it.
+    void MoveTop(int delta);
+    void MoveLeft(int delta);
+    // The editors of the current field's rules (a double click).
+    void DoubleClick();
+    // The current field dropped on row of target (another window's list). Fires
+    // OnEndDragRegola when row is a field of another window; then redraws the rules.
+    void DropOn(TTableFieldsDlgCore& target, int row);
+    // The current field dropped on a field node of the object tree: its table is added to
+    // the query when no window shows it, and OnEndDragRegola fires with the node's field
+    // (its text before " [").
+    void DropOnTreeField(const QString& table, const QString& nodeText);
+
+    // ---- The field menu ----
+    FieldMenuState PopupMenuState() const;
+    void MenuClick(int tag);
+    void SetIsSupport(bool support);
+
+    // ---- Field notes and constraints ----
+    QString GetNoteField(const QString& field) const;
+    void SetNoteField(const QString& field, const QString& note);
+    void DeleteNoteField(const QString& field);
+    void SetConstraintField(const QString& field, const QString& text);
+    void DeleteConstraintField(const QString& field);
+
+    // ---- TableWindowSource ----
+    QStringList KeyFieldNames() const override { return KeyFields; }
+    // One ALTER TABLE ... ADD FOREIGN KEY statement per foreign-key rule that starts at this
+    // table, in map order, names quoted by the model's driver, each between "<SCRIPT>" and
+    // "</SCRIPT>" (script) or followed by "GO".
+    QStringList CreateConstrains(bool script) const override;
+
+private:
+    void aggregateCommand(bool having);
+    void tell() const;
 };

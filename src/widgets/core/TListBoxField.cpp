@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/FieldTypeText.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/ui/Ui.h"
 #include "project/core/JoinedRuleEdit.h"
@@ -322,50 +323,7 @@ void TListBoxField::raiseStateChange()
 
 QString TListBoxField::TypeLabel(const plat::Field& f)
 {
-    using plat::FieldType;
-    const QString size = QString::number(f.Size());
-    const QString precision = QString::number(f.Precision());
-    switch (f.DataType()) {
-    case FieldType::ftString:
-        return QStringLiteral("[String (") + size + QStringLiteral(")] ");
-    case FieldType::ftWideString:
-        return QStringLiteral("[WideString (") + size + QStringLiteral(")] ");
-    case FieldType::ftMemo:
-        return QStringLiteral("[Memo (") + size + QStringLiteral(")] ");
-    case FieldType::ftSmallint:
-        return QStringLiteral("[Smallint] ");
-    case FieldType::ftInteger:
-        return QStringLiteral("[Integer] ");
-    case FieldType::ftShortint:
-        return QStringLiteral("[Shortint] ");
-    case FieldType::ftWord:
-        return QStringLiteral("[Word] ");
-    case FieldType::ftLongWord:
-        return QStringLiteral("[LongWord] ");
-    case FieldType::ftLargeint:
-        return QStringLiteral("[Largeint] ");
-    case FieldType::ftAutoInc:
-        return QStringLiteral("[AutoInc] ");
-    case FieldType::ftBCD:
-        return QStringLiteral("[BCD] (") + precision + u',' + size + u')';
-    case FieldType::ftFMTBcd:
-        return QStringLiteral("[FMTBcd] (") + precision + u',' + size + u')';
-    case FieldType::ftFloat:
-        return QStringLiteral("[Float] (") + precision + u',' + size + u')';
-    case FieldType::ftCurrency:
-        return QStringLiteral("[Currency] ");
-    case FieldType::ftBoolean:
-        return QStringLiteral("[Boolean] ");
-    case FieldType::ftDate:
-        return QStringLiteral("[Date] ");
-    case FieldType::ftDateTime:
-        return QStringLiteral("[DateTime] ");
-    case FieldType::ftVarBytes:
-        return QStringLiteral("[VarBytes] ");
-    default:
-        // The type's name without its "ft" prefix, as for the types above.
-        return u'[' + plat::fieldTypeName(f.DataType()).mid(2) + u']';
-    }
+    return plat::fieldTypeText(f, plat::TypeTextForm::FieldList);
 }
 
 QString TListBoxField::ValueText(const plat::Field& f)

@@ -5,12 +5,12 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
 #include "platform/widgets/ReadableInk.h"
+#include "platform/widgets/RowText.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/ListIcons.h"
-#include "widgets/ui/RowText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -234,6 +234,7 @@ void FieldListView::dropEvent(QDropEvent* event)
             from->DropOnFieldList(*m_model, row);
         break;
     case listdrag::Role::None:
+    case listdrag::Role::TableField:
         event->ignore();
         break;
     }

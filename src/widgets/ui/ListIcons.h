@@ -2,6 +2,8 @@
 // The small pictures of the field lists and the rule list, drawn as vector shapes: the rule
 // list's twelve icons by index and the field lists' marks.
 
+#include "platform/widgets/KeyIcon.h"
+
 class QPainter;
 class QRect;
 
@@ -12,8 +14,7 @@ namespace listicons {
 // 11 reversed link.
 void paintRuleIcon(QPainter& p, int index, const QRect& r);
 
-// The field lists' marks (TListBoxField::Mark) and the key mark.
+// The field lists' marks (TListBoxField::Mark); the key mark is paintKey (KeyIcon.h).
 void paintFieldMark(QPainter& p, int mark, const QRect& r);
-void paintKey(QPainter& p, const QRect& r);
 
 } // namespace listicons

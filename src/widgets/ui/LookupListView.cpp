@@ -3,10 +3,10 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
+#include "platform/widgets/RowText.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
-#include "widgets/ui/RowText.h"
 
 #include <QAction>
 #include <QDrag>

@@ -1,4 +1,4 @@
-#include "widgets/ui/RowText.h"
+#include "platform/widgets/RowText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
