@@ -4,6 +4,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/Int64SpinBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,18 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <limits>
 
 namespace {
 
-QSpinBox* spin(QWidget* parent, int value, const char* name)
+// A sequence's values are 64-bit.
+plat::Int64SpinBox* spin(QWidget* parent, qint64 value, const char* name)
 {
-    auto* s = new QSpinBox(parent);
-    s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    auto* s = new plat::Int64SpinBox(parent);
     s->setValue(value);
     s->setObjectName(QString::fromLatin1(name));
     return s;

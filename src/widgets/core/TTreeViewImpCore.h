@@ -284,8 +284,6 @@ private:
     // The new-table dialog on the fields of the selected table (707, 708, 710, 711).
     void structureCommand(TImporter* imp, bool sqlMode);
     void expandNode(Node* node, bool recursive);
-    QString quoted(TreeSide side, const QString& name) const;
-    bool runDrop(TreeSide side, const QString& question, const QString& sql);
     void dropCommand(int tag);
     void markModified();
     QString fixedCaption(TreeSide side, TreeRole role) const;
