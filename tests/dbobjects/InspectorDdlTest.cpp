@@ -371,6 +371,65 @@ TEST_P(InspectorDdl, TheQuestionsNameWhatGoes)
     EXPECT_EQ(ui->questions()[3].text, q("Drop Table:") + child);
 }
 
+TEST_P(InspectorDdl, TheEditorsAreAskedForByNameWithTheTextsRead)
+{
+    plat::ScopedScriptedUi ui;
+    plat::Ui::DialogResult ok;
+    ok.accepted = true;
+    // A host that edits the text itself gets it instead of the window.
+    QString handed;
+    info.OnEditTrigger = [&](QObject* sender, const QString& text) {
+        EXPECT_EQ(sender, &info);
+        handed = text;
+    };
+    info.EditView(view);
+    EXPECT_EQ(handed, info.GetViewSource(view));
+    EXPECT_TRUE(ui->questions().empty());
+    info.OnEditTrigger = {};
+
+    ui->answerDialog(q("TTriggerForm"), {});
+    info.EditView(view);
+    ui->answerDialog(q("TTriggerForm"), {});
+    info.EditTrigger(trgOn, child);
+    ui->answerDialog(q("TTriggerForm"), ok);
+    EXPECT_TRUE(info.NewTrigger(child));
+    ui->answerDialog(q("TStoredProcDlg"), ok);
+    EXPECT_TRUE(info.NewStored());
+    ui->answerDialog(q("TDocumentaDlg"), {});
+    info.Documenta(false);
+    if (!is("SQLite")) {
+        ui->answerDialog(q("TStoredProcDlg"), {});
+        info.EditStored(proc);
+    } else {
+        // Nothing to show: no window.
+        info.EditStored(q("anything"));
+    }
+    EXPECT_TRUE(ui->allAnswered());
+    const auto& asked = ui->questions();
+    ASSERT_EQ(asked.size(), is("SQLite") ? 5u : 6u);
+    const auto input = [&](size_t i, const char* key) { return asked[i].inputs.value(q(key)); };
+    EXPECT_EQ(input(0, "kind").toInt(), 2);
+    EXPECT_EQ(input(0, "mode").toInt(), 1);
+    EXPECT_EQ(input(0, "name").toString(), view);
+    EXPECT_EQ(input(0, "text").toString(), info.GetViewSource(view));
+    EXPECT_EQ(input(1, "kind").toInt(), 0);
+    EXPECT_EQ(input(1, "mode").toInt(), 1);
+    EXPECT_EQ(input(1, "name").toString(), child);
+    EXPECT_EQ(input(1, "text").toString(), info.GetTriggerSource(child, trgOn));
+    EXPECT_EQ(input(2, "mode").toInt(), 0);
+    EXPECT_EQ(input(2, "wizard").toInt(), 1);
+    EXPECT_EQ(input(2, "name").toString(), child);
+    EXPECT_EQ(input(3, "mode").toInt(), 0);
+    EXPECT_EQ(input(4, "origin"), QVariant(false));
+    EXPECT_EQ(input(4, "importer").value<QObject*>(), &ep.imp);
+    if (!is("SQLite")) {
+        EXPECT_EQ(asked[5].text, q("TStoredProcDlg"));
+        EXPECT_EQ(input(5, "mode").toInt(), 1);
+        EXPECT_EQ(input(5, "text").toString(), info.GetStored(proc));
+        EXPECT_FALSE(input(5, "text").toString().isEmpty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, InspectorDdl, ::testing::ValuesIn(kDbServers), serverName);
 
 TEST(InspectorDdlStatements, EachServerDropsInItsOwnForm)

@@ -24,14 +24,21 @@
 
 namespace {
 
-// The kind captions whose catalogues list triggers, constraints, sequences and procedures.
-bool isNamedCaption(const QString& caption)
+// The drivers whose catalogues list triggers, constraints, sequences and procedures.
+bool isNamedDriver(plat::DriverKind kind)
 {
-    static const QStringList captions = { QStringLiteral("Firebird Native"),
-        QStringLiteral("MS SQLSERVER Native"), QStringLiteral("Oracle Native"),
-        QStringLiteral("Interbase Native"), QStringLiteral("MYSQL Native"),
-        QStringLiteral("SQLLite Native"), QStringLiteral("PostgreSQL Native") };
-    return captions.contains(caption);
+    switch (kind) {
+    case plat::DriverKind::Firebird:
+    case plat::DriverKind::InterBase:
+    case plat::DriverKind::MSSQL:
+    case plat::DriverKind::Oracle:
+    case plat::DriverKind::MySQL:
+    case plat::DriverKind::SQLite:
+    case plat::DriverKind::PostgreSQL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A remote-table client set up from the endpoint for one call.
@@ -102,8 +109,11 @@ bool TImportInfo::database() const
 
 bool TImportInfo::namedDriver() const
 {
-    return m_importer && m_importer->DriverKind() == endpoint::Driver::Connection
-        && isNamedCaption(m_importer->TipoDriver);
+    if (!m_importer || m_importer->DriverKind() != endpoint::Driver::Connection)
+        return false;
+    const plat::Connection* c = m_importer->GetConnection();
+    const plat::DriverInfo* d = c ? plat::findDriver(c->DriverName()) : nullptr;
+    return d && isNamedDriver(d->kind);
 }
 
 bool TImportInfo::AsTriggerRead() const
