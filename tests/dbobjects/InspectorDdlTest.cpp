@@ -371,6 +371,27 @@ TEST_P(InspectorDdl, TheQuestionsNameWhatGoes)
     EXPECT_EQ(ui->questions()[3].text, q("Drop Table:") + child);
 }
 
+TEST_P(InspectorDdl, AForeignKeyOfTheDiagramGoesOnTheOpenConnection)
+{
+    if (is("SQLite"))
+        GTEST_SKIP() << "SQLite drops no constraints";
+    plat::Connection& c = conn();
+    // A mark of this session: closing and opening the connection again would lose it.
+    const QString set = is("PostgreSQL")
+        ? q("SELECT set_config('calpurna.mark', '7', false)")
+        : is("MariaDB") ? q("SELECT @mark := 7")
+                        : q("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MARK', '7') FROM RDB$DATABASE");
+    const QString get = is("PostgreSQL")
+        ? q("SELECT current_setting('calpurna.mark', true)")
+        : is("MariaDB") ? q("SELECT @mark")
+                        : q("SELECT RDB$GET_CONTEXT('USER_SESSION', 'MARK') FROM RDB$DATABASE");
+    c.ExecSQLScalar(set);
+    ASSERT_TRUE(constraintNames().contains(fk.toUpper()));
+    EXPECT_TRUE(info.DeleteForegeinKey(child, fk));
+    EXPECT_FALSE(constraintNames().contains(fk.toUpper()));
+    EXPECT_EQ(c.ExecSQLScalar(get).toString(), q("7"));
+}
+
 TEST_P(InspectorDdl, TheEditorsAreAskedForByNameWithTheTextsRead)
 {
     plat::ScopedScriptedUi ui;

@@ -52,4 +52,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_minLabel = nullptr;
+    QLabel* m_maxLabel = nullptr;
 };
