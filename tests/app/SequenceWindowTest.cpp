@@ -76,8 +76,8 @@ TEST_P(SequenceWindow, RestartsBeyondThirtyTwoBits)
     const QString name = folded("s75_big_seq");
     fresh(QStringLiteral("DROP SEQUENCE ") + name);
     conn().ExecSQL(QStringLiteral("CREATE SEQUENCE ") + name);
-    conn().ExecSQL(QStringLiteral("ALTER SEQUENCE ") + name
-        + QStringLiteral(" RESTART WITH 5000000000"));
+    conn().ExecSQL(
+        QStringLiteral("ALTER SEQUENCE ") + name + QStringLiteral(" RESTART WITH 5000000000"));
     qint64 proposed = 0;
     ui->drive([&](QWidget* w) {
         auto* d = qobject_cast<TSeq_dlg*>(w);

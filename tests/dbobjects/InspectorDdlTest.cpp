@@ -153,8 +153,8 @@ protected:
     }
     QStringList tables(plat::TableKinds kinds)
     {
-        return upper(conn().GetTableNames(
-            QString(), QString(), QString(), plat::osMy, kinds, false));
+        return upper(
+            conn().GetTableNames(QString(), QString(), QString(), plat::osMy, kinds, false));
     }
     // A Firebird routine's parameters as the catalogue holds them, one line each.
     QStringList firebirdParameters(const QString& routine, bool function)
@@ -169,10 +169,10 @@ protected:
                 "p.RDB$FIELD_SOURCE WHERE p.RDB$PROCEDURE_NAME = ? ORDER BY 3, 1");
         QStringList out;
         for (const QVariantList& r : conn().queryRows(sql
-                 + q("f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, "
-                     "f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, f.RDB$CHARACTER_SET_ID, "
-                     "p.RDB$NULL_FLAG, p.RDB$DEFAULT_SOURCE")
-                 + from,
+                     + q("f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, "
+                         "f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, f.RDB$CHARACTER_SET_ID, "
+                         "p.RDB$NULL_FLAG, p.RDB$DEFAULT_SOURCE")
+                     + from,
                  { routine })) {
             QStringList cells;
             for (const QVariant& v : r)
@@ -193,8 +193,8 @@ TEST_P(InspectorDdl, ReadsForeignKeysViewsTriggersAndRoutinesAsTheServerHoldsThe
     QStringList clauses, names;
     ASSERT_TRUE(info.GetConstraints(child, clauses, true, false, &names));
     ASSERT_EQ(clauses.size(), 1);
-    const QString clause = q("FOREIGN KEY (PA,PB) REFERENCES ") + parent.toUpper()
-        + q("(A,B) ON DELETE CASCADE");
+    const QString clause
+        = q("FOREIGN KEY (PA,PB) REFERENCES ") + parent.toUpper() + q("(A,B) ON DELETE CASCADE");
     if (is("SQLite")) {
         // SQLite names no foreign keys: the clause goes without a name.
         EXPECT_EQ(clauses.front().toUpper(), u',' + clause);
@@ -321,8 +321,7 @@ TEST_P(InspectorDdl, EveryDropAsksFirstAndRunsOnlyWhenConfirmed)
             [&] { return triggers().contains(trgOn.toUpper()); } },
         { "field", [&] { return info.DropFields(child, folded("NOTA")); },
             [&] {
-                return upper(conn().GetFieldNames(QString(), QString(), child))
-                    .contains(q("NOTA"));
+                return upper(conn().GetFieldNames(QString(), QString(), child)).contains(q("NOTA"));
             } },
         { "view", [&] { return info.DropView(view); },
             [&] { return tables(plat::tkView).contains(view.toUpper()); } },
@@ -377,13 +376,12 @@ TEST_P(InspectorDdl, AForeignKeyOfTheDiagramGoesOnTheOpenConnection)
         GTEST_SKIP() << "SQLite drops no constraints";
     plat::Connection& c = conn();
     // A mark of this session: closing and opening the connection again would lose it.
-    const QString set = is("PostgreSQL")
-        ? q("SELECT set_config('calpurna.mark', '7', false)")
-        : is("MariaDB") ? q("SELECT @mark := 7")
-                        : q("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MARK', '7') FROM RDB$DATABASE");
-    const QString get = is("PostgreSQL")
-        ? q("SELECT current_setting('calpurna.mark', true)")
-        : is("MariaDB") ? q("SELECT @mark")
+    const QString set = is("PostgreSQL") ? q("SELECT set_config('calpurna.mark', '7', false)")
+        : is("MariaDB")
+        ? q("SELECT @mark := 7")
+        : q("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MARK', '7') FROM RDB$DATABASE");
+    const QString get = is("PostgreSQL") ? q("SELECT current_setting('calpurna.mark', true)")
+        : is("MariaDB")                  ? q("SELECT @mark")
                         : q("SELECT RDB$GET_CONTEXT('USER_SESSION', 'MARK') FROM RDB$DATABASE");
     c.ExecSQLScalar(set);
     ASSERT_TRUE(constraintNames().contains(fk.toUpper()));
@@ -478,7 +476,8 @@ TEST(InspectorDdlStatements, EachServerDropsInItsOwnForm)
             "ALTER TABLE `t` DROP COLUMN `f`" },
         { dbobjects::dropConstraintScript(Dialect::MySQL, my, q("t"), q("k")),
             "ALTER TABLE `t` DROP FOREIGN KEY `k`" },
-        { dbobjects::dropConstraintScript(Dialect::MySQL, my, q("t"), q("PRIMARY"), q("PRIMARY KEY")),
+        { dbobjects::dropConstraintScript(
+              Dialect::MySQL, my, q("t"), q("PRIMARY"), q("PRIMARY KEY")),
             "ALTER TABLE `t` DROP PRIMARY KEY" },
         { dbobjects::dropConstraintScript(Dialect::MySQL, my, q("t"), q("u"), q("UNIQUE")),
             "ALTER TABLE `t` DROP INDEX `u`" },

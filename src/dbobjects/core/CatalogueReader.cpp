@@ -305,10 +305,11 @@ QString serverTriggerSource(plat::Connection& c, const QString& table, const QSt
             }
         case DriverKind::MySQL:
             rows = c.queryRows(
-                QStringLiteral("SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, "
-                               "EVENT_OBJECT_TABLE, ACTION_STATEMENT FROM information_schema.TRIGGERS "
-                               "WHERE EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
-                               "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_NAME = ?"),
+                QStringLiteral(
+                    "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, "
+                    "EVENT_OBJECT_TABLE, ACTION_STATEMENT FROM information_schema.TRIGGERS "
+                    "WHERE EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                    "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_NAME = ?"),
                 { t.schema, spelling, name.trimmed() });
             if (rows.isEmpty())
                 break;
@@ -316,8 +317,7 @@ QString serverTriggerSource(plat::Connection& c, const QString& table, const QSt
                 const QVariantList& r = rows.front();
                 return QStringLiteral("CREATE TRIGGER ")
                     + statementName(syntax, t.schema, r.value(0).toString()) + u' '
-                    + r.value(1).toString() + u' ' + r.value(2).toString()
-                    + QStringLiteral(" ON ")
+                    + r.value(1).toString() + u' ' + r.value(2).toString() + QStringLiteral(" ON ")
                     + statementName(syntax, t.schema, r.value(3).toString())
                     + QStringLiteral(" FOR EACH ROW ") + r.value(4).toString();
             }
@@ -561,8 +561,9 @@ QString firebirdTypeText(
         return QStringLiteral("CSTRING(") + QString::number(length) + u')';
     case 261: {
         QString text = QStringLiteral("BLOB SUB_TYPE ")
-            + (sub == 1 ? QStringLiteral("TEXT")
-                        : sub == 0 ? QStringLiteral("BINARY") : QString::number(sub));
+            + (sub == 1        ? QStringLiteral("TEXT")
+                    : sub == 0 ? QStringLiteral("BINARY")
+                               : QString::number(sub));
         const int segment = r.value(at + 10).toInt();
         if (segment > 0 && segment != 80)
             text += QStringLiteral(" SEGMENT SIZE ") + QString::number(segment);
@@ -607,17 +608,18 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
         { name });
     if (!body.isNull()) {
         QStringList in, out;
-        for (const QVariantList& r : c.queryRows(
-                 QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
-                                "p.RDB$DEFAULT_SOURCE, ")
-                     + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
-                     + QStringLiteral(", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
-                                      "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
-                                      "LEFT JOIN RDB$CHARACTER_SETS cs "
-                                      "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
-                                      "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
-                                      "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER"),
-                 { name }))
+        for (const QVariantList& r :
+            c.queryRows(QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
+                                       "p.RDB$DEFAULT_SOURCE, ")
+                    + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
+                    + QStringLiteral(
+                        ", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
+                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                        "LEFT JOIN RDB$CHARACTER_SETS cs "
+                        "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                        "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
+                        "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER"),
+                { name }))
             (r.value(14).toInt() == 0 ? in : out) << firebirdParameter(syntax, r, dbCharset);
         QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + quoted;
         if (!in.isEmpty())
@@ -627,9 +629,10 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
         return text + QStringLiteral("\r\nAS\r\n") + body.toString();
     }
     const QList<QVariantList> functions = c.queryRows(
-        QStringLiteral("SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
-                       "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
-                       "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"),
+        QStringLiteral(
+            "SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
+            "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
+            "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"),
         { name });
     // An external function has no text of its own to rebuild.
     if (functions.isEmpty() || functions.front().value(3).toInt() != 0
@@ -638,17 +641,17 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
     const QVariantList& f = functions.front();
     QStringList args;
     QString returns;
-    for (const QVariantList& r : c.queryRows(
-             QStringLiteral("SELECT TRIM(p.RDB$ARGUMENT_NAME), p.RDB$NULL_FLAG, "
-                            "p.RDB$DEFAULT_SOURCE, ")
-                 + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$ARGUMENT")
-                 + QStringLiteral(", p.RDB$ARGUMENT_POSITION FROM RDB$FUNCTION_ARGUMENTS p "
-                                  "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
-                                  "LEFT JOIN RDB$CHARACTER_SETS cs "
-                                  "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
-                                  "WHERE p.RDB$FUNCTION_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
-                                  "ORDER BY p.RDB$ARGUMENT_POSITION"),
-             { name })) {
+    for (const QVariantList& r :
+        c.queryRows(QStringLiteral("SELECT TRIM(p.RDB$ARGUMENT_NAME), p.RDB$NULL_FLAG, "
+                                   "p.RDB$DEFAULT_SOURCE, ")
+                + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$ARGUMENT")
+                + QStringLiteral(", p.RDB$ARGUMENT_POSITION FROM RDB$FUNCTION_ARGUMENTS p "
+                                 "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                                 "LEFT JOIN RDB$CHARACTER_SETS cs "
+                                 "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                                 "WHERE p.RDB$FUNCTION_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
+                                 "ORDER BY p.RDB$ARGUMENT_POSITION"),
+            { name })) {
         if (r.value(14).toInt() == f.value(1).toInt()) {
             returns = firebirdTypeText(syntax, r, 3, dbCharset);
             if (r.value(1).toInt() == 1)
@@ -820,12 +823,12 @@ QString routineSource(plat::Connection& c, const QString& name)
         return firebirdRoutineSource(c, found.front().name);
     case DriverKind::PostgreSQL: {
         QStringList texts;
-        for (const QVariantList& row : c.queryRows(
-                 QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p "
-                                "JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                "WHERE p.proname = ? AND n.nspname = ? "
-                                "AND p.prokind IN ('f', 'p') ORDER BY p.oid"),
-                 { found.front().name, found.front().schema }))
+        for (const QVariantList& row :
+            c.queryRows(QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p "
+                                       "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                       "WHERE p.proname = ? AND n.nspname = ? "
+                                       "AND p.prokind IN ('f', 'p') ORDER BY p.oid"),
+                { found.front().name, found.front().schema }))
             texts << row.value(0).toString().trimmed() + u';';
         return texts.join(QStringLiteral("\n\n"));
     }
@@ -835,10 +838,10 @@ QString routineSource(plat::Connection& c, const QString& name)
         QString named = plat::quoteIdentifier(syntax, r.name);
         if (!r.schema.isEmpty())
             named = plat::quoteIdentifier(syntax, r.schema) + u'.' + named;
-        const QList<QVariantList> rows = c.queryRows(
-            (r.function ? QStringLiteral("SHOW CREATE FUNCTION ")
-                        : QStringLiteral("SHOW CREATE PROCEDURE "))
-            + named);
+        const QList<QVariantList> rows
+            = c.queryRows((r.function ? QStringLiteral("SHOW CREATE FUNCTION ")
+                                      : QStringLiteral("SHOW CREATE PROCEDURE "))
+                + named);
         return rows.isEmpty() ? QString() : rows.front().value(2).toString();
     }
     default:

@@ -515,15 +515,15 @@ bool TImportInfo::DeleteForegeinKey(const QString& table, const QString& constra
         return false;
     plat::Connection& c = connected(*m_importer);
     // Both names come from the diagram: quoted, they can only name a table and a constraint.
-    c.ExecSQL(dbobjects::dropConstraintScript(dbobjects::dialectOf(*m_importer),
-        dbobjects::syntaxOf(*m_importer), table, constraint));
+    c.ExecSQL(dbobjects::dropConstraintScript(
+        dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, constraint));
     return true;
 }
 
 bool TImportInfo::confirmDrop(const QString& question, const QString& name) const
 {
-    return plat::Ui::instance().confirm(question + name, plat::Ui::Answer::No,
-               plat::txt("TImportInfo_Confirm", "Confirm"))
+    return plat::Ui::instance().confirm(
+               question + name, plat::Ui::Answer::No, plat::txt("TImportInfo_Confirm", "Confirm"))
         == plat::Ui::Answer::Yes;
 }
 
@@ -548,7 +548,8 @@ bool TImportInfo::dropFile(const QString& question, const QString& name)
     if (!plat::isInsideFolder(folder, path) || !QFileInfo(path).isFile())
         return false;
     if (!QFile::remove(path))
-        throw plat::FileError(path, plat::txt("TImportInfo_NotDeleted", "Il file non è stato eliminato"));
+        throw plat::FileError(
+            path, plat::txt("TImportInfo_NotDeleted", "Il file non è stato eliminato"));
     return true;
 }
 
@@ -575,8 +576,8 @@ bool TImportInfo::DropFields(const QString& table, const QString& field)
     if (!database())
         return false;
     return dropStatement(plat::txt("TImportInfo_DropField", "Drop Field:"), field,
-        dbobjects::dropFieldScript(dbobjects::dialectOf(*m_importer),
-            dbobjects::syntaxOf(*m_importer), table, field));
+        dbobjects::dropFieldScript(
+            dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, field));
 }
 
 bool TImportInfo::DropIndex(const QString& table, const QString& index)
@@ -584,8 +585,8 @@ bool TImportInfo::DropIndex(const QString& table, const QString& index)
     if (!database())
         return false;
     return dropStatement(plat::txt("TImportInfo_DropIndex", "Drop Index:"), index,
-        dbobjects::dropIndexScript(dbobjects::dialectOf(*m_importer),
-            dbobjects::syntaxOf(*m_importer), table, index));
+        dbobjects::dropIndexScript(
+            dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, index));
 }
 
 bool TImportInfo::DeleteConstraint(const QString& table, const QString& constraint)
@@ -599,7 +600,8 @@ bool TImportInfo::DeleteConstraint(const QString& table, const QString& constrai
         ? catalogue::constraintSource(connected(*m_importer), table, constraint)
         : QString();
     RunStatement(*m_importer,
-        dbobjects::dropConstraintScript(d, dbobjects::syntaxOf(*m_importer), table, constraint, type));
+        dbobjects::dropConstraintScript(
+            d, dbobjects::syntaxOf(*m_importer), table, constraint, type));
     return true;
 }
 

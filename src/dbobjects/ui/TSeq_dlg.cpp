@@ -15,7 +15,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 
 // A sequence's values are 64-bit.
