@@ -44,6 +44,31 @@ QStringList firstColumn(plat::Connection& c, const QString& sql, const QVariantL
     return out;
 }
 
+// A query of Firebird's catalogue as InterBase's takes it: InterBase has no packages, no
+// defaults or domain mechanisms of its own on parameters and no functions written in SQL
+// (its functions are external).
+QString rdbQuery(const plat::Connection& c, const QString& sql)
+{
+    if (c.driver().kind != DriverKind::InterBase)
+        return sql;
+    static const std::pair<const char*, const char*> changes[] = {
+        { " AND p.RDB$PACKAGE_NAME IS NULL", "" },
+        { " AND RDB$PACKAGE_NAME IS NULL", "" },
+        { "p.RDB$NULL_FLAG", "f.RDB$NULL_FLAG" },
+        { "p.RDB$DEFAULT_SOURCE", "f.RDB$DEFAULT_SOURCE" },
+        { "p.RDB$PARAMETER_MECHANISM", "0" },
+        { "p.RDB$RELATION_NAME", "NULL" },
+        { "p.RDB$FIELD_NAME", "NULL" },
+        { "COALESCE(RDB$DETERMINISTIC_FLAG, 0)", "0" },
+        { "COALESCE(RDB$LEGACY_FLAG, 0)", "1" },
+        { "RDB$FUNCTION_SOURCE", "NULL" },
+    };
+    QString out = sql;
+    for (const auto& [from, to] : changes)
+        out.replace(QLatin1String(from), QLatin1String(to));
+    return out;
+}
+
 } // namespace
 
 namespace catalogue {
@@ -137,11 +162,13 @@ QStringList storedProcedureNames(plat::Connection& c)
     case DriverKind::InterBase:
         // Procedures and functions outside packages.
         out = firstColumn(c,
-            QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
-                           "UNION SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
-                           "ORDER BY 1"),
+            rdbQuery(c,
+                QStringLiteral(
+                    "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
+                    "UNION SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
+                    "ORDER BY 1")),
             {});
         break;
     default:
@@ -603,22 +630,24 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
               .toString();
     const QString quoted = plat::quoteIdentifierIfNeeded(syntax, name);
     const QVariant body = c.ExecSQLScalar(
-        QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
-                       "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL"),
+        rdbQuery(c,
+            QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                           "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
         { name });
     if (!body.isNull()) {
         QStringList in, out;
         for (const QVariantList& r :
-            c.queryRows(QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
-                                       "p.RDB$DEFAULT_SOURCE, ")
-                    + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
-                    + QStringLiteral(
-                        ", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
-                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
-                        "LEFT JOIN RDB$CHARACTER_SETS cs "
-                        "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
-                        "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
-                        "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER"),
+            c.queryRows(rdbQuery(c,
+                            QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
+                                           "p.RDB$DEFAULT_SOURCE, ")
+                                + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
+                                + QStringLiteral(
+                                    ", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
+                                    "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                                    "LEFT JOIN RDB$CHARACTER_SETS cs "
+                                    "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                                    "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
+                                    "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER")),
                 { name }))
             (r.value(14).toInt() == 0 ? in : out) << firebirdParameter(syntax, r, dbCharset);
         QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + quoted;
@@ -629,10 +658,11 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
         return text + QStringLiteral("\r\nAS\r\n") + body.toString();
     }
     const QList<QVariantList> functions = c.queryRows(
-        QStringLiteral(
-            "SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
-            "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
-            "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"),
+        rdbQuery(c,
+            QStringLiteral(
+                "SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
+                "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
+                "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
         { name });
     // An external function has no text of its own to rebuild.
     if (functions.isEmpty() || functions.front().value(3).toInt() != 0
@@ -771,15 +801,19 @@ std::vector<Routine> routinesNamed(plat::Connection& c, const QString& name)
         case DriverKind::Firebird:
         case DriverKind::InterBase:
             for (const QString& p : firstColumn(c,
-                     QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
-                                    "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL"),
+                     rdbQuery(c,
+                         QStringLiteral(
+                             "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                             "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
                      { spelling }))
                 out.push_back({ {}, p, false, false, {} });
             if (out.empty())
                 for (const QVariantList& row : c.queryRows(
-                         QStringLiteral("SELECT TRIM(RDB$FUNCTION_NAME), "
-                                        "COALESCE(RDB$LEGACY_FLAG, 0) FROM RDB$FUNCTIONS "
-                                        "WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"),
+                         rdbQuery(c,
+                             QStringLiteral(
+                                 "SELECT TRIM(RDB$FUNCTION_NAME), "
+                                 "COALESCE(RDB$LEGACY_FLAG, 0) FROM RDB$FUNCTIONS "
+                                 "WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
                          { spelling }))
                     out.push_back(
                         { {}, row.value(0).toString(), true, row.value(1).toInt() != 0, {} });

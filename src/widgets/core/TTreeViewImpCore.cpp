@@ -1230,8 +1230,8 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
     const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
-    // Creating and editing objects needs the inspector's editors; those items stay disabled
-    // where this build has no editor behind them.
+    // The trigger, view and routine editors are windows of their own; their items stay
+    // disabled until those windows stand (the commands already reach the inspector).
     constexpr bool kEditors = false;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
@@ -1508,6 +1508,26 @@ void TTreeViewImpCore::objectCommand(int tag)
     case 886:
         done = info->NewField(m_elementTable);
         break;
+    case 600:
+    case 620:
+        done = info->NewTrigger(m_elementTable);
+        break;
+    case 601:
+    case 621:
+        info->EditTrigger(m_elementName, m_elementTable);
+        return;
+    case 650:
+    case 655:
+        info->EditView(m_elementTable);
+        return;
+    case 700:
+    case 750:
+        done = info->NewStored();
+        break;
+    case 701:
+    case 751:
+        info->EditStored(m_elementName);
+        return;
     default:
         done = info->NewIndex(m_elementTable);
         break;
@@ -1703,6 +1723,16 @@ void TTreeViewImpCore::MenuProcess(int tag)
     case 886:
     case 892:
     case 893:
+    case 600:
+    case 620:
+    case 601:
+    case 621:
+    case 650:
+    case 655:
+    case 700:
+    case 750:
+    case 701:
+    case 751:
         objectCommand(tag);
         break;
     default:
