@@ -539,7 +539,10 @@ bool TImportInfo::dropFile(const QString& question, const QString& name)
 {
     if (!m_importer || remote() || !confirmDrop(question, name))
         return false;
-    const QString folder = m_importer->PathDatabase;
+    // The folder with the project's variables put in.
+    const QString folder = m_importer->ImportManager
+        ? m_importer->ImportManager->FixVarSost(m_importer->PathDatabase)
+        : m_importer->PathDatabase;
     if (!plainFileName(name.trimmed()))
         return false;
     QString path = plat::findFileCaseInsensitive(folder, name.trimmed());
