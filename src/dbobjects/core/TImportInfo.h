@@ -1,7 +1,9 @@
 #pragma once
 // TImportInfo: the database-object inspector of one endpoint. It answers which kinds of
-// object the endpoint's driver can list and reads the names of its stored procedures, key
-// fields, fields, indexes and table layouts. It holds no connection of its own: every call
+// object the endpoint's driver can list, reads the names of its stored procedures, key
+// fields, fields, indexes and table layouts and the texts that make a view, trigger or
+// routine again, and drops or edits those objects (the drops asked first, the editors asked
+// for through the Ui port by name). It holds no connection of its own: every call
 // goes through the endpoint it is bound to (TImporter::SetImportInfo binds it) and decides
 // afresh, from the endpoint's kind, which road to take:
 //  - the remote-table server (TipoFile "QVREST"): a remote-table client made for the one call;
