@@ -83,7 +83,12 @@ TEST_P(SequenceWindow, RestartsBeyondThirtyTwoBits)
         auto* d = qobject_cast<TSeq_dlg*>(w);
         ASSERT_NE(d, nullptr);
         proposed = d->SpinEdit1->value();
-        d->SpinEdit1->setValue(6000000000LL);
+        // Typed, then one step up.
+        d->SpinEdit1->selectAll();
+        QTest::keyClicks(d->SpinEdit1, QStringLiteral("5999999999"));
+        QTest::keyClick(d->SpinEdit1, Qt::Key_Up);
+        EXPECT_EQ(d->SpinEdit1->value(), 6000000000LL);
+        EXPECT_EQ(d->SpinEdit1->text(), QStringLiteral("6000000000"));
         QTest::mouseClick(d->Button1, Qt::LeftButton);
     });
     ASSERT_TRUE(info.EditGenerator(name));
