@@ -200,6 +200,26 @@ TEST(ScriptWindows, TheTreesFieldAndIndexItemsOpenTheirDialogsAndReadTheGroupAga
         names << tree.index(r, 0, again).data().toString();
     EXPECT_TRUE(names.join(u' ').contains(q("TELEFONO"))) << names.join(u' ').toStdString();
 
+    // The same name again: the server's refusal is shown, never swallowed, and the window
+    // stays open.
+    bool stayed = false;
+    b.ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TNewFields*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Edit1->setText(q("TELEFONO"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        stayed = d->isVisible();
+        d->reject();
+    });
+    const size_t asked = b.ui->questions().size();
+    tree.MenuFor(again);
+    tree.MenuProcess(886);
+    EXPECT_TRUE(stayed);
+    ASSERT_GT(b.ui->questions().size(), asked);
+    EXPECT_EQ(b.ui->questions().back().kind, plat::ScriptedUi::Kind::Error);
+    EXPECT_TRUE(b.ui->questions().back().text.contains(q("TELEFONO"), Qt::CaseInsensitive))
+        << b.ui->questions().back().text.toStdString();
+
     // A field of the group: SQLite cannot change its type, so nothing is offered to run.
     const QModelIndex field = tree.index(0, 0, again);
     tree.MenuFor(field);

@@ -7,6 +7,7 @@
 #include "dbobjects/core/DdlStatements.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "dbobjects/ui/TSeq_dlg.h"
+#include "platform/widgets/Int64SpinBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -64,6 +65,35 @@ TEST_P(SequenceWindow, WritesItsDialectsFormAndTheInspectorRunsIt)
                             { name })
                         .toBool());
     }
+}
+
+TEST_P(SequenceWindow, RestartsBeyondThirtyTwoBits)
+{
+    testsupport::ScopedWindowUi ui { { QStringLiteral("TSeq_dlg") },
+        [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+    TImportInfo info;
+    ep.imp.SetImportInfo(&info);
+    const QString name = folded("s75_big_seq");
+    fresh(QStringLiteral("DROP SEQUENCE ") + name);
+    conn().ExecSQL(QStringLiteral("CREATE SEQUENCE ") + name);
+    conn().ExecSQL(
+        QStringLiteral("ALTER SEQUENCE ") + name + QStringLiteral(" RESTART WITH 5000000000"));
+    qint64 proposed = 0;
+    ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TSeq_dlg*>(w);
+        ASSERT_NE(d, nullptr);
+        proposed = d->SpinEdit1->value();
+        // Typed, then one step up.
+        d->SpinEdit1->selectAll();
+        QTest::keyClicks(d->SpinEdit1, QStringLiteral("5999999999"));
+        QTest::keyClick(d->SpinEdit1, Qt::Key_Up);
+        EXPECT_EQ(d->SpinEdit1->value(), 6000000000LL);
+        EXPECT_EQ(d->SpinEdit1->text(), QStringLiteral("6000000000"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    ASSERT_TRUE(info.EditGenerator(name));
+    EXPECT_EQ(proposed, 5000000000LL);
+    EXPECT_EQ(dbobjects::sequenceValue(conn(), name), 6000000000LL);
 }
 
 INSTANTIATE_TEST_SUITE_P(

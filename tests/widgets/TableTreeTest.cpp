@@ -678,6 +678,66 @@ TEST_P(TreeCommands, DropsAskFirstQuoteNamesAndReadBack)
     EXPECT_TRUE(ui->allAnswered());
 }
 
+TEST_P(TreeCommands, TheEditorCommandsAskTheirWindowsThroughTheInspector)
+{
+    const bool pg = GetParam().server != nullptr;
+    plat::Connection& c = conn();
+    if (pg)
+        c.ExecSQL(q("CREATE OR REPLACE FUNCTION tt_rt(x integer) RETURNS integer AS $$ SELECT x "
+                    "$$ LANGUAGE sql"));
+    struct Cleanup {
+        plat::Connection& c;
+        bool pg;
+        ~Cleanup()
+        {
+            if (pg)
+                tryExec(c, q("DROP FUNCTION tt_rt(integer)"));
+        }
+    } cleanup { c, pg };
+    plat::ScopedScriptedUi ui;
+    plat::Ui::DialogResult ok;
+    ok.accepted = true;
+    tree.UpdateOrg();
+
+    // Their items wait for their windows; the commands already reach the inspector.
+    const QModelIndex t = table(TreeSide::Origin, "tt_ordini");
+    const QModelIndex triggers = group(t, TreeRole::TriggerGroup);
+    ASSERT_TRUE(triggers.isValid());
+    EXPECT_EQ(tagOf(tree.MenuFor(triggers), q("New Trigger")), -2);
+    ui->answerDialog(q("TTriggerForm"), ok);
+    tree.MenuProcess(600);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().text, q("TTriggerForm"));
+    EXPECT_EQ(ui->questions().back().inputs.value(q("mode")).toInt(), 0);
+    EXPECT_EQ(ui->questions().back().inputs.value(q("name")).toString().toUpper(), q("TT_ORDINI"));
+
+    const QModelIndex views = tree.section(TreeSide::Origin, TreeRole::ViewsSection);
+    const int row = upper(tree.childCaptions(views)).indexOf(q("TT_VISTA"));
+    ASSERT_GE(row, 0);
+    tree.MenuFor(tree.index(row, 0, views));
+    ui->answerDialog(q("TTriggerForm"), {});
+    tree.MenuProcess(650);
+    EXPECT_EQ(ui->questions().back().inputs.value(q("kind")).toInt(), 2);
+    EXPECT_TRUE(ui->questions().back().inputs.value(q("text")).toString().toUpper().contains(
+        q("TT_CLIENTI")));
+
+    if (pg) {
+        const QModelIndex stored = tree.section(TreeSide::Origin, TreeRole::StoredSection);
+        tree.Expand(stored);
+        const int at = tree.childCaptions(stored).indexOf(q("tt_rt"));
+        ASSERT_GE(at, 0) << tree.childCaptions(stored).join(u' ').toStdString();
+        const auto menu = tree.MenuFor(tree.index(at, 0, stored));
+        EXPECT_EQ(tagOf(menu, q("Delete Stored proc")), 702);
+        ui->answerDialog(q("TStoredProcDlg"), {});
+        tree.MenuProcess(701);
+        EXPECT_EQ(ui->questions().back().text, q("TStoredProcDlg"));
+        EXPECT_TRUE(ui->questions().back().inputs.value(q("text")).toString().startsWith(
+            q("CREATE OR REPLACE FUNCTION public.tt_rt")));
+    }
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
 const Server kDdlServers[] = {
     { "SQLite", "SQLLite Native", nullptr },
     { "PostgreSQL", "PostgreSQL Native", "PG" },

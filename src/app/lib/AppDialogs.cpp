@@ -51,6 +51,10 @@ const QStringList& missing()
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
         QStringLiteral("TTableParamDLG"),
+        // The inspector's trigger and view editor, routine editor and schema documentation.
+        QStringLiteral("TTriggerForm"),
+        QStringLiteral("TStoredProcDlg"),
+        QStringLiteral("TDocumentaDlg"),
     };
     return names;
 }
@@ -237,6 +241,9 @@ QString featureCaption(const QString& windowName)
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
+        { "TTriggerForm", "FEAT_TriggerEditor", "Editor di trigger e viste" },
+        { "TStoredProcDlg", "FEAT_StoredProcEditor", "Editor di stored procedure" },
+        { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
     };
     for (const Feature& f : features)
         if (windowName == QLatin1String(f.window))

@@ -86,6 +86,7 @@
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/Int64SpinBox.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"

@@ -44,6 +44,31 @@ QStringList firstColumn(plat::Connection& c, const QString& sql, const QVariantL
     return out;
 }
 
+// A query of Firebird's catalogue as InterBase's takes it: InterBase has no packages, no
+// defaults or domain mechanisms of its own on parameters and no functions written in SQL
+// (its functions are external).
+QString rdbQuery(const plat::Connection& c, const QString& sql)
+{
+    if (c.driver().kind != DriverKind::InterBase)
+        return sql;
+    static const std::pair<const char*, const char*> changes[] = {
+        { " AND p.RDB$PACKAGE_NAME IS NULL", "" },
+        { " AND RDB$PACKAGE_NAME IS NULL", "" },
+        { "p.RDB$NULL_FLAG", "f.RDB$NULL_FLAG" },
+        { "p.RDB$DEFAULT_SOURCE", "f.RDB$DEFAULT_SOURCE" },
+        { "p.RDB$PARAMETER_MECHANISM", "0" },
+        { "p.RDB$RELATION_NAME", "NULL" },
+        { "p.RDB$FIELD_NAME", "NULL" },
+        { "COALESCE(RDB$DETERMINISTIC_FLAG, 0)", "0" },
+        { "COALESCE(RDB$LEGACY_FLAG, 0)", "1" },
+        { "RDB$FUNCTION_SOURCE", "NULL" },
+    };
+    QString out = sql;
+    for (const auto& [from, to] : changes)
+        out.replace(QLatin1String(from), QLatin1String(to));
+    return out;
+}
+
 } // namespace
 
 namespace catalogue {
@@ -135,9 +160,15 @@ QStringList storedProcedureNames(plat::Connection& c)
         break;
     case DriverKind::Firebird:
     case DriverKind::InterBase:
+        // Procedures and functions outside packages.
         out = firstColumn(c,
-            QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$PROCEDURE_NAME"),
+            rdbQuery(c,
+                QStringLiteral(
+                    "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
+                    "UNION SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
+                    "ORDER BY 1")),
             {});
         break;
     default:
@@ -178,9 +209,6 @@ QStringList tableObjects(
             else if (what == Read::ConstraintNames)
                 sql = QStringLiteral("SELECT x.conname FROM pg_constraint x ")
                     + rel.arg(u"conrelid") + QStringLiteral("ORDER BY 1");
-            else if (what == Read::TriggerSource)
-                sql = QStringLiteral("SELECT pg_get_triggerdef(x.oid, true) FROM pg_trigger x ")
-                    + rel.arg(u"tgrelid") + QStringLiteral("AND x.tgname = ?");
             else
                 sql = QStringLiteral(
                           "SELECT pg_get_constraintdef(x.oid, true) FROM pg_constraint x ")
@@ -198,11 +226,6 @@ QStringList tableObjects(
                     "SELECT CONSTRAINT_NAME FROM information_schema.TABLE_CONSTRAINTS "
                     "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
                     "AND TABLE_NAME = ? ORDER BY 1");
-            else if (what == Read::TriggerSource)
-                sql = QStringLiteral("SELECT CONCAT(ACTION_TIMING, ' ', EVENT_MANIPULATION, ' ', "
-                                     "ACTION_STATEMENT) FROM information_schema.TRIGGERS WHERE "
-                                     "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
-                                     "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_NAME = ?");
             else
                 sql = QStringLiteral(
                     "SELECT CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
@@ -221,9 +244,6 @@ QStringList tableObjects(
                     "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
                     "WHERE RDB$RELATION_NAME = ? AND RDB$CONSTRAINT_TYPE <> 'NOT NULL' "
                     "ORDER BY 1");
-            else if (what == Read::TriggerSource)
-                sql = QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
-                                     "RDB$RELATION_NAME = ? AND TRIM(RDB$TRIGGER_NAME) = ?");
             else
                 sql = QStringLiteral(
                     "SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
@@ -252,6 +272,110 @@ QStringList tableObjects(
     return {};
 }
 
+// Firebird's trigger type of a table: odd codes fire before, even ones after; the events
+// (1 insert, 2 update, 3 delete) sit in two bits each from bit 1 on, in the order written.
+QString firebirdTriggerKind(qint64 code)
+{
+    if (code < 1 || code > 127)
+        return {};
+    const bool before = (code & 1) != 0;
+    const qint64 v = before ? code + 1 : code;
+    static const char* const events[] = { nullptr, "INSERT", "UPDATE", "DELETE" };
+    QStringList said;
+    for (int shift = 1; shift <= 5; shift += 2) {
+        const int e = int((v >> shift) & 3);
+        if (e)
+            said << QString::fromLatin1(events[e]);
+    }
+    if (said.isEmpty())
+        return {};
+    return (before ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER "))
+        + said.join(QStringLiteral(" OR "));
+}
+
+// The name as a statement writes it, with the schema part when one was given.
+QString statementName(const plat::SqlSyntax& syntax, const QString& schema, const QString& name)
+{
+    const QString bare = plat::quoteIdentifierIfNeeded(syntax, name);
+    return schema.isEmpty() ? bare : plat::quoteIdentifierIfNeeded(syntax, schema) + u'.' + bare;
+}
+
+QString serverTriggerSource(plat::Connection& c, const QString& table, const QString& name)
+{
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    const TableName t = tableName(syntax, table);
+    for (const QString& spelling : t.spellings) {
+        QList<QVariantList> rows;
+        switch (kind) {
+        case DriverKind::Firebird:
+        case DriverKind::InterBase:
+            rows = c.queryRows(
+                QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE, "
+                               "RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_TYPE, "
+                               "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+                               "WHERE RDB$RELATION_NAME = ? AND TRIM(RDB$TRIGGER_NAME) = ?"),
+                { spelling, name.trimmed() });
+            if (rows.isEmpty())
+                break;
+            {
+                const QVariantList& r = rows.front();
+                return QStringLiteral("CREATE OR ALTER TRIGGER ")
+                    + plat::quoteIdentifierIfNeeded(syntax, r.value(0).toString())
+                    + QStringLiteral(" FOR ") + plat::quoteIdentifierIfNeeded(syntax, spelling)
+                    + QStringLiteral("\r\n")
+                    + (r.value(4).toInt() != 0 ? QStringLiteral("INACTIVE ")
+                                               : QStringLiteral("ACTIVE "))
+                    + firebirdTriggerKind(r.value(3).toLongLong()) + QStringLiteral(" POSITION ")
+                    + QString::number(r.value(2).toInt()) + QStringLiteral("\r\n")
+                    + r.value(1).toString();
+            }
+        case DriverKind::MySQL:
+            rows = c.queryRows(
+                QStringLiteral(
+                    "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, "
+                    "EVENT_OBJECT_TABLE, ACTION_STATEMENT FROM information_schema.TRIGGERS "
+                    "WHERE EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                    "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_NAME = ?"),
+                { t.schema, spelling, name.trimmed() });
+            if (rows.isEmpty())
+                break;
+            {
+                const QVariantList& r = rows.front();
+                return QStringLiteral("CREATE TRIGGER ")
+                    + statementName(syntax, t.schema, r.value(0).toString()) + u' '
+                    + r.value(1).toString() + u' ' + r.value(2).toString() + QStringLiteral(" ON ")
+                    + statementName(syntax, t.schema, r.value(3).toString())
+                    + QStringLiteral(" FOR EACH ROW ") + r.value(4).toString();
+            }
+        case DriverKind::PostgreSQL:
+            rows = c.queryRows(
+                QStringLiteral("SELECT pg_get_triggerdef(x.oid, true), x.tgenabled::text "
+                               "FROM pg_trigger x JOIN pg_class t ON t.oid = x.tgrelid "
+                               "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                               "WHERE t.relname = ? AND n.nspname = COALESCE(NULLIF(?, ''), "
+                               "current_schema()) AND x.tgname = ? AND NOT x.tgisinternal"),
+                { spelling, t.schema, name.trimmed() });
+            if (rows.isEmpty())
+                break;
+            {
+                const QVariantList& r = rows.front();
+                QString text = r.value(0).toString();
+                // A disabled trigger is made disabled again.
+                if (r.value(1).toString() == QLatin1String("D"))
+                    text += QStringLiteral(";\r\nALTER TABLE ")
+                        + statementName(syntax, t.schema, spelling)
+                        + QStringLiteral(" DISABLE TRIGGER ")
+                        + plat::quoteIdentifierIfNeeded(syntax, name.trimmed());
+                return text;
+            }
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 namespace catalogue {
@@ -268,7 +392,18 @@ QStringList constraintNames(plat::Connection& c, const QString& table)
 
 QString triggerSource(plat::Connection& c, const QString& table, const QString& name)
 {
-    return tableObjects(c, table, Read::TriggerSource, name).value(0);
+    if (!c.Connected())
+        c.Open();
+    switch (c.driver().kind) {
+    case DriverKind::Firebird:
+    case DriverKind::InterBase:
+    case DriverKind::MySQL:
+    case DriverKind::PostgreSQL:
+        return serverTriggerSource(c, table, name);
+    default:
+        // SQLite keeps the statement itself.
+        return tableObjects(c, table, Read::TriggerSource, name).value(0);
+    }
 }
 
 QString constraintSource(plat::Connection& c, const QString& table, const QString& name)
@@ -374,6 +509,378 @@ std::vector<ForeignKey> foreignKeys(plat::Connection& c, const QString& table)
             return out;
     }
     return {};
+}
+
+} // namespace catalogue
+
+namespace {
+
+// A Firebird parameter's type as a declaration writes it. The columns from `at`: field
+// source, mechanism, relation, field, field type, sub type, character length, precision,
+// scale, character set, segment length.
+QString firebirdTypeText(
+    const plat::SqlSyntax& syntax, const QVariantList& r, int at, const QString& dbCharset)
+{
+    const QString source = r.value(at).toString().trimmed();
+    const bool typeOf = r.value(at + 1).toInt() == 1;
+    const QString relation = r.value(at + 2).toString().trimmed();
+    const QString field = r.value(at + 3).toString().trimmed();
+    if (!relation.isEmpty() && !field.isEmpty())
+        return QStringLiteral("TYPE OF COLUMN ") + plat::quoteIdentifierIfNeeded(syntax, relation)
+            + u'.' + plat::quoteIdentifierIfNeeded(syntax, field);
+    // A parameter declared by a domain names it; the server's own fields start with RDB$.
+    if (!source.startsWith(QLatin1String("RDB$")))
+        return (typeOf ? QStringLiteral("TYPE OF ") : QString())
+            + plat::quoteIdentifierIfNeeded(syntax, source);
+    const int type = r.value(at + 4).toInt();
+    const int sub = r.value(at + 5).toInt();
+    const int length = r.value(at + 6).toInt();
+    const int precision = r.value(at + 7).toInt();
+    const int scale = -r.value(at + 8).toInt();
+    const QString charset = r.value(at + 9).toString().trimmed();
+    const auto withCharset = [&](QString text) {
+        if (!charset.isEmpty() && charset.compare(dbCharset, Qt::CaseInsensitive) != 0)
+            text += QStringLiteral(" CHARACTER SET ") + charset;
+        return text;
+    };
+    const auto exact = [&](const char* integer, int defaultPrecision) {
+        if (sub == 1 || sub == 2 || scale > 0)
+            return (sub == 2 ? QStringLiteral("DECIMAL(") : QStringLiteral("NUMERIC("))
+                + QString::number(precision > 0 ? precision : defaultPrecision) + u','
+                + QString::number(scale) + u')';
+        return QString::fromLatin1(integer);
+    };
+    switch (type) {
+    case 7:
+        return exact("SMALLINT", 4);
+    case 8:
+        return exact("INTEGER", 9);
+    case 16:
+        return exact("BIGINT", 18);
+    case 26:
+        return exact("INT128", 38);
+    case 10:
+        return QStringLiteral("FLOAT");
+    case 11:
+    case 27:
+        return QStringLiteral("DOUBLE PRECISION");
+    case 12:
+        return QStringLiteral("DATE");
+    case 13:
+        return QStringLiteral("TIME");
+    case 28:
+        return QStringLiteral("TIME WITH TIME ZONE");
+    case 35:
+        return QStringLiteral("TIMESTAMP");
+    case 29:
+        return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    case 23:
+        return QStringLiteral("BOOLEAN");
+    case 24:
+        return QStringLiteral("DECFLOAT(16)");
+    case 25:
+        return QStringLiteral("DECFLOAT(34)");
+    case 14:
+        return withCharset(QStringLiteral("CHAR(") + QString::number(length) + u')');
+    case 37:
+        return withCharset(QStringLiteral("VARCHAR(") + QString::number(length) + u')');
+    case 40:
+        return QStringLiteral("CSTRING(") + QString::number(length) + u')';
+    case 261: {
+        QString text = QStringLiteral("BLOB SUB_TYPE ")
+            + (sub == 1        ? QStringLiteral("TEXT")
+                    : sub == 0 ? QStringLiteral("BINARY")
+                               : QString::number(sub));
+        const int segment = r.value(at + 10).toInt();
+        if (segment > 0 && segment != 80)
+            text += QStringLiteral(" SEGMENT SIZE ") + QString::number(segment);
+        return sub == 1 ? withCharset(text) : text;
+    }
+    default:
+        return {};
+    }
+}
+
+// The columns firebirdTypeText reads, of the parameter table p joined with RDB$FIELDS f.
+const char* const kFirebirdTypeColumns
+    = "p.RDB$FIELD_SOURCE, p.%1_MECHANISM, p.RDB$RELATION_NAME, p.RDB$FIELD_NAME, "
+      "f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_PRECISION, "
+      "f.RDB$FIELD_SCALE, cs.RDB$CHARACTER_SET_NAME, f.RDB$SEGMENT_LENGTH";
+
+// One parameter's declaration: name, type, NOT NULL, default. The name and the null and
+// default columns come first in the row, the type's columns from column 3.
+QString firebirdParameter(
+    const plat::SqlSyntax& syntax, const QVariantList& r, const QString& dbCharset)
+{
+    QString text = plat::quoteIdentifierIfNeeded(syntax, r.value(0).toString().trimmed()) + u' '
+        + firebirdTypeText(syntax, r, 3, dbCharset);
+    if (r.value(1).toInt() == 1)
+        text += QStringLiteral(" NOT NULL");
+    const QString def = r.value(2).toString().trimmed();
+    if (!def.isEmpty())
+        text += u' ' + def;
+    return text;
+}
+
+QString firebirdRoutineSource(plat::Connection& c, const QString& name)
+{
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.driver().kind);
+    const QString dbCharset
+        = c.ExecSQLScalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"))
+              .toString();
+    const QString quoted = plat::quoteIdentifierIfNeeded(syntax, name);
+    const QVariant body = c.ExecSQLScalar(
+        rdbQuery(c,
+            QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                           "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
+        { name });
+    if (!body.isNull()) {
+        QStringList in, out;
+        for (const QVariantList& r :
+            c.queryRows(rdbQuery(c,
+                            QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
+                                           "p.RDB$DEFAULT_SOURCE, ")
+                                + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
+                                + QStringLiteral(
+                                    ", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
+                                    "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                                    "LEFT JOIN RDB$CHARACTER_SETS cs "
+                                    "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                                    "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
+                                    "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER")),
+                { name }))
+            (r.value(14).toInt() == 0 ? in : out) << firebirdParameter(syntax, r, dbCharset);
+        QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + quoted;
+        if (!in.isEmpty())
+            text += QStringLiteral(" (") + in.join(QStringLiteral(", ")) + u')';
+        if (!out.isEmpty())
+            text += QStringLiteral("\r\nRETURNS (") + out.join(QStringLiteral(", ")) + u')';
+        return text + QStringLiteral("\r\nAS\r\n") + body.toString();
+    }
+    const QList<QVariantList> functions = c.queryRows(
+        rdbQuery(c,
+            QStringLiteral(
+                "SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
+                "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
+                "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
+        { name });
+    // An external function has no text of its own to rebuild.
+    if (functions.isEmpty() || functions.front().value(3).toInt() != 0
+        || functions.front().value(0).isNull())
+        return {};
+    const QVariantList& f = functions.front();
+    QStringList args;
+    QString returns;
+    for (const QVariantList& r :
+        c.queryRows(QStringLiteral("SELECT TRIM(p.RDB$ARGUMENT_NAME), p.RDB$NULL_FLAG, "
+                                   "p.RDB$DEFAULT_SOURCE, ")
+                + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$ARGUMENT")
+                + QStringLiteral(", p.RDB$ARGUMENT_POSITION FROM RDB$FUNCTION_ARGUMENTS p "
+                                 "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                                 "LEFT JOIN RDB$CHARACTER_SETS cs "
+                                 "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                                 "WHERE p.RDB$FUNCTION_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
+                                 "ORDER BY p.RDB$ARGUMENT_POSITION"),
+            { name })) {
+        if (r.value(14).toInt() == f.value(1).toInt()) {
+            returns = firebirdTypeText(syntax, r, 3, dbCharset);
+            if (r.value(1).toInt() == 1)
+                returns += QStringLiteral(" NOT NULL");
+        } else {
+            args << firebirdParameter(syntax, r, dbCharset);
+        }
+    }
+    return QStringLiteral("CREATE OR ALTER FUNCTION ") + quoted + QStringLiteral(" (")
+        + args.join(QStringLiteral(", ")) + QStringLiteral(")\r\nRETURNS ") + returns
+        + (f.value(2).toInt() != 0 ? QStringLiteral(" DETERMINISTIC") : QString())
+        + QStringLiteral("\r\nAS\r\n") + f.value(0).toString();
+}
+
+} // namespace
+
+namespace catalogue {
+
+QString viewSource(plat::Connection& c, const QString& view)
+{
+    if (!c.Connected())
+        c.Open();
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    const TableName v = tableName(syntax, view);
+    for (const QString& spelling : v.spellings) {
+        const QString named = statementName(syntax, v.schema, spelling);
+        QVariant text;
+        switch (kind) {
+        case DriverKind::Firebird:
+        case DriverKind::InterBase: {
+            text = c.ExecSQLScalar(QStringLiteral("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS "
+                                                  "WHERE RDB$RELATION_NAME = ? AND "
+                                                  "RDB$VIEW_BLR IS NOT NULL"),
+                { spelling });
+            if (text.isNull())
+                break;
+            // The column list keeps names the select list does not give.
+            QStringList columns;
+            for (const QString& col : firstColumn(c,
+                     QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                    "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
+                     { spelling }))
+                columns << plat::quoteIdentifierIfNeeded(syntax, col);
+            return QStringLiteral("CREATE OR ALTER VIEW ") + named
+                + (columns.isEmpty() ? QString() : QStringLiteral(" (") + columns.join(u',') + u')')
+                + QStringLiteral(" AS ") + text.toString();
+        }
+        case DriverKind::PostgreSQL:
+            text = c.ExecSQLScalar(
+                QStringLiteral("SELECT pg_get_viewdef(x.oid, true) FROM pg_class x "
+                               "JOIN pg_namespace n ON n.oid = x.relnamespace "
+                               "WHERE x.relkind = 'v' AND x.relname = ? "
+                               "AND n.nspname = COALESCE(NULLIF(?, ''), current_schema())"),
+                { spelling, v.schema });
+            if (!text.isNull())
+                return QStringLiteral("CREATE OR REPLACE VIEW ") + named + QStringLiteral(" AS\n")
+                    + text.toString();
+            break;
+        case DriverKind::MySQL:
+            text = c.ExecSQLScalar(
+                QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS "
+                               "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                               "AND TABLE_NAME = ?"),
+                { v.schema, spelling });
+            if (!text.isNull())
+                return QStringLiteral("CREATE OR REPLACE VIEW ") + named + QStringLiteral(" AS ")
+                    + text.toString();
+            break;
+        case DriverKind::SQLite:
+            text = c.ExecSQLScalar(QStringLiteral("SELECT sql FROM sqlite_master "
+                                                  "WHERE type = 'view' AND name = ?"),
+                { spelling });
+            if (!text.isNull())
+                return text.toString();
+            break;
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+std::vector<Routine> routinesNamed(plat::Connection& c, const QString& name)
+{
+    if (!c.Connected())
+        c.Open();
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    const TableName r = tableName(syntax, name);
+    for (const QString& spelling : r.spellings) {
+        std::vector<Routine> out;
+        switch (kind) {
+        case DriverKind::PostgreSQL:
+            for (const QVariantList& row : c.queryRows(
+                     QStringLiteral("SELECT n.nspname, p.proname, p.prokind::text, "
+                                    "pg_get_function_identity_arguments(p.oid) FROM pg_proc p "
+                                    "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                    "WHERE p.proname = ? AND n.nspname = COALESCE(NULLIF(?, ''), "
+                                    "current_schema()) AND p.prokind IN ('f', 'p') ORDER BY p.oid"),
+                     { spelling, r.schema }))
+                out.push_back({ row.value(0).toString(), row.value(1).toString(),
+                    row.value(2).toString() == QLatin1String("f"), false,
+                    row.value(3).toString() });
+            break;
+        case DriverKind::MySQL:
+            for (const QVariantList& row : c.queryRows(
+                     QStringLiteral("SELECT ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE "
+                                    "FROM information_schema.ROUTINES "
+                                    "WHERE ROUTINE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                                    "AND ROUTINE_NAME = ?"),
+                     { r.schema, spelling }))
+                out.push_back({ r.schema.isEmpty() ? QString() : row.value(0).toString(),
+                    row.value(1).toString(), row.value(2).toString() == QLatin1String("FUNCTION"),
+                    false, {} });
+            break;
+        case DriverKind::Firebird:
+        case DriverKind::InterBase:
+            for (const QString& p : firstColumn(c,
+                     rdbQuery(c,
+                         QStringLiteral(
+                             "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                             "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
+                     { spelling }))
+                out.push_back({ {}, p, false, false, {} });
+            if (out.empty())
+                for (const QVariantList& row : c.queryRows(
+                         rdbQuery(c,
+                             QStringLiteral(
+                                 "SELECT TRIM(RDB$FUNCTION_NAME), "
+                                 "COALESCE(RDB$LEGACY_FLAG, 0) FROM RDB$FUNCTIONS "
+                                 "WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
+                         { spelling }))
+                    out.push_back(
+                        { {}, row.value(0).toString(), true, row.value(1).toInt() != 0, {} });
+            break;
+        default:
+            return {};
+        }
+        if (!out.empty())
+            return out;
+    }
+    return {};
+}
+
+QString dropRoutineStatement(plat::Connection& c, const Routine& r)
+{
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    QString name = plat::quoteIdentifier(syntax, r.name);
+    if (!r.schema.isEmpty())
+        name = plat::quoteIdentifier(syntax, r.schema) + u'.' + name;
+    if (kind == DriverKind::PostgreSQL)
+        name += u'(' + r.arguments + u')';
+    if (r.external)
+        return QStringLiteral("DROP EXTERNAL FUNCTION ") + name;
+    return (r.function ? QStringLiteral("DROP FUNCTION ") : QStringLiteral("DROP PROCEDURE "))
+        + name;
+}
+
+QString routineSource(plat::Connection& c, const QString& name)
+{
+    if (!c.Connected())
+        c.Open();
+    const DriverKind kind = c.driver().kind;
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(kind);
+    const std::vector<Routine> found = routinesNamed(c, name);
+    if (found.empty())
+        return {};
+    switch (kind) {
+    case DriverKind::Firebird:
+    case DriverKind::InterBase:
+        return firebirdRoutineSource(c, found.front().name);
+    case DriverKind::PostgreSQL: {
+        QStringList texts;
+        for (const QVariantList& row :
+            c.queryRows(QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p "
+                                       "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                       "WHERE p.proname = ? AND n.nspname = ? "
+                                       "AND p.prokind IN ('f', 'p') ORDER BY p.oid"),
+                { found.front().name, found.front().schema }))
+            texts << row.value(0).toString().trimmed() + u';';
+        return texts.join(QStringLiteral("\n\n"));
+    }
+    case DriverKind::MySQL: {
+        // SHOW CREATE takes no bound name: the name the catalogue gave, quoted.
+        const Routine& r = found.front();
+        QString named = plat::quoteIdentifier(syntax, r.name);
+        if (!r.schema.isEmpty())
+            named = plat::quoteIdentifier(syntax, r.schema) + u'.' + named;
+        const QList<QVariantList> rows
+            = c.queryRows((r.function ? QStringLiteral("SHOW CREATE FUNCTION ")
+                                      : QStringLiteral("SHOW CREATE PROCEDURE "))
+                + named);
+        return rows.isEmpty() ? QString() : rows.front().value(2).toString();
+    }
+    default:
+        return {};
+    }
 }
 
 } // namespace catalogue

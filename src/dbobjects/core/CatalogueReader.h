@@ -26,10 +26,37 @@ QStringList storedProcedureNames(plat::Connection& connection);
 // foreign-key and check constraints), sorted.
 QStringList triggerNames(plat::Connection& connection, const QString& table);
 QStringList constraintNames(plat::Connection& connection, const QString& table);
-// The source text of a trigger, or the definition of a constraint, of the table; empty when
-// the catalogue does not hold it.
+// The statement that creates a trigger of the table as the catalogue holds it, its active
+// state included (Firebird's ACTIVE or INACTIVE, PostgreSQL's DISABLE TRIGGER after it);
+// empty when the catalogue does not hold it.
 QString triggerSource(plat::Connection& connection, const QString& table, const QString& name);
+// The definition of a constraint of the table as the catalogue states it (PostgreSQL's
+// whole clause, elsewhere its kind: "FOREIGN KEY", "PRIMARY KEY", "UNIQUE", "CHECK").
 QString constraintSource(plat::Connection& connection, const QString& table, const QString& name);
+// The statement that makes the view again: Firebird's CREATE OR ALTER VIEW with its column
+// list, PostgreSQL's and MariaDB's CREATE OR REPLACE VIEW, SQLite's own text; empty when
+// there is no such view.
+QString viewSource(plat::Connection& connection, const QString& view);
+
+// A stored routine found by name; PostgreSQL may hold several of one name (their argument
+// lists tell them apart).
+struct Routine {
+    QString schema; // empty: the default one
+    QString name;
+    bool function = false;
+    bool external = false; // a Firebird function of an external library
+    QString arguments; // PostgreSQL's identity arguments
+};
+// The user's routines of that name (it may be qualified, as the procedure list gives it).
+std::vector<Routine> routinesNamed(plat::Connection& connection, const QString& name);
+// The statement that drops the routine.
+QString dropRoutineStatement(plat::Connection& connection, const Routine& routine);
+// The statement that makes the routine again as the catalogue holds it: Firebird's CREATE OR
+// ALTER PROCEDURE or FUNCTION with input and output parameters apart, each type with its
+// length, precision, scale, character set, NOT NULL and default; PostgreSQL's own
+// definition (every routine of the name, each ended by ";"); MariaDB's SHOW CREATE text.
+// Empty where the catalogue does not hold it (SQLite, an external Firebird function).
+QString routineSource(plat::Connection& connection, const QString& name);
 
 // One foreign key of a table: its column pairs in key order and whether deleting or updating
 // a referenced row cascades. SQLite names no foreign keys: its names are empty.

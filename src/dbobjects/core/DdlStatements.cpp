@@ -259,4 +259,97 @@ QString indexScript(const plat::SqlSyntax& syntax, const QString& name, const QS
         + catalogName(syntax, table) + u'(' + quoted.join(u',') + u')';
 }
 
+namespace {
+
+// The schema part of a qualified name with its dot ("s."), empty for a bare name.
+QString schemaPrefix(const plat::SqlSyntax& syntax, const QString& name)
+{
+    const QStringList parts = plat::splitQualifiedName(syntax, name.trimmed());
+    if (parts.size() < 2)
+        return {};
+    return catalogName(syntax, parts.mid(0, parts.size() - 1).join(u'.')) + u'.';
+}
+
+} // namespace
+
+QString dropTableScript(const plat::SqlSyntax& syntax, const QString& table)
+{
+    return QStringLiteral("DROP TABLE ") + catalogName(syntax, table);
+}
+
+QString dropViewScript(const plat::SqlSyntax& syntax, const QString& view)
+{
+    return QStringLiteral("DROP VIEW ") + catalogName(syntax, view);
+}
+
+QString dropFieldScript(
+    Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& field)
+{
+    const bool bare = d == Dialect::Firebird || d == Dialect::SQLite;
+    return QStringLiteral("ALTER TABLE ") + catalogName(syntax, table)
+        + (bare ? QStringLiteral(" DROP ") : QStringLiteral(" DROP COLUMN "))
+        + plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, field.trimmed()));
+}
+
+QString dropIndexScript(
+    Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& index)
+{
+    const QString name
+        = plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, index.trimmed()));
+    if (d == Dialect::MySQL || d == Dialect::MSSQL)
+        return QStringLiteral("DROP INDEX ") + name + QStringLiteral(" ON ")
+            + catalogName(syntax, table);
+    if (d == Dialect::PostgreSQL || d == Dialect::SQLite)
+        return QStringLiteral("DROP INDEX ") + schemaPrefix(syntax, table) + name;
+    return QStringLiteral("DROP INDEX ") + name;
+}
+
+QString dropConstraintScript(Dialect d, const plat::SqlSyntax& syntax, const QString& table,
+    const QString& constraint, const QString& type)
+{
+    const QString head = QStringLiteral("ALTER TABLE ") + catalogName(syntax, table);
+    const QString name
+        = plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, constraint.trimmed()));
+    if (d == Dialect::MySQL) {
+        const QString t = type.trimmed().toUpper();
+        if (t == QLatin1String("FOREIGN KEY"))
+            return head + QStringLiteral(" DROP FOREIGN KEY ") + name;
+        if (t == QLatin1String("PRIMARY KEY"))
+            return head + QStringLiteral(" DROP PRIMARY KEY");
+        if (t == QLatin1String("UNIQUE"))
+            return head + QStringLiteral(" DROP INDEX ") + name;
+    }
+    return head + QStringLiteral(" DROP CONSTRAINT ") + name;
+}
+
+QString dropSequenceScript(Dialect d, const plat::SqlSyntax& syntax, const QString& name)
+{
+    // InterBase knows only the older word, which Firebird still takes.
+    return (d == Dialect::Firebird ? QStringLiteral("DROP GENERATOR ")
+                                   : QStringLiteral("DROP SEQUENCE "))
+        + catalogName(syntax, name);
+}
+
+QString dropTriggerScript(
+    Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& trigger)
+{
+    const QString name
+        = plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, trigger.trimmed()));
+    if (d == Dialect::PostgreSQL)
+        return QStringLiteral("DROP TRIGGER ") + name + QStringLiteral(" ON ")
+            + catalogName(syntax, table);
+    if (d == Dialect::MySQL || d == Dialect::SQLite)
+        return QStringLiteral("DROP TRIGGER ") + schemaPrefix(syntax, table) + name;
+    return QStringLiteral("DROP TRIGGER ") + name;
+}
+
+QString replaceWithAlter(const QString& text, int mode)
+{
+    QString out = text;
+    const qsizetype at = out.indexOf(QLatin1String("CREATE"));
+    if (at >= 0)
+        out.replace(at, 6, mode == 1 ? QStringLiteral("REPLACE") : QStringLiteral("ALTER"));
+    return out;
+}
+
 } // namespace dbobjects

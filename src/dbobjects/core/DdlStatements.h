@@ -93,4 +93,27 @@ QString newFieldScript(Dialect d, const plat::SqlSyntax& syntax, const QString& 
 QString indexScript(const plat::SqlSyntax& syntax, const QString& name, const QString& table,
     const QStringList& fields, bool unique);
 
+// ---- Drops of catalogue objects (every name as the catalogue holds it) ----
+QString dropTableScript(const plat::SqlSyntax& syntax, const QString& table);
+QString dropViewScript(const plat::SqlSyntax& syntax, const QString& view);
+// Firebird and SQLite say "DROP field", the others "DROP COLUMN field".
+QString dropFieldScript(
+    Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& field);
+// MariaDB and SQL Server name the table of the index; PostgreSQL finds an index of another
+// schema only by the schema of its table.
+QString dropIndexScript(
+    Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& index);
+// MariaDB drops each kind of constraint by a form of its own; type is the catalogue's
+// ("FOREIGN KEY", "PRIMARY KEY", "UNIQUE", "CHECK"), the others need none.
+QString dropConstraintScript(Dialect d, const plat::SqlSyntax& syntax, const QString& table,
+    const QString& constraint, const QString& type = QStringLiteral("FOREIGN KEY"));
+QString dropSequenceScript(Dialect d, const plat::SqlSyntax& syntax, const QString& name);
+// PostgreSQL names the trigger's table; MariaDB finds a trigger of another schema by it.
+QString dropTriggerScript(
+    Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& trigger);
+
+// The first "CREATE" of a creation statement (case-sensitive) as "REPLACE" (mode 1) or
+// "ALTER" (any other mode); a text without it unchanged.
+QString replaceWithAlter(const QString& text, int mode);
+
 } // namespace dbobjects

@@ -14,20 +14,31 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/Paths.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace {
 
-// The kind captions whose catalogues list triggers, constraints, sequences and procedures.
-bool isNamedCaption(const QString& caption)
+// The drivers whose catalogues list triggers, constraints, sequences and procedures.
+bool isNamedDriver(plat::DriverKind kind)
 {
-    static const QStringList captions = { QStringLiteral("Firebird Native"),
-        QStringLiteral("MS SQLSERVER Native"), QStringLiteral("Oracle Native"),
-        QStringLiteral("Interbase Native"), QStringLiteral("MYSQL Native"),
-        QStringLiteral("SQLLite Native"), QStringLiteral("PostgreSQL Native") };
-    return captions.contains(caption);
+    switch (kind) {
+    case plat::DriverKind::Firebird:
+    case plat::DriverKind::InterBase:
+    case plat::DriverKind::MSSQL:
+    case plat::DriverKind::Oracle:
+    case plat::DriverKind::MySQL:
+    case plat::DriverKind::SQLite:
+    case plat::DriverKind::PostgreSQL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A remote-table client set up from the endpoint for one call.
@@ -48,6 +59,25 @@ plat::Connection& connected(const TImporter& imp)
     if (!c.Connected())
         c.Open();
     return c;
+}
+
+// A foreign key's clause after its name: every column pair in key order.
+QString foreignKeyClause(const catalogue::ForeignKey& fk)
+{
+    QString clause = QStringLiteral("FOREIGN KEY (") + fk.fields.join(u',')
+        + QStringLiteral(") REFERENCES ") + fk.refTable + u'(' + fk.refFields.join(u',') + u')';
+    if (fk.deleteCascade)
+        clause += QStringLiteral(" ON DELETE CASCADE");
+    if (fk.updateCascade)
+        clause += QStringLiteral(" ON UPDATE CASCADE");
+    return clause;
+}
+
+// A name that stays inside its folder: no separators, no relative parts.
+bool plainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
+        && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 } // namespace
@@ -79,8 +109,11 @@ bool TImportInfo::database() const
 
 bool TImportInfo::namedDriver() const
 {
-    return m_importer && m_importer->DriverKind() == endpoint::Driver::Connection
-        && isNamedCaption(m_importer->TipoDriver);
+    if (!m_importer || m_importer->DriverKind() != endpoint::Driver::Connection)
+        return false;
+    const plat::Connection* c = m_importer->GetConnection();
+    const plat::DriverInfo* d = c ? plat::findDriver(c->DriverName()) : nullptr;
+    return d && isNamedDriver(d->kind);
 }
 
 bool TImportInfo::AsTriggerRead() const
@@ -150,6 +183,8 @@ bool TImportInfo::GetIndexes(const QString& table, QStringList& list)
 
 bool TImportInfo::GetTrigger(const QString& table, QStringList& list)
 {
+    if (remote())
+        return true;
     if (!database())
         return false;
     list = catalogue::triggerNames(connected(*m_importer), table);
@@ -158,6 +193,9 @@ bool TImportInfo::GetTrigger(const QString& table, QStringList& list)
 
 bool TImportInfo::GetConstraints(const QString& table, QStringList& list)
 {
+    // The remote-table protocol lists no constraints.
+    if (remote())
+        return true;
     if (!database())
         return false;
     list = catalogue::constraintNames(connected(*m_importer), table);
@@ -166,6 +204,8 @@ bool TImportInfo::GetConstraints(const QString& table, QStringList& list)
 
 bool TImportInfo::GetForeignKeys(const QString& table, std::vector<catalogue::ForeignKey>& keys)
 {
+    if (remote())
+        return true;
     if (!database())
         return false;
     keys = catalogue::foreignKeys(connected(*m_importer), table);
@@ -179,16 +219,11 @@ bool TImportInfo::GetConstraints(
     if (!GetForeignKeys(table, keys))
         return false;
     for (const catalogue::ForeignKey& fk : keys) {
-        QString clause = withPrefix
-            ? (first ? QStringLiteral("CONSTRAINT ") : QStringLiteral(",CONSTRAINT "))
-            : QString();
-        clause += fk.name + QStringLiteral(" FOREIGN KEY (") + fk.fields.join(u',')
-            + QStringLiteral(") REFERENCES ") + fk.refTable + u'(' + fk.refFields.join(u',') + u')';
-        if (fk.deleteCascade)
-            clause += QStringLiteral(" ON DELETE CASCADE");
-        if (fk.updateCascade)
-            clause += QStringLiteral(" ON UPDATE CASCADE");
-        clauses << clause;
+        // A key without a name (SQLite's) goes without "CONSTRAINT name".
+        QString clause = withPrefix && !first ? QStringLiteral(",") : QString();
+        if (!fk.name.isEmpty())
+            clause += (withPrefix ? QStringLiteral("CONSTRAINT ") : QString()) + fk.name + u' ';
+        clauses << clause + foreignKeyClause(fk);
         if (names)
             *names << fk.name;
     }
@@ -210,8 +245,24 @@ QString TImportInfo::GetTriggerSource(const QString& table, const QString& name)
 
 QString TImportInfo::GetConstraint(const QString& table, const QString& name)
 {
-    return database() ? catalogue::constraintSource(connected(*m_importer), table, name)
-                      : QString();
+    if (!database())
+        return {};
+    plat::Connection& c = connected(*m_importer);
+    // A foreign key reads as in the list of clauses, every column pair.
+    for (const catalogue::ForeignKey& fk : catalogue::foreignKeys(c, table))
+        if (fk.name == name.trimmed())
+            return foreignKeyClause(fk);
+    return catalogue::constraintSource(c, table, name);
+}
+
+QString TImportInfo::GetViewSource(const QString& view)
+{
+    return database() ? catalogue::viewSource(connected(*m_importer), view) : QString();
+}
+
+QString TImportInfo::GetStored(const QString& name)
+{
+    return database() ? catalogue::routineSource(connected(*m_importer), name) : QString();
 }
 
 bool TImportInfo::GetFieldNames(const QString& table, QStringList& list)
@@ -463,14 +514,238 @@ bool TImportInfo::DeleteForegeinKey(const QString& table, const QString& constra
     if (!database())
         return false;
     plat::Connection& c = connected(*m_importer);
-    const plat::DriverInfo* driver = plat::findDriver(c.DriverName());
-    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.DriverName());
     // Both names come from the diagram: quoted, they can only name a table and a constraint.
-    const bool mysql = driver && driver->kind == plat::DriverKind::MySQL;
-    c.ExecSQL(QStringLiteral("ALTER TABLE ") + plat::quoteQualifiedName(syntax, table)
-        + (mysql ? QStringLiteral(" DROP FOREIGN KEY ") : QStringLiteral(" DROP CONSTRAINT "))
-        + plat::quoteIdentifier(syntax, constraint));
-    c.Close();
-    c.Open();
+    c.ExecSQL(dbobjects::dropConstraintScript(
+        dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, constraint));
     return true;
+}
+
+bool TImportInfo::confirmDrop(const QString& question, const QString& name) const
+{
+    return plat::Ui::instance().confirm(
+               question + name, plat::Ui::Answer::No, plat::txt("TImportInfo_Confirm", "Confirm"))
+        == plat::Ui::Answer::Yes;
+}
+
+bool TImportInfo::dropStatement(const QString& question, const QString& name, const QString& sql)
+{
+    if (!database() || !confirmDrop(question, name))
+        return false;
+    RunStatement(*m_importer, sql);
+    return true;
+}
+
+bool TImportInfo::dropFile(const QString& question, const QString& name)
+{
+    if (!m_importer || remote() || !confirmDrop(question, name))
+        return false;
+    // The folder with the project's variables put in.
+    const QString folder = m_importer->ImportManager
+        ? m_importer->ImportManager->FixVarSost(m_importer->PathDatabase)
+        : m_importer->PathDatabase;
+    if (!plainFileName(name.trimmed()))
+        return false;
+    QString path = plat::findFileCaseInsensitive(folder, name.trimmed());
+    if (path.isEmpty())
+        path = plat::joinPath(folder, name.trimmed());
+    if (!plat::isInsideFolder(folder, path) || !QFileInfo(path).isFile())
+        return false;
+    if (!QFile::remove(path))
+        throw plat::FileError(
+            path, plat::txt("TImportInfo_NotDeleted", "Il file non è stato eliminato"));
+    return true;
+}
+
+bool TImportInfo::DropView(const QString& view)
+{
+    const QString question = plat::txt("TImportInfo_DropView", "Drop View:");
+    if (m_importer && m_importer->DriverKind() != endpoint::Driver::Connection)
+        return dropFile(question, view);
+    return dropStatement(
+        question, view, dbobjects::dropViewScript(dbobjects::syntaxOf(*m_importer), view));
+}
+
+bool TImportInfo::DropTable(const QString& table)
+{
+    const QString question = plat::txt("TImportInfo_DropTable", "Drop Table:");
+    if (m_importer && m_importer->DriverKind() != endpoint::Driver::Connection)
+        return dropFile(question, table);
+    return dropStatement(
+        question, table, dbobjects::dropTableScript(dbobjects::syntaxOf(*m_importer), table));
+}
+
+bool TImportInfo::DropFields(const QString& table, const QString& field)
+{
+    if (!database())
+        return false;
+    return dropStatement(plat::txt("TImportInfo_DropField", "Drop Field:"), field,
+        dbobjects::dropFieldScript(
+            dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, field));
+}
+
+bool TImportInfo::DropIndex(const QString& table, const QString& index)
+{
+    if (!database())
+        return false;
+    return dropStatement(plat::txt("TImportInfo_DropIndex", "Drop Index:"), index,
+        dbobjects::dropIndexScript(
+            dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, index));
+}
+
+bool TImportInfo::DeleteConstraint(const QString& table, const QString& constraint)
+{
+    if (!database()
+        || !confirmDrop(plat::txt("TImportInfo_DropConstraint", "Drop Constraint:"), constraint))
+        return false;
+    const dbobjects::Dialect d = dbobjects::dialectOf(*m_importer);
+    // MariaDB's form depends on the constraint's kind, which its catalogue states.
+    const QString type = d == dbobjects::Dialect::MySQL
+        ? catalogue::constraintSource(connected(*m_importer), table, constraint)
+        : QString();
+    RunStatement(*m_importer,
+        dbobjects::dropConstraintScript(
+            d, dbobjects::syntaxOf(*m_importer), table, constraint, type));
+    return true;
+}
+
+bool TImportInfo::DeleteGenerator(const QString& name)
+{
+    if (!database())
+        return false;
+    return dropStatement(plat::txt("TImportInfo_DropSequence", "Drop Sequence:"), name,
+        dbobjects::dropSequenceScript(
+            dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), name));
+}
+
+bool TImportInfo::DeleteTrigger(const QString& trigger, const QString& table)
+{
+    if (!database())
+        return false;
+    return dropStatement(plat::txt("TImportInfo_DropTrigger", "Drop Trigger:"), trigger,
+        dbobjects::dropTriggerScript(
+            dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, trigger));
+}
+
+bool TImportInfo::DeleteStored(const QString& name)
+{
+    if (!database()
+        || !confirmDrop(plat::txt("TImportInfo_DropStoredProc", "Drop Stored Proc:"), name))
+        return false;
+    plat::Connection& c = connected(*m_importer);
+    const std::vector<catalogue::Routine> routines = catalogue::routinesNamed(c, name);
+    if (routines.empty())
+        throw plat::DatabaseError(
+            plat::txt("TImportInfo_NoRoutine", "Routine non trovata nel database: %1").arg(name));
+    for (const catalogue::Routine& r : routines)
+        RunStatement(*m_importer, catalogue::dropRoutineStatement(c, r));
+    return true;
+}
+
+QVariantMap TImportInfo::importerInput() const
+{
+    return { { QStringLiteral("importer"),
+        QVariant::fromValue(static_cast<QObject*>(m_importer)) } };
+}
+
+int TImportInfo::TriggerWizardCode() const
+{
+    const plat::Connection* c = m_importer ? m_importer->GetConnection() : nullptr;
+    const plat::DriverInfo* d = c ? plat::findDriver(c->DriverName()) : nullptr;
+    if (!d)
+        return 0;
+    switch (d->kind) {
+    case plat::DriverKind::Firebird:
+    case plat::DriverKind::InterBase:
+    case plat::DriverKind::MySQL:
+    case plat::DriverKind::SQLite:
+    case plat::DriverKind::PostgreSQL:
+        return 1;
+    case plat::DriverKind::MSSQL:
+        return 2;
+    case plat::DriverKind::Oracle:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void TImportInfo::editTrigger(int kind, const QString& name, const QString& text)
+{
+    if (OnEditTrigger) {
+        OnEditTrigger(this, text);
+        return;
+    }
+    QVariantMap inputs = importerInput();
+    inputs.insert(QStringLiteral("kind"), kind);
+    inputs.insert(QStringLiteral("wizard"), 0);
+    inputs.insert(QStringLiteral("mode"), 1);
+    inputs.insert(QStringLiteral("name"), name);
+    inputs.insert(QStringLiteral("text"), text);
+    plat::Ui::instance().runDialog(QStringLiteral("TTriggerForm"), inputs);
+}
+
+void TImportInfo::EditView(const QString& view)
+{
+    if (!database())
+        return;
+    editTrigger(2, view, GetViewSource(view));
+}
+
+void TImportInfo::EditTrigger(const QString& trigger, const QString& table)
+{
+    if (!database())
+        return;
+    editTrigger(0, table, GetTriggerSource(table, trigger));
+}
+
+bool TImportInfo::NewTrigger(const QString& table)
+{
+    if (!database())
+        return false;
+    connected(*m_importer);
+    QVariantMap inputs = importerInput();
+    inputs.insert(QStringLiteral("kind"), 0);
+    inputs.insert(QStringLiteral("wizard"), TriggerWizardCode());
+    inputs.insert(QStringLiteral("mode"), 0);
+    inputs.insert(QStringLiteral("name"), table);
+    inputs.insert(QStringLiteral("text"), QString());
+    return plat::Ui::instance().runDialog(QStringLiteral("TTriggerForm"), inputs).accepted;
+}
+
+bool TImportInfo::NewStored()
+{
+    if (!database())
+        return false;
+    connected(*m_importer);
+    QVariantMap inputs = importerInput();
+    inputs.insert(QStringLiteral("mode"), 0);
+    return plat::Ui::instance().runDialog(QStringLiteral("TStoredProcDlg"), inputs).accepted;
+}
+
+void TImportInfo::EditStored(const QString& name)
+{
+    if (!database())
+        return;
+    const QString text = GetStored(name);
+    if (text.isEmpty())
+        return;
+    QVariantMap inputs = importerInput();
+    inputs.insert(QStringLiteral("mode"), 1);
+    inputs.insert(QStringLiteral("name"), name);
+    inputs.insert(QStringLiteral("text"), text);
+    plat::Ui::instance().runDialog(QStringLiteral("TStoredProcDlg"), inputs);
+}
+
+void TImportInfo::Documenta(bool origin)
+{
+    if (!m_importer || m_importer->DriverKind() != endpoint::Driver::Connection)
+        return;
+    QVariantMap inputs = importerInput();
+    inputs.insert(QStringLiteral("origin"), origin);
+    plat::Ui::instance().runDialog(QStringLiteral("TDocumentaDlg"), inputs);
+}
+
+QString TImportInfo::ReplaceWithALTER(const QString& text, int mode)
+{
+    return dbobjects::replaceWithAlter(text, mode);
 }

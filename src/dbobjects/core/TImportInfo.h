@@ -1,7 +1,9 @@
 #pragma once
 // TImportInfo: the database-object inspector of one endpoint. It answers which kinds of
-// object the endpoint's driver can list and reads the names of its stored procedures, key
-// fields, fields, indexes and table layouts. It holds no connection of its own: every call
+// object the endpoint's driver can list, reads the names of its stored procedures, key
+// fields, fields, indexes and table layouts and the texts that make a view, trigger or
+// routine again, and drops or edits those objects (the drops asked first, the editors asked
+// for through the Ui port by name). It holds no connection of its own: every call
 // goes through the endpoint it is bound to (TImporter::SetImportInfo binds it) and decides
 // afresh, from the endpoint's kind, which road to take:
 //  - the remote-table server (TipoFile "QVREST"): a remote-table client made for the one call;
@@ -63,22 +65,32 @@ public:
     // (that would drop the work of an open transaction).
     bool GetIndexes(const QString& table, QStringList& list);
     // The table's triggers, its named constraints and the database's sequences (generators),
-    // from the server's catalogue. False (list untouched) for kinds without a database.
+    // from the server's catalogue. False (list untouched) for kinds without a database; the
+    // remote-table server lists neither triggers nor constraints: true, list untouched.
     bool GetTrigger(const QString& table, QStringList& list);
     bool GetConstraints(const QString& table, QStringList& list);
     bool GetGenerator(QStringList& list);
     // The table's foreign keys, every column pair in key order, ordered by name. False (keys
-    // untouched) for kinds without a database.
+    // untouched) for kinds without a database; none for the remote-table server.
     bool GetForeignKeys(const QString& table, std::vector<catalogue::ForeignKey>& keys);
     // One clause a foreign key, ordered by name: name + " FOREIGN KEY (" + fields + ")
     // REFERENCES " + table + "(" + fields + ")", then " ON DELETE CASCADE" and " ON UPDATE
     // CASCADE" where the database says so; with withPrefix "CONSTRAINT " (first) or
-    // ",CONSTRAINT " before it. The names go to names when given.
+    // ",CONSTRAINT " before it (a key without a name, as SQLite's, has neither the word nor
+    // the name; "," stays). The names go to names when given.
     bool GetConstraints(const QString& table, QStringList& clauses, bool withPrefix, bool first,
         QStringList* names);
-    // A trigger's source text and a constraint's definition; empty when unknown.
+    // The statement that creates the trigger, its active state included; empty when unknown.
     QString GetTriggerSource(const QString& table, const QString& name);
+    // A foreign key's clause without its name, as GetConstraints writes it: "FOREIGN KEY (" +
+    // fields + ") REFERENCES " + table + "(" + fields + ")" and its cascades. Another kind of
+    // constraint gives the catalogue's definition of it; empty when unknown.
     QString GetConstraint(const QString& table, const QString& name);
+    // The statement that makes the view again; empty when unknown.
+    QString GetViewSource(const QString& view);
+    // The statement that makes the stored routine again (a Firebird one with its input and
+    // output parameters apart, each type whole); empty where the catalogue does not hold it.
+    QString GetStored(const QString& name);
     // The field names of the table (its quotes removed first). For kinds without a database
     // the endpoint's own list fills list and the result is false.
     bool GetFieldNames(const QString& table, QStringList& list);
@@ -97,11 +109,54 @@ public:
     QString GetStringValues(const QString& table);
 
     // Drops the foreign-key constraint of table on the endpoint's connection (connecting it
-    // first when needed), names quoted by the driver's rules: MariaDB/MySQL with "DROP
-    // FOREIGN KEY", every other driver with "DROP CONSTRAINT"; then closes and reopens the
-    // connection. True after the statement ran, false without a database connection; a
-    // database error passes to the caller. The caller asks the user first.
+    // first when needed, left open), names quoted by the driver's rules: MariaDB/MySQL with
+    // "DROP FOREIGN KEY", every other driver with "DROP CONSTRAINT". True after the statement
+    // ran, false without a database connection; a database error passes to the caller. The
+    // caller asks the user first.
     bool DeleteForegeinKey(const QString& table, const QString& constraint);
+
+    // ---- Drops: each asks first ("Confirm"; the name after the colon) and runs nothing
+    // unless confirmed. True after the statement ran on the endpoint's open connection (each
+    // name quoted by the driver's rules), false when declined or without a database; a
+    // database error passes to the caller. ----
+    // "Drop View:"; on a kind of table files the view is a file of the endpoint's folder.
+    bool DropView(const QString& view);
+    // "Drop Table:"; on a kind of table files the table's file, a plain name inside the
+    // folder, is deleted (false when it is not there).
+    bool DropTable(const QString& table);
+    bool DropFields(const QString& table, const QString& field); // "Drop Field:"
+    bool DropIndex(const QString& table, const QString& index); // "Drop Index:"
+    // "Drop Constraint:"; MariaDB drops a foreign key, a primary key and a unique one each
+    // by its own form.
+    bool DeleteConstraint(const QString& table, const QString& constraint);
+    bool DeleteGenerator(const QString& name); // "Drop Sequence:"
+    bool DeleteTrigger(const QString& trigger, const QString& table); // "Drop Trigger:"
+    // "Drop Stored Proc:"; every routine of the name (PostgreSQL's overloads by their
+    // arguments).
+    bool DeleteStored(const QString& name);
+
+    // ---- Editors of other windows, asked for by name ----
+    // The trigger and view window "TTriggerForm" (inputs "importer", "kind" 0 trigger or 2
+    // view, "wizard" the trigger wizard's driver code, "mode" 0 new, 1 edit, 2 delete,
+    // "name" the trigger's table or the view, "text" the statement); accepted once it ran
+    // its statement. EditView and EditTrigger hand the statement to OnEditTrigger instead
+    // when it is assigned. Nothing for kinds without a database.
+    void EditView(const QString& view);
+    void EditTrigger(const QString& trigger, const QString& table);
+    bool NewTrigger(const QString& table);
+    // The stored-routine window "TStoredProcDlg" (inputs "importer", "mode" 0 new or 1 edit,
+    // "name", "text" the routine's statement); accepted once it ran. EditStored opens it only
+    // for a routine whose text the catalogue gives.
+    bool NewStored();
+    void EditStored(const QString& name);
+    // The schema documentation "TDocumentaDlg" (inputs "importer", "origin": the origin's
+    // saved diagram when true, the destination's when false); only on a database.
+    void Documenta(bool origin);
+    // The trigger wizard's driver code: 1 Firebird, InterBase, MariaDB, SQLite, PostgreSQL;
+    // 2 SQL Server; 3 Oracle; 0 any other.
+    int TriggerWizardCode() const;
+    // The first "CREATE" of text (case-sensitive) as "REPLACE" (mode 1) or "ALTER".
+    static QString ReplaceWithALTER(const QString& text, int mode);
 
     // ---- Windows ----
     // The create-table script of the endpoint's open table ("TSQLTabDlg"; inputs "importer",
@@ -142,5 +197,10 @@ private:
     bool namedDriver() const;
     QStringList fieldNames(const QString& table);
     bool runSequenceDialog(const QVariantMap& inputs);
+    bool confirmDrop(const QString& question, const QString& name) const;
+    bool dropStatement(const QString& question, const QString& name, const QString& sql);
+    bool dropFile(const QString& question, const QString& name);
+    void editTrigger(int kind, const QString& name, const QString& text);
+    QVariantMap importerInput() const;
     bool tableDialog(const char* name, const QString& table, const QString& field);
 };

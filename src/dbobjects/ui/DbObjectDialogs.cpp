@@ -18,6 +18,7 @@
 #include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
+#include "platform/widgets/Int64SpinBox.h"
 #include "platform/widgets/QtUi.h"
 
 #include <QChart>
@@ -114,7 +115,7 @@ void registerDbObjectDialogs(plat::QtUi& ui)
         TSeq_dlg dlg(importerOf(inputs), parent);
         dlg.EditMode = inputs.value(QStringLiteral("EditMode")).toBool();
         dlg.SequenceName = text(inputs, "SequenceName");
-        dlg.SpinEdit1->setValue(int(inputs.value(QStringLiteral("value")).toLongLong()));
+        dlg.SpinEdit1->setValue(inputs.value(QStringLiteral("value")).toLongLong());
         plat::Ui::DialogResult result;
         result.accepted = dlg.exec() == QDialog::Accepted;
         if (result.accepted)

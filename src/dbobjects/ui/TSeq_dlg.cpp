@@ -4,6 +4,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/Int64SpinBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,18 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
 
-QSpinBox* spin(QWidget* parent, int value, const char* name)
+// A sequence's values are 64-bit.
+plat::Int64SpinBox* spin(QWidget* parent, qint64 value, const char* name)
 {
-    auto* s = new QSpinBox(parent);
-    s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    auto* s = new plat::Int64SpinBox(parent);
     s->setValue(value);
     s->setObjectName(QString::fromLatin1(name));
     return s;
@@ -59,9 +57,11 @@ TSeq_dlg::TSeq_dlg(TImporter* importer, QWidget* parent)
     grid->addWidget(cboCache, 2, 0);
     grid->addWidget(Cache, 2, 1);
     grid->addWidget(cicle, 2, 2, 1, 2);
-    grid->addWidget(new QLabel(plat::txt("TSeq_dlg_LMin", "Min Value"), page), 3, 0);
+    m_minLabel = new QLabel(plat::txt("TSeq_dlg_LMin", "Min Value"), page);
+    m_maxLabel = new QLabel(plat::txt("TSeq_dlg_LMax", "Max Value"), page);
+    grid->addWidget(m_minLabel, 3, 0);
     grid->addWidget(Min, 3, 1);
-    grid->addWidget(new QLabel(plat::txt("TSeq_dlg_LMax", "Max Value"), page), 3, 2);
+    grid->addWidget(m_maxLabel, 3, 2);
     grid->addWidget(Max, 3, 3);
     auto* cancel = new QPushButton(plat::txt("TSeq_dlg_Button3", "Annulla"), page);
     Button4 = new QPushButton(plat::txt("TSeq_dlg_Button4", "Conferma"), page);
@@ -119,7 +119,8 @@ void TSeq_dlg::Prepare()
         Label1->setText(SequenceName);
     const bool options = dbobjects::hasSequenceOptions(d);
     for (QWidget* w : { static_cast<QWidget*>(cboCache), static_cast<QWidget*>(Cache),
-             static_cast<QWidget*>(Min), static_cast<QWidget*>(Max) })
+             static_cast<QWidget*>(Min), static_cast<QWidget*>(Max),
+             static_cast<QWidget*>(m_minLabel), static_cast<QWidget*>(m_maxLabel) })
         w->setVisible(options);
     // Firebird has no cycling sequences: the box is there, switched off.
     cicle->setVisible(options || d == dbobjects::Dialect::Firebird);

@@ -13,9 +13,11 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 class TImporter;
+namespace plat {
+class Int64SpinBox;
+}
 
 class TSeq_dlg : public QDialog {
     Q_OBJECT
@@ -30,16 +32,16 @@ public:
 
     QStackedWidget* PageControl1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QSpinBox* Start = nullptr;
-    QSpinBox* Incremento = nullptr;
-    QSpinBox* Cache = nullptr;
-    QSpinBox* Min = nullptr;
-    QSpinBox* Max = nullptr;
+    plat::Int64SpinBox* Start = nullptr;
+    plat::Int64SpinBox* Incremento = nullptr;
+    plat::Int64SpinBox* Cache = nullptr;
+    plat::Int64SpinBox* Min = nullptr;
+    plat::Int64SpinBox* Max = nullptr;
     QCheckBox* cboCache = nullptr;
     QCheckBox* cicle = nullptr;
     QLabel* Label1 = nullptr; // the sequence restarted
     QLabel* Info = nullptr; // the dialect's limits
-    QSpinBox* SpinEdit1 = nullptr;
+    plat::Int64SpinBox* SpinEdit1 = nullptr;
     QPushButton* Button1 = nullptr; // "Modifica"
     QPushButton* Button4 = nullptr; // "Conferma"
 
@@ -50,4 +52,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_minLabel = nullptr;
+    QLabel* m_maxLabel = nullptr;
 };

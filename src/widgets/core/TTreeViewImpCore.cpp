@@ -1,5 +1,6 @@
 #include "widgets/core/TTreeViewImpCore.h"
 
+#include "dbobjects/core/DdlStatements.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
@@ -101,15 +102,6 @@ bool isGroup(TreeRole r)
 bool isTableLike(TreeRole r)
 {
     return r == TreeRole::Table || r == TreeRole::View || r == TreeRole::SysTable;
-}
-
-bool sequenceKind(const QString& caption)
-{
-    static const QStringList kinds { QStringLiteral("MS SQLSERVER Native"),
-        QStringLiteral("Firebird Native"), QStringLiteral("Interbase Native"),
-        QStringLiteral("Oracle Native"), QStringLiteral("PostgreSQL Native"),
-        QStringLiteral("MYSQL Native") };
-    return kinds.contains(caption);
 }
 
 // Names the tree hides beyond the secrets: identifiers of applications and clients, refresh
@@ -1238,8 +1230,8 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
     const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
-    // Creating and editing objects needs the inspector's editors; those items stay disabled
-    // where this build has no editor behind them.
+    // The trigger, view and routine editors are windows of their own; their items stay
+    // disabled until those windows stand (the commands already reach the inspector).
     constexpr bool kEditors = false;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
@@ -1350,7 +1342,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         item(plat::txt("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."),
             org ? 701 : 751, kEditors);
         item(plat::txt("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), org ? 702 : 752,
-            kEditors);
+            onDb);
         item(copy, 9999);
         break;
     case TreeRole::FieldsGroup:
@@ -1375,7 +1367,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     case TreeRole::GeneratorSection:
     case TreeRole::Generator: {
-        const bool seq = imp && sequenceKind(imp->TipoDriver);
+        const bool seq = imp && dbobjects::hasSequences(dbobjects::dialectOf(*imp));
         m_elementName = n->caption;
         item(plat::txt("TTreeViewImp_NewGeneratorSequence", "New Generator/Sequence.."),
             org ? 800 : 801, seq && onDb);
@@ -1435,98 +1427,56 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     return m;
 }
 
-QString TTreeViewImpCore::quoted(TreeSide side, const QString& name) const
-{
-    TImporter* imp = importerOf(side);
-    const QString driver
-        = imp && imp->GetConnection() ? imp->GetConnection()->DriverName() : QString();
-    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driver);
-    QStringList parts;
-    for (const QString& part : plat::splitQualifiedName(syntax, name.trimmed()))
-        parts << plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, part));
-    return parts.join(u'.');
-}
-
-bool TTreeViewImpCore::runDrop(TreeSide side, const QString& question, const QString& sql)
-{
-    TImporter* imp = importerOf(side);
-    plat::Connection* c = imp ? imp->GetConnection() : nullptr;
-    if (!c)
-        return false;
-    if (plat::Ui::instance().confirm(question, plat::Ui::Answer::No) != plat::Ui::Answer::Yes)
-        return false;
-    if (!c->Connected())
-        c->Open();
-    c->ExecSQL(sql);
-    if (c->InTransaction())
-        c->Commit();
-    return true;
-}
-
 void TTreeViewImpCore::dropCommand(int tag)
 {
     const TreeSide side = m_menuSide;
-    TImporter* imp = importerOf(side);
-    plat::Connection* c = imp ? imp->GetConnection() : nullptr;
-    if (!c)
+    TImportInfo* info = infoOf(side);
+    if (!info)
         return;
-    const plat::DriverKind kind = c->driver().kind;
-    const QString table = quoted(side, m_elementTable);
-    const QString name = quoted(side, m_elementName);
     Node* group = m_menuNode ? m_menuNode->parent : nullptr;
-    // What the command drops: the question, the statement, and whether a whole table or view
-    // goes (the side is read again) or an object of one (its group is read again).
-    QString question;
-    QString sql;
+    // Whether a whole table or view goes (the side is read again) or an object of one (its
+    // group is read again).
+    bool done = false;
     bool wholeTable = false;
     switch (tag) {
     case 335:
     case 336:
-        question = QStringLiteral("Drop table ") + m_elementTable;
-        sql = QStringLiteral("DROP TABLE ") + table;
+        done = info->DropTable(m_elementTable);
         wholeTable = true;
         break;
     case 337:
     case 338:
-        question = QStringLiteral("Drop view ") + m_elementTable;
-        sql = QStringLiteral("DROP VIEW ") + table;
+        done = info->DropView(m_elementTable);
         wholeTable = true;
         break;
     case 875:
     case 880:
-        question = QStringLiteral("Drop field ") + m_elementName;
-        sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ")
-            + (kind == plat::DriverKind::Firebird ? QString() : QStringLiteral("COLUMN ")) + name;
+        done = info->DropFields(m_elementTable, m_elementName);
         break;
     case 890:
     case 891:
-        question = QStringLiteral("Drop index ") + m_elementName;
-        sql = QStringLiteral("DROP INDEX ") + name
-            + (kind == plat::DriverKind::MySQL ? QStringLiteral(" ON ") + table : QString());
+        done = info->DropIndex(m_elementTable, m_elementName);
         break;
     case 855:
     case 856:
-        question = QStringLiteral("Drop constraint ") + m_elementName;
-        sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + name;
+        done = info->DeleteConstraint(m_elementTable, m_elementName);
         break;
     case 602:
     case 622:
-        question = QStringLiteral("Delete trigger ") + m_elementName;
-        sql = QStringLiteral("DROP TRIGGER ") + name
-            + (kind == plat::DriverKind::PostgreSQL ? QStringLiteral(" ON ") + table : QString());
+        done = info->DeleteTrigger(m_elementName, m_elementTable);
         break;
     case 804:
     case 805:
-        question = QStringLiteral("Delete generator/sequence ") + m_elementName;
-        sql = (kind == plat::DriverKind::Firebird || kind == plat::DriverKind::InterBase
-                      ? QStringLiteral("DROP GENERATOR ")
-                      : QStringLiteral("DROP SEQUENCE "))
-            + name;
+        done = info->DeleteGenerator(m_elementName);
+        break;
+    case 702:
+    case 752:
+        done = info->DeleteStored(m_elementName);
         break;
     default:
         return;
     }
-    if (!runDrop(side, question + u'?', sql))
+    if (!done)
         return;
     if (wholeTable)
         refreshSide(side);
@@ -1558,6 +1508,26 @@ void TTreeViewImpCore::objectCommand(int tag)
     case 886:
         done = info->NewField(m_elementTable);
         break;
+    case 600:
+    case 620:
+        done = info->NewTrigger(m_elementTable);
+        break;
+    case 601:
+    case 621:
+        info->EditTrigger(m_elementName, m_elementTable);
+        return;
+    case 650:
+    case 655:
+        info->EditView(m_elementTable);
+        return;
+    case 700:
+    case 750:
+        done = info->NewStored();
+        break;
+    case 701:
+    case 751:
+        info->EditStored(m_elementName);
+        return;
     default:
         done = info->NewIndex(m_elementTable);
         break;
@@ -1753,6 +1723,16 @@ void TTreeViewImpCore::MenuProcess(int tag)
     case 886:
     case 892:
     case 893:
+    case 600:
+    case 620:
+    case 601:
+    case 621:
+    case 650:
+    case 655:
+    case 700:
+    case 750:
+    case 701:
+    case 751:
         objectCommand(tag);
         break;
     default:

@@ -279,13 +279,12 @@ private:
     // Connects a side again, keeping the table it had open (EditOrigine, EditDestinazione).
     bool editSide(TreeSide side);
     void readGroup(Node* node);
-    // The sequence, field and index commands of the menu, through the inspector.
+    // The sequence, field, index, trigger, view and routine editors of the menu, through the
+    // inspector.
     void objectCommand(int tag);
     // The new-table dialog on the fields of the selected table (707, 708, 710, 711).
     void structureCommand(TImporter* imp, bool sqlMode);
     void expandNode(Node* node, bool recursive);
-    QString quoted(TreeSide side, const QString& name) const;
-    bool runDrop(TreeSide side, const QString& question, const QString& sql);
     void dropCommand(int tag);
     void markModified();
     QString fixedCaption(TreeSide side, TreeRole role) const;
