@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -143,10 +144,13 @@ bool TEditorPrgCore::open(const QString& fileName)
     m_lastError.clear();
     log.ClearR();
     log.AddR(QStringLiteral("Begin:") + fileName);
-    log.AddR(QStringLiteral("[] Open:") + fileName);
+    log.AddR(QStringLiteral("[] Open:") + fileName, true);
     try {
         // Opened with no endpoint bound, so that nothing connects or lists tables; the
-        // phases are read into the endpoints one at a time, without connecting.
+        // phases are read into the endpoints one at a time, without connecting. The model's
+        // own lines (a run's) stay out of the editor's log.
+        pm.MemoInfo = nullptr;
+        const auto logBack = qScopeGuard([&pm, &log] { pm.MemoInfo = &log; });
         pm.Open(fileName);
         if (pm.GetProjectFileName().isEmpty())
             throw plat::Error(
@@ -161,7 +165,6 @@ bool TEditorPrgCore::open(const QString& fileName)
     m_fileName = fileName;
     if (!phaseNames().isEmpty())
         selectPhase(0);
-    log.AddR(QString(), true);
     return true;
 }
 
