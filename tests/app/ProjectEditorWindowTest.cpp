@@ -6,10 +6,12 @@
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
 #include "common/EditorProject.h"
+#include "common/RemoteTableServer.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "designer/ui/TEditorPrg.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/sys/Folders.h"
 #include "project/core/RowCipher.h"
 #include "tools/core/TDefFormCore.h"
@@ -18,6 +20,7 @@
 #include "web/core/TAES256.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace projecteditorwindowtest {
@@ -223,6 +227,73 @@ TEST(ProjectEditorWindow, ConnectorSettingsFromTheirMenuCommandAreWrittenKeptAnd
     EXPECT_TRUE(driven);
     EXPECT_TRUE(QFileInfo::exists(target + q("/rest.cfg")));
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
+}
+
+// The remote-table panel against the tests' REST server: "Test" names the server's first
+// table, a refused key is told without the key, ".." chooses one of the server's profiles.
+TEST(ProjectEditorWindow, RemotePanelTestsTheServerAndChoosesItsProfile)
+{
+    testsupport::ScopedFolders folders;
+    testsupport::ScopedWindowUi ui(
+        { q("TProfili_Rest_dlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
+    WebRemoteTableClient::install();
+    struct Uninstall {
+        ~Uninstall() { WebRemoteTableClient::uninstall(); }
+    } uninstall;
+    RowCipher::setKey({});
+    testsupport::EditorProject project;
+    remoteserver::RemoteTableServer server(project.dir.filePath(q("remote.db")));
+    server.exec(q("CREATE TABLE CLIENTI (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))"));
+    server.profiles = QStringList { q("default"), q("sales") };
+
+    TEditorPrg dlg;
+    ASSERT_TRUE(dlg.LoadProjectFile(project.project));
+    dlg.show();
+    dlg.CambiaDestinazioneinREST1Click(1);
+    dlg.URL->setText(q("http://127.0.0.1"));
+    dlg.PORT->setText(QString::number(server.peer.port()));
+    dlg.APYKEY->setText(server.apiKey);
+    dlg.Button12->click();
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
+    EXPECT_EQ(ui->questions().back().text, q("CLIENTI"));
+
+    dlg.APYKEY->setText(q("wrong-key-91"));
+    dlg.Button12->click();
+    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Error);
+    EXPECT_FALSE(ui->questions().back().text.contains(q("wrong-key-91")))
+        << ui->questions().back().text.toStdString();
+
+    // The chooser lists the profiles before it shows: the driver waits for it.
+    dlg.APYKEY->setText(server.apiKey);
+    QStringList seen;
+    ui->drive([&seen](QWidget*) {
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [&seen, attempt] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* list = w ? w->findChild<QListWidget*>(q("ListBox1")) : nullptr;
+            if (!list) {
+                QTimer::singleShot(10, *attempt);
+                return;
+            }
+            for (int i = 0; i < list->count(); ++i)
+                seen << list->item(i)->text();
+            const auto found = list->findItems(q("sales"), Qt::MatchExactly);
+            if (found.size() == 1) {
+                list->setCurrentItem(found.first());
+                w->findChild<QPushButton*>(q("Button1"))->click();
+            }
+            if (w->isVisible())
+                static_cast<QDialog*>(w)->reject();
+            *attempt = nullptr;
+        };
+        (*attempt)();
+    });
+    dlg.Button13->click();
+    EXPECT_EQ(seen, (QStringList { q("default"), q("sales") }));
+    EXPECT_EQ(dlg.EProfilo->text(), q("sales"));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+    RowCipher::setKey({});
 }
 
 } // namespace projecteditorwindowtest
