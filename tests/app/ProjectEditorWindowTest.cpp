@@ -2,6 +2,7 @@
 // menu commands and driven as a user drives them: the grids, an edited phase saved, the
 // switch to a remote table cancelled and confirmed, the settings file written, kept when its
 // removal is declined, and copied for the server.
+#include "app/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
@@ -227,6 +228,42 @@ TEST(ProjectEditorWindow, ConnectorSettingsFromTheirMenuCommandAreWrittenKeptAnd
     EXPECT_TRUE(driven);
     EXPECT_TRUE(QFileInfo::exists(target + q("/rest.cfg")));
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
+}
+
+// "Apri recenti" lists the main window's recent projects and opens the one chosen; one whose
+// file is gone opens nothing. The list is not changed by the editor.
+TEST(ProjectEditorWindow, RecentProjectsOfTheMainWindowOpenFromTheFileMenu)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    RowCipher::setKey({});
+    testsupport::EditorProject project;
+    const QString ini = folders.user() + q("/lotrax.ini");
+    const QString gone = project.dir.filePath(q("gone.tsp"));
+    {
+        TMRUQV mru;
+        mru.FileIni = ini;
+        mru.MaxFile = 40;
+        mru.AddFile(gone);
+        mru.AddFile(project.project);
+        mru.WriteList();
+    }
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray iniBefore = before.readAll();
+    TEditorPrg dlg(ini);
+    const QList<QAction*> recent = dlg.Aprirecenti1->actions();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_TRUE(recent.at(0)->text().contains(q("editor.tsp")));
+    recent.at(1)->trigger();
+    EXPECT_FALSE(dlg.core().isOpen());
+    recent.at(0)->trigger();
+    EXPECT_TRUE(dlg.core().isOpen());
+    EXPECT_EQ(dlg.ListBox1->count(), 3);
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), iniBefore);
+    RowCipher::setKey({});
 }
 
 // The remote-table panel against the tests' REST server: "Test" names the server's first

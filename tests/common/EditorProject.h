@@ -3,8 +3,8 @@
 // code: "Prima" reads the CSV file a.csv of a folder into T1 of a SQLite database,
 // "Seconda" reads T1 of that database into a PostgreSQL table (the test server's, or a
 // server nobody runs when there is none: the editor never connects by itself), "Terza"
-// reads the PostgreSQL table into the remote table T3 of a REST server. Header-only; the
-// test links the engine.
+// reads the PostgreSQL table into the remote table T3 of a REST server; optionally protected
+// by a password. Header-only; the test links the engine.
 
 #include "common/TestSupport.h"
 #include "endpoints/core/ChoiceListModel.h"
@@ -27,7 +27,8 @@ public:
     static constexpr const char* kPgPassword = "pg-secret-password";
     static constexpr const char* kApiKey = "api-key-of-the-server";
 
-    EditorProject()
+    // password: the project is protected by it.
+    explicit EditorProject(const QString& password = {})
     {
         db = dir.filePath(QStringLiteral("editor.sqlite"));
         {
@@ -87,6 +88,8 @@ public:
         rules(pm, "Terza");
 
         pm.CreateProjectTables();
+        if (!password.isEmpty())
+            pm.SetProjectPassword(password);
         pm.AttivaSubProject(QStringLiteral("Prima"));
         project = dir.filePath(QStringLiteral("editor.tsp"));
         pm.SetProjectFileName(project);

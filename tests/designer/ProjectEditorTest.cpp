@@ -376,4 +376,42 @@ TEST(ProjectEditor, SwitchToRestChangesOneSideOfEveryPhase)
     EXPECT_FALSE(f.project.bytes().contains("the-new-key"));
 }
 
+TEST(ProjectEditor, AProtectedProjectAsksItsPasswordAndStaysProtected)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    RowCipher::setKey({});
+    testsupport::EditorProject project(q("parola-91"));
+    ASSERT_FALSE(project.bytes().contains("editor.sqlite"));
+
+    Core cancelled;
+    ui->answerPassword(std::nullopt);
+    EXPECT_FALSE(cancelled.open(project.project));
+    EXPECT_FALSE(cancelled.isOpen());
+
+    Core editor;
+    ui->answerPassword(q("parola-91"));
+    ASSERT_TRUE(editor.open(project.project)) << editor.lastError().toStdString();
+    editor.selectPhase(0);
+    EXPECT_EQ(
+        phasegrids::value(editor.grids(Core::Destination).general, q("DatabaseName")), project.db);
+    phasegrids::SideGrids g = editor.grids(Core::Destination);
+    phasegrids::set(g.general, q("sTableName"), q("T9"));
+    editor.setGrids(Core::Destination, g);
+    editor.savePhase();
+    // The settings lines stay sealed under the project's password.
+    EXPECT_FALSE(project.bytes().contains("editor.sqlite"));
+    const QString wide = q("editor.sqlite");
+    EXPECT_FALSE(project.bytes().contains(
+        QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2)));
+
+    ui->answerPassword(q("parola-91"));
+    ImportHost host;
+    host.manager().Open(project.project);
+    EXPECT_EQ(host.destination().TableName, q("T9"));
+    EXPECT_EQ(host.destination().PathDatabase, project.db);
+    EXPECT_TRUE(ui->allAnswered());
+    RowCipher::setKey({});
+}
+
 } // namespace projecteditortest
