@@ -98,6 +98,10 @@ TEST(ProjectEditorWindow, EditorFromItsMenuCommandEditsSavesAndSwitchesToRest)
         EXPECT_TRUE(dlg->Button3->isEnabled());
         QTest::mouseClick(dlg->Button3, Qt::LeftButton);
         EXPECT_FALSE(dlg->Button3->isEnabled());
+        // "Save Project" writes the file and waits for the next edit.
+        QTest::mouseClick(dlg->Button2, Qt::LeftButton);
+        EXPECT_FALSE(dlg->Button2->isEnabled());
+        EXPECT_TRUE(dlg->SaveAs->isEnabled());
         {
             TEditorPrgCore reread;
             ASSERT_TRUE(reread.open(project.project));

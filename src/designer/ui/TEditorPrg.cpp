@@ -257,7 +257,10 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
         }
         guarded([this, row] { m_core.selectPhase(row); });
     });
-    const auto typed = [this] { updateState(); };
+    const auto typed = [this] {
+        m_justSaved = false;
+        updateState();
+    };
     connect(Edit1, &QLineEdit::textEdited, this, typed);
     connect(Edit2, &QLineEdit::textEdited, this, typed);
     updateState();
@@ -338,6 +341,7 @@ bool TEditorPrg::settleEdits()
 
 bool TEditorPrg::LoadProjectFile(const QString& fileName)
 {
+    m_justSaved = false;
     const bool ok = m_core.open(fileName);
     {
         const QSignalBlocker block(ListBox1);
@@ -382,6 +386,7 @@ void TEditorPrg::Button2Click()
         if (m_core.gridsEdited())
             m_core.savePhase();
         m_core.saveProject();
+        m_justSaved = true;
     });
 }
 
@@ -434,6 +439,7 @@ void TEditorPrg::AggiornaNomeFaseClick()
         return;
     }
     ListBox1->item(row)->setText(Edit3->text());
+    m_justSaved = false;
     showPhase();
 }
 
@@ -539,6 +545,7 @@ void TEditorPrg::BRESTClick()
 
 void TEditorPrg::gridEdited(int side)
 {
+    m_justSaved = false;
     m_core.setGrids(side, { m_general[side]->rows(), m_database[side]->rows() });
     updateState();
 }
@@ -567,7 +574,7 @@ void TEditorPrg::updateState()
 {
     const bool open = m_core.isOpen();
     const bool phase = open && m_core.currentPhase() >= 0;
-    Button2->setEnabled(open);
+    Button2->setEnabled(open && !(m_justSaved && !m_core.modified()));
     SaveAs->setEnabled(open);
     Button3->setEnabled(phase && m_core.gridsEdited());
     Button4->setEnabled(phase);

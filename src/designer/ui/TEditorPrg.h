@@ -99,6 +99,8 @@ private:
     PhaseGridModel* m_general[2] = {};
     PhaseGridModel* m_database[2] = {};
     bool m_restOrigin = true;
+    // "Save Project" has written the file and nothing was typed since.
+    bool m_justSaved = false;
 
     void buildMenu();
     void fillRecent();
