@@ -197,6 +197,7 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
                 && c.name != QLatin1String("Creascriptdalistacampi1")
+                && c.name != QLatin1String("DefaultTXT1")
                 && c.name != QLatin1String("RecuperadaHistory1")
                 && c.name != QLatin1String("ConfrontadueDatabase1")
                 && c.name != QLatin1String("ControntaAllTable")

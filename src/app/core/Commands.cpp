@@ -196,6 +196,8 @@ QList<CommandDef> makeCommands()
         cmd("Opzioni2", G::Tool, 15, QStringLiteral("Opzioni"), "Utilit1", "Ctrl+O"),
         cmd("Creascriptdalistacampi1", G::Tool, 16, QStringLiteral("Crea script da lista campi"),
             "Utilit1"),
+        cmd("DefaultTXT1", G::Tool, 31, QStringLiteral("Crea certificato per ServerRest"),
+            "Utilit1"),
 
         cmd("Closeall1", G::Windows, 0, QStringLiteral("Close all"), "Finestre2"),
         cmd("ile1", G::Windows, 1, QStringLiteral("Tile"), "Finestre2"),

@@ -37,6 +37,7 @@ QList<CommandDef> Commands::utility()
         util("Nuovoprogettotemplate1", "Nuovo Progetto con Template..", "File1"),
         util("Progetti1", "Seleziona..", "File1"),
         util("Gruppiprogetti1", "Gruppi progetti..", "File1"),
+        util("EditorProgetto1", "Editor Progetto..", "File1"),
         util("ImportfromWEB1", "Importa dal WEB..", "File1"),
         util("Esci1", "Esci", "File1"),
 

@@ -1,5 +1,6 @@
 #include "app/lib/AppDialogs.h"
 
+#include "app/core/AppSettings.h"
 #include "app/core/ProjectRuns.h"
 #include "app/lib/TActionStartDlg.h"
 #include "app/lib/TProjectSelDLG.h"
@@ -9,6 +10,7 @@
 #include "connections/ui/EndpointToolDialogs.h"
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
+#include "designer/ui/TEditorPrg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "designer/ui/TSpeedQueryDL.h"
@@ -21,7 +23,9 @@
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
+#include "tools/ui/TDefForm.h"
 #include "tools/ui/ToolDialogs.h"
+#include "web/core/TAES256.h"
 #include "web/ui/TProfili_Rest_dlg.h"
 #include "web/ui/WebDialogs.h"
 #include "widgets/core/TTreeViewImpCore.h"
@@ -66,6 +70,8 @@ const QStringList& present()
         QStringLiteral("TConfigDB"),
         QStringLiteral("TProfili_Rest_dlg"),
         QStringLiteral("TConfigDB1"),
+        QStringLiteral("TDefForm"),
+        QStringLiteral("TEditorPrg"),
         QStringLiteral("TEditTrack"),
         QStringLiteral("TQueryLocale"),
         QStringLiteral("TSchedula_DLG"),
@@ -191,6 +197,28 @@ void registerAppDialogs(plat::QtUi& ui)
             dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>()),
             parent);
         plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+    // The project editor, maximised, over the program's remote-table cipher ("cipher", a
+    // TAES256*, for its server test), listing the main window's recent projects.
+    ui.registerDialog(QStringLiteral("TEditorPrg"), [](const QVariantMap& in, QWidget* parent) {
+        TEditorPrg dlg(AppSettings::fileName(), parent);
+        dlg.core().setCipher(
+            static_cast<TAES256*>(in.value(QStringLiteral("cipher")).value<void*>()));
+        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+    // The REST-connector settings ("cipher": the program's remote-table cipher, whose
+    // certificate key encrypts the file and whose key becomes the new stream key).
+    ui.registerDialog(QStringLiteral("TDefForm"), [](const QVariantMap& in, QWidget* parent) {
+        plat::Ui::DialogResult r;
+        auto* cipher = static_cast<TAES256*>(in.value(QStringLiteral("cipher")).value<void*>());
+        if (!cipher)
+            return r;
+        TDefForm dlg(*cipher, AppSettings::fileName(), parent);
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });

@@ -734,6 +734,12 @@ void MainWindow::execute(const CommandDef& command)
                 plat::Ui::instance().runDialog(QStringLiteral("TScriptFromForm"));
                 break;
             }
+            if (command.name == QLatin1String("DefaultTXT1")) {
+                plat::Ui::instance().runDialog(QStringLiteral("TDefForm"),
+                    { { QStringLiteral("cipher"),
+                        QVariant::fromValue<void*>(ImporterOrg->bDES) } });
+                break;
+            }
             if (command.name == QLatin1String("ConfrontadueDatabase1")) {
                 plat::Ui::instance().runDialog(QStringLiteral("TConfrontaDlg"),
                     { { QStringLiteral("manager"),

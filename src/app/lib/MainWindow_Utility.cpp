@@ -73,6 +73,11 @@ void MainWindow::utilityCommand(const CommandDef& command)
     } else if (n == QLatin1String("Gruppiprogetti1")) {
         showHome(false);
         pm.ShowGroup();
+    } else if (n == QLatin1String("EditorProgetto1")) {
+        // The editor has a project model of its own; it shares only the remote-table cipher.
+        showHome(false);
+        plat::Ui::instance().runDialog(QStringLiteral("TEditorPrg"),
+            { { QStringLiteral("cipher"), QVariant::fromValue<void*>(ImporterOrg->bDES) } });
     } else if (n == QLatin1String("ImportfromWEB1")) {
         showHome(false);
         importFromWeb();

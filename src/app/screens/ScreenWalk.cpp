@@ -46,6 +46,7 @@
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
+#include "designer/ui/TEditorPrg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "designer/ui/TSpeedQueryDL.h"
@@ -121,6 +122,7 @@
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
 #include "tools/ui/TCorrispDLG.h"
+#include "tools/ui/TDefForm.h"
 #include "tools/ui/TDeleteNodeDlg.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
@@ -133,6 +135,7 @@
 #include "tools/ui/TPrivateTutor.h"
 #include "tools/ui/TXML_C.h"
 #include "tools/ui/TablePairLists.h"
+#include "web/core/TAES256.h"
 #include "web/ui/TFileListBoxRest.h"
 #include "web/ui/TOaut2Form.h"
 #include "web/ui/TParamRequest.h"
@@ -849,6 +852,29 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.Memo1->appendPlainText(plat::txt("TDeleteNodeDlg_SignedIn", "Accesso riuscito"));
             dlg.Memo1->appendPlainText(QStringLiteral("Success delete clienti/2024"));
             visit(dlg, QStringLiteral("TDeleteNodeDlg"));
+        }
+        {
+            // The project editor on a copy of the sample, its phase shown; then the panel
+            // that switches the destination to a remote table, with its defaults.
+            const QString copy = QDir(scratchDir).filePath(QStringLiteral("editor-demo.tsp"));
+            QFile::remove(copy);
+            QFile::copy(project, copy);
+            TEditorPrg dlg(w.shell().settingsFile());
+            dlg.LoadProjectFile(copy);
+            visit(dlg, QStringLiteral("TEditorPrg"));
+            dlg.CambiaDestinazioneinREST1Click(1);
+            dlg.Button10Click();
+            dlg.ECatalogoRest->setText(QStringLiteral("VENDITE"));
+            visit(dlg, QStringLiteral("TEditorPrg_REST"));
+        }
+        {
+            // The REST-connector settings with the defaults and a generated stream key.
+            TAES256 cipher;
+            cipher.SetKeyCert(QStringLiteral("screens"));
+            TDefForm dlg(cipher, w.shell().settingsFile());
+            dlg.Button5Click();
+            dlg.Button7Click();
+            visit(dlg, QStringLiteral("TDefForm"));
         }
         {
             TSceltaDB_DLG dlg(

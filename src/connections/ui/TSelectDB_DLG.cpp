@@ -1203,10 +1203,10 @@ void TSelectDB_DLG::Button13Click()
 
 void TSelectDB_DLG::Button10Click()
 {
-    // The loopback server with the default key of the settings (the key field is masked).
-    // No connector settings file is read: nothing on this system writes one.
-    const selection::RestDefaults d
-        = selection::defaultRest(selection::SelectionSettings::defaultFile());
+    // The server of the REST-connector settings file, else the loopback server with the
+    // default key of the settings (the key field is masked).
+    const selection::RestDefaults d = selection::connectorRest(
+        selection::SelectionSettings::defaultFile(), plat::Folders::sharedDir(), Importer->bDES);
     m_restUrl->setText(d.url);
     m_restPort->setText(d.port);
     m_restKey->setText(d.apiKey);

@@ -2,8 +2,11 @@
 
 #include "endpoints/core/EndpointKind.h"
 
+#include "platform/rtl/Error.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Paths.h"
+#include "web/core/RestClientConfig.h"
+#include "web/core/TAES256.h"
 
 #include <QFileInfo>
 
@@ -182,6 +185,23 @@ RestDefaults defaultRest(const QString& settingsFile)
     return { QStringLiteral("http://127.0.0.1"), QStringLiteral("8080"),
         ini.ReadString(QStringLiteral("Rest"), QStringLiteral("ApiKey"),
             QStringLiteral("7c2e9f1a-5d6b-4a30-9c8e-1f4b2a6d0e75")) };
+}
+
+RestDefaults connectorRest(
+    const QString& settingsFile, const QString& sharedFolder, const TAES256* aes)
+{
+    const QString file = restclientcfg::find(sharedFolder);
+    if (aes && !file.isEmpty()) {
+        try {
+            const std::optional<QStringList> values
+                = restclientcfg::readValues(file, *aes, aes->KeyCert());
+            if (values && values->size() >= 3)
+                return { values->at(0), values->at(1), values->at(2) };
+        } catch (const plat::Error&) {
+            // A file written under another certificate key gives the defaults.
+        }
+    }
+    return defaultRest(settingsFile);
 }
 
 int indexForDriverId(const QString& id)

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class TAES256;
+
 namespace selection {
 
 // The pages of the dialog; at most one is shown.
@@ -80,6 +82,11 @@ struct RestDefaults {
     QString apiKey;
 };
 RestDefaults defaultRest(const QString& settingsFile);
+// What "Default Params" fills in: the URL, port and API key of the REST-connector settings
+// file of sharedFolder decrypted under aes's certificate key when the file has at least
+// three lines that decrypt, else defaultRest(settingsFile).
+RestDefaults connectorRest(
+    const QString& settingsFile, const QString& sharedFolder, const TAES256* aes);
 
 // The destination position that a driver identifier selects ("FB" 7, "SQLite" 13, ...,
 // exact comparison); -1 for any other identifier.

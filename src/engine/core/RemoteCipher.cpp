@@ -1,13 +1,10 @@
 #include "engine/core/RemoteCipher.h"
 
 #include "platform/rtl/Error.h"
-#include "platform/rtl/TextCodec.h"
-#include "platform/sys/Paths.h"
 #include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
+#include "web/core/RestClientConfig.h"
 #include "web/core/TAES256.h"
-
-#include <QFile>
 
 namespace remotecipher {
 
@@ -25,18 +22,14 @@ void keyFromSettings(TAES256& aes)
 
 bool applyConnectorSettings(TAES256& aes, const QString& folder)
 {
-    const QString name = QStringLiteral("restclient.cfg");
-    QString file = plat::findFileCaseInsensitive(folder, name);
-    if (file.isEmpty())
-        return false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const QString file = restclientcfg::find(folder);
+    const std::optional<QStringList> lines = restclientcfg::readLines(file);
+    if (!lines)
         return false;
     aes.Type = TAES256Type::t256CompressCript;
-    const QStringList lines = plat::decodeText(f.readAll()).split(QLatin1Char('\n'));
-    if (lines.size() > 3) {
+    if (lines->size() > 3) {
         try {
-            aes.SetKey(aes.DecryptString(lines.at(3).trimmed(), aes.KeyCert()));
+            aes.SetKey(aes.DecryptString(lines->at(3), aes.KeyCert()));
         } catch (const plat::Error& e) {
             throw plat::FileError(file,
                 QStringLiteral("%1: the key line cannot be read (%2)").arg(file, e.message()));
