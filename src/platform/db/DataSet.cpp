@@ -573,7 +573,7 @@ void DataSet::doBeforeScroll()
 
 void DataSet::doAfterScroll()
 {
-    fire(AfterScroll, *this);
+    scrolled();
 }
 
 // ---- Controls and notifications ----

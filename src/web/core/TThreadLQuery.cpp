@@ -1,5 +1,7 @@
 #include "web/core/TThreadLQuery.h"
 
+#include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "runlog/core/TMemoReport.h"
@@ -22,6 +24,8 @@ void TThreadLQuery::Start()
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [this] {
         Execute();
+        if (m_next && !OwnerTable.expired())
+            m_next.release()->Start();
         delete this;
     });
 }
@@ -51,7 +55,16 @@ void TThreadLQuery::Execute()
         // The table may have been queried anew while this block was on its way.
         if (!table.PrefetchTable || table.Generation() != m_generation)
             return;
-        table.PrefetchTable->CopyDataSet(rows, plat::coRestart | plat::coAppend);
+        // The server may send the block as one row whose blob column "Table" holds its rows.
+        const plat::Field* wrapped = rows.FindField(QStringLiteral("Table"));
+        if (wrapped && plat::isBlobType(wrapped->DataType()) && rows.RecordCount() == 1) {
+            plat::MemTable block;
+            rows.First();
+            TWebMemTable::LoadFromStream(rows, block, QStringLiteral("Table"));
+            table.PrefetchTable->CopyDataSet(block, plat::coRestart | plat::coAppend);
+        } else {
+            table.PrefetchTable->CopyDataSet(rows, plat::coRestart | plat::coAppend);
+        }
     } catch (const plat::Error& e) {
         table.LastError = e.message();
         if (table.MemoInfo)
