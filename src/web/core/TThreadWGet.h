@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+class QObject;
 class TAES256;
 class TWebMemTable;
 
@@ -33,7 +34,10 @@ public:
         int timeout = 360000;
         quint64 generation = 0;
         std::shared_ptr<Ticket> ticket;
+        QObject* notifier = nullptr; // Notifier(), taken on the main thread
     };
+    // The main thread's receiver of the workers' hand-backs; made on the main thread.
+    static QObject* Notifier();
 
     // owner: the table, reached only on the main thread and only while it lives.
     TThreadWGet(std::weak_ptr<TWebMemTable*> owner, Request request);

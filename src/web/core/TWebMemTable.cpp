@@ -249,8 +249,8 @@ bool TWebMemTable::wGet(bool reEnable)
     if (ok && PageSize > 0)
         startPaging();
     // Manual pages go on while the server holds more rows than are loaded.
-    if (ok && PageSize == -1 && m_manualMore)
-        RecordTotal = GetNumRecordInQuery(sqlText);
+    if (ok && PageSize == -1)
+        RecordTotal = m_manualMore ? GetNumRecordInQuery(sqlText) : RecordCount();
     return ok;
 }
 
@@ -383,6 +383,7 @@ void TWebMemTable::launch(int slot, int offset, int timeout)
     if (!m_ticket)
         m_ticket = std::make_shared<TThreadWGet::Ticket>();
     r.ticket = m_ticket;
+    r.notifier = TThreadWGet::Notifier();
     ++m_running;
     pagingPool().start(new TThreadWGet(m_self, std::move(r)));
 }
@@ -815,7 +816,8 @@ void TWebMemTable::DoAfterScroll()
                 + QStringLiteral(": ") + DetailDataSet->LastError);
     }
     plat::MemTable::scrolled();
-    const bool atLast = !IsEmpty() && RecNo() >= RecordCount();
+    // A filtered view's last row is not the last row loaded.
+    const bool atLast = !Filtered() && !IsEmpty() && RecNo() >= RecordCount();
     if (PageSize == -1 && m_manualMore && atLast
         && (RecordTotal <= 0 || RecordCount() < RecordTotal)) {
         PageOffset += ManualPage;
