@@ -66,14 +66,20 @@ int TThreadWGet::Running()
 }
 
 TThreadWGet::TThreadWGet(std::weak_ptr<TWebMemTable*> owner, Request request)
-    : OwnerTable(std::move(owner))
-    , m_request(std::move(request))
 {
+    // The pool hands this object to a thread under Qt's own lock; the worker takes what it
+    // was given under this one.
+    const std::lock_guard<std::mutex> hold(m_handover);
+    OwnerTable = std::move(owner);
+    m_request = std::move(request);
     setAutoDelete(true);
 }
 
 void TThreadWGet::run()
 {
+    {
+        const std::lock_guard<std::mutex> hold(m_handover);
+    }
     // Counted first, then the cancel is read: a table that cancelled and saw no worker
     // running is never reached by one that starts after.
     ++g_running;

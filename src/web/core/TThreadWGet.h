@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QObject;
 class TAES256;
@@ -48,6 +49,7 @@ public:
     static int Running();
 
 private:
+    std::mutex m_handover;
     std::weak_ptr<TWebMemTable*> OwnerTable;
     Request m_request;
 };
