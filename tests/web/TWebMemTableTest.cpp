@@ -723,9 +723,11 @@ TEST(RemoteTableManualPages, ScrollingFetchesEveryPageOnceInOrder)
         EXPECT_EQ(b.server.received.first().values.value(q("page")), q("100"));
         EXPECT_EQ(readAll(b.table), range(1, 350)) << compress;
         EXPECT_EQ(offsetsAsked(b.server), (QList<int> { 100, 200, 300 })) << compress;
-        for (const remoteserver::Request& r : b.server.received)
-            if (r.values.contains(q("offset")))
+        for (const remoteserver::Request& r : b.server.received) {
+            if (r.values.contains(q("offset"))) {
                 EXPECT_EQ(r.values.value(q("page")), q("100"));
+            }
+        }
         // Read again: nothing more is asked.
         const qsizetype asked = b.server.received.size();
         EXPECT_EQ(readAll(b.table), range(1, 350));
