@@ -865,6 +865,38 @@ TEST(RemoteTablePrefetch, WrappedBlocksJoinTheTableAtItsEnd)
     EXPECT_TRUE(b.table.PrefetchTable->IsEmpty());
 }
 
+// A block the server fails is told to the user and ends the prefetch: no later block
+// joins the table past the gap it leaves.
+TEST(RemoteTablePrefetch, AFailedBlockIsToldAndNoLaterBlockFollows)
+{
+    plat::ScopedScriptedUi ui;
+    Bench b;
+    b.numbers(16000);
+    b.table.Compress = true;
+    b.table.PrefetchCount = 16000;
+    b.server.intercept = [](const remoteserver::Request& r) {
+        if (r.command.contains(q("SKIP 5000")))
+            return std::optional<httppeer::Answer>(httppeer::Answer { 200, "ERROR: block lost" });
+        return std::optional<httppeer::Answer>();
+    };
+    b.table.wGet(q("nums"), true);
+    ASSERT_TRUE(b.table.Active()) << b.table.LastError.toStdString();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 3000 && ui->questions().empty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    idle.restart();
+    while (idle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(ui->questions().size(), 1u);
+    EXPECT_TRUE(ui->questions().front().text.contains(q("block lost")))
+        << ui->questions().front().text.toStdString();
+    EXPECT_TRUE(b.table.LastError.contains(q("block lost")));
+    for (const remoteserver::Request& r : b.server.received)
+        EXPECT_FALSE(r.command.contains(q("SKIP 10000"))) << r.command.toStdString();
+    EXPECT_EQ(readAll(b.table), range(1, 5000));
+}
+
 TEST(RemoteTablePrefetch, LoadFromStreamReadsTheBlobColumnOfTheCurrentRow)
 {
     plat::MemTable rows;

@@ -20,7 +20,8 @@ public:
     const QString& Query() const { return m_query; }
 
 private:
-    void Execute();
+    // False when the block failed (told to the user) or its table is gone.
+    bool Execute();
 
     std::weak_ptr<TWebMemTable*> OwnerTable;
     quint64 m_generation;
