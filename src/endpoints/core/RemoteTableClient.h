@@ -58,6 +58,14 @@ public:
         Q_UNUSED(table);
         return {};
     }
+    // Makes Table() the parameter table of a server procedure: the text columns
+    // "ParamsName", "NameType", "Value1" and "Value2", one row per parameter the server
+    // lists (name, type, value). Throws plat::Error when the server cannot list them.
+    virtual plat::MemTable* GetParamStoredProc(const QString& procedure)
+    {
+        throw plat::Error(
+            QStringLiteral("The remote server cannot list the parameters of %1").arg(procedure));
+    }
     // Sends the inserted, changed and deleted rows of Table() to the server table, matched
     // on keys (";"-separated); returns the server's post message. Throws on failure.
     virtual QString PostTable(const QString& table, const QString& keys, const QString& fields)

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "web/core/TWebMemTable.h"
 
@@ -141,6 +142,23 @@ QStringList WebRemoteTableClient::GetFieldsNames(const QString& table)
     QStringList list;
     const bool ok = m_table->GetFieldsNames(table, list);
     return listed(ok, list, m_table->LastError);
+}
+
+plat::MemTable* WebRemoteTableClient::GetParamStoredProc(const QString& procedure)
+{
+    configure();
+    TWebMemTable& t = *m_table;
+    t.Close();
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add(QStringLiteral("ParamsName"), plat::FieldType::ftWideString, 255);
+    t.FieldDefs().Add(QStringLiteral("NameType"), plat::FieldType::ftWideString, 50);
+    t.FieldDefs().Add(QStringLiteral("Value1"), plat::FieldType::ftWideString, 255);
+    t.FieldDefs().Add(QStringLiteral("Value2"), plat::FieldType::ftWideString, 255);
+    t.CreateDataSet();
+    if (!t.GetParamStoredProc(procedure))
+        throw plat::Error(t.LastError);
+    t.First();
+    return &t;
 }
 
 QString WebRemoteTableClient::PostTable(

@@ -27,6 +27,7 @@ public:
     QStringList GetStoredProc() override;
     QStringList GetIndexes(const QString& table) override;
     QStringList GetFieldsNames(const QString& table) override;
+    plat::MemTable* GetParamStoredProc(const QString& procedure) override;
     QString PostTable(const QString& table, const QString& keys, const QString& fields) override;
     int ExecSQL(const QString& sql) override;
     QStringList GetProfiliRest() override;
