@@ -20,6 +20,7 @@
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
+#include "tools/ui/RestDialogs.h"
 #include "tools/ui/ToolDialogs.h"
 #include "web/ui/TProfili_Rest_dlg.h"
 #include "web/ui/WebDialogs.h"
@@ -87,6 +88,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerRuleDialogs(ui);
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
+    registerRestDialogs(ui);
     registerWebDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
@@ -192,7 +194,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames();
     all.sort();
     return all;
 }

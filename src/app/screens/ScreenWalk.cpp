@@ -115,7 +115,10 @@
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
+#include "tools/ui/TEstraiFromDataset.h"
 #include "tools/ui/TFavoritesManager.h"
+#include "tools/ui/TParamEdit.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TJSON_C.h"
@@ -953,6 +956,46 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 dlg.Cerca->setText(QStringLiteral("V"));
                 dlg.AvviaClick();
                 visit(dlg, QStringLiteral("TExtraiDaFileTxt"));
+            }
+            {
+                TRestTester form;
+                form.resize(1180, 760);
+                form.show();
+                form.SetBrowserFolder(folder);
+                form.URL->setCurrentText(QStringLiteral("https://api.example.com/v1/ordini/{id}"));
+                form.body->setText(QStringLiteral("{\n  \"cliente\": \"Anna Rossi\"\n}"));
+                form.Core().CheckUrlSegments(form.URL->currentText());
+                form.Core().AddParam(
+                    QStringLiteral("HEADER"), QStringLiteral("Accept"), QStringLiteral("application/json"));
+                form.Memo1->setText(QStringLiteral("[{\"numero\": 101, \"cliente\": \"Anna Rossi\"}, "
+                                                   "{\"numero\": 102, \"cliente\": \"Bruno Bianchi\"}]"));
+                form.MHader->setPlainText(QStringLiteral("Status=200 OK\nContent-Type=application/json"));
+                visit(form, QStringLiteral("TRestTester"));
+                form.PageControl1->setCurrentIndex(1);
+                form.PageControl2->setCurrentIndex(1);
+                visit(form, QStringLiteral("TRestTester_Params"));
+                form.PageControl1->setCurrentIndex(2);
+                form.cboAutorize->setCurrentIndex(6);
+                form.cboAutorizeClick();
+                form.PageControl2->setCurrentIndex(2);
+                visit(form, QStringLiteral("TRestTester_OAuth2"));
+                form.PageControl1->setCurrentIndex(3);
+                form.PageControl2->setCurrentIndex(3);
+                visit(form, QStringLiteral("TRestTester_Connessione"));
+                form.PListURL->show();
+                visit(form, QStringLiteral("TRestTester_ApiList"));
+                {
+                    plat::MemTable& params = form.Core().tblParam();
+                    params.First();
+                    TParamEdit dlg(params);
+                    visit(dlg, QStringLiteral("TParamEdit"));
+                }
+            }
+            {
+                TEstraiFromDataset dlg;
+                dlg.ResponseText = QStringLiteral("{\"nome\": \"fattura.pdf\", \"file\": \"JVBERi0=\"}");
+                dlg.ResultFields = { QStringLiteral("nome"), QStringLiteral("file") };
+                visit(dlg, QStringLiteral("TEstraiFromDataset"));
             }
         }
         {
