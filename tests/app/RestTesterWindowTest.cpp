@@ -1,0 +1,349 @@
+// The REST tester driven offscreen from the main window against the loopback peer of
+// HttpPeer.h: opened by Ctrl+Alt+R, the menu command and the home page's item; a request
+// with parameters and headers, its reply as text, headers and grid; Esc that does not send;
+// an OAuth2 flow through the window's listener with the test as the browser and the token
+// in the next request; a configuration saved (no secret in clear), "Salva" after "Salva
+// progetto con nome.." writing the new file, and reopened; a Base64 PDF extracted from a
+// reply; the JSON editor docked on top; "Chiudi" undocking.
+
+#include "app/lib/AppDialogs.h"
+#include "app/lib/MainWindow.h"
+#include "app/lib/THomePage.h"
+#include "common/HttpPeer.h"
+#include "common/TestSupport.h"
+#include "common/WindowUi.h"
+#include "grid/ui/TDBGridImport.h"
+#include "platform/db/MemTable.h"
+#include "platform/sys/Process.h"
+#include "sql/ui/TSynMemoSQL.h"
+#include "tools/ui/TEstraiFromDataset.h"
+#include "tools/ui/TJSON_C.h"
+#include "tools/ui/TRestTester.h"
+#include "web/core/TOAut2JSON.h"
+#include "web/core/TWebModule1.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QLabel>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace resttesterwindowtest {
+
+using httppeer::Answer;
+using httppeer::HttpPeer;
+using httppeer::Recorded;
+using testsupport::q;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TRestTester* tester(MainWindow& w)
+{
+    return w.DockedForms.isEmpty() ? nullptr
+                                   : qobject_cast<TRestTester*>(w.DockedForms.last().data());
+}
+
+void closeTester(MainWindow& w)
+{
+    QPointer<TRestTester> form = tester(w);
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->Button8, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w.DockedForms.isEmpty());
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(w.menu(q("Utilit1"))->isEnabled());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(RestTesterWindow, OpensFromShortcutMenuAndHomePageAndUndocks)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_NE(tester(w), nullptr);
+    EXPECT_TRUE(tester(w)->isVisible());
+    EXPECT_FALSE(w.menu(q("Utilit1"))->isEnabled()) << "the tester's menu stands while docked";
+    EXPECT_TRUE(tester(w)->MainMenu1->isVisible());
+    closeTester(w);
+
+    w.action(q("Resttester1"))->trigger();
+    ASSERT_NE(tester(w), nullptr);
+    // The JSON editor docks over the tester and gives it back.
+    QTest::mouseClick(tester(w)->OpenJSONEd, Qt::LeftButton);
+    ASSERT_EQ(w.DockedForms.size(), 2);
+    auto* json = qobject_cast<TJSON_C*>(w.DockedForms.last().data());
+    ASSERT_NE(json, nullptr);
+    QTest::mouseClick(json->Button1, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w.DockedForms.size(), 1);
+    ASSERT_NE(tester(w), nullptr);
+    closeTester(w);
+
+    THomePage& home = *w.home();
+    QAction* item = home.PopupMenu1->actions().at(2);
+    EXPECT_EQ(item->text(), q("Rest tester.."));
+    item->trigger();
+    ASSERT_NE(tester(w), nullptr);
+    closeTester(w);
+    for (const auto& question : ui->questions())
+        EXPECT_FALSE(question.text.contains(q("non disponibile"))) << question.text.toStdString();
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(RestTesterWindow, SendsAndShowsTheReplyAsTextHeadersAndGrid)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    HttpPeer peer;
+    peer.handler = [](const Recorded&) {
+        return Answer { 200, R"([{"id":1,"nome":"Anna"},{"id":2,"nome":"Bruno"}])",
+            { { "X-Served-By", "peer" } } };
+    };
+    TRestTester form;
+    form.resize(1100, 700);
+    form.show();
+    form.cboMethod->setCurrentIndex(0);
+    form.URL->setCurrentText(peer.base() + q("/clienti/{id}"));
+    form.body->setText(q("{\"q\": 1}"));
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    plat::MemTable& params = form.Core().tblParam();
+    ASSERT_EQ(params.RecordCount(), 1);
+    params.First();
+    params.Edit();
+    params.FieldByName(q("Value"))->setAsString(q("5"));
+    params.Post();
+    form.cbo1->setCurrentIndex(3);
+    form.cbo2->setCurrentText(q("Accept-Language"));
+    form.Value->setText(q("it"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    ASSERT_EQ(params.RecordCount(), 2);
+
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.URL->setFocus();
+    // Esc does not send.
+    QTest::keyClick(form.URL->lineEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(peer.requests.isEmpty());
+
+    QTest::keyClick(form.URL->lineEdit(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(peer.requests.size(), 1);
+    const Recorded& r = peer.requests.first();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path(), "/clienti/5");
+    EXPECT_EQ(r.headers.value("accept-language"), "it");
+    EXPECT_EQ(r.body, "{\"q\": 1}\n");
+    EXPECT_TRUE(form.Memo1->text().contains(q("Bruno")));
+    EXPECT_TRUE(form.MHader->toPlainText().contains(q("X-Served-By=peer")));
+    EXPECT_TRUE(form.CheckBox4->isEnabled());
+    EXPECT_EQ(form.URL->count(), 1);
+    form.PageControl2->setCurrentIndex(1);
+    ASSERT_NE(form.DBGridImport1->model(), nullptr);
+    EXPECT_EQ(form.DBGridImport1->model()->rowCount(), 2);
+    EXPECT_TRUE(form.bEstrai->isEnabled());
+
+    // A failed send says so and the window stays usable.
+    form.URL->setCurrentText(q("http://127.0.0.1:1/none"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_EQ(form.URL->count(), 1);
+    bool told = false;
+    for (const auto& question : ui->questions())
+        told = told || question.kind == plat::ScriptedUi::Kind::Error;
+    EXPECT_TRUE(told);
+}
+
+TEST(RestTesterWindow, OAuth2FlowThroughTheListenerAndTheTokenInTheNextRequest)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    HttpPeer peer;
+    peer.handler = [](const Recorded& r) {
+        if (r.path() == "/authorize") {
+            QUrl to(r.queryValue(q("redirect_uri")));
+            QUrlQuery query;
+            query.addQueryItem(q("code"), q("c-1"));
+            query.addQueryItem(q("state"), r.queryValue(q("state")));
+            to.setQuery(query);
+            return Answer { 302, "", { { "Location", to.toEncoded() } } };
+        }
+        if (r.path() == "/token")
+            return Answer { 200, R"({"access_token":"TOK-W","token_type":"Bearer"})" };
+        return Answer { 200, "{}" };
+    };
+    QTemporaryDir dir;
+    const QString api = QDir(dir.path()).filePath(q("api.json"));
+    {
+        QFile f(api);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((q(R"({"info":{"name":"t"},"authenticate-method":"OAUTH2","authenticate-item":[)"
+                   R"({"NAME":"a","response_from":"browser","request":{"method":"GET","URL":")")
+            + peer.base()
+            + q(R"(/authorize","query":[{"KEY":"redirect_uri","VALUE":"http://127.0.0.1:8080/cb"}],)"
+                R"("header":[]},"response":[{"KEY":"code","VALUE":"@code"}]},)"
+                R"({"NAME":"t","request":{"method":"POST","URL":")")
+            + peer.base()
+            + q(R"(/token","params":[{"KEY":"code","VALUE":"@code"}],"header":[]},)"
+                R"("response":[{"KEY":"access_token","VALUE":"@access_token"},)"
+                R"({"KEY":"token_type","VALUE":"@token_type"}]}]})"))
+                    .toUtf8());
+    }
+    TRestTester form;
+    form.show();
+    form.EditPort->setText(q("0"));
+    QNetworkAccessManager browser;
+    bool loopback = false;
+    int refused = -1;
+    form.OAut2JSON1().OpenBrowser = [&](const QString& url) {
+        loopback = form.WebBridge().IsListening() && form.WebBridge().address().isLoopback();
+        // A forged redirect first: it is refused and the wait goes on.
+        const QString base = q("http://127.0.0.1:%1").arg(form.WebBridge().port());
+        browser.get(QNetworkRequest(QUrl(base + q("/cb?code=evil&state=forged"))));
+        QTimer::singleShot(300, [&browser, url, &form, &refused] {
+            refused = form.WebBridge().Refused();
+            browser.get(QNetworkRequest(QUrl(url)));
+        });
+        return true;
+    };
+    ui->answerFile(api);
+    ui->answerDialog(q("TParamRequest"), { true, {} });
+    QTest::mouseClick(form.Button10, Qt::LeftButton);
+    EXPECT_TRUE(loopback);
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(form.WebBridge().IsListening());
+    EXPECT_EQ(form.cboAutorize->currentIndex(), 6) << "the schema's method is selected";
+    EXPECT_EQ(form.AccesToken->text(), q("TOK-W"));
+    EXPECT_EQ(form.AccesToken->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.HeaderPrefix->text(), q("Bearer"));
+
+    form.cboOAut2_metrhod->setCurrentIndex(1);
+    form.URL->setCurrentText(peer.base() + q("/me"));
+    form.cboMethod->setCurrentIndex(2);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(peer.requests.last().path(), "/me");
+    EXPECT_EQ(peer.requests.last().headers.value("authorization"), "Bearer TOK-W");
+    EXPECT_FALSE(form.LInfo->text().contains(q("TOK-W")));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(RestTesterWindow, ConfigurationSavedAsThenSavedAndReopened)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const QString first = QDir(dir.path()).filePath(q("uno.rest"));
+    const QString second = QDir(dir.path()).filePath(q("due.rest"));
+    {
+        TRestTester form;
+        form.show();
+        form.URL->setCurrentText(q("https://api.example/v1"));
+        form.cboAutorize->setCurrentIndex(3);
+        form.cboAutorizeClick();
+        form.UserName->setText(q("anna"));
+        form.Password->setText(q("SEGRETA-XYZ"));
+        ui->answerFile(first);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_EQ(form.CurrentFile, first);
+        ui->answerFile(second);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_EQ(form.CurrentFile, second);
+        // "Salva" now writes the file just saved, not the first one.
+        const QByteArray before = fileBytes(first);
+        QTest::keyClicks(form.eResource, q("/res"));
+        ASSERT_TRUE(form.Save->isEnabled());
+        QTest::mouseClick(form.Save, Qt::LeftButton);
+        EXPECT_EQ(fileBytes(first), before);
+        EXPECT_FALSE(fileBytes(second).contains("SEGRETA-XYZ"));
+        EXPECT_FALSE(fileBytes(second).contains(QByteArray("S\0E\0G\0R\0E\0T\0A", 13)));
+        EXPECT_EQ(form.MRUQV1->entries().size(), 2);
+    }
+    TRestTester back;
+    back.show();
+    ui->answerFile(second);
+    QTest::mouseClick(back.Button3, Qt::LeftButton);
+    EXPECT_EQ(back.URL->currentText(), q("https://api.example/v1"));
+    EXPECT_EQ(back.cboAutorize->currentIndex(), 3);
+    EXPECT_EQ(back.Password->text(), q("SEGRETA-XYZ"));
+    EXPECT_EQ(back.eResource->text(), q("/res"));
+    EXPECT_FALSE(back.Save->isEnabled());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(RestTesterWindow, ABase64PdfIsExtractedFromTheReply)
+{
+    testsupport::ScopedFolders folders;
+    testsupport::ScopedWindowUi ui { { q("TEstraiFromDataset") },
+        [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+    const QString handler = plat::Process::openProgram();
+    plat::Process::setOpenProgram(q("true"));
+    HttpPeer peer;
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n";
+    peer.handler = [&](const Recorded&) {
+        return Answer { 200, "{\"nome\":\"fattura\",\"file\":\"" + pdf.toBase64() + "\"}" };
+    };
+    QTemporaryDir dir;
+    const QString target = QDir(dir.path()).filePath(q("fattura.pdf"));
+    TRestTester form;
+    form.show();
+    form.URL->setCurrentText(peer.base() + q("/doc"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    form.PageControl2->setCurrentIndex(1);
+    ASSERT_TRUE(form.bEstrai->isEnabled());
+    ui->answerFile(target);
+    QString written;
+    ui->drive([&](QWidget* w) {
+        auto* dlg = qobject_cast<TEstraiFromDataset*>(w);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_GE(dlg->ListBox1->count(), 2);
+        dlg->ListBox1->setCurrentRow(1);
+        EXPECT_EQ(dlg->ListBox1->currentItem()->text(), q("file"));
+        QTest::mouseClick(dlg->EstraiPDF, Qt::LeftButton);
+        written = dlg->Written();
+        dlg->reject();
+    });
+    QTest::mouseClick(form.bEstrai, Qt::LeftButton);
+    plat::Process::setOpenProgram(handler);
+    EXPECT_TRUE(ui->allDriven());
+    EXPECT_EQ(written, target);
+    EXPECT_EQ(fileBytes(target), pdf);
+    EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ExeOwner);
+}
+
+} // namespace resttesterwindowtest
