@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -40,7 +41,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QLabel>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>

@@ -190,8 +190,8 @@ TEST(RestTester, AuthorisationKindsAsATable)
         t.send(s);
         ASSERT_EQ(peer.requests.size(), before + 1);
         const Recorded& r = peer.requests.last();
-        const QByteArray got = c.kind == 1 ? r.headers.value("x-api-key")
-                                           : r.headers.value("authorization");
+        const QByteArray got
+            = c.kind == 1 ? r.headers.value("x-api-key") : r.headers.value("authorization");
         EXPECT_EQ(got, c.header ? QByteArray(c.header) : QByteArray());
         // The credentials never reach what the window shows.
         EXPECT_FALSE(t.info.text().contains(q("k-123")));
@@ -271,8 +271,7 @@ TEST(RestTester, OAuth2FlowThroughTheListenerPutsTheTokenIntoTheNextRequest)
                 QUrl to(r.queryValue(q("redirect_uri")));
                 QUrlQuery query;
                 query.addQueryItem(q("code"), q("c-77"));
-                query.addQueryItem(
-                    q("state"), rightState ? r.queryValue(q("state")) : q("forged"));
+                query.addQueryItem(q("state"), rightState ? r.queryValue(q("state")) : q("forged"));
                 to.setQuery(query);
                 return Answer { 302, "", { { "Location", to.toEncoded() } } };
             }
@@ -297,7 +296,8 @@ TEST(RestTester, OAuth2FlowThroughTheListenerPutsTheTokenIntoTheNextRequest)
         s.AMethod = 6;
         s.OAut2Method = 1;
         s.HeaderPrefix = q("none");
-        t.engine.OnEndWeb = [&] { TRestTesterCore::TakeToken(t.engine, s.AccesToken, s.HeaderPrefix); };
+        t.engine.OnEndWeb
+            = [&] { TRestTesterCore::TakeToken(t.engine, s.AccesToken, s.HeaderPrefix); };
         {
             plat::ScopedScriptedUi ui;
             ui->answerDialog(q("TParamRequest"), { true, {} });
@@ -384,7 +384,8 @@ TEST(RestTester, ConfigurationRoundTripKeepsNoSecretInClear)
         if (k.kind == 6) {
             t.engine.InitChild();
             plat::MemTable* vars = t.engine.getAllParams();
-            vars->AppendRecord({ q("client_secret"), q("CLIENTSECRET6"), q("@client_secret"), false });
+            vars->AppendRecord(
+                { q("client_secret"), q("CLIENTSECRET6"), q("@client_secret"), false });
             vars->AppendRecord({ q("access_token"), q("ACCESSTOKEN6"), q("@access_token"), true });
         }
         t.core.AddParam(q("HEADER"), q("X-A"), q("1"));
@@ -496,8 +497,8 @@ TEST(RestTester, AnOlderFileWithClearValuesAndMissingFieldsIsRead)
     old.FieldDefs().Add(q("Password"), plat::FieldType::ftWideString, 255);
     old.FieldDefs().Add(q("SSL"), plat::FieldType::ftString, 10);
     old.CreateDataSet();
-    old.AppendRecord({ 2, q("http://old/x"), q("application/json"), 3, q("vecchio"),
-        q("chiaro123"), q("0001") });
+    old.AppendRecord({ 2, q("http://old/x"), q("application/json"), 3, q("vecchio"), q("chiaro123"),
+        q("0001") });
     const QString file = QDir(dir.path()).filePath(q("old.rest"));
     old.SaveToFile(file);
     Tester t;
@@ -570,8 +571,8 @@ TEST(RestTester, UrlHistoryKeepsTheNewestThirtyOneAndIsStored)
 TEST(RestTester, ApiListRowIntoTheRequest)
 {
     Tester t;
-    t.core.tbl_URLList().AppendRecord({ q("delete"), q("http://h/{n}"), q("d"), q("b"),
-        q("text/html"), QVariant(), q("items") });
+    t.core.tbl_URLList().AppendRecord(
+        { q("delete"), q("http://h/{n}"), q("d"), q("b"), q("text/html"), QVariant(), q("items") });
     t.core.tbl_URLList().First();
     RestSetup s;
     s.Method = 0;
@@ -588,8 +589,8 @@ TEST(RestTester, OnlyWebAddressesOpenAndGridShowsObjectsAndArraysOfObjects)
 {
     EXPECT_TRUE(TRestTesterCore::isWebAddress(q("https://api.example/swagger.json")));
     EXPECT_TRUE(TRestTesterCore::isWebAddress(q("http://h")));
-    for (const char* no : { "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
-             "-e sh", "" })
+    for (const char* no :
+        { "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "-e sh", "" })
         EXPECT_FALSE(TRestTesterCore::isWebAddress(q(no))) << no;
     EXPECT_TRUE(TRestTesterCore::ShowsInGrid(q("[{\"a\":1}]")));
     EXPECT_TRUE(TRestTesterCore::ShowsInGrid(q("{}")));
@@ -646,7 +647,10 @@ TEST(RestExtraction, ProgramsScriptsAndDesktopEntriesAreNeverOpened)
         { "a.pdf", "%PDF-1.7", true },
         { "a.png", "\x89PNG", true },
         { "a.docx", "PK\x03\x04...", true },
-        { "a.pdf", "\x7f" "ELF\x02\x01", false },
+        { "a.pdf",
+            "\x7f"
+            "ELF\x02\x01",
+            false },
         { "a.pdf", "#!/bin/sh\nrm -rf ~", false },
         { "a.txt", "[Desktop Entry]\nExec=x", false },
         { "a.desktop", "x", false },

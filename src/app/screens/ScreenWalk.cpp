@@ -112,17 +112,17 @@
 #include "tools/ui/TConfrontaALL.h"
 #include "tools/ui/TConfrontaDlg.h"
 #include "tools/ui/TCorrispDLG.h"
+#include "tools/ui/TEstraiFromDataset.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
-#include "tools/ui/TEstraiFromDataset.h"
 #include "tools/ui/TFavoritesManager.h"
-#include "tools/ui/TParamEdit.h"
-#include "tools/ui/TRestTester.h"
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TParamEdit.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/TXML_C.h"
 #include "tools/ui/TablePairLists.h"
 #include "web/ui/TFileListBoxRest.h"
@@ -959,17 +959,19 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             }
             {
                 TRestTester form;
-                form.resize(1180, 760);
+                form.resize(1280, 760);
                 form.show();
                 form.SetBrowserFolder(folder);
                 form.URL->setCurrentText(QStringLiteral("https://api.example.com/v1/ordini/{id}"));
                 form.body->setText(QStringLiteral("{\n  \"cliente\": \"Anna Rossi\"\n}"));
                 form.Core().CheckUrlSegments(form.URL->currentText());
-                form.Core().AddParam(
-                    QStringLiteral("HEADER"), QStringLiteral("Accept"), QStringLiteral("application/json"));
-                form.Memo1->setText(QStringLiteral("[{\"numero\": 101, \"cliente\": \"Anna Rossi\"}, "
-                                                   "{\"numero\": 102, \"cliente\": \"Bruno Bianchi\"}]"));
-                form.MHader->setPlainText(QStringLiteral("Status=200 OK\nContent-Type=application/json"));
+                form.Core().AddParam(QStringLiteral("HEADER"), QStringLiteral("Accept"),
+                    QStringLiteral("application/json"));
+                form.Memo1->setText(
+                    QStringLiteral("[{\"numero\": 101, \"cliente\": \"Anna Rossi\"}, "
+                                   "{\"numero\": 102, \"cliente\": \"Bruno Bianchi\"}]"));
+                form.MHader->setPlainText(
+                    QStringLiteral("Status=200 OK\nContent-Type=application/json"));
                 visit(form, QStringLiteral("TRestTester"));
                 form.PageControl1->setCurrentIndex(1);
                 form.PageControl2->setCurrentIndex(1);
@@ -993,7 +995,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             }
             {
                 TEstraiFromDataset dlg;
-                dlg.ResponseText = QStringLiteral("{\"nome\": \"fattura.pdf\", \"file\": \"JVBERi0=\"}");
+                dlg.ResponseText
+                    = QStringLiteral("{\"nome\": \"fattura.pdf\", \"file\": \"JVBERi0=\"}");
                 dlg.ResultFields = { QStringLiteral("nome"), QStringLiteral("file") };
                 visit(dlg, QStringLiteral("TEstraiFromDataset"));
             }

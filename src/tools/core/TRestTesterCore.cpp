@@ -135,10 +135,10 @@ void setText(plat::DataSet& table, const char* name, const QString& value)
 void setLimited(plat::DataSet& table, const char* name, const QString& clear, int size)
 {
     if (clear.size() > size)
-        throw plat::Error(plat::txt("TRestTester_TooLong",
-            "Il valore del campo %1 supera i %2 caratteri ammessi")
-                              .arg(q(name))
-                              .arg(size));
+        throw plat::Error(
+            plat::txt("TRestTester_TooLong", "Il valore del campo %1 supera i %2 caratteri ammessi")
+                .arg(q(name))
+                .arg(size));
     setText(table, name, TRestTesterCore::sealSecret(clear));
 }
 
@@ -264,16 +264,16 @@ QStringList TRestTesterCore::HeaderNames()
     return { q("Accept"), q("Accept-Charset"), q("Accept-Encoding"), q("Accept-Language"),
         q("Accept-Ranges"), q("Age"), q("Allow"), q("Authorization"), q("Cache-Control"),
         q("Connection"), q("Content-Encoding"), q("Content-Language"), q("Content-Length"),
-        q("Content-Location"), q("Content-MD5"), q("Content-Range"), q("Content-Type"),
-        q("Date"), q("ETag"), q("Expect"), q("Expires"), q("From"), q("Host"), q("If-Match"),
+        q("Content-Location"), q("Content-MD5"), q("Content-Range"), q("Content-Type"), q("Date"),
+        q("ETag"), q("Expect"), q("Expires"), q("From"), q("Host"), q("If-Match"),
         q("If-Modified-Since"), q("If-None-Match"), q("If-Range"), q("If-Unmodified-Since"),
-        q("Last-Modified"), q("Location"), q("Max-Forwards"), q("Pragma"),
-        q("Proxy-Authenticate"), q("Proxy-Authorization"), q("Range"), q("Referer"),
-        q("Retry-After"), q("Server"), q("TE"), q("Trailer"), q("Transfer-Encoding"),
-        q("Upgrade"), q("User-Agent"), q("Vary"), q("Via"), q("Warning"), q("WWW-Authenticate"),
-        q("X-Embarcadero-Application-Id"), q("X-Embarcadero-App-Secret"),
-        q("X-Embarcadero-Master-Secret"), q("X-Embarcadero-Session-Token"),
-        q("X-Embarcadero-Tenant-Id"), q("X-Embarcadero-Tenant-Secret") };
+        q("Last-Modified"), q("Location"), q("Max-Forwards"), q("Pragma"), q("Proxy-Authenticate"),
+        q("Proxy-Authorization"), q("Range"), q("Referer"), q("Retry-After"), q("Server"), q("TE"),
+        q("Trailer"), q("Transfer-Encoding"), q("Upgrade"), q("User-Agent"), q("Vary"), q("Via"),
+        q("Warning"), q("WWW-Authenticate"), q("X-Embarcadero-Application-Id"),
+        q("X-Embarcadero-App-Secret"), q("X-Embarcadero-Master-Secret"),
+        q("X-Embarcadero-Session-Token"), q("X-Embarcadero-Tenant-Id"),
+        q("X-Embarcadero-Tenant-Secret") };
 }
 
 QStringList TRestTesterCore::NameSuggestions(int kindIndex)
@@ -337,7 +337,8 @@ void TRestTesterCore::FormToConfig(const RestSetup& s)
                 field(t, "OAut2_tbl1")->setAsBytes(tableBytes(*project));
             if (plat::MemTable* vars = m_engine.getAllParams(); vars && vars->Active()) {
                 vars->setFiltered(false);
-                field(t, "OAut2_params")->setAsBytes(sealStream(variablesForFile(*vars, s.SaveToken)));
+                field(t, "OAut2_params")
+                    ->setAsBytes(sealStream(variablesForFile(*vars, s.SaveToken)));
             }
             setText(t, "OAut2_prefix", s.HeaderPrefix);
             if (s.SaveToken)
@@ -372,9 +373,8 @@ RestSetup TRestTesterCore::ConfigToForm(const RestSetup& current)
     const auto integer = [&t](const char* name, int def) {
         return isNull(t, name) ? def : field(t, name)->AsInteger();
     };
-    const auto boolean = [&t](const char* name) {
-        return !isNull(t, name) && field(t, name)->AsBoolean();
-    };
+    const auto boolean
+        = [&t](const char* name) { return !isNull(t, name) && field(t, name)->AsBoolean(); };
     s.Method = integer("Method", s.Method);
     s.URL = text(t, "URL");
     s.ContentType = text(t, "contentType");
@@ -518,8 +518,7 @@ QStringList TRestTesterCore::UnconfirmedFiles() const
         const QString kind = text(*m_params, "Kind");
         const QString path = text(*m_params, "Value");
         if ((kind == QLatin1String("FILE") || kind == QLatin1String("MULTIPART-FILE"))
-            && !path.isEmpty() && !m_engine.ConfirmedFiles.contains(path)
-            && !files.contains(path))
+            && !path.isEmpty() && !m_engine.ConfirmedFiles.contains(path) && !files.contains(path))
             files.append(path);
     }
     return files;
@@ -580,8 +579,8 @@ void TRestTesterCore::LoadUrlHistory(const QString& fileName)
 
 void TRestTesterCore::SaveUrlHistory(const QString& fileName) const
 {
-    const QByteArray bytes = UrlHistory.isEmpty() ? QByteArray()
-                                                  : (UrlHistory.join(u'\n') + u'\n').toUtf8();
+    const QByteArray bytes
+        = UrlHistory.isEmpty() ? QByteArray() : (UrlHistory.join(u'\n') + u'\n').toUtf8();
     plat::saveFileAtomically(
         fileName, [&bytes](QIODevice& device) { device.write(bytes); },
         plat::txt("TRestTester_HistoryKind", "cronologia degli indirizzi"),
@@ -684,8 +683,7 @@ void TRestTesterCore::ApplyCertificate(
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw plat::FileError(path,
-            plat::txt("TRestTester_CertMissing", "Certificato %1 non trovato: %2")
-                .arg(name, path));
+            plat::txt("TRestTester_CertMissing", "Certificato %1 non trovato: %2").arg(name, path));
     QSslKey key;
     QSslCertificate certificate;
     QList<QSslCertificate> chain;

@@ -151,14 +151,13 @@ public:
     // The proxy, the time-out and the TLS protocols of the tab into the engine's client (a
     // fresh TLS configuration, without the client certificate of an earlier send). A
     // port or time-out that is not a number throws plat::Error naming it.
-    static void ApplyConnection(
-        const RestConnection& connection, const std::array<bool, 6>& protocols, TRestClient& client);
+    static void ApplyConnection(const RestConnection& connection,
+        const std::array<bool, 6>& protocols, TRestClient& client);
     // The client certificate of kind 11: the PKCS#12 file of that name ("<name>.p12" or
     // "<name>.pfx" in the "certificates" folder of the user's data folder) opened with the
     // password, put into the client's TLS settings. An expired certificate is not used:
     // throws "Certificato expired"; a missing file or a wrong password throws too.
-    static void ApplyCertificate(
-        const QString& name, const QString& password, TRestClient& client);
+    static void ApplyCertificate(const QString& name, const QString& password, TRestClient& client);
     static QString certificateFile(const QString& name);
     // After an OAuth2 flow (OnEndWeb): the "@access_token" and "@token_type" variables of
     // the engine into token and prefix; a missing variable leaves its text unchanged.

@@ -20,7 +20,8 @@ TEstraiFromDataset::TEstraiFromDataset(QWidget* parent)
     setWindowTitle(txt("TEstraiFromDataset_Caption", "Estrai dal risultato.."));
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    EstraiPDF = new QPushButton(txt("TEstraiFromDataset_EstraiPDF", "Estrai da testo selezionato PDF"), this);
+    EstraiPDF = new QPushButton(
+        txt("TEstraiFromDataset_EstraiPDF", "Estrai da testo selezionato PDF"), this);
     EstraiPDF->setObjectName(QStringLiteral("EstraiPDF"));
     EstraiPDF->setAutoDefault(false);
     CheckBox1 = new QCheckBox(txt("TEstraiFromDataset_CheckBox1", "Converti Base64ToBytes"), this);

@@ -54,7 +54,8 @@ TParamEdit::TParamEdit(plat::MemTable& table, QWidget* parent)
     DBLookupComboBox1 = new QComboBox(this);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     for (const Conversion& c : kConversions)
-        DBLookupComboBox1->addItem(plat::Lang::tr(QString::fromLatin1(c.id), QString::fromUtf8(c.italian)));
+        DBLookupComboBox1->addItem(
+            plat::Lang::tr(QString::fromLatin1(c.id), QString::fromUtf8(c.italian)));
     Button1 = new QPushButton(txt("TParamEdit_Button1", "Conferma"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Annulla = new QPushButton(txt("TParamEdit_Annulla", "Annulla"), this);
@@ -109,7 +110,8 @@ bool TParamEdit::Button1Click()
         m_table.FieldByName(QStringLiteral("Value"))->setAsString(DBEdit2->text());
         m_table.FieldByName(QStringLiteral("SpecialTag"))->setAsString(DBEdit3->currentText());
         m_table.FieldByName(QStringLiteral("ReplaceWith"))->setAsString(DBEdit4->text());
-        m_table.FieldByName(QStringLiteral("Converson"))->setAsInteger(DBLookupComboBox1->currentIndex());
+        m_table.FieldByName(QStringLiteral("Converson"))
+            ->setAsInteger(DBLookupComboBox1->currentIndex());
         m_table.Post();
     } catch (const std::exception& e) {
         if (m_table.State() != plat::dsBrowse)

@@ -128,6 +128,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    // The caption stays whole when the layout is short of room.
+    b->setMinimumWidth(b->sizeHint().width());
     return b;
 }
 
@@ -187,6 +189,27 @@ void colourMethods(QComboBox* box)
                 box->setItemData(i, c.back, Qt::BackgroundRole);
                 box->setItemData(i, c.text, Qt::ForegroundRole);
             }
+}
+
+// The closed combo takes the colours of its method too.
+void colourCurrentMethod(QComboBox* box)
+{
+    const QVariant back = box->currentData(Qt::BackgroundRole);
+    const QVariant text = box->currentData(Qt::ForegroundRole);
+    if (!back.isValid()) {
+        box->setStyleSheet(QString());
+        return;
+    }
+    box->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; color: %2; }")
+                           .arg(back.value<QColor>().name(), text.value<QColor>().name()));
+}
+
+void followMethodColours(QComboBox* box)
+{
+    colourMethods(box);
+    colourCurrentMethod(box);
+    QObject::connect(
+        box, &QComboBox::currentIndexChanged, box, [box] { colourCurrentMethod(box); });
 }
 
 } // namespace
@@ -268,7 +291,11 @@ TRestTester::TRestTester(QWidget* parent)
     PListURL->setObjectName(QStringLiteral("PListURL"));
     DBGridImport2 = new TDBGridImport(PListURL);
     DBGridImport2->setObjectName(QStringLiteral("DBGridImport2"));
+    m_core->tbl_URLList()
+        .FieldByName(QStringLiteral("Caption"))
+        ->setDisplayLabel(txt("TRestTester_Descrizione", "Descrizione"));
     DBGridImport2->core().setDataSet(&m_core->tbl_URLList());
+    DBGridImport2->setMinimumHeight(150);
     Button15 = button(PListURL, "Button15", txt("TRestTester_Modulo", "Modulo"));
     Button13 = button(PListURL, "Button13", txt("TRestTester_Button13", "Chiudi lista"));
     Button16 = button(PListURL, "Button16", txt("TRestTester_Button16", "Conferma"));
@@ -317,17 +344,20 @@ TRestTester::TRestTester(QWidget* parent)
     auto* actionsPage = new QWidget(PageControl2);
     actionsPage->setObjectName(QStringLiteral("TabActions"));
     Action_cbo = combo(actionsPage, "Action_cbo", TRestTesterCore::Methods(), false);
-    colourMethods(Action_cbo);
+    followMethodColours(Action_cbo);
     Action_URL = edit(actionsPage, "Action_URL", QStringLiteral("URL"));
     Action_Root = edit(actionsPage, "Action_Root");
     Action_key = edit(actionsPage, "Action_key");
-    cboAutoStart = check(actionsPage, "cboAutoStart", txt("TRestTester_cboAutoStart", "Abilita azioni"));
+    cboAutoStart
+        = check(actionsPage, "cboAutoStart", txt("TRestTester_cboAutoStart", "Abilita azioni"));
     Button9 = button(actionsPage, "Button9", QStringLiteral("Button9"));
     Memo2 = new QPlainTextEdit(actionsPage);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     {
         auto* grid = new QGridLayout(actionsPage);
-        grid->addWidget(new QLabel(txt("TRestTester_LActions", "Esegui su ogni risultato"), actionsPage), 0, 0, 1, 4);
+        grid->addWidget(
+            new QLabel(txt("TRestTester_LActions", "Esegui su ogni risultato"), actionsPage), 0, 0,
+            1, 4);
         grid->addWidget(Action_cbo, 1, 0);
         grid->addWidget(Action_URL, 1, 1, 1, 3);
         grid->addWidget(new QLabel(txt("TRestTester_LRoot", "Root element"), actionsPage), 2, 0);
@@ -498,12 +528,14 @@ TRestTester::TRestTester(QWidget* parent)
         if (!m_loading && Memo1->hasFocus())
             Button6->setEnabled(true);
     });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { ShowJsonInGrid(Memo1->text()); });
-    connect(DBGridImport1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (plat::DataSet* ds = DBGridImport1->dataSet(); ds && index.isValid() && ds->Active())
-            ds->setRecNo(index.row() + 1);
-        DBGridImport1DblClick();
-    });
+    connect(
+        PageControl2, &QTabWidget::currentChanged, this, [this] { ShowJsonInGrid(Memo1->text()); });
+    connect(
+        DBGridImport1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (plat::DataSet* ds = DBGridImport1->dataSet(); ds && index.isValid() && ds->Active())
+                ds->setRecNo(index.row() + 1);
+            DBGridImport1DblClick();
+        });
     connect(URL->lineEdit(), &QLineEdit::returnPressed, this, [this] { Button1Click(); });
     for (QComboBox* c : { cboMethod, URL, Action_cbo, cbo1 })
         connect(c, &QComboBox::currentTextChanged, this, [this] { URLChange(); });
@@ -569,7 +601,8 @@ void TRestTester::buildSide()
     NavPanel = new QWidget(SplitView);
     NavPanel->setObjectName(QStringLiteral("NavPanel"));
     UsersButton = button(NavPanel, "UsersButton", txt("TRestTester_UsersButton", "Desktop"));
-    DashboardButton = button(NavPanel, "DashboardButton", txt("TRestTester_DashboardButton", "Documenti"));
+    DashboardButton
+        = button(NavPanel, "DashboardButton", txt("TRestTester_DashboardButton", "Documenti"));
     AcctsButton = button(NavPanel, "AcctsButton", txt("TRestTester_AcctsButton", "Recenti"));
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -630,12 +663,14 @@ void TRestTester::buildSide()
     const auto special = [this](QStandardPaths::StandardLocation where) {
         SetBrowserFolder(QStandardPaths::writableLocation(where));
     };
-    connect(UsersButton, &QPushButton::clicked, this, [special] { special(QStandardPaths::DesktopLocation); });
-    connect(DashboardButton, &QPushButton::clicked, this, [special] { special(QStandardPaths::DocumentsLocation); });
-    connect(AcctsButton, &QPushButton::clicked, this, [special] { special(QStandardPaths::HomeLocation); });
-    connect(DirectoryListBox1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        FileListBox1->setDirectory(m_dirs->filePath(index));
-    });
+    connect(UsersButton, &QPushButton::clicked, this,
+        [special] { special(QStandardPaths::DesktopLocation); });
+    connect(DashboardButton, &QPushButton::clicked, this,
+        [special] { special(QStandardPaths::DocumentsLocation); });
+    connect(AcctsButton, &QPushButton::clicked, this,
+        [special] { special(QStandardPaths::HomeLocation); });
+    connect(DirectoryListBox1, &QTreeView::clicked, this,
+        [this](const QModelIndex& index) { FileListBox1->setDirectory(m_dirs->filePath(index)); });
     connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
         FileListBox1->setMask(index == 0 ? QStringLiteral("*.rest") : QStringLiteral("*.*"));
     });
@@ -654,10 +689,11 @@ void TRestTester::buildSide()
     connect(del, &QShortcut::activated, this, [this] { ListRecent1DeleteItem(); });
     connect(SearchBox1, &QLineEdit::textChanged, this, [this](const QString& text) {
         for (int row = 0; row < m_recentModel->rowCount(); ++row) {
-            const QString path = m_recentModel->data(m_recentModel->index(row), Qt::DisplayRole).toString();
+            const QString path
+                = m_recentModel->data(m_recentModel->index(row), Qt::DisplayRole).toString();
             const tMenuProjectList* e = m_recentModel->entry(row);
-            ListRecent1->setRowHidden(row,
-                !text.isEmpty() && !(e ? e->File : path).contains(text, Qt::CaseInsensitive));
+            ListRecent1->setRowHidden(
+                row, !text.isEmpty() && !(e ? e->File : path).contains(text, Qt::CaseInsensitive));
         }
     });
 }
@@ -665,8 +701,8 @@ void TRestTester::buildSide()
 void TRestTester::buildRequest(QWidget* page)
 {
     cboMethod = combo(page, "cboMethod", TRestTesterCore::Methods(), false);
-    colourMethods(cboMethod);
     cboMethod->setCurrentIndex(2);
+    followMethodColours(cboMethod);
     URL = combo(page, "URL", {}, true);
     URL->setMaxVisibleItems(30);
     URL->setInsertPolicy(QComboBox::NoInsert);
@@ -675,7 +711,8 @@ void TRestTester::buildRequest(QWidget* page)
     Button12->setFixedWidth(30);
     cboContent = combo(page, "cboContent", TRestTesterCore::ContentTypes(), true);
     cboContent->setCurrentIndex(0);
-    UnixStyle = check(page, "UnixStyle", txt("TRestTester_UnixStyle", "Body Unix-Style \\r\\n = \\r"));
+    UnixStyle
+        = check(page, "UnixStyle", txt("TRestTester_UnixStyle", "Body Unix-Style \\r\\n = \\r"));
     BarraSQL1 = new TBarraSQL(page);
     BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
     body = new TSynMemoSQL(page);
@@ -702,7 +739,8 @@ void TRestTester::buildRequest(QWidget* page)
         // A DELETE chosen by the user with a body: it is not sent as a list of records.
         if (index == 3 && !body->text().isEmpty())
             plat::Ui::instance().warn(txt("TRestTester_Delete",
-                "Attenzione DELETE non consente l'invio di un elenco JSON con i record da eliminare\n"
+                "Attenzione DELETE non consente l'invio di un elenco JSON con i record da "
+                "eliminare\n"
                 "Usare PUT con il paramentro &delete=1"));
     });
 }
@@ -799,7 +837,8 @@ void TRestTester::buildAuth(QWidget* page)
     KeyValue = edit(key, "KeyValue");
     KeyValue->setPlaceholderText(QStringLiteral("value"));
     KeyValue->setEchoMode(QLineEdit::Password);
-    AddTo = combo(key, "AddTo", { QStringLiteral("Header"), QStringLiteral("Query Params") }, false);
+    AddTo
+        = combo(key, "AddTo", { QStringLiteral("Header"), QStringLiteral("Query Params") }, false);
     AddTo->setCurrentIndex(1);
     {
         auto* f = new QFormLayout(key);
@@ -812,7 +851,8 @@ void TRestTester::buildAuth(QWidget* page)
     Token = edit(bearer, "Token");
     Token->setPlaceholderText(QStringLiteral("Token"));
     Token->setEchoMode(QLineEdit::Password);
-    cboBearer = check(bearer, "cboBearer", txt("TRestTester_cboBearer", "Token  from username/password "));
+    cboBearer = check(
+        bearer, "cboBearer", txt("TRestTester_cboBearer", "Token  from username/password "));
     PBear = new QWidget(bearer);
     PBear->setObjectName(QStringLiteral("PBear"));
     URL_Bearer = edit(PBear, "URL_Bearer");
@@ -848,14 +888,16 @@ void TRestTester::buildAuth(QWidget* page)
         f->addRow(QStringLiteral("UserName/ClientID"), UserName);
         f->addRow(QStringLiteral("Password/ClientSecret"), Password);
         f->addRow(QString(), CheckBox3);
-        f->addRow(new QLabel(QStringLiteral("Authorization: Basic Base64(UserName:Password)"), basic));
+        f->addRow(
+            new QLabel(QStringLiteral("Authorization: Basic Base64(UserName:Password)"), basic));
     }
 
     QWidget* oauth = pageOf("PageOAuth2");
     AccesToken = edit(oauth, "AccesToken");
     AccesToken->setEchoMode(QLineEdit::Password);
     HeaderPrefix = edit(oauth, "HeaderPrefix", QStringLiteral("Bearer"));
-    cboSaveToken = check(oauth, "cboSaveToken", txt("TRestTester_cboSaveToken", "Salva il Token in configurazione"));
+    cboSaveToken = check(
+        oauth, "cboSaveToken", txt("TRestTester_cboSaveToken", "Salva il Token in configurazione"));
     cboOAut2_metrhod = combo(oauth, "cboOAut2_metrhod",
         { QStringLiteral("AutoRefreshToken"), QStringLiteral("ManualRefresh") }, false);
     Button11 = button(oauth, "Button11", txt("TRestTester_Button11", "Mostra tutti i parametri"));
@@ -897,9 +939,8 @@ void TRestTester::buildAuth(QWidget* page)
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         Pass_Bearer->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
     });
-    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
-        Password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(CheckBox3, &QCheckBox::toggled, this,
+        [this](bool on) { Password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
     RefreshToken->setVisible(false);
 }
@@ -1019,7 +1060,8 @@ void TRestTester::showSetup(const RestSetup& s)
     m_loading = true;
     cboMethod->setCurrentIndex(std::clamp(s.Method, 0, 4));
     URL->setCurrentText(s.URL);
-    const int content = cboContent->findText(s.ContentType, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int content
+        = cboContent->findText(s.ContentType, Qt::MatchExactly | Qt::MatchCaseSensitive);
     cboContent->setCurrentIndex(content);
     if (content < 0)
         cboContent->setCurrentText(s.ContentType);
@@ -1237,7 +1279,8 @@ void TRestTester::Button1Click()
         m_result->Close();
         Memo1->setText(QString());
         const RestSetup setup = readSetup();
-        TRestTesterCore::ApplyConnection(readConnection(), setup.Protocols, m_engine->NetHTTPClient);
+        TRestTesterCore::ApplyConnection(
+            readConnection(), setup.Protocols, m_engine->NetHTTPClient);
         if (setup.AMethod == 11)
             applyCertificate();
         m_core->HandOver(setup);
@@ -1280,7 +1323,8 @@ void TRestTester::RefreshTokenClick()
     RefreshToken->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        TRestTesterCore::ApplyConnection(readConnection(), readSetup().Protocols, m_engine->NetHTTPClient);
+        TRestTesterCore::ApplyConnection(
+            readConnection(), readSetup().Protocols, m_engine->NetHTTPClient);
         m_engine->RefreshToken();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
@@ -1295,7 +1339,8 @@ void TRestTester::RefreshTokenClick()
 void TRestTester::Button10Click()
 {
     try {
-        TRestTesterCore::ApplyConnection(readConnection(), readSetup().Protocols, m_engine->NetHTTPClient);
+        TRestTesterCore::ApplyConnection(
+            readConnection(), readSetup().Protocols, m_engine->NetHTTPClient);
         if (m_engine->LoadFromFile())
             m_engine->Start();
     } catch (const std::exception& e) {
@@ -1338,8 +1383,8 @@ void TRestTester::cboAutorizeClick()
     NotImplemented->setText(TRestTesterCore::KindImplemented(kind)
             ? QString()
             : txt("TRestTester_NotImplemented",
-                  "L'autorizzazione \"%1\" non è disponibile: le richieste con questo metodo non "
-                  "vengono inviate")
+                "L'autorizzazione \"%1\" non è disponibile: le richieste con questo metodo non "
+                "vengono inviate")
                   .arg(cboAutorize->currentText()));
     PCAut->setCurrentIndex(page);
 }
@@ -1465,8 +1510,9 @@ void TRestTester::Button19Click()
 {
     const QString address = Edit1->text().trimmed();
     if (!TRestTesterCore::isWebAddress(address)) {
-        plat::Ui::instance().warn(txt("TRestTester_OnlyWeb",
-            "Si possono aprire solo indirizzi http o https: \"%1\"").arg(address));
+        plat::Ui::instance().warn(
+            txt("TRestTester_OnlyWeb", "Si possono aprire solo indirizzi http o https: \"%1\"")
+                .arg(address));
         return;
     }
     plat::Process::openDocument(address);
