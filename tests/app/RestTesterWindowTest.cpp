@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -188,6 +189,81 @@ TEST(RestTesterWindow, SendsAndShowsTheReplyAsTextHeadersAndGrid)
     for (const auto& question : ui->questions())
         told = told || question.kind == plat::ScriptedUi::Kind::Error;
     EXPECT_TRUE(told);
+
+    // A file named by a FILE row goes only once the user said yes.
+    QTemporaryDir dir;
+    const QString upload = QDir(dir.path()).filePath(q("allegato.txt"));
+    {
+        QFile f(upload);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("riga del file");
+    }
+    form.Core().AddParam(q("FILE"), q("doc"), upload);
+    form.URL->setCurrentText(peer.base() + q("/upload"));
+    ui->answerConfirm(plat::Ui::Answer::No);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(peer.requests.size(), 1);
+    ui->answerConfirm(plat::Ui::Answer::Yes);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(peer.requests.size(), 2);
+    EXPECT_TRUE(peer.requests.last().body.contains("riga del file"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(peer.requests.size(), 3) << "a confirmed file is not asked for again";
+    EXPECT_TRUE(ui->allAnswered());
+}
+
+TEST(RestTesterWindow, TheUrlHistoryIsWrittenWhenTheWindowGoesAndReadWhenItComes)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    HttpPeer peer;
+    {
+        TRestTester form;
+        form.show();
+        for (const char* path : { "/uno", "/due", "/uno" }) {
+            form.URL->setCurrentText(peer.base() + q(path));
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+        }
+        ASSERT_EQ(form.URL->count(), 2);
+        EXPECT_EQ(form.URL->itemText(0), peer.base() + q("/due"));
+    }
+    TRestTester again;
+    ASSERT_EQ(again.URL->count(), 2);
+    EXPECT_EQ(again.URL->itemText(0), peer.base() + q("/due"));
+    EXPECT_EQ(again.URL->itemText(1), peer.base() + q("/uno"));
+}
+
+TEST(RestTesterWindow, AListenerPortInUseIsAClearMessage)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    const QString api = QDir(dir.path()).filePath(q("api.json"));
+    {
+        QFile f(api);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            R"({"info":{"name":"t"},"authenticate-item":[{"NAME":"a","response_from":"browser",)"
+            R"("request":{"method":"GET","URL":"http://127.0.0.1:1/authorize","query":[],)"
+            R"("header":[]},"response":[{"KEY":"code","VALUE":"@code"}]}]})");
+    }
+    TRestTester form;
+    form.show();
+    form.EditPort->setText(QString::number(taken.serverPort()));
+    bool opened = false;
+    form.OAut2JSON1().OpenBrowser = [&](const QString&) { return opened = true; };
+    ui->answerFile(api);
+    ui->answerDialog(q("TParamRequest"), { true, {} });
+    QTest::mouseClick(form.Button10, Qt::LeftButton);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(form.WebBridge().IsListening());
+    QString error;
+    for (const auto& question : ui->questions())
+        if (question.kind == plat::ScriptedUi::Kind::Error)
+            error = question.text;
+    EXPECT_TRUE(error.contains(QString::number(taken.serverPort()))) << error.toStdString();
 }
 
 TEST(RestTesterWindow, OAuth2FlowThroughTheListenerAndTheTokenInTheNextRequest)

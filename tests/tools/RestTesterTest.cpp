@@ -22,6 +22,10 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -598,13 +602,90 @@ TEST(RestTester, OnlyWebAddressesOpenAndGridShowsObjectsAndArraysOfObjects)
     EXPECT_FALSE(TRestTesterCore::ShowsInGrid(q("")));
 }
 
-TEST(RestTester, ExpiredOrMissingCertificatesAreNotUsed)
+namespace {
+
+// Runs openssl in folder; false (and the output traced) when it fails.
+bool openssl(const QString& folder, const QStringList& arguments)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(q("openssl"), arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << arguments.join(u' ').toStdString() << ": " << p.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// "<name>.p12" in the certificates folder: a self-signed certificate for CN=name, valid now
+// or expired in 2020, under the password "pw".
+void makeCertificate(const QString& name, bool expired)
+{
+    const QString folder = QFileInfo(TRestTesterCore::certificateFile(name)).absolutePath();
+    QDir().mkpath(folder);
+    QTemporaryDir work;
+    const QString w = work.path();
+    if (!expired) {
+        ASSERT_TRUE(openssl(w,
+            { q("req"), q("-x509"), q("-newkey"), q("rsa:2048"), q("-nodes"), q("-keyout"),
+                q("k.pem"), q("-out"), q("c.pem"), q("-subj"), q("/CN=") + name, q("-days"),
+                q("30") }));
+    } else {
+        QDir(w).mkpath(q("db"));
+        QFile index(w + q("/db/index.txt"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        QFile serial(w + q("/db/serial"));
+        ASSERT_TRUE(serial.open(QIODevice::WriteOnly));
+        serial.write("01\n");
+        serial.close();
+        QFile cnf(w + q("/ca.cnf"));
+        ASSERT_TRUE(cnf.open(QIODevice::WriteOnly));
+        cnf.write("[ ca ]\ndefault_ca = t\n[ t ]\ndatabase = db/index.txt\nserial = db/serial\n"
+                  "new_certs_dir = db\ndefault_md = sha256\npolicy = p\n[ p ]\n"
+                  "commonName = supplied\n");
+        cnf.close();
+        ASSERT_TRUE(openssl(w,
+            { q("req"), q("-new"), q("-newkey"), q("rsa:2048"), q("-nodes"), q("-keyout"),
+                q("k.pem"), q("-out"), q("r.csr"), q("-subj"), q("/CN=") + name }));
+        ASSERT_TRUE(openssl(w,
+            { q("ca"), q("-config"), q("ca.cnf"), q("-selfsign"), q("-keyfile"), q("k.pem"),
+                q("-in"), q("r.csr"), q("-out"), q("c.pem"), q("-startdate"), q("20200101000000Z"),
+                q("-enddate"), q("20200102000000Z"), q("-batch") }));
+    }
+    ASSERT_TRUE(openssl(w,
+        { q("pkcs12"), q("-export"), q("-in"), q("c.pem"), q("-inkey"), q("k.pem"), q("-out"),
+            TRestTesterCore::certificateFile(name), q("-passout"), q("pass:pw") }));
+}
+
+} // namespace
+
+TEST(RestTester, ClientCertificatesComeFromTheUsersFolderAndExpiredOnesAreNotUsed)
 {
     testsupport::ScopedFolders folders;
+    makeCertificate(q("buono"), false);
+    makeCertificate(q("scaduto"), true);
     TRestClient client;
-    EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("none"), q("x"), client), plat::Error);
-    EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("../evil"), q("x"), client), plat::Error);
-    EXPECT_FALSE(client.Tls);
+    TRestTesterCore::ApplyCertificate(q("buono"), q("pw"), client);
+    ASSERT_TRUE(client.Tls);
+    EXPECT_EQ(client.Tls->localCertificate().subjectInfo(QSslCertificate::CommonName),
+        QStringList { q("buono") });
+    EXPECT_FALSE(client.Tls->privateKey().isNull());
+    // A later send's connection settings start again without the certificate.
+    TRestTesterCore::ApplyConnection({}, {}, client);
+    EXPECT_TRUE(client.Tls->localCertificate().isNull());
+
+    TRestClient other;
+    EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("buono"), q("wrong"), other), plat::Error);
+    try {
+        TRestTesterCore::ApplyCertificate(q("scaduto"), q("pw"), other);
+        ADD_FAILURE() << "an expired certificate was taken";
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().contains(q("expired"))) << e.what();
+    }
+    EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("none"), q("x"), other), plat::Error);
+    EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("../evil"), q("x"), other), plat::Error);
+    EXPECT_FALSE(other.Tls);
 }
 
 // ---- Extraction ----

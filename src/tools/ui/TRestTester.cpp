@@ -1260,7 +1260,6 @@ void TRestTester::applyCertificate()
         m_certPassword = QString();
         throw;
     }
-    Memo1->setText(name);
 }
 
 void TRestTester::Button1Click()
