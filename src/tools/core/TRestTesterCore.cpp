@@ -40,7 +40,7 @@ const FieldRow kConfigFields[] = {
     { "Body", FieldType::ftWideMemo, 0 },
     { "AMethod", FieldType::ftSmallint, 0 },
     { "User", FieldType::ftWideString, 255 },
-    // Sealed values are longer than the clear ones; the limits are the clear text's.
+    // Sealed values are longer than the clear ones: memo fields.
     { "Password", FieldType::ftWideMemo, 0 },
     { "Token", FieldType::ftWideMemo, 0 },
     { "URLA", FieldType::ftString, 255 },
@@ -90,11 +90,6 @@ const FieldRow kUrlFields[] = {
     { "root", FieldType::ftWideString, 300 },
 };
 
-// Limits of the clear texts of the sealed fields.
-constexpr int kPasswordSize = 255;
-constexpr int kTokenSize = 500;
-constexpr int kAccessTokenSize = 255;
-
 // The mark in front of a sealed table stream; an older file's clear stream never starts so.
 const QByteArray kSealedStream = QByteArrayLiteral("calpurna-sealed:1:");
 
@@ -132,13 +127,8 @@ void setText(plat::DataSet& table, const char* name, const QString& value)
     field(table, name)->setAsString(value);
 }
 
-void setLimited(plat::DataSet& table, const char* name, const QString& clear, int size)
+void setSecret(plat::DataSet& table, const char* name, const QString& clear)
 {
-    if (clear.size() > size)
-        throw plat::Error(
-            plat::txt("TRestTester_TooLong", "Il valore del campo %1 supera i %2 caratteri ammessi")
-                .arg(q(name))
-                .arg(size));
     setText(table, name, TRestTesterCore::sealSecret(clear));
 }
 
@@ -318,19 +308,19 @@ void TRestTesterCore::FormToConfig(const RestSetup& s)
         switch (s.AMethod) {
         case 1:
             setText(t, "User", s.KeyName);
-            setLimited(t, "Password", s.KeyValue, kPasswordSize);
+            setSecret(t, "Password", s.KeyValue);
             field(t, "Index_method")->setAsInteger(s.AddTo);
             break;
         case 2:
             setText(t, "User", s.User_Bearer);
-            setLimited(t, "Password", s.Pass_Bearer, kPasswordSize);
-            setLimited(t, "Token", s.TokenFromUser ? QString() : s.Token, kTokenSize);
+            setSecret(t, "Password", s.Pass_Bearer);
+            setSecret(t, "Token", s.TokenFromUser ? QString() : s.Token);
             setText(t, "URLA", s.URL_Bearer);
             field(t, "GeTokenUserPass")->setAsBoolean(s.TokenFromUser);
             break;
         case 3:
             setText(t, "User", s.UserName);
-            setLimited(t, "Password", s.Password, kPasswordSize);
+            setSecret(t, "Password", s.Password);
             break;
         case 6:
             if (plat::MemTable* project = m_engine.getTableProject(); project && project->Active())
@@ -342,7 +332,7 @@ void TRestTesterCore::FormToConfig(const RestSetup& s)
             }
             setText(t, "OAut2_prefix", s.HeaderPrefix);
             if (s.SaveToken)
-                setLimited(t, "OAut2_access_token", s.AccesToken, kAccessTokenSize);
+                setSecret(t, "OAut2_access_token", s.AccesToken);
             field(t, "OAut2_method")->setAsInteger(s.OAut2Method);
             break;
         default:

@@ -104,7 +104,7 @@ public:
 
     // ---- Configuration ----
     // The controls into tblConfig (one row), the parameters and the API list into its blobs.
-    // A text longer than its field fails with the field's error and nothing is kept.
+    // A value the table refuses fails with the field's error and no row is kept.
     void FormToConfig(const RestSetup& setup);
     // tblConfig's row into a setup; what the row does not set stays as in current (the
     // listener's port outside kind 6). Fills tblParam and tbl_URLList and, for kind 6, the
