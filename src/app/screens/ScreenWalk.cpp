@@ -967,6 +967,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 form.Core().CheckUrlSegments(form.URL->currentText());
                 form.Core().AddParam(QStringLiteral("HEADER"), QStringLiteral("Accept"),
                     QStringLiteral("application/json"));
+                form.DBGrid2->Optimize();
                 form.Memo1->setText(
                     QStringLiteral("[{\"numero\": 101, \"cliente\": \"Anna Rossi\"}, "
                                    "{\"numero\": 102, \"cliente\": \"Bruno Bianchi\"}]"));

@@ -1099,6 +1099,7 @@ void TRestTester::showSetup(const RestSetup& s)
     UnixStyle->setChecked(s.UnixStyle);
     m_loading = false;
     cboAutorizeClick();
+    DBGrid2->Optimize();
 }
 
 RestConnection TRestTester::readConnection() const
@@ -1178,6 +1179,9 @@ void TRestTester::URLChange()
 {
     if (m_loading)
         return;
+    // The parameter columns fit what they hold.
+    if (m_core->tblParam().RecordCount() > 0)
+        DBGrid2->Optimize();
     if (!CurrentFile.isEmpty())
         Save->setEnabled(true);
     Button7->setEnabled(true);
