@@ -9,6 +9,7 @@
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
+#include "app/lib/TListRecent.h"
 #include "common/HttpPeer.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
@@ -379,6 +380,39 @@ TEST(RestTesterWindow, ConfigurationSavedAsThenSavedAndReopened)
     EXPECT_EQ(back.Password->text(), q("SEGRETA-XYZ"));
     EXPECT_EQ(back.eResource->text(), q("/res"));
     EXPECT_FALSE(back.Save->isEnabled());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(RestTesterWindow, TheRecentListOpensAndRemovesConfigurations)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    installRestRecentList();
+    QTemporaryDir dir;
+    TRestTester form;
+    form.show();
+    auto* list = qobject_cast<TListRecent*>(form.ListRecent1);
+    ASSERT_NE(list, nullptr) << "the workbench's card list";
+    const QStringList files = { QDir(dir.path()).filePath(q("a.rest")),
+        QDir(dir.path()).filePath(q("b.rest")), QDir(dir.path()).filePath(q("c.rest")) };
+    for (const QString& file : files) {
+        form.URL->setCurrentText(q("http://h/") + QFileInfo(file).baseName());
+        ui->answerFile(file);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+    }
+    ASSERT_EQ(list->count(), 3);
+    // The newest first; opening one from the list fills the window.
+    EXPECT_EQ(list->model()->entry(0)->File, files[2]);
+    form.URL->setCurrentText(QString());
+    ASSERT_TRUE(list->OpenFile);
+    list->OpenFile(files[0]);
+    EXPECT_EQ(form.URL->currentText(), q("http://h/a"));
+    // Removing the first entry selects the last one.
+    list->setItemIndex(0);
+    form.ListRecent1DeleteItem();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(form.MRUQV1->entries().size(), 2);
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 

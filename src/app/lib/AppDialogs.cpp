@@ -2,6 +2,7 @@
 
 #include "app/core/ProjectRuns.h"
 #include "app/lib/TActionStartDlg.h"
+#include "app/lib/TListRecent.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
 
@@ -21,6 +22,7 @@
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/RestDialogs.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/ToolDialogs.h"
 #include "web/ui/TProfili_Rest_dlg.h"
 #include "web/ui/WebDialogs.h"
@@ -76,8 +78,24 @@ const QStringList& present()
 
 } // namespace
 
+void installRestRecentList()
+{
+    TRestTester::recentListMaker() = [](QWidget* parent, QLineEdit* search,
+                                         std::function<void(const QString&)> open,
+                                         std::function<void()> remove) {
+        auto* list = new TListRecent(parent);
+        list->setDrawing(TListRecentModel::TypeDrawing::rest);
+        list->SetSearch(search);
+        list->OpenFile = std::move(open);
+        list->OnDeleteItem = std::move(remove);
+        return TRestTester::RecentList { list, list->model(), [list] { return list->ItemIndex(); },
+            [list](int row) { list->setItemIndex(row); } };
+    };
+}
+
 void registerAppDialogs(plat::QtUi& ui)
 {
+    installRestRecentList();
     registerEndpointDialogs(ui);
     registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);

@@ -11,6 +11,7 @@
 #include "app/core/StyleColours.h"
 #include "app/core/TMRUQV.h"
 #include "app/core/UpdateCheck.h"
+#include "app/lib/AppDialogs.h"
 #include "app/lib/TBanner_dlg.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
@@ -1199,6 +1200,7 @@ bool MainWindow::conversionTool(const QString& name)
         return true;
     }
     if (name == QLatin1String("Resttester1")) {
+        installRestRecentList();
         auto* form = new TRestTester(this);
         form->OnChiudi = undockFor(form);
         // The JSON window docks over the tester and hands the tester back when it closes.

@@ -4,6 +4,7 @@
 #include "app/core/GridTextDisplay.h"
 #include "app/core/ProgramStart.h"
 #include "app/core/TMRUQV.h"
+#include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TActionStartDlg.h"
 #include "app/lib/TBanner_dlg.h"
@@ -958,6 +959,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 visit(dlg, QStringLiteral("TExtraiDaFileTxt"));
             }
             {
+                installRestRecentList();
                 TRestTester form;
                 form.resize(1280, 760);
                 form.show();

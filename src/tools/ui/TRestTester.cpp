@@ -463,10 +463,7 @@ TRestTester::TRestTester(QWidget* parent)
     MRUQV1->setObjectName(QStringLiteral("MRUQV1"));
     MRUQV1->MaxFile = 40;
     MRUQV1->FileIni = plat::joinPath(plat::Folders::userDir(), QStringLiteral("c_rest.ini"));
-    m_recentModel = new TListRecentModel(this);
-    m_recentModel->Drawing = TListRecentModel::TypeDrawing::rest;
     MRUQV1->SetListaRecenti(m_recentModel);
-    ListRecent1->setModel(m_recentModel);
     MRUQV1->OnClickItemFile = [this](const QString& f) { OpenConfig(f, false); };
     connect(MRUQV1, &TMRUQV::changed, this, [this] { refreshRecentMenu(); });
 
@@ -632,9 +629,40 @@ void TRestTester::buildSide()
     RecentPanel->setObjectName(QStringLiteral("RecentPanel"));
     SearchBox1 = edit(RecentPanel, "SearchBox1");
     SearchBox1->setPlaceholderText(txt("TRestTester_SearchBox1", "Cerca"));
-    ListRecent1 = new QListView(RecentPanel);
+    if (recentListMaker())
+        m_recent = recentListMaker()(
+            RecentPanel, SearchBox1, [this](const QString& f) { OpenConfig(f, false); },
+            [this] { ListRecent1DeleteItem(); });
+    if (!m_recent.view) {
+        auto* model = new TListRecentModel(this);
+        model->Drawing = TListRecentModel::TypeDrawing::rest;
+        auto* view = new QListView(RecentPanel);
+        view->setModel(model);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_recent = { view, model,
+            [view] {
+                const QModelIndex i = view->currentIndex();
+                return i.isValid() ? i.row() : -1;
+            },
+            [view, model](int row) { view->setCurrentIndex(model->index(row)); } };
+        connect(view, &QAbstractItemView::doubleClicked, this, [this, model](const QModelIndex& i) {
+            if (const tMenuProjectList* e = model->entry(i.row()))
+                OpenConfig(e->File, false);
+        });
+        auto* del = new QShortcut(QKeySequence::Delete, view);
+        del->setContext(Qt::WidgetShortcut);
+        connect(del, &QShortcut::activated, this, [this] { ListRecent1DeleteItem(); });
+        connect(SearchBox1, &QLineEdit::textChanged, this, [view, model](const QString& text) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const tMenuProjectList* e = model->entry(row);
+                view->setRowHidden(
+                    row, !text.isEmpty() && e && !e->File.contains(text, Qt::CaseInsensitive));
+            }
+        });
+    }
+    ListRecent1 = m_recent.view;
     ListRecent1->setObjectName(QStringLiteral("ListRecent1"));
-    ListRecent1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_recentModel = m_recent.model;
     auto* recent = new QVBoxLayout(RecentPanel);
     recent->setContentsMargins(0, 0, 0, 0);
     recent->addWidget(SearchBox1);
@@ -680,22 +708,6 @@ void TRestTester::buildSide()
     });
     connect(FileListBox1, &QAbstractItemView::doubleClicked, this,
         [this] { OpenFromBrowser(FileListBox1->fileName()); });
-    connect(ListRecent1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const tMenuProjectList* e = m_recentModel->entry(index.row()))
-            OpenConfig(e->File, false);
-    });
-    auto* del = new QShortcut(QKeySequence::Delete, ListRecent1);
-    del->setContext(Qt::WidgetShortcut);
-    connect(del, &QShortcut::activated, this, [this] { ListRecent1DeleteItem(); });
-    connect(SearchBox1, &QLineEdit::textChanged, this, [this](const QString& text) {
-        for (int row = 0; row < m_recentModel->rowCount(); ++row) {
-            const QString path
-                = m_recentModel->data(m_recentModel->index(row), Qt::DisplayRole).toString();
-            const tMenuProjectList* e = m_recentModel->entry(row);
-            ListRecent1->setRowHidden(
-                row, !text.isEmpty() && !(e ? e->File : path).contains(text, Qt::CaseInsensitive));
-        }
-    });
 }
 
 void TRestTester::buildRequest(QWidget* page)
@@ -1666,11 +1678,8 @@ void TRestTester::SaveClick()
 
 void TRestTester::ListRecent1DeleteItem()
 {
-    const QModelIndex current = ListRecent1->currentIndex();
-    if (!current.isValid())
-        return;
-    const int row = current.row();
-    const tMenuProjectList* e = m_recentModel->entry(row);
+    const int row = m_recent.currentRow();
+    const tMenuProjectList* e = row < 0 ? nullptr : m_recentModel->entry(row);
     if (!e)
         return;
     try {
@@ -1682,5 +1691,11 @@ void TRestTester::ListRecent1DeleteItem()
     const int count = m_recentModel->rowCount();
     if (count == 0)
         return;
-    ListRecent1->setCurrentIndex(m_recentModel->index(row > 0 && row < count ? row : count - 1));
+    m_recent.setCurrentRow(row > 0 && row < count ? row : count - 1);
+}
+
+TRestTester::RecentListMaker& TRestTester::recentListMaker()
+{
+    static RecentListMaker maker;
+    return maker;
 }

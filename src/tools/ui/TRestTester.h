@@ -194,6 +194,19 @@ public:
     bool Shown = false;
     QString LastJson;
 
+    // The recent list as the host makes it (the workbench's card list in the rest drawing,
+    // filtered by the search box, opening a file on a double click and asking to remove one
+    // with Delete); unset, a plain list over a model of the window's own.
+    struct RecentList {
+        QListView* view = nullptr;
+        TListRecentModel* model = nullptr;
+        std::function<int()> currentRow; // a model row; -1 with none
+        std::function<void(int)> setCurrentRow;
+    };
+    using RecentListMaker = std::function<RecentList(QWidget* parent, QLineEdit* search,
+        std::function<void(const QString&)> open, std::function<void()> remove)>;
+    static RecentListMaker& recentListMaker();
+
     // Set by the main window.
     std::function<void()> OnChiudi;
     std::function<void()> OnJsonEditor;
@@ -261,6 +274,7 @@ private:
     std::unique_ptr<RestTextSink> m_memo1Sink, m_headerSink, m_infoSink, m_memo2Sink;
     std::unique_ptr<RestProgressSink> m_progressSink;
     TListRecentModel* m_recentModel = nullptr;
+    RecentList m_recent;
     QFileSystemModel* m_dirs = nullptr;
     QString m_certPassword;
     bool m_loading = false;
