@@ -1121,7 +1121,7 @@ RestConnection TRestTester::readConnection() const
     c.Url = PUrl->text();
     c.Port = PPort->text();
     c.User = PUser->text();
-    c.Password = PPassword->text();
+    c.Password = PPassword->text().isEmpty() ? m_proxyPassword : PPassword->text();
     c.UseTimeout = CheckBox2->isChecked();
     c.Response = TimeOut->text();
     c.Send = TimeOutS->text();
@@ -1141,7 +1141,12 @@ void TRestTester::showEvent(QShowEvent* event)
         PUrl->setText(proxy.URL);
         PPort->setText(proxy.Port);
         PUser->setText(proxy.User);
-        PPassword->setText(proxy.Password);
+        // The stored password is used, never put into the field: typing one replaces it.
+        m_proxyPassword = proxy.Password;
+        PPassword->clear();
+        PPassword->setPlaceholderText(proxy.Password.isEmpty()
+                ? QString()
+                : QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022"));
     } catch (const plat::Error&) {
         // No shared proxy settings: the tab keeps its defaults.
     }
@@ -1197,6 +1202,18 @@ void TRestTester::URLChange()
     if (!CurrentFile.isEmpty())
         Save->setEnabled(true);
     Button7->setEnabled(true);
+    // The name suggestions follow the kind; what is typed stays.
+    const QString name = cbo2->currentText();
+    const QStringList suggestions = TRestTesterCore::NameSuggestions(cbo1->currentIndex());
+    QStringList shown;
+    for (int i = 0; i < cbo2->count(); ++i)
+        shown << cbo2->itemText(i);
+    if (shown != suggestions) {
+        const QSignalBlocker block(cbo2);
+        cbo2->clear();
+        cbo2->addItems(suggestions);
+        cbo2->setCurrentText(name);
+    }
 }
 
 void TRestTester::Edit1Change()

@@ -277,6 +277,7 @@ private:
     RecentList m_recent;
     QFileSystemModel* m_dirs = nullptr;
     QString m_certPassword;
+    QString m_proxyPassword; // the shared settings' proxy password
     bool m_loading = false;
     bool m_folderSaved = false;
     bool m_recentShown = true;
