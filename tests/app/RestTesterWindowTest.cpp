@@ -6,6 +6,7 @@
 // progetto con nome.." writing the new file, and reopened; a Base64 PDF extracted from a
 // reply; the JSON editor docked on top; "Chiudi" undocking.
 
+#include "app/core/ProxySettings.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
@@ -381,6 +382,30 @@ TEST(RestTesterWindow, ConfigurationSavedAsThenSavedAndReopened)
     EXPECT_EQ(back.eResource->text(), q("/res"));
     EXPECT_FALSE(back.Save->isEnabled());
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(RestTesterWindow, TheSharedProxyIsUsedAndItsPasswordNeverShown)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    HttpPeer proxy;
+    ProxySettings shared;
+    shared.UseProxy = true;
+    shared.URL = q("127.0.0.1");
+    shared.Port = QString::number(proxy.port());
+    shared.User = q("pu");
+    shared.Password = q("PROXY-SECRET");
+    shared.write(ProxySettings::fileName());
+    TRestTester form;
+    form.show();
+    EXPECT_TRUE(form.bUseProxy->isChecked());
+    EXPECT_EQ(form.PPort->text(), shared.Port);
+    EXPECT_TRUE(form.PPassword->text().isEmpty());
+    EXPECT_EQ(form.readConnection().Password, q("PROXY-SECRET"));
+    form.URL->setCurrentText(q("http://service.invalid/v1"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(proxy.requests.size(), 1);
+    EXPECT_EQ(proxy.requests.first().target, "http://service.invalid/v1");
 }
 
 TEST(RestTesterWindow, TheRecentListOpensAndRemovesConfigurations)
