@@ -408,6 +408,41 @@ TEST(RestTesterWindow, TheSharedProxyIsUsedAndItsPasswordNeverShown)
     EXPECT_EQ(proxy.requests.first().target, "http://service.invalid/v1");
 }
 
+TEST(RestTesterWindow, DeleteWithABodyWarnsAndOnlyWebAddressesOpen)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    const QString handler = plat::Process::openProgram();
+    plat::Process::setOpenProgram(q("true"));
+    TRestTester form;
+    form.show();
+    const auto warnings = [&ui] {
+        int n = 0;
+        for (const auto& question : ui->questions())
+            n += question.kind == plat::ScriptedUi::Kind::Warn ? 1 : 0;
+        return n;
+    };
+    form.body->setText(q("[{\"id\": 1}]"));
+    form.cboMethod->setCurrentIndex(3);
+    emit form.cboMethod->activated(3); // the user's choice
+    EXPECT_EQ(warnings(), 1);
+    // An API-list row with DELETE takes the method without the warning.
+    form.Core().tbl_URLList().AppendRecord({ q("DELETE"), q("http://h/x"), q("d"), q("b") });
+    form.cboMethod->setCurrentIndex(2);
+    form.PListURL->show();
+    QTest::mouseClick(form.Button16, Qt::LeftButton);
+    EXPECT_EQ(form.cboMethod->currentText(), q("DELETE"));
+    EXPECT_EQ(warnings(), 1);
+
+    form.Edit1->setText(q("file:///etc/passwd"));
+    QTest::mouseClick(form.Button19, Qt::LeftButton);
+    EXPECT_EQ(warnings(), 2) << "only http and https addresses open";
+    form.Edit1->setText(q("https://api.example/swagger.json"));
+    QTest::mouseClick(form.Button19, Qt::LeftButton);
+    EXPECT_EQ(warnings(), 2);
+    plat::Process::setOpenProgram(handler);
+}
+
 TEST(RestTesterWindow, TheRecentListOpensAndRemovesConfigurations)
 {
     testsupport::ScopedFolders folders;

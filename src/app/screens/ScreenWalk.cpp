@@ -987,7 +987,13 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 form.PageControl1->setCurrentIndex(3);
                 form.PageControl2->setCurrentIndex(3);
                 visit(form, QStringLiteral("TRestTester_Connessione"));
-                form.PListURL->show();
+                form.Core().tbl_URLList().AppendRecord(
+                    { QStringLiteral("GET"), QStringLiteral("https://api.example.com/v1/ordini"),
+                        QStringLiteral("Elenco degli ordini") });
+                form.Core().tbl_URLList().AppendRecord({ QStringLiteral("DELETE"),
+                    QStringLiteral("https://api.example.com/v1/ordini/{id}"),
+                    QStringLiteral("Elimina un ordine") });
+                form.Button14Click();
                 visit(form, QStringLiteral("TRestTester_ApiList"));
                 {
                     plat::MemTable& params = form.Core().tblParam();

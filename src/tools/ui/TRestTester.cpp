@@ -50,6 +50,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -168,28 +169,60 @@ void showError(const std::exception& e)
     plat::Ui::instance().error(pe ? pe->message() : QString::fromUtf8(e.what()));
 }
 
-// The method colours of the combos' items.
-void colourMethods(QComboBox* box)
+// The method colours, matched exactly: false for any other text.
+bool methodColours(const QString& method, QColor& back, QColor& text)
 {
     struct Colour {
         const char* method;
         QColor back;
         QColor text;
     };
-    const Colour colours[] = {
+    static const Colour colours[] = {
         { "DELETE", QColor(255, 0, 0), Qt::white },
         { "GET", QColor(60, 157, 255), Qt::white },
         { "POST", QColor(40, 150, 37), Qt::white },
         { "PUT", QColor(255, 165, 74), Qt::white },
         { "PATCH", QColor(255, 221, 187), Qt::black },
     };
-    for (int i = 0; i < box->count(); ++i)
-        for (const Colour& c : colours)
-            if (box->itemText(i) == QLatin1String(c.method)) {
-                box->setItemData(i, c.back, Qt::BackgroundRole);
-                box->setItemData(i, c.text, Qt::ForegroundRole);
-            }
+    for (const Colour& c : colours)
+        if (method == QLatin1String(c.method)) {
+            back = c.back;
+            text = c.text;
+            return true;
+        }
+    return false;
 }
+
+// The method colours of the combos' items.
+void colourMethods(QComboBox* box)
+{
+    QColor back, text;
+    for (int i = 0; i < box->count(); ++i)
+        if (methodColours(box->itemText(i), back, text)) {
+            box->setItemData(i, back, Qt::BackgroundRole);
+            box->setItemData(i, text, Qt::ForegroundRole);
+        }
+}
+
+// The cells of the API list's method column in the method colours; a "PATCH" cell also gets
+// black text, the others keep the grid's font.
+class MethodCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QColor back, text;
+        const QString method = index.data(Qt::DisplayRole).toString();
+        if (!methodColours(method, back, text))
+            return;
+        option->backgroundBrush = back;
+        if (method == QLatin1String("PATCH"))
+            option->palette.setColor(QPalette::Text, text);
+    }
+};
 
 // The closed combo takes the colours of its method too.
 void colourCurrentMethod(QComboBox* box)
@@ -296,6 +329,9 @@ TRestTester::TRestTester(QWidget* parent)
         ->setDisplayLabel(txt("TRestTester_Descrizione", "Descrizione"));
     DBGridImport2->core().setDataSet(&m_core->tbl_URLList());
     DBGridImport2->setMinimumHeight(150);
+    DBGridImport2->setItemDelegateForColumn(
+        m_core->tbl_URLList().FieldByName(QStringLiteral("Method"))->Index(),
+        new MethodCellDelegate(DBGridImport2));
     Button15 = button(PListURL, "Button15", txt("TRestTester_Modulo", "Modulo"));
     Button13 = button(PListURL, "Button13", txt("TRestTester_Button13", "Chiudi lista"));
     Button16 = button(PListURL, "Button16", txt("TRestTester_Button16", "Conferma"));
@@ -745,7 +781,7 @@ void TRestTester::buildRequest(QWidget* page)
     lay->addLayout(second);
     lay->addWidget(BarraSQL1);
     lay->addWidget(body, 1);
-    connect(Button12, &QPushButton::clicked, this, [this] { PListURL->show(); });
+    connect(Button12, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(RefreshToken, &QPushButton::clicked, this, [this] { RefreshTokenClick(); });
     connect(cboMethod, &QComboBox::activated, this, [this](int index) {
         // A DELETE chosen by the user with a body: it is not sent as a list of records.
@@ -798,7 +834,7 @@ void TRestTester::buildParams(QWidget* page)
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Value, &QLineEdit::returnPressed, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button14, &QPushButton::clicked, this, [this] { PListURL->show(); });
+    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(ParamEdit, &QPushButton::clicked, this, [this] { DBGrid2DblClick(); });
     connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         plat::MemTable& t = m_core->tblParam();
@@ -1588,6 +1624,17 @@ void TRestTester::DBGrid2DblClick()
     } catch (const std::exception& e) {
         showError(e);
     }
+}
+
+void TRestTester::Button14Click()
+{
+    if (m_core->tbl_URLList().RecordCount() > 0) {
+        DBGridImport2->Optimize();
+        // The addresses are what the user picks by.
+        DBGridImport2->resizeColumnToContents(
+            m_core->tbl_URLList().FieldByName(QStringLiteral("URL"))->Index());
+    }
+    PListURL->show();
 }
 
 void TRestTester::Button16Click()

@@ -227,6 +227,7 @@ public:
     void Button6Click();
     void Button10Click();
     void Button11Click();
+    void Button14Click(); // the API list shown
     void Button16Click();
     void Button17Click();
     void Button19Click();
