@@ -253,6 +253,13 @@ TEST(RestTesterWindow, AListenerPortInUseIsAClearMessage)
     }
     TRestTester form;
     form.show();
+    // Not a port: told before anything is asked.
+    form.EditPort->setText(q("99999"));
+    QTest::mouseClick(form.Button10, Qt::LeftButton);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Error);
+    EXPECT_TRUE(ui->questions().back().text.contains(q("99999")));
+    EXPECT_EQ(ui->questions().size(), 1u);
     form.EditPort->setText(QString::number(taken.serverPort()));
     bool opened = false;
     form.OAut2JSON1().OpenBrowser = [&](const QString&) { return opened = true; };

@@ -1365,15 +1365,25 @@ void TRestTester::Button1Click()
     Button1->setEnabled(true);
 }
 
-void TRestTester::OAut2JSON1StartWeb()
+quint16 TRestTester::listenerPort() const
 {
-    // The port is read at each start; an empty text lets the system choose one.
+    // An empty text lets the system choose a port.
     const QString text = EditPort->text().trimmed();
     bool ok = true;
     const int port = text.isEmpty() ? 0 : text.toInt(&ok);
     if (!ok || port < 0 || port > 65535)
         throw plat::Error(txt("TRestTester_BadPort", "Porta http non valida: \"%1\"").arg(text));
-    m_listener->Port = quint16(port);
+    return quint16(port);
+}
+
+void TRestTester::OAut2JSON1StartWeb()
+{
+    // The port is read at each start; a flow starts only after it was checked (Button10Click).
+    try {
+        m_listener->Port = listenerPort();
+    } catch (const plat::Error&) {
+        m_listener->Port = 0;
+    }
 }
 
 void TRestTester::OAut2JSON1EndWeb()
@@ -1407,6 +1417,7 @@ void TRestTester::RefreshTokenClick()
 void TRestTester::Button10Click()
 {
     try {
+        listenerPort();
         TRestTesterCore::ApplyConnection(
             readConnection(), readSetup().Protocols, m_engine->NetHTTPClient);
         if (m_engine->LoadFromFile())

@@ -261,6 +261,7 @@ private:
     void refreshRecentMenu();
     void writeRecent();
     void addRecent(const QString& file, const QString& method, const QString& url);
+    quint16 listenerPort() const; // EditPort's port; throws when it is not one
     void OAut2JSON1StartWeb();
     void OAut2JSON1EndWeb();
     void showResultTable();
