@@ -26,6 +26,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -686,6 +688,58 @@ TEST(RestTester, ClientCertificatesComeFromTheUsersFolderAndExpiredOnesAreNotUse
     EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("none"), q("x"), other), plat::Error);
     EXPECT_THROW(TRestTesterCore::ApplyCertificate(q("../evil"), q("x"), other), plat::Error);
     EXPECT_FALSE(other.Tls);
+}
+
+TEST(RestTester, TheClientCertificateReachesAServerThatAsksForIt)
+{
+    testsupport::ScopedFolders folders;
+    makeCertificate(q("cliente"), false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(openssl(dir.path(),
+        { q("req"), q("-x509"), q("-newkey"), q("rsa:2048"), q("-nodes"), q("-keyout"),
+            q("key.pem"), q("-out"), q("cert.pem"), q("-days"), q("1"), q("-subj"),
+            q("/CN=127.0.0.1"), q("-addext"), q("subjectAltName=IP:127.0.0.1") }));
+    const QSslCertificate serverCert(fileBytes(QDir(dir.path()).filePath(q("cert.pem"))));
+    // The server trusts the client's self-signed certificate and asks for it.
+    TRestClient probe;
+    TRestTesterCore::ApplyCertificate(q("cliente"), q("pw"), probe);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(serverCert);
+    tls.setPrivateKey(QSslKey(fileBytes(QDir(dir.path()).filePath(q("key.pem"))), QSsl::Rsa));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setCaCertificates({ probe.Tls->localCertificate() });
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QStringList peers;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&peers, socket] {
+                socket->readAll();
+                peers << static_cast<QSslSocket*>(socket)->peerCertificate().subjectInfo(
+                    QSslCertificate::CommonName);
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+
+    Tester t;
+    TRestTesterCore::ApplyConnection(
+        {}, { false, false, false, false, true, true }, t.engine.NetHTTPClient);
+    TRestTesterCore::ApplyCertificate(q("cliente"), q("pw"), t.engine.NetHTTPClient);
+    // The test's server certificate is trusted as a system one would be.
+    QSslConfiguration client = *t.engine.NetHTTPClient.Tls;
+    client.addCaCertificate(serverCert);
+    t.engine.NetHTTPClient.Tls = std::make_shared<const QSslConfiguration>(client);
+    RestSetup s;
+    s.AMethod = 11;
+    s.CerName = q("cliente");
+    s.URL = q("https://127.0.0.1:%1/x").arg(server.serverPort());
+    t.send(s);
+    EXPECT_EQ(peers, QStringList { q("cliente") });
+    EXPECT_EQ(t.engine.LastStatus(), 200);
 }
 
 // ---- Extraction ----
