@@ -450,6 +450,34 @@ TEST(RestTesterWindow, DeleteWithABodyWarnsAndOnlyWebAddressesOpen)
     plat::Process::setOpenProgram(handler);
 }
 
+TEST(RestTesterWindow, TheGridOpensANestedValueAndHomeGoesBack)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    HttpPeer peer;
+    peer.handler = [](const Recorded&) {
+        return Answer { 200, R"({"ordine":7,"righe":[{"art":"A1"},{"art":"B2"},{"art":"C3"}]})" };
+    };
+    TRestTester form;
+    form.show();
+    form.URL->setCurrentText(peer.base() + q("/ordine"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    form.PageControl2->setCurrentIndex(1);
+    QAbstractItemModel* model = form.DBGridImport1->model();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->rowCount(), 1);
+    const int righe = form.FDMemTable1().FieldByName(q("righe"))->Index();
+    form.DBGridImport1->setCurrentIndex(form.DBGridImport1->model()->index(0, righe));
+    form.DBGridImport1DblClick();
+    ASSERT_NE(form.DBGridImport1->model(), nullptr);
+    EXPECT_EQ(form.DBGridImport1->model()->rowCount(), 3);
+    EXPECT_NE(form.FDMemTable1().FindField(q("art")), nullptr);
+    QTest::mouseClick(form.Button17, Qt::LeftButton);
+    EXPECT_EQ(form.DBGridImport1->model()->rowCount(), 1);
+    EXPECT_NE(form.FDMemTable1().FindField(q("ordine")), nullptr);
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
 TEST(RestTesterWindow, TheRecentListOpensAndRemovesConfigurations)
 {
     testsupport::ScopedFolders folders;
