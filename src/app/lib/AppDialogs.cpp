@@ -3,6 +3,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/ProjectRuns.h"
 #include "app/lib/TActionStartDlg.h"
+#include "app/lib/TListRecent.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
 
@@ -23,7 +24,9 @@
 #include "project/core/TImportManager.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
+#include "tools/ui/RestDialogs.h"
 #include "tools/ui/TDefForm.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/ToolDialogs.h"
 #include "web/core/TAES256.h"
 #include "web/ui/TProfili_Rest_dlg.h"
@@ -87,8 +90,24 @@ const QStringList& present()
 
 } // namespace
 
+void installRestRecentList()
+{
+    TRestTester::recentListMaker() = [](QWidget* parent, QLineEdit* search,
+                                         std::function<void(const QString&)> open,
+                                         std::function<void()> remove) {
+        auto* list = new TListRecent(parent);
+        list->setDrawing(TListRecentModel::TypeDrawing::rest);
+        list->SetSearch(search);
+        list->OpenFile = std::move(open);
+        list->OnDeleteItem = std::move(remove);
+        return TRestTester::RecentList { list, list->model(), [list] { return list->ItemIndex(); },
+            [list](int row) { list->setItemIndex(row); } };
+    };
+}
+
 void registerAppDialogs(plat::QtUi& ui)
 {
+    installRestRecentList();
     registerEndpointDialogs(ui);
     registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);
@@ -99,6 +118,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerRuleDialogs(ui);
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
+    registerRestDialogs(ui);
     registerWebDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
@@ -235,7 +255,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames();
     all.sort();
     return all;
 }

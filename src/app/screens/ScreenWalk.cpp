@@ -4,6 +4,7 @@
 #include "app/core/GridTextDisplay.h"
 #include "app/core/ProgramStart.h"
 #include "app/core/TMRUQV.h"
+#include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TActionStartDlg.h"
 #include "app/lib/TBanner_dlg.h"
@@ -124,6 +125,7 @@
 #include "tools/ui/TCorrispDLG.h"
 #include "tools/ui/TDefForm.h"
 #include "tools/ui/TDeleteNodeDlg.h"
+#include "tools/ui/TEstraiFromDataset.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
@@ -132,7 +134,9 @@
 #include "tools/ui/THistory.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TParamEdit.h"
 #include "tools/ui/TPrivateTutor.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/TXML_C.h"
 #include "tools/ui/TablePairLists.h"
 #include "web/core/TAES256.h"
@@ -1059,6 +1063,57 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 dlg.Cerca->setText(QStringLiteral("V"));
                 dlg.AvviaClick();
                 visit(dlg, QStringLiteral("TExtraiDaFileTxt"));
+            }
+            {
+                installRestRecentList();
+                TRestTester form;
+                form.resize(1280, 760);
+                form.show();
+                form.SetBrowserFolder(folder);
+                form.URL->setCurrentText(QStringLiteral("https://api.example.com/v1/ordini/{id}"));
+                form.body->setText(QStringLiteral("{\n  \"cliente\": \"Anna Rossi\"\n}"));
+                form.Core().CheckUrlSegments(form.URL->currentText());
+                form.Core().AddParam(QStringLiteral("HEADER"), QStringLiteral("Accept"),
+                    QStringLiteral("application/json"));
+                form.DBGrid2->Optimize();
+                form.Memo1->setText(
+                    QStringLiteral("[{\"numero\": 101, \"cliente\": \"Anna Rossi\"}, "
+                                   "{\"numero\": 102, \"cliente\": \"Bruno Bianchi\"}]"));
+                form.MHader->setPlainText(
+                    QStringLiteral("Status=200 OK\nContent-Type=application/json"));
+                visit(form, QStringLiteral("TRestTester"));
+                form.PageControl1->setCurrentIndex(1);
+                form.PageControl2->setCurrentIndex(1);
+                visit(form, QStringLiteral("TRestTester_Params"));
+                form.PageControl1->setCurrentIndex(2);
+                form.cboAutorize->setCurrentIndex(6);
+                form.cboAutorizeClick();
+                form.PageControl2->setCurrentIndex(2);
+                visit(form, QStringLiteral("TRestTester_OAuth2"));
+                form.PageControl1->setCurrentIndex(3);
+                form.PageControl2->setCurrentIndex(3);
+                visit(form, QStringLiteral("TRestTester_Connessione"));
+                form.Core().tbl_URLList().AppendRecord(
+                    { QStringLiteral("GET"), QStringLiteral("https://api.example.com/v1/ordini"),
+                        QStringLiteral("Elenco degli ordini") });
+                form.Core().tbl_URLList().AppendRecord({ QStringLiteral("DELETE"),
+                    QStringLiteral("https://api.example.com/v1/ordini/{id}"),
+                    QStringLiteral("Elimina un ordine") });
+                form.Button14Click();
+                visit(form, QStringLiteral("TRestTester_ApiList"));
+                {
+                    plat::MemTable& params = form.Core().tblParam();
+                    params.First();
+                    TParamEdit dlg(params);
+                    visit(dlg, QStringLiteral("TParamEdit"));
+                }
+            }
+            {
+                TEstraiFromDataset dlg;
+                dlg.ResponseText
+                    = QStringLiteral("{\"nome\": \"fattura.pdf\", \"file\": \"JVBERi0=\"}");
+                dlg.ResultFields = { QStringLiteral("nome"), QStringLiteral("file") };
+                visit(dlg, QStringLiteral("TEstraiFromDataset"));
             }
         }
         {
