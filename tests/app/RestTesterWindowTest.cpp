@@ -7,6 +7,7 @@
 // reply; the JSON editor docked on top; "Chiudi" undocking.
 
 #include "app/core/ProxySettings.h"
+#include "app/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
@@ -15,6 +16,7 @@
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Process.h"
 #include "sql/ui/TSynMemoSQL.h"
@@ -25,6 +27,7 @@
 #include "web/core/TWebModule1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
