@@ -18,6 +18,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/ui/QueryExecDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/ToolDialogs.h"
@@ -39,7 +40,6 @@ const QStringList& missing()
         QStringLiteral("TAddHavingDLG"),
         QStringLiteral("TAddWhileDLG"),
         QStringLiteral("TCastFieldForm"),
-        QStringLiteral("TFitsParamQV"),
         QStringLiteral("TFunc_sql_dlg"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
@@ -88,6 +88,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
     registerWebDialogs(ui);
+    registerQueryExecDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -192,7 +193,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + webDialogNames() + queryExecDialogNames();
     all.sort();
     return all;
 }
@@ -215,7 +216,6 @@ QString featureCaption(const QString& windowName)
         { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
         { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
         { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
-        { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
         { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
