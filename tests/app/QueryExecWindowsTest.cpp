@@ -6,11 +6,14 @@
 // del Campo".
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
+#include "common/RemoteTableServer.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -375,6 +378,98 @@ TEST(QueryExecWindows, TheFieldListShowsTheDistinctValuesOfAField)
     TQueryManagerQV::ShowValori(t, q("Citta"));
     shown.sort();
     EXPECT_EQ(shown, (QStringList { q("Bari"), q("Pisa"), q("Roma") }));
+}
+
+// A remote-table origin: the query's parameter goes to the server with the statement, and a
+// server's stored procedure runs there with the values typed for its parameters.
+class RemoteOrigin : public ::testing::Test {
+protected:
+    RemoteOrigin()
+        : server(dir.filePath(q("remote.db")))
+    {
+        WebRemoteTableClient::install();
+        server.exec(q("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40))"));
+        server.exec(q("INSERT INTO CLIENTI VALUES (1, 'Anna'), (2, 'Bruno'), (3, 'Carla')"));
+        imp.TipoFile = q("QVREST");
+        imp.MasterDriver = q("QVREST");
+        imp.ConnessioneRest = server.connection();
+        server.intercept = [this](const remoteserver::Request& r) {
+            requests.push_back(r);
+            return std::optional<httppeer::Answer>();
+        };
+    }
+    ~RemoteOrigin() override { WebRemoteTableClient::uninstall(); }
+
+    QTemporaryDir dir;
+    remoteserver::RemoteTableServer server;
+    TImporter imp;
+    std::vector<remoteserver::Request> requests;
+    testsupport::ScopedWindowUi ui { { q("TFitsParamQV"), q("TShowParams") },
+        [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+};
+
+TEST_F(RemoteOrigin, AQueryWithAParameterRunsOnTheServer)
+{
+    TQueryManagerQV m;
+    m.RootManager = &m;
+    m.Importer = &imp;
+    QStringList rowsInForm;
+    ui->drive([&](QWidget* w) {
+        CloseGuard guard { w };
+        auto* d = qobject_cast<TFitsParamQV*>(w);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->rows().size(), 1u);
+        chooseType(d->rows()[0], RowType::Integer);
+        QTest::keyClicks(d->rows()[0]->Edit, q("1"));
+        QTest::mouseClick(d->BtEsegui, Qt::LeftButton);
+        EXPECT_FALSE(d->LabelError->isVisible()) << d->LabelError->text().toStdString();
+        if (m.MemTable && m.MemTable->Active())
+            for (m.MemTable->First(); !m.MemTable->Eof(); m.MemTable->Next())
+                rowsInForm << m.MemTable->Fields()[0]->AsString();
+        QTest::mouseClick(d->BtAnnulla, Qt::LeftButton);
+    });
+    EXPECT_TRUE(m.ExecuteSQL(q("SELECT NOME FROM CLIENTI WHERE ID > :MINIMO ORDER BY ID")));
+    EXPECT_TRUE(ui->allDriven());
+    EXPECT_EQ(rowsInForm, (QStringList { q("Bruno"), q("Carla") }));
+    bool sent = false;
+    for (const auto& r : requests)
+        sent = sent || (r.command.contains(q(":MINIMO")) && r.values.value(q("MINIMO")) == q("1"));
+    EXPECT_TRUE(sent);
+}
+
+TEST_F(RemoteOrigin, AServersProcedureRunsWithTheValuesTyped)
+{
+    server.procedures.insert(q("CALCOLA"),
+        { { q("ANNO"), q("ftInteger"), q("2020") }, { q("NOTA"), q("ftString"), q("") } });
+    ui->drive([&](QWidget* w) {
+        CloseGuard guard { w };
+        auto* d = qobject_cast<TFitsParamQV*>(w);
+        ASSERT_NE(d, nullptr);
+        // The server lists the rows once the window is up.
+        ASSERT_TRUE(QTest::qWaitFor([d] { return d->rows().size() == 2; }, 5000));
+        EXPECT_EQ(d->rows()[0]->Caption->text(), q("ANNO [Integer]"));
+        EXPECT_EQ(d->rows()[0]->Edit->text(), q("2020"));
+        d->rows()[0]->Edit->clear();
+        QTest::keyClicks(d->rows()[0]->Edit, q("2024"));
+        QTest::keyClicks(d->rows()[1]->Edit, q("prova"));
+        QTest::mouseClick(d->BtEsegui, Qt::LeftButton);
+        EXPECT_FALSE(d->LabelError->isVisible()) << d->LabelError->text().toStdString();
+        QTest::mouseClick(d->BtAnnulla, Qt::LeftButton);
+    });
+    TImportInfo info;
+    info.BindImporter(&imp);
+    info.ExecuteProcedure(q("CALCOLA"));
+    for (const auto& question : ui->questions())
+        EXPECT_NE(question.kind, plat::ScriptedUi::Kind::Error) << question.text.toStdString();
+    EXPECT_TRUE(ui->allDriven());
+    const remoteserver::Request* posted = nullptr;
+    for (const auto& r : requests)
+        if (r.command == q("PostProcParams"))
+            posted = &r;
+    ASSERT_NE(posted, nullptr);
+    EXPECT_EQ(posted->values.value(q("sProcName")), q("CALCOLA"));
+    EXPECT_TRUE(posted->body.contains("2024")) << posted->body.constData();
+    EXPECT_TRUE(posted->body.contains("prova")) << posted->body.constData();
 }
 
 } // namespace queryexecwindowstest

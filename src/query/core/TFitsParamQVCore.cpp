@@ -61,6 +61,10 @@ void TFitsParamQVCore::BuildRows()
         return;
     }
     if (RemoteProcTable) {
+        if (ReadRemoteParams) {
+            *RemoteProcTable = ReadRemoteParams();
+            ReadRemoteParams = nullptr;
+        }
         int index = 0;
         for (const RemoteParam& p : *RemoteProcTable) {
             Row r;

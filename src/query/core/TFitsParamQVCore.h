@@ -42,6 +42,10 @@ public:
     QString RemoteProcName;
     // The client that runs the remote procedure (ExecProc); not owned.
     RemoteTableClient* RemoteProc = nullptr;
+    // Asks the server for the remote procedure's records; BuildRows calls it once, to fill
+    // RemoteProcTable. The form calls BuildRows once it is on screen, since the request
+    // waits for the server.
+    std::function<std::vector<RemoteParam>()> ReadRemoteParams;
     // A remote statement: the values go to it as name=value lines.
     RemoteTableClient* WebTable = nullptr; // not owned
     // Gives the type of untyped parameters, and runs the statement (RunStatement).

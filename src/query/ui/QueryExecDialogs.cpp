@@ -134,8 +134,9 @@ void registerQueryExecDialogs(plat::QtUi& ui)
         try {
             if (imp->FileKind() == endpoint::Kind::Remote) {
                 std::unique_ptr<RemoteTableClient> client = remoteClient(*imp);
-                std::vector<RemoteTableClient::ProcParam> records
-                    = remoteProcParams(*client, procedure);
+                std::vector<RemoteTableClient::ProcParam> records;
+                RemoteTableClient* c = client.get();
+                core.ReadRemoteParams = [c, procedure] { return remoteProcParams(*c, procedure); };
                 core.RemoteProc = client.get();
                 core.RemoteProcName = procedure;
                 core.RemoteProcTable = &records;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TFitsParamQV::TFitsParamQV(TFitsParamQVCore& core, QWidget* parent)
@@ -86,8 +87,14 @@ void TFitsParamQV::setConfirmOnly(bool on)
 
 void TFitsParamQV::showEvent(QShowEvent* e)
 {
-    if (!m_built)
-        RefreshParams();
+    if (!m_built) {
+        m_built = true;
+        // Rows that the server must list are asked for once the window is up.
+        if (m_core.ReadRemoteParams)
+            QTimer::singleShot(0, this, &TFitsParamQV::RefreshParams);
+        else
+            RefreshParams();
+    }
     QDialog::showEvent(e);
 }
 
