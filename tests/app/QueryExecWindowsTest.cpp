@@ -27,7 +27,10 @@
 #include "query/ui/TPanelQV.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
+#include "widgets/core/TListBoxField.h"
 #include "widgets/core/TTreeViewImpCore.h"
+#include "widgets/ui/FieldListView.h"
+#include "widgets/ui/ImportLists.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QCheckBox>
@@ -356,28 +359,47 @@ TEST_P(ProcedureFromTheTree, DoubleClickRunsItAndTheViewerShowsItsOutputs)
 INSTANTIATE_TEST_SUITE_P(Servers, ProcedureFromTheTree, ::testing::Values("PG", "FB"),
     [](const auto& info) { return std::string(info.param); });
 
-TEST(QueryExecWindows, TheFieldListShowsTheDistinctValuesOfAField)
+TEST(QueryExecWindows, TheOriginFieldListShowsTheDistinctValuesOfItsField)
 {
-    plat::MemTable t;
-    t.FieldDefs().Add(q("Citta"), plat::FieldType::ftWideString, 20);
-    t.CreateDataSet();
-    for (const char* v : { "Roma", "Pisa", "Roma", "Pisa", "Bari" })
-        t.AppendRecord({ q(v) });
-    testsupport::ScopedWindowUi ui(
-        { q("TShowFieldValue_dlg") }, [](plat::QtUi& qt) { registerAppDialogs(qt); });
+    Bench b;
+    TListBoxField* org = b.w.Lists->ListFieldOrg();
+    ASSERT_FALSE(org->items().isEmpty());
+    org->SetItemIndex(0);
+    const QString field = org->currentItem();
+    plat::DataSet* ds = org->dataSet();
+    ASSERT_TRUE(ds && ds->Active());
+    QStringList expected;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString v = ds->FieldByName(field)->AsString();
+        if (!expected.contains(v))
+            expected << v;
+    }
+    expected.sort();
+    QMenu* menu = b.w.Lists->originView()->buildMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* values = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == q("Mostra tutti i valori del Campo"))
+            values = a;
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(values->isEnabled());
     QStringList shown;
-    ui->drive([&](QWidget* w) {
+    QString title;
+    b.ui->drive([&](QWidget* w) {
         CloseGuard guard { w };
         auto* d = qobject_cast<TShowFieldValue_dlg*>(w);
         ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
         auto* model = d->DBGrid1->model();
         for (int r = 0; r < model->rowCount(); ++r)
             shown << model->index(r, 0).data().toString();
         d->accept();
     });
-    TQueryManagerQV::ShowValori(t, q("Citta"));
+    values->trigger();
+    EXPECT_TRUE(b.ui->allDriven());
     shown.sort();
-    EXPECT_EQ(shown, (QStringList { q("Bari"), q("Pisa"), q("Roma") }));
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(title.contains(field));
 }
 
 // A remote-table origin: the query's parameter goes to the server with the statement, and a
