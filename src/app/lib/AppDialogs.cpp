@@ -22,6 +22,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/ui/QueryExecDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/RestDialogs.h"
@@ -47,7 +48,6 @@ const QStringList& missing()
         QStringLiteral("TAddHavingDLG"),
         QStringLiteral("TAddWhileDLG"),
         QStringLiteral("TCastFieldForm"),
-        QStringLiteral("TFitsParamQV"),
         QStringLiteral("TFunc_sql_dlg"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
@@ -120,6 +120,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerConversionDialogs(ui);
     registerRestDialogs(ui);
     registerWebDialogs(ui);
+    registerQueryExecDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -255,7 +256,8 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames()
+        + queryExecDialogNames();
     all.sort();
     return all;
 }
@@ -278,7 +280,6 @@ QString featureCaption(const QString& windowName)
         { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
         { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
         { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
-        { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
         { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },

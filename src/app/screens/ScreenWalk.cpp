@@ -78,11 +78,13 @@
 #include "grid/ui/TRaggruppa_Select.h"
 #include "grid/ui/TTrovaDlg.h"
 #include "grid/ui/TVerticalGrid.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
@@ -93,11 +95,16 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/StoredProcCall.h"
 #include "query/core/TCheckListBoxFields.h"
+#include "query/core/TFitsParamQVCore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
+#include "query/ui/TFitsParamQV.h"
 #include "query/ui/TScrollBoxSQL.h"
+#include "query/ui/TShowFieldValue_dlg.h"
+#include "query/ui/TShowParams.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
 #include "rules/ui/TCopyNextRec.h"
@@ -655,6 +662,79 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 QStringLiteral("magazzino") });
             dlg.ListBox1->setCurrentRow(1);
             visit(dlg, QStringLiteral("TProfili_Rest_dlg"));
+        }
+        {
+            // The parameter form with a row of each type, for a query of the sample.
+            plat::Query statement;
+            statement.setSQL(QStringLiteral(
+                "SELECT * FROM Clienti WHERE Nome = :Nome AND Id > :Id AND Fido < :Fido AND "
+                "Nascita = :Nascita AND Apertura = :Apertura AND Modifica = :Modifica AND "
+                "Attivo = :Attivo AND Nota = :Nota"));
+            const std::pair<const char*, plat::FieldType> types[] = {
+                { "Nome", plat::FieldType::ftWideString },
+                { "Id", plat::FieldType::ftInteger },
+                { "Fido", plat::FieldType::ftFloat },
+                { "Nascita", plat::FieldType::ftDate },
+                { "Apertura", plat::FieldType::ftTime },
+                { "Modifica", plat::FieldType::ftDateTime },
+                { "Attivo", plat::FieldType::ftBoolean },
+                { "Nota", plat::FieldType::ftUnknown },
+            };
+            for (const auto& [name, type] : types)
+                statement.Params().ParamByName(QString::fromLatin1(name)).setDataType(type);
+            statement.Params()
+                .ParamByName(QStringLiteral("Nome"))
+                .setValue(QStringLiteral("Rossi"));
+            statement.Params().ParamByName(QStringLiteral("Id")).setValue(100);
+            statement.Params().ParamByName(QStringLiteral("Fido")).setValue(1500.5);
+            statement.Params().ParamByName(QStringLiteral("Nascita")).setValue(QDate(1980, 5, 17));
+            statement.Params().ParamByName(QStringLiteral("Apertura")).setValue(QTime(8, 30));
+            statement.Params()
+                .ParamByName(QStringLiteral("Modifica"))
+                .setValue(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+            statement.Params().ParamByName(QStringLiteral("Attivo")).setValue(true);
+            TFitsParamQVCore core;
+            core.Statement = &statement.Params();
+            TFitsParamQV dlg(core);
+            dlg.RefreshParams();
+            dlg.resize(560, 380);
+            visit(dlg, QStringLiteral("TFitsParamQV"));
+        }
+        {
+            // The outputs of a procedure that ran.
+            plat::Connection none;
+            StoredProcCall call(none, QStringLiteral("CALCOLA_SALDO"));
+            StoredProcCall::Param saldo;
+            saldo.name = QStringLiteral("SALDO");
+            saldo.direction = StoredProcCall::Direction::Output;
+            saldo.dataType = plat::FieldType::ftFloat;
+            saldo.value = 1250.75;
+            StoredProcCall::Param nota = saldo;
+            nota.name = QStringLiteral("NOTA");
+            nota.dataType = plat::FieldType::ftWideString;
+            nota.value = QStringLiteral("Saldo al 31/12");
+            StoredProcCall::Param esito = saldo;
+            esito.name = QStringLiteral("Result");
+            esito.direction = StoredProcCall::Direction::Result;
+            esito.dataType = plat::FieldType::ftInteger;
+            esito.value = 0;
+            call.Params() = { saldo, nota, esito };
+            TShowParams dlg;
+            dlg.StoredProc = &call;
+            dlg.BuildRows();
+            visit(dlg, QStringLiteral("TShowParams"));
+        }
+        {
+            // The distinct values of the sample's city field.
+            plat::MemTable values;
+            values.FieldDefs().Add(QStringLiteral("Citta"), plat::FieldType::ftWideString, 40);
+            values.CreateDataSet();
+            for (const char* city : { "Bologna", "Firenze", "Milano", "Roma", "Torino" })
+                values.AppendRecord({ QString::fromLatin1(city) });
+            values.First();
+            TShowFieldValue_dlg dlg;
+            dlg.setValues(&values, QStringLiteral("Citta"));
+            visit(dlg, QStringLiteral("TShowFieldValue_dlg"));
         }
         {
             // The create-table preview of the sample's origin table, in PostgreSQL's

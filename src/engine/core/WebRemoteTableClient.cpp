@@ -189,6 +189,22 @@ int WebRemoteTableClient::ExecSQL(const QString& sql)
     return int(m_table->RowsAffected);
 }
 
+void WebRemoteTableClient::ExecProc(const QString& procedure, const std::vector<ProcParam>& params)
+{
+    configure();
+    // The procedure's parameters travel as the rows of the table, one record each.
+    TWebMemTable& t = *m_table;
+    t.Close();
+    t.FieldDefs().Clear();
+    for (const char* name : { "ParamsName", "NameType", "Value1", "Value2" })
+        t.FieldDefs().Add(QString::fromLatin1(name), plat::FieldType::ftWideString, 255);
+    t.CreateDataSet();
+    for (const ProcParam& p : params)
+        t.AppendRecord({ p.name, p.typeName, p.value1, p.value2 });
+    if (!t.ExecProc(procedure))
+        throw plat::Error(t.LastError);
+}
+
 QStringList WebRemoteTableClient::GetProfiliRest()
 {
     configure();
