@@ -144,6 +144,9 @@ public:
     void setAsTime(const QTime& v);
     void setAsBoolean(bool v);
     void setAsBytes(const QByteArray& v);
+    // A text given as UTF-8: kept as those bytes in a text field (cut as setAsString cuts a
+    // text longer than a sized field), written as setAsString writes it into any other.
+    void setAsUtf8(const char* data, qsizetype size);
     // A null QVariant clears; other values go to the setter of their type.
     void setAsVariant(const QVariant& v);
     void setValue(const QVariant& v) { setAsVariant(v); }
