@@ -36,8 +36,8 @@ class RecordStore;
 // Which statements a field takes part in when a dataset's rows are written to a database.
 enum ProviderFlag : unsigned {
     pfInUpdate = 0x1, // written by updates and inserts
-    pfInWhere = 0x2,  // compared in the where clause of updates and deletes
-    pfInKey = 0x4,    // part of the key that identifies a row
+    pfInWhere = 0x2, // compared in the where clause of updates and deletes
+    pfInKey = 0x4, // part of the key that identifies a row
     pfHidden = 0x8
 };
 using ProviderFlags = unsigned;
@@ -166,7 +166,7 @@ public:
 private:
     friend class DataSet;
     Field(plat::DataSet* dataSet, int index, int column, const QString& name, FieldType type,
-          int size, int precision, bool required, bool readOnly);
+        int size, int precision, bool required, bool readOnly);
 
     RowId row() const;
     RecordStore& store() const;
