@@ -38,16 +38,14 @@ TEST(DiagramShapes, SegmentHitsWithinFourPixels)
         { { 0, 0 }, { 100, 0 }, 101, 0, false }, // past the end in x
         { { 0, 0 }, { 100, 0 }, 0, 0, true },
         { { 0, 0 }, { 0, 100 }, 4, 50, true }, // steep, at the tolerance
-        { { 0, 0 }, { 0, 100 }, 5, 50, false },
-        { { 0, 0 }, { 0, 100 }, 0, 101, false },
+        { { 0, 0 }, { 0, 100 }, 5, 50, false }, { { 0, 0 }, { 0, 100 }, 0, 101, false },
         { { 0, 0 }, { 100, 100 }, 50, 54, true }, // diagonal counts as flat
         { { 0, 0 }, { 100, 100 }, 50, 55, false },
         { { 10.7, 10.2 }, { 10.9, 10.4 }, 10, 10, false }, // ends truncate to one point
     };
     for (const Case& c : cases)
         EXPECT_EQ(OnSegment(c.a, c.b, c.x, c.y), c.hit)
-            << c.a.x << "," << c.a.y << "-" << c.b.x << "," << c.b.y << " at " << c.x << ","
-            << c.y;
+            << c.a.x << "," << c.a.y << "-" << c.b.x << "," << c.b.y << " at " << c.x << "," << c.y;
 }
 
 TEST(DiagramShapes, MouseDownGrabsEndsWithinTwoPixelsThenTheLine)
@@ -76,7 +74,7 @@ TEST(DiagramShapes, MouseDownGrabsEndsWithinTwoPixelsThenTheLine)
     }
     // A line whose ends coincide is hit only at its end boxes.
     TLinee dot(&list);
-        place(dot, { 5.5, 5.5 }, { 5.5, 5.5 });
+    place(dot, { 5.5, 5.5 }, { 5.5, 5.5 });
     EXPECT_TRUE(dot.MouseDown(Button::Left, ssLeft, 7, 7));
     EXPECT_FALSE(dot.MouseDown(Button::Left, ssLeft, 8, 5));
 }
@@ -108,7 +106,7 @@ TEST(DiagramShapes, ShiftSnapsAtFourteenPixelsToTheYAndAtFifteenToTheX)
     }
     // The end point snaps against the start point.
     TLinee l(&list);
-        place(l, { 0, 100 }, { 200, 200 });
+    place(l, { 0, 100 }, { 200, 200 });
     ASSERT_TRUE(l.MouseDown(Button::Left, ssLeft, 200, 200));
     ASSERT_EQ(l.DragState, 2);
     l.MouseMove(ssLeft | ssShift, 300, 114);
@@ -119,7 +117,7 @@ TEST(DiagramShapes, AWholeLineMovesByTheMouseAndIdleShapesAnswerHover)
 {
     TListObject list;
     TLinee l(&list);
-        place(l, { 0, 0 }, { 100, 0 });
+    place(l, { 0, 0 }, { 100, 0 });
     ASSERT_TRUE(l.MouseDown(Button::Left, ssLeft, 50, 1));
     ASSERT_EQ(l.DragState, 9);
     l.MouseMove(ssLeft, 60, 11);
@@ -146,16 +144,14 @@ TEST(DiagramShapes, EndBoxesIncludeTheirNearEdgesOnly)
     };
     const Case cases[] = {
         { { 7, 7 }, true }, // x - 3, y - 3
-        { { 7, 10 }, true },
-        { { 6, 10 }, false },
-        { { 15, 10 }, true }, // x + 5
+        { { 7, 10 }, true }, { { 6, 10 }, false }, { { 15, 10 }, true }, // x + 5
         { { 16, 10 }, false }, // x + 6: the right edge is outside
         { { 10, 16 }, false }, // y + 6
         { { 10, 15.9 }, true }, // truncated to 15
     };
     TListObject list;
     TLinee l(&list);
-        place(l, { 10, 10 }, { 200, 200 });
+    place(l, { 10, 10 }, { 200, 200 });
     for (const Case& c : cases) {
         DPoint end { -1, -1 };
         EXPECT_EQ(l.HitEnd(c.p, end), c.hit) << c.p.x << "," << c.p.y;
@@ -170,17 +166,17 @@ TEST(DiagramShapes, AnglesOfTheLine)
 {
     TListObject list;
     TLinee flat(&list);
-        place(flat, { 0, 0 }, { 10, 10 });
+    place(flat, { 0, 0 }, { 10, 10 });
     EXPECT_DOUBLE_EQ(flat.GetAngle(), std::atan(1.0));
     // A vertical line: the tangent of the truncated half circle takes the quotient's place.
     TLinee vertical(&list);
-        place(vertical, { 5, 0 }, { 5, 30 });
+    place(vertical, { 5, 0 }, { 5, 30 });
     EXPECT_DOUBLE_EQ(vertical.GetAngle(), std::atan(std::tan(1.57079632675)));
     EXPECT_LT(vertical.GetAngle(), M_PI / 2);
     EXPECT_GT(vertical.GetAngle(), 1.5707);
     // Positive degrees turn counter-clockwise on screen (up is negative y).
     TLinee turned(&list);
-        place(turned, { 0, 0 }, { 10, 0 });
+    place(turned, { 0, 0 }, { 10, 0 });
     turned.SetAngle(90);
     EXPECT_NEAR(turned.End.x, 0, 1e-6);
     EXPECT_NEAR(turned.End.y, -10, 1e-6);
@@ -227,12 +223,12 @@ TEST(DiagramShapes, RelationPathsRunFromTheLeftEndAndMarkTheEndPoint)
             { { 100, 50 }, { 115, 50 }, { 285, 80 }, { 300, 80 } }, { { 300, 80 } },
             { { 295, 76 }, { 295, 83 } } },
         { { 100, 50 }, { 300, 80 }, false, true,
-            { { 100, 50 }, { 115, 50 }, { 285, 80 }, { 300, 80 } },
-            { { 300, 80 }, { 292, 80 } }, { { 295, 76 }, { 295, 83 }, { 287, 76 }, { 287, 83 } } },
+            { { 100, 50 }, { 115, 50 }, { 285, 80 }, { 300, 80 } }, { { 300, 80 }, { 292, 80 } },
+            { { 295, 76 }, { 295, 83 }, { 287, 76 }, { 287, 83 } } },
         // Equal x: the end point is the left end, its markers point right.
         { { 200, 50 }, { 200, 90 }, false, true,
-            { { 200, 90 }, { 215, 90 }, { 185, 50 }, { 200, 50 } },
-            { { 200, 90 }, { 208, 90 } }, { { 204, 86 }, { 204, 93 }, { 212, 86 }, { 212, 93 } } },
+            { { 200, 90 }, { 215, 90 }, { 185, 50 }, { 200, 50 } }, { { 200, 90 }, { 208, 90 } },
+            { { 204, 86 }, { 204, 93 }, { 212, 86 }, { 212, 93 } } },
         { { 300, 10 }, { 100, 20 }, false, false,
             { { 100, 20 }, { 115, 20 }, { 285, 10 }, { 300, 10 } }, {}, {} },
     };
@@ -291,16 +287,15 @@ TEST(DiagramShapes, TheListHitsInOrderAndMovesTheHitShapeFirst)
 {
     TListObject list;
     QStringList clicks;
-    list.OnShapeClick = [&](const QString& name, const QString& old) {
-        clicks << name + QLatin1Char('<') + old;
-    };
+    list.OnShapeClick
+        = [&](const QString& name, const QString& old) { clicks << name + QLatin1Char('<') + old; };
     // An empty list: no hit, no event.
     EXPECT_FALSE(list.MouseDown(Button::Left, ssLeft, 10, 10));
     EXPECT_TRUE(clicks.isEmpty());
-    list.AddRelation({ 0, 0 }, { 200, 0 }, plat::clBlack, QStringLiteral("a"),
-        QStringLiteral("b"), PenStyle::Solid);
-    list.AddRelation({ 0, 2 }, { 200, 2 }, plat::clBlack, QStringLiteral("b"),
-        QStringLiteral("b"), PenStyle::Solid);
+    list.AddRelation({ 0, 0 }, { 200, 0 }, plat::clBlack, QStringLiteral("a"), QStringLiteral("b"),
+        PenStyle::Solid);
+    list.AddRelation({ 0, 2 }, { 200, 2 }, plat::clBlack, QStringLiteral("b"), QStringLiteral("b"),
+        PenStyle::Solid);
     EXPECT_FALSE(list.At(0)->Selected);
     EXPECT_TRUE(list.At(1)->Selected); // the focused name
     EXPECT_EQ(list.Current, list.At(1));
@@ -426,9 +421,7 @@ TEST(SchemaLines, LineEndsFromFieldRows)
         int row, top, height, client, y;
     };
     const Row rows[] = {
-        { 0, 0, 13, 100, 6 },
-        { 3, 0, 13, 100, 45 },
-        { 3, 2, 13, 100, 19 },
+        { 0, 0, 13, 100, 6 }, { 3, 0, 13, 100, 45 }, { 3, 2, 13, 100, 19 },
         { 1, 2, 13, 100, 0 }, // scrolled above the list: its top edge
         { 10, 0, 13, 100, 0 }, // below the list's client area
         { 7, 0, 13, 97, 97 }, // exactly at the bottom still shows
@@ -439,8 +432,7 @@ TEST(SchemaLines, LineEndsFromFieldRows)
         int startLeft, startWidth, endLeft, endWidth, x1, x2;
     };
     const Ends ends[] = {
-        { 0, 185, 300, 150, 185, -8 },
-        { 300, 185, 0, 150, -8, 150 },
+        { 0, 185, 300, 150, 185, -8 }, { 300, 185, 0, 150, -8, 150 },
         { 50, 185, 50, 150, -8, 150 }, // equal lefts: as the end were on the left
     };
     for (const Ends& e : ends) {

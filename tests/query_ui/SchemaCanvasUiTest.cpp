@@ -22,12 +22,14 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace schemacanvasuitest {
 
@@ -78,8 +80,8 @@ protected:
         return box.windows().last();
     }
     // A two-ended rule under its key.
-    void rule(const char* key, TTypeRuleQuery kind, const char* t1, const char* f1,
-        const char* t2, const char* f2, plat::TColor color = plat::clBlue)
+    void rule(const char* key, TTypeRuleQuery kind, const char* t1, const char* f1, const char* t2,
+        const char* f2, plat::TColor color = plat::clBlue)
     {
         tRuleQuery r(kind, q(t1), q(f1), {}, {}, {});
         r.Table2 = q(t2);
@@ -109,7 +111,8 @@ protected:
     QPoint rowCentre(TTableFieldsDlg* w, int row) const
     {
         FieldCheckListView* v = w->CheckListBox1;
-        return v->viewport()->mapTo(box.widget(), v->visualRect(v->model()->index(row, 0)).center());
+        return v->viewport()->mapTo(
+            box.widget(), v->visualRect(v->model()->index(row, 0)).center());
     }
 
     QTemporaryDir dir;
@@ -224,6 +227,10 @@ TEST_F(Canvas, AClickOnAJoinLineSelectsItsRuleAndDeleteRemovesIt)
     // After a rebuild without a focus, the first line drawn is the selected one.
     EXPECT_EQ(box.focusedRule(), q("A_FIRST"));
     EXPECT_TRUE(line("A_FIRST")->Selected);
+    // Hovering the line tells its whole caption.
+    QHelpEvent help(QEvent::ToolTip, middle("B_JOIN"), box.widget()->mapToGlobal(middle("B_JOIN")));
+    QApplication::sendEvent(box.widget(), &help);
+    EXPECT_EQ(QToolTip::text(), q("[RIGHTJOIN]:CUSTOMERS ON ORDERS.CODE = CUSTOMERS.CODE"));
     QTest::mouseClick(box.widget(), Qt::LeftButton, {}, middle("B_JOIN"));
     EXPECT_EQ(box.focusedRule(), q("B_JOIN"));
     EXPECT_TRUE(line("B_JOIN")->Selected);
@@ -375,7 +382,8 @@ TEST_F(Canvas, ThePictureIsWrittenUnderANameOfItsOwnInThePrivateFolder)
     TScrollBoxSQL::pictureOpener() = kept;
     EXPECT_EQ(opened, (QStringList { first, second }));
     EXPECT_NE(first, second);
-    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(plat::Folders::tempDir()).absoluteFilePath());
+    EXPECT_EQ(
+        QFileInfo(first).absolutePath(), QFileInfo(plat::Folders::tempDir()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(q("schema-")));
     EXPECT_TRUE(first.endsWith(q(".jpg")));
     QImageReader reader(first);

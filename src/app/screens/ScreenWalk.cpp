@@ -92,11 +92,11 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/DiagramShapes.h"
 #include "query/core/TCheckListBoxFields.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
-#include "query/core/DiagramShapes.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
@@ -161,7 +161,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,6 +170,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -1358,8 +1358,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         const struct {
             const char* name;
             const char* geometry;
-        } placed[] = { { "ORDINI", "20;20;185;110" }, { "CLIENTI", "560;20;185;110" },
-            { "AGENTI", "20;320;185;110" }, { "ZONE", "560;320;185;110" } };
+        } placed[] = { { "ORDINI", "20;20;185;140" }, { "CLIENTI", "560;20;185;140" },
+            { "AGENTI", "20;300;185;140" }, { "ZONE", "560;300;185;140" } };
         for (const auto& t : placed)
             model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
                 QString::fromLatin1(t.name) + QStringLiteral(".bin"), 0, false, {},
@@ -1381,7 +1381,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         two("ORDINI.PADRE", trqInnerJoin, "ORDINI", "PADRE", "ORDINI", "ID", plat::clOlive);
         two("AGENTIZONA", trqRelation1To1, "AGENTI", "ZONA", "ZONE", "ID", plat::clGreen);
         two("CLIENTIZONA", trqRelation1ToMany, "CLIENTI", "ZONA", "ZONE", "ID", plat::clRed);
-        two("FK_CLIENTI_AGENTE", trqForeignKey, "CLIENTI", "AGENTE", "AGENTI", "ID", plat::clMaroon);
+        two("FK_CLIENTI_AGENTE", trqForeignKey, "CLIENTI", "AGENTE", "AGENTI", "ID",
+            plat::clMaroon);
         two("CLIENTIIDtrqUnion", trqUnion, "CLIENTI", "ID", "ZONE", "ID", plat::clGray);
         diagram->SetFocusRules(QStringLiteral("ORDINI.AGENTE"));
         diagram->CreateRules();

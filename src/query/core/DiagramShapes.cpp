@@ -34,14 +34,14 @@ void chevron(std::vector<Stroke>& out, DPoint tip, bool armsLeft, const Stroke& 
 }
 
 // The one or many marker at an end; the second chevron of many sits along the stub.
-void marker(std::vector<Stroke>& out, DPoint e, bool armsLeft, bool one, bool many,
-    const Stroke& pen)
+void marker(
+    std::vector<Stroke>& out, DPoint e, bool armsLeft, bool one, bool many, const Stroke& pen)
 {
     if (one || many)
         chevron(out, e, armsLeft, pen);
     if (many)
-        chevron(out, { armsLeft ? e.x - kSecondChevron : e.x + kSecondChevron, e.y }, armsLeft,
-            pen);
+        chevron(
+            out, { armsLeft ? e.x - kSecondChevron : e.x + kSecondChevron, e.y }, armsLeft, pen);
 }
 
 } // namespace
@@ -243,13 +243,13 @@ bool TLinee::MouseMove(ShiftState shift, int x, int y)
     if ((shift & ssLeft) && (DragState == 1 || DragState == 2 || DragState == 9)) {
         const bool snap = shift & ssShift;
         if (DragState == 1) {
-            Start = !snap ? DPoint { double(x), double(y) }
+            Start = !snap                     ? DPoint { double(x), double(y) }
                 : std::abs(y - End.y) < kSnap ? DPoint { double(x), End.y }
-                                               : DPoint { End.x, double(y) };
+                                              : DPoint { End.x, double(y) };
         } else if (DragState == 2) {
-            End = !snap ? DPoint { double(x), double(y) }
+            End = !snap                         ? DPoint { double(x), double(y) }
                 : std::abs(y - Start.y) < kSnap ? DPoint { double(x), Start.y }
-                                                 : DPoint { Start.x, double(y) };
+                                                : DPoint { Start.x, double(y) };
         } else {
             const int ox = x - int(TrackStart.x);
             const int oy = y - int(TrackStart.y);
@@ -314,6 +314,14 @@ IPoint TRelation::CaptionAt() const
 {
     const std::vector<DPoint> c = Corners();
     return trunc({ (c[1].x + c[2].x) / 2, (c[1].y + c[2].y) / 2 });
+}
+
+int TRelation::CaptionRoom() const
+{
+    if (Loop)
+        return 0;
+    const std::vector<DPoint> c = Corners();
+    return std::max(int(std::abs(c[2].x - c[1].x)), int(2 * kStub));
 }
 
 std::vector<Stroke> TRelation::Path(DPoint from, DPoint to, const Stroke& pen) const

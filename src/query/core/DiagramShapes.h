@@ -135,6 +135,8 @@ public:
     bool MouseMove(ShiftState shift, int x, int y) override;
     void SetAngle(double degrees) override;
     double GetAngle() const override;
+    // The point lies on the line or an end (what a click would hit), changing nothing.
+    bool Hits(int x, int y) const { return Part(x, y) != 0; }
 
 protected:
     std::vector<Stroke> Path(DPoint from, DPoint to, const Stroke& pen) const override;
@@ -160,6 +162,9 @@ public:
     std::vector<DPoint> Corners() const;
     // Where the caption is written: the middle of the path's middle segment.
     IPoint CaptionAt() const;
+    // The room the caption has across: the middle segment's width (the stubs' length for a
+    // segment that runs back), or unbounded (0) for a loop.
+    int CaptionRoom() const;
 
 protected:
     std::vector<Stroke> Path(DPoint from, DPoint to, const Stroke& pen) const override;

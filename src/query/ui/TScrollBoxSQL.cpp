@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryFile>
+#include <QToolTip>
 #include <QUrl>
 
 #include <cmath>
@@ -43,8 +45,8 @@ QColor colourOf(plat::TColor c)
 void paintStrokes(QPainter& p, const std::vector<Stroke>& strokes)
 {
     for (const Stroke& s : strokes) {
-        QPen pen(colourOf(s.color), s.width,
-            s.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen pen(colourOf(s.color), s.width, s.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine,
+            Qt::FlatCap, Qt::MiterJoin);
         p.setPen(pen);
         QPolygon poly;
         for (const IPoint& pt : s.points)
@@ -101,6 +103,19 @@ protected:
         m_box.paintLines(p, true);
     }
     void mousePressEvent(QMouseEvent* event) override { m_box.areaMouseDown(event); }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString caption = m_box.captionAt(help->pos());
+            if (caption.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), caption, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override { m_box.keyPressEvent(event); }
     // A field dragged over the empty area: taken, so that its line keeps following; the drop
     // itself makes nothing.
@@ -233,8 +248,8 @@ void TScrollBoxSQL::adopt(TTableFieldsDlg* w)
     connect(w, &QObject::destroyed, this, [this] { fitArea(); });
     connect(w->CheckListBox1, &FieldCheckListView::dragStarted, this,
         [this, list = w->CheckListBox1] { beginFieldDrag(list); });
-    connect(w->CheckListBox1, &FieldCheckListView::dragFinished, this,
-        &TScrollBoxSQL::endFieldDrag);
+    connect(
+        w->CheckListBox1, &FieldCheckListView::dragFinished, this, &TScrollBoxSQL::endFieldDrag);
     // Shown by the state once it is placed: shown before, it would take its own size.
     m_overlay->raise();
     fitArea();
@@ -355,9 +370,9 @@ void TScrollBoxSQL::creaRegola(const QString& key, const QString& caption, int k
         to = from;
     if (!from || !to)
         return;
-    schemalines::EndsX x = loop ? schemalines::EndsX { from->width(), from->width() }
-                                : schemalines::LineEndsX(
-                                    from->x(), from->width(), to->x(), to->width());
+    schemalines::EndsX x = loop
+        ? schemalines::EndsX { from->width(), from->width() }
+        : schemalines::LineEndsX(from->x(), from->width(), to->x(), to->width());
     QPoint a;
     QPoint b;
     if (!rowPoint(from, rule->Field, x.start, a) || !rowPoint(to, rule->Field2, x.end, b))
@@ -382,18 +397,33 @@ void TScrollBoxSQL::paintLines(QPainter& p, bool handles) const
     paintStrokes(p, m_shapes->Figures(handles));
     QFont f = m_area->font();
     f.setPixelSize(std::max(6, schemalines::Scaled(10, m_zoom)));
-    p.setFont(f);
     for (int i = 0; i < m_shapes->Count(); ++i) {
         const auto* r = dynamic_cast<const TRelation*>(m_shapes->At(i));
         if (!r || r->Hidden || r->Caption.isEmpty())
             continue;
-        const IPoint at = r->CaptionAt();
+        // Above the middle of the line, cut to the room between the windows (the whole text
+        // is the line's tool tip); a loop's caption runs right of it.
         QFont captionFont = f;
         captionFont.setBold(r->Selected && handles);
+        const QFontMetrics fm(captionFont);
+        const IPoint at = r->CaptionAt();
+        const int room = r->CaptionRoom();
+        const QString text
+            = room > 0 ? fm.elidedText(r->Caption, Qt::ElideRight, room) : r->Caption;
+        const int x = room > 0 ? at.x - fm.horizontalAdvance(text) / 2 : at.x + 4;
         p.setFont(captionFont);
         p.setPen(colourOf(r->PenColor));
-        p.drawText(QPoint(at.x + 4, at.y - 3), r->Caption);
+        p.drawText(QPoint(x, at.y - 3), text);
     }
+}
+
+QString TScrollBoxSQL::captionAt(const QPoint& at) const
+{
+    for (int i = 0; i < m_shapes->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TRelation*>(m_shapes->At(i)))
+            if (!r->Hidden && r->Hits(at.x(), at.y()))
+                return r->Caption;
+    return {};
 }
 
 void TScrollBoxSQL::SetFiltro(int filter, bool relationInQuery)
@@ -556,7 +586,8 @@ QString TScrollBoxSQL::PrintJPEG(bool white)
     if (!m_manager || m_manager->GetFormTable().empty())
         return {};
     // A name of its own in the private folder: nobody else can put a file in its place.
-    QTemporaryFile file(QDir(plat::Folders::tempDir()).filePath(QStringLiteral("schema-XXXXXX.jpg")));
+    QTemporaryFile file(
+        QDir(plat::Folders::tempDir()).filePath(QStringLiteral("schema-XXXXXX.jpg")));
     file.setAutoRemove(false);
     if (!file.open())
         throw plat::FileError(file.fileTemplate(),
@@ -607,8 +638,8 @@ bool TScrollBoxSQL::eventFilter(QObject* watched, QEvent* event)
     if (m_drag && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && (w == m_area || m_area->isAncestorOf(w))) {
-            const QPoint at = w->mapTo(
-                m_area, static_cast<QDragMoveEvent*>(event)->position().toPoint());
+            const QPoint at
+                = w->mapTo(m_area, static_cast<QDragMoveEvent*>(event)->position().toPoint());
             m_drag->MoveCurrentStart(at.x(), at.y(), false);
         }
     }

@@ -109,6 +109,8 @@ private:
     // window lists no such field.
     bool rowPoint(TTableFieldsDlg* window, const QString& field, int x, QPoint& at) const;
     void paintLines(QPainter& painter, bool handles) const;
+    // The caption of the line under the point; empty off every line.
+    QString captionAt(const QPoint& at) const;
     void areaMouseDown(QMouseEvent* event);
     void clickRules(const QString& key);
     void deleteSelected();
