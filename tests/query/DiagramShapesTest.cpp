@@ -382,8 +382,9 @@ TEST(SchemaLines, WhichKindsAFilterDraws)
     for (const Case& c : cases) {
         EXPECT_EQ(Drawn(c.kind, c.filter, c.relInQuery), c.drawn)
             << int(c.kind) << " filter " << c.filter;
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_EQ(Dotted(c.kind, c.filter, c.relInQuery), c.dotted) << int(c.kind);
+        }
     }
 }
 

@@ -287,6 +287,9 @@ void TScrollBoxSQL::MostraInfoCampi(bool show)
 
 void TScrollBoxSQL::fitArea()
 {
+    // The area is being taken down with its windows.
+    if (widget() != m_area)
+        return;
     QRect used(0, 0, viewport()->width(), viewport()->height());
     for (const TTableFieldsDlg* w :
         m_area->findChildren<TTableFieldsDlg*>(Qt::FindDirectChildrenOnly))
