@@ -1378,7 +1378,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         two("ORDINI.CODICE", trqInnerJoin, "ORDINI", "CODICE", "CLIENTI", "CODICE", plat::clPurple);
         two("ORDINI.Nome", trqFullOuterJoin, "ORDINI", "Nome", "CLIENTI", "Nome", plat::clTeal);
         two("ORDINI.AGENTE", trqRightJoin, "ORDINI", "AGENTE", "AGENTI", "ID", plat::clNavy);
-        two("ORDINI.PADRE", trqInnerJoin, "ORDINI", "PADRE", "ORDINI", "ID", plat::clOlive);
+        two("ZONE.ZONA", trqInnerJoin, "ZONE", "ZONA", "ZONE", "ID", plat::clOlive);
         two("AGENTIZONA", trqRelation1To1, "AGENTI", "ZONA", "ZONE", "ID", plat::clGreen);
         two("CLIENTIZONA", trqRelation1ToMany, "CLIENTI", "ZONA", "ZONE", "ID", plat::clRed);
         two("FK_CLIENTI_AGENTE", trqForeignKey, "CLIENTI", "AGENTE", "AGENTI", "ID",
