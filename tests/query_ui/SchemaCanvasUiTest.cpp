@@ -301,6 +301,14 @@ TEST_F(Canvas, ZoomingInTwiceAndOutOnceLeavesOneStep)
     TTableFieldsDlg* b = add("CUSTOMERS", "");
     EXPECT_EQ(b->state()->Width, 222);
     EXPECT_EQ(b->CheckListBox1->font().pixelSize(), 13);
+    // The line ends sit on their rows of the zoomed windows.
+    b->state()->Left = 500;
+    b->state()->Changed();
+    rule("J", trqLeftJoin, "ORDERS", "TOTAL", "CUSTOMERS", "CODE");
+    box.Zoom(true);
+    EXPECT_EQ(int(line("J")->Start.y), rowCentre(a, 2).y());
+    EXPECT_EQ(int(line("J")->End.y), rowCentre(b, 1).y());
+    box.Zoom(false);
     // A canvas linked to a saved model takes its step count without scaling anything.
     TScrollBoxSQL other;
     m.ScaleFactor = 3;
