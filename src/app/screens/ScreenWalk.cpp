@@ -95,6 +95,7 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/DiagramShapes.h"
 #include "query/core/StoredProcCall.h"
 #include "query/core/TCheckListBoxFields.h"
 #include "query/core/TFitsParamQVCore.h"
@@ -180,6 +181,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -1457,6 +1459,81 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             menu->adjustSize();
             visit(*menu, QStringLiteral("TTableFieldsDlg_PopupMenu1"));
         }
+        model.ClearAll(true);
+    }
+    {
+        // The schema canvas: a join of each kind, a union, both relation kinds, a foreign key
+        // and a self-join, the right join selected; then the same zoomed in.
+        QTemporaryDir tables;
+        for (const char* name : { "ORDINI", "CLIENTI", "AGENTI", "ZONE" }) {
+            plat::MemTable t;
+            t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger, 0, true);
+            t.FieldDefs().Add(QStringLiteral("CODICE"), plat::FieldType::ftString, 10);
+            t.FieldDefs().Add(QStringLiteral("Nome"), plat::FieldType::ftString, 40);
+            t.FieldDefs().Add(QStringLiteral("ZONA"), plat::FieldType::ftInteger);
+            t.FieldDefs().Add(QStringLiteral("AGENTE"), plat::FieldType::ftInteger);
+            t.FieldDefs().Add(QStringLiteral("PADRE"), plat::FieldType::ftInteger);
+            t.CreateDataSet();
+            t.SaveToFile(
+                QDir(tables.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".bin")),
+                plat::MemTable::StorageFormat::sfBinary);
+        }
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        QWidget host;
+        host.resize(1000, 560);
+        auto* layout = new QVBoxLayout(&host);
+        auto* diagram = new TScrollBoxSQL(&host);
+        layout->addWidget(diagram);
+        diagram->setManager(&model);
+        host.show();
+        const struct {
+            const char* name;
+            const char* geometry;
+        } placed[] = { { "ORDINI", "20;20;185;140" }, { "CLIENTI", "560;20;185;140" },
+            { "AGENTI", "20;300;185;140" }, { "ZONE", "560;300;185;140" } };
+        for (const auto& t : placed)
+            model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
+                QString::fromLatin1(t.name) + QStringLiteral(".bin"), 0, false, {},
+                QString::fromLatin1(t.geometry), false);
+        const auto two = [&](const char* key, TTypeRuleQuery kind, const char* t1, const char* f1,
+                             const char* t2, const char* f2, plat::TColor colour) {
+            tRuleQuery r(kind, QString::fromLatin1(t1), QString::fromLatin1(f1), {},
+                QStringLiteral("AND"), {});
+            r.Table2 = QString::fromLatin1(t2);
+            r.Field2 = QString::fromLatin1(f2);
+            r.Color = colour;
+            r.Fn = QStringLiteral("FOREIGN KEY (ZONA) REFERENCES ZONE (ID)");
+            model.Rules.Replace(QString::fromLatin1(key), r);
+        };
+        two("ORDINI.ID", trqLeftJoin, "ORDINI", "ID", "CLIENTI", "ID", plat::clBlue);
+        two("ORDINI.CODICE", trqInnerJoin, "ORDINI", "CODICE", "CLIENTI", "CODICE", plat::clPurple);
+        two("ORDINI.Nome", trqFullOuterJoin, "ORDINI", "Nome", "CLIENTI", "Nome", plat::clTeal);
+        two("ORDINI.AGENTE", trqRightJoin, "ORDINI", "AGENTE", "AGENTI", "ID", plat::clNavy);
+        two("ZONE.ZONA", trqInnerJoin, "ZONE", "ZONA", "ZONE", "ID", plat::clOlive);
+        two("AGENTIZONA", trqRelation1To1, "AGENTI", "ZONA", "ZONE", "ID", plat::clGreen);
+        two("CLIENTIZONA", trqRelation1ToMany, "CLIENTI", "ZONA", "ZONE", "ID", plat::clRed);
+        two("FK_CLIENTI_AGENTE", trqForeignKey, "CLIENTI", "AGENTE", "AGENTI", "ID",
+            plat::clMaroon);
+        two("CLIENTIIDtrqUnion", trqUnion, "CLIENTI", "ID", "ZONE", "ID", plat::clGray);
+        diagram->SetFocusRules(QStringLiteral("ORDINI.AGENTE"));
+        diagram->CreateRules();
+        QCoreApplication::processEvents();
+        // A click on the right join's line selects it and highlights its two windows.
+        if (const auto* line = dynamic_cast<const diagram::TRelation*>(
+                diagram->shapes().Find(QStringLiteral("ORDINI.AGENTE")))) {
+            const QPointF at(line->CaptionAt().x, line->CaptionAt().y);
+            QMouseEvent press(QEvent::MouseButtonPress, at, diagram->widget()->mapToGlobal(at),
+                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(diagram->widget(), &press);
+        }
+        visit(host, QStringLiteral("TScrollBoxSQL"));
+        diagram->Zoom(true);
+        QCoreApplication::processEvents();
+        visit(host, QStringLiteral("TScrollBoxSQL_Zoom"));
         model.ClearAll(true);
     }
     {
