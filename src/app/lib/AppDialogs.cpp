@@ -21,6 +21,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/ui/ConditionDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/TDefForm.h"
@@ -41,8 +42,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
-        QStringLiteral("TAddHavingDLG"),
-        QStringLiteral("TAddWhileDLG"),
         QStringLiteral("TCastFieldForm"),
         QStringLiteral("TFitsParamQV"),
         QStringLiteral("TFunc_sql_dlg"),
@@ -100,6 +99,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
     registerWebDialogs(ui);
+    registerConditionDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -235,7 +235,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + webDialogNames() + conditionDialogNames();
     all.sort();
     return all;
 }
@@ -255,8 +255,6 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
-        { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
-        { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
         { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
         { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
