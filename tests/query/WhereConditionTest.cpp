@@ -130,8 +130,8 @@ TEST(WhereConditionText, EveryPatternAsATable)
             "(A.NOME = 'x'' OR ''1''=''1')" },
         { "MySQL", "NOME", ClassText, none, 2, V, false, "a\\' OR 1=1 -- ",
             "(A.NOME = 'a\\\\'' OR 1=1 -- ')" },
-        // Conversions: a text field with CHAR keeps the plain field in the comparison.
-        { nullptr, "NOME", ClassText, CastChar, 2, V, false, "x", "(A.NOME = 'x')" },
+        // Conversions are compared, with or without case.
+        { nullptr, "NOME", ClassText, CastChar, 2, V, false, "x", "(CAST(A.NOME AS CHAR) = 'x')" },
         { nullptr, "NOME", ClassText, CastChar, 0, V, false, "", "(CAST(A.NOME AS CHAR) IS NULL)" },
         { nullptr, "NOME", ClassText, CastChar, 2, V, true, "x",
             "Upper(CAST(A.NOME AS CHAR)) = 'X'" },
@@ -143,6 +143,18 @@ TEST(WhereConditionText, EveryPatternAsATable)
         { nullptr, "T", ClassText, CastTime, 1, V, false, "", "(CAST(A.T AS TIME) IS NOT NULL)" },
         { nullptr, "T", ClassText, CastTimestamp, 2, P, false, "D",
             "(CAST(A.T AS TIMESTAMP) = :D)" },
+        // Type words the driver reads.
+        { "MySQL", "QTA", ClassInteger, CastNumeric, 2, V, false, "5",
+            "(CAST(A.QTA AS DECIMAL(38,10)) = 5)" },
+        { "MySQL", "T", ClassText, CastTimestamp, 0, V, false, "",
+            "(CAST(A.T AS DATETIME) IS NULL)" },
+        { "PG", "T", ClassInteger, CastChar, 3, V, false, "1",
+            "(CAST(A.\"T\" AS VARCHAR) LIKE '%1%')" },
+        { "PG", "T", ClassInteger, CastChar, 3, V, true, "1",
+            "Upper(CAST(A.\"T\" AS VARCHAR)) LIKE '%1%'" },
+        { "FB", "T", ClassInteger, CastChar, 1, V, false, "",
+            "(CAST(A.T AS VARCHAR(8191)) IS NOT NULL)" },
+        { "SQLite", "T", ClassInteger, CastChar, 1, V, false, "", "(CAST(A.T AS CHAR) IS NOT NULL)" },
         // Numbers.
         { nullptr, "QTA", ClassInteger, none, 3, P, false, "MINIMO", "(A.QTA >= :MINIMO)" },
         { nullptr, "QTA", ClassInteger, none, 4, V, false, "-12", "(A.QTA <= -12)" },

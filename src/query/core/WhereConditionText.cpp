@@ -2,7 +2,11 @@
 
 #include "query/core/TQueryManagerQV.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/DriverInfo.h"
 #include "platform/ui/LangText.h"
+
+#include <optional>
 
 namespace WhereCondition {
 
@@ -58,28 +62,43 @@ ValuePage PageOf(int fieldClass)
 
 QString MakeOperand(const QString& plain, int castType)
 {
-    const char* type = nullptr;
+    return MakeOperand(plain, castType, std::nullopt);
+}
+
+QString MakeOperand(const QString& plain, int castType, std::optional<plat::DriverKind> kind)
+{
+    QString type;
     switch (castType) {
     case CastDate:
-        type = "DATE";
+        type = QStringLiteral("DATE");
         break;
     case CastNumeric:
-        type = "Numeric";
+        // MySQL and MariaDB know no NUMERIC cast; their DECIMAL keeps the decimals only with
+        // a scale.
+        type = kind == plat::DriverKind::MySQL ? QStringLiteral("DECIMAL(38,10)")
+                                               : QStringLiteral("Numeric");
         break;
     case CastTime:
-        type = "TIME";
+        type = QStringLiteral("TIME");
         break;
     case CastTimestamp:
-        type = "TIMESTAMP";
+        type = kind == plat::DriverKind::MySQL ? QStringLiteral("DATETIME")
+                                               : QStringLiteral("TIMESTAMP");
         break;
     case CastChar:
-        type = "CHAR";
+        // A bare CHAR is one character on PostgreSQL (cut silently) and on Firebird (an
+        // error): there the text keeps its length as a VARCHAR.
+        if (kind == plat::DriverKind::PostgreSQL)
+            type = QStringLiteral("VARCHAR");
+        else if (kind == plat::DriverKind::Firebird || kind == plat::DriverKind::InterBase)
+            type = QStringLiteral("VARCHAR(8191)");
+        else
+            type = QStringLiteral("CHAR");
         break;
     default:
         return plain;
     }
-    return QStringLiteral("CAST(") + plain + QStringLiteral(" AS ") + QLatin1String(type)
-        + QLatin1Char(')');
+    return QStringLiteral("CAST(") + plain + QStringLiteral(" AS ") + type + QLatin1Char(')');
 }
 
 bool SqlNumber(const QString& typed, const plat::FormatSettings& fs, QString& out)
@@ -161,6 +180,17 @@ QString upperAZ(const QString& text)
     return out;
 }
 
+// The driver kind the model writes for; none without a connection. Local SQL runs on SQLite.
+std::optional<plat::DriverKind> kindOf(const TQueryManagerQV& m)
+{
+    if (m.UseLocalSQL)
+        return plat::DriverKind::SQLite;
+    if (!m.OrigineConnection)
+        return std::nullopt;
+    const plat::DriverInfo* info = plat::findDriver(m.OrigineConnection->DriverName());
+    return info ? std::optional<plat::DriverKind>(info->kind) : std::nullopt;
+}
+
 QString paren(const QString& s)
 {
     return QLatin1Char('(') + s + QLatin1Char(')');
@@ -181,7 +211,7 @@ Result Build(const Inputs& in, const TQueryManagerQV& m, const plat::FormatSetti
         ? in.qualifier
         : m.QuoteTableName(in.qualifier);
     const QString plain = qualifier.isEmpty() ? field : qualifier + QLatin1Char('.') + field;
-    const QString operand = MakeOperand(plain, in.castType);
+    const QString operand = MakeOperand(plain, in.castType, kindOf(m));
     const int cls = ClassWithCast(in.fieldClass, in.castType);
     const int op = in.op;
     if (op < 0 || op >= Operators(cls).size())
@@ -211,7 +241,10 @@ Result Build(const Inputs& in, const TQueryManagerQV& m, const plat::FormatSetti
         const QString sqlOp = QLatin1String(ops[op]);
         const bool ci = in.caseInsensitive;
         // Without regard to case both sides are upper-cased; such patterns stand unbracketed.
-        const QString left = ci ? QStringLiteral("Upper(") + operand + QLatin1Char(')') : plain;
+        // A conversion the user chose is compared, with or without case: a number converted
+        // to text is matched by LIKE only as text.
+        const QString left
+            = ci ? QStringLiteral("Upper(") + operand + QLatin1Char(')') : operand;
         const auto wrap = [ci](const QString& s) { return ci ? s : paren(s); };
         if (parameter) {
             r.text = wrap(left + sqlOp + param);

@@ -19,7 +19,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TQueryManagerQV;
+
+namespace plat {
+enum class DriverKind : unsigned char;
+}
 
 namespace WhereCondition {
 
@@ -58,6 +64,9 @@ QStringList Operators(int fieldClass);
 ValuePage PageOf(int fieldClass);
 // The field, wrapped in the conversion when there is one: CAST(<plain> AS Numeric).
 QString MakeOperand(const QString& plain, int castType);
+// The same with the type words of the driver kind where the plain ones fail there: DECIMAL
+// and DATETIME on MySQL and MariaDB, a VARCHAR for CHAR on PostgreSQL and Firebird.
+QString MakeOperand(const QString& plain, int castType, std::optional<plat::DriverKind> kind);
 
 // A number typed in the locale's form (blanks around, a sign, digits, the thousands
 // separator between groups of three digits of the whole part, the decimal separator, an
