@@ -58,6 +58,11 @@ protected:
                          "%4 INTEGER, %5 DECIMAL(10,2), %6 DATE, %7 BOOLEAN)")
                            .arg(quoted(m_table), n("ID"), n("NOME"), n("QTA"), n("PREZZO"),
                                n("DATA"), n("ATTIVO")));
+        if (QLatin1String(s.name) == QLatin1String("Firebird")) {
+            // A new attachment reads the new table's metadata for sure.
+            m_conn.Close();
+            m_conn.Open();
+        }
         const bool sqlite = !s.server;
         const auto date = [sqlite](const char* iso) {
             return (sqlite ? q("'%1'") : q("DATE '%1'")).arg(q(iso));
