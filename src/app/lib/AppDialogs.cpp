@@ -22,6 +22,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/ui/ConditionDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
@@ -45,8 +46,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
-        QStringLiteral("TAddHavingDLG"),
-        QStringLiteral("TAddWhileDLG"),
         QStringLiteral("TCastFieldForm"),
         QStringLiteral("TFunc_sql_dlg"),
         QStringLiteral("TLinkTable"),
@@ -121,6 +120,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerRestDialogs(ui);
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
+    registerConditionDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -257,7 +257,7 @@ QStringList registeredDialogNames()
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
         + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames()
-        + queryExecDialogNames();
+        + queryExecDialogNames() + conditionDialogNames();
     all.sort();
     return all;
 }
@@ -277,8 +277,6 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
-        { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
-        { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
         { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
         { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },

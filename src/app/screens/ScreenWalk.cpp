@@ -97,11 +97,15 @@
 #include "project/core/TImportManager.h"
 #include "query/core/DiagramShapes.h"
 #include "query/core/StoredProcCall.h"
+#include "query/core/TAddHavingDLGCore.h"
+#include "query/core/TAddWhileDLGCore.h"
 #include "query/core/TCheckListBoxFields.h"
 #include "query/core/TFitsParamQVCore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
+#include "query/ui/TAddHavingDLG.h"
+#include "query/ui/TAddWhileDLG.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
@@ -175,6 +179,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -1534,6 +1539,86 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         diagram->Zoom(true);
         QCoreApplication::processEvents();
         visit(host, QStringLiteral("TScrollBoxSQL_Zoom"));
+        model.ClearAll(true);
+    }
+    {
+        // The WHERE dialog on each value page, on the table-field page and in rule-list mode,
+        // and the HAVING dialog, over a query of two tables.
+        QTemporaryDir tables;
+        for (const char* name : { "ORDINI", "CLIENTI" }) {
+            plat::MemTable t;
+            t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger, 0, true);
+            t.FieldDefs().Add(QStringLiteral("Nome"), plat::FieldType::ftString, 40);
+            t.FieldDefs().Add(QStringLiteral("TOTALE"), plat::FieldType::ftFloat);
+            t.FieldDefs().Add(QStringLiteral("DATA"), plat::FieldType::ftDate);
+            t.FieldDefs().Add(QStringLiteral("ATTIVO"), plat::FieldType::ftBoolean);
+            t.CreateDataSet();
+            t.SaveToFile(
+                QDir(tables.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".bin")),
+                plat::MemTable::StorageFormat::sfBinary);
+        }
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        for (const char* name : { "ORDINI", "CLIENTI" })
+            model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
+                QString::fromLatin1(name) + QStringLiteral(".bin"), 0, false, {}, {}, false);
+        struct Page {
+            const char* field;
+            const char* screen;
+            int op;
+            const char* value;
+            bool otherTable;
+        };
+        const Page pages[] = {
+            { "Nome", "TAddWhileDLG", 3, "Ros", false },
+            { "TOTALE", "TAddWhileDLG_Number", 3, "25", false },
+            { "DATA", "TAddWhileDLG_Date", 4, nullptr, false },
+            { "ATTIVO", "TAddWhileDLG_Bool", 2, nullptr, false },
+            { "Nome", "TAddWhileDLG_Fields", 2, nullptr, true },
+        };
+        for (const Page& p : pages) {
+            const QVariantMap in { { QStringLiteral("table"), QStringLiteral("ORDINI") },
+                { QStringLiteral("field"), QString::fromLatin1(p.field) },
+                { QStringLiteral("alias"), QStringLiteral("ORDINI") },
+                { QStringLiteral("kind"), int(trqWhere) } };
+            TAddWhileDLGCore core(model, in);
+            TAddWhileDLG dlg(core);
+            dlg.A->setCurrentIndex(p.op);
+            if (p.value) {
+                dlg.EditString->setText(QString::fromLatin1(p.value));
+                dlg.EditNumber->setText(QString::fromLatin1(p.value));
+            }
+            if (p.otherTable) {
+                dlg.Panel1->setCurrentIndex(1);
+                dlg.ComboBox3->setCurrentIndex(1);
+            }
+            dlg.DateTimePicker1->setDate(QDate(2024, 3, 5));
+            visit(dlg, QString::fromLatin1(p.screen));
+            dlg.reject();
+        }
+        model.Rules.Insert(QStringLiteral("NomeWHERE"),
+            tRuleQuery(trqWhere, QStringLiteral("ORDINI"), QStringLiteral("Nome"),
+                QStringLiteral("(ORDINI.Nome LIKE 'Ros%')"), QStringLiteral("OR NOT"), QString()));
+        {
+            TAddWhileDLGCore core(model,
+                { { QStringLiteral("kind"), int(trqWhere) }, { QStringLiteral("index"), 0 } });
+            TAddWhileDLG dlg(core);
+            visit(dlg, QStringLiteral("TAddWhileDLG_RuleList"));
+            dlg.reject();
+        }
+        {
+            TAddHavingDLGCore core(model,
+                { { QStringLiteral("table"), QStringLiteral("ORDINI") },
+                    { QStringLiteral("field"), QStringLiteral("TOTALE") },
+                    { QStringLiteral("alias"), QStringLiteral("A") },
+                    { QStringLiteral("qualified"), QStringLiteral("A.TOTALE") } });
+            TAddHavingDLG dlg(core);
+            visit(dlg, QStringLiteral("TAddHavingDLG"));
+            dlg.reject();
+        }
         model.ClearAll(true);
     }
     {
