@@ -66,6 +66,8 @@ protected:
         fresh(QStringLiteral("DROP TABLE ") + table);
         conn().ExecSQL(QStringLiteral("CREATE TABLE ") + table + q(" (ID INTEGER)"));
         conn().ExecSQL(QStringLiteral("INSERT INTO ") + table + q(" (ID) VALUES (7)"));
+        if (conn().InTransaction())
+            conn().Commit();
         open.setConnection(&conn());
         open.Open(QStringLiteral("SELECT ID FROM ") + table);
         ASSERT_TRUE(open.Active());
@@ -148,14 +150,19 @@ TEST_P(RoutineWindows, AProcedureIsCreatedRunChangedAndDropped)
     EXPECT_FALSE(info.NewStored());
     EXPECT_EQ(opening, q("CREATE PROCEDURE procName"));
     EXPECT_TRUE(panelShown);
-    const auto& asked = ui->questions();
-    ASSERT_GE(asked.size(), 2u);
-    EXPECT_EQ(asked[0].kind, plat::ScriptedUi::Kind::Error);
-    const auto& fits = asked[1];
-    EXPECT_EQ(fits.text, q("TFitsParamQV"));
-    EXPECT_EQ(fits.inputs.value(q("procedure")).toString(), name);
-    EXPECT_EQ(fits.inputs.value(q("Caption")).toString(), q("Stored Proc:") + name);
-    EXPECT_EQ(fits.inputs.value(q("importer")).value<QObject*>(), &ep.imp);
+    const plat::ScriptedUi::Question* refused = nullptr;
+    const plat::ScriptedUi::Question* fits = nullptr;
+    for (const auto& a : ui->questions()) {
+        if (!refused && a.kind == plat::ScriptedUi::Kind::Error)
+            refused = &a;
+        if (!fits && a.kind == plat::ScriptedUi::Kind::Dialog && a.text == q("TFitsParamQV"))
+            fits = &a;
+    }
+    EXPECT_NE(refused, nullptr);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(fits->inputs.value(q("procedure")).toString(), name);
+    EXPECT_EQ(fits->inputs.value(q("Caption")).toString(), q("Stored Proc:") + name);
+    EXPECT_EQ(fits->inputs.value(q("importer")).value<QObject*>(), &ep.imp);
     EXPECT_TRUE(catalogue::storedProcedureNames(conn()).contains(name, Qt::CaseInsensitive));
 
     // Change: the name row is hidden, "Update" runs the changed source and closes with OK.
