@@ -163,6 +163,12 @@ TEST_P(RoutineWindows, AProcedureIsCreatedRunChangedAndDropped)
     EXPECT_EQ(fits->inputs.value(q("procedure")).toString(), name);
     EXPECT_EQ(fits->inputs.value(q("Caption")).toString(), q("Stored Proc:") + name);
     EXPECT_EQ(fits->inputs.value(q("importer")).value<QObject*>(), &ep.imp);
+    // The parameters as the catalogue lists them: the one input (Firebird's output after it).
+    QStringList inputs;
+    for (const QVariant& p : fits->inputs.value(q("parameters")).toList())
+        if (p.toMap().value(q("input")).toBool())
+            inputs << p.toMap().value(q("name")).toString().toUpper();
+    EXPECT_EQ(inputs, QStringList { q("A") });
     EXPECT_TRUE(catalogue::storedProcedureNames(conn()).contains(name, Qt::CaseInsensitive));
 
     // Change: the name row is hidden, "Update" runs the changed source and closes with OK.

@@ -4,6 +4,7 @@
 #include "dbobjects/core/RoutineStatements.h"
 #include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/CatalogueReader.h"
+#include "dbobjects/core/RoutineParameters.h"
 #include "dbobjects/core/TImportInfo.h"
 
 namespace routinestatementstest {
@@ -126,6 +127,39 @@ TEST_P(ServerSkeleton, IsCreatedOnItsServer)
     conn().ExecSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ID = 2"));
     conn().ExecSQL(QStringLiteral("DELETE FROM ") + table);
     EXPECT_EQ(conn().ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(), 0);
+}
+
+// A procedure's parameters from the catalogue, inputs and outputs apart.
+TEST_P(ServerSkeleton, AProceduresParametersComeFromTheCatalogue)
+{
+    if (is("SQLite"))
+        GTEST_SKIP() << "SQLite has no stored procedures";
+    const QString name = folded(uniqueName("s85_par_p").toLatin1().constData());
+    fresh(QStringLiteral("DROP PROCEDURE ") + name);
+    if (is("PostgreSQL"))
+        conn().ExecSQL(q("CREATE PROCEDURE ") + name
+            + q("(a integer, INOUT b text) LANGUAGE plpgsql AS $$ BEGIN b := a::text; END $$"));
+    else if (is("MariaDB"))
+        conn().ExecSQL(q("CREATE PROCEDURE ") + name
+            + q("(IN a INT, OUT b VARCHAR(10)) BEGIN SET b = 'x'; END"));
+    else
+        conn().ExecSQL(q("CREATE PROCEDURE ") + name
+            + q(" (A INTEGER) RETURNS (B VARCHAR(10)) AS BEGIN B = 'x'; SUSPEND; END"));
+    if (conn().InTransaction())
+        conn().Commit();
+    const std::vector<catalogue::RoutineParameter> params
+        = catalogue::routineParameters(conn(), name);
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0].name.toUpper(), q("A"));
+    EXPECT_TRUE(params[0].input);
+    EXPECT_FALSE(params[0].output);
+    EXPECT_TRUE(params[0].type.contains(q("int"), Qt::CaseInsensitive))
+        << params[0].type.toStdString();
+    EXPECT_EQ(params[1].name.toUpper(), q("B"));
+    EXPECT_TRUE(params[1].output);
+    // PostgreSQL's INOUT is asked too; MariaDB's OUT and Firebird's RETURNS are not.
+    EXPECT_EQ(params[1].input, is("PostgreSQL"));
+    EXPECT_TRUE(catalogue::routineParameters(conn(), q("s85_no_such_proc")).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSkeleton, ::testing::ValuesIn(kDbServers), serverName);

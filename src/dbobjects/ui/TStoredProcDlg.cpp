@@ -1,6 +1,7 @@
 #include "dbobjects/ui/TStoredProcDlg.h"
 
 #include "dbobjects/core/CatalogueReader.h"
+#include "dbobjects/core/RoutineParameters.h"
 #include "dbobjects/core/RoutineStatements.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/TImporter.h"
@@ -30,7 +31,7 @@ TStoredProcDlg::TStoredProcDlg(int mode, TImporter* importer, QWidget* parent)
     auto* nameLabel = new QLabel(plat::txt("TStoredProcDlg_Label1", "ProcName"), Panel2);
     Edit1 = new QLineEdit(QStringLiteral("ProcName"), Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(320);
+    Edit1->setFixedWidth(320);
     SpeedButton1 = new QPushButton(QStringLiteral("?"), Panel2);
     SpeedButton2 = new QPushButton(plat::txt("TStoredProcDlg_SpeedButton2", "Tutor.."), Panel2);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -44,7 +45,7 @@ TStoredProcDlg::TStoredProcDlg(int mode, TImporter* importer, QWidget* parent)
     auto* top = new QHBoxLayout(Panel2);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(nameLabel);
-    top->addWidget(Edit1, 1);
+    top->addWidget(Edit1);
     top->addWidget(SpeedButton1);
     top->addWidget(SpeedButton2);
     top->addStretch();
@@ -180,6 +181,14 @@ bool TStoredProcDlg::EseguiClick()
             QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(Importer)));
         inputs.insert(QStringLiteral("procedure"), name);
         inputs.insert(QStringLiteral("Caption"), QStringLiteral("Stored Proc:") + name);
+        // The Qt drivers do not describe a procedure's parameters: the catalogue does.
+        QVariantList parameters;
+        for (const catalogue::RoutineParameter& p :
+            catalogue::routineParameters(*Importer->GetConnection(), name))
+            parameters << QVariantMap { { QStringLiteral("name"), p.name },
+                { QStringLiteral("type"), p.type }, { QStringLiteral("input"), p.input },
+                { QStringLiteral("output"), p.output } };
+        inputs.insert(QStringLiteral("parameters"), parameters);
         plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
     }
     Panel4->setVisible(true);

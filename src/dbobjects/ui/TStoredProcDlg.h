@@ -3,7 +3,9 @@
 // editor's text runs there as one statement as typed (the connection stays open, so the
 // datasets open on it stay open); OK closes the window once it ran, a refused statement keeps
 // it open with its text. A new procedure can be created and run at once: its parameters are
-// asked by the parameter form "TFitsParamQV", which runs it. Opened through the Ui port as
+// asked by the parameter form "TFitsParamQV" (inputs "importer", "procedure", "Caption" and
+// "parameters", the catalogue's list: maps of "name", "type", "input", "output"), which runs
+// it. Opened through the Ui port as
 // "TStoredProcDlg" (inputs "importer", "mode" 0 new, 1 change, 2 drop, "name", "text").
 
 #include <QDialog>

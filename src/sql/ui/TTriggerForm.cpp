@@ -93,7 +93,7 @@ TTriggWizardDlg::TTriggWizardDlg(QWidget* parent)
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(420, 400);
+    setFixedSize(420, 360);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, &TTriggWizardDlg::Button2Click);
@@ -153,6 +153,7 @@ TTriggerForm::TTriggerForm(
     BarraSQL1->SetSynMemo(Memo1);
     SpeedButton1 = new QPushButton(QStringLiteral("?"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFixedWidth(36);
     SpeedButton1->setToolTip(plat::txt("TTriggerForm_SpeedButton1", "Esempi SQL"));
     Button1 = new QPushButton(plat::txt("TTriggerForm_Esegui", "Esegui"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
