@@ -699,11 +699,11 @@ TEST_P(TreeCommands, TheEditorCommandsAskTheirWindowsThroughTheInspector)
     ok.accepted = true;
     tree.UpdateOrg();
 
-    // Their items wait for their windows; the commands already reach the inspector.
+    // Their items are on and reach the inspector, which asks for the windows by name.
     const QModelIndex t = table(TreeSide::Origin, "tt_ordini");
     const QModelIndex triggers = group(t, TreeRole::TriggerGroup);
     ASSERT_TRUE(triggers.isValid());
-    EXPECT_EQ(tagOf(tree.MenuFor(triggers), q("New Trigger")), -2);
+    EXPECT_EQ(tagOf(tree.MenuFor(triggers), q("New Trigger")), 600);
     ui->answerDialog(q("TTriggerForm"), ok);
     tree.MenuProcess(600);
     ASSERT_FALSE(ui->questions().empty());

@@ -11,6 +11,7 @@
 #include "connections/ui/EndpointToolDialogs.h"
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
+#include "dbobjects/ui/RoutineDialogs.h"
 #include "designer/ui/TEditorPrg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
@@ -57,9 +58,7 @@ const QStringList& missing()
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
         QStringLiteral("TTableParamDLG"),
-        // The inspector's trigger and view editor, routine editor and schema documentation.
-        QStringLiteral("TTriggerForm"),
-        QStringLiteral("TStoredProcDlg"),
+        // The inspector's schema documentation.
         QStringLiteral("TDocumentaDlg"),
     };
     return names;
@@ -110,6 +109,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerEndpointDialogs(ui);
     registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);
+    registerRoutineDialogs(ui);
     registerImportDialogs(ui);
     registerScheduleDialogs(ui);
     registerSelectionDialogs(ui);
@@ -254,10 +254,10 @@ void registerAppDialogs(plat::QtUi& ui)
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
-        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames()
-        + queryExecDialogNames() + conditionDialogNames();
+    QStringList all = present() + missing() + dbObjectDialogNames() + routineDialogNames()
+        + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
+        + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
+        + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames();
     all.sort();
     return all;
 }
@@ -288,8 +288,6 @@ QString featureCaption(const QString& windowName)
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
-        { "TTriggerForm", "FEAT_TriggerEditor", "Editor di trigger e viste" },
-        { "TStoredProcDlg", "FEAT_StoredProcEditor", "Editor di stored procedure" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
     };
     for (const Feature& f : features)

@@ -47,6 +47,7 @@
 #include "dbobjects/ui/TScriptDlg.h"
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
+#include "dbobjects/ui/TStoredProcDlg.h"
 #include "designer/ui/TEditorPrg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
@@ -125,6 +126,7 @@
 #include "rules/ui/TSetValFisso_DLG.h"
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "sql/ui/TTriggerForm.h"
 #include "sql/ui/Tchoosedate.h"
 #include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
@@ -794,6 +796,37 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             edit.SequenceName = QStringLiteral("GEN_CLIENTI");
             edit.SpinEdit1->setValue(42);
             visit(edit, QStringLiteral("TSeq_dlg_Edit"));
+        }
+        {
+            // The routine editor on the sample's SQLite destination in its three modes: a new
+            // procedure, the source of one to change, the drop of one.
+            TStoredProcDlg create(0, w.ImporterDest);
+            visit(create, QStringLiteral("TStoredProcDlg"));
+            TStoredProcDlg change(1, w.ImporterDest);
+            change.StoredName = QStringLiteral("AGGIORNA_SALDI");
+            change.SetText(QStringLiteral(
+                "CREATE OR ALTER PROCEDURE AGGIORNA_SALDI (CLIENTE INTEGER)\nAS\nBEGIN\n"
+                "  UPDATE CLIENTI SET SALDO = 0 WHERE ID = :CLIENTE;\nEND"));
+            visit(change, QStringLiteral("TStoredProcDlg_Update"));
+            TStoredProcDlg drop(2, w.ImporterDest);
+            drop.StoredName = QStringLiteral("AGGIORNA_SALDI");
+            visit(drop, QStringLiteral("TStoredProcDlg_Drop"));
+        }
+        {
+            // The trigger editor on a trigger of CLIENTI to alter, and its wizard on
+            // Firebird's form with two actions checked.
+            TTriggerForm alter(w.ImporterDest, 1, 0, 0);
+            alter.TableName = QStringLiteral("CLIENTI");
+            alter.SetText(QStringLiteral("CREATE TRIGGER CLIENTI_BI AFTER INSERT ON CLIENTI\n"
+                                         "BEGIN\n  SELECT 1;\nEND"));
+            visit(alter, QStringLiteral("TTriggerForm"));
+            TTriggWizardDlg wizard;
+            wizard.Label1->setText(QStringLiteral("CLIENTI"));
+            wizard.Edit1->setText(QStringLiteral("CLIENTI_BI"));
+            wizard.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+            wizard.CheckListBox1->item(1)->setCheckState(Qt::Checked);
+            wizard.SpinEdit1->setValue(5);
+            visit(wizard, QStringLiteral("TTriggWizardDlg"));
         }
         {
             // The field dialogs and the index dialog on the sample's table CLIENTI.

@@ -1230,8 +1230,8 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
     const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
-    // The trigger, view and routine editors are windows of their own; their items stay
-    // disabled until those windows stand (the commands already reach the inspector).
+    // The constraint editor is a window of its own; its item stays disabled until it stands
+    // (the command already reaches the inspector).
     constexpr bool kEditors = false;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
@@ -1297,7 +1297,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             item(plat::txt("TTreeViewImp_DropView", "Drop view: [") + m_elementTable + u']',
                 org ? 337 : 338);
             item(plat::txt("TTreeViewImp_EditSQLView", "Edit SQL View: [") + m_elementTable + u']',
-                org ? 650 : 655, kEditors);
+                org ? 650 : 655, onDb);
         } else {
             item(plat::txt("TTreeViewImp_DropTable", "Drop table: [") + m_elementTable + u']',
                 org ? 335 : 336);
@@ -1320,27 +1320,25 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     case TreeRole::TriggerGroup:
         m_elementTable = n->parent->caption;
-        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, kEditors);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, onDb);
         break;
     case TreeRole::Trigger:
         m_elementTable = n->parent->parent->caption;
         m_elementName = n->caption;
-        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, kEditors);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, onDb);
         item(plat::txt("TTreeViewImp_EditShowTrigger", "Edit/Show Trigger.."), org ? 601 : 621,
-            kEditors);
+            onDb);
         item(plat::txt("TTreeViewImp_DeleteTrigger", "Delete trigger.."), org ? 602 : 622);
         item(copy, 9999);
         break;
     case TreeRole::StoredSection:
-        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), org ? 700 : 750,
-            kEditors);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), org ? 700 : 750, onDb);
         break;
     case TreeRole::StoredProc:
         m_elementName = n->caption;
-        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), org ? 700 : 750,
-            kEditors);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), org ? 700 : 750, onDb);
         item(plat::txt("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."),
-            org ? 701 : 751, kEditors);
+            org ? 701 : 751, onDb);
         item(plat::txt("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), org ? 702 : 752,
             onDb);
         item(copy, 9999);
