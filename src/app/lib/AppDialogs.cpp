@@ -62,6 +62,8 @@ const QStringList& missing()
         QStringLiteral("TTriggerForm"),
         QStringLiteral("TStoredProcDlg"),
         QStringLiteral("TDocumentaDlg"),
+        // The object tree's foreign-key constraint dialog.
+        QStringLiteral("TTCFireign"),
     };
     return names;
 }
@@ -292,6 +294,7 @@ QString featureCaption(const QString& windowName)
         { "TTriggerForm", "FEAT_TriggerEditor", "Editor di trigger e viste" },
         { "TStoredProcDlg", "FEAT_StoredProcEditor", "Editor di stored procedure" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
+        { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
     for (const Feature& f : features)
         if (windowName == QLatin1String(f.window))

@@ -850,9 +850,6 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
     const bool main = n->origin.isEmpty();
     const Node* table = n->tableNode();
     auto item = [&m](const QString& caption, int tag) { m.push_back({ caption, tag }); };
-    auto named = [](const char* id, const char* italian, const QString& name) {
-        return lang(id, italian) + name + u']';
-    };
     const QString copy = lang("TTreeViewImp_Copy", "Copy ") + SelectedText;
     switch (n->role) {
     case ObjRole::Table:
@@ -860,9 +857,9 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
             break;
         CurrentObject = n->caption;
         item(lang("TListViewSQL_AddTable", "Add Table to schema SQL"), 0);
-        item(named("TListViewSQL_ShowTable", "Show table [", n->caption), 1);
+        item(lang("TListViewSQL_ShowTable", "Show table [") + n->caption + u']', 1);
         if (m_views.contains(n->caption, Qt::CaseInsensitive))
-            item(named("TListViewSQL_EditView", "Edit SQL View [", n->caption), 202);
+            item(lang("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
         if (!SelectedText.isEmpty())
             item(copy, 9999);
         m_menuNode = n;
@@ -870,8 +867,8 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
     case ObjRole::View:
         CurrentObject = n->caption;
         item(lang("TListViewSQL_AddView", "Add View to schema SQL"), 200);
-        item(named("TListViewSQL_ShowView", "Show View [", n->caption), 201);
-        item(named("TListViewSQL_EditView", "Edit SQL View [", n->caption), 202);
+        item(lang("TListViewSQL_ShowView", "Show View [") + n->caption + u']', 201);
+        item(lang("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
         m_menuNode = n;
         return m;
     case ObjRole::StoredGroup:
@@ -892,8 +889,8 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
         CurrentTable = table->caption;
         CurrentTrigger = n->caption;
         item(lang("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
-        item(named("TListViewSQL_EditTrigger", "Edit/Show Trigger [", n->caption), 601);
-        item(named("TListViewSQL_DeleteTrigger", "Delete trigger [", n->caption), 602);
+        item(lang("TListViewSQL_EditTrigger", "Edit/Show Trigger [") + n->caption + u']', 601);
+        item(lang("TListViewSQL_DeleteTrigger", "Delete trigger [") + n->caption + u']', 602);
         item(copy, 9999);
         break;
     case ObjRole::ConstraintsGroup:
@@ -903,7 +900,7 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
     case ObjRole::Constraint:
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        item(named("TListViewSQL_DropConstraint", "Drop Constraints: [", n->caption), 855);
+        item(lang("TListViewSQL_DropConstraint", "Drop Constraints: [") + n->caption + u']', 855);
         break;
     case ObjRole::IndexesGroup:
         CurrentTable = table->caption;
@@ -912,7 +909,7 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
     case ObjRole::Index:
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        item(named("TListViewSQL_DropIndex", "Drop index: [", n->caption), 890);
+        item(lang("TListViewSQL_DropIndex", "Drop index: [") + n->caption + u']', 890);
         break;
     case ObjRole::FieldsGroup:
         CurrentTable = table->caption;
@@ -921,8 +918,9 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
     case ObjRole::Field:
         CurrentTable = table->caption;
         CurrentElement = fieldNameOf(n->caption);
-        item(named("TListViewSQL_DropField", "Drop Field: [", CurrentElement), 875);
-        item(named("TListViewSQL_ChangeFieldType", "Change Field Type: [", CurrentElement), 876);
+        item(lang("TListViewSQL_DropField", "Drop Field: [") + CurrentElement + u']', 875);
+        item(lang("TListViewSQL_ChangeFieldType", "Change Field Type: [") + CurrentElement + u']',
+            876);
         item(lang("TTreeViewImp_NewField", "New Field:"), 885);
         item(copy, 9999);
         break;
