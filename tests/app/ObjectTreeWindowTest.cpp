@@ -63,7 +63,7 @@ protected:
         plat::Connection& c = *origin->imp.Connection;
         c.ExecSQL(q("CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
                     "NOTA VARCHAR(10))"));
-        c.ExecSQL(q("CREATE TABLE ORDINI (N INTEGER PRIMARY KEY)"));
+        c.ExecSQL(q("CREATE TABLE ORDINI (N INTEGER PRIMARY KEY, TOTALE NUMERIC(12,2))"));
         c.ExecSQL(q("CREATE VIEW V_CLIENTI AS SELECT ID FROM CLIENTI"));
         origin->imp.GetTableNames();
         model.Importer = &origin->imp;
@@ -147,6 +147,16 @@ TEST_F(ObjectTreeWindow, ARightClickSelectsTheNodeUnderThePointerAndADoubleClick
         = tree->core().child(tree->core().group(QString(), ObjRole::ViewsGroup), q("V_CLIENTI"));
     ASSERT_TRUE(view.isValid());
     EXPECT_TRUE(view.data(ObjViewRole).toBool());
+
+    // A column's line as the inspector writes it, drawn whole.
+    tree->expand(ordini);
+    const QModelIndex fields = tree->core().child(ordini, q("Fields"));
+    tree->expand(fields);
+    const QModelIndex totale = tree->core().index(1, 0, fields);
+    EXPECT_EQ(tree->core().captionOf(totale), q("TOTALE [NUMERIC(12,2)] (12,2)"));
+    tree->scrollTo(totale);
+    EXPECT_GE(tree->columnWidth(0) - tree->visualRect(totale).left(),
+        tree->fontMetrics().horizontalAdvance(tree->core().captionOf(totale)));
 
     const QPoint at = tree->visualRect(clienti).center();
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);

@@ -1398,8 +1398,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         origin.SetActive(true);
         kinds.choose(QStringLiteral("SQLLite Native"));
         origin.TipoDriver = QStringLiteral("SQLLite Native");
-        origin.Connection->setParamValue(
-            QStringLiteral("Database"), QDir(dbDir.path()).filePath(QStringLiteral("negozio.db")));
+        origin.PathDatabase = QDir(dbDir.path()).filePath(QStringLiteral("negozio.db"));
+        origin.Connection->setParamValue(QStringLiteral("Database"), origin.PathDatabase);
         origin.Connection->Open();
         for (const char* sql : { "CREATE TABLE CITTA (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
                  "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
@@ -1416,7 +1416,7 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         model.RootManager = &model;
         QueryModelTreeLink link(model);
         QWidget host;
-        host.resize(340, 560);
+        host.resize(400, 560);
         auto* layout = new QVBoxLayout(&host);
         auto* search = new QLineEdit(&host);
         auto* tree = new TListViewSQL(&host);

@@ -85,6 +85,8 @@ TListViewSQL::TListViewSQL(QWidget* parent)
     m_timer->setInterval(kFilterDelay);
     connect(m_timer, &QTimer::timeout, this, &TListViewSQL::ApplyPendingFilter);
     connect(this, &QTreeView::expanded, this, &TListViewSQL::nodeExpanded);
+    // The column follows the widest node shown, also after the tree opened a group itself.
+    connect(this, &QTreeView::expanded, this, [this] { resizeColumnToContents(0); });
     m_core->OnExpandNode = [this](const QModelIndex& index) {
         const bool was = m_noExpand;
         m_noExpand = true;
