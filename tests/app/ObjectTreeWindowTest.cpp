@@ -6,9 +6,13 @@
 
 #include "app/lib/AppDialogs.h"
 #include "common/TestSupport.h"
+#include "common/WindowUi.h"
+#include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "dbobjects/ui/QueryModelTreeLink.h"
 #include "dbobjects/ui/TListViewSQL.h"
+#include "dbobjects/ui/TNewFields.h"
+#include "dbobjects/ui/TNewIndex.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
@@ -18,10 +22,14 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -241,6 +249,88 @@ TEST_F(ObjectTreeWindow, AnExtraOriginGoesWithTheDeleteKeyAndItsTablesLeaveTheQu
     EXPECT_TRUE(model.OriginiEsterne.empty());
     EXPECT_TRUE(model.GetFormTable().empty());
 }
+
+// The field and index windows reached from the tree's menu on SQLite and PostgreSQL: each runs
+// its statement, the server holds the new column or index, and the tree reads its group again.
+class ObjectTreeDialogs : public OnServer { };
+
+TEST_P(ObjectTreeDialogs, NewFieldAndNewIndexRunAndTheirGroupsAreReadAgain)
+{
+    testsupport::ScopedWindowUi ui { { q("TNewFields"), q("TNewIndex") },
+        [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+    TImportInfo info;
+    ep.imp.SetImportInfo(&info);
+    const QString table = folded(OnServer::uniqueName("s77dlg").toLatin1().constData());
+    fresh(q("DROP TABLE ") + table);
+    conn().ExecSQL(q("CREATE TABLE ") + table + q(" (ID INTEGER NOT NULL PRIMARY KEY)"));
+    if (conn().InTransaction())
+        conn().Commit();
+    ep.imp.GetTableNames();
+    TListViewSQL tree;
+    TListViewSQLCore& core = tree.core();
+    tree.Init();
+    core.SetLabelOrigine(&ep.imp, {}, q(GetParam().caption), QString());
+    core.FitTableOrigine(ep.imp.GetListTable()->Strings(), nullptr, nullptr);
+    tree.show();
+    QModelIndex t;
+    const QModelIndex tables = core.group(QString(), ObjRole::TablesGroup);
+    for (int i = 0; i < core.rowCount(tables); ++i)
+        if (core.captionOf(core.index(i, 0, tables)).compare(table, Qt::CaseInsensitive) == 0)
+            t = core.index(i, 0, tables);
+    ASSERT_TRUE(t.isValid());
+    tree.expand(t);
+    const QModelIndex fields = core.child(t, q("Fields"));
+    tree.expand(fields);
+    ASSERT_EQ(core.rowCount(fields), 1);
+
+    tree.setCurrentIndex(fields);
+    ASSERT_NE(tree.BuildMenu(), nullptr);
+    ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TNewFields*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Edit1->setText(q("TELEFONO"));
+        d->ESize->setValue(24);
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    tree.ActionMenu()->actions().front()->trigger();
+    EXPECT_TRUE(ui->allDriven());
+    ASSERT_EQ(core.rowCount(fields), 2) << core.childCaptions(fields).join(u'|').toStdString();
+    EXPECT_TRUE(core.captionOf(core.index(1, 0, fields)).toUpper().startsWith(q("TELEFONO [")));
+    QStringList names;
+    info.GetFieldNames(table, names);
+    EXPECT_TRUE(names.contains(q("TELEFONO"), Qt::CaseInsensitive));
+
+    const QModelIndex indexes = core.child(t, q("Indexes"));
+    tree.expand(indexes);
+    const int before = core.rowCount(indexes);
+    tree.setCurrentIndex(indexes);
+    ASSERT_NE(tree.BuildMenu(), nullptr);
+    const QString indexName = folded(OnServer::uniqueName("s77ix").toLatin1().constData());
+    fresh(q("DROP INDEX ") + indexName);
+    ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TNewIndex*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Edit1->setText(indexName);
+        d->ListBoxField1->setCurrentRow(d->ListBoxField1->count() - 1);
+        d->ListBoxField1DblClick();
+        QTest::mouseClick(d->Crea, Qt::LeftButton);
+    });
+    tree.ActionMenu()->actions().front()->trigger();
+    EXPECT_TRUE(ui->allDriven());
+    QStringList now;
+    info.GetIndexes(table, now);
+    EXPECT_TRUE(now.contains(indexName, Qt::CaseInsensitive)) << now.join(u',').toStdString();
+    EXPECT_EQ(core.rowCount(indexes), before + 1);
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+const DbServer kDialogServers[] = {
+    { "SQLite", "SQLLite Native", nullptr },
+    { "PostgreSQL", "PostgreSQL Native", "PG" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ObjectTreeDialogs, ::testing::ValuesIn(kDialogServers), serverName);
 
 } // namespace
 
