@@ -100,8 +100,8 @@ QString fieldNameOf(const QString& line)
     return (bracket >= 0 ? line.left(bracket) : line).trimmed();
 }
 
-// The name of the tree's own extra-origin endpoints' kind chooser: a child of the endpoint, so
-// that it is freed after the endpoint has let go of it.
+// The kind chooser of an extra origin's endpoint: a child of the endpoint, so that it is freed
+// after the endpoint has let go of it.
 class KindsHolder : public QObject {
 public:
     explicit KindsHolder(QObject* owner)
