@@ -60,6 +60,8 @@ const QStringList& missing()
         QStringLiteral("TTableParamDLG"),
         // The inspector's schema documentation.
         QStringLiteral("TDocumentaDlg"),
+        // The object tree's foreign-key constraint dialog.
+        QStringLiteral("TTCFireign"),
     };
     return names;
 }
@@ -289,6 +291,7 @@ QString featureCaption(const QString& windowName)
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
+        { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
     for (const Feature& f : features)
         if (windowName == QLatin1String(f.window))

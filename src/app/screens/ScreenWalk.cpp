@@ -35,6 +35,9 @@
 #include "connections/ui/TSetPassW.h"
 #include "connections/ui/TShowHide_dlg.h"
 #include "dbobjects/core/RecordLayoutCore.h"
+#include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/ui/QueryModelTreeLink.h"
+#include "dbobjects/ui/TListViewSQL.h"
 #include "dbobjects/ui/TMappingsave.h"
 #include "dbobjects/ui/TModifyFieldTypeDlg.h"
 #include "dbobjects/ui/TNewFields.h"
@@ -52,8 +55,10 @@
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "designer/ui/TSpeedQueryDL.h"
+#include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TRemoteDBConfig.h"
 #include "endpoints/ui/TEditTrack.h"
@@ -1653,6 +1658,69 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.reject();
         }
         model.ClearAll(true);
+    }
+    {
+        // The database object tree in a small host: an SQLite database with a table of each
+        // kind of object, the table's groups opened, and the action menu of a field.
+        QTemporaryDir dbDir;
+        TImportInfo info;
+        ChoiceListModel kinds;
+        TImporter origin;
+        origin.SetName(QStringLiteral("ImporterOrg"));
+        origin.SetTipoLista(tlOrigine);
+        origin.SetOrgDriver(&kinds);
+        origin.SetActive(true);
+        kinds.choose(QStringLiteral("SQLLite Native"));
+        origin.TipoDriver = QStringLiteral("SQLLite Native");
+        origin.PathDatabase = QDir(dbDir.path()).filePath(QStringLiteral("negozio.db"));
+        origin.Connection->setParamValue(QStringLiteral("Database"), origin.PathDatabase);
+        origin.Connection->Open();
+        for (const char* sql : { "CREATE TABLE CITTA (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
+                 "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                 "CITTA INTEGER REFERENCES CITTA (ID), SALDO NUMERIC(12,2))",
+                 "CREATE INDEX IX_CLIENTI_NOME ON CLIENTI (NOME)",
+                 "CREATE TRIGGER TR_CLIENTI AFTER INSERT ON CLIENTI BEGIN SELECT 1; END",
+                 "CREATE TABLE ORDINI (N INTEGER PRIMARY KEY, CLIENTE INTEGER)",
+                 "CREATE VIEW V_CLIENTI_ROMA AS SELECT ID, NOME FROM CLIENTI WHERE CITTA = 1" })
+            origin.Connection->ExecSQL(QString::fromLatin1(sql));
+        origin.SetImportInfo(&info);
+        origin.GetTableNames();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        QueryModelTreeLink link(model);
+        QWidget host;
+        host.resize(400, 560);
+        auto* layout = new QVBoxLayout(&host);
+        auto* search = new QLineEdit(&host);
+        auto* tree = new TListViewSQL(&host);
+        layout->addWidget(search);
+        layout->addWidget(tree);
+        tree->SetSearchOrg(search);
+        TListViewSQLCore& core = tree->core();
+        core.QueryManagerQV = &link;
+        core.OrgMasterDriver = origin.GetMasterDriver();
+        core.OrgTipoFile = origin.TipoFile;
+        tree->Init();
+        QStringList params;
+        origin.GetParams(params);
+        core.SetLabelOrigine(&origin, params, origin.TipoDriver, QString());
+        const QStringList views = origin.GetListView()->Strings();
+        core.FitTableOrigine(origin.GetListTable()->Strings(), &views, nullptr);
+        host.show();
+        const QModelIndex clienti
+            = core.child(core.group(QString(), ObjRole::TablesGroup), QStringLiteral("CLIENTI"));
+        tree->expand(clienti);
+        for (const char* group : { "Fields", "Trigger", "Indexes" })
+            tree->expand(core.child(clienti, QString::fromLatin1(group)));
+        const QModelIndex fields = core.child(clienti, QStringLiteral("Fields"));
+        tree->setCurrentIndex(core.index(1, 0, fields));
+        QCoreApplication::processEvents();
+        visit(host, QStringLiteral("TListViewSQL"));
+        if (QMenu* menu = tree->BuildMenu()) {
+            menu->adjustSize();
+            visit(*menu, QStringLiteral("TListViewSQL_ActionMenu"));
+        }
     }
     {
         Tchoosedate dlg;

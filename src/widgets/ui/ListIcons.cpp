@@ -2,8 +2,13 @@
 
 #include "widgets/core/TListBoxField.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+
+#include <iterator>
 
 namespace listicons {
 
@@ -132,6 +137,39 @@ void paintFieldMark(QPainter& p, int mark, const QRect& r)
         break;
     }
     p.restore();
+}
+
+QIcon treeIcon(int index, const QStyle& style)
+{
+    if (index == 8) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintKey(p, QRect(0, 0, 16, 16));
+        return QIcon(pm);
+    }
+    static const QStyle::StandardPixmap kPixmaps[] = {
+        QStyle::SP_DialogApplyButton, // select
+        QStyle::SP_DriveHDIcon, // origin root, auxiliary tables
+        QStyle::SP_FileDialogDetailedView, // table
+        QStyle::SP_FileDialogInfoView, // kind
+        QStyle::SP_DriveNetIcon, // database
+        QStyle::SP_DriveFDIcon, // destination root
+        QStyle::SP_FileDialogContentsView, // query
+        QStyle::SP_FileDialogListView, // parameters
+        QStyle::SP_DialogApplyButton, // key (drawn above)
+        QStyle::SP_MessageBoxWarning, // constraints
+        QStyle::SP_MediaPlay, // trigger
+        QStyle::SP_CommandLink, // stored procedure
+        QStyle::SP_ArrowDown, // indexes
+        QStyle::SP_BrowserReload, // generator
+        QStyle::SP_FileDialogNewFolder, // view
+        QStyle::SP_ComputerIcon, // system table
+    };
+    if (index < 0 || index >= int(std::size(kPixmaps)))
+        return {};
+    return style.standardIcon(kPixmaps[index]);
 }
 
 } // namespace listicons

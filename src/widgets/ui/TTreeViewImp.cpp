@@ -33,39 +33,6 @@ QColor colour(plat::TColor c)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-QIcon treeIcon(int index, const QStyle& style)
-{
-    if (index == 8) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        listicons::paintKey(p, QRect(0, 0, 16, 16));
-        return QIcon(pm);
-    }
-    static const QStyle::StandardPixmap kPixmaps[] = {
-        QStyle::SP_DialogApplyButton, // select
-        QStyle::SP_DriveHDIcon, // origin root, auxiliary tables
-        QStyle::SP_FileDialogDetailedView, // table
-        QStyle::SP_FileDialogInfoView, // kind
-        QStyle::SP_DriveNetIcon, // database
-        QStyle::SP_DriveFDIcon, // destination root
-        QStyle::SP_FileDialogContentsView, // query
-        QStyle::SP_FileDialogListView, // parameters
-        QStyle::SP_DialogApplyButton, // key (drawn above)
-        QStyle::SP_MessageBoxWarning, // constraints
-        QStyle::SP_MediaPlay, // trigger
-        QStyle::SP_CommandLink, // stored procedure
-        QStyle::SP_ArrowDown, // indexes
-        QStyle::SP_BrowserReload, // generator
-        QStyle::SP_FileDialogNewFolder, // view
-        QStyle::SP_ComputerIcon, // system table
-    };
-    if (index < 0 || index >= int(std::size(kPixmaps)))
-        return {};
-    return style.standardIcon(kPixmaps[index]);
-}
-
 // Fonts and colours by the node's emphasis, icons by its image index.
 class TreeDelegate : public QStyledItemDelegate {
 public:
@@ -74,7 +41,7 @@ public:
         , m_tree(tree)
     {
         for (int i = 0; i < 16; ++i)
-            m_icons.push_back(treeIcon(i, *tree->style()));
+            m_icons.push_back(listicons::treeIcon(i, *tree->style()));
     }
 
 protected:
