@@ -46,13 +46,13 @@ protected:
         m_syn = plat::sqlSyntaxOf(m_conn.DriverName());
         const QString n = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
         m_table = q("Qf_Clienti_") + n; // mixed case: every text must quote it
-        m_conn.ExecSQL(q("CREATE TABLE %1 (%2 VARCHAR(20), %3 INTEGER, %4 DATE)")
-                           .arg(quoted(m_table), quoted(q("CITY")), quoted(q("IMPORTO")),
-                               quoted(q("DATA"))));
+        m_conn.ExecSQL(
+            q("CREATE TABLE %1 (%2 VARCHAR(20), %3 INTEGER, %4 DATE)")
+                .arg(quoted(m_table), quoted(q("CITY")), quoted(q("IMPORTO")), quoted(q("DATA"))));
         const char* rows[] = { "'Rome', 10", "'Rome', 5", "'O''Hara', 7", "NULL, 1" };
         for (const char* r : rows)
-            m_conn.ExecSQL(q("INSERT INTO %1 VALUES (%2, %3)")
-                               .arg(quoted(m_table), q(r), dateLiteral()));
+            m_conn.ExecSQL(
+                q("INSERT INTO %1 VALUES (%2, %3)").arg(quoted(m_table), q(r), dateLiteral()));
         m_imp.Connection = &m_conn;
         m_imp.MasterDriver = q("CON");
         m_model.Importer = &m_imp;
@@ -123,12 +123,13 @@ TEST_P(FieldRulesOnServer, CalculatedFieldAggregateAndCastRunAndReadBack)
         c.Field = q("CITY");
         c.Name = d.ProposedName();
         const QString text = d.ComposeText(c);
-        const QString t = m_model.QuoteTableName(m_table) + q(".")
-            + m_model.CheckValidFieldName(q("CITY"));
+        const QString t
+            = m_model.QuoteTableName(m_table) + q(".") + m_model.CheckValidFieldName(q("CITY"));
         EXPECT_TRUE(text.startsWith(q("CASE ") + t + q("\n"))) << text.toStdString();
         EXPECT_TRUE(text.contains(q("\tWHEN 'O''Hara' then UPPER(") + t + q(")")))
             << text.toStdString();
-        EXPECT_TRUE(text.endsWith(q("\nEND AS CITYCALC"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(q("\nEND AS ") + m_model.CheckValidFieldName(q("CITYCALC"))))
+            << text.toStdString();
         EXPECT_EQ(text.count(q("WHEN")), 3);
         ASSERT_TRUE(d.Save(text, c.Name));
         d.Close();
@@ -138,8 +139,8 @@ TEST_P(FieldRulesOnServer, CalculatedFieldAggregateAndCastRunAndReadBack)
         TFunc_sql_dlgCore d(m_model);
         d.TableName = m_table;
         d.FieldName = q("IMPORTO");
-        d.Expression = m_model.QuoteTableName(m_table) + q(".")
-            + m_model.CheckValidFieldName(q("IMPORTO"));
+        d.Expression
+            = m_model.QuoteTableName(m_table) + q(".") + m_model.CheckValidFieldName(q("IMPORTO"));
         ASSERT_TRUE(d.Confirm(d.Expression, q("SUM"), d.ProposedName()));
         d.Close();
     }
@@ -147,9 +148,10 @@ TEST_P(FieldRulesOnServer, CalculatedFieldAggregateAndCastRunAndReadBack)
         if (f.Name.compare(q("IMPORTO"), Qt::CaseInsensitive) == 0)
             f.Checked = false;
     // The CAST of DATA, as the dialog proposes it.
-    const QString cast = QueryFieldRules::CastProposal(
-        QueryFieldRules::CastQualifier(m_model, m_table, w.AliasName),
-        m_model.CheckValidFieldName(q("DATA")));
+    const QString cast
+        = QueryFieldRules::CastProposal(QueryFieldRules::CastOpen(m_model.SqlSyntax()),
+            QueryFieldRules::CastQualifier(m_model, m_table, w.AliasName),
+            m_model.CheckValidFieldName(q("DATA")));
     m_model.Rules.Replace(QueryRuleKeys::cast(m_table, q("DATA")),
         tRuleQuery(trqCast, m_table, q("DATA"), QueryFieldRules::RuleText(cast), {}, {}));
 

@@ -2,6 +2,7 @@
 // in the model's map (cancel included), without windows or a database.
 
 #include "platform/db/MemTable.h"
+#include "platform/db/SqlIdentifier.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/FieldDistinctValues.h"
 #include "query/core/QueryFieldRuleCores.h"
@@ -49,7 +50,8 @@ const CaseRow kCases[] = {
         "CASE\n\tWHEN CLIENTI.CITY = 'YYYY-MM-GG' then 'PROVA'\nEND AS CITYCALC" },
     { "Number", 1, { q("1") }, true, false, "UPPER()",
         "CASE\n\tWHEN CLIENTI.CITY > 0 then 'PROVA'\nEND AS CITYCALC" },
-    { "Decimal", 5, {}, true, true, "", "CASE\n\tWHEN CLIENTI.CITY > 0 then 'PROVA'\nEND AS CITYCALC" },
+    { "Decimal", 5, {}, true, true, "",
+        "CASE\n\tWHEN CLIENTI.CITY > 0 then 'PROVA'\nEND AS CITYCALC" },
 };
 
 class CaseTemplates : public ::testing::TestWithParam<CaseRow> { };
@@ -95,8 +97,7 @@ TEST(QueryFieldRules, EveryFunctionItemWithAndWithoutTheField)
         { 9, "UPPER(T.F)", "UPPER()" },
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(QueryFieldRules::FunctionResult(items.at(r.item), q("T.F")), q(r.with))
-            << r.item;
+        EXPECT_EQ(QueryFieldRules::FunctionResult(items.at(r.item), q("T.F")), q(r.with)) << r.item;
         EXPECT_EQ(QueryFieldRules::FunctionResult(items.at(r.item), QString()), q(r.without))
             << r.item;
     }
@@ -129,15 +130,20 @@ TEST(QueryFieldRules, CastTextsByMenuItemAndQualifier)
         "CAST (ORDINI.DATA AS TIME)", "CAST (ORDINI.DATA AS TIMESTAMP)",
         "CAST (ORDINI.DATA AS CHAR)" };
     for (size_t i = 0; i < types.size(); ++i)
-        EXPECT_EQ(QueryFieldRules::CastText(q("ORDINI"), q("DATA"), q(types[i].text)),
+        EXPECT_EQ(QueryFieldRules::CastText(q("CAST ("), q("ORDINI"), q("DATA"), q(types[i].text)),
             q(expected[i]));
-    EXPECT_EQ(QueryFieldRules::CastProposal(q("ORDINI"), q("DATA")), q("CAST (ORDINI.DATA As Date)"));
-
     TQueryManagerQV m;
+    const QString open = QueryFieldRules::CastOpen(m.SqlSyntax());
+    EXPECT_EQ(QueryFieldRules::CastProposal(open, q("ORDINI"), q("DATA")),
+        q("CAST (ORDINI.DATA As Date)"));
     // A lower-case field is quoted; the table as the query writes it.
-    EXPECT_EQ(QueryFieldRules::CastProposal(
-                  QueryFieldRules::CastQualifier(m, q("ORDINI"), q("A")), m.CheckValidFieldName(q("data"))),
+    EXPECT_EQ(
+        QueryFieldRules::CastProposal(open, QueryFieldRules::CastQualifier(m, q("ORDINI"), q("A")),
+            m.CheckValidFieldName(q("data"))),
         q("CAST (ORDINI.\"data\" As Date)"));
+    // MariaDB and MySQL take no blank between CAST and its bracket.
+    EXPECT_EQ(QueryFieldRules::CastOpen(plat::sqlSyntaxOf(q("MySQL"))), q("CAST("));
+    EXPECT_EQ(QueryFieldRules::CastOpen(plat::sqlSyntaxOf(q("PG"))), q("CAST ("));
     m.UseAliasQuery = true;
     EXPECT_EQ(QueryFieldRules::CastQualifier(m, q("ORDINI"), q("A")), q("A"));
     EXPECT_EQ(QueryFieldRules::CastQualifier(m, q("ORDINI"), QString()), q("ORDINI"));
@@ -267,7 +273,8 @@ TEST(CalcFieldEditorCore, StoresUnderTheNameAndCancelTakesTestsBack)
     ASSERT_EQ(m.Rules.Count(), 2);
     const tRuleQuery* r = m.Rules.Find(q("B"));
     ASSERT_NE(r, nullptr);
-    tRuleQuery want(trqCalcField, q("CLIENTI"), q("CITY"), q("CASE\r\nEND AS B\r\n"), QString(), q("B"));
+    tRuleQuery want(
+        trqCalcField, q("CLIENTI"), q("CITY"), q("CASE\r\nEND AS B\r\n"), QString(), q("B"));
     EXPECT_EQ(*r, want);
     EXPECT_EQ(d.RenameText(q("CASE\nEND AS B"), q("city x")), q("CASE\nEND AS \"city x\""));
 }

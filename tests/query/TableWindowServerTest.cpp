@@ -4,6 +4,7 @@
 
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "query/QueryTestSupport.h"

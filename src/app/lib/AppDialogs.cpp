@@ -21,6 +21,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/TDefForm.h"
@@ -43,14 +44,11 @@ const QStringList& missing()
         QStringLiteral("TAddToTutorDlg"),
         QStringLiteral("TAddHavingDLG"),
         QStringLiteral("TAddWhileDLG"),
-        QStringLiteral("TCastFieldForm"),
         QStringLiteral("TFitsParamQV"),
-        QStringLiteral("TFunc_sql_dlg"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TQueryEdiitor_dlg"),
-        QStringLiteral("TQueryFieldEditorDlg"),
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
@@ -97,6 +95,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerSelectionDialogs(ui);
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
+    registerQueryRuleDialogs(ui);
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
     registerWebDialogs(ui);
@@ -257,14 +256,11 @@ QString featureCaption(const QString& windowName)
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
         { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
         { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
-        { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
         { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
-        { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
-        { "TQueryFieldEditorDlg", "FEAT_QueryCalcField", "Campo calcolato della query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },

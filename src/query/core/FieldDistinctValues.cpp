@@ -31,10 +31,9 @@ std::unique_ptr<plat::MemTable> FieldDistinctValues(
     plat::LocalSql local;
     const QString name = QStringLiteral("TEST");
     local.registerDataSet(name, *rows, true);
-    std::unique_ptr<plat::MemTable> values
-        = local.open(QStringLiteral("SELECT DISTINCT ")
-            + plat::quoteIdentifier(plat::sqlSyntaxOf(QStringLiteral("SQLite")), field)
-            + QStringLiteral(" FROM ") + name + QStringLiteral(" ORDER BY 1"));
+    std::unique_ptr<plat::MemTable> values = local.open(QStringLiteral("SELECT DISTINCT ")
+        + plat::quoteIdentifier(plat::sqlSyntaxOf(QStringLiteral("SQLite")), field)
+        + QStringLiteral(" FROM ") + name + QStringLiteral(" ORDER BY 1"));
     local.unregisterDataSet(name);
     values->First();
     return values;

@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/SqlIdentifier.h"
 
 #include <algorithm>
 
@@ -103,23 +104,30 @@ QString RenameCase(const QString& text, const QString& quotedName)
 const std::vector<CastType>& CastTypes()
 {
     static const std::vector<CastType> types = {
-        { "Date", " AS DATE)" },
-        { "Numeric", " AS Numeric)" },
-        { "TIME", " AS TIME)" },
-        { "TmeStamp", " AS TIMESTAMP)" },
-        { "VarChar", " AS CHAR)" },
+        { "TCastFieldForm_Date", "Date", " AS DATE)" },
+        { "TCastFieldForm_Numeric", "Numeric", " AS Numeric)" },
+        { "TCastFieldForm_Time", "TIME", " AS TIME)" },
+        { "TCastFieldForm_TimeStamp", "TmeStamp", " AS TIMESTAMP)" },
+        { "TCastFieldForm_VarChar", "VarChar", " AS CHAR)" },
     };
     return types;
 }
 
-QString CastText(const QString& qualifier, const QString& quotedField, const QString& typeText)
+QString CastOpen(const plat::SqlSyntax& syntax)
 {
-    return QStringLiteral("CAST (") + qualifier + QLatin1Char('.') + quotedField + typeText;
+    return syntax.quoteOpen == QLatin1Char('`') ? QStringLiteral("CAST(")
+                                                : QStringLiteral("CAST (");
 }
 
-QString CastProposal(const QString& qualifier, const QString& quotedField)
+QString CastText(const QString& open, const QString& qualifier, const QString& quotedField,
+    const QString& typeText)
 {
-    return CastText(qualifier, quotedField, QStringLiteral(" As Date)"));
+    return open + qualifier + QLatin1Char('.') + quotedField + typeText;
+}
+
+QString CastProposal(const QString& open, const QString& qualifier, const QString& quotedField)
+{
+    return CastText(open, qualifier, quotedField, QStringLiteral(" As Date)"));
 }
 
 QString CastQualifier(const TQueryManagerQV& m, const QString& table, const QString& alias)
@@ -194,6 +202,12 @@ QStringList TQueryFieldEditorDlgCore::TableNames() const
     return names;
 }
 
+QString TQueryFieldEditorDlgCore::SourceTableName() const
+{
+    const TGeneric* s = source();
+    return s ? s->GetTableName(QueryManagerQV.UseLocalSQL) : QString();
+}
+
 std::optional<QStringList> TQueryFieldEditorDlgCore::FieldNames(const QString& table) const
 {
     for (const auto& s : QueryManagerQV.GetQueryList()) {
@@ -213,7 +227,7 @@ QString TQueryFieldEditorDlgCore::ComposeText(const Compose& c) const
 {
     TGeneric* s = source();
     plat::DataSet* d = s ? s->GetDataSet() : nullptr;
-    if (!d)
+    if (!d || FieldName.isEmpty())
         return QString();
     const plat::Field* field = d->FieldByName(FieldName);
     const TQueryManagerQV& m = QueryManagerQV;
@@ -230,9 +244,8 @@ QString TQueryFieldEditorDlgCore::ComposeText(const Compose& c) const
     t.PerValue = c.PerValue;
     t.LocalSql = m.UseLocalSQL;
     t.Result = FunctionResult(c.Function,
-        c.UseFields
-            ? m.QuoteTableName(c.Table) + QLatin1Char('.') + m.CheckValidFieldName(c.Field)
-            : QString());
+        c.UseFields ? m.QuoteTableName(c.Table) + QLatin1Char('.') + m.CheckValidFieldName(c.Field)
+                    : QString());
     t.Name = m.CheckValidFieldName(c.Name);
     return ComposeCase(t, [&m](const QString& value) { return m.FixValueSQL(value); });
 }

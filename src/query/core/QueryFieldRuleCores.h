@@ -28,7 +28,8 @@ class TQueryManagerQV;
 
 namespace plat {
 class MemTable;
-}
+struct SqlSyntax;
+} // namespace plat
 
 namespace QueryFieldRules {
 
@@ -68,14 +69,19 @@ QString RenameCase(const QString& text, const QString& quotedName);
 
 // The CAST dialog's type menu, by Tag: Date, Numeric, TIME, TmeStamp, VarChar.
 struct CastType {
-    const char* caption;
+    const char* id; // the menu caption's text id
+    const char* italian;
     const char* text; // appended after the field
 };
 const std::vector<CastType>& CastTypes();
-// "CAST (" + qualifier + "." + field + typeText.
-QString CastText(const QString& qualifier, const QString& quotedField, const QString& typeText);
+// How a CAST opens: "CAST (", or "CAST(" on MariaDB and MySQL (backquoted names), which read
+// a name, a blank and "(" as the call of a stored function and refuse the text.
+QString CastOpen(const plat::SqlSyntax& syntax);
+// open + qualifier + "." + field + typeText.
+QString CastText(const QString& open, const QString& qualifier, const QString& quotedField,
+    const QString& typeText);
 // The first proposal: ... " As Date)".
-QString CastProposal(const QString& qualifier, const QString& quotedField);
+QString CastProposal(const QString& open, const QString& qualifier, const QString& quotedField);
 // What qualifies the field in a CAST, as the query qualifies its columns: the window's alias
 // while the query uses aliases (and the window has one), else the table as the query writes
 // it.
@@ -113,6 +119,8 @@ public:
     // The table box: the names of the model's table sources, sorted, as the query writes them
     // (their local-SQL names in local SQL).
     QStringList TableNames() const;
+    // The table box name of the field's own source; empty when it has none.
+    QString SourceTableName() const;
     // The field names of the source of that table box name, sorted; nullopt when none matches.
     std::optional<QStringList> FieldNames(const QString& table) const;
 

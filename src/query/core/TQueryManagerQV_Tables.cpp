@@ -5,6 +5,7 @@
 #include "query/core/TQueryManagerQV.h"
 
 #include "endpoints/core/EndpointKind.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
 #include "query/core/RuleLineList.h"
 #include "query/core/SchemaCanvas.h"
