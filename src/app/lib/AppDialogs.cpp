@@ -234,7 +234,7 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + webDialogNames();
+        + toolDialogNames() + conversionDialogNames() + webDialogNames() + queryRuleDialogNames();
     all.sort();
     return all;
 }

@@ -92,10 +92,14 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/QueryFieldRuleCores.h"
 #include "query/core/TCheckListBoxFields.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
+#include "query/ui/TCastFieldForm.h"
+#include "query/ui/TFunc_sql_dlg.h"
+#include "query/ui/TQueryFieldEditorDlg.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
@@ -1321,6 +1325,54 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             QMenu* menu = w->buildMenu();
             menu->adjustSize();
             visit(*menu, QStringLiteral("TTableFieldsDlg_PopupMenu1"));
+        }
+        model.ClearAll(true);
+    }
+    {
+        // The rule dialogs of a query on a table with a few cities: the calculated field built
+        // on the city's values, an aggregate of the amount, the CAST of the date.
+        QTemporaryDir tables;
+        plat::MemTable t;
+        t.FieldDefs().Add(QStringLiteral("CITY"), plat::FieldType::ftString, 20);
+        t.FieldDefs().Add(QStringLiteral("IMPORTO"), plat::FieldType::ftInteger);
+        t.FieldDefs().Add(QStringLiteral("DATA"), plat::FieldType::ftDate);
+        t.CreateDataSet();
+        for (const char* city : { "Rome", "O'Hara", "Milano", "Rome" })
+            t.AppendRecord({ QString::fromUtf8(city), 10, QDate(2024, 3, 5) });
+        t.SaveToFile(QDir(tables.path()).filePath(QStringLiteral("CLIENTI.bin")),
+            plat::MemTable::StorageFormat::sfBinary);
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"), QStringLiteral("CLIENTI.bin"),
+            0, false, {}, {}, false);
+        const QString table = model.GetFormTable().front()->TableName;
+        model.SetActiveWin(table);
+        {
+            TQueryFieldEditorDlg dlg(model);
+            dlg.core().TableName = table;
+            dlg.core().FieldName = QStringLiteral("CITY");
+            dlg.StartNew();
+            visit(dlg, QStringLiteral("TQueryFieldEditorDlg"));
+        }
+        {
+            TFunc_sql_dlg dlg(model);
+            dlg.core().TableName = table;
+            dlg.core().FieldName = QStringLiteral("IMPORTO");
+            dlg.core().Expression = QStringLiteral("A.IMPORTO");
+            dlg.Start();
+            visit(dlg, QStringLiteral("TFunc_sql_dlg"));
+        }
+        {
+            TCastFieldForm dlg;
+            dlg.TableName = table;
+            dlg.FieldName = QStringLiteral("DATA");
+            dlg.Qualifier = QueryFieldRules::CastQualifier(model, table, QString());
+            dlg.QuotedField = model.CheckValidFieldName(dlg.FieldName);
+            dlg.Start();
+            visit(dlg, QStringLiteral("TCastFieldForm"));
         }
         model.ClearAll(true);
     }
