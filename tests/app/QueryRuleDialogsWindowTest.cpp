@@ -14,6 +14,7 @@
 #include "query/ui/TCastFieldForm.h"
 #include "query/ui/TFunc_sql_dlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
+#include "query/ui/TTableFieldsDlg.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <QCheckBox>
@@ -252,6 +253,50 @@ TEST_F(QueryRuleDialogs, TheCastDialogReplacesTheFieldAndCancelKeepsTheEarlierCa
     ASSERT_TRUE(ui->allDriven());
     ASSERT_NE(m_model.Rules.Find(key), nullptr);
     EXPECT_EQ(*m_model.Rules.Find(key), kept);
+}
+
+} // namespace queryruledialogswindowtest
+
+namespace queryruledialogswindowtest {
+
+TEST_F(QueryRuleDialogs, TheTableWindowsFieldMenuReachesEachDialogAndCancelLeavesNoRule)
+{
+    testsupport::ScopedWindowUi ui(kDialogs, registerAppDialogs);
+    TTableFieldsDlg view(window(), nullptr);
+    pick("IMPORTO");
+    const struct {
+        int tag;
+        const char* dialog;
+    } rows[] = { { TTableFieldsDlgCore::tagCalcField, "TQueryFieldEditorDlg" },
+        { TTableFieldsDlgCore::tagAggregate, "TFunc_sql_dlg" },
+        { TTableFieldsDlgCore::tagCast, "TCastFieldForm" } };
+    for (const auto& r : rows) {
+        QString seen;
+        ui->drive([&](QWidget* w) {
+            ASSERT_NE(w, nullptr);
+            seen = w->objectName();
+            // A test store first, where the dialog has one: the cancel must take it back.
+            if (auto* calc = as<TQueryFieldEditorDlg>(w))
+                QTest::mouseClick(calc->ButtonTest, Qt::LeftButton);
+            if (auto* agg = as<TFunc_sql_dlg>(w))
+                QTest::mouseClick(agg->ButtonTest, Qt::LeftButton);
+            EXPECT_EQ(m_model.Rules.Count(), seen == q("TCastFieldForm") ? 0 : 1);
+            as<QDialog>(w)->reject();
+        });
+        QMenu* menu = view.buildMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == r.tag && !a->isSeparator())
+                item = a;
+        ASSERT_NE(item, nullptr) << r.dialog;
+        ASSERT_TRUE(item->isEnabled()) << r.dialog;
+        item->trigger();
+        ASSERT_TRUE(ui->allDriven()) << r.dialog;
+        EXPECT_EQ(seen, q(r.dialog));
+        EXPECT_EQ(m_model.Rules.Count(), 0) << r.dialog;
+        EXPECT_TRUE(ticked("IMPORTO")) << r.dialog;
+    }
 }
 
 } // namespace queryruledialogswindowtest

@@ -170,7 +170,8 @@ void TQueryFieldEditorDlgCore::StartNew()
     m_before = QueryManagerQV.Rules;
     Values.reset();
     // The values come from a query of their own: the table source keeps its query and rows.
-    if (TGeneric* s = source())
+    TGeneric* s = FieldName.isEmpty() ? nullptr : source();
+    if (s)
         Values = FieldDistinctValues(*s, FieldName, QueryManagerQV.UseLocalSQL);
 }
 
