@@ -1373,6 +1373,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.QuotedField = model.CheckValidFieldName(dlg.FieldName);
             dlg.Start();
             visit(dlg, QStringLiteral("TCastFieldForm"));
+            dlg.PopupMenu1->adjustSize();
+            visit(*dlg.PopupMenu1, QStringLiteral("TCastFieldForm_PopupMenu1"));
         }
         model.ClearAll(true);
     }
