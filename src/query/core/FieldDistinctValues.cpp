@@ -28,9 +28,14 @@ std::unique_ptr<plat::MemTable> FieldDistinctValues(
     plat::DataSet* rows = source.GetDataSet();
     if (!rows || !rows->Active())
         return std::make_unique<plat::MemTable>();
+    return FieldDistinctValues(*rows, field);
+}
+
+std::unique_ptr<plat::MemTable> FieldDistinctValues(plat::DataSet& rows, const QString& field)
+{
     plat::LocalSql local;
     const QString name = QStringLiteral("TEST");
-    local.registerDataSet(name, *rows, true);
+    local.registerDataSet(name, rows, true);
     std::unique_ptr<plat::MemTable> values = local.open(QStringLiteral("SELECT DISTINCT ")
         + plat::quoteIdentifier(plat::sqlSyntaxOf(QStringLiteral("SQLite")), field)
         + QStringLiteral(" FROM ") + name + QStringLiteral(" ORDER BY 1"));

@@ -9,8 +9,9 @@ class QString;
 class TGeneric;
 
 namespace plat {
+class DataSet;
 class MemTable;
-}
+} // namespace plat
 
 // One column (the field) with one row per distinct value, in the order the engine sorts
 // them. On the source's database connection when it has one that is connected and localSql
@@ -20,3 +21,6 @@ class MemTable;
 // without a dataset gives an empty result without columns. Errors pass to the caller.
 std::unique_ptr<plat::MemTable> FieldDistinctValues(
     const TGeneric& source, const QString& field, bool localSql);
+// The same over the rows of an open dataset, through local SQL (the field quoted by SQLite's
+// rules); the dataset's rows are left as they are.
+std::unique_ptr<plat::MemTable> FieldDistinctValues(plat::DataSet& rows, const QString& field);
