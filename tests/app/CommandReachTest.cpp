@@ -192,7 +192,9 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
     // The conversion tools have their windows.
     const QStringList conversionTools = { q("XMLindataset1"), q("JSONinDataset1"),
         q("CheckJSONFILE1"), q("EstrairighedafileCSVTXT1"),
-        q("Convertiestraifiletracciatodelimitatoinmemorytable1") };
+        q("Convertiestraifiletracciatodelimitatoinmemorytable1"),
+        // The REST tester has its window too.
+        q("Resttester1") };
     for (const CommandDef& c : Commands::all())
         if (c.group == CommandDef::Group::Convert
             || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")

@@ -130,6 +130,10 @@ public:
     QMap<QString, QList<QStringList>> procedures;
     QMap<QString, qint64> sequences;
     QString profile;
+    // Set: a block of the table-name form after the first (SKIP above 0) asked as a table
+    // stream comes wrapped, as one row whose blob column "Table" holds the block's rows as a
+    // table stream of their own.
+    bool wrapBlocks = false;
     // Called first with every decoded request; an answer it gives is sent instead.
     std::function<std::optional<httppeer::Answer>(const Request&)> intercept;
     QList<Request> received;
@@ -430,6 +434,7 @@ private:
                 "^\\s*SELECT\\s+FIRST\\s+(\\d+)\\s+SKIP\\s+(\\d+)\\s+\\*\\s+FROM\\s+(.+)$"),
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = firstSkip.match(sql);
+        const bool wrap = wrapBlocks && m.hasMatch() && m.captured(2).toInt() > 0;
         if (m.hasMatch())
             sql = QStringLiteral("SELECT * FROM %1 LIMIT %2 OFFSET %3")
                       .arg(m.captured(3), m.captured(1), m.captured(2));
@@ -448,10 +453,11 @@ private:
                       .arg(sql)
                       .arg(page)
                       .arg(offset);
-        return run(sql, request, compress);
+        return run(sql, request, compress, wrap);
     }
 
-    httppeer::Answer run(const QString& sql, const Request& request, bool compress)
+    httppeer::Answer run(
+        const QString& sql, const Request& request, bool compress, bool wrap = false)
     {
         QSqlQuery q(db());
         q.setForwardOnly(true);
@@ -503,6 +509,17 @@ private:
                 values << v;
             }
             t.AppendRecord(values);
+        }
+        if (wrap) {
+            QByteArray rows;
+            QBuffer buffer(&rows);
+            buffer.open(QIODevice::WriteOnly);
+            t.SaveToStream(buffer, plat::MemTable::StorageFormat::sfBinary);
+            plat::MemTable wrapper;
+            wrapper.FieldDefs().Add(QStringLiteral("Table"), plat::FieldType::ftBlob);
+            wrapper.CreateDataSet();
+            wrapper.AppendRecord({ rows });
+            return stream(wrapper, request.encrypted);
         }
         return stream(t, request.encrypted);
     }

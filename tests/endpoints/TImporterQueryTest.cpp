@@ -10,6 +10,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/ScriptedUi.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,79 @@ TEST(TImporterQuery, SavedDatabaseQueryBecomesTheOriginsRows)
     EXPECT_EQ(rows, (QStringList { q("Bianchi=2"), q("Rossi=15") }));
     EXPECT_TRUE(ui->questions().empty());
     EXPECT_EQ(TImporter::sFixSQLText(q("a&&b")), q("a%26%26b"));
+}
+
+// Only a text that reads runs as an origin: a command fails the open with its message and
+// never runs; a WITH that selects runs; a WITH holding a DELETE is refused by the server (a
+// read-only transaction on PostgreSQL, SQLite's own judgement) with the rows unchanged.
+TEST(TImporterQuery, OnlyATextThatReadsRunsAsAnOrigin)
+{
+    struct Server {
+        const char* kind;
+        const char* server; // null: SQLite
+    };
+    for (const Server& srv :
+        { Server { "SQLLite Native", nullptr }, Server { "PostgreSQL Native", "PG" } }) {
+        SCOPED_TRACE(srv.kind);
+        ScopedScriptedUi ui;
+        QTemporaryDir dir;
+        SavedQueries project;
+        const QString table = q("qx_orig_") + QString::number(QCoreApplication::applicationPid());
+        opensave::RecordingSource source;
+        EndpointFixture ep;
+        ep.imp.ImportManager = &project;
+        ep.imp.DataSource = &source;
+        ep.imp.SetActive(true);
+        ep.chooseKind(srv.kind);
+        if (srv.server) {
+            const auto settings = testsupport::serverSettings(q(srv.server));
+            if (!settings) {
+                if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
+                    ADD_FAILURE() << "test server " << srv.server << " is not running";
+                continue;
+            }
+            plat::Connection& c = *ep.imp.Connection;
+            c.setParamValue(q("Server"), settings->host);
+            c.setParamValue(q("Port"), QString::number(settings->port));
+            c.setParamValue(q("Database"), settings->database);
+            c.setParamValue(q("User_Name"), settings->user);
+            c.setParamValue(q("Password"), settings->password);
+        } else {
+            ep.imp.Connection->setParamValue(q("Database"), dir.filePath(q("o.db")));
+        }
+        plat::Connection& c = *ep.imp.Connection;
+        c.Open();
+        c.ExecSQL(q("DROP TABLE IF EXISTS %1").arg(table));
+        c.ExecSQL(q("CREATE TABLE %1 (ID INTEGER, NOME VARCHAR(20))").arg(table));
+        c.ExecSQL(q("INSERT INTO %1 VALUES (1, 'Anna'), (2, 'Bruno')").arg(table));
+        const struct {
+            const char* name;
+            QString sql;
+            bool runs;
+        } cases[] = {
+            { "Aggiorna", q("UPDATE %1 SET NOME = 'x'").arg(table), false },
+            { "Con", q("WITH d AS (SELECT ID FROM %1 WHERE ID > 1) SELECT * FROM d").arg(table),
+                true },
+            { "Cancella", q("WITH d AS (DELETE FROM %1 RETURNING ID) SELECT * FROM d").arg(table),
+                false },
+        };
+        for (const auto& cs : cases) {
+            SCOPED_TRACE(cs.name);
+            project.add(cs.name, "0\r\n", cs.sql.toUtf8().constData());
+            if (cs.runs) {
+                ep.imp.ForceOpenTableR(q(cs.name), false);
+                ASSERT_TRUE(ep.imp.DataSet && ep.imp.DataSet->Active());
+                EXPECT_EQ(ep.imp.DataSet->RecordCount(), 1);
+            } else {
+                EXPECT_THROW(ep.imp.ForceOpenTableR(q(cs.name), false), plat::Error);
+            }
+            EXPECT_EQ(
+                c.ExecSQLScalar(q("SELECT COUNT(*) FROM %1 WHERE NOME <> 'x'").arg(table)).toInt(),
+                2);
+            EXPECT_FALSE(c.InTransaction());
+        }
+        c.ExecSQL(q("DROP TABLE %1").arg(table));
+    }
 }
 
 } // namespace

@@ -561,6 +561,24 @@ TEST_F(TextReader, ALargeFileWithANulByteDeepInsideIsRefusedReadWholeOrInBlocks)
     }
 }
 
+// Whole numbers of up to 64 bits, nineteen digits included, make a column of whole numbers
+// that keeps every digit; one beyond 64 bits makes it a column of decimals.
+TEST_F(TextReader, AnalysedModeKeepsEveryDigitOfA64BitNumber)
+{
+    imp.DisableCSVOptimize = false;
+    load("L;F\n9007199254740993;1\n-9223372036854775807;9223372036854775808\n"
+         "9223372036854775807;2\n");
+    EXPECT_EQ(table->Fields(0)->DataType(), plat::FieldType::ftLargeint);
+    EXPECT_EQ(table->Fields(1)->DataType(), plat::FieldType::ftFloat);
+    const qint64 expected[]
+        = { 9007199254740993LL, -9223372036854775807LL, std::numeric_limits<qint64>::max() };
+    table->First();
+    for (const qint64 v : expected) {
+        EXPECT_EQ(table->Fields(0)->AsLargeInt(), v);
+        table->Next();
+    }
+}
+
 TEST_F(TextReader, AnalysedModeReadsTheSettingsDecimalSeparator)
 {
     plat::formatSettings() = plat::FormatSettings::italian();

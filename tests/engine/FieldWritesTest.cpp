@@ -176,7 +176,8 @@ TEST_F(FieldWrites, WriteFieldDestConvertsByBothCategories)
         { "S", "R", "-2,5" },
         { "M", "WHEN", "05/03/2024 08:15:00" },
         { "I", "CODE", "17" },
-        { "I", "R", "-2" },
+        { "I", "R", "<null>" }, // -2.5 has a fraction: refused, not rounded
+        { "I", "N", "1" },
         { "I", "WHEN", "<null>" },
         { "DT", "WHEN", "05/03/2024 08:15:00" },
         { "DT", "N", "<null>" },
@@ -192,10 +193,14 @@ TEST_F(FieldWrites, WriteFieldDestConvertsByBothCategories)
     for (const auto& c : cases) {
         dest->Cancel();
         dest->Append();
+        log.ClearR();
         QString ref = QStringLiteral("~") + QString::fromLatin1(c.origin);
         writer().WriteFieldDest(QString::fromLatin1(c.dest), ref);
         EXPECT_EQ(ref, QString::fromLatin1(c.origin)) << "the caller's text loses its ~";
         EXPECT_EQ(shown(f(c.dest)), QString::fromLatin1(c.expected))
+            << c.dest << " <- " << c.origin;
+        const bool refused = qstrcmp(c.dest, "I") == 0 && qstrcmp(c.origin, "R") == 0;
+        EXPECT_EQ(linesWith(QStringLiteral("[E51]")).size(), refused ? 1 : 0)
             << c.dest << " <- " << c.origin;
     }
 }

@@ -230,6 +230,68 @@ TEST_F(RemoteOrigin, ARefusedPostFailsTheRun)
     EXPECT_EQ(r.value(0).toInt(), 0);
 }
 
+// Manual pages (a page size of -1): the run reads the origin row by row and every page of
+// 100 rows after the first is fetched as the reader reaches the last loaded row.
+TEST_F(RemoteOrigin, AManuallyPagedOriginImportsEveryRow)
+{
+    server.exec(qs("CREATE TABLE MANY (ID INTEGER, NOME VARCHAR(40))"));
+    server.exec(qs("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 250) "
+                   "INSERT INTO MANY SELECT x, 'n' || x FROM c"));
+    org.kind("REST BRENVALE");
+    org.imp.ConnessioneRest = server.connection();
+    org.imp.CompressRest = true;
+    org.imp.PaginazioneRest = -1;
+    org.imp.bDES = &cipher;
+    ASSERT_TRUE(org.imp.GetTableNames());
+    org.imp.TableName = qs("MANY");
+    ASSERT_TRUE(org.imp.OpenTableR(qs("MANY"), -1)) << org.imp.OpenError.toStdString();
+    EXPECT_EQ(org.imp.RemoteTable->Table()->RecordCount(), 100);
+    ScratchTable table(qs("SQLite"), path("dest.sqlite"), std::nullopt,
+        qs("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40)"));
+    dest.database(kSqlite.caption, path("dest.sqlite"), std::nullopt, table.name);
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    pm.Importa(false, false, nullptr);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    const QStringList names = table.column("NOME", "ID");
+    ASSERT_EQ(names.size(), 250);
+    EXPECT_EQ(names.first(), qs("n1"));
+    EXPECT_EQ(names.last(), qs("n250"));
+    QList<int> offsets;
+    for (const remoteserver::Request& r : server.received)
+        if (r.values.contains(qs("offset")))
+            offsets << r.values.value(qs("offset")).toInt();
+    EXPECT_EQ(offsets, (QList<int> { 100, 200 }));
+}
+
+// The parameters of a server procedure, through the endpoints' client: its table becomes
+// the parameter table, one row per parameter; a procedure the server does not know fails.
+TEST_F(RemoteOrigin, AProceduresParametersComeThroughTheClient)
+{
+    server.procedures.insert(qs("CALC"),
+        { { qs("AMOUNT"), qs("ftInteger"), qs("10") }, { qs("AMOUNT_MAX"), qs("ftFloat"), {} } });
+    std::unique_ptr<RemoteTableClient> client = RemoteTableClient::create();
+    client->FitsRest(server.connection(), QString());
+    client->bDES = &cipher;
+    plat::MemTable* params = client->GetParamStoredProc(qs("CALC"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params, client->Table());
+    QStringList rows;
+    for (params->First(); !params->Eof(); params->Next())
+        rows << params->FieldByName(qs("ParamsName"))->AsString() + u'|'
+                + params->FieldByName(qs("NameType"))->AsString() + u'|'
+                + params->FieldByName(qs("Value1"))->AsString();
+    EXPECT_EQ(rows, (QStringList { qs("AMOUNT|ftInteger|10"), qs("AMOUNT_MAX|ftFloat|") }));
+    EXPECT_NE(params->FindField(qs("Value2")), nullptr);
+    EXPECT_EQ(server.received.last().values.value(qs("Procname")), qs("CALC"));
+    try {
+        client->GetParamStoredProc(qs("MISSING"));
+        ADD_FAILURE() << "an unknown procedure gave parameters";
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().contains(qs("no procedure MISSING"))) << e.message().toStdString();
+    }
+}
+
 } // namespace
 
 } // namespace remoteorigintest

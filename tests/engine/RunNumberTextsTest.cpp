@@ -10,6 +10,7 @@
 #include "project/core/RunRuleParams.h"
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace runtest;
 
@@ -386,6 +387,64 @@ QString dateText(const QVariant& v)
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().date().toString(Qt::ISODate);
     return v.toString().left(10);
+}
+
+// A phase of plain copies of the origin's numbers and dates into columns of their types
+// stores the same values on both paths, digit for digit (PostgreSQL's COPY gets them as texts
+// made where the origin is read).
+TEST_P(NumberTexts, PlainCopiesOfNumbersAndDatesStoreTheValuesRead)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    struct Row {
+        const char* i;
+        const char* l;
+        const char* d;
+        const char* day;
+    };
+    const Row kRows[] = {
+        { "1", "9007199254740993", "0.1", "2024-03-01" },
+        { "-2147483648", "-9223372036854775807", "123456.789", "1900-01-01" },
+        { "2147483647", "0", "-2.5", "2099-12-31" },
+        { "0", "42", "0.000001", "2000-02-29" },
+        { "7", "-1", "3.14159265358979", "1970-01-01" },
+        { "8", "5", "1e21", "2024-12-31" },
+    };
+    const char* columns = "ID INTEGER, L BIGINT, D DOUBLE PRECISION, G DATE";
+    auto viaLoop = table(columns);
+    auto viaBatch = table(columns);
+    QByteArray csv = "ID;L;D;G\r\n";
+    for (const Row& r : kRows)
+        csv += QByteArray(r.i) + ';' + r.l + ';' + r.d + ';' + r.day + "\r\n";
+    writeFile("tipi.csv", csv);
+    org.csv(dir.path(), qs("TIPI.CSV"));
+    for (const char* f : { "ID", "L", "D", "G" })
+        copy(f, f);
+    useSeparators(Separators::DotDecimal);
+    for (const bool batch : { false, true }) {
+        ScratchTable& t = batch ? *viaBatch : *viaLoop;
+        run(t, batch);
+        const std::string why = (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+        std::map<qint64, QVariantList> rows;
+        for (const QVariantList& row :
+            t.c.queryRows(qs("SELECT ID, L, D, G FROM ") + t.quoted() + qs(" ORDER BY ID")))
+            rows[row.value(0).toLongLong()] = row;
+        if (t.c.InTransaction())
+            t.c.Commit();
+        ASSERT_EQ(rows.size(), std::size(kRows)) << why;
+        for (const Row& r : kRows) {
+            const QVariantList& row = rows[QByteArray(r.i).toLongLong()];
+            EXPECT_EQ(row.value(1).toString().toStdString(), r.l) << why;
+            bool ok = false;
+            // The very double the origin's text reads as.
+            EXPECT_EQ(row.value(2).toString().toDouble(&ok), std::strtod(r.d, nullptr))
+                << r.d << " stored as " << row.value(2).toString().toStdString() << "\n"
+                << why;
+            EXPECT_TRUE(ok) << r.d;
+            EXPECT_EQ(dateText(row.value(3)).toStdString(), r.day) << why;
+        }
+    }
 }
 
 TEST_P(NumberTexts, OnlyTheDateThatReadsNeitherWayIsRefused)

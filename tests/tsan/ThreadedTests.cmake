@@ -2,9 +2,10 @@
 # start threads, and of each only those tests, so that the sanitizer's slower run stays short.
 # The threads are the read-ahead of a batch move's origin, the held inserts that a thread
 # writes into SQLite, the MariaDB load beside the next block, the checks and the first pass of
-# a large text in parts, and a run's worker threads (query rules, Firebase writes). Firebird's
-# cases are left out: they run the same threaded code as the other databases' cases, one at a
-# time on the server.
+# a large text in parts, a run's worker threads (query rules, Firebase writes), the paging
+# workers of a remote table and the query model's reloads of its table sources. Firebird's cases
+# are left out: they run the same threaded code as the other databases' cases, one at a time on
+# the server.
 #
 # Left out as well: the worker-wait test whose threads must still be waiting on a lock two
 # seconds after their run began, which the sanitizer's slower run cannot be sure of.
@@ -45,6 +46,8 @@ calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid
     # The worker threads.
     "ThreadFB.*" "ThreadQuerySqlite.*" "ThreadQueryPostgres.*" "ThreadStart.*"
     "Servers/WorkerWait.AThreadsFailure*" "Wiring.*" "QueryRule.Threaded*" "FirebaseDest.*" "FirebaseRun.*"
+    # A remote-table origin read in pages by the paging workers.
+    "RemoteOrigin.ImportsEveryRow*" "RemoteOrigin.AFailedPage*"
     # Runs into SQLite (held inserts) and from blocks read ahead.
     "CsvToSqlite.*" "MultiPhaseRun.*" "ProjectElsewhere.*" "MultiFile.*" "Queries.*"
     "LookupRun.*" "Sequence.*" "StartStop.*" "RuleLoop.*" "Modes/RunLogLines.*"
@@ -54,6 +57,17 @@ calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid
     "Rules/RuleFailures.*/SQLite" "Kinds/RunDb.*/SQLite"
     # Text origins whose first pass reads in parts.
     "Table/Conversions.*" "Table/Formulas.*")
+
+# The paging workers of a remote table: pages fetched on pool threads and handed back to the
+# main thread, cancelled by a new query or the table's end.
+calpurna_threaded_test(test_web DIR web DEPS calpurna_web_core ONLY
+    "RemoteTablePaging.*")
+
+# The query model's switch to local SQL reloads its table sources on worker threads, each on
+# a connection of its own.
+calpurna_threaded_test(test_query DIR query DEPS calpurna_query_core ONLY
+    "Servers/LocalSqlOnServer.*/SQLite" "Servers/LocalSqlOnServer.*/PostgreSQL"
+    "Servers/LocalSqlOnServer.*/MariaDB")
 
 # The sanitizer's own check: a program with one data race planted in it, which the run must
 # see reported under the same options and suppressions as the tests above.

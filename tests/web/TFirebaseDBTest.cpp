@@ -151,7 +151,7 @@ TEST_F(FirebaseTest, SignInAnswersThatAreNotATokenFail)
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.body.toStdString());
-        peer.handler = [answer](const Recorded&) { return answer; };
+        peer.handler = [given = answer](const Recorded&) { return given; };
         bool ok = true;
         const QString result
             = db.SignInWithEmailAndPassword(QStringLiteral("ada@example.it"), kPassword, {}, &ok);
@@ -297,7 +297,7 @@ TEST_F(FirebaseTest, SetNodeNeverTakesAnErrorAsKey)
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.body.toStdString());
-        peer.handler = [answer](const Recorded&) { return answer; };
+        peer.handler = [given = answer](const Recorded&) { return given; };
         bool ok = true;
         const QString result
             = db.SetNode(QStringLiteral("users"), QStringLiteral(R"({"a":1})"), &ok);
@@ -388,7 +388,7 @@ TEST_F(FirebaseTest, DeleteNodeSucceedsOnlyOnTheDatabasesNullAnswer)
     };
     for (const auto& [answer, text] : failures) {
         SCOPED_TRACE(answer.body.toStdString());
-        peer.handler = [answer](const Recorded&) { return answer; };
+        peer.handler = [given = answer](const Recorded&) { return given; };
         ok = true;
         EXPECT_EQ(db.DeleteNode(QStringLiteral("users/42"), {}, &ok), text);
         EXPECT_FALSE(ok);

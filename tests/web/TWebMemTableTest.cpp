@@ -11,6 +11,7 @@
 #include "web/core/RemoteTableWire.h"
 #include "web/core/TAES256.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -680,3 +681,337 @@ TEST(RemoteTableWire, RowsAreSplitByTheirOwnBrackets)
 }
 
 } // namespace twebmemtablesplittest
+
+namespace twebmemtablescrolltest {
+
+using remoteserver::RemoteTableServer;
+using testsupport::q;
+using twebmemtabletest::Bench;
+using twebmemtabletest::range;
+
+// The ids of the table read row by row from its first row, as a reader of an origin does.
+QList<qint64> readAll(TWebMemTable& t)
+{
+    QList<qint64> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out << t.FieldByName(q("id"))->AsLargeInt();
+    return out;
+}
+
+QList<int> offsetsAsked(const RemoteTableServer& server)
+{
+    QList<int> out;
+    for (const remoteserver::Request& r : server.received)
+        if (r.values.contains(q("offset")))
+            out << r.values.value(q("offset")).toInt();
+    return out;
+}
+
+// Manual pages (PageSize -1): the first page of 100 rows, then the next one each time the
+// reader reaches the last loaded row, in both reply forms.
+TEST(RemoteTableManualPages, ScrollingFetchesEveryPageOnceInOrder)
+{
+    for (const bool compress : { false, true }) {
+        Bench b;
+        b.numbers(350);
+        b.table.Compress = compress;
+        b.table.PageSize = -1;
+        ASSERT_TRUE(b.query(q("SELECT * FROM nums ORDER BY id")))
+            << b.table.LastError.toStdString();
+        EXPECT_EQ(b.table.RecordCount(), 100);
+        EXPECT_EQ(b.table.RecordTotal, 350);
+        EXPECT_EQ(b.server.received.first().values.value(q("page")), q("100"));
+        EXPECT_EQ(readAll(b.table), range(1, 350)) << compress;
+        EXPECT_EQ(offsetsAsked(b.server), (QList<int> { 100, 200, 300 })) << compress;
+        for (const remoteserver::Request& r : b.server.received) {
+            if (r.values.contains(q("offset"))) {
+                EXPECT_EQ(r.values.value(q("page")), q("100"));
+            }
+        }
+        // Read again: nothing more is asked.
+        const qsizetype asked = b.server.received.size();
+        EXPECT_EQ(readAll(b.table), range(1, 350));
+        EXPECT_EQ(b.server.received.size(), asked);
+    }
+}
+
+// A manual page the server fails stops the reader with the server's error instead of
+// letting it believe it saw every row; the next scroll asks the same page again.
+TEST(RemoteTableManualPages, AFailedPageStopsTheReaderAndIsAskedAgain)
+{
+    Bench b;
+    b.numbers(250);
+    b.table.Compress = true;
+    b.table.PageSize = -1;
+    TMemoReport log;
+    b.table.MemoInfo = &log;
+    bool fail = true;
+    b.server.intercept = [&fail](const remoteserver::Request& r) {
+        if (fail && r.values.value(q("offset")) == q("200"))
+            return std::optional<httppeer::Answer>(httppeer::Answer { 200, "ERROR: disk lost" });
+        return std::optional<httppeer::Answer>();
+    };
+    ASSERT_TRUE(b.query(q("SELECT * FROM nums ORDER BY id")));
+    QList<qint64> seen;
+    try {
+        for (b.table.First(); !b.table.Eof(); b.table.Next())
+            seen << b.table.FieldByName(q("id"))->AsLargeInt();
+        ADD_FAILURE() << "the failed page went unnoticed";
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().contains(q("offset 200"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(q("disk lost"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(seen, range(1, 199));
+    EXPECT_TRUE(log.Lines().join(q("\n")).contains(q("disk lost")));
+    fail = false;
+    EXPECT_EQ(readAll(b.table), range(1, 250));
+    EXPECT_EQ(offsetsAsked(b.server), (QList<int> { 100, 200, 200 }));
+}
+
+// wGetNext appends the page at PageOffset in the reply's own form; a failure leaves the
+// rows as they were.
+TEST(RemoteTableNextPage, AppendsThePageAtTheOffset)
+{
+    for (const bool compress : { false, true }) {
+        Bench b;
+        b.numbers(250);
+        b.table.Compress = compress;
+        ASSERT_TRUE(b.query(q("SELECT * FROM nums WHERE id <= 100 ORDER BY id")));
+        b.table.SQL = QStringList { q("SELECT * FROM nums ORDER BY id") };
+        b.table.PageSize = 100;
+        b.table.PageOffset = 100;
+        ASSERT_TRUE(b.table.wGetNext(true)) << b.table.LastError.toStdString();
+        EXPECT_EQ(b.table.PageOffset, 100);
+        const remoteserver::Request& sent = b.server.received.last();
+        EXPECT_EQ(sent.values.value(q("page")), q("100"));
+        EXPECT_EQ(sent.values.value(q("offset")), q("100"));
+        EXPECT_EQ(readAll(b.table), range(1, 200)) << compress;
+        // An appended row is a loaded row: nothing to post.
+        if (plat::Field* state = b.table.FindField(remotetable::editStateField())) {
+            b.table.Last();
+            EXPECT_EQ(state->AsInteger(), 0);
+        }
+
+        b.server.intercept = [](const remoteserver::Request&) {
+            return std::optional<httppeer::Answer>(httppeer::Answer { 200, "ERROR: gone away" });
+        };
+        b.table.PageOffset = 200;
+        EXPECT_FALSE(b.table.wGetNext(true));
+        EXPECT_TRUE(b.table.LastError.contains(q("gone away")));
+        EXPECT_EQ(b.table.RecordCount(), 200);
+    }
+}
+
+// Scrolling the master fetches the detail for the new row (a quote in the value arrives as
+// written); an empty master value empties the detail; AfterScroll is raised, MyAfterScroll
+// is the owner's.
+TEST(RemoteTableScroll, TheDetailFollowsTheMasterRow)
+{
+    plat::ScopedScriptedUi ui;
+    Bench b;
+    b.server.exec(q("CREATE TABLE cust (id INTEGER, name VARCHAR(20))"));
+    b.server.exec(q("INSERT INTO cust VALUES (1, 'O''Hara'), (2, 'Bea'), (3, NULL)"));
+    b.server.exec(q("CREATE TABLE ord (cust VARCHAR(20), item VARCHAR(20))"));
+    b.server.exec(q("INSERT INTO ord VALUES ('O''Hara', 'a'), ('O''Hara', 'b'), ('Bea', 'c')"));
+    TWebMemTable detail;
+    detail.FitsRest(b.server.connection(), QString());
+    detail.SQL = QStringList { q("SELECT item FROM ord WHERE cust = :name ORDER BY item") };
+    b.table.DetailDataSet = &detail;
+    int scrolls = 0;
+    b.table.AfterScroll = [&scrolls](plat::DataSet&) { ++scrolls; };
+    b.table.MyAfterScroll = [](plat::DataSet&) { ADD_FAILURE() << "MyAfterScroll raised"; };
+    ASSERT_TRUE(b.query(q("SELECT * FROM cust ORDER BY id")));
+    auto items = [&detail] {
+        QStringList out;
+        if (detail.Active())
+            for (detail.First(); !detail.Eof(); detail.Next())
+                out << detail.FieldByName(q("item"))->AsString();
+        return out;
+    };
+    EXPECT_EQ(items(), (QStringList { q("a"), q("b") }));
+    const qsizetype before = b.server.received.size();
+    b.table.Next();
+    EXPECT_EQ(b.server.received.size(), before + 1);
+    EXPECT_EQ(b.server.received.last().values.value(q("name")), q("Bea"));
+    EXPECT_EQ(items(), (QStringList { q("c") }));
+    b.table.Next();
+    EXPECT_EQ(b.server.received.size(), before + 1);
+    EXPECT_TRUE(items().isEmpty());
+    b.table.First();
+    EXPECT_EQ(b.server.received.last().values.value(q("name")), q("O'Hara"));
+    EXPECT_EQ(items(), (QStringList { q("a"), q("b") }));
+    EXPECT_EQ(scrolls, 3);
+    EXPECT_TRUE(ui->questions().empty());
+}
+
+// The prefetch blocks of the table-name form come wrapped in the blob column "Table" and
+// join the table as the reader reaches its last row: every row once, in order.
+TEST(RemoteTablePrefetch, WrappedBlocksJoinTheTableAtItsEnd)
+{
+    Bench b;
+    b.numbers(12000);
+    b.server.wrapBlocks = true;
+    b.table.Compress = true;
+    b.table.PrefetchCount = 12000;
+    b.table.wGet(q("nums"), true);
+    ASSERT_TRUE(b.table.Active()) << b.table.LastError.toStdString();
+    EXPECT_EQ(b.table.RecordCount(), 5000);
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 5000 && b.table.PrefetchTable->RecordCount() < 7000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(b.table.PrefetchTable->RecordCount(), 7000) << b.table.LastError.toStdString();
+    EXPECT_EQ(readAll(b.table), range(1, 12000));
+    EXPECT_TRUE(b.table.PrefetchTable->IsEmpty());
+}
+
+// A block the server fails is told to the user and ends the prefetch: no later block
+// joins the table past the gap it leaves.
+TEST(RemoteTablePrefetch, AFailedBlockIsToldAndNoLaterBlockFollows)
+{
+    plat::ScopedScriptedUi ui;
+    Bench b;
+    b.numbers(16000);
+    b.table.Compress = true;
+    b.table.PrefetchCount = 16000;
+    b.server.intercept = [](const remoteserver::Request& r) {
+        if (r.command.contains(q("SKIP 5000")))
+            return std::optional<httppeer::Answer>(httppeer::Answer { 200, "ERROR: block lost" });
+        return std::optional<httppeer::Answer>();
+    };
+    b.table.wGet(q("nums"), true);
+    ASSERT_TRUE(b.table.Active()) << b.table.LastError.toStdString();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 3000 && ui->questions().empty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    idle.restart();
+    while (idle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(ui->questions().size(), 1u);
+    EXPECT_TRUE(ui->questions().front().text.contains(q("block lost")))
+        << ui->questions().front().text.toStdString();
+    EXPECT_TRUE(b.table.LastError.contains(q("block lost")));
+    for (const remoteserver::Request& r : b.server.received)
+        EXPECT_FALSE(r.command.contains(q("SKIP 10000"))) << r.command.toStdString();
+    EXPECT_EQ(readAll(b.table), range(1, 5000));
+}
+
+TEST(RemoteTablePrefetch, LoadFromStreamReadsTheBlobColumnOfTheCurrentRow)
+{
+    plat::MemTable rows;
+    rows.FieldDefs().Add(q("id"), plat::FieldType::ftInteger);
+    rows.CreateDataSet();
+    rows.AppendRecord({ 7 });
+    rows.AppendRecord({ 8 });
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    rows.SaveToStream(buffer, plat::MemTable::StorageFormat::sfJSON);
+    plat::MemTable source;
+    source.FieldDefs().Add(q("Table"), plat::FieldType::ftBlob);
+    source.CreateDataSet();
+    source.AppendRecord({ QByteArray("not this one") });
+    source.AppendRecord({ bytes });
+    plat::MemTable target;
+    TWebMemTable::LoadFromStream(source, target, q("Table"));
+    ASSERT_EQ(target.RecordCount(), 2);
+    target.First();
+    EXPECT_EQ(target.FieldByName(q("id"))->AsInteger(), 7);
+    EXPECT_THROW(TWebMemTable::LoadFromStream(source, target, q("Other")), plat::Error);
+}
+
+// Refresh asks the server again; SetActiveWeb(false) and ForceEvent send nothing.
+TEST(RemoteTableRefresh, RefreshRunsTheDataQueryAgain)
+{
+    Bench b;
+    b.numbers(3);
+    b.table.SQL = QStringList { q("SELECT * FROM nums ORDER BY id") };
+    b.table.SetActiveWeb(true);
+    ASSERT_TRUE(b.table.Active()) << b.table.LastError.toStdString();
+    EXPECT_EQ(b.table.RecordCount(), 3);
+    b.server.exec(q("INSERT INTO nums VALUES (4, 'n4')"));
+    const qsizetype asked = b.server.received.size();
+    b.table.SetActiveWeb(false);
+    b.table.ForceEvent();
+    EXPECT_EQ(b.server.received.size(), asked);
+    b.table.Refresh();
+    EXPECT_EQ(b.server.received.size(), asked + 1);
+    EXPECT_EQ(readAll(b.table), range(1, 4));
+    b.table.Close();
+    b.table.DoAfterRefresh();
+    EXPECT_EQ(b.server.received.size(), asked + 1);
+}
+
+// The row writers give the value forms the readers take back, whatever the locale: 64-bit
+// integers, single floats, dates and times, bytes, texts with backslashes, quotes and
+// letters beyond ASCII, and empty values as null.
+TEST(RemoteTableRowWriter, EveryValueReadsBackAsWritten)
+{
+    const QLocale keep;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct RestoreLocale {
+        QLocale l;
+        ~RestoreLocale() { QLocale::setDefault(l); }
+    } restore { keep };
+    plat::MemTable data;
+    data.FieldDefs().Add(q("big"), plat::FieldType::ftLargeint);
+    data.FieldDefs().Add(q("small"), plat::FieldType::ftSmallint);
+    data.FieldDefs().Add(q("single"), plat::FieldType::ftSingle);
+    data.FieldDefs().Add(q("money"), plat::FieldType::ftCurrency);
+    data.FieldDefs().Add(q("flag"), plat::FieldType::ftBoolean);
+    data.FieldDefs().Add(q("day"), plat::FieldType::ftDate);
+    data.FieldDefs().Add(q("hour"), plat::FieldType::ftTime);
+    data.FieldDefs().Add(q("stamp"), plat::FieldType::ftDateTime);
+    data.FieldDefs().Add(q("raw"), plat::FieldType::ftBlob);
+    data.FieldDefs().Add(q("name"), plat::FieldType::ftWideString, 40);
+    data.FieldDefs().Add(q("note"), plat::FieldType::ftMemo);
+    data.CreateDataSet();
+    data.AppendRecord({ qint64(1) << 40, -7, 1.5, 1234.5678, true, QDate(2024, 2, 29),
+        QTime(13, 5, 9, 250), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 7)),
+        QByteArray("\x00\x01\xff", 3), q("C:\\dir\\\"x\" \u00e8\u20ac"), q("line\r\nnext") });
+    QVariantList empty;
+    for (int i = 0; i < data.FieldCount(); ++i)
+        empty << QVariant();
+    data.AppendRecord(empty);
+
+    JsonNode reply;
+    reply.kind = JsonNode::Kind::Array;
+    JsonNode header;
+    TWebMemTable::FitJSONHeader(header, data);
+    reply.items.push_back(header);
+    for (data.First(); !data.Eof(); data.Next()) {
+        JsonNode row;
+        TWebMemTable::FitJSON(row, data);
+        reply.items.push_back(row);
+    }
+    const QString text = reply.toJson();
+    EXPECT_TRUE(header.member(q("single"))->text.startsWith(q("51;")));
+    EXPECT_TRUE(text.contains(q("\"big\":1099511627776"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(q("00/00/0000")));
+
+    Bench b;
+    const QByteArray body = TAES256::toWire(text, q("the reply"));
+    b.server.intercept = [body](const remoteserver::Request&) {
+        return std::optional<httppeer::Answer>(httppeer::Answer { 200, body });
+    };
+    b.table.QVFormat = false;
+    ASSERT_TRUE(b.query(q("SELECT 1"))) << b.table.LastError.toStdString();
+    ASSERT_EQ(b.table.FieldCount(), data.FieldCount());
+    ASSERT_EQ(b.table.RecordCount(), 2);
+    b.table.First();
+    data.First();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < data.FieldCount(); ++i) {
+            const plat::Field* want = data.Fields(i);
+            const plat::Field* got = b.table.Fields(i);
+            EXPECT_EQ(got->DataType(), want->DataType()) << want->FieldName().toStdString();
+            EXPECT_EQ(got->IsNull(), want->IsNull()) << want->FieldName().toStdString();
+            EXPECT_EQ(got->AsVariant(), want->AsVariant()) << want->FieldName().toStdString();
+        }
+        b.table.Next();
+        data.Next();
+    }
+}
+
+} // namespace twebmemtablescrolltest

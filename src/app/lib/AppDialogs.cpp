@@ -3,6 +3,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/ProjectRuns.h"
 #include "app/lib/TActionStartDlg.h"
+#include "app/lib/TListRecent.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
 
@@ -21,10 +22,14 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/ui/ConditionDialogs.h"
+#include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
+#include "tools/ui/RestDialogs.h"
 #include "tools/ui/TDefForm.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/ToolDialogs.h"
 #include "web/core/TAES256.h"
 #include "web/ui/TProfili_Rest_dlg.h"
@@ -42,9 +47,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
-        QStringLiteral("TAddHavingDLG"),
-        QStringLiteral("TAddWhileDLG"),
-        QStringLiteral("TFitsParamQV"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
@@ -85,8 +87,24 @@ const QStringList& present()
 
 } // namespace
 
+void installRestRecentList()
+{
+    TRestTester::recentListMaker() = [](QWidget* parent, QLineEdit* search,
+                                         std::function<void(const QString&)> open,
+                                         std::function<void()> remove) {
+        auto* list = new TListRecent(parent);
+        list->setDrawing(TListRecentModel::TypeDrawing::rest);
+        list->SetSearch(search);
+        list->OpenFile = std::move(open);
+        list->OnDeleteItem = std::move(remove);
+        return TRestTester::RecentList { list, list->model(), [list] { return list->ItemIndex(); },
+            [list](int row) { list->setItemIndex(row); } };
+    };
+}
+
 void registerAppDialogs(plat::QtUi& ui)
 {
+    installRestRecentList();
     registerEndpointDialogs(ui);
     registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);
@@ -98,7 +116,10 @@ void registerAppDialogs(plat::QtUi& ui)
     registerQueryRuleDialogs(ui);
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
+    registerRestDialogs(ui);
     registerWebDialogs(ui);
+    registerQueryExecDialogs(ui);
+    registerConditionDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -234,7 +255,8 @@ QStringList registeredDialogNames()
 {
     QStringList all = present() + missing() + dbObjectDialogNames() + importDialogNames()
         + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
-        + toolDialogNames() + conversionDialogNames() + webDialogNames() + queryRuleDialogNames();
+        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames()
+        + queryExecDialogNames() + conditionDialogNames() + queryRuleDialogNames();
     all.sort();
     return all;
 }
@@ -254,9 +276,6 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
-        { "TAddHavingDLG", "FEAT_QueryHaving", "Condizione HAVING della query" },
-        { "TAddWhileDLG", "FEAT_QueryWhere", "Condizione WHERE della query" },
-        { "TFitsParamQV", "FEAT_FitsParam", "Parametri di query e procedure" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },

@@ -12,8 +12,10 @@ namespace plat {
 class QtUi;
 }
 
-// Registers every name of registeredDialogNames() with ui.
+// Registers every name of registeredDialogNames() with ui (and installRestRecentList).
 void registerAppDialogs(plat::QtUi& ui);
+// The REST tester shows its recent configurations in the workbench's card list.
+void installRestRecentList();
 // The names registered by registerAppDialogs, sorted.
 QStringList registeredDialogNames();
 // The names whose window this build does not have yet.

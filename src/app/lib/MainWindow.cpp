@@ -11,6 +11,7 @@
 #include "app/core/StyleColours.h"
 #include "app/core/TMRUQV.h"
 #include "app/core/UpdateCheck.h"
+#include "app/lib/AppDialogs.h"
 #include "app/lib/TBanner_dlg.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
@@ -38,6 +39,7 @@
 #include "sql/core/TColorManager.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/ui/TJSON_C.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/TXML_C.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -1200,6 +1202,21 @@ bool MainWindow::conversionTool(const QString& name)
     if (name == QLatin1String("XMLindataset1")) {
         auto* form = new TXML_C(this);
         form->OnChiudi = undockFor(form);
+        DockForm(form);
+        form->show();
+        return true;
+    }
+    if (name == QLatin1String("Resttester1")) {
+        installRestRecentList();
+        auto* form = new TRestTester(this);
+        form->OnChiudi = undockFor(form);
+        // The JSON window docks over the tester and hands the tester back when it closes.
+        form->OnJsonEditor = [this] {
+            auto* json = new TJSON_C(this);
+            json->OnChiudi = undockFor(json);
+            DockForm(json);
+            json->show();
+        };
         DockForm(form);
         form->show();
         return true;

@@ -4,6 +4,7 @@
 #include "app/core/GridTextDisplay.h"
 #include "app/core/ProgramStart.h"
 #include "app/core/TMRUQV.h"
+#include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TActionStartDlg.h"
 #include "app/lib/TBanner_dlg.h"
@@ -77,11 +78,13 @@
 #include "grid/ui/TRaggruppa_Select.h"
 #include "grid/ui/TTrovaDlg.h"
 #include "grid/ui/TVerticalGrid.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
@@ -92,15 +95,25 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/DiagramShapes.h"
 #include "query/core/QueryFieldRuleCores.h"
+#include "query/core/StoredProcCall.h"
+#include "query/core/TAddHavingDLGCore.h"
+#include "query/core/TAddWhileDLGCore.h"
 #include "query/core/TCheckListBoxFields.h"
+#include "query/core/TFitsParamQVCore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
+#include "query/ui/TAddHavingDLG.h"
+#include "query/ui/TAddWhileDLG.h"
 #include "query/ui/TCastFieldForm.h"
+#include "query/ui/TFitsParamQV.h"
 #include "query/ui/TFunc_sql_dlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
 #include "query/ui/TScrollBoxSQL.h"
+#include "query/ui/TShowFieldValue_dlg.h"
+#include "query/ui/TShowParams.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
 #include "rules/ui/TCopyNextRec.h"
@@ -128,6 +141,7 @@
 #include "tools/ui/TCorrispDLG.h"
 #include "tools/ui/TDefForm.h"
 #include "tools/ui/TDeleteNodeDlg.h"
+#include "tools/ui/TEstraiFromDataset.h"
 #include "tools/ui/TExportCDCDLG.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
@@ -136,7 +150,9 @@
 #include "tools/ui/THistory.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "tools/ui/TParamEdit.h"
 #include "tools/ui/TPrivateTutor.h"
+#include "tools/ui/TRestTester.h"
 #include "tools/ui/TXML_C.h"
 #include "tools/ui/TablePairLists.h"
 #include "web/core/TAES256.h"
@@ -167,12 +183,14 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -657,6 +675,79 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             visit(dlg, QStringLiteral("TProfili_Rest_dlg"));
         }
         {
+            // The parameter form with a row of each type, for a query of the sample.
+            plat::Query statement;
+            statement.setSQL(QStringLiteral(
+                "SELECT * FROM Clienti WHERE Nome = :Nome AND Id > :Id AND Fido < :Fido AND "
+                "Nascita = :Nascita AND Apertura = :Apertura AND Modifica = :Modifica AND "
+                "Attivo = :Attivo AND Nota = :Nota"));
+            const std::pair<const char*, plat::FieldType> types[] = {
+                { "Nome", plat::FieldType::ftWideString },
+                { "Id", plat::FieldType::ftInteger },
+                { "Fido", plat::FieldType::ftFloat },
+                { "Nascita", plat::FieldType::ftDate },
+                { "Apertura", plat::FieldType::ftTime },
+                { "Modifica", plat::FieldType::ftDateTime },
+                { "Attivo", plat::FieldType::ftBoolean },
+                { "Nota", plat::FieldType::ftUnknown },
+            };
+            for (const auto& [name, type] : types)
+                statement.Params().ParamByName(QString::fromLatin1(name)).setDataType(type);
+            statement.Params()
+                .ParamByName(QStringLiteral("Nome"))
+                .setValue(QStringLiteral("Rossi"));
+            statement.Params().ParamByName(QStringLiteral("Id")).setValue(100);
+            statement.Params().ParamByName(QStringLiteral("Fido")).setValue(1500.5);
+            statement.Params().ParamByName(QStringLiteral("Nascita")).setValue(QDate(1980, 5, 17));
+            statement.Params().ParamByName(QStringLiteral("Apertura")).setValue(QTime(8, 30));
+            statement.Params()
+                .ParamByName(QStringLiteral("Modifica"))
+                .setValue(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+            statement.Params().ParamByName(QStringLiteral("Attivo")).setValue(true);
+            TFitsParamQVCore core;
+            core.Statement = &statement.Params();
+            TFitsParamQV dlg(core);
+            dlg.RefreshParams();
+            dlg.resize(560, 380);
+            visit(dlg, QStringLiteral("TFitsParamQV"));
+        }
+        {
+            // The outputs of a procedure that ran.
+            plat::Connection none;
+            StoredProcCall call(none, QStringLiteral("CALCOLA_SALDO"));
+            StoredProcCall::Param saldo;
+            saldo.name = QStringLiteral("SALDO");
+            saldo.direction = StoredProcCall::Direction::Output;
+            saldo.dataType = plat::FieldType::ftFloat;
+            saldo.value = 1250.75;
+            StoredProcCall::Param nota = saldo;
+            nota.name = QStringLiteral("NOTA");
+            nota.dataType = plat::FieldType::ftWideString;
+            nota.value = QStringLiteral("Saldo al 31/12");
+            StoredProcCall::Param esito = saldo;
+            esito.name = QStringLiteral("Result");
+            esito.direction = StoredProcCall::Direction::Result;
+            esito.dataType = plat::FieldType::ftInteger;
+            esito.value = 0;
+            call.Params() = { saldo, nota, esito };
+            TShowParams dlg;
+            dlg.StoredProc = &call;
+            dlg.BuildRows();
+            visit(dlg, QStringLiteral("TShowParams"));
+        }
+        {
+            // The distinct values of the sample's city field.
+            plat::MemTable values;
+            values.FieldDefs().Add(QStringLiteral("Citta"), plat::FieldType::ftWideString, 40);
+            values.CreateDataSet();
+            for (const char* city : { "Bologna", "Firenze", "Milano", "Roma", "Torino" })
+                values.AppendRecord({ QString::fromLatin1(city) });
+            values.First();
+            TShowFieldValue_dlg dlg;
+            dlg.setValues(&values, QStringLiteral("Citta"));
+            visit(dlg, QStringLiteral("TShowFieldValue_dlg"));
+        }
+        {
             // The create-table preview of the sample's origin table, in PostgreSQL's
             // dialect with the script tags.
             TImporter* org = w.ImporterOrg;
@@ -1064,6 +1155,57 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 dlg.AvviaClick();
                 visit(dlg, QStringLiteral("TExtraiDaFileTxt"));
             }
+            {
+                installRestRecentList();
+                TRestTester form;
+                form.resize(1280, 760);
+                form.show();
+                form.SetBrowserFolder(folder);
+                form.URL->setCurrentText(QStringLiteral("https://api.example.com/v1/ordini/{id}"));
+                form.body->setText(QStringLiteral("{\n  \"cliente\": \"Anna Rossi\"\n}"));
+                form.Core().CheckUrlSegments(form.URL->currentText());
+                form.Core().AddParam(QStringLiteral("HEADER"), QStringLiteral("Accept"),
+                    QStringLiteral("application/json"));
+                form.DBGrid2->Optimize();
+                form.Memo1->setText(
+                    QStringLiteral("[{\"numero\": 101, \"cliente\": \"Anna Rossi\"}, "
+                                   "{\"numero\": 102, \"cliente\": \"Bruno Bianchi\"}]"));
+                form.MHader->setPlainText(
+                    QStringLiteral("Status=200 OK\nContent-Type=application/json"));
+                visit(form, QStringLiteral("TRestTester"));
+                form.PageControl1->setCurrentIndex(1);
+                form.PageControl2->setCurrentIndex(1);
+                visit(form, QStringLiteral("TRestTester_Params"));
+                form.PageControl1->setCurrentIndex(2);
+                form.cboAutorize->setCurrentIndex(6);
+                form.cboAutorizeClick();
+                form.PageControl2->setCurrentIndex(2);
+                visit(form, QStringLiteral("TRestTester_OAuth2"));
+                form.PageControl1->setCurrentIndex(3);
+                form.PageControl2->setCurrentIndex(3);
+                visit(form, QStringLiteral("TRestTester_Connessione"));
+                form.Core().tbl_URLList().AppendRecord(
+                    { QStringLiteral("GET"), QStringLiteral("https://api.example.com/v1/ordini"),
+                        QStringLiteral("Elenco degli ordini") });
+                form.Core().tbl_URLList().AppendRecord({ QStringLiteral("DELETE"),
+                    QStringLiteral("https://api.example.com/v1/ordini/{id}"),
+                    QStringLiteral("Elimina un ordine") });
+                form.Button14Click();
+                visit(form, QStringLiteral("TRestTester_ApiList"));
+                {
+                    plat::MemTable& params = form.Core().tblParam();
+                    params.First();
+                    TParamEdit dlg(params);
+                    visit(dlg, QStringLiteral("TParamEdit"));
+                }
+            }
+            {
+                TEstraiFromDataset dlg;
+                dlg.ResponseText
+                    = QStringLiteral("{\"nome\": \"fattura.pdf\", \"file\": \"JVBERi0=\"}");
+                dlg.ResultFields = { QStringLiteral("nome"), QStringLiteral("file") };
+                visit(dlg, QStringLiteral("TEstraiFromDataset"));
+            }
         }
         {
             TPassLock dlg(*w.ImportManager1);
@@ -1325,6 +1467,161 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             QMenu* menu = w->buildMenu();
             menu->adjustSize();
             visit(*menu, QStringLiteral("TTableFieldsDlg_PopupMenu1"));
+        }
+        model.ClearAll(true);
+    }
+    {
+        // The schema canvas: a join of each kind, a union, both relation kinds, a foreign key
+        // and a self-join, the right join selected; then the same zoomed in.
+        QTemporaryDir tables;
+        for (const char* name : { "ORDINI", "CLIENTI", "AGENTI", "ZONE" }) {
+            plat::MemTable t;
+            t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger, 0, true);
+            t.FieldDefs().Add(QStringLiteral("CODICE"), plat::FieldType::ftString, 10);
+            t.FieldDefs().Add(QStringLiteral("Nome"), plat::FieldType::ftString, 40);
+            t.FieldDefs().Add(QStringLiteral("ZONA"), plat::FieldType::ftInteger);
+            t.FieldDefs().Add(QStringLiteral("AGENTE"), plat::FieldType::ftInteger);
+            t.FieldDefs().Add(QStringLiteral("PADRE"), plat::FieldType::ftInteger);
+            t.CreateDataSet();
+            t.SaveToFile(
+                QDir(tables.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".bin")),
+                plat::MemTable::StorageFormat::sfBinary);
+        }
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        QWidget host;
+        host.resize(1000, 560);
+        auto* layout = new QVBoxLayout(&host);
+        auto* diagram = new TScrollBoxSQL(&host);
+        layout->addWidget(diagram);
+        diagram->setManager(&model);
+        host.show();
+        const struct {
+            const char* name;
+            const char* geometry;
+        } placed[] = { { "ORDINI", "20;20;185;140" }, { "CLIENTI", "560;20;185;140" },
+            { "AGENTI", "20;300;185;140" }, { "ZONE", "560;300;185;140" } };
+        for (const auto& t : placed)
+            model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
+                QString::fromLatin1(t.name) + QStringLiteral(".bin"), 0, false, {},
+                QString::fromLatin1(t.geometry), false);
+        const auto two = [&](const char* key, TTypeRuleQuery kind, const char* t1, const char* f1,
+                             const char* t2, const char* f2, plat::TColor colour) {
+            tRuleQuery r(kind, QString::fromLatin1(t1), QString::fromLatin1(f1), {},
+                QStringLiteral("AND"), {});
+            r.Table2 = QString::fromLatin1(t2);
+            r.Field2 = QString::fromLatin1(f2);
+            r.Color = colour;
+            r.Fn = QStringLiteral("FOREIGN KEY (ZONA) REFERENCES ZONE (ID)");
+            model.Rules.Replace(QString::fromLatin1(key), r);
+        };
+        two("ORDINI.ID", trqLeftJoin, "ORDINI", "ID", "CLIENTI", "ID", plat::clBlue);
+        two("ORDINI.CODICE", trqInnerJoin, "ORDINI", "CODICE", "CLIENTI", "CODICE", plat::clPurple);
+        two("ORDINI.Nome", trqFullOuterJoin, "ORDINI", "Nome", "CLIENTI", "Nome", plat::clTeal);
+        two("ORDINI.AGENTE", trqRightJoin, "ORDINI", "AGENTE", "AGENTI", "ID", plat::clNavy);
+        two("ZONE.ZONA", trqInnerJoin, "ZONE", "ZONA", "ZONE", "ID", plat::clOlive);
+        two("AGENTIZONA", trqRelation1To1, "AGENTI", "ZONA", "ZONE", "ID", plat::clGreen);
+        two("CLIENTIZONA", trqRelation1ToMany, "CLIENTI", "ZONA", "ZONE", "ID", plat::clRed);
+        two("FK_CLIENTI_AGENTE", trqForeignKey, "CLIENTI", "AGENTE", "AGENTI", "ID",
+            plat::clMaroon);
+        two("CLIENTIIDtrqUnion", trqUnion, "CLIENTI", "ID", "ZONE", "ID", plat::clGray);
+        diagram->SetFocusRules(QStringLiteral("ORDINI.AGENTE"));
+        diagram->CreateRules();
+        QCoreApplication::processEvents();
+        // A click on the right join's line selects it and highlights its two windows.
+        if (const auto* line = dynamic_cast<const diagram::TRelation*>(
+                diagram->shapes().Find(QStringLiteral("ORDINI.AGENTE")))) {
+            const QPointF at(line->CaptionAt().x, line->CaptionAt().y);
+            QMouseEvent press(QEvent::MouseButtonPress, at, diagram->widget()->mapToGlobal(at),
+                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(diagram->widget(), &press);
+        }
+        visit(host, QStringLiteral("TScrollBoxSQL"));
+        diagram->Zoom(true);
+        QCoreApplication::processEvents();
+        visit(host, QStringLiteral("TScrollBoxSQL_Zoom"));
+        model.ClearAll(true);
+    }
+    {
+        // The WHERE dialog on each value page, on the table-field page and in rule-list mode,
+        // and the HAVING dialog, over a query of two tables.
+        QTemporaryDir tables;
+        for (const char* name : { "ORDINI", "CLIENTI" }) {
+            plat::MemTable t;
+            t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger, 0, true);
+            t.FieldDefs().Add(QStringLiteral("Nome"), plat::FieldType::ftString, 40);
+            t.FieldDefs().Add(QStringLiteral("TOTALE"), plat::FieldType::ftFloat);
+            t.FieldDefs().Add(QStringLiteral("DATA"), plat::FieldType::ftDate);
+            t.FieldDefs().Add(QStringLiteral("ATTIVO"), plat::FieldType::ftBoolean);
+            t.CreateDataSet();
+            t.SaveToFile(
+                QDir(tables.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".bin")),
+                plat::MemTable::StorageFormat::sfBinary);
+        }
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        for (const char* name : { "ORDINI", "CLIENTI" })
+            model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
+                QString::fromLatin1(name) + QStringLiteral(".bin"), 0, false, {}, {}, false);
+        struct Page {
+            const char* field;
+            const char* screen;
+            int op;
+            const char* value;
+            bool otherTable;
+        };
+        const Page pages[] = {
+            { "Nome", "TAddWhileDLG", 3, "Ros", false },
+            { "TOTALE", "TAddWhileDLG_Number", 3, "25", false },
+            { "DATA", "TAddWhileDLG_Date", 4, nullptr, false },
+            { "ATTIVO", "TAddWhileDLG_Bool", 2, nullptr, false },
+            { "Nome", "TAddWhileDLG_Fields", 2, nullptr, true },
+        };
+        for (const Page& p : pages) {
+            const QVariantMap in { { QStringLiteral("table"), QStringLiteral("ORDINI") },
+                { QStringLiteral("field"), QString::fromLatin1(p.field) },
+                { QStringLiteral("alias"), QStringLiteral("ORDINI") },
+                { QStringLiteral("kind"), int(trqWhere) } };
+            TAddWhileDLGCore core(model, in);
+            TAddWhileDLG dlg(core);
+            dlg.A->setCurrentIndex(p.op);
+            if (p.value) {
+                dlg.EditString->setText(QString::fromLatin1(p.value));
+                dlg.EditNumber->setText(QString::fromLatin1(p.value));
+            }
+            if (p.otherTable) {
+                dlg.Panel1->setCurrentIndex(1);
+                dlg.ComboBox3->setCurrentIndex(1);
+            }
+            dlg.DateTimePicker1->setDate(QDate(2024, 3, 5));
+            visit(dlg, QString::fromLatin1(p.screen));
+            dlg.reject();
+        }
+        model.Rules.Insert(QStringLiteral("NomeWHERE"),
+            tRuleQuery(trqWhere, QStringLiteral("ORDINI"), QStringLiteral("Nome"),
+                QStringLiteral("(ORDINI.Nome LIKE 'Ros%')"), QStringLiteral("OR NOT"), QString()));
+        {
+            TAddWhileDLGCore core(model,
+                { { QStringLiteral("kind"), int(trqWhere) }, { QStringLiteral("index"), 0 } });
+            TAddWhileDLG dlg(core);
+            visit(dlg, QStringLiteral("TAddWhileDLG_RuleList"));
+            dlg.reject();
+        }
+        {
+            TAddHavingDLGCore core(model,
+                { { QStringLiteral("table"), QStringLiteral("ORDINI") },
+                    { QStringLiteral("field"), QStringLiteral("TOTALE") },
+                    { QStringLiteral("alias"), QStringLiteral("A") },
+                    { QStringLiteral("qualified"), QStringLiteral("A.TOTALE") } });
+            TAddHavingDLG dlg(core);
+            visit(dlg, QStringLiteral("TAddHavingDLG"));
+            dlg.reject();
         }
         model.ClearAll(true);
     }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 class ProgressSink;
@@ -58,6 +59,14 @@ public:
         Q_UNUSED(table);
         return {};
     }
+    // Makes Table() the parameter table of a server procedure: the text columns
+    // "ParamsName", "NameType", "Value1" and "Value2", one row per parameter the server
+    // lists (name, type, value). Throws plat::Error when the server cannot list them.
+    virtual plat::MemTable* GetParamStoredProc(const QString& procedure)
+    {
+        throw plat::Error(
+            QStringLiteral("The remote server cannot list the parameters of %1").arg(procedure));
+    }
     // Sends the inserted, changed and deleted rows of Table() to the server table, matched
     // on keys (";"-separated); returns the server's post message. Throws on failure.
     virtual QString PostTable(const QString& table, const QString& keys, const QString& fields)
@@ -72,6 +81,23 @@ public:
     {
         Q_UNUSED(sql);
         throw plat::Error(QStringLiteral("The remote server cannot run statements"));
+    }
+
+    // One parameter record of a server's stored procedure: the name, a field type name
+    // ("ftInteger"), the value and a second value.
+    struct ProcParam {
+        QString name;
+        QString typeName;
+        QString value1;
+        QString value2;
+    };
+    // Runs the server's stored procedure with the records as its parameters. Throws
+    // plat::Error on failure.
+    virtual void ExecProc(const QString& procedure, const std::vector<ProcParam>& params)
+    {
+        Q_UNUSED(params);
+        throw plat::Error(
+            QStringLiteral("The remote server cannot run the procedure %1").arg(procedure));
     }
 
     // The server's REST profiles as it names them; throws plat::Error when it cannot list

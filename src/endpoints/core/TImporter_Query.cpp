@@ -15,6 +15,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryParams.h"
+#include "platform/db/SqlQueryText.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/ui/Lang.h"
@@ -24,6 +25,8 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -40,6 +43,75 @@ QStringList textLines(const plat::Field* field)
         lines.removeLast();
     return lines;
 }
+
+// A saved query opened as an origin is a project's text run unattended: it runs only when it
+// reads. The text must be a query, and where the server can say so it runs in a read-only
+// transaction (PostgreSQL, MariaDB and MySQL refuse any write inside it) or is judged by
+// SQLite itself; Firebird's queries cannot hold a write beyond what the text check sees.
+class ReadOnlyRun {
+public:
+    ReadOnlyRun(plat::Connection* c, const QString& name, const QString& sql)
+    {
+        if (!plat::isRowQueryText(sql))
+            throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_NOTQUERY"),
+                QStringLiteral("La query salvata \"%1\" non è una query che restituisce "
+                               "righe: come origine non viene eseguita"))
+                                  .arg(name));
+        if (!c)
+            return;
+        if (!c->Connected())
+            c->Open();
+        const plat::DriverKind kind = c->driver().kind;
+        if (kind == plat::DriverKind::SQLite) {
+            auto* db = static_cast<sqlite3*>(c->nativeHandle().value<void*>());
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (db
+                && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr)
+                    == SQLITE_OK
+                && stmt) {
+                const bool reads = sqlite3_stmt_readonly(stmt) != 0;
+                sqlite3_finalize(stmt);
+                if (!reads)
+                    refuse(name);
+            }
+            return;
+        }
+        if (c->InTransaction())
+            return;
+        if (kind == plat::DriverKind::PostgreSQL) {
+            c->StartTransaction();
+            m_connection = c;
+            c->ExecSQL(QStringLiteral("SET TRANSACTION READ ONLY"));
+        } else if (kind == plat::DriverKind::MySQL) {
+            c->ExecSQL(QStringLiteral("SET TRANSACTION READ ONLY"));
+            c->StartTransaction();
+            m_connection = c;
+        }
+    }
+    ~ReadOnlyRun()
+    {
+        if (!m_connection)
+            return;
+        try {
+            m_connection->Rollback();
+        } catch (const std::exception&) {
+        }
+    }
+    ReadOnlyRun(const ReadOnlyRun&) = delete;
+    ReadOnlyRun& operator=(const ReadOnlyRun&) = delete;
+
+    [[noreturn]] static void refuse(const QString& name)
+    {
+        throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_WRITES"),
+            QStringLiteral("La query salvata \"%1\" modifica dati: come origine non viene "
+                           "eseguita"))
+                              .arg(name));
+    }
+
+private:
+    plat::Connection* m_connection = nullptr;
+};
 
 } // namespace
 
@@ -84,6 +156,10 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     const QString sql = FixMacro(&list, text ? text->AsString() : QString());
     const bool remote = FileKind() == endpoint::Kind::Remote;
     if (Query && DataSet) {
+        // Declared before the release guard, so that the query is closed before its
+        // read-only transaction ends.
+        std::optional<ReadOnlyRun> readOnly;
+        readOnly.emplace(remote ? nullptr : Query->connection(), name, sql);
         // A failure on the way leaves the query closed and unprepared, as a success does.
         struct Release {
             plat::Query* query;

@@ -110,7 +110,7 @@ bool intText(const char* p, qsizetype n, bool& fits32)
 {
     qsizetype i = (n > 0 && p[0] == '-') ? 1 : 0;
     const qsizetype digits = n - i;
-    if (digits < 1 || digits > 18)
+    if (digits < 1 || digits > 19)
         return false;
     if (p[i] == '0' && digits > 1)
         return false;
@@ -119,6 +119,12 @@ bool intText(const char* p, qsizetype n, bool& fits32)
             return false;
     if (i == 1 && digits == 1 && p[1] == '0')
         return false;
+    // Nineteen digits may lie beyond 64 bits; within them the number is kept exactly.
+    if (digits == 19) {
+        long long v = 0;
+        if (std::from_chars(p, p + n, v).ec != std::errc())
+            return false;
+    }
     fits32 = false;
     if (digits <= 9) {
         fits32 = true;

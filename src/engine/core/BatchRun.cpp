@@ -523,6 +523,7 @@ void BatchRun::move(
         prepareRecordSteps(bm, writer.get());
         textCells(bm, *reader, *writer);
         passPlainCopies(*bm, *reader, *writer);
+        typedTextCells(*bm, *reader, *writer, connection);
         setReaderAndWriter(*bm, std::move(reader), std::move(writer), org, blocks, update);
         showMoveProgress(*bm, org, blocks);
         counts = execute(*bm, counted > 0 && !nothingToWrite);
@@ -730,6 +731,31 @@ void BatchRun::passPlainCopies(
     for (size_t i = 0; i < items.size(); ++i)
         if (passed[i] && (plain || (i > 0 && i + 1 < items.size())))
             items[i]->ValueEvent = false;
+}
+
+void BatchRun::typedTextCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
+    const TFDBatchMoveDataSetWriterQV& writer, const plat::Connection* connection)
+{
+    if (!writer.PassThrough || !connection
+        || connection->driver().kind != plat::DriverKind::PostgreSQL)
+        return;
+    const QStringList names = reader.fieldNames();
+    if (reader.TextForms.size() < size_t(names.size()))
+        reader.TextForms.resize(size_t(names.size()));
+    for (const auto& base : bm.MappingItems()) {
+        const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
+        // The items that carry a text of their own (AsText, TextCopy) have their forms; a
+        // field read by one of those is read by no plain assignment (see textCells).
+        if (!item->Direct || item->AsText || item->TextCopy || !item->Single
+            || !item->Single->source || !plat::hasCopyValueText(*item->Single->source))
+            continue;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].compare(item->SourceFieldName, Qt::CaseInsensitive) == 0
+                && !reader.TextForms[size_t(i)])
+                reader.TextForms[size_t(i)] = [](const plat::Field& f, std::string& out) {
+                    return plat::appendCopyValueText(out, f);
+                };
+    }
 }
 
 // A phase of plain copies from an origin the run reads in blocks, which nothing else looks at

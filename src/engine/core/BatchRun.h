@@ -156,6 +156,10 @@ private:
         plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer, plat::DataSet* org);
     void passPlainCopies(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
         TFDBatchMoveDataSetWriterQV& writer);
+    // A phase of plain copies into PostgreSQL, whose COPY takes every value as text: the cells
+    // of the numbers and dates it copies carry that text, made where the origin is read.
+    void typedTextCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
+        const TFDBatchMoveDataSetWriterQV& writer, const plat::Connection* connection);
     void setReaderAndWriter(plat::BatchMove& bm,
         std::unique_ptr<plat::BatchMoveDataSetReader> reader,
         std::unique_ptr<TFDBatchMoveDataSetWriterQV> writer, plat::DataSet* org,

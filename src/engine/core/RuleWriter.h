@@ -251,6 +251,11 @@ public:
         const plat::Field& target, const plat::Field& source, const QString& pattern);
     void CheckTypeCampi(bool trim, bool before, bool after, plat::Field& target,
         const plat::Field& source, const QString& pattern);
+    // The field form of a copy with no option but the trim whose conversion is its text (a
+    // number's or a date's text, a text trimmed or into another text type), made as UTF-8 from
+    // the source's bytes; false, with nothing written, for a text the target would cut, which
+    // CheckTypeCampi writes and tells.
+    bool CopyTextBytes(bool trim, plat::Field& target, const plat::Field& source);
     // The rule's three texts resolved against the datasets, once per run.
     SingleFieldRule PrepareRegolaSingle(const QString& origine, const QString& destinazione,
         const QString& parametri, plat::DataSet* org, plat::DataSet* dest) const;

@@ -8,6 +8,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 
+#include <string>
+
 using plat::Field;
 using TC = TypeConversion;
 
@@ -52,4 +54,31 @@ void RuleWriter::CheckTypeCampi(
     if (ds && ds->State() != plat::dsEdit && ds->State() != plat::dsInsert)
         ds->Edit();
     TC::Assign(target, r);
+}
+
+bool RuleWriter::CopyTextBytes(bool trim, Field& target, const Field& source)
+{
+    const bool text = TC::CopiesTextAsText(target, source);
+    if (!text && !TC::CopiesAsText(target, source))
+        return false;
+    thread_local std::string bytes;
+    bytes.clear();
+    const int limit = TC::TextCopyLimit(target);
+    bool stored = true;
+    if (text)
+        stored = TC::AppendTextCopy(bytes, source, trim, limit);
+    else
+        TC::AppendCopyText(bytes, source, pm.FormatSettingOrigine, plat::formatSettings());
+    // Longer than the field in UTF-16 units: the cut and its line are the general copy's.
+    if (limit > 0 && qsizetype(bytes.size()) > limit
+        && QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).size() > limit)
+        return false;
+    plat::DataSet* ds = target.DataSet();
+    if (ds && ds->State() != plat::dsEdit && ds->State() != plat::dsInsert)
+        ds->Edit();
+    if (stored)
+        target.setAsUtf8(bytes.data(), qsizetype(bytes.size()));
+    else
+        target.Clear();
+    return true;
 }

@@ -159,8 +159,11 @@ void RuleWriter::WriteRegolaSingle(const SingleFieldRule& r)
         if (!r.swap) {
             if (r.source->IsNull())
                 return;
-            CheckTypeCampi(
-                r.trim, r.before, r.after, need(r.target, r.destName), *r.source, r.format);
+            Field& target = need(r.target, r.destName);
+            if (!r.before && !r.after && !TypeConversion::PatternPresent(r.format)
+                && CopyTextBytes(r.trim, target, *r.source))
+                return;
+            CheckTypeCampi(r.trim, r.before, r.after, target, *r.source, r.format);
             return;
         }
         Field& back = need(r.swapTarget, r.source->FieldName());

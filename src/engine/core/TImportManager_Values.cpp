@@ -259,8 +259,15 @@ void RuleWriter::WriteFieldDest(Field& dest, const Field& origin)
     case 1:
         if (oc == 0)
             writeIntegerText(*this, dest, origin.AsString());
-        else if (number)
-            dest.setAsFloat(std::nearbyint(origin.AsFloat()));
+        else if (number) {
+            // A number with a fraction would be stored as another number: refused, as the
+            // copy rule refuses it.
+            const double v = origin.AsFloat();
+            if (!origin.IsNull() && std::trunc(v) != v)
+                logInvalidNumber(*this, dest, origin.AsString());
+            else
+                dest.setAsFloat(v);
+        }
         return;
     case 2:
         if (oc == 0)

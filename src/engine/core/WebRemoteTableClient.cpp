@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
 #include "web/core/TWebMemTable.h"
 
@@ -143,6 +144,23 @@ QStringList WebRemoteTableClient::GetFieldsNames(const QString& table)
     return listed(ok, list, m_table->LastError);
 }
 
+plat::MemTable* WebRemoteTableClient::GetParamStoredProc(const QString& procedure)
+{
+    configure();
+    TWebMemTable& t = *m_table;
+    t.Close();
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add(QStringLiteral("ParamsName"), plat::FieldType::ftWideString, 255);
+    t.FieldDefs().Add(QStringLiteral("NameType"), plat::FieldType::ftWideString, 50);
+    t.FieldDefs().Add(QStringLiteral("Value1"), plat::FieldType::ftWideString, 255);
+    t.FieldDefs().Add(QStringLiteral("Value2"), plat::FieldType::ftWideString, 255);
+    t.CreateDataSet();
+    if (!t.GetParamStoredProc(procedure))
+        throw plat::Error(t.LastError);
+    t.First();
+    return &t;
+}
+
 QString WebRemoteTableClient::PostTable(
     const QString& table, const QString& keys, const QString& fields)
 {
@@ -169,6 +187,22 @@ int WebRemoteTableClient::ExecSQL(const QString& sql)
     if (!m_table->ExecSQL(sql))
         throw plat::Error(m_table->LastError);
     return int(m_table->RowsAffected);
+}
+
+void WebRemoteTableClient::ExecProc(const QString& procedure, const std::vector<ProcParam>& params)
+{
+    configure();
+    // The procedure's parameters travel as the rows of the table, one record each.
+    TWebMemTable& t = *m_table;
+    t.Close();
+    t.FieldDefs().Clear();
+    for (const char* name : { "ParamsName", "NameType", "Value1", "Value2" })
+        t.FieldDefs().Add(QString::fromLatin1(name), plat::FieldType::ftWideString, 255);
+    t.CreateDataSet();
+    for (const ProcParam& p : params)
+        t.AppendRecord({ p.name, p.typeName, p.value1, p.value2 });
+    if (!t.ExecProc(procedure))
+        throw plat::Error(t.LastError);
 }
 
 QStringList WebRemoteTableClient::GetProfiliRest()

@@ -27,8 +27,10 @@ public:
     QStringList GetStoredProc() override;
     QStringList GetIndexes(const QString& table) override;
     QStringList GetFieldsNames(const QString& table) override;
+    plat::MemTable* GetParamStoredProc(const QString& procedure) override;
     QString PostTable(const QString& table, const QString& keys, const QString& fields) override;
     int ExecSQL(const QString& sql) override;
+    void ExecProc(const QString& procedure, const std::vector<ProcParam>& params) override;
     QStringList GetProfiliRest() override;
     void SetProfile(const QString& profile) override;
 

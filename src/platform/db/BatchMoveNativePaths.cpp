@@ -3,6 +3,7 @@
 #include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateCell.h"
+#include "platform/db/Field.h"
 #include "platform/db/NativeText.h"
 #include "platform/rtl/Error.h"
 
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -30,21 +32,41 @@ template <class Handle> Handle* handleOf(Connection& c, const char* typeName)
     return h;
 }
 
-// The text a typed value has in a database: ISO dates, '.' decimals, shortest round-trip
-// doubles.
+// A double with 17 significant digits and '.', which reads back as the same double.
+void appendDouble(std::string& out, double v)
+{
+    char digits[32];
+    const auto end
+        = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 17).ptr;
+    out.append(digits, end);
+}
+
+void appendIsoDate(std::string& out, QDate date)
+{
+    char iso[10];
+    if (detail::isoDateBytes(date, iso))
+        out.append(iso, sizeof iso);
+    else
+        out += date.toString(Qt::ISODate).toStdString();
+}
+
+// The text a typed value has in a database: ISO dates, '.' decimals, doubles that read back
+// as the same double.
 QByteArray valueText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Float: {
+        std::string out;
+        appendDouble(out, v.toDouble());
+        return QByteArray(out.data(), qsizetype(out.size()));
+    }
     case QMetaType::QDate: {
-        char iso[10];
-        if (detail::isoDateBytes(v.toDate(), iso))
-            return QByteArray(iso, sizeof iso);
-        return v.toDate().toString(Qt::ISODate).toLatin1();
+        std::string out;
+        appendIsoDate(out, v.toDate());
+        return QByteArray(out.data(), qsizetype(out.size()));
     }
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
@@ -351,3 +373,39 @@ std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t)
 }
 
 } // namespace plat::detail
+
+namespace plat {
+
+bool hasCopyValueText(const Field& field)
+{
+    switch (field.Kind()) {
+    case ValueKind::Integer:
+    case ValueKind::Float:
+    case ValueKind::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool appendCopyValueText(std::string& out, const Field& field)
+{
+    if (field.IsNull() || !hasCopyValueText(field))
+        return false;
+    switch (field.Kind()) {
+    case ValueKind::Integer: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, field.AsLargeInt()).ptr;
+        out.append(digits, end);
+        return true;
+    }
+    case ValueKind::Float:
+        detail::appendDouble(out, field.AsFloat());
+        return true;
+    default:
+        detail::appendIsoDate(out, field.AsDate());
+        return true;
+    }
+}
+
+} // namespace plat

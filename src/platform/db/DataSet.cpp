@@ -587,7 +587,7 @@ void DataSet::doBeforeScroll()
 
 void DataSet::doAfterScroll()
 {
-    fire(AfterScroll, *this);
+    scrolled();
 }
 
 // ---- Controls and notifications ----

@@ -257,6 +257,11 @@ protected:
     // Called by Post once the record is stored and the dataset is back in browse state,
     // before AfterPost; row is the stored record, inserted whether it is a new one.
     virtual void rowPosted(RowId /*row*/, bool /*inserted*/) { }
+    // After the cursor moved (navigation, Append/Insert): raises AfterScroll. An override
+    // that still wants the event calls this one.
+    virtual void scrolled() { fire(AfterScroll, *this); }
+    // At the end of Refresh, after the view was rebuilt.
+    virtual void refreshed() { }
     // Takes rows out of the records without writing anything anywhere (their owner has them
     // elsewhere): the current record and the others stay where they are. Browse state only.
     void dropRows(const std::vector<RowId>& rows);

@@ -67,6 +67,17 @@ struct VTab : sqlite3_vtab {
     int columns = 0;
 };
 
+// The rows of one column by value, for "column = ?" (a join's inner table). Built on the
+// first lookup of a cursor and kept for the cursor's statement, during which the rows do
+// not change. Numbers are keyed by their value as a double, texts by their text; SQLite
+// checks every row handed back against the constraint again, so a key only narrows.
+struct ColumnIndex {
+    int column = -1;
+    bool numeric = false;
+    std::unordered_map<double, std::vector<RowId>> numbers;
+    QHash<QString, std::vector<RowId>> texts;
+};
+
 struct Cursor : sqlite3_vtab_cursor {
     bool single = false;
     bool eof = true;
@@ -74,7 +85,16 @@ struct Cursor : sqlite3_vtab_cursor {
     qsizetype pos = 0;
     const std::vector<RowId>* rows = nullptr; // the scan's rows, null for the cursor order
     QByteArray scratch;
+    std::unique_ptr<ColumnIndex> index;
+    const std::vector<RowId>* hits = nullptr; // the rows of an index lookup
 };
+
+// Whether a column of this kind can be looked up by value.
+bool indexableKind(ValueKind k)
+{
+    return k == ValueKind::Integer || k == ValueKind::Boolean || k == ValueKind::Float
+        || k == ValueKind::Currency || k == ValueKind::Text;
+}
 
 void setError(sqlite3_vtab* tab, const QString& message)
 {
@@ -168,6 +188,28 @@ int xBestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
         rows = double(e.scanRows->size());
     else if (e.dataSet && e.dataSet->Active() && e.dataSet->store())
         rows = double(e.dataSet->store()->order().size());
+    // "column = value" of a number or text column (binary collation): looked up in an index
+    // the cursor builds once, so that a join does not read the whole table for every row of
+    // the other one.
+    if (e.dataSet && e.dataSet->Active() && e.dataSet->FieldCount() == tab->columns) {
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.iColumn < 0 || c.iColumn >= tab->columns
+                || c.op != SQLITE_INDEX_CONSTRAINT_EQ)
+                continue;
+            const char* coll = sqlite3_vtab_collation(info, i);
+            if (coll && sqlite3_stricmp(coll, "BINARY") != 0)
+                continue;
+            if (!indexableKind(e.dataSet->Fields()[size_t(c.iColumn)]->Kind()))
+                continue;
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 0;
+            info->idxNum = 2 + c.iColumn;
+            info->estimatedRows = 10;
+            info->estimatedCost = 20.0;
+            return SQLITE_OK;
+        }
+    }
     info->idxNum = 0;
     info->estimatedRows = sqlite3_int64(rows);
     info->estimatedCost = rows + 10.0;
@@ -213,6 +255,63 @@ void loadScanRow(Cursor* cur, DataSet& ds)
     cur->row = cur->rows ? (*cur->rows)[size_t(cur->pos)] : ds.rowIdAt(int(cur->pos));
 }
 
+void buildIndex(Cursor* cur, const TableEntry& e, DataSet& ds, int column)
+{
+    auto index = std::make_unique<ColumnIndex>();
+    index->column = column;
+    const Field& f = *ds.Fields()[size_t(column)];
+    index->numeric = f.Kind() != ValueKind::Text;
+    const qsizetype n = e.scanRows ? qsizetype(e.scanRows->size()) : qsizetype(ds.RecordCount());
+    for (qsizetype p = 0; p < n; ++p) {
+        const RowId row = e.scanRows ? (*e.scanRows)[size_t(p)] : ds.rowIdAt(int(p));
+        if (f.isNullAt(row))
+            continue;
+        if (index->numeric) {
+            const double d = f.Kind() == ValueKind::Float || f.Kind() == ValueKind::Currency
+                ? f.asFloatAt(row)
+                : double(f.asLargeIntAt(row));
+            index->numbers[d == 0 ? 0.0 : d].push_back(row);
+        } else {
+            index->texts[f.asStringAt(row)].push_back(row);
+        }
+    }
+    cur->index = std::move(index);
+}
+
+// Puts the cursor on the rows whose column equals v, through the cursor's index; false when
+// v is of a type the index cannot answer for (the caller scans the whole table then).
+bool lookUp(Cursor* cur, VTab* tab, DataSet& ds, int column, sqlite3_value* v)
+{
+    if (!cur->index || cur->index->column != column)
+        buildIndex(cur, *tab->entry, ds, column);
+    const ColumnIndex& index = *cur->index;
+    static const std::vector<RowId> none;
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        cur->hits = &none;
+    } else if (index.numeric) {
+        const int numeric = sqlite3_value_numeric_type(v);
+        if (numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT)
+            return false;
+        const double d
+            = numeric == SQLITE_INTEGER ? double(sqlite3_value_int64(v)) : sqlite3_value_double(v);
+        const auto it = index.numbers.find(d == 0 ? 0.0 : d);
+        cur->hits = it == index.numbers.end() ? &none : &it->second;
+    } else {
+        if (type != SQLITE_TEXT)
+            return false;
+        const QString key = QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        const auto it = index.texts.constFind(key);
+        cur->hits = it == index.texts.constEnd() ? &none : &it.value();
+    }
+    cur->pos = 0;
+    cur->eof = cur->hits->empty();
+    if (!cur->eof)
+        cur->row = cur->hits->front();
+    return true;
+}
+
 int xFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv)
 {
     auto* cur = static_cast<Cursor*>(base);
@@ -222,6 +321,7 @@ int xFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite
         return SQLITE_ERROR;
     cur->eof = true;
     cur->row = kNoRow;
+    cur->hits = nullptr;
     try {
         if (idxNum == 1 && argc == 1) {
             cur->single = true;
@@ -243,6 +343,9 @@ int xFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite
             return SQLITE_OK;
         }
         cur->single = false;
+        cur->hits = nullptr;
+        if (idxNum >= 2 && argc == 1 && lookUp(cur, tab, *ds, idxNum - 2, argv[0]))
+            return SQLITE_OK;
         cur->rows = tab->entry->scanRows;
         cur->pos = 0;
         cur->eof = false;
@@ -259,6 +362,13 @@ int xNext(sqlite3_vtab_cursor* base)
     auto* cur = static_cast<Cursor*>(base);
     if (cur->single) {
         cur->eof = true;
+        return SQLITE_OK;
+    }
+    if (cur->hits) {
+        ++cur->pos;
+        cur->eof = cur->pos >= qsizetype(cur->hits->size());
+        if (!cur->eof)
+            cur->row = (*cur->hits)[size_t(cur->pos)];
         return SQLITE_OK;
     }
     auto* tab = static_cast<VTab*>(base->pVtab);

@@ -166,6 +166,7 @@ void DataSet::Refresh()
     const int pos = positionOf(cur);
     setPosition(pos >= 0 ? pos : (viewSize() > 0 ? 0 : -1));
     notifyReset();
+    refreshed();
 }
 
 // ---- Navigation ----

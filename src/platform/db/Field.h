@@ -36,8 +36,8 @@ class RecordStore;
 // Which statements a field takes part in when a dataset's rows are written to a database.
 enum ProviderFlag : unsigned {
     pfInUpdate = 0x1, // written by updates and inserts
-    pfInWhere = 0x2,  // compared in the where clause of updates and deletes
-    pfInKey = 0x4,    // part of the key that identifies a row
+    pfInWhere = 0x2, // compared in the where clause of updates and deletes
+    pfInKey = 0x4, // part of the key that identifies a row
     pfHidden = 0x8
 };
 using ProviderFlags = unsigned;
@@ -144,6 +144,9 @@ public:
     void setAsTime(const QTime& v);
     void setAsBoolean(bool v);
     void setAsBytes(const QByteArray& v);
+    // A text given as UTF-8: kept as those bytes in a text field (cut as setAsString cuts a
+    // text longer than a sized field), written as setAsString writes it into any other.
+    void setAsUtf8(const char* data, qsizetype size);
     // A null QVariant clears; other values go to the setter of their type.
     void setAsVariant(const QVariant& v);
     void setValue(const QVariant& v) { setAsVariant(v); }
@@ -163,7 +166,7 @@ public:
 private:
     friend class DataSet;
     Field(plat::DataSet* dataSet, int index, int column, const QString& name, FieldType type,
-          int size, int precision, bool required, bool readOnly);
+        int size, int precision, bool required, bool readOnly);
 
     RowId row() const;
     RecordStore& store() const;

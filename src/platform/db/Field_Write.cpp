@@ -461,6 +461,29 @@ void Field::setAsBytes(const QByteArray& v)
     });
 }
 
+void Field::setAsUtf8(const char* data, qsizetype size)
+{
+    if (m_kind != ValueKind::Text) {
+        setAsString(QString::fromUtf8(data, size));
+        return;
+    }
+    writeWithEvents([&] {
+        if (m_size > 0 && size > m_size && isSizedTextType(m_type)) {
+            qsizetype units = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                const auto b = static_cast<unsigned char>(data[i]);
+                if ((b & 0xC0) != 0x80)
+                    units += b >= 0xF0 ? 2 : 1;
+            }
+            if (units > m_size) {
+                writeText(QString::fromUtf8(data, size));
+                return;
+            }
+        }
+        store().setUtf8(m_column, row(), data, size);
+    });
+}
+
 void Field::setAsVariant(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) {

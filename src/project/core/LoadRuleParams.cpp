@@ -1,7 +1,13 @@
 #include "project/core/LoadRuleParams.h"
 
+#include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/Tokens.h"
 #include "project/core/RuleParams.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace ruleparams {
 
@@ -92,6 +98,100 @@ QueryParamParams QueryParamParams::decode(const QString& text)
 QString QueryParamParams::encode() const
 {
     return TokenWriter().number(type).flag(ask).str();
+}
+
+QString QueryParamParams::writeValue(const QVariant& value, int type)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (type) {
+    case 1:
+        return value.toDate().toString(Qt::ISODate);
+    case 2:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case 3:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case 4:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case 5:
+        return QString::number(value.toLongLong());
+    case 6:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return value.toString();
+    }
+}
+
+bool QueryParamParams::readValue(
+    const QString& text, int type, const plat::FormatSettings& fs, QVariant& out)
+{
+    const QString t = text.trimmed();
+    switch (type) {
+    case 0:
+        out = text;
+        return true;
+    case 1: {
+        QDate d = QDate::fromString(t, Qt::ISODate);
+        if (!d.isValid() && !plat::TryStrToDate(t, d, fs))
+            return false;
+        out = d;
+        return true;
+    }
+    case 2: {
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(t, Qt::ISODate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (!dt.isValid() && !plat::TryStrToDateTime(t, dt, fs))
+            return false;
+        out = dt;
+        return true;
+    }
+    case 3: {
+        QTime tm = QTime::fromString(t, Qt::ISODate);
+        if (!tm.isValid() && !plat::TryStrToTime(t, tm, fs))
+            return false;
+        out = tm;
+        return true;
+    }
+    case 4: {
+        const QString u = t.toUpper();
+        if (u == QLatin1String("TRUE") || u == QLatin1String("1")) {
+            out = true;
+            return true;
+        }
+        if (u == QLatin1String("FALSE") || u == QLatin1String("0")) {
+            out = false;
+            return true;
+        }
+        return false;
+    }
+    case 5: {
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (ok)
+            out = v;
+        return ok;
+    }
+    case 6: {
+        // The locale-free form is plain digits with "." and an optional exponent; a text
+        // with the locale's separators is an older project's.
+        static const QRegularExpression plain(
+            QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
+        bool ok = false;
+        double v = 0;
+        if (plain.match(t).hasMatch())
+            v = t.toDouble(&ok);
+        if (!ok && !plat::TryStrToFloat(t, v, fs))
+            return false;
+        out = v;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 AnalysisParams AnalysisParams::decode(const QString& text)

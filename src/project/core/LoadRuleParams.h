@@ -6,6 +6,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+namespace plat {
+struct FormatSettings;
+}
 
 namespace ruleparams {
 
@@ -64,6 +69,16 @@ struct QueryParamParams {
     static QueryParamParams decode(const QString& text);
     QString encode() const;
     bool operator==(const QueryParamParams&) const = default;
+
+    // The value text of the destination, by type: written locale-free (dates
+    // "yyyy-MM-dd", times "HH:mm:ss", both joined by "T", decimals with ".", booleans "1"
+    // or "0"), so that a project reads the same on every machine. A null value writes "".
+    static QString writeValue(const QVariant& value, int type);
+    // The value of a destination text by type: the locale-free form first, then the forms
+    // of fs that older projects hold (a date in its short format, a decimal with its
+    // separator, "TRUE"/"FALSE"). False when the text is neither.
+    static bool readValue(
+        const QString& text, int type, const plat::FormatSettings& fs, QVariant& out);
 };
 
 // Kind 63: open the analysis when the phase is loaded, its grouping fields (joined by ",")

@@ -25,69 +25,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
-
-// The value of a parameter text by its type token; false when the text does not convert.
-bool convertParam(const QString& text, int type, const plat::FormatSettings& fs, QVariant& out)
-{
-    switch (type) {
-    case 0:
-        out = text;
-        return true;
-    case 1: {
-        QDate d;
-        if (!plat::TryStrToDate(text, d, fs))
-            return false;
-        out = d;
-        return true;
-    }
-    case 2: {
-        QDateTime dt;
-        if (!plat::TryStrToDateTime(text, dt, fs))
-            return false;
-        out = dt;
-        return true;
-    }
-    case 3: {
-        QTime t;
-        if (!plat::TryStrToTime(text, t, fs))
-            return false;
-        out = t;
-        return true;
-    }
-    case 4: {
-        const QString t = text.trimmed().toUpper();
-        if (t == QLatin1String("TRUE") || t == QLatin1String("1")) {
-            out = true;
-            return true;
-        }
-        if (t == QLatin1String("FALSE") || t == QLatin1String("0")) {
-            out = false;
-            return true;
-        }
-        return false;
-    }
-    case 5: {
-        bool ok = false;
-        const int v = text.trimmed().toInt(&ok);
-        if (ok)
-            out = v;
-        return ok;
-    }
-    case 6: {
-        double v = 0;
-        if (!plat::TryStrToFloat(text, v, fs))
-            return false;
-        out = v;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool ProjectEditor::GetParamQuery(const QString& name, QVariant& value, bool& ask) const
 {
     if (ValueListEditor) {
@@ -107,7 +44,8 @@ bool ProjectEditor::GetParamQuery(const QString& name, QVariant& value, bool& as
         const auto params = ruleparams::QueryParamParams::decode(rule.Parametri);
         ask = params.ask;
         QVariant converted;
-        if (convertParam(rule.Destinazione, params.type, DateSettingStorage, converted))
+        if (ruleparams::QueryParamParams::readValue(
+                rule.Destinazione, params.type, DateSettingStorage, converted))
             value = converted;
         found = true;
     }

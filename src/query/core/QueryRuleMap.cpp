@@ -66,3 +66,9 @@ bool QueryRuleMap::HasKind(TTypeRuleQuery kind) const
     }
     return false;
 }
+
+int QueryRuleMap::IndexOf(const QString& key) const
+{
+    const auto it = m_map.find(key);
+    return it == m_map.end() ? -1 : int(std::distance(m_map.begin(), it));
+}

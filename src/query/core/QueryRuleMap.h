@@ -38,6 +38,8 @@ public:
     // The entry of list line index (key order); end() when out of range.
     iterator At(int index);
     const_iterator At(int index) const;
+    // The list line of the key (its place in key order); -1 when absent.
+    int IndexOf(const QString& key) const;
     // Whether any rule is of the kind.
     bool HasKind(TTypeRuleQuery kind) const;
 

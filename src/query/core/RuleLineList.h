@@ -15,4 +15,6 @@ public:
     virtual void Clear() = 0;
     // The selected line; -1 for none.
     virtual int ItemIndex() const = 0;
+    // Selects line index (the schema canvas selects the rule of a clicked line).
+    virtual void SetItemIndex(int index) { (void)index; }
 };

@@ -4,10 +4,15 @@
 #include "query/core/TQueryManagerQV.h"
 
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/LocalSql.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "query/core/RuleLineList.h"
 #include "query/core/SchemaCanvas.h"
 #include "query/core/TGeneric.h"
+#include "query/core/TGenericTask.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
 #include "platform/ui/LangText.h"

@@ -31,7 +31,10 @@
 #include <vector>
 
 class QDate;
+class RemoteTableClient;
 class RuleLineList;
+class TGenericTask;
+struct GenericReload;
 class SchemaCanvas;
 class TGeneric;
 class TImporter;
@@ -42,7 +45,9 @@ namespace plat {
 class Connection;
 class DataSet;
 class Field;
+class LocalSql;
 class MemTable;
+class Query;
 struct SqlSyntax;
 enum class FieldType : unsigned char;
 } // namespace plat
@@ -107,6 +112,58 @@ public:
     std::vector<QPointer<QObject>> FormDock;
     // Hides the host's dock panel (DeleteFormDock); may be empty.
     std::function<void()> HideDockPanel;
+
+    // ==== Execution ====
+    // The statement that runs: on OrigineConnection, or (under local SQL) an unconnected
+    // query that names the parameters of a text LocalSQL runs. Made by the first run.
+    std::unique_ptr<plat::Query> Query;
+    // The rows of the last query that ran; DataSource shows them.
+    std::unique_ptr<plat::MemTable> MemTable;
+    // The local-SQL engine of the last local-SQL run (CreateLocalFD, DeleteLocalFD).
+    std::unique_ptr<plat::LocalSql> LocalSQL;
+    // The remote-table client of the last run on a remote-table origin.
+    std::unique_ptr<RemoteTableClient> WebTable;
+    // The host's result grid, told to narrow its columns again after a run; not owned.
+    QObject* ResultGrid = nullptr;
+    bool TextChanged = false;
+    // The host's SQL text (the parameter form compares it when it is activated).
+    std::function<QString()> MemoSQL;
+
+    // Runs sql: the schema check first (false with its message when it fails), then on
+    // LocalSQL over every table source (under UseLocalSQL), on the remote-table server (a
+    // "QVREST" origin) or on OrigineConnection; the rows of a query fill MemTable, which
+    // DataSource then shows. A text with parameters goes to the parameter form
+    // ("TFitsParamQV", inputs "manager" and "select"; outputs "ran", true when its "Esegui"
+    // ran the statement, and "values", the parameters' values by name, which run it once
+    // more after "Conferma"); the project's query-parameter rules give its first values. An empty
+    // text runs nothing and is a success. A run that did not run is a failure (false, its message
+    // shown): a table source without rows or without data under local SQL ("Error: " + the names +
+    // " table in the schema is empty"), a failed remote fetch, a cancelled form, a database error.
+    // Local SQL waits for the reloads still running first.
+    bool ExecuteSQL(const QString& sql);
+    // Runs Query's text with its parameters as they are bound (the parameter form's
+    // "Esegui"): a query fills MemTable, a command runs. Errors pass to the caller.
+    void RunStatement();
+    // Whether the text is a query that returns rows: it begins with SELECT, or with WITH
+    // and its main statement (the one after the common table expressions) is a SELECT.
+    // Blanks, comments and case do not count.
+    static bool IsSelectText(const QString& sql);
+    // Switches to local SQL and reloads every table source in full in the background, one
+    // TGenericTask per source, each on a connection of its own; returns at once.
+    void ConvertForLocalSQL();
+    // Waits for the reloads still running and hands their rows to their sources; the error
+    // of a failed one is shown (the others go on). Returns false when one failed.
+    bool WaitReloads();
+    // Whether reloads are still running.
+    bool ReloadsRunning() const;
+    void CreateLocalFD();
+    void DeleteLocalFD();
+    // Keeps a docked parameter form in step with the host's SQL text.
+    void ChangeQueryText(bool prepare);
+    // The distinct values of a field of a dataset, in the values window
+    // ("TShowFieldValue_dlg", inputs "table" (a plat::MemTable*) and "field"). The field is
+    // quoted as the local engine reads names. Errors pass to the caller.
+    static void ShowValori(plat::DataSet& dataSet, const QString& field);
 
     // ==== Accessors ====
     const std::vector<std::unique_ptr<TTableFieldsDlgCore>>& GetFormTable() const
@@ -404,6 +461,12 @@ private:
     // Runs the named dialog with this model as "manager"; true when it was accepted.
     bool runDialog(QString name, QVariantMap inputs, QVariantMap* outputs = nullptr);
 
+    bool runSql(const QString& sql);
+    bool runParamForm(bool select);
+    void fillParamsFromRules();
+    void finishReload(TGenericTask& task);
+
+    std::vector<std::unique_ptr<GenericReload>> m_reloads;
     std::vector<std::unique_ptr<TTableFieldsDlgCore>> FormTable;
     std::vector<std::unique_ptr<TGeneric>> QueryList;
     bool FEditSchema = false;

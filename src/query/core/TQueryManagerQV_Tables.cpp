@@ -366,6 +366,7 @@ void TQueryManagerQV::dropWindow(size_t index)
 
 void TQueryManagerQV::RemoveTable(const QString& table)
 {
+    WaitReloads();
     for (size_t i = FormTable.size(); i-- > 0;) {
         if (FormTable[i]->TableName != table)
             continue;
@@ -390,6 +391,7 @@ void TQueryManagerQV::RemoveLinkTable(const QString& table)
 
 void TQueryManagerQV::ClearAll(bool freeWindows)
 {
+    WaitReloads();
     Q_UNUSED(freeWindows); // the states are the model's; their views are told either way
     while (!FormTable.empty()) {
         FormTable.back()->OnHide = nullptr;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -190,7 +191,11 @@ void FieldCheckListView::startDrag(Qt::DropActions)
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(listdrag::make(listdrag::Role::TableField, m_model));
+    emit dragStarted();
+    const QPointer<FieldCheckListView> self(this);
     drag->exec(Qt::LinkAction | Qt::CopyAction, Qt::LinkAction);
+    if (self)
+        emit dragFinished();
 }
 
 TCheckListBoxFields* FieldCheckListView::sourceOf(const QMimeData* mime) const

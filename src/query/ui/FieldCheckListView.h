@@ -32,6 +32,9 @@ signals:
     void clickField(const QString& field);
     // The list was scrolled: the rule lines follow the rows.
     void scrolled();
+    // A drag of the current field begins, and has ended (dropped or given up).
+    void dragStarted();
+    void dragFinished();
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

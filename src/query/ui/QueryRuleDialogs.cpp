@@ -2,6 +2,7 @@
 
 #include "query/core/QueryFieldRuleCores.h"
 #include "query/core/TQueryManagerQV.h"
+#include "query/ui/QueryRuleEditor.h"
 #include "query/ui/TCastFieldForm.h"
 #include "query/ui/TFunc_sql_dlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
@@ -11,14 +12,7 @@
 
 namespace {
 
-using Result = plat::Ui::DialogResult;
-
-TQueryManagerQV* managerOf(const QVariantMap& in)
-{
-    return qobject_cast<TQueryManagerQV*>(in.value(QStringLiteral("manager")).value<QObject*>());
-}
-
-QString text(const QVariantMap& in, const char* name)
+QString inputText(const QVariantMap& in, const char* name)
 {
     return in.value(QString::fromLatin1(name)).toString();
 }
@@ -36,16 +30,16 @@ void registerQueryRuleDialogs(plat::QtUi& ui)
     // A calculated field: new on "table"."field", or ("edit") the one stored under "key".
     ui.registerDialog(
         QStringLiteral("TQueryFieldEditorDlg"), [](const QVariantMap& in, QWidget* parent) {
-            Result r;
-            TQueryManagerQV* m = managerOf(in);
+            plat::Ui::DialogResult r;
+            TQueryManagerQV* m = queryManagerOf(in);
             if (!m)
                 return r;
             TQueryFieldEditorDlg dlg(*m, parent);
             if (in.value(QStringLiteral("edit")).toBool()) {
-                dlg.StartEdit(text(in, "key"));
+                dlg.StartEdit(inputText(in, "key"));
             } else {
-                dlg.core().TableName = text(in, "table");
-                dlg.core().FieldName = text(in, "field");
+                dlg.core().TableName = inputText(in, "table");
+                dlg.core().FieldName = inputText(in, "field");
                 dlg.StartNew();
             }
             r.accepted = dlg.exec() == QDialog::Accepted;
@@ -54,18 +48,18 @@ void registerQueryRuleDialogs(plat::QtUi& ui)
     // An aggregate of "table"."field" over the expression "qualified", or the one stored
     // under "key"; accepted when it was confirmed with a rule.
     ui.registerDialog(QStringLiteral("TFunc_sql_dlg"), [](const QVariantMap& in, QWidget* parent) {
-        Result r;
-        TQueryManagerQV* m = managerOf(in);
+        plat::Ui::DialogResult r;
+        TQueryManagerQV* m = queryManagerOf(in);
         if (!m)
             return r;
         TFunc_sql_dlg dlg(*m, parent);
-        if (!text(in, "key").isEmpty()) {
-            if (!dlg.StartFromRule(text(in, "key")))
+        if (!inputText(in, "key").isEmpty()) {
+            if (!dlg.StartFromRule(inputText(in, "key")))
                 return r;
         } else {
-            dlg.core().TableName = text(in, "table");
-            dlg.core().FieldName = text(in, "field");
-            dlg.core().Expression = text(in, "qualified");
+            dlg.core().TableName = inputText(in, "table");
+            dlg.core().FieldName = inputText(in, "field");
+            dlg.core().Expression = inputText(in, "qualified");
             dlg.Start();
         }
         r.accepted = dlg.exec() == QDialog::Accepted;
@@ -73,13 +67,14 @@ void registerQueryRuleDialogs(plat::QtUi& ui)
     });
     // The CAST of "table"."field" ("alias" the window's); answers "text".
     ui.registerDialog(QStringLiteral("TCastFieldForm"), [](const QVariantMap& in, QWidget* parent) {
-        Result r;
-        TQueryManagerQV* m = managerOf(in);
+        plat::Ui::DialogResult r;
+        TQueryManagerQV* m = queryManagerOf(in);
         TCastFieldForm dlg(parent);
-        dlg.TableName = text(in, "table");
-        dlg.FieldName = text(in, "field");
-        dlg.Qualifier = m ? QueryFieldRules::CastQualifier(*m, dlg.TableName, text(in, "alias"))
-                          : dlg.TableName;
+        dlg.TableName = inputText(in, "table");
+        dlg.FieldName = inputText(in, "field");
+        dlg.Qualifier = m
+            ? QueryFieldRules::CastQualifier(*m, dlg.TableName, inputText(in, "alias"))
+            : dlg.TableName;
         dlg.QuotedField = m ? m->CheckValidFieldName(dlg.FieldName) : dlg.FieldName;
         if (m)
             dlg.Open = QueryFieldRules::CastOpen(m->SqlSyntax());

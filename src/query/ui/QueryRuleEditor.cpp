@@ -18,3 +18,9 @@ void setUpRuleEditor(TSynMemoSQL& memo, TQueryManagerQV* m)
     memo.SetDialect(m->UseLocalSQL || !m->OrigineConnection ? QStringLiteral("SQLite")
                                                             : m->OrigineConnection->DriverName());
 }
+
+TQueryManagerQV* queryManagerOf(const QVariantMap& inputs)
+{
+    return qobject_cast<TQueryManagerQV*>(
+        inputs.value(QStringLiteral("manager")).value<QObject*>());
+}

@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QLocale>
 
+#include <cmath>
+
 namespace remotetable {
 
 namespace {
@@ -380,6 +382,65 @@ bool judgeReply(const QByteArray& body, QString& error)
         return false;
     }
     return true;
+}
+
+void writeHeader(JsonNode& header, const plat::DataSet& data)
+{
+    header.kind = JsonNode::Kind::Object;
+    for (const plat::Field* f : data.Fields()) {
+        JsonNode v;
+        v.kind = JsonNode::Kind::String;
+        v.text = QStringLiteral("%1;%2").arg(int(f->DataType())).arg(f->Size());
+        header.members.emplace_back(f->FieldName(), std::move(v));
+    }
+}
+
+void writeRow(JsonNode& row, const plat::DataSet& data)
+{
+    row.kind = JsonNode::Kind::Object;
+    for (const plat::Field* f : data.Fields()) {
+        JsonNode v;
+        if (!f->IsNull()) {
+            switch (groupOf(f->DataType())) {
+            case Group::Integer:
+                v.kind = JsonNode::Kind::Number;
+                v.text = QString::number(f->AsLargeInt());
+                break;
+            case Group::Float: {
+                const double d = f->AsFloat();
+                // JSON has no infinities: such a value travels as its text.
+                v.kind = std::isfinite(d) ? JsonNode::Kind::Number : JsonNode::Kind::String;
+                v.text = QLocale::c().toString(d, 'g', 17);
+                break;
+            }
+            case Group::Boolean:
+                v.kind = JsonNode::Kind::Bool;
+                v.text = f->AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+                break;
+            case Group::Date:
+                v.kind = JsonNode::Kind::String;
+                v.text = f->AsDate().toString(Qt::ISODate);
+                break;
+            case Group::Time:
+                v.kind = JsonNode::Kind::String;
+                v.text = f->AsTime().toString(Qt::ISODateWithMs);
+                break;
+            case Group::DateTime:
+                v.kind = JsonNode::Kind::String;
+                v.text = f->AsDateTime().toString(Qt::ISODateWithMs);
+                break;
+            case Group::Bytes:
+                v.kind = JsonNode::Kind::String;
+                v.text = QString::fromLatin1(f->AsBytes().toBase64());
+                break;
+            case Group::Text:
+                v.kind = JsonNode::Kind::String;
+                v.text = f->AsString();
+                break;
+            }
+        }
+        row.members.emplace_back(f->FieldName(), std::move(v));
+    }
 }
 
 QStringList readList(const QByteArray& body, const QString& what)

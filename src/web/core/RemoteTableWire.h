@@ -11,6 +11,7 @@ struct JsonNode;
 class TAES256;
 
 namespace plat {
+class DataSet;
 class MemTable;
 } // namespace plat
 
@@ -55,5 +56,10 @@ void readHeader(const JsonNode& header, plat::MemTable& table, bool hidden);
 // One row object appended and posted; mask is the row's change mask when the table has the
 // hidden columns. A member naming no column is skipped.
 void readRow(const JsonNode& row, plat::MemTable& table, const QString& mask, int rowNumber);
+
+// The writers of the same forms: one header member per field of data, and one row member per
+// field of its current record (an empty value is null; bytes are Base64).
+void writeHeader(JsonNode& header, const plat::DataSet& data);
+void writeRow(JsonNode& row, const plat::DataSet& data);
 
 } // namespace remotetable

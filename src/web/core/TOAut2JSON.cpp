@@ -21,6 +21,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -299,6 +301,11 @@ TRestReply TOAut2JSON::send(const TRestClient& client, const TRestRequest& reque
     manager.setProxy(client.Proxy);
     QNetworkRequest http(url);
     // The certificate is verified (the default); a failed check fails the request.
+    if (client.Tls) {
+        QSslConfiguration tls = *client.Tls;
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        http.setSslConfiguration(tls);
+    }
     const auto header = [&](const QByteArray& name, const QString& value) {
         if (!value.isEmpty())
             http.setRawHeader(name, value.toUtf8());

@@ -30,6 +30,7 @@
 
 class QTimer;
 class QHttpMultiPart;
+class QSslConfiguration;
 class TJSONtoDataSet;
 class TWebModule1;
 struct JsonNode;
@@ -62,6 +63,9 @@ struct TRestClient {
     RestHeaders CustomHeaders;
     QNetworkProxy Proxy { QNetworkProxy::NoProxy };
     int TimeoutMs = 60000; // no byte for this long abandons a request
+    // The TLS protocols and client certificate of https requests, when the host chooses
+    // them; the server's certificate is verified whatever this holds.
+    std::shared_ptr<const QSslConfiguration> Tls;
 };
 
 // One HTTP answer.

@@ -11,7 +11,9 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
+class QObject;
 class TAES256;
 class TWebMemTable;
 
@@ -33,7 +35,10 @@ public:
         int timeout = 360000;
         quint64 generation = 0;
         std::shared_ptr<Ticket> ticket;
+        QObject* notifier = nullptr; // Notifier(), taken on the main thread
     };
+    // The main thread's receiver of the workers' hand-backs; made on the main thread.
+    static QObject* Notifier();
 
     // owner: the table, reached only on the main thread and only while it lives.
     TThreadWGet(std::weak_ptr<TWebMemTable*> owner, Request request);
@@ -44,6 +49,7 @@ public:
     static int Running();
 
 private:
+    std::mutex m_handover;
     std::weak_ptr<TWebMemTable*> OwnerTable;
     Request m_request;
 };

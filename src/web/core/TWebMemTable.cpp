@@ -14,6 +14,7 @@
 #include "web/core/TThreadLQuery.h"
 #include "web/core/TThreadWGet.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -172,13 +173,18 @@ bool TWebMemTable::wGet(bool reEnable)
     }
     stopPaging();
     ++m_generation;
-    if (PageSize > 0)
+    if (PageSize > 0 || PageSize == -1)
         PageOffset = 0;
+    m_manualMore = false;
     const QString sqlText = SQL.join(QStringLiteral("\r\n"));
+    ++m_querying;
     DisableControls();
     bool ok = false;
     try {
-        const QString q = DataQuery(sqlText, true);
+        QString q = DataQuery(sqlText, true);
+        // Manual pages: the first one, the rest as the user scrolls past the loaded rows.
+        if (PageSize == -1)
+            q += QStringLiteral("&page=") + QString::number(ManualPage);
         plat::MemTable reply;
         QString error;
         TrackChanges = false;
@@ -218,7 +224,11 @@ bool TWebMemTable::wGet(bool reEnable)
                 CommitUpdates();
             }
             afterBuild(stream);
+            // The detail follows below, once; the scroll step is not run for it.
+            ++m_filling;
             First();
+            --m_filling;
+            m_manualMore = PageSize == -1 && RecordCount() >= ManualPage;
         }
     } catch (const plat::Error& e) {
         TrackChanges = true;
@@ -235,8 +245,12 @@ bool TWebMemTable::wGet(bool reEnable)
     }
     if (reEnable || !ok)
         EnableControls();
+    --m_querying;
     if (ok && PageSize > 0)
         startPaging();
+    // Manual pages go on while the server holds more rows than are loaded.
+    if (ok && PageSize == -1)
+        RecordTotal = m_manualMore ? GetNumRecordInQuery(sqlText) : RecordCount();
     return ok;
 }
 
@@ -369,6 +383,7 @@ void TWebMemTable::launch(int slot, int offset, int timeout)
     if (!m_ticket)
         m_ticket = std::make_shared<TThreadWGet::Ticket>();
     r.ticket = m_ticket;
+    r.notifier = TThreadWGet::Notifier();
     ++m_running;
     pagingPool().start(new TThreadWGet(m_self, std::move(r)));
 }
@@ -379,33 +394,13 @@ void TWebMemTable::MergePage(quint64 generation, int slot, int offset, int timeo
     if (generation != m_generation)
         return;
     --m_running;
+    Q_UNUSED(timeout);
     if (!error.isEmpty()) {
         if (MemoInfo)
             MemoInfo->AddR(QStringLiteral("Thread %1%2").arg(slot).arg(error), true);
-        const int tries = ++m_restarts[offset];
-        if (tries > MaxRestarts || !m_pagingError.isEmpty()) {
-            if (m_pagingError.isEmpty()) {
-                m_pagingError = QStringLiteral("The page at offset %1 failed %2 times: %3")
-                                    .arg(offset)
-                                    .arg(tries)
-                                    .arg(error);
-                LastError = m_pagingError;
-                if (MemoInfo)
-                    MemoInfo->AddR(m_pagingError, true);
-            }
-            m_nextOffset = m_pagingEnd;
-            return;
-        }
-        launch(slot, offset, Timeout * 2);
-        progress(QStringLiteral("Restart Thread %1 progress record %2 of %3 offeset %4")
-                     .arg(slot)
-                     .arg(RecordCount())
-                     .arg(RecordTotal)
-                     .arg(offset),
-            true);
+        Repeat(slot, offset, error);
         return;
     }
-    Q_UNUSED(timeout);
     m_waiting.insert(offset, std::move(page));
     flushPages();
     const QString line = QStringLiteral("Thread %1 progress record %2 of %3")
@@ -415,8 +410,38 @@ void TWebMemTable::MergePage(quint64 generation, int slot, int offset, int timeo
     if (PostBar)
         PostBar(RecordCount(), RecordTotal);
     progress(line, true);
-    if (!m_pagingError.isEmpty())
+    if (m_pagingError.isEmpty())
+        CheckNext(slot);
+}
+
+void TWebMemTable::Repeat(int slot, int offset, const QString& error)
+{
+    // The failed page is asked again at its own offset, a bounded number of times.
+    const int tries = ++m_restarts[offset];
+    if (tries > MaxRestarts || !m_pagingError.isEmpty()) {
+        if (m_pagingError.isEmpty()) {
+            m_pagingError = QStringLiteral("The page at offset %1 failed %2 times: %3")
+                                .arg(offset)
+                                .arg(tries)
+                                .arg(error);
+            LastError = m_pagingError;
+            if (MemoInfo)
+                MemoInfo->AddR(m_pagingError, true);
+        }
+        m_nextOffset = m_pagingEnd;
         return;
+    }
+    launch(slot, offset, Timeout * 2);
+    progress(QStringLiteral("Restart Thread %1 progress record %2 of %3 offeset %4")
+                 .arg(slot)
+                 .arg(RecordCount())
+                 .arg(RecordTotal)
+                 .arg(offset),
+        true);
+}
+
+void TWebMemTable::CheckNext(int slot)
+{
     if (m_nextOffset >= m_pagingEnd) {
         if (LabelInfo)
             LabelInfo(QStringLiteral("End thread progress record %1 of %2")
@@ -441,19 +466,118 @@ void TWebMemTable::flushPages()
     while (m_waiting.contains(m_nextAppend)) {
         const std::shared_ptr<plat::MemTable> page = m_waiting.take(m_nextAppend);
         m_nextAppend += PageSize;
-        if (!page || !page->Active())
-            continue;
-        const bool tracking = TrackChanges;
-        TrackChanges = false;
-        const plat::Bookmark at = GetBookmark();
-        ++m_filling;
-        CopyDataSet(*page, plat::coRestart | plat::coAppend);
-        --m_filling;
-        CommitUpdates();
-        TrackChanges = tracking;
-        if (BookmarkValid(at))
-            GotoBookmark(at);
+        if (page && page->Active())
+            appendRows(*page);
     }
+}
+
+void TWebMemTable::appendRows(plat::MemTable& page)
+{
+    const bool tracking = TrackChanges;
+    TrackChanges = false;
+    ++m_filling;
+    struct Restore {
+        TWebMemTable& t;
+        bool tracking;
+        ~Restore()
+        {
+            --t.m_filling;
+            t.TrackChanges = tracking;
+        }
+    } restore { *this, tracking };
+    const plat::Bookmark at = GetBookmark();
+    CopyDataSet(page, plat::coRestart | plat::coAppend);
+    CommitUpdates();
+    if (BookmarkValid(at))
+        GotoBookmark(at);
+}
+
+bool TWebMemTable::appendPage(const QString& q, const QString& what, bool reEnable, bool log)
+{
+    if (URL.isEmpty()) {
+        LastError = QStringLiteral("The remote table has no server address");
+        return false;
+    }
+    if (!Active()) {
+        LastError = QStringLiteral("%1: the table has no rows to append to").arg(what);
+        return false;
+    }
+    DisableControls();
+    bool ok = false;
+    int rows = 0;
+    try {
+        plat::MemTable page;
+        QString error;
+        ok = fetch(q, page, what, error);
+        if (!ok) {
+            LastError = error.isEmpty() ? QStringLiteral("%1: the reply holds no rows").arg(what)
+                                        : QStringLiteral("%1: %2").arg(what, error);
+        } else {
+            rows = page.RecordCount();
+            appendRows(page);
+        }
+    } catch (const plat::Error& e) {
+        LastError = e.message();
+        ok = false;
+    }
+    if (reEnable || !ok)
+        EnableControls();
+    if (!ok && log && MemoInfo)
+        MemoInfo->AddR(LastError, true);
+    if (PageSize == -1)
+        m_manualMore = ok && rows >= ManualPage;
+    return ok;
+}
+
+bool TWebMemTable::wGetNext(bool reEnable)
+{
+    QString q;
+    try {
+        q = DataQuery(SQL.join(QStringLiteral("\r\n")), true);
+    } catch (const plat::Error& e) {
+        LastError = e.message();
+        return false;
+    }
+    if (PageOffset > 0)
+        q += QStringLiteral("&offset=") + QString::number(PageOffset);
+    return appendPage(q, QStringLiteral("the page at offset %1").arg(PageOffset), reEnable, false);
+}
+
+bool TWebMemTable::wGetNextManual()
+{
+    QString q;
+    try {
+        q = DataQuery(SQL.join(QStringLiteral("\r\n")), false) + QStringLiteral("&page=")
+            + QString::number(ManualPage);
+    } catch (const plat::Error& e) {
+        LastError = e.message();
+        if (MemoInfo)
+            MemoInfo->AddR(LastError, true);
+        return false;
+    }
+    if (PageOffset > 0)
+        q += QStringLiteral("&offset=") + QString::number(PageOffset);
+    return appendPage(q, QStringLiteral("the page at offset %1").arg(PageOffset), true, true);
+}
+
+void TWebMemTable::LoadFromStream(
+    plat::MemTable& source, plat::MemTable& target, const QString& column)
+{
+    if (target.State() == plat::dsEdit || target.State() == plat::dsInsert)
+        target.Post();
+    const plat::Field* f = source.FindField(column);
+    if (!f)
+        throw plat::Error(QStringLiteral("The reply has no column %1").arg(column));
+    QByteArray bytes = f->AsBytes();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    target.LoadFromStream(buffer, plat::MemTable::StorageFormat::sfAuto);
+}
+
+void TWebMemTable::SetActiveWeb(bool active)
+{
+    if (active)
+        wGet(true);
 }
 
 void TWebMemTable::stopPaging()
@@ -501,14 +625,18 @@ void TWebMemTable::wGet(const QString& table, bool reEnable)
     const int blocks = std::min(5, PrefetchCount / kBlock);
     if (blocks <= 1)
         return;
-    for (int n = 1; n <= blocks; ++n) {
-        auto* t = new TThreadLQuery(m_self, m_generation,
+    // The blocks are fetched one after the other, so that they join the table in order.
+    std::unique_ptr<TThreadLQuery> chain;
+    for (int n = blocks; n >= 1; --n) {
+        auto t = std::make_unique<TThreadLQuery>(m_self, m_generation,
             QStringLiteral("SELECT FIRST %1 SKIP %2 * FROM %3")
                 .arg(kBlock)
                 .arg(kBlock * n)
                 .arg(name));
-        t->Start();
+        t->Then(std::move(chain));
+        chain = std::move(t);
     }
+    chain.release()->Start();
 }
 
 QStringList TWebMemTable::GetTableNames()
@@ -615,6 +743,16 @@ void TWebMemTable::CloseRest()
         QStringLiteral("CloseRest"), ApyKey);
 }
 
+void TWebMemTable::FitJSONHeader(JsonNode& object, const plat::DataSet& data)
+{
+    remotetable::writeHeader(object, data);
+}
+
+void TWebMemTable::FitJSON(JsonNode& object, const plat::DataSet& data)
+{
+    remotetable::writeRow(object, data);
+}
+
 void TWebMemTable::CheckVisibleField()
 {
     if (!VisibleFieldUpperCase.isEmpty())
@@ -653,8 +791,47 @@ void TWebMemTable::OnChangeField(plat::Field& field)
 
 void TWebMemTable::DoAfterRefresh()
 {
-    if (Active())
+    if (Active() && m_querying == 0 && m_filling == 0)
         wGet(true);
+}
+
+void TWebMemTable::refreshed()
+{
+    DoAfterRefresh();
+}
+
+void TWebMemTable::scrolled()
+{
+    DoAfterScroll();
+}
+
+void TWebMemTable::DoAfterScroll()
+{
+    if (State() == plat::dsEdit || State() == plat::dsInsert || m_filling > 0 || m_querying > 0)
+        return;
+    if (DetailDataSet) {
+        DetailDataSet->ClearParams();
+        if (CheckParamsDetails() && !DetailDataSet->wGet(true))
+            plat::Ui::instance().error(plat::txt("TWebMemTable_Detail", "Errore")
+                + QStringLiteral(": ") + DetailDataSet->LastError);
+    }
+    plat::MemTable::scrolled();
+    // A filtered view's last row is not the last row loaded.
+    const bool atLast = !Filtered() && !IsEmpty() && RecNo() >= RecordCount();
+    if (PageSize == -1 && m_manualMore && atLast
+        && (RecordTotal <= 0 || RecordCount() < RecordTotal)) {
+        PageOffset += ManualPage;
+        if (!wGetNextManual()) {
+            // Asked again at the next scroll; a reader is not left believing it saw every row.
+            PageOffset -= ManualPage;
+            m_manualMore = true;
+            throw plat::Error(LastError);
+        }
+    }
+    if (atLast && PrefetchTable && PrefetchTable->Active() && !PrefetchTable->IsEmpty()) {
+        appendRows(*PrefetchTable);
+        PrefetchTable->EmptyDataSet();
+    }
 }
 
 void TWebMemTable::postingRow(plat::RowId newValues, plat::RowId oldValues)

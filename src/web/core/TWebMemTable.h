@@ -49,6 +49,8 @@ public:
     QString GeneratorName;
     QString AutoIncFieldName;
     TWebMemTable* DetailDataSet = nullptr;
+    // Kept for the owner; the table itself never raises it.
+    NotifyEvent MyAfterScroll;
     TAES256* bDES = nullptr;
 
     // ---- Connection and state ----
@@ -94,6 +96,21 @@ public:
     // The table-name form: blocks of 5000 rows of table, and prefetch blocks when
     // PrefetchCount asks for them.
     void wGet(const QString& table, bool reEnable);
+    // The page at PageOffset, fetched on this thread and appended to the rows (a page in the
+    // reply's own form); false with LastError. PageOffset stays.
+    bool wGetNext(bool reEnable);
+    // The next manual page (PageSize -1): ManualPage rows at PageOffset, appended; false with
+    // LastError, which is also logged.
+    bool wGetNextManual();
+    // Rows of a manual page.
+    static constexpr int ManualPage = 100;
+    // Loads target from the table stream in the blob column of source's current row (any of
+    // our storage formats). Throws plat::Error when the column is missing or unreadable.
+    static void LoadFromStream(
+        plat::MemTable& source, plat::MemTable& target, const QString& column);
+    // With true the data query runs (as wGet(true)); false does nothing.
+    void SetActiveWeb(bool active);
+    void ForceEvent() { }
     // Waits, processing events, until the pages of the last data query are in (or it
     // failed); true when every page arrived.
     bool WaitPaging();
@@ -165,6 +182,13 @@ public:
     // The affected-row count of the last ExecSQL the server gave (0 when it gave none).
     qint64 RowsAffected = 0;
 
+    // ---- Row writers ----
+    // One header member per field of data ("<ordinal>;<size>"), and one row member per field
+    // of data's current record, in the value forms the row readers take back
+    // (docs/formats.md, "JSON rows"); an empty value is null.
+    static void FitJSONHeader(JsonNode& object, const plat::DataSet& data);
+    static void FitJSON(JsonNode& object, const plat::DataSet& data);
+
     // ---- Row marks ----
     void CheckVisibleField();
     void FitOnChangeField();
@@ -176,7 +200,11 @@ public:
     virtual void DoBeforeEdit();
     virtual void DoBeforePost();
     virtual void DoBeforeScroll() { }
-    virtual void DoAfterScroll() { }
+    // After the cursor moved: the detail follows the current row, the AfterScroll event is
+    // raised, and at the last loaded row the next manual page or the prefetched rows are
+    // appended. A manual page that fails throws plat::Error (the rows would be missing).
+    virtual void DoAfterScroll();
+    // Refresh asks the server again (the data query), when the table is open.
     virtual void DoAfterRefresh();
 
     // Called by the paging workers' queued hand-back (main thread).
@@ -188,6 +216,8 @@ protected:
     void deletingRow(plat::RowId row) override;
     void editStarting() override;
     void rowInserting() override;
+    void scrolled() override;
+    void refreshed() override;
 
 private:
     struct Sent;
@@ -196,6 +226,11 @@ private:
     void startPaging();
     void launch(int slot, int offset, int timeout);
     void flushPages();
+    // Appends page's rows as loaded rows (no marks), the cursor staying on its row.
+    void appendRows(plat::MemTable& page);
+    bool appendPage(const QString& q, const QString& what, bool reEnable, bool log);
+    void Repeat(int slot, int offset, const QString& error);
+    void CheckNext(int slot);
     void progress(const QString& text, bool log);
     void stopPaging();
     QString keyPart() const;
@@ -240,4 +275,7 @@ private:
     QMap<int, std::shared_ptr<plat::MemTable>> m_waiting; // fetched pages not yet appended
     QMap<int, int> m_restarts;
     QString m_pagingError;
+    // The last manual page came back full: the server may hold more rows.
+    bool m_manualMore = false;
+    int m_querying = 0; // a data query runs (no refresh re-enters it)
 };

@@ -1,12 +1,15 @@
 #include "widgets/ui/FieldListView.h"
 
 #include "endpoints/core/TImporter.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
 #include "platform/widgets/ReadableInk.h"
 #include "platform/widgets/RowText.h"
 #include "project/core/TImportManager.h"
+#include "query/core/TQueryManagerQV.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxLookup.h"
 #include "widgets/core/TListBoxRegole.h"
@@ -311,11 +314,6 @@ QMenu* FieldListView::buildMenu()
         }
         QAction* a = m_menu->addAction(caption);
         a->setData(tag);
-        // "Mostra tutti i valori del Campo" comes with its own window later.
-        static const std::vector<int> originOff = { 9 };
-        static const std::vector<int> destinationOff = {};
-        const std::vector<int>& off = isOrigin ? originOff : destinationOff;
-        a->setEnabled(std::find(off.begin(), off.end(), tag) == off.end());
         connect(a, &QAction::triggered, this, [this, tag] { menuCommand(tag); });
     }
     return m_menu;
@@ -328,6 +326,18 @@ void FieldListView::openReplace(TImportManager& pm)
     plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
         { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
             { QStringLiteral("list"), QVariant::fromValue<QObject*>(m_model) } });
+}
+
+void FieldListView::showValues(const QString& field)
+{
+    plat::DataSet* ds = m_model->dataSet();
+    if (!ds || !ds->Active() || field.isEmpty())
+        return;
+    try {
+        TQueryManagerQV::ShowValori(*ds, field);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
 }
 
 void FieldListView::menuCommand(int tag)
@@ -373,6 +383,9 @@ void FieldListView::menuCommand(int tag)
         case 8:
             pm->AddRegolaAvanzata(kindNumber(RuleKind::Demo), field, QStringLiteral(" "),
                 QStringLiteral(" "), plat::clWhite, 0);
+            break;
+        case 9:
+            showValues(field);
             break;
         case 10:
             if (side)

@@ -40,6 +40,8 @@ private:
     void menuCommand(int tag);
     // The text-transformation dialog on the current field.
     void openReplace(TImportManager& pm);
+    // The distinct values of the field ("Mostra tutti i valori del Campo").
+    void showValues(const QString& field);
 
     TListBoxField* m_model;
     QObject* m_ruleList = nullptr;

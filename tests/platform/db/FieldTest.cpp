@@ -2,9 +2,12 @@
 
 #include "DbTestUtil.h"
 
+#include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace plat;
 
@@ -102,6 +105,35 @@ TEST_F(FieldConvert, WritingTextThenReadingItBack)
         }
         f->setAsString(QString::fromUtf8(c.written));
         EXPECT_EQ(f->AsString(), QString::fromUtf8(c.asString)) << c.field << " " << c.written;
+    }
+}
+
+// A text given as UTF-8 bytes is stored as setAsString stores its string, cut to a sized
+// field by its characters (UTF-16 units), not its bytes; a text field keeps the bytes.
+TEST_F(FieldConvert, AUtf8TextIsStoredAsItsString)
+{
+    const StringCase cases[] = {
+        { "I", " 7 ", "7" },
+        { "F", "3,25", "3,25" },
+        { "D", "2024-12-31", "31/12/2024" },
+        { "S", "abcdefgh", "abcde" },
+        { "S", "", "" },
+        { "S", "\u00e0\u00e8\u00ec\u00f2", "\u00e0\u00e8\u00ec\u00f2" },
+        { "S", "\u00e0\u00e8\u00ec\u00f2\u00f9\u00e9", "\u00e0\u00e8\u00ec\u00f2\u00f9" },
+        { "S", "ab\U0001F600cd", "ab\U0001F600c" },
+        { "M", "\u00e8 una prova \u4e2d\u6587 lunga oltre quattordici",
+            "\u00e8 una prova \u4e2d\u6587 lunga oltre quattordici" },
+    };
+    for (const StringCase& c : cases) {
+        Field* f = t.FieldByName(c.field);
+        f->Clear();
+        f->setAsUtf8(c.written, qsizetype(std::strlen(c.written)));
+        EXPECT_FALSE(f->IsNull()) << c.field << " " << c.written;
+        EXPECT_EQ(f->AsString(), QString::fromUtf8(c.asString)) << c.field << " " << c.written;
+        TextRef text;
+        if (f->currentText(text) && QString::fromUtf8(c.written) == QString::fromUtf8(c.asString)) {
+            EXPECT_TRUE(text.isUtf8()) << c.written;
+        }
     }
 }
 

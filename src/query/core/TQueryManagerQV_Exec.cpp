@@ -1,0 +1,328 @@
+// Running the query model's text: on the origin's connection, on the remote-table server or
+// as local SQL over the table sources, with the parameter form for its parameters; the
+// local-SQL switch and its background reloads; the values window of a field.
+
+#include "query/core/TQueryManagerQV.h"
+
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ControlsOff.h"
+#include "platform/db/LocalSql.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/db/SqlQueryText.h"
+#include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/Ui.h"
+#include "query/core/TGeneric.h"
+#include "query/core/TGenericTask.h"
+#include "query/core/TTableFieldsDlgCore.h"
+
+#include <QPointer>
+
+bool TQueryManagerQV::IsSelectText(const QString& sql)
+{
+    return plat::isRowQueryText(sql);
+}
+
+void TQueryManagerQV::CreateLocalFD()
+{
+    if (LocalSQL)
+        return;
+    LocalSQL = std::make_unique<plat::LocalSql>();
+    Query = std::make_unique<plat::Query>();
+}
+
+void TQueryManagerQV::DeleteLocalFD()
+{
+    if (!LocalSQL)
+        return;
+    Query.reset();
+    LocalSQL.reset();
+}
+
+bool TQueryManagerQV::ExecuteSQL(const QString& sql)
+{
+    int reason = 0;
+    if (!CheckValidSchema(reason)) {
+        plat::Ui::instance().warn(SchemaReasonText(reason));
+        return false;
+    }
+    try {
+        const bool ok = runSql(sql);
+        if (ok && DataSource && MemTable)
+            DataSource->setDataSet(MemTable.get());
+        FSchemaChange = false;
+        return ok;
+    } catch (const std::exception& e) {
+        plat::Ui::instance().error(QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+bool TQueryManagerQV::runSql(const QString& sql)
+{
+    if (!MemTable)
+        MemTable = std::make_unique<plat::MemTable>();
+    if (sql.trimmed().isEmpty())
+        return true;
+    if (Query)
+        Query->Close();
+    QString empty;
+    const bool remote = !UseLocalSQL && Importer && Importer->FileKind() == endpoint::Kind::Remote;
+    if (UseLocalSQL) {
+        if (!WaitReloads())
+            return false;
+        DeleteLocalFD();
+        CreateLocalFD();
+        for (const auto& source : QueryList) {
+            plat::DataSet* ds = source->GetDataSet();
+            const QString name = source->GetTableName(true);
+            if (!ds || !ds->Active()) {
+                empty += name + u' ';
+                continue;
+            }
+            if (ds->RecordCount() == 0)
+                empty += name + u' ';
+            if (!LocalSQL->isRegistered(name))
+                LocalSQL->registerDataSet(name, *ds);
+        }
+    } else if (remote) {
+        if (!Query)
+            Query = std::make_unique<plat::Query>();
+        Query->setConnection(nullptr);
+    } else {
+        if (!Query)
+            Query = std::make_unique<plat::Query>();
+        Query->setConnection(OrigineConnection);
+    }
+    Query->Unprepare();
+    Query->Params().Clear();
+    Query->setSQL(sql);
+    const bool select = IsSelectText(sql);
+
+    if (remote) {
+        WebTable = RemoteTableClient::create();
+        WebTable->NetHTTPRequest = Importer->NetHTTPRequest;
+        WebTable->bDES = Importer->bDES;
+        WebTable->FitsRest(Importer->ConnessioneRest, Importer->RemoteProfile());
+        WebTable->Compress = true;
+        WebTable->ClearParams();
+        if (Query->Params().Count() > 0)
+            return runParamForm(select);
+        try {
+            RunStatement();
+        } catch (const plat::Error& e) {
+            plat::Ui::instance().error(e.message());
+            return false;
+        }
+        return true;
+    }
+    if (select && !empty.isEmpty()) {
+        plat::Ui::instance().error(QStringLiteral("Error: ") + empty
+            + plat::txt("TQueryManagerQV_EmptyTables", " table in the schema is empty"));
+        return false;
+    }
+    if (Query->Params().Count() > 0)
+        return runParamForm(select);
+    RunStatement();
+    return true;
+}
+
+void TQueryManagerQV::RunStatement()
+{
+    if (!Query)
+        return;
+    const QString sql = Query->SQL();
+    if (!MemTable)
+        MemTable = std::make_unique<plat::MemTable>();
+    const bool select = IsSelectText(sql);
+    if (WebTable && !UseLocalSQL && Importer && Importer->FileKind() == endpoint::Kind::Remote) {
+        if (!WebTable->wGet(sql, true))
+            throw plat::Error(WebTable->LastError().isEmpty()
+                    ? plat::txt(
+                        "TQueryManagerQV_RemoteFailed", "Il server remoto non ha eseguito la query")
+                    : WebTable->LastError());
+        if (select && WebTable->Table() && WebTable->Table()->Active()) {
+            plat::ControlsOff off(MemTable.get());
+            MemTable->CopyDataSet(*WebTable->Table());
+            MemTable->First();
+        }
+        return;
+    }
+    if (UseLocalSQL && LocalSQL) {
+        QVariantMap params;
+        for (int i = 0; i < Query->Params().Count(); ++i)
+            params.insert(Query->Params().Items(i).Name(), Query->Params().Items(i).Value());
+        if (select) {
+            plat::ControlsOff off(MemTable.get());
+            LocalSQL->open(*MemTable, sql, params);
+        } else {
+            LocalSQL->execSQL(sql, params);
+        }
+        return;
+    }
+    if (!Query->connection())
+        throw plat::Error(plat::txt("TQueryManagerQV_NoConnection",
+            "La query non ha una connessione su cui essere eseguita"));
+    if (select) {
+        Query->Close();
+        Query->Open();
+        {
+            plat::ControlsOff off(MemTable.get());
+            MemTable->CopyDataSet(*Query);
+            MemTable->First();
+        }
+        Query->Close();
+        Query->Unprepare();
+    } else {
+        Query->ExecSQL();
+        Query->Unprepare();
+    }
+}
+
+void TQueryManagerQV::fillParamsFromRules()
+{
+    ProjectLink* pm = Importer ? Importer->ImportManager : nullptr;
+    if (!pm || !Query)
+        return;
+    for (int i = 0; i < Query->Params().Count(); ++i) {
+        plat::QueryParam& p = Query->Params().Items(i);
+        QVariant value;
+        bool ask = false;
+        if (pm->GetParamQuery(p.Name(), value, ask))
+            p.setValue(value);
+    }
+}
+
+bool TQueryManagerQV::runParamForm(bool select)
+{
+    fillParamsFromRules();
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("select"), select);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
+    // The form may have run the statement itself ("Esegui", output "ran"); "Conferma"
+    // hands the values back by name (output "values") and the statement runs here.
+    const bool ran = r.outputs.value(QStringLiteral("ran")).toBool();
+    if (!r.accepted)
+        return ran;
+    const QVariantMap values = r.outputs.value(QStringLiteral("values")).toMap();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (plat::QueryParam* p = Query->Params().FindParam(it.key()))
+            p->setValue(it.value());
+    if (WebTable) {
+        WebTable->ClearParams();
+        for (int i = 0; i < Query->Params().Count(); ++i) {
+            const plat::QueryParam& p = Query->Params().Items(i);
+            if (!p.IsNull())
+                WebTable->AddParams(p.Name(), p.AsString());
+        }
+    }
+    if (WebTable) {
+        try {
+            RunStatement();
+        } catch (const plat::Error& e) {
+            plat::Ui::instance().error(e.message());
+            return false;
+        }
+    } else {
+        RunStatement();
+    }
+    return true;
+}
+
+void TQueryManagerQV::ChangeQueryText(bool prepare)
+{
+    TextChanged = true;
+    if (FormDock.empty())
+        return;
+    const QString text = MemoSQL ? MemoSQL() : QString();
+    if (!text.isEmpty()) {
+        if (Query)
+            Query->Close();
+        else
+            Query = std::make_unique<plat::Query>(UseLocalSQL ? nullptr : OrigineConnection);
+        Query->Params().Clear();
+        Query->setSQL(text);
+        if (IsSelectText(text) && prepare && Query->Params().Count() > 0)
+            for (const QPointer<QObject>& form : FormDock)
+                if (form)
+                    QMetaObject::invokeMethod(form, "RefreshParams");
+    }
+    FSchemaChange = false;
+}
+
+void TQueryManagerQV::ShowValori(plat::DataSet& dataSet, const QString& field)
+{
+    plat::LocalSql local;
+    local.registerDataSet(QStringLiteral("TEST"), dataSet, true);
+    const QString quoted
+        = plat::quoteIdentifier(plat::sqlSyntaxOf(QStringLiteral("SQLite")), field);
+    plat::MemTable values;
+    local.open(values, QStringLiteral("SELECT DISTINCT ") + quoted + QStringLiteral(" FROM TEST"));
+    local.unregisterDataSet(QStringLiteral("TEST"));
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("table"), QVariant::fromValue<void*>(&values));
+    inputs.insert(QStringLiteral("field"), field);
+    plat::Ui::instance().runDialog(QStringLiteral("TShowFieldValue_dlg"), inputs);
+}
+
+// ---- Local-SQL switch ----
+
+void TQueryManagerQV::ConvertForLocalSQL()
+{
+    UseLocalSQL = true;
+    for (size_t i = 0; i < FormTable.size() && i < QueryList.size(); ++i) {
+        TGeneric* source = QueryList[i].get();
+        auto reload = std::make_unique<GenericReload>();
+        reload->task = std::make_unique<TGenericTask>(source, source->AliasName);
+        TGenericTask* task = reload->task.get();
+        // The model waits for every reload before it goes (ClearAll), so the posted call
+        // always finds it.
+        reload->done = std::async(std::launch::async, [task, this] {
+            task->Invoke();
+            // The rows are handed over on the main thread as soon as it is free.
+            QMetaObject::invokeMethod(
+                this, [this] { WaitReloads(); }, Qt::QueuedConnection);
+        });
+        m_reloads.push_back(std::move(reload));
+    }
+}
+
+bool TQueryManagerQV::ReloadsRunning() const
+{
+    for (const auto& r : m_reloads)
+        if (r->done.valid()
+            && r->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return true;
+    return false;
+}
+
+bool TQueryManagerQV::WaitReloads()
+{
+    bool ok = true;
+    // Taken first: an error message shown below may let a queued call in.
+    std::vector<std::unique_ptr<GenericReload>> reloads = std::move(m_reloads);
+    m_reloads.clear();
+    if (reloads.empty())
+        return true;
+    QStringList errors;
+    for (auto& r : reloads) {
+        if (r->done.valid())
+            r->done.wait();
+        QString error;
+        if (!m_destroying && !r->task->Apply(&error)) {
+            ok = false;
+            errors << error;
+        }
+    }
+    for (const QString& e : errors)
+        plat::Ui::instance().error(e);
+    return ok;
+}
