@@ -339,7 +339,7 @@ TEST_F(Window, EachMenuCommandAsksForItsDialogWithItsArguments)
             { { q("table"), table }, { q("field"), q("name") }, { q("alias"), alias },
                 { q("qualified"), alias + q(".\"name\"") }, { q("kind"), int(trqAggregate) } } },
         { TTableFieldsDlgCore::tagCast, "TCastFieldForm",
-            { { q("table"), table }, { q("field"), q("name") }, { q("alias"), QString() } } },
+            { { q("table"), table }, { q("field"), q("name") }, { q("alias"), alias } } },
     };
     for (const MenuCase& c : cases) {
         plat::ScopedScriptedUi ui;

@@ -25,6 +25,7 @@
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
+#include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/RestDialogs.h"
@@ -47,13 +48,10 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
-        QStringLiteral("TCastFieldForm"),
-        QStringLiteral("TFunc_sql_dlg"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TQueryEdiitor_dlg"),
-        QStringLiteral("TQueryFieldEditorDlg"),
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
@@ -117,6 +115,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerSelectionDialogs(ui);
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
+    registerQueryRuleDialogs(ui);
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
     registerRestDialogs(ui);
@@ -259,7 +258,8 @@ QStringList registeredDialogNames()
     QStringList all = present() + missing() + dbObjectDialogNames() + routineDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
-        + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames();
+        + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
+        + queryRuleDialogNames();
     all.sort();
     return all;
 }
@@ -279,13 +279,10 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
-        { "TCastFieldForm", "FEAT_QueryCast", "Conversione di tipo (CAST) di un campo" },
-        { "TFunc_sql_dlg", "FEAT_QueryAggregate", "Funzioni di aggregazione della query" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
-        { "TQueryFieldEditorDlg", "FEAT_QueryCalcField", "Campo calcolato della query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },

@@ -102,6 +102,7 @@
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
 #include "query/core/DiagramShapes.h"
+#include "query/core/QueryFieldRuleCores.h"
 #include "query/core/StoredProcCall.h"
 #include "query/core/TAddHavingDLGCore.h"
 #include "query/core/TAddWhileDLGCore.h"
@@ -112,7 +113,10 @@
 #include "query/ui/FieldCheckListView.h"
 #include "query/ui/TAddHavingDLG.h"
 #include "query/ui/TAddWhileDLG.h"
+#include "query/ui/TCastFieldForm.h"
 #include "query/ui/TFitsParamQV.h"
+#include "query/ui/TFunc_sql_dlg.h"
+#include "query/ui/TQueryFieldEditorDlg.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
@@ -1721,6 +1725,56 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             menu->adjustSize();
             visit(*menu, QStringLiteral("TListViewSQL_ActionMenu"));
         }
+    }
+    {
+        // The rule dialogs of a query on a table with a few cities: the calculated field built
+        // on the city's values, an aggregate of the amount, the CAST of the date.
+        QTemporaryDir tables;
+        plat::MemTable t;
+        t.FieldDefs().Add(QStringLiteral("CITY"), plat::FieldType::ftString, 20);
+        t.FieldDefs().Add(QStringLiteral("IMPORTO"), plat::FieldType::ftInteger);
+        t.FieldDefs().Add(QStringLiteral("DATA"), plat::FieldType::ftDate);
+        t.CreateDataSet();
+        for (const char* city : { "Rome", "O'Hara", "Milano", "Rome" })
+            t.AppendRecord({ QString::fromUtf8(city), 10, QDate(2024, 3, 5) });
+        t.SaveToFile(QDir(tables.path()).filePath(QStringLiteral("CLIENTI.bin")),
+            plat::MemTable::StorageFormat::sfBinary);
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"), QStringLiteral("CLIENTI.bin"),
+            0, false, {}, {}, false);
+        const QString table = model.GetFormTable().front()->TableName;
+        model.SetActiveWin(table);
+        {
+            TQueryFieldEditorDlg dlg(model);
+            dlg.core().TableName = table;
+            dlg.core().FieldName = QStringLiteral("CITY");
+            dlg.StartNew();
+            visit(dlg, QStringLiteral("TQueryFieldEditorDlg"));
+        }
+        {
+            TFunc_sql_dlg dlg(model);
+            dlg.core().TableName = table;
+            dlg.core().FieldName = QStringLiteral("IMPORTO");
+            dlg.core().Expression = QStringLiteral("A.IMPORTO");
+            dlg.Start();
+            visit(dlg, QStringLiteral("TFunc_sql_dlg"));
+        }
+        {
+            TCastFieldForm dlg;
+            dlg.TableName = table;
+            dlg.FieldName = QStringLiteral("DATA");
+            dlg.Qualifier = QueryFieldRules::CastQualifier(model, table, QString());
+            dlg.QuotedField = model.CheckValidFieldName(dlg.FieldName);
+            dlg.Start();
+            visit(dlg, QStringLiteral("TCastFieldForm"));
+            dlg.PopupMenu1->adjustSize();
+            visit(*dlg.PopupMenu1, QStringLiteral("TCastFieldForm_PopupMenu1"));
+        }
+        model.ClearAll(true);
     }
     {
         Tchoosedate dlg;

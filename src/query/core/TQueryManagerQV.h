@@ -278,9 +278,11 @@ public:
     //   "TQueryEdiitor_dlg"     nested IN or UNION editor ("mode" "IN"/"UNION", "caption",
     //                           "importer", "connection", "tracciato", "useLocalSQL",
     //                           "rootManager", "masterDriver", "kindCode")
-    //   "TFunc_sql_dlg"         aggregate (AddAggregate)
+    //   "TFunc_sql_dlg"         aggregate (AddAggregate: "qualified" is the expression;
+    //                           EditRules: "key", the stored rule to start from)
     //   "TAddHavingDLG"         HAVING (AddHaving)
-    //   "TCastFieldForm"        cast (AddCasting): answers "text", the cast expression
+    //   "TCastFieldForm"        cast (AddCasting, "alias" the window's): answers "text",
+    //                           the cast expression
     //   "TParamsAddDlg"         query parameters (AddParams)
     //   "TSostituzioniDLG"      text replacement (Sostituzioni: "text"; answers "values")
     //   "TLinkTable"            the join list (ShowLink)
@@ -310,7 +312,9 @@ public:
     void Sostituzioni(const QString& sqlText);
     void ShowLink();
     // Edits the rule of list line index by kind: joins open the join list, WHERE its dialog,
-    // IN toggles its connector ("NOT" and back to "AND"); other kinds nothing.
+    // a calculated field its editor (EditCalcField), an aggregate its dialog on the stored
+    // rule, a CAST its dialog (AddCasting); IN toggles its connector ("NOT" and back to
+    // "AND"); other kinds nothing.
     void EditRules(int index);
     // Deletes the rule of the rule-line list's selected line (DeleteRule); false without a
     // selection.

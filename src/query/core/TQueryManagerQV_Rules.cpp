@@ -145,12 +145,12 @@ void TQueryManagerQV::AddAs(
 void TQueryManagerQV::AddCasting(
     const QString& table, const QString& field, const QString& alias, const QString& qualified)
 {
-    Q_UNUSED(alias);
     Q_UNUSED(qualified);
     QVariantMap out;
     // The field's cast stays as it is until the dialog gives a new one: a cancelled dialog
-    // leaves the query as it was.
-    if (!runDialog(QStringLiteral("TCastFieldForm"), subject(table, field, QString()), &out))
+    // leaves the query as it was. The alias lets the proposal qualify the field as the query
+    // does.
+    if (!runDialog(QStringLiteral("TCastFieldForm"), subject(table, field, alias), &out))
         return;
     const QString key = QueryRuleKeys::cast(table, field);
     const QString text = out.value(QStringLiteral("text")).toString();
@@ -191,6 +191,21 @@ void TQueryManagerQV::EditRules(int index)
         runDialog(QStringLiteral("TAddWhileDLG"),
             { { QStringLiteral("kind"), int(trqWhere) }, { QStringLiteral("index"), index },
                 { QStringLiteral("key"), it->first } });
+    } else if (r.Kind == trqCalcField) {
+        EditCalcField(it->first);
+    } else if (r.Kind == trqAggregate) {
+        QVariantMap in = subject(r.Table, r.Field, QString());
+        in.insert(QStringLiteral("kind"), int(trqAggregate));
+        in.insert(QStringLiteral("key"), it->first);
+        runDialog(QStringLiteral("TFunc_sql_dlg"), in);
+    } else if (r.Kind == trqCast) {
+        QString alias;
+        for (const auto& w : FormTable)
+            if (w->TableName == r.Table)
+                alias = w->AliasName;
+        const QString table = r.Table;
+        const QString field = r.Field;
+        AddCasting(table, field, alias, alias + QLatin1Char('.') + field);
     } else if (r.Kind == trqIn) {
         r.Op = r.Op == QLatin1String("NOT") ? QStringLiteral("AND") : QStringLiteral("NOT");
         FSchemaChange = true;

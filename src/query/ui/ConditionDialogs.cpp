@@ -3,25 +3,17 @@
 #include "query/core/TAddHavingDLGCore.h"
 #include "query/core/TAddWhileDLGCore.h"
 #include "query/core/TQueryManagerQV.h"
+#include "query/ui/QueryRuleEditor.h"
 #include "query/ui/TAddHavingDLG.h"
 #include "query/ui/TAddWhileDLG.h"
 
 #include "platform/widgets/QtUi.h"
 
-namespace {
-
-TQueryManagerQV* managerOf(const QVariantMap& in)
-{
-    return qobject_cast<TQueryManagerQV*>(in.value(QStringLiteral("manager")).value<QObject*>());
-}
-
-} // namespace
-
 void registerConditionDialogs(plat::QtUi& ui)
 {
     ui.registerDialog(QStringLiteral("TAddWhileDLG"), [](const QVariantMap& in, QWidget* parent) {
         plat::Ui::DialogResult r;
-        TQueryManagerQV* m = managerOf(in);
+        TQueryManagerQV* m = queryManagerOf(in);
         if (!m)
             return r;
         TAddWhileDLGCore core(*m, in);
@@ -31,7 +23,7 @@ void registerConditionDialogs(plat::QtUi& ui)
     });
     ui.registerDialog(QStringLiteral("TAddHavingDLG"), [](const QVariantMap& in, QWidget* parent) {
         plat::Ui::DialogResult r;
-        TQueryManagerQV* m = managerOf(in);
+        TQueryManagerQV* m = queryManagerOf(in);
         if (!m)
             return r;
         TAddHavingDLGCore core(*m, in);

@@ -90,8 +90,9 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
         { txt("TAddWhileDLG_Vero", "Vero"), txt("TAddWhileDLG_Falso", "Falso") }, 2, Notebook3);
     named(RadioGroup4, "RadioGroup4");
     RadioGroup4->setItemIndex(1);
-    for (QWidget* page : { static_cast<QWidget*>(EditString), static_cast<QWidget*>(DateTimePicker1),
-             static_cast<QWidget*>(EditNumber), static_cast<QWidget*>(RadioGroup4) }) {
+    for (QWidget* page :
+        { static_cast<QWidget*>(EditString), static_cast<QWidget*>(DateTimePicker1),
+            static_cast<QWidget*>(EditNumber), static_cast<QWidget*>(RadioGroup4) }) {
         auto* holder = new QWidget(Notebook3);
         auto* l = new QVBoxLayout(holder);
         l->setContentsMargins(4, 4, 4, 4);
@@ -385,8 +386,8 @@ TAddWhileDLGCore::Choice choiceOf(const TAddWhileDLG& d)
 void TAddWhileDLG::TestClick()
 {
     if (!m_core.Test(choiceOf(*this), this) && m_badNumber)
-        plat::Ui::instance().warn(
-            txt("TAddWhileDLG_BadNumber", "Il valore \"%1\" non è un numero").arg(EditNumber->text()));
+        plat::Ui::instance().warn(txt("TAddWhileDLG_BadNumber", "Il valore \"%1\" non è un numero")
+                                      .arg(EditNumber->text()));
 }
 
 void TAddWhileDLG::Button1Click()
@@ -396,8 +397,8 @@ void TAddWhileDLG::Button1Click()
         return;
     }
     if (m_badNumber)
-        plat::Ui::instance().warn(
-            txt("TAddWhileDLG_BadNumber", "Il valore \"%1\" non è un numero").arg(EditNumber->text()));
+        plat::Ui::instance().warn(txt("TAddWhileDLG_BadNumber", "Il valore \"%1\" non è un numero")
+                                      .arg(EditNumber->text()));
 }
 
 void TAddWhileDLG::done(int result)
