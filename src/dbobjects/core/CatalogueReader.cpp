@@ -415,6 +415,17 @@ QString constraintSource(plat::Connection& c, const QString& table, const QStrin
 
 namespace catalogue {
 
+QString foreignKeyClause(const ForeignKey& fk)
+{
+    QString clause = QStringLiteral("FOREIGN KEY (") + fk.fields.join(u',')
+        + QStringLiteral(") REFERENCES ") + fk.refTable + u'(' + fk.refFields.join(u',') + u')';
+    if (fk.deleteCascade)
+        clause += QStringLiteral(" ON DELETE CASCADE");
+    if (fk.updateCascade)
+        clause += QStringLiteral(" ON UPDATE CASCADE");
+    return clause;
+}
+
 std::vector<ForeignKey> foreignKeys(plat::Connection& c, const QString& table)
 {
     if (!c.Connected())

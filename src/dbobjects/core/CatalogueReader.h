@@ -70,5 +70,9 @@ struct ForeignKey {
 };
 // The foreign keys of a table, ordered by name; empty for drivers whose catalogue is not read.
 std::vector<ForeignKey> foreignKeys(plat::Connection& connection, const QString& table);
+// The key's clause after its name: "FOREIGN KEY (" + fields + ") REFERENCES " + table + "(" +
+// fields + ")", every column pair in key order, then " ON DELETE CASCADE" and " ON UPDATE
+// CASCADE" where the key cascades.
+QString foreignKeyClause(const ForeignKey& fk);
 
 } // namespace catalogue

@@ -61,18 +61,6 @@ plat::Connection& connected(const TImporter& imp)
     return c;
 }
 
-// A foreign key's clause after its name: every column pair in key order.
-QString foreignKeyClause(const catalogue::ForeignKey& fk)
-{
-    QString clause = QStringLiteral("FOREIGN KEY (") + fk.fields.join(u',')
-        + QStringLiteral(") REFERENCES ") + fk.refTable + u'(' + fk.refFields.join(u',') + u')';
-    if (fk.deleteCascade)
-        clause += QStringLiteral(" ON DELETE CASCADE");
-    if (fk.updateCascade)
-        clause += QStringLiteral(" ON UPDATE CASCADE");
-    return clause;
-}
-
 // A name that stays inside its folder: no separators, no relative parts.
 bool plainFileName(const QString& name)
 {
@@ -223,7 +211,7 @@ bool TImportInfo::GetConstraints(
         QString clause = withPrefix && !first ? QStringLiteral(",") : QString();
         if (!fk.name.isEmpty())
             clause += (withPrefix ? QStringLiteral("CONSTRAINT ") : QString()) + fk.name + u' ';
-        clauses << clause + foreignKeyClause(fk);
+        clauses << clause + catalogue::foreignKeyClause(fk);
         if (names)
             *names << fk.name;
     }
@@ -251,7 +239,7 @@ QString TImportInfo::GetConstraint(const QString& table, const QString& name)
     // A foreign key reads as in the list of clauses, every column pair.
     for (const catalogue::ForeignKey& fk : catalogue::foreignKeys(c, table))
         if (fk.name == name.trimmed())
-            return foreignKeyClause(fk);
+            return catalogue::foreignKeyClause(fk);
     return catalogue::constraintSource(c, table, name);
 }
 
@@ -736,13 +724,23 @@ void TImportInfo::EditStored(const QString& name)
     plat::Ui::instance().runDialog(QStringLiteral("TStoredProcDlg"), inputs);
 }
 
-void TImportInfo::Documenta(bool origin)
+void TImportInfo::sideDialog(const char* name, bool origin)
 {
     if (!m_importer || m_importer->DriverKind() != endpoint::Driver::Connection)
         return;
     QVariantMap inputs = importerInput();
     inputs.insert(QStringLiteral("origin"), origin);
-    plat::Ui::instance().runDialog(QStringLiteral("TDocumentaDlg"), inputs);
+    plat::Ui::instance().runDialog(QString::fromLatin1(name), inputs);
+}
+
+void TImportInfo::Documenta(bool origin)
+{
+    sideDialog("TDocumentaDlg", origin);
+}
+
+void TImportInfo::Integrita(bool origin)
+{
+    sideDialog("TIntegritaDlg", origin);
 }
 
 QString TImportInfo::ReplaceWithALTER(const QString& text, int mode)

@@ -152,6 +152,9 @@ public:
     // The schema documentation "TDocumentaDlg" (inputs "importer", "origin": the origin's
     // saved diagram when true, the destination's when false); only on a database.
     void Documenta(bool origin);
+    // The foreign-key designer "TIntegritaDlg" (inputs "importer", "origin": the origin's
+    // diagram when true, the destination's when false); only on a database.
+    void Integrita(bool origin);
     // The trigger wizard's driver code: 1 Firebird, InterBase, MariaDB, SQLite, PostgreSQL;
     // 2 SQL Server; 3 Oracle; 0 any other.
     int TriggerWizardCode() const;
@@ -203,4 +206,6 @@ private:
     void editTrigger(int kind, const QString& name, const QString& text);
     QVariantMap importerInput() const;
     bool tableDialog(const char* name, const QString& table, const QString& field);
+    // A window of one side's diagram (inputs "importer", "origin"); only on a database.
+    void sideDialog(const char* name, bool origin);
 };
