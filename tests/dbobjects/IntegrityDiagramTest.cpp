@@ -4,8 +4,8 @@
 // it) and a table without keys. Then the arrangement of each side kept in the project record,
 // the project saved and opened again.
 
-#include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/IntegrityDiagram.h"
+#include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "platform/db/Field.h"
 #include "project/ProjectTestSupport.h"
@@ -26,8 +26,8 @@ using dbobjects::IntegrityKind;
 // One line as comparable text, names in upper case (each server folds them its own way).
 QString lineText(const dbobjects::IntegrityLine& l)
 {
-    return QStringList { l.table, l.field, l.refTable, l.refField,
-        QString::number(int(l.kind)), QString::number(qlonglong(l.color)), l.clause }
+    return QStringList { l.table, l.field, l.refTable, l.refField, QString::number(int(l.kind)),
+        QString::number(qlonglong(l.color)), l.clause }
         .join(u'|')
         .toUpper();
 }
@@ -70,10 +70,7 @@ protected:
         if (c.InTransaction())
             c.Commit();
     }
-    QString n(const QString& name) const
-    {
-        return plat::foldIdentifierCase(syntax, name);
-    }
+    QString n(const QString& name) const { return plat::foldIdentifierCase(syntax, name); }
 
     TImportInfo info;
     QString parent, ref, one, two, alone, fkBoth, fkUpd, fkDel, fkPlain;
@@ -82,8 +79,8 @@ protected:
 TEST_P(IntegrityRead, EveryPairOfEveryKeyIsALineOfItsKindColourAndClause)
 {
     int progressed = 0;
-    const dbobjects::IntegrityDiagram d = dbobjects::readIntegrityDiagram(info,
-        { n(alone), n(two), n(one), n(parent), n(ref) }, [&] { ++progressed; });
+    const dbobjects::IntegrityDiagram d = dbobjects::readIntegrityDiagram(
+        info, { n(alone), n(two), n(one), n(parent), n(ref) }, [&] { ++progressed; });
     ASSERT_TRUE(d.listed);
     EXPECT_EQ(progressed, 4); // once a key
 
@@ -97,8 +94,8 @@ TEST_P(IntegrityRead, EveryPairOfEveryKeyIsALineOfItsKindColourAndClause)
     EXPECT_TRUE(std::is_sorted(d.tables.begin(), d.tables.end()));
 
     const QString P = parent.toUpper(), R = ref.toUpper();
-    const QString both = q("FOREIGN KEY (PA,PB) REFERENCES ") + P
-        + q("(A,B) ON DELETE CASCADE ON UPDATE CASCADE");
+    const QString both
+        = q("FOREIGN KEY (PA,PB) REFERENCES ") + P + q("(A,B) ON DELETE CASCADE ON UPDATE CASCADE");
     const auto text = [](const QString& t, const char* f, const QString& rt, const char* rf,
                           IntegrityKind k, const QString& clause) {
         dbobjects::IntegrityLine l;
@@ -139,8 +136,8 @@ TEST_P(IntegrityRead, EveryPairOfEveryKeyIsALineOfItsKindColourAndClause)
     EXPECT_EQ(ruleNames.size(), 5);
     keys.removeDuplicates();
     EXPECT_EQ(keys.size(), 4);
-    const auto pair = std::find_if(d.lines.begin(), d.lines.end(),
-        [](const auto& l) { return l.field.toUpper() == q("PB"); });
+    const auto pair = std::find_if(
+        d.lines.begin(), d.lines.end(), [](const auto& l) { return l.field.toUpper() == q("PB"); });
     ASSERT_NE(pair, d.lines.end());
     EXPECT_EQ(pair->ruleName, pair->key + q("#2"));
     if (is("SQLite")) {
@@ -183,7 +180,7 @@ TEST_P(IntegrityRead, ASchemaWithoutKeysHasNoTablesAndNoLines)
 
 INSTANTIATE_TEST_SUITE_P(Servers, IntegrityRead, ::testing::ValuesIn(kDbServers), serverName);
 
-class IntegrityKept : public ProjectFixture {};
+class IntegrityKept : public ProjectFixture { };
 
 TEST_F(IntegrityKept, EachSideKeepsItsOwnArrangementThroughTheProjectFile)
 {
@@ -192,9 +189,9 @@ TEST_F(IntegrityKept, EachSideKeepsItsOwnArrangementThroughTheProjectFile)
     EXPECT_EQ(dbobjects::loadIntegrityArrangement(pm, true), dbobjects::IntegrityArrangement());
     EXPECT_EQ(dbobjects::loadIntegrityArrangement(pm, false), dbobjects::IntegrityArrangement());
 
-    const dbobjects::IntegrityArrangement origin { { qs("2"), qs("CLIENTI;10;20;200;150"),
-                                                       qs("ORDINI;300;20;200;150") },
-        3 };
+    const dbobjects::IntegrityArrangement origin {
+        { qs("2"), qs("CLIENTI;10;20;200;150"), qs("ORDINI;300;20;200;150") }, 3
+    };
     const dbobjects::IntegrityArrangement destination { { qs("1"), qs("ANAG;5;5;120;80") }, -2 };
     dbobjects::saveIntegrityArrangement(pm, true, origin);
     const QByteArray originBytes = pm.tblProject->FieldByName(qs("IntegrityORG"))->AsBytes();

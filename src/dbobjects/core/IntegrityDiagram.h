@@ -62,8 +62,8 @@ struct IntegrityDiagram {
 
 // Reads the foreign keys of every table of tables through the inspector. progress, when set,
 // runs after each key, so that a window stays responsive. Database errors pass to the caller.
-IntegrityDiagram readIntegrityDiagram(TImportInfo& info, const QStringList& tables,
-    const std::function<void()>& progress = {});
+IntegrityDiagram readIntegrityDiagram(
+    TImportInfo& info, const QStringList& tables, const std::function<void()>& progress = {});
 
 // The arrangement of a side's diagram as the project keeps it: the diagram text of the query
 // model and its zoom steps. The origin's is "IntegrityORG" and "ScaleFactoryORG", the
