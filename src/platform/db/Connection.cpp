@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
+#include <QThread>
 #include <atomic>
 
 namespace plat {
@@ -684,8 +685,8 @@ using StartTransaction = Status (*)(Status*, Handle*, short, ...);
 using ExecuteImmediate = Status (*)(
     Status*, Handle*, Handle*, unsigned short, const char*, unsigned short, const void*);
 using EndTransaction = Status (*)(Status*, Handle*);
-using Interpret = long (*)(char*, unsigned int, const Status**);
-using SqlCode = long (*)(const Status*);
+using Interpret = int (*)(char*, unsigned int, const Status**);
+using SqlCode = int (*)(const Status*);
 
 struct Api {
     StartTransaction start = nullptr;
@@ -729,6 +730,16 @@ QString statusText(const Api& a, const Status* status)
     return text + QStringLiteral(" [%1]").arg(a.sqlCode(status));
 }
 
+// A collision with another session's change of the same records (isc_deadlock,
+// isc_update_conflict, isc_lock_conflict), which a new transaction may not meet.
+bool isConflict(const Status* status)
+{
+    if (status[0] != 1)
+        return false;
+    const Status code = status[1];
+    return code == 335544336 || code == 335544451 || code == 335544345;
+}
+
 // A statement whose effects Firebird completes at commit.
 bool isDdl(const QString& sql)
 {
@@ -760,24 +771,41 @@ bool runFirebirdDdl(Connection& c, const QString& sql)
     if (!db)
         return false;
     const QByteArray text = sql.toUtf8();
-    fbapi::Status status[20] = {};
-    fbapi::Handle tr = 0;
     const QString caption = c.driver().caption + QStringLiteral(": ");
-    if (a->start(status, &tr, 1, &db, 0, nullptr))
-        c.fail(caption + QStringLiteral("Could not start transaction: ") + statusText(*a, status),
-            sql);
-    // Length 0: the text ends at its terminating zero (it may be longer than 64 KiB).
-    const bool executed = a->execute(status, &db, &tr, 0, text.constData(), 3, nullptr) == 0;
+    // Read committed, so that a change of the catalogue that another session committed
+    // meanwhile is waited for and read again.
+    static const char tpb[] = { 3 /* version3 */, 9 /* write */, 6 /* wait */,
+        15 /* read_committed */, 17 /* rec_version */ };
+    // Sessions changing the catalogue at the same moment can still collide on its records
+    // when they commit; the loser's transaction is rolled back whole, so it runs again.
+    constexpr int kAttempts = 8;
     QString message;
-    if (!executed)
-        message = QStringLiteral("Unable to execute query: ") + statusText(*a, status);
-    else if (a->commit(status, &tr) != 0)
-        message = QStringLiteral("Unable to commit transaction: ") + statusText(*a, status);
-    if (message.isEmpty())
-        return true;
-    fbapi::Status rollbackStatus[20] = {};
-    if (tr && a->rollback(rollbackStatus, &tr) != 0)
-        message += QStringLiteral(" (rollback failed: ") + statusText(*a, rollbackStatus) + u')';
+    for (int attempt = 1;; ++attempt) {
+        fbapi::Status status[20] = {};
+        fbapi::Handle tr = 0;
+        if (a->start(status, &tr, 1, &db, static_cast<short>(sizeof tpb), tpb))
+            c.fail(
+                caption + QStringLiteral("Could not start transaction: ") + statusText(*a, status),
+                sql);
+        // Length 0: the text ends at its terminating zero (it may be longer than 64 KiB).
+        const bool executed = a->execute(status, &db, &tr, 0, text.constData(), 3, nullptr) == 0;
+        if (!executed)
+            message = QStringLiteral("Unable to execute query: ") + statusText(*a, status);
+        else if (a->commit(status, &tr) != 0)
+            message = QStringLiteral("Unable to commit transaction: ") + statusText(*a, status);
+        else
+            return true;
+        const bool collided = fbapi::isConflict(status);
+        fbapi::Status rollbackStatus[20] = {};
+        if (tr && a->rollback(rollbackStatus, &tr) != 0) {
+            message
+                += QStringLiteral(" (rollback failed: ") + statusText(*a, rollbackStatus) + u')';
+            break;
+        }
+        if (!collided || attempt == kAttempts)
+            break;
+        QThread::msleep(20 * attempt);
+    }
     c.fail(caption + message, sql);
 }
 

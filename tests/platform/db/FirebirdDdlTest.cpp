@@ -8,6 +8,8 @@
 #include "platform/rtl/Error.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace plat;
 
@@ -119,6 +121,48 @@ TEST_F(FirebirdDdlTest, ATableJustCreatedTakesRowsOnTheSameConnection)
     EXPECT_EQ(
         m_conn.ExecSQLScalar(QStringLiteral("SELECT NAME FROM FBDDL_NEW_T WHERE ID = 1")).toString(),
         QStringLiteral("one"));
+}
+
+// Tables created by several sessions at once: their commits collide on the catalogue's
+// records, and each table must still be there for the rows that follow it.
+TEST_F(FirebirdDdlTest, TablesCreatedBySessionsAtOnceAllTakeTheirRows)
+{
+    constexpr int kSessions = 4;
+    constexpr int kTables = 5;
+    std::vector<QStringList> failures(kSessions);
+    std::vector<std::thread> sessions;
+    for (int s = 0; s < kSessions; ++s)
+        sessions.emplace_back([this, s, &failures] {
+            Connection c;
+            QStringList& failed = failures[static_cast<size_t>(s)];
+            try {
+                open(c);
+            } catch (const Error& e) {
+                failed << e.message();
+                return;
+            }
+            for (int t = 0; t < kTables; ++t) {
+                const QString name = QStringLiteral("FBDDL_AT_ONCE_%1_%2").arg(s).arg(t);
+                try {
+                    c.ExecSQL(QStringLiteral("DROP TABLE ") + name);
+                } catch (const DatabaseError&) {
+                    // Left over from no earlier run.
+                }
+                try {
+                    c.ExecSQL(QStringLiteral("CREATE TABLE ") + name
+                        + QStringLiteral(" (ID INTEGER NOT NULL PRIMARY KEY)"));
+                    c.ExecSQL(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (?)"),
+                        { t });
+                    c.ExecSQL(QStringLiteral("DROP TABLE ") + name);
+                } catch (const Error& e) {
+                    failed << e.message();
+                }
+            }
+        });
+    for (std::thread& t : sessions)
+        t.join();
+    for (const QStringList& failed : failures)
+        EXPECT_TRUE(failed.isEmpty()) << failed.join(u'\n').toStdString();
 }
 
 } // namespace
