@@ -56,10 +56,10 @@ protected:
     QStringList columns(Connection& c, const QString& table)
     {
         QStringList names;
-        for (const QVariantList& row : c.queryRows(
-                 QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
-                 { table }))
+        for (const QVariantList& row :
+            c.queryRows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                       "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
+                { table }))
             names << row.value(0).toString();
         return names;
     }
@@ -118,8 +118,8 @@ TEST_F(FirebirdDdlTest, ATableJustCreatedTakesRowsOnTheSameConnection)
     EXPECT_EQ(m_conn.ExecSQL(QStringLiteral("INSERT INTO FBDDL_NEW_T (ID, NAME) VALUES (?, ?)"),
                   { 1, QStringLiteral("one") }),
         1);
-    EXPECT_EQ(
-        m_conn.ExecSQLScalar(QStringLiteral("SELECT NAME FROM FBDDL_NEW_T WHERE ID = 1")).toString(),
+    EXPECT_EQ(m_conn.ExecSQLScalar(QStringLiteral("SELECT NAME FROM FBDDL_NEW_T WHERE ID = 1"))
+                  .toString(),
         QStringLiteral("one"));
 }
 
