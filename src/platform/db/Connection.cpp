@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
+#include <QThread>
 #include <atomic>
 
 namespace plat {
@@ -665,6 +666,149 @@ void Connection::markTransactionIncomplete(const QString& why)
 
 namespace {
 
+// Firebird checks much of a DDL statement (a column still used by a trigger or a view, a
+// key still referred to) only when its transaction commits. Qt's driver runs a statement
+// outside a transaction in one of its own, drops a failed commit's error after reporting
+// success, and forgets the still active transaction, whose locks then stall every later
+// change of the same objects. Such a statement is run here through the client library on
+// the driver's attachment, in a transaction of its own that is rolled back when its commit
+// fails.
+namespace fbapi {
+
+using Status = intptr_t;
+#if defined(_LP64) || defined(__LP64__) || defined(__arch64__) || defined(_WIN64)
+using Handle = unsigned int;
+#else
+using Handle = void*;
+#endif
+using StartTransaction = Status (*)(Status*, Handle*, short, ...);
+using ExecuteImmediate = Status (*)(
+    Status*, Handle*, Handle*, unsigned short, const char*, unsigned short, const void*);
+using EndTransaction = Status (*)(Status*, Handle*);
+using Interpret = int (*)(char*, unsigned int, const Status**);
+using SqlCode = int (*)(const Status*);
+
+struct Api {
+    StartTransaction start = nullptr;
+    ExecuteImmediate execute = nullptr;
+    EndTransaction commit = nullptr;
+    EndTransaction rollback = nullptr;
+    Interpret interpret = nullptr;
+    SqlCode sqlCode = nullptr;
+};
+
+// The client library Qt's driver has loaded (the same one, so its handles are valid here);
+// null when it cannot be found, and the driver's own way is taken.
+const Api* api()
+{
+    static const Api* const loaded = []() -> const Api* {
+        static QLibrary lib(QStringLiteral("fbclient"), 2);
+        static Api a;
+        a.start = reinterpret_cast<StartTransaction>(lib.resolve("isc_start_transaction"));
+        a.execute = reinterpret_cast<ExecuteImmediate>(lib.resolve("isc_dsql_execute_immediate"));
+        a.commit = reinterpret_cast<EndTransaction>(lib.resolve("isc_commit_transaction"));
+        a.rollback = reinterpret_cast<EndTransaction>(lib.resolve("isc_rollback_transaction"));
+        a.interpret = reinterpret_cast<Interpret>(lib.resolve("fb_interpret"));
+        a.sqlCode = reinterpret_cast<SqlCode>(lib.resolve("isc_sqlcode"));
+        if (!a.start || !a.execute || !a.commit || !a.rollback || !a.interpret || !a.sqlCode)
+            return nullptr;
+        return &a;
+    }();
+    return loaded;
+}
+
+QString statusText(const Api& a, const Status* status)
+{
+    QStringList parts;
+    const Status* p = status;
+    char buffer[1024];
+    while (a.interpret(buffer, sizeof buffer, &p))
+        parts << QString::fromUtf8(buffer).trimmed();
+    QString text = parts.join(u' ');
+    if (text.isEmpty())
+        text = QStringLiteral("unknown error");
+    return text + QStringLiteral(" [%1]").arg(a.sqlCode(status));
+}
+
+// A collision with another session's change of the same records (isc_deadlock,
+// isc_update_conflict, isc_lock_conflict), which a new transaction may not meet.
+bool isConflict(const Status* status)
+{
+    if (status[0] != 1)
+        return false;
+    const Status code = status[1];
+    return code == 335544336 || code == 335544451 || code == 335544345;
+}
+
+// A statement whose effects Firebird completes at commit.
+bool isDdl(const QString& sql)
+{
+    static const QRegularExpression ddl(
+        QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|RECREATE|COMMENT|GRANT|REVOKE|DECLARE)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+} // namespace fbapi
+
+// Runs a DDL statement of a Firebird connection outside a transaction in a transaction of
+// its own; false when this way is not open (the driver's is taken then).
+bool runFirebirdDdl(Connection& c, const QString& sql)
+{
+    const DriverKind kind = c.driver().kind;
+    if ((kind != DriverKind::Firebird && kind != DriverKind::InterBase) || c.InTransaction()
+        || !fbapi::isDdl(sql))
+        return false;
+    // The text goes to the server in the attachment's character set.
+    const QString charset = c.paramValue(QStringLiteral("CharacterSet"));
+    if (!charset.isEmpty() && charset.compare(QStringLiteral("UTF8"), Qt::CaseInsensitive) != 0)
+        return false;
+    const fbapi::Api* a = fbapi::api();
+    const QVariant handle = c.nativeHandle();
+    if (!a || !handle.isValid())
+        return false;
+    fbapi::Handle db = handle.value<fbapi::Handle>();
+    if (!db)
+        return false;
+    const QByteArray text = sql.toUtf8();
+    const QString caption = c.driver().caption + QStringLiteral(": ");
+    // Read committed, so that a change of the catalogue that another session committed
+    // meanwhile is waited for and read again.
+    static const char tpb[] = { 3 /* version3 */, 9 /* write */, 6 /* wait */,
+        15 /* read_committed */, 17 /* rec_version */ };
+    // Sessions changing the catalogue at the same moment can still collide on its records
+    // when they commit; the loser's transaction is rolled back whole, so it runs again.
+    constexpr int kAttempts = 8;
+    QString message;
+    for (int attempt = 1;; ++attempt) {
+        fbapi::Status status[20] = {};
+        fbapi::Handle tr = 0;
+        if (a->start(status, &tr, 1, &db, static_cast<short>(sizeof tpb), tpb))
+            c.fail(
+                caption + QStringLiteral("Could not start transaction: ") + statusText(*a, status),
+                sql);
+        // Length 0: the text ends at its terminating zero (it may be longer than 64 KiB).
+        const bool executed = a->execute(status, &db, &tr, 0, text.constData(), 3, nullptr) == 0;
+        if (!executed)
+            message = QStringLiteral("Unable to execute query: ") + statusText(*a, status);
+        else if (a->commit(status, &tr) != 0)
+            message = QStringLiteral("Unable to commit transaction: ") + statusText(*a, status);
+        else
+            return true;
+        const bool collided = fbapi::isConflict(status);
+        fbapi::Status rollbackStatus[20] = {};
+        if (tr && a->rollback(rollbackStatus, &tr) != 0) {
+            message
+                += QStringLiteral(" (rollback failed: ") + statusText(*a, rollbackStatus) + u')';
+            break;
+        }
+        if (!collided || attempt == kAttempts)
+            break;
+        QThread::msleep(20 * attempt);
+    }
+    c.fail(caption + message, sql);
+}
+
 // Runs a statement: unprepared when nothing is bound (so that texts the driver cannot
 // prepare, and ":word" texts of procedure bodies, go through as they are), prepared with
 // positional values otherwise.
@@ -673,6 +817,8 @@ QSqlQuery execute(Connection& c, const QString& sql, const QVariantList& values,
     if (!c.Connected())
         c.fail(QStringLiteral("The connection is not open"), sql);
     c.sendPendingWrites();
+    if (!prepared && runFirebirdDdl(c, sql))
+        return QSqlQuery();
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     bool ok = false;
@@ -686,6 +832,10 @@ QSqlQuery execute(Connection& c, const QString& sql, const QVariantList& values,
             ok = q.exec();
         }
     }
+    // Qt's Firebird driver commits a statement run outside a transaction after it, and
+    // reports a failed commit only in the error it keeps.
+    if (ok && q.lastError().type() == QSqlError::TransactionError)
+        ok = false;
     if (!ok)
         c.fail(c.driver().caption + QStringLiteral(": ") + sqlErrorText(q.lastError()), sql);
     return q;
