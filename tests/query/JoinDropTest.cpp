@@ -2,15 +2,16 @@
 // makes by the diagram's mode, the join dialog's offer, and the SQL of the joins so made run on
 // SQLite and the servers.
 
+#include "query/core/JoinDrop.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/ui/ScriptedUi.h"
 #include "query/QueryTestSupport.h"
-#include "query/core/JoinDrop.h"
 #include "query/core/QueryRuleMap.h"
 #include "query/core/SchemaLines.h"
+#include "query/core/TLinkTableCore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
@@ -147,17 +148,18 @@ TEST(JoinDropCore, KeysAndCaptionsOfJoinsRelationsAndForeignKeys)
         const char* key;
         const char* caption;
     } cases[] = {
-        { joindrop::Join(q("A"), q("ID"), q("B"), q("aid"), trqLeftJoin, q("AND"),
-              plat::clRed, 0, quote),
+        { joindrop::Join(
+              q("A"), q("ID"), q("B"), q("aid"), trqLeftJoin, q("AND"), plat::clRed, 0, quote),
             "A.ID.B.\"aid\"", "[LEFTJOIN]: B ON A.ID = B.aid" },
-        { joindrop::Join(q("A"), q("ID"), q("B"), q("AID"), trqRightJoin, q("OR"), plat::clRed, 2, quote),
+        { joindrop::Join(
+              q("A"), q("ID"), q("B"), q("AID"), trqRightJoin, q("OR"), plat::clRed, 2, quote),
             "A.ID.B.AID", "[RIGHTJOIN]:B ON A.ID = B.AID" },
         { joindrop::Relation(trqRelation1To1, q("A"), q("ID"), q("B"), q("AID"), 0, quote),
             "[1>1]:A.ID - B.AID", "[1>1]:A.ID - B.AID" },
         { joindrop::Relation(trqRelation1ToMany, q("A"), q("ID"), q("B"), q("AID"), 0, quote),
             "[1>many]:A.ID - B.AID", "[1>many]:A.ID - B.AID" },
-        { joindrop::ForeignKey(trqForeignKeyDelete, q(" ON DELETE CASCADE"), q("AID,X"),
-              q("ID,Y"), {}, q("B"), q("AID"), q("A"), q("ID"), 1),
+        { joindrop::ForeignKey(trqForeignKeyDelete, q(" ON DELETE CASCADE"), q("AID,X"), q("ID,Y"),
+              {}, q("B"), q("AID"), q("A"), q("ID"), 1),
             "AID,XID,YBA", "AID,XID,YBA: ON DELETE CASCADE" },
         { joindrop::ForeignKey(trqForeignKey, {}, q("AID"), q("ID"), q("fk_b_a"), q("B"), q("AID"),
               q("A"), q("ID"), 1),
@@ -167,20 +169,21 @@ TEST(JoinDropCore, KeysAndCaptionsOfJoinsRelationsAndForeignKeys)
         EXPECT_EQ(c.made.key, q(c.key));
         EXPECT_EQ(schemalines::Caption(c.made.key, c.made.rule), q(c.caption));
     }
-    const joindrop::Made j
-        = joindrop::Join(q("A"), q("ID"), q("B"), q("AID"), trqInnerJoin, q("OR"), plat::clBlue, 3, quote);
+    const joindrop::Made j = joindrop::Join(
+        q("A"), q("ID"), q("B"), q("AID"), trqInnerJoin, q("OR"), plat::clBlue, 3, quote);
     EXPECT_EQ(j.rule.Key, q("A.ID"));
     EXPECT_EQ(j.rule.Key2, q("B.AID"));
     EXPECT_EQ(j.rule.Op, q("OR"));
     EXPECT_EQ(j.rule.Color, plat::clBlue);
     EXPECT_EQ(j.rule.Pos, 3);
     // The keys name the fields quoted, the rule keeps them as dragged for the SQL.
-    const joindrop::Made lower = joindrop::Relation(
-        trqRelation1To1, q("A"), q("id"), q("B"), q("aid"), 0, quote);
+    const joindrop::Made lower
+        = joindrop::Relation(trqRelation1To1, q("A"), q("id"), q("B"), q("aid"), 0, quote);
     EXPECT_EQ(lower.key, q("[1>1]:A.\"id\" - B.\"aid\""));
     EXPECT_EQ(lower.rule.Key2, q("B.\"aid\""));
     EXPECT_EQ(lower.rule.Field2, q("aid"));
-    EXPECT_EQ(joindrop::Relation(trqRelation1ToMany, q("A"), q("I"), q("B"), q("j"), 0, quote).rule.Color,
+    EXPECT_EQ(
+        joindrop::Relation(trqRelation1ToMany, q("A"), q("I"), q("B"), q("j"), 0, quote).rule.Color,
         plat::clRed);
 }
 
@@ -265,7 +268,8 @@ TEST_F(Drop, InTheIntegrityDiagramTheTargetMustBeAKeyField)
     const QVariantMap in = ui->questions()[1].inputs;
     EXPECT_EQ(in.value(q("table")).toString(), q("ORDERS"));
     EXPECT_EQ(in.value(q("referencedTable")).toString(), q("CUSTOMERS"));
-    EXPECT_EQ(in.value(q("ownFields")).toStringList(), (QStringList { q("ID"), q("CODE"), q("name") }));
+    EXPECT_EQ(
+        in.value(q("ownFields")).toStringList(), (QStringList { q("ID"), q("CODE"), q("name") }));
     EXPECT_EQ(in.value(q("ownField")).toString(), q("CODE"));
     const tRuleQuery* r = m.Rules.Find(q("CODEIDORDERSCUSTOMERS"));
     ASSERT_NE(r, nullptr);
@@ -294,6 +298,68 @@ TEST_F(Drop, TheDocumentationDiagramMakesRelationsAndTheOtherModeOnlyRefreshes)
     EXPECT_TRUE(ui->questions().empty());
 }
 
+TEST_F(Drop, TheJoinListEditsOnTheRulesOwnConnectorAndDeletesWithoutAsking)
+{
+    QueryRuleMap& rules = m.Rules;
+    const auto put = [&](const joindrop::Made& made) { rules.Insert(made.key, made.rule); };
+    put(joindrop::Join(q("ORDINI"), q("CLIENTE"), q("CLIENTI"), q("CODICE"), trqLeftJoin, q("OR"),
+        plat::clRed, 0, quote));
+    put(joindrop::Join(q("ORDINI"), q("CLIENTE"), q("CLIENTI"), q("CODICE2"), trqInnerJoin,
+        q("AND"), plat::clBlue, 1, quote));
+    rules.Insert(q("w"), rule("ORDINI", "", trqWhere));
+    TLinkTableCore list(m);
+    EXPECT_EQ(list.Lines,
+        (QStringList { q("LEFT JOIN CLIENTI ON ORDINI.CLIENTE = CLIENTI.CODICE [OR]"),
+            q("INNER JOIN CLIENTI ON ORDINI.CLIENTE = CLIENTI.CODICE2 [AND]") }));
+    plat::ScopedScriptedUi ui;
+    // Cancelled: nothing changes; out of range: nothing is asked.
+    ui->answerDialog(q("TJOIN_DLG"), {});
+    EXPECT_FALSE(list.Modifica(0));
+    EXPECT_FALSE(list.Modifica(5));
+    EXPECT_FALSE(list.Elimina(-1));
+    ASSERT_EQ(ui->questions().size(), 1u);
+    EXPECT_EQ(ui->questions()[0].inputs.value(q("op")).toString(), q("OR"));
+    EXPECT_EQ(ui->questions()[0].inputs.value(q("kind")).toInt(), int(trqLeftJoin));
+    EXPECT_TRUE(ui->questions()[0].inputs.value(q("connector")).toBool());
+    EXPECT_FALSE(list.UpdateVisible);
+    // Confirmed without touching the connector: it stays "OR"; the type, key and line stay put.
+    plat::Ui::DialogResult keep;
+    keep.accepted = true;
+    keep.outputs = { { q("kind"), int(trqRightJoin) }, { q("op"), q("OR") } };
+    ui->answerDialog(q("TJOIN_DLG"), keep);
+    ASSERT_TRUE(list.Modifica(0));
+    EXPECT_TRUE(list.UpdateVisible);
+    const tRuleQuery* r = rules.Find(q("ORDINI.CLIENTE.CLIENTI.CODICE"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Kind, trqRightJoin);
+    EXPECT_EQ(r->Op, q("OR"));
+    EXPECT_EQ(r->Color, plat::clRed);
+    EXPECT_EQ(list.Lines[0], q("RIGHT JOIN CLIENTI ON ORDINI.CLIENTE = CLIENTI.CODICE [OR]"));
+    // Deleting: the rule and its line go, nothing asked.
+    ASSERT_TRUE(list.Elimina(1));
+    EXPECT_EQ(list.Lines.size(), 1);
+    EXPECT_FALSE(rules.Contains(q("ORDINI.CLIENTE.CLIENTI.CODICE2")));
+    EXPECT_EQ(ui->questions().size(), 2u);
+    // A line whose rule went meanwhile is ignored.
+    rules.Remove(list.Keys[0]);
+    EXPECT_FALSE(list.Modifica(0));
+    EXPECT_FALSE(list.Elimina(0));
+}
+
+TEST_F(Drop, ARightJoinCannotBeChosenInTheJoinListUnderLocalSql)
+{
+    const joindrop::Made made = joindrop::Join(
+        q("A"), q("ID"), q("B"), q("ID"), trqLeftJoin, q("AND"), plat::clRed, 0, quote);
+    m.Rules.Insert(made.key, made.rule);
+    m.UseLocalSQL = true;
+    TLinkTableCore list(m);
+    plat::ScopedScriptedUi ui;
+    ui->answerDialog(q("TJOIN_DLG"), joinAnswer(trqFullOuterJoin));
+    ASSERT_TRUE(list.Modifica(0));
+    EXPECT_FALSE(ui->questions()[0].inputs.value(q("fullOuter")).toBool());
+    EXPECT_EQ(m.Rules.Find(made.key)->Kind, trqLeftJoin);
+}
+
 // ---- Joins made by drops, their SQL run on the database ----
 
 const querytest::Server kServers[] = {
@@ -312,7 +378,7 @@ protected:
             SKIP_OR_FAIL_WITHOUT(std::optional<int>(), s.server);
         }
         const plat::SqlSyntax syntax = plat::sqlSyntaxOf(conn.DriverName());
-                orders = plat::foldIdentifierCase(syntax, q("jd_ord_") + suffix());
+        orders = plat::foldIdentifierCase(syntax, q("jd_ord_") + suffix());
         custs = plat::foldIdentifierCase(syntax, q("jd_cus_") + suffix());
         conn.ExecSQL(q("CREATE TABLE %1 (OID INTEGER, CUST INTEGER)").arg(orders));
         conn.ExecSQL(q("CREATE TABLE %1 (CID INTEGER, NOME VARCHAR(10))").arg(custs));

@@ -104,8 +104,8 @@ Made Relation(int relationKind, const QString& origine, const QString& fieldOrig
 {
     const TTypeRuleQuery kind
         = relationKind == trqRelation1To1 ? trqRelation1To1 : trqRelation1ToMany;
-    const QString key = (kind == trqRelation1To1 ? QStringLiteral("[1>1]:")
-                                                 : QStringLiteral("[1>many]:"))
+    const QString key
+        = (kind == trqRelation1To1 ? QStringLiteral("[1>1]:") : QStringLiteral("[1>many]:"))
         + origine + QLatin1Char('.') + quote(fieldOrigine) + QStringLiteral(" - ") + destinazione
         + QLatin1Char('.') + quote(fieldDestinazione);
     return quotedEnds(key, kind, origine, fieldOrigine, destinazione, fieldDestinazione,
@@ -119,8 +119,8 @@ Made ForeignKey(TTypeRuleQuery kind, const QString& fn, const QString& own,
 {
     const QString key
         = constraint.isEmpty() ? own + referenced + origine + destinazione : constraint;
-    Made made = twoEnded(key, kind, origine, fieldOrigine, destinazione, fieldDestinazione,
-        KindColor(kind), pos);
+    Made made = twoEnded(
+        key, kind, origine, fieldOrigine, destinazione, fieldDestinazione, KindColor(kind), pos);
     made.rule.Fn = fn;
     return made;
 }
@@ -135,6 +135,41 @@ bool noFullOuterJoin(const TQueryManagerQV& model)
     return info && info->kind == plat::DriverKind::MySQL;
 }
 
+} // namespace
+
+JoinOffer ModelOffer(
+    const TQueryManagerQV& model, const QString& origine, const QString& destinazione)
+{
+    return Offer(model.Rules, origine, destinazione, model.UseLocalSQL, noFullOuterJoin(model));
+}
+
+std::optional<JoinChoice> AskJoin(const JoinOffer& offer, const QString& op, int current)
+{
+    const plat::Ui::DialogResult answer
+        = plat::Ui::instance().runDialog(QString::fromLatin1(kJoinDialog),
+            { { QStringLiteral("connector"), offer.connector },
+                { QStringLiteral("color"), int(offer.color) },
+                { QStringLiteral("fullOuter"), offer.fullOuter },
+                { QStringLiteral("right"), offer.right }, { QStringLiteral("op"), op },
+                { QStringLiteral("kind"), current } });
+    if (!answer.accepted)
+        return std::nullopt;
+    JoinChoice choice;
+    const int kind = answer.outputs.value(QStringLiteral("kind"), 0).toInt();
+    // A kind the origin cannot run is never stored, whatever the dialog answered.
+    if (kind > trqLeftJoin && kind <= trqRightJoin && (kind != trqFullOuterJoin || offer.fullOuter)
+        && (kind != trqRightJoin || offer.right))
+        choice.kind = TTypeRuleQuery(kind);
+    const QString chosen = answer.outputs.value(QStringLiteral("op")).toString();
+    if (!chosen.isEmpty())
+        choice.op = chosen;
+    choice.color
+        = plat::TColor(answer.outputs.value(QStringLiteral("color"), int(offer.color)).toInt());
+    return choice;
+}
+
+namespace {
+
 Quote quoter(const TQueryManagerQV& model)
 {
     return [&model](const QString& name) { return model.CheckValidFieldName(name); };
@@ -147,29 +182,12 @@ enum class Outcome { Ended, Kept, Added };
 Outcome dropJoin(TQueryManagerQV& model, const QString& origine, const QString& destinazione,
     const QString& fieldOrigine, const QString& fieldDestinazione)
 {
-    const JoinOffer offer
-        = Offer(model.Rules, origine, destinazione, model.UseLocalSQL, noFullOuterJoin(model));
-    const plat::Ui::DialogResult answer = plat::Ui::instance().runDialog(
-        QString::fromLatin1(kJoinDialog),
-        { { QStringLiteral("connector"), offer.connector },
-            { QStringLiteral("color"), int(offer.color) },
-            { QStringLiteral("fullOuter"), offer.fullOuter },
-            { QStringLiteral("right"), offer.right },
-            { QStringLiteral("op"), QStringLiteral("AND") } });
-    if (!answer.accepted)
+    const std::optional<JoinChoice> choice
+        = AskJoin(ModelOffer(model, origine, destinazione), QStringLiteral("AND"));
+    if (!choice)
         return Outcome::Ended;
-    int kind = answer.outputs.value(QStringLiteral("kind"), 0).toInt();
-    // A kind the origin cannot run is never stored, whatever the dialog answered.
-    if (kind < trqLeftJoin || kind > trqRightJoin || (kind == trqFullOuterJoin && !offer.fullOuter)
-        || (kind == trqRightJoin && !offer.right))
-        kind = trqLeftJoin;
-    QString op = answer.outputs.value(QStringLiteral("op")).toString();
-    if (op.isEmpty())
-        op = QStringLiteral("AND");
-    const plat::TColor color
-        = plat::TColor(answer.outputs.value(QStringLiteral("color"), int(offer.color)).toInt());
-    const Made made = Join(origine, fieldOrigine, destinazione, fieldDestinazione,
-        TTypeRuleQuery(kind), op, color, model.Rules.Count(), quoter(model));
+    const Made made = Join(origine, fieldOrigine, destinazione, fieldDestinazione, choice->kind,
+        choice->op, choice->color, model.Rules.Count(), quoter(model));
     if (!model.Rules.Insert(made.key, made.rule)) {
         plat::Ui::instance().inform(plat::txt("TJOIN_DLG_Exists",
             "Il join tra %1 e %2 esiste già ed è rimasto com'era: per cambiarlo usare "
@@ -193,15 +211,13 @@ Outcome dropForeignKey(TQueryManagerQV& model, TTableFieldsDlgCore& window,
     QStringList own;
     for (const FieldCheck& f : window.CheckListBox1)
         own << f.Name;
-    const plat::Ui::DialogResult answer
-        = plat::Ui::instance().runDialog(QString::fromLatin1(kForeignKeyDialog),
-            { { QStringLiteral("table"), origine },
-                { QStringLiteral("referencedTable"), destinazione },
-                { QStringLiteral("ownFields"), own },
-                { QStringLiteral("ownField"), fieldOrigine },
-                { QStringLiteral("referencedFields"), sender.KeyFields },
-                { QStringLiteral("referencedField"), fieldDestinazione },
-                { QStringLiteral("relationKind"), model.RelationKind } });
+    const plat::Ui::DialogResult answer = plat::Ui::instance().runDialog(
+        QString::fromLatin1(kForeignKeyDialog),
+        { { QStringLiteral("table"), origine }, { QStringLiteral("referencedTable"), destinazione },
+            { QStringLiteral("ownFields"), own }, { QStringLiteral("ownField"), fieldOrigine },
+            { QStringLiteral("referencedFields"), sender.KeyFields },
+            { QStringLiteral("referencedField"), fieldDestinazione },
+            { QStringLiteral("relationKind"), model.RelationKind } });
     Outcome outcome = Outcome::Kept;
     if (answer.accepted) {
         int kind = answer.outputs.value(QStringLiteral("kind"), int(trqForeignKey)).toInt();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QueryRuleMap;
 class TQueryManagerQV;
@@ -20,7 +21,8 @@ namespace joindrop {
 inline constexpr char kJoinDialog[] = "TJOIN_DLG";
 // Inputs: "connector" (bool, the connector box shown), "color" (int, the proposed colour),
 // "fullOuter" and "right" (bool, those join kinds offered), "op" (the connector selected,
-// "AND" unless the join list edits a rule). Outputs: "kind" (0 to 3), "op", "color".
+// "AND" unless the join list edits a rule), "kind" (the current type). Outputs: "kind" (0 to 3),
+// "op", "color".
 
 // The foreign-key dialog. Inputs: "table" (the own table), "referencedTable", "ownFields",
 // "ownField" (the one dropped), "referencedFields" (the referenced table's key fields),
@@ -45,6 +47,23 @@ struct JoinOffer {
 };
 JoinOffer Offer(const QueryRuleMap& rules, const QString& origine, const QString& destinazione,
     bool localSql, bool noFullOuter);
+
+// The offer for a drop on the model: its rules, its local SQL, its origin's dialect (MySQL and
+// MariaDB run no FULL OUTER JOIN).
+JoinOffer ModelOffer(
+    const TQueryManagerQV& model, const QString& origine, const QString& destinazione);
+
+// What the user chose in the join dialog.
+struct JoinChoice {
+    TTypeRuleQuery kind = trqLeftJoin;
+    QString op = QStringLiteral("AND");
+    plat::TColor color = plat::clRed;
+};
+// Asks the join dialog with the offer, its connector box on op and kind as the current type;
+// nullopt when cancelled. A kind the offer leaves out is answered as LEFT JOIN, an empty
+// connector as "AND".
+std::optional<JoinChoice> AskJoin(
+    const JoinOffer& offer, const QString& op, int kind = trqLeftJoin);
 
 // A rule and the key it goes under.
 struct Made {
