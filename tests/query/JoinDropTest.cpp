@@ -437,6 +437,26 @@ TEST_P(JoinOnServer, ADroppedInnerJoinRunsAndReadsTheRowsBack)
     EXPECT_EQ(run(trqInnerJoin), (QStringList { q("1|1|1|Anna") }));
 }
 
+TEST_P(JoinOnServer, AJoinDeletedInTheJoinListAndDrawnAgainStillRuns)
+{
+    EXPECT_EQ(run(trqInnerJoin), (QStringList { q("1|1|1|Anna") }));
+    TLinkTableCore list(m);
+    ASSERT_TRUE(list.Elimina(0));
+    EXPECT_TRUE(m.Rules.IsEmpty());
+    TTableFieldsDlgCore& a = *m.GetFormTable()[0];
+    TTableFieldsDlgCore& b = *m.GetFormTable()[1];
+    plat::ScopedScriptedUi ui;
+    ui->answerDialog(q("TJOIN_DLG"), joinAnswer(trqLeftJoin));
+    a.ItemIndex = 1;
+    a.DropOn(b, 0);
+    ASSERT_EQ(m.Rules.Count(), 1);
+    QStringList lines;
+    m.GetSQL(lines);
+    const QString sql = lines.join(u' ') + q(" ORDER BY 1");
+    ASSERT_TRUE(m.ExecuteSQL(sql)) << sql.toStdString();
+    EXPECT_EQ(querytest::rowsOf(*m.MemTable), (QStringList { q("1|1|1|Anna"), q("2|3||") }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, JoinOnServer, ::testing::ValuesIn(kServers),
     [](const auto& info) { return std::string(info.param.name); });
 
