@@ -7,6 +7,7 @@
 #include "endpoints/core/EndpointKind.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
+#include "query/core/JoinDrop.h"
 #include "query/core/RuleLineList.h"
 #include "query/core/SchemaCanvas.h"
 #include "query/core/TGeneric.h"
@@ -135,6 +136,13 @@ TTableFieldsDlgCore& TQueryManagerQV::newWindow(TQueryManagerQV& owner, TImporte
     w->Busy = true;
     w->Importer = importer;
     w->Principale = owner.FormTable.empty();
+    TTableFieldsDlgCore* window = w.get();
+    w->OnEndDragRegola = [&owner, window](TTableFieldsDlgCore& sender, const QString& origine,
+                             const QString& destinazione, const QString& fieldOrigine,
+                             const QString& fieldDestinazione) {
+        joindrop::Drop(
+            owner, *window, sender, origine, destinazione, fieldOrigine, fieldDestinazione);
+    };
     owner.FormTable.push_back(std::move(w));
     owner.ActiveWin = int(owner.FormTable.size()) - 1;
     return *owner.FormTable.back();
