@@ -5,12 +5,16 @@
 
 #include "query/core/SavedQueryText.h"
 
+#include "endpoints/EndpointFixture.h"
 #include "endpoints/OpenSaveSupport.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Colors.h"
 #include "platform/ui/ScriptedUi.h"
+#include "project/core/TImportManager.h"
 #include "query/core/TGeneric.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
@@ -490,6 +494,61 @@ TEST_F(SavedModel, TheTableSourceListReopensTheSourcesWithoutWindows)
     EXPECT_EQ(back.GetQueryList().size(), 2u);
     ASSERT_EQ(ui->questions().size(), 1u);
     EXPECT_EQ(ui->questions().front().kind, plat::ScriptedUi::Kind::Warn);
+}
+
+TEST(SavedOrigins, ExternalOriginsComeBackConnectedInNameOrder)
+{
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const auto database = [&dir](const char* file, const char* table) {
+        const QString path = dir.filePath(q(file));
+        plat::Connection c;
+        c.setDriverName(q("SQLite"));
+        c.setParamValue(q("Database"), path);
+        c.Open();
+        c.ExecSQL(q("CREATE TABLE ") + q(table) + q(" (A INTEGER)"));
+        return path;
+    };
+    TImportManager project;
+    TQueryManagerQV m;
+    // Names saved in ordinal order: upper case first.
+    for (const auto& [name, file, table] :
+        { std::tuple { "b", "b.db", "BETA" }, std::tuple { "A", "a.db", "ALFA" } }) {
+        EndpointFixture src;
+        src.imp.ImportManager = &project;
+        src.imp.SetActive(true);
+        src.chooseKind("SQLLite Native");
+        const QString path = database(file, table);
+        src.imp.PathDatabase = path;
+        src.imp.TableName = q(table);
+        src.imp.Connection->setParamValue(q("Database"), path);
+        src.imp.Connection->setParamValue(q("Password"), q("segreta"));
+        QStringList block;
+        src.imp.GetParamsSave(block);
+        auto origin = std::make_unique<TImporter>();
+        origin->ImportManager = &project;
+        ASSERT_TRUE(origin->SetParamsSaveEditor(block, false));
+        m.OriginiEsterne.emplace(q(name), std::move(origin));
+    }
+    plat::MemTable table;
+    QStringList work;
+    m.SaveOriginiEsterne(project, table, work);
+    ASSERT_EQ(table.RecordCount(), 2);
+    QStringList names;
+    for (table.First(); !table.Eof(); table.Next()) {
+        names << table.FieldByName(q("Name"))->AsString();
+        EXPECT_FALSE(table.FieldByName(q("ORIGINE"))->AsString().contains(q("segreta")));
+    }
+    EXPECT_EQ(names, (QStringList { q("A"), q("b") }));
+
+    TQueryManagerQV back;
+    back.LoadOriginiEsterne(project, table, work);
+    ASSERT_EQ(back.OriginiEsterne.size(), 2u);
+    TImporter& a = *back.OriginiEsterne.at(q("A"));
+    EXPECT_TRUE(a.GetConnection() && a.GetConnection()->Connected());
+    EXPECT_TRUE(back.CheckPresenzaTable(q("ALFA"), q("A")));
+    EXPECT_FALSE(back.CheckPresenzaTable(q("ALFA"), q("b")));
+    EXPECT_FALSE(back.CheckPresenzaTable(q("ALFA"), q("Z")));
 }
 
 } // namespace savedquerytexttest
