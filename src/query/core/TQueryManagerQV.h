@@ -39,6 +39,9 @@ class SchemaCanvas;
 class TGeneric;
 class TImporter;
 class TTableFieldsDlgCore;
+class ProjectEditor;
+class TListViewSQLCore;
+struct FieldCheck;
 class DataSourceLink;
 
 namespace plat {
@@ -247,6 +250,44 @@ public:
     // At most one window, or some rule names the window's table.
     bool CheckValidSchema(const TTableFieldsDlgCore& window) const;
     void DeleteFormDock(bool freeForms, bool deferred);
+
+    // ==== Saved texts ====
+    // The rule lines of Rules in key order (filter 0 every kept kind, 1 all but the
+    // relations, 2 only the relations), after emptying lines when clear is set.
+    void SaveEditorRules(QStringList& lines, bool clear, int filter) const;
+    // Adds the rules of every line (those present stay), then refreshes the model. A colour
+    // that is no colour loads as black and is told through plat::Ui.
+    void LoadEditorRules(const QStringList& lines);
+    // The diagram text: the number of windows, a line per window (table source, ticked
+    // fields, geometry, origin name), then the rule lines.
+    void SaveEditor(QStringList& lines) const;
+    // Rebuilds windows, sources and rules from a diagram text; false when a table was missing
+    // from its origin (the windows before it stay, no rule is read). Opening errors pass on.
+    bool LoadEditor(const QStringList& lines);
+    // Whether the origin that would open the table (an external one by name, else Importer)
+    // lists it.
+    bool CheckPresenzaTable(const QString& table, const QString& origin) const;
+    // Ticks exactly the fields named in the ";"-separated names, case ignored.
+    static void CheckListField(std::vector<FieldCheck>& list, const QString& names);
+    // The table-source list: "1"/"0" for local SQL, then the count and a line per source.
+    void SaveSchema(QStringList& lines) const;
+    // Replaces the table sources by those of a table-source list and opens them, without
+    // windows. A count beyond the lines present loads what is there and says so through
+    // plat::Ui; a table an external origin does not list stops the load with
+    // "Tabella non trovata". Opening errors pass to the caller.
+    void LoadSchema(const QStringList& lines);
+
+    // The external origins into dataSet (made when it is not open: "Name" and "ORIGINE"),
+    // one record per origin in name order, each endpoint's settings block in "ORIGINE"
+    // through the project's streams (its secrets protected by the project, never in clear).
+    void SaveOriginiEsterne(
+        ProjectEditor& manager, plat::MemTable& dataSet, QStringList& work) const;
+    // Replaces the external origins by one endpoint per record of dataSet, each restored from
+    // its settings block; a name already read keeps its first endpoint. With tree, each origin
+    // is also added to the object tree. An endpoint that cannot be restored is an error, told
+    // and passed on; the origins read before it stay.
+    void LoadOriginiEsterne(ProjectEditor& manager, plat::DataSet& dataSet, QStringList& work,
+        TListViewSQLCore* tree = nullptr);
 
     // ==== Schema state ====
     void UpdateSchema(bool refreshFields);

@@ -12,6 +12,7 @@
 #include "query/core/SchemaCanvas.h"
 #include "query/core/TGeneric.h"
 #include "query/core/TTableFieldsDlgCore.h"
+#include "query/core/TableOpening.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
@@ -21,19 +22,6 @@
 
 #include <algorithm>
 #include <optional>
-
-struct TQueryManagerQV::Opening {
-    TImporter* importer = nullptr;
-    plat::Connection* connection = nullptr; // set only when connected
-    QString kind;
-    QString dataBaseName;
-    bool xmlOption = false;
-    QString layout;
-    bool remote = false;
-    bool wholeTable = false;
-    QString driverClass; // the driver class the source takes
-    bool takeImporterDriver = false; // a connection source takes the importer's driver class
-};
 
 namespace {
 
