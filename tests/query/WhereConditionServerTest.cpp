@@ -52,17 +52,13 @@ protected:
             SKIP_OR_FAIL_WITHOUT(std::optional<int>(), s.server);
         }
         m_syn = plat::sqlSyntaxOf(m_conn.DriverName());
-        m_table = q("WH_COND_") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+        m_table
+            = q("WH_COND_") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
         const auto n = [this](const char* name) { return quoted(q(name)); };
         m_conn.ExecSQL(q("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(20), "
                          "%4 INTEGER, %5 DECIMAL(10,2), %6 DATE, %7 BOOLEAN)")
                            .arg(quoted(m_table), n("ID"), n("NOME"), n("QTA"), n("PREZZO"),
                                n("DATA"), n("ATTIVO")));
-        if (QLatin1String(s.name) == QLatin1String("Firebird")) {
-            // A new attachment reads the new table's metadata for sure.
-            m_conn.Close();
-            m_conn.Open();
-        }
         const bool sqlite = !s.server;
         const auto date = [sqlite](const char* iso) {
             return (sqlite ? q("'%1'") : q("DATE '%1'")).arg(q(iso));
@@ -196,7 +192,7 @@ TEST_P(WhereOnServer, EachKindOfConditionFindsItsRows)
             ADD_FAILURE() << e.what() << "\n" << m_sql.toStdString();
         }
         EXPECT_EQ(m_rows.join(QLatin1Char(',')), q(c.rows)) << r.text.toStdString() << "\n"
-                                                          << m_sql.toStdString();
+                                                            << m_sql.toStdString();
         dlg.Leave();
         EXPECT_TRUE(m_model.Rules.IsEmpty());
     }
@@ -205,8 +201,8 @@ TEST_P(WhereOnServer, EachKindOfConditionFindsItsRows)
 TEST_P(WhereOnServer, ANumericCastComparesAsANumber)
 {
     TAddWhileDLGCore dlg(m_model, request(q("NOME")));
-    m_conn.ExecSQL(q("UPDATE %1 SET %2 = '12' WHERE %3 = 3").arg(quoted(m_table),
-        quoted(q("NOME")), quoted(q("ID"))));
+    m_conn.ExecSQL(q("UPDATE %1 SET %2 = '12' WHERE %3 = 3")
+                       .arg(quoted(m_table), quoted(q("NOME")), quoted(q("ID"))));
     dlg.CastType = CastNumeric;
     Inputs in = dlg.BaseInputs();
     in.op = 3;
@@ -232,7 +228,8 @@ TEST_P(WhereOnServer, AHavingRuleGroupsAndFilters)
     TAddHavingDLGCore dlg(m_model,
         { { q("table"), m_table }, { q("field"), q("QTA") }, { q("alias"), m_table },
             { q("qualified"),
-                m_model.QuoteTableName(m_table) + q(".") + m_model.CheckValidFieldName(q("QTA")) } });
+                m_model.QuoteTableName(m_table) + q(".")
+                    + m_model.CheckValidFieldName(q("QTA")) } });
     ASSERT_TRUE(dlg.Test({ dlg.Expression, q("SUM"), q(">="), q("6") }, nullptr));
     EXPECT_EQ(m_rows.size(), 1) << m_sql.toStdString();
     ASSERT_TRUE(dlg.Test({ dlg.Expression, q("AVG"), q("<"), q("7,5") }, nullptr));
