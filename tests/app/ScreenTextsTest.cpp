@@ -45,8 +45,10 @@ namespace {
 using testsupport::q;
 
 // Codes of the stored formats and names of the program's own classes.
+// A code stands as a word of its own: "test_app-clIHzv", a temporary folder's random name
+// that a file browser lists, is none.
 const QRegularExpression kStoredCode(
-    q(R"(\b(cl|ft)[A-Z]|\$00|VK_|_MACRO|^memTable$|^ClientDataSet$)"));
+    q(R"((?<![\w-])(cl|ft)[A-Z]|\$00|VK_|_MACRO|^memTable$|^ClientDataSet$)"));
 
 QString plain(const QString& text, bool rich)
 {
