@@ -247,8 +247,11 @@ const MacroCase kMacros[] = {
         { { "1", param("my-sales.csv", "new sales.csv", 1) } }, {},
         "SELECT my_sales.ID FROM\r\nmy_sales\r\nWHERE my_salesX = 1",
         "SELECT new_sales.ID FROM\r\nnew_sales\r\nWHERE my_salesX = 1" },
-    { "table name not followed by a dot or line end stays", "PostgreSQL Native",
-        { { "1", param("A", "B", 1) } }, {}, "SELECT * FROM A", "SELECT * FROM A" },
+    { "table variable as a whole name: before a blank, a quote and at the end; not inside a "
+      "longer name or a literal",
+        "PostgreSQL Native", { { "1", param("A", "B", 1) } }, {},
+        "SELECT A.x, \"A\".y, AB.z FROM A WHERE n = 'A' AND A.k = 1 JOIN A",
+        "SELECT B.x, \"B\".y, AB.z FROM B WHERE n = 'A' AND B.k = 1 JOIN B" },
     { "parameters in key order, then project variables", "PostgreSQL Native",
         { { "2", param("@B", "@C", 2) }, { "1", param("@A", "@B", 2) } },
         { { "@C", "done;ignored" } }, "@A", "done" },

@@ -25,6 +25,7 @@
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
+#include "query/ui/QueryParamDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
@@ -49,13 +50,9 @@ const QStringList& missing()
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
         QStringLiteral("TLinkTable"),
-        QStringLiteral("TParamReplaceDLG"),
-        QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TQueryEdiitor_dlg"),
-        QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
-        QStringLiteral("TTableParamDLG"),
         // The inspector's schema documentation.
         QStringLiteral("TDocumentaDlg"),
         // The object tree's foreign-key constraint dialog.
@@ -116,6 +113,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerGridDialogs(ui);
     registerRuleDialogs(ui);
     registerQueryRuleDialogs(ui);
+    registerQueryParamDialogs(ui);
     registerToolDialogs(ui);
     registerConversionDialogs(ui);
     registerRestDialogs(ui);
@@ -259,7 +257,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames();
+        + queryRuleDialogNames() + queryParamDialogNames();
     all.sort();
     return all;
 }
@@ -280,13 +278,9 @@ QString featureCaption(const QString& windowName)
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
-        { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
-        { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
-        { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
-        { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
         { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };

@@ -116,11 +116,15 @@
 #include "query/ui/TCastFieldForm.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TFunc_sql_dlg.h"
+#include "query/ui/TParamReplaceDLG.h"
+#include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
+#include "query/ui/TQueryParam_DLG.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
 #include "query/ui/TTableFieldsDlg.h"
+#include "query/ui/TTableParamDLG.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
 #include "rules/ui/TCopyNextRec.h"
 #include "rules/ui/TExpressin_dlg.h"
@@ -1774,7 +1778,30 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             dlg.PopupMenu1->adjustSize();
             visit(*dlg.PopupMenu1, QStringLiteral("TCastFieldForm_PopupMenu1"));
         }
+        {
+            TParamsAddDlg dlg(model);
+            dlg.ListBox1->setCurrentRow(0);
+            visit(dlg, QStringLiteral("TParamsAddDlg"));
+        }
         model.ClearAll(true);
+    }
+    {
+        TTableParamDLG dlg(
+            { QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI_2024"), QStringLiteral("ORDINI") },
+            QStringLiteral("CLIENTI"));
+        visit(dlg, QStringLiteral("TTableParamDLG"));
+    }
+    {
+        TParamReplaceDLG dlg(QStringLiteral("ANNO >= 2023"));
+        dlg.Edit2->setText(QStringLiteral("ANNO >= 2024"));
+        visit(dlg, QStringLiteral("TParamReplaceDLG"));
+    }
+    {
+        TQueryParam_DLG dlg(-1, nullptr);
+        dlg.Ename->setText(QStringLiteral("DAL"));
+        dlg.cboParams->setCurrentIndex(2);
+        dlg.CheckBox2->setChecked(true);
+        visit(dlg, QStringLiteral("TQueryParam_DLG"));
     }
     {
         Tchoosedate dlg;

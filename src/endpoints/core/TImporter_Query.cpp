@@ -9,6 +9,7 @@
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "runlog/core/TMemoReport.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -343,15 +344,28 @@ void TImporter::CaricaParams(plat::DataSet* queries)
         throw plat::ConvertError(
             plat::txt("TImporter_NotInteger", "'%1' non è un valore intero valido")
                 .arg(lines.at(0)));
-    // A run without a user keeps the variables as the query names them.
+    // A run without a user keeps the variables as the query names them, and says so: the
+    // log is all that tells which tables and texts the query ran with.
     const bool ask = !(ImportManager && ImportManager->Importazione_hide());
-    for (int i = std::max(first, 0); i < lines.size() && ask; ++i) {
+    for (int i = std::max(first, 0); i < lines.size(); ++i) {
         const QStringList f = lines.at(i).split(QChar(0x0004), Qt::SkipEmptyParts);
         bool isInt = false;
         if (f.size() < 2 || f.at(0).trimmed().toInt(&isInt) != 9 || !isInt)
             continue;
         const QString subject = f.at(1);
+        if (!ask) {
+            if (TMemoReport* log = ImportManager->GetMemoInfo())
+                log->AddR(plat::txt("TImporter_ParamKept",
+                    "Query %1: parametro '%2' non richiesto (esecuzione senza utente), usato il "
+                    "valore salvato")
+                              .arg(QueryName, subject));
+            continue;
+        }
         if (f.size() > 2 && f.at(2).trimmed() == QLatin1String("1")) {
+            // The tables to choose from are the origin's; an origin opened just for this
+            // query has not listed them yet.
+            if (!ListTable || ListTable->Strings().isEmpty())
+                GetTableNames();
             const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(
                 QStringLiteral("TTableParamDLG"),
                 { { QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)) },

@@ -65,11 +65,15 @@ QString asLiteralBody(const QString& value, const plat::SqlSyntax& syntax)
     return out;
 }
 
+// What a substitution does inside a string literal: puts the value there as a literal body,
+// or leaves the literal as it stands (a table's name written in a literal is data).
+enum class InLiterals { Escape, Keep };
+
 // Replaces the occurrences of search (case-sensitive; with wholeNames only where it stands
 // as a whole name, ProjectLink::IndexOfVarName) by value, searching on behind the inserted
-// text. Inside a string literal the value is escaped as a literal body.
+// text.
 QString substitute(const QString& text, const QString& search, const QString& value,
-    const plat::SqlSyntax& syntax, bool wholeNames)
+    const plat::SqlSyntax& syntax, bool wholeNames, InLiterals inLiterals = InLiterals::Escape)
 {
     if (search.isEmpty())
         return text;
@@ -86,7 +90,12 @@ QString substitute(const QString& text, const QString& search, const QString& va
     qsizetype from = 0;
     while (hit >= 0) {
         out += QStringView(text).mid(from, hit - from);
-        out += inside(literals, hit) ? escaped : value;
+        if (!inside(literals, hit))
+            out += value;
+        else if (inLiterals == InLiterals::Escape)
+            out += escaped;
+        else
+            out += QStringView(text).mid(hit, search.size());
         from = hit + search.size();
         hit = next(from);
     }
@@ -216,19 +225,18 @@ QString ImporterCore::FixMacro(const QStringList* schema, const QString& sql) co
 {
     Q_UNUSED(schema);
     const plat::SqlSyntax syntax = syntaxOf(self());
-    const QString crlf = QStringLiteral("\r\n");
     QString out = sql;
     for (const auto& [key, p] : MapParamQuery) {
         Q_UNUSED(key);
         if (p.Tipo == 1) {
-            // A table of the query is named as local SQL names it, followed by a field
-            // (".") or standing at a line end.
+            // A table of the query is named as local SQL names it. It is renamed wherever it
+            // stands as a whole name (before a field's ".", a blank, a quote, a line end or
+            // the end of the text), never inside a longer name or a string literal: a name
+            // missed here would let the query run on the old table without a word.
             const QString from = FixName(p.Testo);
             if (from.isEmpty())
                 continue;
-            const QString to = FixName(p.Valore);
-            out = substitute(out, from + u'.', to + u'.', syntax, false);
-            out = substitute(out, from + crlf, to + crlf, syntax, false);
+            out = substitute(out, from, FixName(p.Valore), syntax, true, InLiterals::Keep);
         } else if (p.Tipo == 2) {
             out = substitute(out, p.Testo, p.Valore, syntax, false);
         }

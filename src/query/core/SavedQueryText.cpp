@@ -212,8 +212,9 @@ bool readRuleLine(const QString& line, int index, RuleReader reader, RuleReadSta
         k = key({ i, r.Field, QStringLiteral("CALC"), r.Op, r.Table, r.Alias });
         break;
     case trqParam:
-        k = key({ reader == RuleReader::Editor ? i : QString(), r.Table, QStringLiteral("CALC"),
-            state.field2, state.table2, r.Field });
+        // Keyed as the parameter dialog keys it, so that adding the parameter again after a
+        // reload replaces it instead of making a second, equal rule.
+        k = QueryRuleKeys::param(r.Table);
         break;
     case trqAlias:
         r.Expr = field(3);

@@ -24,7 +24,7 @@ namespace savedquery {
 QString ruleLine(const tRuleQuery& rule);
 
 // Which reader reads: the diagram text's (LoadEditor) or the rule text's (LoadEditorRules);
-// they differ in the keys of parameters and unions.
+// they differ in the keys of unions.
 enum class RuleReader { Editor, Rules };
 
 // What a reader carries from line to line: the far end of the last join or relation read.

@@ -108,4 +108,9 @@ inline QString unionKey(const QString& t, const QString& f)
 {
     return t + f + QStringLiteral("trqUnion");
 }
+// A designer parameter: the variable table's name or the variable text itself.
+inline QString param(const QString& subject)
+{
+    return subject;
+}
 } // namespace QueryRuleKeys
