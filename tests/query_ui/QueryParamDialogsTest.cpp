@@ -5,6 +5,7 @@
 // query-parameter rule made and edited in its dialog, per type, and bound when the saved query
 // opens.
 
+#include "query/ui/QueryParamDialogs.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
@@ -19,7 +20,6 @@
 #include "query/core/QueryParamForms.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
-#include "query/ui/QueryParamDialogs.h"
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryParam_DLG.h"
@@ -347,8 +347,8 @@ TEST_F(SavedQueryParams, AQueryParameterRuleMadeInItsDialogIsBoundWhenTheQueryOp
         QTest::keyClicks(d->EInt, q("2023"));
         d->findChild<QPushButton*>(q("Button1"))->click();
     });
-    ui->runDialog(q("TQueryParam_DLG"), { { q("manager"), QVariant::fromValue<QObject*>(&pm) },
-                                             { q("newParameter"), true } });
+    ui->runDialog(q("TQueryParam_DLG"),
+        { { q("manager"), QVariant::fromValue<QObject*>(&pm) }, { q("newParameter"), true } });
     org.ForceOpenTableR(q("Dal"), false);
     EXPECT_EQ(rows(), QStringList { q("nuovo") });
 }
