@@ -15,7 +15,9 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/widgets/ColourBox.h"
+#include "platform/widgets/RadioGroup.h"
 #include "project/core/LoadRuleParams.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "query/core/QueryParamForms.h"
 #include "query/core/TQueryManagerQV.h"
@@ -23,8 +25,10 @@
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryParam_DLG.h"
+#include "query/ui/TRulesQueryM.h"
 #include "query/ui/TTableParamDLG.h"
 #include "runlog/core/TMemoReport.h"
+#include "sql/ui/TSynMemoSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +355,53 @@ TEST_F(SavedQueryParams, AQueryParameterRuleMadeInItsDialogIsBoundWhenTheQueryOp
         { { q("manager"), QVariant::fromValue<QObject*>(&pm) }, { q("newParameter"), true } });
     org.ForceOpenTableR(q("Dal"), false);
     EXPECT_EQ(rows(), QStringList { q("nuovo") });
+}
+
+TEST(ProcedureScriptRule, MadeInItsDialogForTheChosenProcedure)
+{
+    ImportHost host;
+    TImportManager& pm = host.manager();
+    testsupport::ScopedWindowUi ui({ q("TRulesQueryM") }, registerQueryParamDialogs);
+    const QVariantMap in { { q("manager"), QVariant::fromValue<QObject*>(&pm) },
+        { q("procedures"), QStringList { q("CARICA"), q("P_Upd") } },
+        { q("procedure"), q("P_UPD") } };
+    // An empty script closes without a rule; "Annulla" neither.
+    ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TRulesQueryM*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ComboBox2->currentText(), q("P_Upd"));
+        EXPECT_EQ(d->RadioGroup1->itemIndex(), 1);
+        d->findChild<QPushButton*>(q("Button1"))->click();
+    });
+    ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TRulesQueryM*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Memo1->setText(q("select *\r\nfrom LOG"));
+        d->findChild<QPushButton*>(q("Annulla"))->click();
+    });
+    ui->runDialog(q("TRulesQueryM"), in);
+    ui->runDialog(q("TRulesQueryM"), in);
+    EXPECT_TRUE(pm.MapRegole.empty());
+    ui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TRulesQueryM*>(w);
+        ASSERT_NE(d, nullptr);
+        d->RadioGroup1->setItemIndex(0);
+        d->CheckBox1->setChecked(true);
+        d->Memo1->setText(q("select *\r\nfrom LOG"));
+        d->findChild<QPushButton*>(q("Button1"))->click();
+    });
+    EXPECT_TRUE(ui->runDialog(q("TRulesQueryM"), in).accepted);
+    EXPECT_TRUE(ui->allDriven());
+    ASSERT_EQ(pm.MapRegole.size(), 1u);
+    const tRegola& r = pm.MapRegole.begin()->second;
+    EXPECT_EQ(r.Tipo, kindNumber(RuleKind::StoredProcScript));
+    EXPECT_EQ(r.Destinazione, q("P_Upd"));
+    EXPECT_EQ(r.Colore, 33023);
+    const auto p = ruleparams::StoredProcScriptParams::decode(r.Origine, r.Parametri);
+    EXPECT_EQ(p.moment, 0);
+    EXPECT_TRUE(p.recordView);
+    EXPECT_EQ(p.script, q("select *\r\nfrom LOG"));
+    EXPECT_EQ(pm.GetStato(), spModified);
 }
 
 } // namespace queryparamdialogstest

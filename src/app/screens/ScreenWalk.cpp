@@ -120,6 +120,7 @@
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
 #include "query/ui/TQueryParam_DLG.h"
+#include "query/ui/TRulesQueryM.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
@@ -1802,6 +1803,14 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         dlg.cboParams->setCurrentIndex(2);
         dlg.CheckBox2->setChecked(true);
         visit(dlg, QStringLiteral("TQueryParam_DLG"));
+    }
+    {
+        TImportManager project;
+        TRulesQueryM dlg(project);
+        dlg.ComboBox2->addItems({ QStringLiteral("CARICA_ORDINI"), QStringLiteral("P_UPD") });
+        dlg.ComboBox2->setCurrentIndex(1);
+        dlg.Memo1->setText(QStringLiteral("SELECT *\nFROM LOG_ORDINI\nWHERE ESITO <> 'OK'"));
+        visit(dlg, QStringLiteral("TRulesQueryM"));
     }
     {
         Tchoosedate dlg;

@@ -251,6 +251,32 @@ QString ScriptParams::encode() const
     return text.isEmpty() ? QString() : TokenWriter().text(text).str();
 }
 
+StoredProcScriptParams StoredProcScriptParams::decode(
+    const QString& origine, const QString& parametri)
+{
+    StoredProcScriptParams p;
+    const TokenList o(origine);
+    p.moment = o.raw(1).trimmed().toInt();
+    p.recordView = o.flag(2);
+    p.script = TokenList(parametri).text(1);
+    p.script.replace(plat::marks::LineBreak, QLatin1String("\r\n"));
+    return p;
+}
+
+QString StoredProcScriptParams::originText() const
+{
+    return QString::number(moment) + plat::marks::TokenEnd
+        + (recordView ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString StoredProcScriptParams::paramsText() const
+{
+    QString folded = script;
+    folded.replace(QLatin1String("\r\n"), QString(plat::marks::LineBreak));
+    folded.replace(u'\n', plat::marks::LineBreak);
+    return TokenWriter().text(folded).str();
+}
+
 namespace {
 
 // A separator of the formats rule: its first character, a blank when it is empty.

@@ -164,6 +164,22 @@ struct ScriptParams {
     bool operator==(const ScriptParams&) const = default;
 };
 
+// Kind 64: a script the query editor runs before (moment 0) or after (1) the stored procedure
+// named by the destination text. The origin text holds the moment and whether a SELECT's
+// result opens in the record view ("1"), without a separator after the last; the parameters
+// hold the script with each line break folded, as the query rules' statements (a script
+// stored as typed by older projects reads the same).
+struct StoredProcScriptParams {
+    int moment = 1;
+    bool recordView = false;
+    QString script;
+
+    static StoredProcScriptParams decode(const QString& origine, const QString& parametri);
+    QString originText() const;
+    QString paramsText() const;
+    bool operator==(const StoredProcScriptParams&) const = default;
+};
+
 // What a rule of kind 23 (the origin's formats) or 35 (its decimal separator) with params
 // sets in fs; false for any other kind.
 bool applyOriginFormat(int kind, const QString& params, plat::FormatSettings& fs);

@@ -6,8 +6,10 @@
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryParam_DLG.h"
+#include "query/ui/TRulesQueryM.h"
 #include "query/ui/TTableParamDLG.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace {
@@ -22,7 +24,8 @@ template <typename T> T* paramInput(const QVariantMap& in, const char* key)
 QStringList queryParamDialogNames()
 {
     return { QStringLiteral("TParamsAddDlg"), QStringLiteral("TTableParamDLG"),
-        QStringLiteral("TParamReplaceDLG"), QStringLiteral("TQueryParam_DLG") };
+        QStringLiteral("TParamReplaceDLG"), QStringLiteral("TQueryParam_DLG"),
+        QStringLiteral("TRulesQueryM") };
 }
 
 void registerQueryParamDialogs(plat::QtUi& ui)
@@ -56,14 +59,32 @@ void registerQueryParamDialogs(plat::QtUi& ui)
             return r;
         });
     // "manager" (the project), "newParameter" (true: a new rule) or "number" (the rule's).
-    ui.registerDialog(QStringLiteral("TQueryParam_DLG"), [](const QVariantMap& in, QWidget* parent) {
+    ui.registerDialog(
+        QStringLiteral("TQueryParam_DLG"), [](const QVariantMap& in, QWidget* parent) {
+            plat::Ui::DialogResult r;
+            auto* project = paramInput<ProjectEditor>(in, "manager");
+            if (!project)
+                return r;
+            const bool isNew = in.value(QStringLiteral("newParameter")).toBool();
+            TQueryParam_DLG dlg(
+                isNew ? -1 : in.value(QStringLiteral("number"), -1).toInt(), project, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            return r;
+        });
+    // "manager" (the project), "procedures" (the database's), "procedure" (the one to select,
+    // compared ignoring case).
+    ui.registerDialog(QStringLiteral("TRulesQueryM"), [](const QVariantMap& in, QWidget* parent) {
         plat::Ui::DialogResult r;
         auto* project = paramInput<ProjectEditor>(in, "manager");
         if (!project)
             return r;
-        const bool isNew = in.value(QStringLiteral("newParameter")).toBool();
-        TQueryParam_DLG dlg(
-            isNew ? -1 : in.value(QStringLiteral("number"), -1).toInt(), project, parent);
+        TRulesQueryM dlg(*project, parent);
+        dlg.ComboBox2->addItems(in.value(QStringLiteral("procedures")).toStringList());
+        const QString wanted = in.value(QStringLiteral("procedure")).toString();
+        dlg.ComboBox2->setCurrentIndex(-1);
+        for (int i = 0; i < dlg.ComboBox2->count(); ++i)
+            if (dlg.ComboBox2->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0)
+                dlg.ComboBox2->setCurrentIndex(i);
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });

@@ -1,8 +1,8 @@
 #pragma once
 // The windows of a query's answered parameters that core code asks for by name: the
 // designer's parameters ("TParamsAddDlg"), their answers when a saved query opens as an
-// origin ("TTableParamDLG", "TParamReplaceDLG") and the project's query-parameter rule
-// ("TQueryParam_DLG").
+// origin ("TTableParamDLG", "TParamReplaceDLG"), the project's query-parameter rule
+// ("TQueryParam_DLG") and the scripts it runs around a stored procedure ("TRulesQueryM").
 
 #include <QStringList>
 

@@ -6,6 +6,7 @@
 #include "project/core/LoadRuleParams.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleParams.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/ValueRuleParams.h"
 #include "project/core/tRegola.h"
 
@@ -1172,12 +1173,14 @@ void drawRecordRule(Draw& d)
         break;
     case kindNumber(RuleKind::StoredProcScript): {
         const TokenList event(r.Origine);
+        const auto script = ruleparams::StoredProcScriptParams::decode(r.Origine, r.Parametri);
         m.text(event.raw(1) == QStringLiteral("1")
                 ? plat::txt("TDrawRules_AfterExecuteStoredProcedureFunction",
                     "After execute stored procedure/function: ")
                 : plat::txt("TDrawRules_BeforeExecuteStoredProcedureFunction",
                     "Before execute stored procedure/function: "));
-        m.text(r.Destinazione + plat::txt("TDrawRules_Exec", "  Exec: ") + r.Parametri);
+        m.text(r.Destinazione + plat::txt("TDrawRules_Exec", "  Exec: ")
+            + QString(script.script).replace(QLatin1String("\r\n"), QLatin1String(" ")));
         if (event.flag(2))
             m.text(plat::txt("TDrawRules_OpenVerticalGrid", " open vertical grid"));
         break;
