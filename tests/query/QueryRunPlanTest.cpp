@@ -72,6 +72,9 @@ TEST(QueryRunPlan, MultiStatementUnlessARoutineWithoutATerminatorOfItsOwn)
         // A script with its own terminator keeps the routine whole and is split.
         { "SET TERM ^ ;\nCREATE TRIGGER TR FOR T AS BEGIN NEW.A = 1; END^\nSET TERM ; ^", true },
         { "DELIMITER //\nCREATE PROCEDURE P() BEGIN SELECT 1; END //\nDELIMITER ;", true },
+        { "SELECT 1\nGO\nSELECT 2", true },
+        { "CREATE PROCEDURE P AS BEGIN SELECT 1; END\nGO\nEXEC P", true },
+        { "SELECT 'GO'\nFROM GOODS", false },
         { "", false },
     };
     for (const auto& c : cases)
@@ -125,6 +128,13 @@ TEST(QueryRunPlan, PiecesComeFromTheScriptSplitterAndShortOnesAreLeftOut)
         { "FB", "CREATE PROCEDURE P AS BEGIN X = 1; END",
             { q("CREATE PROCEDURE P AS BEGIN X = 1; END") }, 0, { false } },
         { "SQLite", "  ", {}, 0, {} },
+        // MS SQL batches: a "GO" line ends a statement; around a routine only those lines do.
+        { "MSSQL", "SELECT 1 FROM A\nGO\nSELECT 2 FROM B; SELECT 3 FROM C\ngo\n",
+            { q("SELECT 1 FROM A"), q("SELECT 2 FROM B"), q("SELECT 3 FROM C") }, 0,
+            { true, true, true } },
+        { "MSSQL", "CREATE PROCEDURE P AS BEGIN SELECT 1; SELECT 2; END\nGO\nEXEC P;\nGO",
+            { q("CREATE PROCEDURE P AS BEGIN SELECT 1; SELECT 2; END"), q("EXEC P") }, 0,
+            { false, false } },
     };
     for (const auto& c : cases) {
         const queryrun::RunPlan plan = queryrun::PlanRun(q(c.text), syntaxOf(c.driver), {});

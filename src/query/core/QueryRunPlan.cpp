@@ -57,6 +57,13 @@ const QRegularExpression& terminatorCommand()
     return re;
 }
 
+const QRegularExpression& goLine()
+{
+    static const QRegularExpression re(QStringLiteral("^[ \\t]*GO[ \\t]*\\r?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return re;
+}
+
 Piece pieceOf(int line, const QString& typed, const Variables& variables)
 {
     Piece p;
@@ -174,6 +181,8 @@ QString ReplaceVariables(const QString& text, const Variables& variables)
 
 bool IsMultiStatement(const QString& text)
 {
+    if (text.contains(goLine()))
+        return true;
     if (!text.contains(u';'))
         return false;
     if (!text.contains(routineWords()))
@@ -206,7 +215,12 @@ RunPlan PlanRun(const QString& text, const plat::SqlSyntax& syntax, const Variab
         plan.pieces.push_back(pieceOf(1, text, variables));
         return plan;
     }
-    for (const plat::ScriptStatement& s : plat::Script::split(text, syntax)) {
+    // Around a routine, "GO" lines alone end the statements (MS SQL's batches): the ";" of
+    // its body stays inside it.
+    const QString separator = text.contains(goLine()) && text.contains(routineWords())
+        ? QStringLiteral("GO")
+        : QStringLiteral(";");
+    for (const plat::ScriptStatement& s : plat::Script::split(text, syntax, separator)) {
         Piece p = pieceOf(s.line, s.text, variables);
         if (p.text.trimmed().size() <= kShortestPiece) {
             ++plan.skipped;

@@ -74,7 +74,8 @@ QString ReplaceVariables(const QString& text, const Variables& variables);
 // FUNCTION", "ALTER FUNCTION", "CREATE TRIGGER", "CREATE OR ALTER TRIGGER", "ALTER TRIGGER"
 // (any case, any blanks between the words) stands in it. A script that sets its own
 // terminator (a "SET TERM" or "DELIMITER" line) is several statements even around a routine:
-// the splitter reads the terminator and keeps the routine's body whole.
+// the splitter reads the terminator and keeps the routine's body whole. So is a text with a
+// line holding only "GO" (MS SQL's batches; around a routine only those lines split it).
 bool IsMultiStatement(const QString& text);
 // The same for a dialect: SQLite's splitter keeps a trigger's BEGIN ... END whole (it ends a
 // statement only where SQLite finds it complete), so there any text holding ";" is split,
@@ -147,7 +148,7 @@ public:
     // No further piece runs: all ran, one failed, or Stop() was called.
     bool AtEnd() const;
     // Runs the next piece and returns its result (AtEnd(): nothing runs, and the last
-    // result, or an empty one, comes back).
+    // result, or an empty one, comes back). The reference holds until the next Step.
     const PieceResult& Step();
     void Stop() { m_stopped = true; }
     bool Stopped() const { return m_stopped && m_next < m_plan.pieces.size() && !m_failed; }
