@@ -4,6 +4,7 @@
 // of a text piece by piece on SQLite and the test servers, its rows read back.
 
 #include "query/core/QueryRunPlan.h"
+#include "common/TestFiles.h"
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -602,6 +603,58 @@ TEST(QueryRunPlan, ModelExecutorRunsThePiecesThroughTheQueryModel)
     EXPECT_TRUE(run.Failed());
     EXPECT_TRUE(run.Results()[4].errorShown);
     EXPECT_FALSE(run.Results()[4].error.isEmpty());
+}
+
+} // namespace queryrunplantest
+
+namespace queryrunplantest {
+
+// A file origin runs in local SQL: the limit takes SQLite's "LIMIT n", and two SELECTs over
+// the file keep their own rows.
+TEST(QueryRunPlan, LocalSqlOverAFileLimitsAndRunsEachPiece)
+{
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    QByteArray csvText = "ID;NOME\r\n";
+    for (int i = 1; i <= 30; ++i)
+        csvText += QByteArray::number(i) + ";n" + QByteArray::number(i) + "\r\n";
+    testsupport::writeFile(dir.filePath(q("r81_righe.csv")), csvText);
+    TImporter csv;
+    csv.TipoFile = q("CSV");
+    csv.PathDatabase = dir.path();
+    csv.CSVSeparator = q(";");
+    csv.CSVWithFieldNames = true;
+    TQueryManagerQV m;
+    m.RootManager = &m;
+    m.Importer = &csv;
+    m.AddTable(q("CSV"), q("CSV"), q("r81_righe.csv"), 0, false, {}, {}, false);
+    m.UseLocalSQL = true;
+    ASSERT_TRUE(queryrun::CanLimit(&csv, true));
+    ASSERT_FALSE(queryrun::CanLimit(&csv, false));
+
+    const QString limited = queryrun::LimitedText(
+        q("SELECT ID FROM r81_righe ORDER BY ID"), queryrun::First20, &csv, true);
+    queryrun::RunSequence one(
+        queryrun::PlanRun(limited, m.SqlSyntax(), {}), queryrun::ModelExecutor(m));
+    one.RunAll();
+    ASSERT_EQ(one.Results().size(), 1u);
+    ASSERT_TRUE(one.Results()[0].ok) << one.Results()[0].error.toStdString();
+    EXPECT_EQ(one.Results()[0].rows->RecordCount(), 20);
+
+    queryrun::Variables v;
+    v.query.append({ q("MIN"), q("25") });
+    queryrun::RunSequence two(queryrun::PlanRun(q("SELECT NOME FROM r81_righe WHERE ID > <MIN> "
+                                                  "ORDER BY ID; SELECT COUNT(*) FROM r81_righe"),
+                                  m.SqlSyntax(), v),
+        queryrun::ModelExecutor(m));
+    EXPECT_TRUE(two.Plan().TileAfterRun());
+    two.RunAll();
+    ASSERT_EQ(two.Results().size(), 2u);
+    ASSERT_TRUE(two.Results()[0].rows && two.Results()[1].rows);
+    EXPECT_EQ(rowsOf(*two.Results()[0].rows),
+        (QStringList { q("n26"), q("n27"), q("n28"), q("n29"), q("n30") }));
+    EXPECT_EQ(rowsOf(*two.Results()[1].rows), QStringList { q("30") });
+    m.ClearAll(false);
 }
 
 } // namespace queryrunplantest
