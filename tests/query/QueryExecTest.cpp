@@ -246,12 +246,7 @@ TEST(QueryText, WhatReturnsRowsAsATable)
 
 // ---- Local SQL over files and a database table ----
 
-const Server kServers[] = {
-    { "SQLite", nullptr, "SQLite" },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MARIADB", "MySQL" },
-    { "Firebird", "FB", "FB" },
-};
+const auto& kServers = querytest::kAllServers;
 
 class LocalSqlOnServer : public ::testing::TestWithParam<Server> {
 protected:

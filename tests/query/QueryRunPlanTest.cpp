@@ -410,12 +410,7 @@ TEST(QueryRunPlan, RecentRunsKeepTheTypedTextForTheUserAlone)
 
 // ---- Runs on the databases ----
 
-const Server kServers[] = {
-    { "SQLite", nullptr, "SQLite" },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MARIADB", "MySQL" },
-    { "Firebird", "FB", "FB" },
-};
+const auto& kServers = querytest::kAllServers;
 
 class QueryRunOnServer : public ::testing::TestWithParam<Server> {
 protected:

@@ -33,12 +33,7 @@ QString q(const char* s)
     return QString::fromUtf8(s);
 }
 
-const Server kServers[] = {
-    { "SQLite", nullptr, "SQLite" },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MARIADB", "MySQL" },
-    { "Firebird", "FB", "FB" },
-};
+const auto& kServers = querytest::kAllServers;
 
 // What a case builds its model with. Names carry "#" (the run's table suffix, none on SQLite)
 // and "@" (the second schema); rule texts, written as a user would type them, carry {name}

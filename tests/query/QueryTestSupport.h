@@ -109,6 +109,14 @@ inline std::ostream& operator<<(std::ostream& os, const Server& s)
     return os << s.name;
 }
 
+// The four databases the query tests run on: SQLite embedded and the three test servers.
+inline constexpr Server kAllServers[] = {
+    { "SQLite", nullptr, "SQLite" },
+    { "PostgreSQL", "PG", "PG" },
+    { "MariaDB", "MARIADB", "MySQL" },
+    { "Firebird", "FB", "FB" },
+};
+
 // Opens conn on the server (or on an SQLite file in folder); false when the server is absent.
 inline bool openServer(const Server& s, plat::Connection& conn, const QString& folder)
 {

@@ -256,12 +256,7 @@ TEST(SavedQueryStores, TheArchiveByExactNameAndTheNestedSubQuery)
     EXPECT_EQ(savedqueries::RecentDescription(q("SELECT 1")), q("SELECT 1"));
 }
 
-const Server kServers[] = {
-    { "SQLite", nullptr, "SQLite" },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MARIADB", "MySQL" },
-    { "Firebird", "FB", "FB" },
-};
+const auto& kServers = querytest::kAllServers;
 
 class ViewOnServer : public ::testing::TestWithParam<Server> { };
 

@@ -34,12 +34,7 @@ QString q(const char* s)
     return QString::fromUtf8(s);
 }
 
-const Server kServers[] = {
-    { "SQLite", nullptr, "SQLite" },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MARIADB", "MySQL" },
-    { "Firebird", "FB", "FB" },
-};
+const auto& kServers = querytest::kAllServers;
 
 class WhereOnServer : public ::testing::TestWithParam<Server> {
 protected:
