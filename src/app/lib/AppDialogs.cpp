@@ -24,6 +24,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
+#include "query/ui/LibraryDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
@@ -47,13 +48,11 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
-        QStringLiteral("TAddToTutorDlg"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TQueryParam_DLG"),
-        QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
         QStringLiteral("TTableParamDLG"),
         // The inspector's schema documentation.
@@ -122,6 +121,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
     registerConditionDialogs(ui);
+    registerLibraryDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -259,7 +259,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames();
+        + queryRuleDialogNames() + libraryDialogNames();
     all.sort();
     return all;
 }
@@ -278,13 +278,11 @@ QString featureCaption(const QString& windowName)
     };
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
-        { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
-        { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
