@@ -121,12 +121,13 @@ QString TREDIDEZECore::filterSql() const
     const QString where = conditions.isEmpty()
         ? QString()
         : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    const QString columns = QStringLiteral("ID, DRIVER, DRIVER1, TIPO, TESTO, ")
+    // The description first and the keys and ID after the texts: the order the list shows.
+    const QString columns = QStringLiteral("DRIVER, DRIVER1, TIPO, TESTO, ")
         + SqlLibraryTable::descriptionColumns().join(QStringLiteral(", "))
-        + QStringLiteral(", NOTE, CHIAVI");
+        + QStringLiteral(", NOTE, CHIAVI, ID");
     auto side = [&](const QString& table, const char* genere) {
-        return QStringLiteral("SELECT %1, '%2' AS GENERE, \"%3\" AS DESCRIZIONE_CALC FROM %4%5")
-            .arg(columns, QLatin1String(genere), description, table, where);
+        return QStringLiteral("SELECT \"%1\" AS DESCRIZIONE_CALC, %2, '%3' AS GENERE FROM %4%5")
+            .arg(description, columns, QLatin1String(genere), table, where);
     };
     // The shared table is not loaded for the private examples alone (mode 1).
     const bool shared = Mode != 1 && m_sql->isRegistered(tredidezecore::kShared);

@@ -10,8 +10,8 @@
 // "FDMemTable2" (private), and RunFilter runs one SELECT over them into FDQuery1: by source
 // (Mode), category, driver and the search text, which is bound as a parameter and matched
 // literally, letters in either case, in the search keys and the description of the interface
-// language. Each result row carries the layout's fields, GENERE ("T" shared, "P" private) and
-// DESCRIZIONE_CALC (the description in the interface language).
+// language. Each result row carries DESCRIZIONE_CALC (the description in the interface
+// language), the layout's fields and GENERE ("T" shared, "P" private).
 //
 // Only private rows are ever changed or deleted, each found by its ID in PRIVATE.BIN; the
 // shared file is written only when it is made or replaced by an import.

@@ -292,7 +292,7 @@ void TREDIDEZE::bindGrid()
     }
     DBGrid1->core().setDataSet(&q);
     if (q.Active()) {
-        DBGrid1->setColumnWidth(0, 200);
+        DBGrid1->setColumnWidth(0, 280);
         DBGrid1->setColumnWidth(1, 200);
         DBGrid1->setColumnWidth(2, 50);
     }
