@@ -132,6 +132,7 @@ void TREDIDEZE::build()
     DBGrid1 = new TDBGridImport(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBText1 = new QLabel(this);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     QFont big = DBText1->font();
@@ -283,6 +284,9 @@ void TREDIDEZE::bindGrid()
     m_filling = true;
     if (q.Active()) {
         for (plat::Field* f : q.Fields()) {
+            // The list is a view: a row changes through the navigator and "..", which write
+            // the private file.
+            f->setReadOnly(true);
             const QString& n = f->FieldName();
             f->setVisible(n == QLatin1String("DESCRIZIONE_CALC") || n == QLatin1String("CHIAVI")
                 || n == QLatin1String("ID"));
