@@ -2,6 +2,7 @@
 // and applied alike, and takes the chosen example into its own editor: the trigger dialog's
 // "?" ("SQL Query"), the stored-procedure dialog's "?" ("Stored Procedure") and "Tutor.."
 // (every category), and the script window's "Cerca nel turor" ("SQL Script").
+#include "app/core/PrivateLibraryImport.h"
 #include "app/lib/AppDialogs.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
@@ -12,6 +13,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/SqlLibraryTable.h"
+#include "query/core/TAddToTutorDlgCore.h"
 #include "query/core/TREDIDEZECore.h"
 #include "query/ui/TREDIDEZE.h"
 #include "sql/ui/TTriggerForm.h"
@@ -108,6 +110,34 @@ TEST_F(SqlLibraryOpeners, EachOpenerShowsAndFiltersTheCategoryItMeansAndTakesThe
         EXPECT_TRUE(dlg.Memo1->text().contains(q("-- example 6")));
     }
     EXPECT_TRUE(ui->allDriven());
+}
+
+TEST_F(SqlLibraryOpeners, AnExampleAddedAfterAnImportTakesTheLargestIdPlusOne)
+{
+    // The imported file's own IDs are not kept; the library numbers them after its largest.
+    QTemporaryDir other;
+    const QString file = QDir(other.path()).filePath(q("EXPORT.BIN"));
+    plat::MemTable t;
+    SqlLibraryTable::createEmpty(t);
+    for (int id : { 40, 3 }) {
+        t.Append();
+        t.FieldByName(q("ID"))->setAsInteger(id);
+        t.FieldByName(q("TESTO"))->setAsString(q("-- imported %1").arg(id));
+        t.Post();
+    }
+    SqlLibraryTable::save(t, file);
+    ui->answerFile(file);
+    const QString library = SqlLibraryTable::defaultPrivateFile();
+    ASSERT_EQ(PrivateLibraryImport::run(library, false), PrivateLibraryImport::Result::Imported);
+    TAddToTutorDlgCore add;
+    add.Open(q("select 1"));
+    EXPECT_EQ(add.Confirm(), 9);
+    plat::MemTable after;
+    after.LoadFromFile(library);
+    QList<int> ids;
+    for (after.First(); !after.Eof(); after.Next())
+        ids << after.FieldByName(q("ID"))->AsInteger();
+    EXPECT_EQ(ids, (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
 }
 
 } // namespace sqllibraryopenerstest
