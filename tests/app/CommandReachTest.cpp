@@ -274,4 +274,27 @@ TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
 }
 
+TEST(CommandReach, TheSqlLibraryCommandsOpenTheLibraryOnShowAllInTheirMode)
+{
+    Bench b;
+    const struct {
+        const char* command;
+        int mode;
+    } cases[] = { { "ApritutorSQL1", 0 }, { "Gestisciletuequery1", 1 } };
+    for (const auto& c : cases) {
+        const CommandDef* def = Commands::find(q(c.command));
+        ASSERT_NE(def, nullptr) << c.command;
+        EXPECT_EQ(def->menu, q("Origine1")) << c.command;
+        b.ui->answerDialog(q("TREDIDEZE"), {});
+        b.w.action(q(c.command))->trigger();
+        const auto& asked = b.ui->questions().back();
+        EXPECT_EQ(asked.kind, plat::ScriptedUi::Kind::Dialog) << c.command;
+        EXPECT_EQ(asked.text, q("TREDIDEZE")) << c.command;
+        EXPECT_EQ(asked.inputs.value(q("mode")).toInt(), c.mode) << c.command;
+        // Category 8 from the menu, sent as 7: "Mostra tutto".
+        EXPECT_EQ(asked.inputs.value(q("category")).toInt(), 7) << c.command;
+    }
+    EXPECT_TRUE(b.ui->allAnswered());
+}
+
 } // namespace commandreachtest

@@ -1,7 +1,8 @@
 // The utility commands of the main window: record layout, blanks shown as dots, the demo mask,
-// the UTF-8 conversion, the private SQL examples (import and export), the Firebase test and
-// node deletion, the destination's quick SQL window (hidden), the destination's file
-// key, quick rules, project operations, and the rule list's "+" and "-".
+// the UTF-8 conversion, the SQL example library, the private SQL examples (import and
+// export), the Firebase test and node deletion, the destination's quick SQL window (hidden),
+// the destination's file key, quick rules, project operations, and the rule list's "+" and
+// "-".
 #include "app/core/Commands.h"
 
 namespace {
@@ -48,6 +49,9 @@ QList<CommandDef> Commands::utility()
         util("ImportazioneMultiFile1", "Importazione Multi File..", "Origine1"),
         util("ModificaOrigineLocaleRest1", "Modifica Origine - Locale/Rest - Rest/Locale",
             "Origine1"),
+        // The SQL example library on the origin: every example, or the user's own to edit.
+        util("ApritutorSQL1", "Apri tutor SQL", "Origine1"),
+        util("Gestisciletuequery1", "Gestisci le tue query", "Origine1"),
 
         util("Criptadestinazione1", "Assegna chiave criptaggio destinazione..", "Destinazione1"),
         util("ModificaDestinazioneLocaleRestRestLocale1",

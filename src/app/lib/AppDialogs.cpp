@@ -24,6 +24,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
+#include "query/ui/LibraryDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryParamDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
@@ -48,10 +49,8 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
-        QStringLiteral("TAddToTutorDlg"),
         QStringLiteral("TLinkTable"),
         QStringLiteral("TQueryEdiitor_dlg"),
-        QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
         // The inspector's schema documentation.
         QStringLiteral("TDocumentaDlg"),
@@ -120,6 +119,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
     registerConditionDialogs(ui);
+    registerLibraryDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -257,7 +257,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames() + queryParamDialogNames();
+        + queryRuleDialogNames() + queryParamDialogNames() + libraryDialogNames();
     all.sort();
     return all;
 }
@@ -276,10 +276,8 @@ QString featureCaption(const QString& windowName)
     };
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
-        { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
-        { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
         { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },

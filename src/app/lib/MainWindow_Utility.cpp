@@ -153,6 +153,9 @@ void MainWindow::utilityCommand(const CommandDef& command)
         || n == QLatin1String("Importaeaggiungiaqueryprivate1")) {
         PrivateLibraryImport::run(
             pm.GetPrivateTutorFile(), n == QLatin1String("Importaqueryprivate1"));
+    } else if (n == QLatin1String("ApritutorSQL1") || n == QLatin1String("Gestisciletuequery1")) {
+        // Category 8 is past the last item: the library opens on "Mostra tutto".
+        ImporterOrg->Tutor(n == QLatin1String("ApritutorSQL1") ? 0 : 1, 8);
     } else if (n == QLatin1String("Esportaqueryprivate1")) {
         plat::Ui::instance().runDialog(QStringLiteral("TPrivateTutor"),
             { { QStringLiteral("file"), pm.GetPrivateTutorFile() } });

@@ -109,11 +109,15 @@
 #include "query/core/TCheckListBoxFields.h"
 #include "query/core/TFitsParamQVCore.h"
 #include "query/core/TQueryManagerQV.h"
+#include "query/core/TREDIDEZECore.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
 #include "query/ui/TAddHavingDLG.h"
+#include "query/ui/TAddInTutor.h"
+#include "query/ui/TAddToTutorDlg.h"
 #include "query/ui/TAddWhileDLG.h"
 #include "query/ui/TCastFieldForm.h"
+#include "query/ui/TEditTutor.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TFunc_sql_dlg.h"
 #include "query/ui/TParamReplaceDLG.h"
@@ -121,6 +125,7 @@
 #include "query/ui/TQueryFieldEditorDlg.h"
 #include "query/ui/TQueryParam_DLG.h"
 #include "query/ui/TRulesQueryM.h"
+#include "query/ui/TREDIDEZE.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
@@ -977,6 +982,48 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             TPrivateTutor dlg;
             dlg.FormShow(file);
             visit(dlg, QStringLiteral("TPrivateTutor"));
+        }
+        {
+            // The SQL example library on the shipped examples and the private ones above:
+            // browsing the queries, a shared row current; then the user's own examples.
+            const QString folder = QDir(scratchDir).filePath(QStringLiteral("library-demo"));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(QDir(folder).filePath(QStringLiteral("PRIVATE")));
+            QFile::copy(QDir(scratchDir).filePath(QStringLiteral("tutor-demo/PRIVATE.BIN")),
+                QDir(folder).filePath(QStringLiteral("PRIVATE/PRIVATE.BIN")));
+            {
+                TREDIDEZE dlg(0, 0);
+                dlg.Core().Folder = folder;
+                dlg.FormShow();
+                dlg.Core().FDQuery1().Next();
+                visit(dlg, QStringLiteral("TREDIDEZE"));
+            }
+            {
+                TREDIDEZE dlg(1, TREDIDEZECore::ShowAllItem);
+                dlg.Core().Folder = folder;
+                dlg.FormShow();
+                visit(dlg, QStringLiteral("TREDIDEZE-private"));
+            }
+            const QString privateFile
+                = QDir(folder).filePath(QStringLiteral("PRIVATE/PRIVATE.BIN"));
+            {
+                TAddToTutorDlg dlg(
+                    QStringLiteral("SELECT * FROM ORDINI\nWHERE DATA_UPDATE IS NULL"));
+                dlg.FormShow(privateFile);
+                dlg.Memo1->setPlainText(QStringLiteral("Ordini mai aggiornati"));
+                visit(dlg, QStringLiteral("TAddToTutorDlg"));
+            }
+            {
+                TAddInTutor dlg;
+                dlg.FormShow(privateFile);
+                dlg.DBMemo1->setText(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
+                visit(dlg, QStringLiteral("TAddInTutor"));
+            }
+            {
+                TEditTutor dlg;
+                dlg.SetValues(4, QStringLiteral("CREATE PROCEDURE "), QStringLiteral("FB"));
+                visit(dlg, QStringLiteral("TEditTutor"));
+            }
         }
         {
             // Prefilled from a destination's settings, after a deletion.

@@ -243,8 +243,9 @@ void TScriptDlg::Button3Click()
 
 void TScriptDlg::Button4Click()
 {
+    // The library's category input is the 1-based category minus 1: 5 "SQL Script".
     const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TREDIDEZE"),
-        { { QStringLiteral("category"), 6 }, { QStringLiteral("mode"), 0 } });
+        { { QStringLiteral("category"), 5 }, { QStringLiteral("mode"), 0 } });
     if (!r.accepted)
         return;
     if (ProjectEditor* pm = projectOf(Importer))

@@ -197,8 +197,9 @@ bool TStoredProcDlg::EseguiClick()
 
 void TStoredProcDlg::takeExample(int category)
 {
+    // The library's category input is the 1-based category minus 1.
     const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TREDIDEZE"),
-        { { QStringLiteral("category"), category }, { QStringLiteral("mode"), 0 } });
+        { { QStringLiteral("category"), category - 1 }, { QStringLiteral("mode"), 0 } });
     if (r.accepted)
         SetText(r.outputs.value(QStringLiteral("SQL")).toString());
 }
@@ -210,6 +211,6 @@ void TStoredProcDlg::SpeedButton1Click()
 
 void TStoredProcDlg::SpeedButton2Click()
 {
-    // -1: every category of the library.
-    takeExample(-1);
+    // 7: "Mostra tutto", every category of the library.
+    takeExample(7);
 }

@@ -57,5 +57,6 @@ protected:
 
 private:
     bool m_shown = false;
+    // The SQL library ("TREDIDEZE") on category 1 to 6, or 7 "Mostra tutto".
     void takeExample(int category);
 };

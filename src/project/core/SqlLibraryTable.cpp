@@ -156,3 +156,24 @@ qint64 SqlLibraryTable::appendCopy(plat::MemTable& table, const plat::DataSet& s
     table.Post();
     return id;
 }
+
+bool SqlLibraryTable::locateId(plat::DataSet& table, qint64 id)
+{
+    if (!table.Active() || !table.FindField(kId))
+        return false;
+    return table.Locate(kId, id);
+}
+
+qint64 SqlLibraryTable::appendExample(plat::MemTable& table, const Example& example)
+{
+    const qint64 id = nextId(table);
+    table.Append();
+    table.FieldByName(QStringLiteral("DRIVER"))->setAsString(example.driver);
+    table.FieldByName(QStringLiteral("TIPO"))->setAsInteger(example.tipo);
+    table.FieldByName(QStringLiteral("TESTO"))->setAsString(example.text);
+    table.FieldByName(QStringLiteral("CHIAVI"))->setAsString(example.keys);
+    table.FieldByName(descriptionColumn(example.language))->setAsString(example.description);
+    table.FieldByName(kId)->setValue(id);
+    table.Post();
+    return id;
+}

@@ -55,4 +55,22 @@ public:
     // ID id, or nextId(table) when id is 0 (a caller appending many rows takes nextId once
     // and counts on). Returns that ID. A field of source that table lacks is left out.
     static qint64 appendCopy(plat::MemTable& table, const plat::DataSet& source, qint64 id = 0);
+
+    // Moves table to the row whose ID is id. False, the
+    // cursor where it was, when no row has it. Stores and deletes find their row this way
+    // only, so that a row is never taken for another by its place in the file.
+    static bool locateId(plat::DataSet& table, qint64 id);
+
+    // One new example as the add dialogs make it: category 1 and driver "All" unless the
+    // user chose otherwise, the description in the column of one interface language.
+    struct Example {
+        QString driver = QStringLiteral("All");
+        int tipo = 1;
+        QString text;
+        QString keys;
+        QString description;
+        int language = 1; // the interface language number of the description
+    };
+    // Appends example to table with the ID nextId(table) and returns that ID.
+    static qint64 appendExample(plat::MemTable& table, const Example& example);
 };

@@ -142,7 +142,7 @@ void ProjectEditor::AggiornaPrivateTutor(plat::MemTable& table, const QString& s
         ~CloseAtEnd() { t.Close(); }
     } closeAtEnd { table };
     SqlLibraryTable::loadOrCreate(table, file);
-    if (!table.Locate(QStringLiteral("ID"), IdTutor)) {
+    if (!SqlLibraryTable::locateId(table, IdTutor)) {
         plat::Ui::instance().warn(
             QStringLiteral("Unable to update the tutor query, origin not found"));
         return;

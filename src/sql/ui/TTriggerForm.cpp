@@ -237,8 +237,9 @@ bool TTriggerForm::Button1Click()
 
 void TTriggerForm::SpeedButton1Click()
 {
+    // The library's category input is the 1-based category minus 1: 0 "SQL Query".
     const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TREDIDEZE"),
-        { { QStringLiteral("category"), 1 }, { QStringLiteral("mode"), 0 } });
+        { { QStringLiteral("category"), 0 }, { QStringLiteral("mode"), 0 } });
     if (r.accepted)
         SetText(r.outputs.value(QStringLiteral("SQL")).toString());
 }
