@@ -24,6 +24,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
+#include "query/ui/DiagramDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
@@ -56,8 +57,6 @@ const QStringList& missing()
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
         QStringLiteral("TTableParamDLG"),
-        // The inspector's schema documentation.
-        QStringLiteral("TDocumentaDlg"),
         // The object tree's foreign-key constraint dialog.
         QStringLiteral("TTCFireign"),
     };
@@ -122,6 +121,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
     registerConditionDialogs(ui);
+    registerDiagramDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -259,7 +259,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames();
+        + queryRuleDialogNames() + diagramDialogNames();
     all.sort();
     return all;
 }
@@ -287,7 +287,6 @@ QString featureCaption(const QString& windowName)
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
-        { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
         { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
     for (const Feature& f : features)
