@@ -1770,13 +1770,14 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             const struct {
                 const char* table;
                 int left, top;
-            } placed[] = { { "AGENTI", 20, 20 }, { "CLIENTI", 300, 20 }, { "LISTINI", 20, 300 },
-                { "ORDINI", 580, 20 }, { "RIGHE", 580, 300 } };
+            } placed[] = { { "AGENTI", 20, 170 }, { "CLIENTI", 250, 20 }, { "LISTINI", 250, 300 },
+                { "ORDINI", 480, 20 }, { "RIGHE", 710, 200 } };
             for (const auto& p : placed)
                 for (const auto& w : dlg.model().GetFormTable())
                     if (w->TableName == QLatin1String(p.table)) {
                         w->Left = p.left;
                         w->Top = p.top;
+                        w->Height = 130;
                         w->Changed();
                     }
             dlg.ScrollBox1->CreateRules();
