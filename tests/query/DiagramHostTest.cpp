@@ -6,13 +6,13 @@
 // Cancel keeps the diagram; a failed save keeps it edited; relations made by hand keyed as
 // dragged ones.
 
+#include "query/core/DiagramHost.h"
 #include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/SortedStringList.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "project/ProjectTestSupport.h"
-#include "query/core/DiagramHost.h"
 #include "query/core/JoinDrop.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
@@ -199,13 +199,13 @@ void draw(DiagramHost& host, TImportInfo& info, const QString& one, const QStrin
                 return name;
         return QString();
     };
-    EXPECT_TRUE(documentarules::AddRelation(
-        host, true, one, field(one, "RID"), ref, field(ref, "ID")));
+    EXPECT_TRUE(
+        documentarules::AddRelation(host, true, one, field(one, "RID"), ref, field(ref, "ID")));
     EXPECT_TRUE(documentarules::AddRelation(
         host, false, parent, field(parent, "A"), one, field(one, "PA")));
     // The same relation again is refused; the first stays.
-    EXPECT_FALSE(documentarules::AddRelation(
-        host, true, one, field(one, "RID"), ref, field(ref, "ID")));
+    EXPECT_FALSE(
+        documentarules::AddRelation(host, true, one, field(one, "RID"), ref, field(ref, "ID")));
 }
 
 TEST_P(DiagramOnServer, EachDiagramOfEachSideComesBackFromTheProjectFileAndLeavesTheOtherSide)
@@ -314,9 +314,8 @@ TEST_F(DiagramClose, CancelKeepsTheDiagramOpenNoLeavesTheProjectYesSavesIt)
         DiagramHost host(model, Diagram::Documentation);
         host.Bind(&org.imp, false);
         if (c.failingSave)
-            host.SaveArrangement = [](const diagramstore::Arrangement&) {
-                throw plat::Error(qs("disk full"));
-            };
+            host.SaveArrangement
+                = [](const diagramstore::Arrangement&) { throw plat::Error(qs("disk full")); };
         // Nothing edited: it closes without a question.
         const size_t asked = ui->questions().size();
         EXPECT_TRUE(host.QueryClose());
@@ -329,7 +328,8 @@ TEST_F(DiagramClose, CancelKeepsTheDiagramOpenNoLeavesTheProjectYesSavesIt)
         EXPECT_EQ(ui->questions()[asked].text, qs("save change in schema?"));
         EXPECT_EQ(ui->questions()[asked].kind, plat::ScriptedUi::Kind::ConfirmCancel);
         EXPECT_EQ(model.IsEditSchema(), c.editedAfter);
-        const diagramstore::Arrangement kept = diagramstore::Load(pm, Diagram::Documentation, false);
+        const diagramstore::Arrangement kept
+            = diagramstore::Load(pm, Diagram::Documentation, false);
         EXPECT_EQ(kept.scale, c.stored ? 3 : 1);
         if (c.failingSave) {
             ASSERT_EQ(ui->questions().size(), asked + 2);

@@ -3,12 +3,14 @@
 // and two columns: the key lines drawn, the tables moved by a track bar, Cancel on the
 // closing question keeping the window, Yes storing the side's diagram in the project and only
 // that side's; relations made by the dialog and by dragging keyed alike; the picture written; a
-// connection-less endpoint said in the window. A key drawn by dragging waits for the
-// foreign-key dialog.
+// connection-less endpoint said in the window. A key drawn by dragging (on SQLite and
+// PostgreSQL) waits for the foreign-key dialog.
 
 #include "common/WindowUi.h"
+#include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/IntegrityDiagram.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/ui/TListViewSQL.h"
 #include "endpoints/core/SortedStringList.h"
 #include "platform/db/Connection.h"
 #include "project/ProjectTestSupport.h"
@@ -245,6 +247,12 @@ TEST_F(DiagramWindows, TheDocumentationMakesRelationsByDialogAndByDragAlikeAndKe
         clienti->DropOn(*ordini, ordini->IndexOfField(qs("ANNO")));
         EXPECT_NE(m.Rules.Find(qs("[1>1]:CLIENTI.ZONA - ORDINI.ANNO")), nullptr);
         EXPECT_EQ(d->ScrollBox1->shapes().Count(), 2);
+        // A table of the tree shown: its rows in the table viewer, over the endpoint.
+        wui->answerDialog(qs("TExploreTable_Dlg"), {});
+        d->ListViewSQL1->core().OnShowTable(&org.imp, qs("CLIENTI"));
+        EXPECT_EQ(wui->questions().back().text, qs("TExploreTable_Dlg"));
+        EXPECT_EQ(wui->questions().back().inputs.value(qs("table")).toString(), qs("CLIENTI"));
+        EXPECT_EQ(wui->questions().back().inputs.value(qs("importer")).value<QObject*>(), &org.imp);
         wui->answerConfirm(plat::Ui::Answer::Yes);
         d->reject();
         EXPECT_FALSE(d->isVisible());
@@ -258,51 +266,82 @@ TEST_F(DiagramWindows, TheDocumentationMakesRelationsByDialogAndByDragAlikeAndKe
     EXPECT_TRUE(diagramstore::Load(pm, Diagram::Integrity, true).text.isEmpty());
 }
 
-// Waits for the foreign-key dialog, which is built apart: a field of ORDINI dropped on the key
-// of CLIENTI in the designer makes the key in the database, which reads it back.
-TEST_F(DiagramWindows, DISABLED_AKeyDrawnByDraggingIsCreatedInTheDatabaseAndReadBack)
+// Waits for the foreign-key dialog, which is built apart: in the designer a field of the
+// child dropped on the key field of the parent, the dialog accepted as it proposes, makes the
+// key in the database, which the designer then reads back as a line.
+class DraggedKey : public OnServer {
+protected:
+    void SetUp() override
+    {
+        OnServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ep.imp.SetImportInfo(&info);
+        parent = uniqueName("D78_dpar");
+        child = uniqueName("D78_dchi");
+        for (const QString& t : { child, parent })
+            fresh(qs("DROP TABLE ") + t);
+        conn().ExecSQL(qs("CREATE TABLE ") + parent + qs(" (ID INTEGER NOT NULL PRIMARY KEY)"));
+        conn().ExecSQL(
+            qs("CREATE TABLE ") + child + qs(" (ID INTEGER NOT NULL PRIMARY KEY, PARENT INTEGER)"));
+        if (conn().InTransaction())
+            conn().Commit();
+        SortedStringList* tables = ep.imp.GetListTable();
+        ASSERT_NE(tables, nullptr);
+        tables->Clear();
+        tables->AddStrings({ n(parent), n(child) });
+    }
+    QString n(const QString& name) const { return plat::foldIdentifierCase(syntax, name); }
+    TImportInfo info;
+    QString parent, child;
+};
+
+TEST_P(DraggedKey, DISABLED_AKeyDrawnByDraggingIsCreatedInTheDatabaseAndReadBack)
 {
-    bool ran = false;
     testsupport::ScopedWindowUi withKeys { { qs("TIntegritaDlg"), qs("TTCFireign") },
         [](plat::QtUi& qt) {
             registerDiagramDialogs(qt);
             // The foreign-key dialog's registrar joins here once it is built.
         } };
+    bool ran = false;
     withKeys->drive([&](QWidget* w) {
         auto* d = qobject_cast<TIntegritaDlg*>(w);
         ASSERT_NE(d, nullptr);
         ran = true;
         TQueryManagerQV& m = d->model();
         d->ToolButton1->trigger();
-        TTableFieldsDlgCore *clienti = nullptr, *righe = nullptr;
+        TTableFieldsDlgCore *from = nullptr, *to = nullptr;
         for (const auto& win : m.GetFormTable()) {
-            if (win->TableName == qs("CLIENTI"))
-                clienti = win.get();
-            if (win->TableName == qs("RIGHE"))
-                righe = win.get();
+            if (win->TableName.compare(child, Qt::CaseInsensitive) == 0)
+                from = win.get();
+            if (win->TableName.compare(parent, Qt::CaseInsensitive) == 0)
+                to = win.get();
         }
-        ASSERT_TRUE(clienti && righe);
+        ASSERT_TRUE(from && to);
+        to->ReadKeyFields();
         // The foreign-key dialog accepts what the drop proposes.
         withKeys->drive([](QWidget* fk) {
             ASSERT_NE(fk, nullptr);
             if (auto* dlg = qobject_cast<QDialog*>(fk))
                 dlg->accept();
         });
-        righe->ItemIndex = righe->IndexOfField(qs("ID"));
-        righe->DropOn(*clienti, clienti->IndexOfField(qs("ID")));
+        from->ItemIndex = from->IndexOfField(n(qs("PARENT")));
+        from->DropOn(*to, to->IndexOfField(n(qs("ID"))));
         EXPECT_TRUE(d->ReadForeignKeys());
+        EXPECT_EQ(d->ScrollBox1->shapes().Count(), 1);
         d->model().EditSchema(false);
         d->reject();
     });
-    destInfo.Integrita(false);
+    info.Integrita(true);
     EXPECT_TRUE(ran);
-    const dbobjects::IntegrityDiagram read = dbobjects::readIntegrityDiagram(
-        destInfo, { qs("RIGHE") });
-    bool found = false;
-    for (const dbobjects::IntegrityLine& l : read.lines)
-        found = found || (l.refTable == qs("CLIENTI") && l.field == qs("ID"));
-    EXPECT_TRUE(found);
+    const dbobjects::IntegrityDiagram read = dbobjects::readIntegrityDiagram(info, { n(child) });
+    ASSERT_EQ(read.lines.size(), 1u);
+    EXPECT_EQ(read.lines.front().refTable.toUpper(), parent.toUpper());
+    EXPECT_EQ(read.lines.front().field.toUpper(), qs("PARENT"));
 }
+
+const DbServer kKeyServers[] = { kDbServers[0], kDbServers[1] }; // SQLite, PostgreSQL
+INSTANTIATE_TEST_SUITE_P(Servers, DraggedKey, ::testing::ValuesIn(kKeyServers), serverName);
 
 } // namespace
 
