@@ -152,8 +152,8 @@ TEST(DiagramCommands, TheTreesDatabaseEntryOpensTheDesignerOfItsSideWhichKeepsIt
     tree.RefreshDBOrg();
     for (const bool origin : { true, false }) {
         SCOPED_TRACE(origin ? "origin" : "destination");
-        const QModelIndex entry = find(tree, TreeRole::DatabaseEntry,
-            origin ? TreeSide::Origin : TreeSide::Destination);
+        const QModelIndex entry = find(
+            tree, TreeRole::DatabaseEntry, origin ? TreeSide::Origin : TreeSide::Destination);
         ASSERT_TRUE(entry.isValid());
         const int tag = origin ? 1001 : 1003;
         bool offered = false;
