@@ -60,8 +60,8 @@ void Save(ProjectDocument& project, Diagram diagram, bool originSide, const Arra
     if (t.State() != plat::dsEdit && t.State() != plat::dsInsert)
         t.Edit();
     // The field is a 16-bit number: a count beyond it is kept at its end.
-    const int steps = std::clamp(a.scale, int(std::numeric_limits<qint16>::min()),
-        int(std::numeric_limits<qint16>::max()));
+    const int steps = std::clamp(
+        a.scale, int(std::numeric_limits<qint16>::min()), int(std::numeric_limits<qint16>::max()));
     t.FieldByName(documentaScale(originSide))->setAsInteger(steps);
     t.Post();
     project.SaveToStream(a.text, t, documentaText(originSide));

@@ -11,7 +11,8 @@ template <typename Window>
 plat::Ui::DialogResult showDiagram(const QVariantMap& in, QWidget* parent)
 {
     plat::Ui::DialogResult r;
-    auto* importer = dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>());
+    auto* importer
+        = dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>());
     if (!importer)
         return r;
     Window dlg(parent, importer);

@@ -45,10 +45,7 @@ public:
         const QModelIndex i = m_view->currentIndex();
         return i.isValid() ? i.row() : -1;
     }
-    void SetItemIndex(int index) override
-    {
-        m_view->setCurrentIndex(m_lines.index(index, 0));
-    }
+    void SetItemIndex(int index) override { m_view->setCurrentIndex(m_lines.index(index, 0)); }
 
 private:
     QListView* m_view;
@@ -227,9 +224,8 @@ void DiagramWindow::fillTree()
     QStringList params;
     imp->GetParams(params);
     tree.SetLabelOrigine(imp, params, imp->TipoDriver, imp->PathDatabase);
-    const auto strings = [](const SortedStringList* list) {
-        return list ? list->Strings() : QStringList();
-    };
+    const auto strings
+        = [](const SortedStringList* list) { return list ? list->Strings() : QStringList(); };
     const QStringList views = strings(imp->GetListView());
     const QStringList system = strings(imp->GetListSysTable());
     tree.FitTableOrigine(strings(imp->GetListTable()), &views, &system);

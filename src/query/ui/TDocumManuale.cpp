@@ -6,9 +6,9 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QToolButton>
@@ -121,8 +121,7 @@ void TDocumManuale::tableClicked()
 void TDocumManuale::crea()
 {
     if (ActiveField().isEmpty() || TableField().isEmpty()) {
-        plat::Ui::instance().inform(
-            plat::txt("TDocumManuale_SelectRule", "Selezionare la regola"));
+        plat::Ui::instance().inform(plat::txt("TDocumManuale_SelectRule", "Selezionare la regola"));
         return;
     }
     accept();

@@ -62,6 +62,6 @@ void TDocumentaDlg::CreaRelazione()
     dlg.SetTables(documentarules::WindowTables(model()));
     if (dlg.exec() != QDialog::Accepted)
         return;
-    documentarules::AddRelation(host(), dlg.OneToOne(), table, dlg.ActiveField(), dlg.Table(),
-        dlg.TableField());
+    documentarules::AddRelation(
+        host(), dlg.OneToOne(), table, dlg.ActiveField(), dlg.Table(), dlg.TableField());
 }

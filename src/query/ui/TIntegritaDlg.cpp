@@ -24,9 +24,8 @@ TIntegritaDlg::TIntegritaDlg(QWidget* parent, TImporter* importer)
     DbImporter = importer;
     setWindowTitle(plat::txt("TIntegritaDlg_Caption", "Integrità referenziale"));
     ToolButton2 = new QAction(plat::txt("TIntegritaDlg_ToolButton2", "Mostra"), this);
-    for (QAction* a :
-        { ToolButton10, ToolButton11, ToolButton1, ToolButton2, ToolButton3, ToolButton4,
-            ToolButton5, ToolButton6 })
+    for (QAction* a : { ToolButton10, ToolButton11, ToolButton1, ToolButton2, ToolButton3,
+             ToolButton4, ToolButton5, ToolButton6 })
         ToolBar1->addAction(a);
     auto* kinds = new QButtonGroup(this);
     const auto kindButton = [&](const QString& caption, int tag) {
@@ -86,7 +85,8 @@ bool TIntegritaDlg::ReadForeignKeys(bool responsive)
 void TIntegritaDlg::activeChanged()
 {
     // A window made active on a scrolled canvas is laid out again, so that its lines follow.
-    if (m_relayout || !(ScrollBox1->verticalScrollBar()->isVisible()
+    if (m_relayout
+        || !(ScrollBox1->verticalScrollBar()->isVisible()
             || ScrollBox1->horizontalScrollBar()->isVisible()))
         return;
     m_relayout = true;
