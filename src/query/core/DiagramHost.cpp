@@ -44,8 +44,17 @@ void DiagramHost::Bind(TImporter* importer, bool originSide)
     Model.RootManager = &Model;
     Model.Importer = importer;
     Model.MasterDriver = DriverClass();
-    if (importer && importer->GetConnection())
-        Model.OrigineConnection = importer->GetConnection();
+    if (plat::Connection* c = importer ? importer->GetConnection() : nullptr) {
+        // The saved windows open their tables on it, so it is open before they are loaded,
+        // as the inspector's reads open it; a failure is told by the first read that needs it.
+        if (!c->Connected() && importer->DriverKind() == endpoint::Driver::Connection) {
+            try {
+                c->Open();
+            } catch (const plat::Error&) {
+            }
+        }
+        Model.OrigineConnection = c;
+    }
     if (Kind == diagramstore::Diagram::Integrity) {
         Model.DisegnoSchema = qtIntegra;
         Model.RelationKind = trqForeignKey;

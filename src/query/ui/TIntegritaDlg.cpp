@@ -48,6 +48,12 @@ TIntegritaDlg::TIntegritaDlg(QWidget* parent, TImporter* importer)
     model().OnActiveFormChild = [this](QObject*) { activeChanged(); };
 }
 
+TIntegritaDlg::~TIntegritaDlg()
+{
+    // The model outlives this part of the window while its windows are freed.
+    model().OnActiveFormChild = nullptr;
+}
+
 void TIntegritaDlg::FormShow()
 {
     DiagramWindow::FormShow();

@@ -16,6 +16,7 @@ class TIntegritaDlg : public DiagramWindow {
 
 public:
     TIntegritaDlg(QWidget* parent, TImporter* importer);
+    ~TIntegritaDlg() override;
 
     QToolButton* SpeedButton1; // "Foreign Key" (tag 0: kind 11)
     QToolButton* SpeedButton2; // "Delete ON CASCATE" (tag 1: kind 12)
