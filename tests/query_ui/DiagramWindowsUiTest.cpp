@@ -264,6 +264,31 @@ TEST_F(DiagramWindows, TheDocumentationMakesRelationsByDialogAndByDragAlikeAndKe
     EXPECT_EQ(stored.text.size(), 5 + 1 + 2);
     EXPECT_TRUE(diagramstore::Load(pm, Diagram::Documentation, false).text.isEmpty());
     EXPECT_TRUE(diagramstore::Load(pm, Diagram::Integrity, true).text.isEmpty());
+
+    // Opened again: the relations are back under the keys a drag gives them, so dragging the
+    // one on "cod cliente" again makes nothing new.
+    wui->drive([&](QWidget* w) {
+        auto* d = qobject_cast<TDocumentaDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        TQueryManagerQV& m = d->model();
+        EXPECT_EQ(m.Rules.Count(), 2);
+        TTableFieldsDlgCore *clienti = nullptr, *ordini = nullptr;
+        for (const auto& win : m.GetFormTable()) {
+            if (win->TableName == qs("CLIENTI"))
+                clienti = win.get();
+            if (win->TableName == qs("ORDINI"))
+                ordini = win.get();
+        }
+        ASSERT_TRUE(clienti && ordini);
+        QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
+        clienti->ItemIndex = clienti->IndexOfField(qs("ID"));
+        clienti->DropOn(*ordini, ordini->IndexOfField(qs("cod cliente")));
+        EXPECT_EQ(m.Rules.Count(), 2);
+        m.EditSchema(false);
+        d->reject();
+    });
+    orgInfo.Documenta(true);
+    EXPECT_TRUE(wui->allDriven());
 }
 
 // Waits for the foreign-key dialog, which is built apart: in the designer a field of the

@@ -17,6 +17,8 @@
 
 #include <QVariantMap>
 
+#include <vector>
+
 namespace {
 
 ProjectDocument* projectOf(const TImporter* importer)
@@ -102,6 +104,8 @@ bool DiagramHost::LoadSchema()
     bool complete = true;
     if (!a.text.isEmpty()) {
         complete = Model.LoadEditor(a.text);
+        if (Kind == diagramstore::Diagram::Documentation)
+            documentarules::Rekey(Model);
         if (!complete)
             plat::Ui::instance().warn(plat::txt("DiagramHost_MissingTable",
                 "Lo schema salvato nomina una tabella che il database non elenca più: le "
@@ -292,13 +296,46 @@ QStringList TableFields(const DiagramHost& host, const QString& table)
     return fields;
 }
 
+namespace {
+
+joindrop::Quote quoter(const TQueryManagerQV& model)
+{
+    return [&model](const QString& name) { return model.CheckValidFieldName(name); };
+}
+
+} // namespace
+
+void Rekey(TQueryManagerQV& model)
+{
+    struct Moved {
+        QString from;
+        joindrop::Made to;
+    };
+    std::vector<Moved> moved;
+    for (const auto& [key, rule] : model.Rules) {
+        if (rule.Kind != trqRelation1To1 && rule.Kind != trqRelation1ToMany)
+            continue;
+        joindrop::Made made = joindrop::Relation(
+            rule.Kind, rule.Table, rule.Field, rule.Table2, rule.Field2, rule.Pos, quoter(model));
+        if (made.key == key)
+            continue;
+        made.rule.Color = rule.Color;
+        moved.push_back({ key, std::move(made) });
+    }
+    for (const Moved& m : moved) {
+        model.Rules.Remove(m.from);
+        model.Rules.Insert(m.to.key, m.to.rule);
+    }
+    if (!moved.empty())
+        model.UpdateSchema(true);
+}
+
 bool AddRelation(DiagramHost& host, bool oneToOne, const QString& table, const QString& field,
     const QString& table2, const QString& field2)
 {
     TQueryManagerQV& model = host.Model;
     const joindrop::Made made = joindrop::Relation(oneToOne ? trqRelation1To1 : trqRelation1ToMany,
-        table, field, table2, field2, model.Rules.Count(),
-        [&model](const QString& name) { return model.CheckValidFieldName(name); });
+        table, field, table2, field2, model.Rules.Count(), quoter(model));
     const bool added = model.Rules.Insert(made.key, made.rule);
     model.CreateRules(true);
     model.UpdateSchema(true);

@@ -108,5 +108,9 @@ QStringList TableFields(const DiagramHost& host, const QString& table);
 // is edited. False when that relation is there already (it stays as it was).
 bool AddRelation(DiagramHost& host, bool oneToOne, const QString& table, const QString& field,
     const QString& table2, const QString& field2);
+// The relations read from a saved diagram keyed again as a dragged relation is (the saved
+// text keys them by the names as they stand, a drag by the names as the dialect writes them),
+// so that the same relation dragged again after the project was reopened is not made twice.
+void Rekey(TQueryManagerQV& model);
 
 } // namespace documentarules
