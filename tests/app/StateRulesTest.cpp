@@ -62,16 +62,19 @@ TEST(StateRules, EachInputEnablesItsCommands)
                 "AnalisiDuplicatiDest", "Importaregoladafile1", "AppendRegoledafile1",
                 "MAcroRegole", "Expression1", "Update", "CancelDest", "FormatField" } },
         { "origin path", [](ProjectStateView& v) { v.orgHasPath = true; },
-            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1" } },
+            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1", "IntegritReferenziale1",
+                "Documenta1" } },
         { "destination path", [](ProjectStateView& v) { v.destHasPath = true; },
-            { "Modificapercordodatabasedestinazione1", "A2" } },
+            { "Modificapercordodatabasedestinazione1", "A2", "IntegritReferenziale2",
+                "Documenta2" } },
         { "both paths",
             [](ProjectStateView& v) {
                 v.orgHasPath = true;
                 v.destHasPath = true;
             },
-            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1",
-                "Modificapercordodatabasedestinazione1", "A2", "Creafasisutabelleselezionate1" } },
+            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1", "IntegritReferenziale1",
+                "Documenta1", "Modificapercordodatabasedestinazione1", "A2",
+                "IntegritReferenziale2", "Documenta2", "Creafasisutabelleselezionate1" } },
         { "rules without selection", [](ProjectStateView& v) { v.ruleCount = 3; },
             { "Esportaregolesufile1", "sdDeleteAll", "Eliminaregolaattiva1",
                 "Eliminatutteleregole1", "Print", "Button1" } },

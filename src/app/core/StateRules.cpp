@@ -78,8 +78,11 @@ QHash<QString, bool> StateRules::enables(const ProjectStateView& v)
     set({ "V4" }, destSelected);
     const bool addRule = (v.orgSelectedCount > 0 || orgSelected) && destSelected;
     set({ "sbAddRegola", "sbRegolaSpeciale" }, addRule);
-    set({ "Modificapercordodatabaseorigine1", "QueryBuild", "A1" }, v.orgHasPath);
-    set({ "Modificapercordodatabasedestinazione1", "A2" }, v.destHasPath);
+    set({ "Modificapercordodatabaseorigine1", "QueryBuild", "A1", "IntegritReferenziale1",
+            "Documenta1" },
+        v.orgHasPath);
+    set({ "Modificapercordodatabasedestinazione1", "A2", "IntegritReferenziale2", "Documenta2" },
+        v.destHasPath);
     set({ "AnalisiDuplicatiOrg" }, v.orgFieldCount > 0);
     set({ "AnalisiDuplicatiDest" }, destItems);
     set({ "Esportaregolesufile1" }, rules);

@@ -24,6 +24,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
+#include "query/ui/DiagramDialogs.h"
 #include "query/ui/LibraryDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryParamDialogs.h"
@@ -52,8 +53,6 @@ const QStringList& missing()
         QStringLiteral("TLinkTable"),
         QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TSostituzioniDLG"),
-        // The inspector's schema documentation.
-        QStringLiteral("TDocumentaDlg"),
         // The object tree's foreign-key constraint dialog.
         QStringLiteral("TTCFireign"),
     };
@@ -120,6 +119,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerQueryExecDialogs(ui);
     registerConditionDialogs(ui);
     registerLibraryDialogs(ui);
+    registerDiagramDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -257,7 +257,8 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames() + queryParamDialogNames() + libraryDialogNames();
+        + queryRuleDialogNames() + queryParamDialogNames() + libraryDialogNames()
+        + diagramDialogNames();
     all.sort();
     return all;
 }
@@ -279,7 +280,6 @@ QString featureCaption(const QString& windowName)
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
-        { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
         { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
     for (const Feature& f : features)

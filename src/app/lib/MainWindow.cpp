@@ -637,9 +637,9 @@ void MainWindow::destinationMenuOpens()
             a->setEnabled(enabled);
     };
     on("CreastrutturaJSON1", d.FileKind() == endpoint::Kind::JsonStructure && open);
-    for (const char* name :
-        { "Modificapercordodatabasedestinazione1", "Modificanometabledest1", "SpeedqueryDEst1",
-            "Params2", "Impostacampivisibili2", "A2", "StampastrutturaDBDESTINAZIONE1" })
+    for (const char* name : { "Modificapercordodatabasedestinazione1", "Modificanometabledest1",
+             "SpeedqueryDEst1", "Params2", "Impostacampivisibili2", "A2",
+             "StampastrutturaDBDESTINAZIONE1", "IntegritReferenziale2", "Documenta2" })
         on(name, located);
     on("CreamemoryTableconstrutturaorigine2", open);
     on("CaricaprofiloREST1", d.FileKind() == endpoint::Kind::Remote);
@@ -889,6 +889,21 @@ void MainWindow::fileClick(int tag)
     case 101:
         ImporterDest->ExportDB(101);
         break;
+    case 301:
+    case 302:
+    case 303:
+    case 304: {
+        // Each side's diagram is kept in that side's own fields of the project.
+        const bool origin = tag == 301 || tag == 302;
+        TImportInfo* info = (origin ? ImporterOrg : ImporterDest)->ImportInfo;
+        if (!info)
+            break;
+        if (tag == 301 || tag == 303)
+            info->Integrita(origin);
+        else
+            info->Documenta(origin);
+        break;
+    }
     case 200:
         pm.SaveRegoleToFile(false);
         break;

@@ -267,8 +267,9 @@ void MainWindow::utilityMenuOpens(const QString& menu)
     if (menu != QLatin1String("Origine1"))
         return;
     const bool located = !o.PathDatabase.isEmpty();
-    for (const char* name : { "Modificapercordodatabaseorigine1", "SpeedqueryDBOrigine1",
-             "Impostacampivisibili1", "ModificaNometableorigine1", "Params1", "A1" })
+    for (const char* name :
+        { "Modificapercordodatabaseorigine1", "SpeedqueryDBOrigine1", "Impostacampivisibili1",
+            "ModificaNometableorigine1", "Params1", "A1", "IntegritReferenziale1", "Documenta1" })
         on(name, located);
     const bool hasFields = !Lists->ListFieldOrg()->items().isEmpty();
     on("CreamemoryTableconstrutturaorigine1", hasFields);

@@ -101,6 +101,7 @@
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
 #include "project/core/TImportManager.h"
+#include "query/core/DiagramHost.h"
 #include "query/core/DiagramShapes.h"
 #include "query/core/QueryFieldRuleCores.h"
 #include "query/core/StoredProcCall.h"
@@ -117,9 +118,12 @@
 #include "query/ui/TAddToTutorDlg.h"
 #include "query/ui/TAddWhileDLG.h"
 #include "query/ui/TCastFieldForm.h"
+#include "query/ui/TDocumManuale.h"
+#include "query/ui/TDocumentaDlg.h"
 #include "query/ui/TEditTutor.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TFunc_sql_dlg.h"
+#include "query/ui/TIntegritaDlg.h"
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
@@ -220,6 +224,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -1776,6 +1781,94 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         if (QMenu* menu = tree->BuildMenu()) {
             menu->adjustSize();
             visit(*menu, QStringLiteral("TListViewSQL_ActionMenu"));
+        }
+    }
+    {
+        // The foreign-key designer and the documentation window on an SQLite database of a
+        // shop: keys of one and of two columns, plain and cascading one way or both; the
+        // documentation with a one-to-one and a one-to-many relation, and its relation dialog.
+        QTemporaryDir dbDir;
+        TImportInfo info;
+        ChoiceListModel kinds;
+        TImporter origin;
+        origin.SetName(QStringLiteral("ImporterOrg"));
+        origin.SetTipoLista(tlOrigine);
+        origin.SetOrgDriver(&kinds);
+        origin.SetActive(true);
+        kinds.choose(QStringLiteral("SQLLite Native"));
+        origin.TipoDriver = QStringLiteral("SQLLite Native");
+        origin.PathDatabase = QDir(dbDir.path()).filePath(QStringLiteral("negozio.db"));
+        origin.Connection->setParamValue(QStringLiteral("Database"), origin.PathDatabase);
+        origin.Connection->Open();
+        for (const char* sql : { "CREATE TABLE AGENTI (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
+                 "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                 "AGENTE INTEGER REFERENCES AGENTI (ID))",
+                 "CREATE TABLE ORDINI (ANNO INTEGER NOT NULL, NUMERO INTEGER NOT NULL, "
+                 "CLIENTE INTEGER REFERENCES CLIENTI (ID) ON DELETE CASCADE, "
+                 "PRIMARY KEY (ANNO, NUMERO))",
+                 "CREATE TABLE RIGHE (ID INTEGER PRIMARY KEY, ANNO INTEGER, NUMERO INTEGER, "
+                 "ARTICOLO VARCHAR(20), FOREIGN KEY (ANNO, NUMERO) REFERENCES ORDINI (ANNO, "
+                 "NUMERO) ON DELETE CASCADE ON UPDATE CASCADE)",
+                 "CREATE TABLE LISTINI (ID INTEGER PRIMARY KEY, AGENTE INTEGER REFERENCES "
+                 "AGENTI (ID) ON UPDATE CASCADE)" })
+            origin.Connection->ExecSQL(QString::fromLatin1(sql));
+        origin.SetImportInfo(&info);
+        origin.GetTableNames();
+        {
+            TIntegritaDlg dlg(nullptr, &origin);
+            dlg.resize(1180, 760);
+            dlg.show();
+            QCoreApplication::processEvents();
+            const struct {
+                const char* table;
+                int left, top;
+            } placed[] = { { "AGENTI", 20, 170 }, { "CLIENTI", 250, 20 }, { "LISTINI", 250, 300 },
+                { "ORDINI", 480, 20 }, { "RIGHE", 710, 200 } };
+            for (const auto& p : placed)
+                for (const auto& w : dlg.model().GetFormTable())
+                    if (w->TableName == QLatin1String(p.table)) {
+                        w->Left = p.left;
+                        w->Top = p.top;
+                        w->Height = 130;
+                        w->Changed();
+                    }
+            dlg.ScrollBox1->CreateRules();
+            QCoreApplication::processEvents();
+            visit(dlg, QStringLiteral("TIntegritaDlg"));
+        }
+        {
+            TDocumentaDlg dlg(nullptr, &origin);
+            dlg.resize(1180, 760);
+            dlg.show();
+            QCoreApplication::processEvents();
+            const struct {
+                const char* table;
+                const char* geometry;
+            } placed[] = { { "CLIENTI", "20;20;185;120" }, { "AGENTI", "320;20;185;120" },
+                { "ORDINI", "320;220;185;120" } };
+            for (const auto& p : placed)
+                dlg.model().AddTable(origin.GetMasterDriver(), origin.TipoFile,
+                    QString::fromLatin1(p.table), 0, false, {}, QString::fromLatin1(p.geometry),
+                    false);
+            documentarules::AddRelation(dlg.host(), true, QStringLiteral("CLIENTI"),
+                QStringLiteral("AGENTE"), QStringLiteral("AGENTI"), QStringLiteral("ID"));
+            documentarules::AddRelation(dlg.host(), false, QStringLiteral("CLIENTI"),
+                QStringLiteral("ID"), QStringLiteral("ORDINI"), QStringLiteral("CLIENTE"));
+            dlg.ScrollBox1->CreateRules();
+            QCoreApplication::processEvents();
+            visit(dlg, QStringLiteral("TDocumentaDlg"));
+            dlg.model().SetActiveWin(QStringLiteral("CLIENTI"));
+            TDocumManuale manual(&dlg);
+            manual.FieldsOf
+                = [&dlg](const QString& t) { return documentarules::TableFields(dlg.host(), t); };
+            manual.SetActiveFields(documentarules::ActiveCheckedFields(dlg.model()));
+            manual.SetTables(documentarules::WindowTables(dlg.model()));
+            manual.Select(1, 0);
+            manual.Select(2, 2);
+            manual.Select(3, 2);
+            manual.SpeedButton2->setChecked(true);
+            visit(manual, QStringLiteral("TDocumManuale"));
+            dlg.model().EditSchema(false);
         }
     }
     {

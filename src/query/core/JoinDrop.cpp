@@ -34,6 +34,8 @@ plat::TColor KindColor(TTypeRuleQuery kind)
         return plat::clRed;
     case trqForeignKeyUpdate:
         return plat::clYellow;
+    case trqForeignKeyCascade:
+        return kForeignKeyCascadeColor;
     default:
         return plat::clBlack;
     }
@@ -221,7 +223,7 @@ Outcome dropForeignKey(TQueryManagerQV& model, TTableFieldsDlgCore& window,
     Outcome outcome = Outcome::Kept;
     if (answer.accepted) {
         int kind = answer.outputs.value(QStringLiteral("kind"), int(trqForeignKey)).toInt();
-        if (kind < trqForeignKey || kind > trqForeignKeyUpdate)
+        if (!isForeignKeyRule(TTypeRuleQuery(kind)))
             kind = trqForeignKey;
         const QString constraint = answer.outputs.value(QStringLiteral("constraint")).toString();
         const Made made = ForeignKey(TTypeRuleQuery(kind),

@@ -34,8 +34,10 @@ inline constexpr char kForeignKeyDialog[] = "TTCFireign";
 // The colour proposed for a new join: by the number of rules already in the map, red,
 // yellow, blue, aqua, lime, purple, olive; from seven rules on red again.
 plat::TColor ProposedColor(int ruleCount);
+// The colour of a key that cascades both ways: orange (red 255, green 128, blue 0).
+inline constexpr plat::TColor kForeignKeyCascadeColor = plat::TColor(0x0080FF);
 // The line colour of a foreign key or relation by kind: green for 11 and 14, red for 12 and
-// 15, yellow for 13; black for any other kind.
+// 15, yellow for 13, orange for a key that cascades both ways; black for any other kind.
 plat::TColor KindColor(TTypeRuleQuery kind);
 
 // What the join dialog offers for a drop from origine to destinazione.

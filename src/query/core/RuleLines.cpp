@@ -52,6 +52,7 @@ QString Line(const QString& key, const tRuleQuery& r)
     case trqForeignKey:
     case trqForeignKeyDelete:
     case trqForeignKeyUpdate:
+    case trqForeignKeyCascade:
         return key + QLatin1Char(':') + r.Fn;
     case trqRelation1To1:
         return QStringLiteral("[1>1]:") + ends;

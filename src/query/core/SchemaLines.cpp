@@ -12,7 +12,7 @@ bool isRelation(TTypeRuleQuery kind)
 }
 bool isIntegrity(TTypeRuleQuery kind)
 {
-    return kind >= trqForeignKey && kind <= trqForeignKeyUpdate;
+    return isForeignKeyRule(kind);
 }
 
 } // namespace
@@ -57,6 +57,7 @@ QString Caption(const QString& key, const tRuleQuery& r)
     case trqForeignKey:
     case trqForeignKeyDelete:
     case trqForeignKeyUpdate:
+    case trqForeignKeyCascade:
         return key + QLatin1Char(':') + r.Fn;
     case trqRelation1To1:
         return QStringLiteral("[1>1]:") + ends;

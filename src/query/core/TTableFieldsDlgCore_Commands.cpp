@@ -561,7 +561,7 @@ QStringList TTableFieldsDlgCore::CreateConstrains(bool script) const
         return lines;
     for (const auto& [key, r] : Manager->Rules) {
         Q_UNUSED(key);
-        if (r.Kind < trqForeignKey || r.Kind > trqForeignKeyUpdate || !SameName(r.Table, TableName))
+        if (!isForeignKeyRule(r.Kind) || !SameName(r.Table, TableName))
             continue;
         const QString statement = QStringLiteral("ALTER TABLE ") + table(TableName)
             + QStringLiteral(" ADD FOREIGN KEY (") + fields(r.Field)

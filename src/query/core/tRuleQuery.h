@@ -27,12 +27,20 @@ enum TTypeRuleQuery : int {
     trqRelation1ToMany = 15,
     trqUnion = 16,
     trqCast = 17,
+    // A foreign key that cascades on delete and on update alike (an integrity diagram's own
+    // kind, so that neither clause hides the other).
+    trqForeignKeyCascade = 18,
 };
 
 // A join (kinds 0 to 3).
 inline bool isJoinRule(TTypeRuleQuery kind)
 {
     return kind >= trqLeftJoin && kind <= trqRightJoin;
+}
+// A foreign key: no action, ON DELETE, ON UPDATE, or both.
+inline bool isForeignKeyRule(TTypeRuleQuery kind)
+{
+    return (kind >= trqForeignKey && kind <= trqForeignKeyUpdate) || kind == trqForeignKeyCascade;
 }
 // The query's own rules, which ClearRules removes in query mode: 0 to 10 and 16.
 inline bool isQueryRule(TTypeRuleQuery kind)

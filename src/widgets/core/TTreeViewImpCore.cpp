@@ -1680,6 +1680,12 @@ void TTreeViewImpCore::MenuProcess(int tag)
     case 103:
         RefreshDBDest();
         break;
+    case 1001:
+    case 1003:
+        // The foreign-key designer of the entry's side, over its own fields of the project.
+        if (TImportInfo* info = infoOf(m_menuSide))
+            info->Integrita(org);
+        break;
     case 1002:
     case 1004:
         if (OnDrawDB)
