@@ -16,6 +16,7 @@
 #include "query/core/TAddToTutorDlgCore.h"
 #include "query/core/TREDIDEZECore.h"
 #include "query/ui/TREDIDEZE.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "sql/ui/TTriggerForm.h"
 
 #include <gtest/gtest.h>
