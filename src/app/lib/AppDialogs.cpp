@@ -24,6 +24,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
+#include "query/ui/QueryEditorDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
@@ -51,7 +52,6 @@ const QStringList& missing()
         QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
-        QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TQueryParam_DLG"),
         QStringLiteral("TREDIDEZE"),
         QStringLiteral("TSostituzioniDLG"),
@@ -121,6 +121,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerRestDialogs(ui);
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
+    registerQueryEditorDialogs(ui);
     registerConditionDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
@@ -259,7 +260,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames();
+        + queryRuleDialogNames() + queryEditorDialogNames();
     all.sort();
     return all;
 }
@@ -282,7 +283,6 @@ QString featureCaption(const QString& windowName)
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
-        { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TQueryParam_DLG", "FEAT_QueryParam", "Parametri query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },

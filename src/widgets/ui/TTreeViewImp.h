@@ -8,6 +8,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 #include "widgets/core/TTreeViewImpCore.h"
 
 class QLabel;
@@ -42,6 +44,20 @@ public:
     // window shows it at the mouse.
     QMenu* BuildMenu();
     QMenu* Menu() const { return m_menu; }
+    // The saved-query list window (TQueryList): made by the program through this maker (its
+    // class stands in a later layer), filled whenever the origin's saved queries are listed
+    // and shown when it holds a name and ShowQueryListOnFill allows it; freed with the tree.
+    struct QueryListWindow {
+        QWidget* window = nullptr;
+        std::function<void(const QStringList& names)> fill;
+        std::function<int()> count;
+    };
+    static std::function<QueryListWindow(TTreeViewImp* tree)>& queryListMaker();
+    static inline bool ShowQueryListOnFill = true;
+    QWidget* GetFormQuery() const { return m_formQuery.window; }
+    // "Lista query": shows the window when there is one.
+    void ShowFormQuery();
+    void DeleteListQuery();
     // The filter of the search box typed in last, now instead of after the pause.
     void ApplyPendingFilter();
     bool FilterPending() const;
@@ -56,6 +72,7 @@ private:
     TTreeViewImpCore* m_core;
     QTimer* m_timer;
     QMenu* m_menu = nullptr;
+    QueryListWindow m_formQuery;
     QLineEdit* m_searchOrg = nullptr;
     QLineEdit* m_searchDest = nullptr;
     QLabel* m_labelOrg = nullptr;
