@@ -10,6 +10,7 @@
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TVerticalGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace queryeditoruitest {
 
@@ -180,6 +182,11 @@ TEST_P(EditorOnServer, TwoRunsTwoNumberedWindowsCloseAllAndZeroAgain)
     dlg->Memo1->setText(q("SELECT nome FROM %1 ORDER BY id").arg(cli));
     EXPECT_TRUE(dlg->DisableSchema->isChecked());
     EXPECT_TRUE(dlg->Esegui());
+    // "Report record": the record view on the result grid's rows.
+    dlg->RecordView->trigger();
+    ASSERT_NE(dlg->GetRecordView(), nullptr);
+    EXPECT_EQ(dlg->GetRecordView()->RecordDataSet(), dlg->GridOrg->dataSet());
+    dlg->GetRecordView()->hide();
     dlg->Memo1->setText(q("SELECT importo FROM %1 ORDER BY n").arg(ord));
     EXPECT_TRUE(dlg->Esegui());
     ASSERT_EQ(dlg->ChildQueries().size(), 2u);
@@ -197,6 +204,20 @@ TEST_P(EditorOnServer, TwoRunsTwoNumberedWindowsCloseAllAndZeroAgain)
     EXPECT_EQ(dlg->ChildQueries().count(1), 1u);
     EXPECT_TRUE(dlg->Esegui());
     EXPECT_EQ(dlg->ChildQueries().count(2), 1u) << "numbers go on while a window is open";
+    // F9 in the editor runs the query, and only that: no date picker opens.
+    QString modal;
+    QTimer::singleShot(0, [&modal] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            modal = w->objectName();
+            w->close();
+        }
+    });
+    dlg->activateWindow();
+    dlg->Memo1->setFocus();
+    QTest::keyClick(dlg->Memo1, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_TRUE(modal.isEmpty()) << modal.toStdString();
+    EXPECT_EQ(dlg->ChildQueries().count(3), 1u) << "F9 ran the text";
     dlg->FinestreClick(0);
     EXPECT_TRUE(dlg->ChildQueries().empty());
     EXPECT_TRUE(dlg->Esegui());

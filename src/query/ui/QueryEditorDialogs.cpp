@@ -57,7 +57,7 @@ plat::Ui::DialogResult editSaved(const QVariantMap& in, QWidget* parent)
 
 } // namespace
 
-void registerQueryEditorDialogs(plat::QtUi& ui)
+void installQueryListWindow()
 {
     // The table tree's saved-query list.
     TTreeViewImp::queryListMaker() = [](TTreeViewImp* tree) {
@@ -68,6 +68,11 @@ void registerQueryEditorDialogs(plat::QtUi& ui)
         w.count = [list] { return int(list->Names().size()); };
         return w;
     };
+}
+
+void registerQueryEditorDialogs(plat::QtUi& ui)
+{
+    installQueryListWindow();
     ui.registerDialog(
         QStringLiteral("TQueryEdiitor_dlg"), [](const QVariantMap& in, QWidget* parent) {
             const QString mode = in.value(QStringLiteral("mode")).toString();

@@ -9,4 +9,6 @@ class QtUi;
 }
 
 QStringList queryEditorDialogNames();
+// The table tree's saved-query list window (TQueryList); registerQueryEditorDialogs installs it.
+void installQueryListWindow();
 void registerQueryEditorDialogs(plat::QtUi& ui);

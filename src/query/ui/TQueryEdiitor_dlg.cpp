@@ -27,8 +27,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -135,6 +137,7 @@ void TQueryEdiitor_dlg::buildLayout()
     ql->addWidget(LocalSQL);
     Memo1 = new TSynMemoSQL(query);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->installEventFilter(this);
     BarraSQL1 = new TBarraSQL(query);
     BarraSQL1->SetSynMemo(Memo1);
     ql->addWidget(BarraSQL1);
@@ -320,6 +323,11 @@ void TQueryEdiitor_dlg::buildMenus()
             PageControl1->setCurrentIndex(1);
             BarraSQL1->Replace();
         });
+    connect(action(edit, plat::txt("QE_ChooseDate", "Inserisci data..")), &QAction::triggered, this,
+        [this] {
+            PageControl1->setCurrentIndex(1);
+            Memo1->ChooseDate();
+        });
     SelectAll = action(edit, plat::txt("QE_SelectAll", "Seleziona tutto"), QKeySequence::SelectAll);
     connect(SelectAll, &QAction::triggered, this, [this] {
         PageControl1->setCurrentIndex(1);
@@ -391,6 +399,9 @@ void TQueryEdiitor_dlg::bindModel()
     m.DataSource = &GridOrg->core();
     m.ResultGrid = GridOrg;
     m.MemoSQL = [this] { return Memo1->text(); };
+    // A picked date goes in as the dialect's date literal.
+    Memo1->OnChooseDate
+        = [this](TSynMemoSQL*, const QDate& date, QString& sql) { sql = m_model->DateToSQL(date); };
     m.CheckValidateSchema = true;
     m.OnStateChange = [this](QObject*) { StateChange(); };
     m.OnEnableSchema = [this](QObject*) {
@@ -575,6 +586,22 @@ void TQueryEdiitor_dlg::StartUp()
     }
     LocalSQL->setVisible(m_model->UseLocalSQL);
     StateChange();
+}
+
+bool TQueryEdiitor_dlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // F9 is the run: the SQL editor's own F9 would open the date picker as well.
+    if (watched == Memo1
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F9 && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress && Execute1->isEnabled())
+                Execute1->trigger();
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TQueryEdiitor_dlg::showEvent(QShowEvent* event)

@@ -6,9 +6,10 @@
 // windows (TChildQuery) of its runs. What a command does is its presenter's
 // (QueryEditorPresenter); the window binds the controls to it.
 //
-// Short cuts: one command per key. F9 runs the query (the date picker of the SQL editor
-// stays on the editor's own menu); Ctrl+A selects the whole text ("Query con alias" has no
-// key); Ctrl+L converts to local SQL.
+// Short cuts: one command per key. F9 runs the query, also from inside the SQL editor, whose
+// own F9 (the date picker) the window takes over: the picker is "Inserisci data.." of the
+// "Modifica" menu. Ctrl+A selects the whole text ("Query con alias" has no key); Ctrl+L
+// converts to local SQL.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -115,6 +116,7 @@ public:
     TVerticalGrid* GetRecordView() const { return m_recordView; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

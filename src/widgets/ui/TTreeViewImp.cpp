@@ -200,7 +200,7 @@ void TTreeViewImp::ShowFormQuery()
 
 void TTreeViewImp::DeleteListQuery()
 {
-    delete m_formQuery.window;
+    delete m_formQuery.window.data();
     m_formQuery = {};
 }
 

@@ -6,6 +6,7 @@
 // selected node, the double click, the Delete key on a saved query and the lazy reading of a
 // group when it is opened. What any of these does is the core's.
 
+#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
@@ -48,7 +49,7 @@ public:
     // class stands in a later layer), filled whenever the origin's saved queries are listed
     // and shown when it holds a name and ShowQueryListOnFill allows it; freed with the tree.
     struct QueryListWindow {
-        QWidget* window = nullptr;
+        QPointer<QWidget> window; // its owner may free it first
         std::function<void(const QStringList& names)> fill;
         std::function<int()> count;
     };
