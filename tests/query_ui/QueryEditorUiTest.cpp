@@ -9,9 +9,11 @@
 #include "dbobjects/ui/TListViewSQL.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "grid/ui/DBControls.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TVerticalGrid.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
@@ -21,6 +23,7 @@
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/QueryEditorDialogs.h"
 #include "query/ui/TChildQuery.h"
+#include "query/ui/TListQuerArch.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
 #include "sql/ui/TSynMemoSQL.h"
 
@@ -34,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace queryeditoruitest {
 
@@ -288,6 +292,39 @@ TEST(QueryEditorOpening, ASavedQueryIsEditedModallyAndItsTextWrittenBack)
     EXPECT_EQ(seen, q("SELECT 1"));
     EXPECT_EQ(queries.FieldByName(q("QUERY"))->AsString(), q("SELECT 2"));
     imp.Connection = nullptr;
+}
+
+} // namespace queryeditoruitest
+
+namespace queryeditoruitest {
+
+TEST(QueryArchive, MovingLeavesTheArchiveUnchangedDeletingARowChangesIt)
+{
+    testsupport::ScopedWindowUi ui({}, registerQueryEditorDialogs);
+    plat::MemTable archive;
+    archive.FieldDefs().Add(q("Name"), plat::FieldType::ftString, 80);
+    archive.FieldDefs().Add(q("QUERY"), plat::FieldType::ftMemo);
+    archive.CreateDataSet();
+    archive.AppendRecord({ q("uno"), q("SELECT 1") });
+    archive.AppendRecord({ q("due"), q("SELECT 2") });
+    archive.First();
+    TListQuerArch dlg;
+    dlg.SetArchive(&archive);
+    dlg.show();
+    QTest::mouseClick(dlg.DBNavigator1->button(TDBNavigator::nbNext), Qt::LeftButton);
+    QTest::mouseClick(dlg.DBNavigator1->button(TDBNavigator::nbFirst), Qt::LeftButton);
+    EXPECT_FALSE(dlg.ArchiveChanged);
+    // The user declines the delete: nothing went.
+    ui->answerConfirm(plat::Ui::Answer::No);
+    QTest::mouseClick(dlg.DBNavigator1->button(TDBNavigator::nbDelete), Qt::LeftButton);
+    EXPECT_FALSE(dlg.ArchiveChanged);
+    EXPECT_EQ(archive.RecordCount(), 2);
+    ui->answerConfirm(plat::Ui::Answer::Yes);
+    QTest::mouseClick(dlg.DBNavigator1->button(TDBNavigator::nbDelete), Qt::LeftButton);
+    EXPECT_TRUE(dlg.ArchiveChanged);
+    EXPECT_EQ(archive.RecordCount(), 1);
+    EXPECT_EQ(archive.FieldByName(q("Name"))->AsString(), q("due"));
+    EXPECT_EQ(dlg.DBGridImport1->model()->rowCount(), 1);
 }
 
 } // namespace queryeditoruitest

@@ -1842,7 +1842,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         editor.Esegui();
         visit(editor, QStringLiteral("TQueryEdiitor_dlg_Query"));
         editor.PageControl1->setCurrentIndex(2);
-        for (const auto& [key, value] : { std::pair { "ANNO", "2024" }, { "FILIALE", "12" } }) {
+        for (const auto& [key, value] :
+            { std::pair { "ANNO", "2024" }, { "FILIALE", "12;code of the branch" } }) {
             const int row = editor.ValueListEditor1->rowCount();
             editor.ValueListEditor1->insertRow(row);
             editor.ValueListEditor1->setItem(
