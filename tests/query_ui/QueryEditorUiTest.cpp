@@ -69,6 +69,8 @@ QStringList gridColumn(TDBGridImport* grid, int column)
 const Server kServers[] = {
     { "SQLite", nullptr, "SQLite" },
     { "PostgreSQL", "PG", "PG" },
+    { "MariaDB", "MARIADB", "MySQL" },
+    { "Firebird", "FB", "FB" },
 };
 
 class EditorOnServer : public ::testing::TestWithParam<Server> {
@@ -94,6 +96,19 @@ protected:
         imp.Connection = &conn;
         imp.MasterDriver = q("CON");
         imp.GetTableNames();
+        // The names as the server keeps them (Firebird in capitals).
+        for (QString* name : { &cli, &ord })
+            for (const QString& t : imp.GetListTable()->Strings())
+                if (t.compare(*name, Qt::CaseInsensitive) == 0)
+                    *name = t;
+    }
+    // The field of the window as the server names it.
+    static QString fieldOf(const TTableFieldsDlgCore& w, const char* name)
+    {
+        for (const FieldCheck& f : w.CheckListBox1)
+            if (f.Name.compare(q(name), Qt::CaseInsensitive) == 0)
+                return f.Name;
+        return q(name);
     }
     void TearDown() override
     {
@@ -142,14 +157,17 @@ TEST_P(EditorOnServer, TwoTablesFromTheTreeLinkedTickedAndRun)
     tree.DoubleClick(ordNode);
     ASSERT_EQ(m.GetFormTable().size(), 2u);
     // Linked: the join the field drag makes, ORDERS.cliente = CLIENTI.id.
-    tRuleQuery join(trqInnerJoin, ord, q("cliente"), {}, {}, {});
+    const TTableFieldsDlgCore& cliWindow = *m.GetFormTable()[0];
+    const TTableFieldsDlgCore& ordWindow = *m.GetFormTable()[1];
+    tRuleQuery join(trqInnerJoin, ord, fieldOf(ordWindow, "cliente"), {}, {}, {});
     join.Table2 = cli;
-    join.Field2 = q("id");
-    m.Rules.Insert(ord + q(".cliente.") + cli + q(".id"), join);
+    join.Field2 = fieldOf(cliWindow, "id");
+    m.Rules.Insert(ord + u'.' + join.Field + u'.' + cli + u'.' + join.Field2, join);
     // Ticked: the customer's name and the amount only.
     for (const auto& w : m.GetFormTable())
         for (FieldCheck& f : w->CheckListBox1)
-            f.Checked = f.Name == q("nome") || f.Name == q("importo");
+            f.Checked = f.Name.compare(q("nome"), Qt::CaseInsensitive) == 0
+                || f.Name.compare(q("importo"), Qt::CaseInsensitive) == 0;
     m.UpdateSchema(true);
     m.InvalidateSchema();
     // The Query page shows the text the diagram makes.
