@@ -29,8 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -269,7 +271,16 @@ TEST(QueryEditorOpening, TextOnlyShowsTheTextAloneAndFileOriginsStartInLocalSql)
     EXPECT_FALSE(dlg->SidePanel->isVisible());
     EXPECT_FALSE(dlg->QueryManagerQV1().UseLocalSQL) << "an action query runs on the endpoint";
     EXPECT_TRUE(dlg->QueryManagerQV1().GetFormTable().empty());
+    EXPECT_FALSE(dlg->Button2->isHidden()) << "an origin saves into the project";
     delete dlg;
+    // The destination's statement: "Salva nel progetto" hidden.
+    imp.SetTipoLista(tlDestinazione);
+    imp.CreateQueryTable(QString(), q("T"), true, q("DELETE FROM T"));
+    dlg = openEditor();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->Button2->isHidden());
+    delete dlg;
+    imp.SetTipoLista(tlOrigine);
     // A plain new query on a file origin: local SQL, its label shown.
     imp.NewQuery(QString());
     dlg = openEditor();
@@ -343,6 +354,28 @@ TEST(QueryArchive, MovingLeavesTheArchiveUnchangedDeletingARowChangesIt)
     EXPECT_EQ(archive.RecordCount(), 1);
     EXPECT_EQ(archive.FieldByName(q("Name"))->AsString(), q("due"));
     EXPECT_EQ(dlg.DBGridImport1->model()->rowCount(), 1);
+}
+
+} // namespace queryeditoruitest
+
+namespace queryeditoruitest {
+
+TEST(QueryEditorKeys, EveryShortcutServesOneCommand)
+{
+    TQueryEdiitor_dlg dlg;
+    QMap<QString, QStringList> byKey;
+    for (QAction* a : dlg.findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts())
+            if (!k.isEmpty())
+                byKey[k.toString()] << a->text();
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1)
+            << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
+    EXPECT_EQ(
+        byKey.value(QKeySequence(Qt::Key_F9).toString()), QStringList { dlg.Execute1->text() });
+    EXPECT_EQ(byKey.value(QKeySequence(QKeySequence::SelectAll).toString()),
+        QStringList { dlg.SelectAll->text() });
+    EXPECT_TRUE(dlg.AliasAction->shortcut().isEmpty());
 }
 
 } // namespace queryeditoruitest
