@@ -149,6 +149,14 @@ TEST(QueryEditorEntry, EveryRoadReachesTheEditorWithItsInputs)
     EXPECT_TRUE(list->isVisible());
     in = b.editorAsked([&] { list->LQueryClick(list->LQuery->model()->index(0, 0)); });
     EXPECT_EQ(in.value(q("name")).toString(), q("Q81 clienti"));
+    // The editor's "Lista query.." shows the same window.
+    {
+        list->hide();
+        TQueryEdiitor_dlg dlg;
+        dlg.ImportManager = b.w.ImportManager1;
+        dlg.Listaquery1->trigger();
+        EXPECT_TRUE(list->isVisible());
+    }
     // A click off the rows opens nothing.
     const size_t before = b.ui->questions().size();
     list->LQueryClick(QModelIndex());
