@@ -32,9 +32,14 @@ plat::Ui::DialogResult editSaved(const QVariantMap& in, QWidget* parent)
     auto* row = static_cast<plat::DataSet*>(in.value(QStringLiteral("row")).value<void*>());
     auto* dlg = new TQueryEdiitor_dlg(parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->Open(QueryEditorOpening::fromInputs(in));
-    if (row)
-        dlg->SetQuery(*row);
+    try {
+        dlg->Open(QueryEditorOpening::fromInputs(in));
+        if (row)
+            dlg->SetQuery(*row);
+    } catch (...) {
+        delete dlg;
+        throw;
+    }
     bool ok = false;
     QString text;
     QObject::connect(dlg->Button2, &QPushButton::clicked, dlg, [dlg, &ok, &text] {
