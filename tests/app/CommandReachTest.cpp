@@ -188,7 +188,7 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
     });
     closer.start(0);
     // The commands whose handler, or the window it asks for, this build does not have.
-    QStringList missing = { q("QueryBuild") };
+    QStringList missing;
     // The conversion tools have their windows.
     const QStringList conversionTools = { q("XMLindataset1"), q("JSONinDataset1"),
         q("CheckJSONFILE1"), q("EstrairighedafileCSVTXT1"),

@@ -107,6 +107,22 @@ TEST_F(ProjectServices, ChildWindowsAreRegisteredAndArrangedOnTheScreen)
     auto* d = new QObject;
     pm.AddFormW(d);
     EXPECT_EQ(d->property("Tag").toInt(), 0);
+    // A window registered with windows of its own (the query editor and its results): its
+    // going takes them along, and neither is freed twice.
+    auto* child = new QObject(d);
+    pm.AddFormW(child);
+    pm.DeleteChildForm();
+    EXPECT_EQ(pm.ChildFormCount(), 0);
+    // One that went by itself is skipped when the windows are arranged.
+    auto* e = new QObject;
+    auto* f = new QObject;
+    pm.AddFormW(e);
+    pm.AddFormW(f);
+    delete f;
+    pm.AddFormW(new QObject);
+    placed.clear();
+    pm.Tile();
+    EXPECT_EQ(placed.size(), 2u);
     pm.DeleteChildForm();
 }
 

@@ -41,6 +41,7 @@ QList<CommandDef> Commands::utility()
         util("EditorProgetto1", "Editor Progetto..", "File1"),
         util("ImportfromWEB1", "Importa dal WEB..", "File1"),
         util("Esci1", "Esci", "File1"),
+        util("Listaquery1", "Lista query", "Visualizza1"),
 
         util("Creatracciato1", "Aggiungi a tracciato..", "Origine1"),
         util("Cleartraccaito1", "Clear traccaito..", "Origine1"),

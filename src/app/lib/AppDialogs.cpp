@@ -26,6 +26,7 @@
 #include "query/ui/ConditionDialogs.h"
 #include "query/ui/DiagramDialogs.h"
 #include "query/ui/LibraryDialogs.h"
+#include "query/ui/QueryEditorDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryParamDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
@@ -51,7 +52,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TLinkTable"),
-        QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TSostituzioniDLG"),
         // The object tree's foreign-key constraint dialog.
         QStringLiteral("TTCFireign"),
@@ -117,6 +117,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerRestDialogs(ui);
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
+    registerQueryEditorDialogs(ui);
     registerConditionDialogs(ui);
     registerLibraryDialogs(ui);
     registerDiagramDialogs(ui);
@@ -258,7 +259,7 @@ QStringList registeredDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
         + queryRuleDialogNames() + queryParamDialogNames() + libraryDialogNames()
-        + diagramDialogNames();
+        + diagramDialogNames() + queryEditorDialogNames();
     all.sort();
     return all;
 }
@@ -278,7 +279,6 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
-        { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };

@@ -467,6 +467,8 @@ void MainWindow::buildLayout()
     statusBar()->addPermanentWidget(m_progress);
 
     const CommandLine& cl = m_shell.commandLine();
+    // The saved-query list window shows itself only for a start without arguments.
+    TTreeViewImp::ShowQueryListOnFill = !cl.hasArguments();
     // A start with a folder, a file or a run shows the project pages; an unattended run
     // that re-points its endpoints shows only the log.
     showHome(!(cl.LogOnly || cl.StartHidden || cl.hasArguments()));
@@ -877,6 +879,10 @@ void MainWindow::fileClick(int tag)
         ListRegole->Clear(false);
         break;
     }
+    case 21:
+        // A new query on the origin in the query editor.
+        ImporterOrg->NewQuery(QString());
+        break;
     case 20:
         // The rules of every phase, printed or previewed.
         plat::Ui::instance().runDialog(QStringLiteral("TPrintFormDlg"),

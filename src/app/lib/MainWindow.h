@@ -210,6 +210,8 @@ private:
     void bindEvents();
     void unbindEvents();
     void retranslateEvents();
+    // The rule list beside the origin's data while its saved query has parameter rules.
+    void placeRuleList(int page);
     void lockForRun(bool running);
     // The menus' enabled state from what holds now: off while a run goes on (but
     // "Finestre") and while a tool window is docked (but "?").

@@ -25,6 +25,7 @@
 #include "runlog/core/TMemoReport.h"
 #include "web/core/TFirebaseDB.h"
 #include "widgets/core/TListBoxField.h"
+#include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/TTreeViewImp.h"
 
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -97,6 +99,10 @@ struct MainWindow::Events {
     QLabel* Image1 = nullptr; // the project is locked
     QPushButton* demo = nullptr;
     int page = 0; // the page shown before the last change
+    // The rule list's own place, while it stands beside the origin's data (Panel16).
+    QPointer<QWidget> Panel16;
+    QPointer<QWidget> rulesHome;
+    int rulesHomeIndex = -1;
 
     // The handlers that were there before the window's own, put back when it goes.
     TOnAfterClientLogin startBefore, endBefore, phaseBefore, openBefore, orgTableBefore,
@@ -302,6 +308,7 @@ void MainWindow::bindEvents()
             return;
         }
         m_events->page = index;
+        placeRuleList(index);
     });
 
     // The enable rules of the menus that depend on the endpoints when they open.
@@ -311,6 +318,45 @@ void MainWindow::bindEvents()
     retranslateEvents();
     connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this,
         &MainWindow::retranslateEvents);
+}
+
+void MainWindow::placeRuleList(int page)
+{
+    Events& ev = *m_events;
+    const bool beside = page == 1 && ImporterOrg && ImporterOrg->IsQueryAttiva();
+    if (beside) {
+        if (!ev.Panel16) {
+            QWidget* origin = m_pageControl->widget(1);
+            auto* layout = origin ? qobject_cast<QBoxLayout*>(origin->layout()) : nullptr;
+            if (!layout)
+                return;
+            ev.Panel16 = new QWidget(origin);
+            ev.Panel16->setObjectName(QStringLiteral("Panel16"));
+            auto* own = new QVBoxLayout(ev.Panel16);
+            own->setContentsMargins(0, 0, 0, 0);
+            ev.Panel16->setMinimumHeight(160);
+            layout->addWidget(ev.Panel16);
+        }
+        if (m_ruleView->parentWidget() != ev.Panel16) {
+            ev.rulesHome = m_ruleView->parentWidget();
+            auto* home = ev.rulesHome ? qobject_cast<QBoxLayout*>(ev.rulesHome->layout()) : nullptr;
+            ev.rulesHomeIndex = home ? home->indexOf(m_ruleView) : -1;
+            ev.Panel16->layout()->addWidget(m_ruleView);
+        }
+        ev.Panel16->show();
+        return;
+    }
+    if (ev.Panel16)
+        ev.Panel16->hide();
+    if (ev.rulesHome && m_ruleView->parentWidget() != ev.rulesHome) {
+        if (auto* home = qobject_cast<QBoxLayout*>(ev.rulesHome->layout()))
+            home->insertWidget(ev.rulesHomeIndex, m_ruleView, 1);
+        else
+            m_ruleView->setParent(ev.rulesHome);
+        m_ruleView->show();
+        if (TListBoxRegole* rules = Lists->ListRegole())
+            rules->ClearFiltro();
+    }
 }
 
 void MainWindow::retranslateEvents()

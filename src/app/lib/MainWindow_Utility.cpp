@@ -54,6 +54,8 @@ void MainWindow::utilityCommand(const CommandDef& command)
     const QString& n = command.name;
     if (n == QLatin1String("Rinominafaseprogetto1")) {
         pm.RinominaFaseProgetto();
+    } else if (n == QLatin1String("Listaquery1")) {
+        TreeViewImp1->ShowFormQuery();
     } else if (n == QLatin1String("Refreshprogetto1")) {
         pm.Refresh();
     } else if (n == QLatin1String("Nuovoprogettotemplate1")) {

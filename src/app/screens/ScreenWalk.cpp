@@ -103,6 +103,7 @@
 #include "project/core/TImportManager.h"
 #include "query/core/DiagramHost.h"
 #include "query/core/DiagramShapes.h"
+#include "query/core/QueryEditorPresenter.h"
 #include "query/core/QueryFieldRuleCores.h"
 #include "query/core/StoredProcCall.h"
 #include "query/core/TAddHavingDLGCore.h"
@@ -118,15 +119,19 @@
 #include "query/ui/TAddToTutorDlg.h"
 #include "query/ui/TAddWhileDLG.h"
 #include "query/ui/TCastFieldForm.h"
+#include "query/ui/TChildQuery.h"
 #include "query/ui/TDocumManuale.h"
 #include "query/ui/TDocumentaDlg.h"
 #include "query/ui/TEditTutor.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TFunc_sql_dlg.h"
 #include "query/ui/TIntegritaDlg.h"
+#include "query/ui/TListQuerArch.h"
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
+#include "query/ui/TQueryEdiitor_dlg.h"
 #include "query/ui/TQueryFieldEditorDlg.h"
+#include "query/ui/TQueryList.h"
 #include "query/ui/TQueryParam_DLG.h"
 #include "query/ui/TREDIDEZE.h"
 #include "query/ui/TRulesQueryM.h"
@@ -212,6 +217,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -221,6 +227,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -1951,6 +1958,120 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         dlg.ComboBox2->setCurrentIndex(1);
         dlg.Memo1->setText(QStringLiteral("SELECT *\nFROM LOG_ORDINI\nWHERE ESITO <> 'OK'"));
         visit(dlg, QStringLiteral("TRulesQueryM"));
+        // The query editor on a small shop: three tables linked on the diagram, the text they
+        // make, the query variables, two results tiled, the saved-query list and the archive.
+        QTemporaryDir dbDir;
+        plat::Connection shop;
+        TImporter origin;
+        origin.Connection = &shop;
+        origin.MasterDriver = QStringLiteral("CON");
+        origin.TipoFile = QStringLiteral("SQLite");
+        origin.Connection->setDriverName(QStringLiteral("SQLite"));
+        origin.Connection->setParamValue(
+            QStringLiteral("Database"), QDir(dbDir.path()).filePath(QStringLiteral("shop.db")));
+        origin.Connection->Open();
+        for (const char* sql : { "CREATE TABLE CITTA (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
+                 "CREATE TABLE CLIENTI (ID INTEGER PRIMARY KEY, NOME VARCHAR(40), CITTA INTEGER)",
+                 "CREATE TABLE ORDINI (N INTEGER PRIMARY KEY, CLIENTE INTEGER, IMPORTO INTEGER)",
+                 "INSERT INTO CITTA VALUES (1, 'Roma'), (2, 'Milano')",
+                 "INSERT INTO CLIENTI VALUES (1, 'Rossi', 1), (2, 'Bianchi', 2), (3, 'Verdi', 1)",
+                 "INSERT INTO ORDINI VALUES (10, 1, 120), (11, 2, 80), (12, 3, 45), (13, 1, 300)" })
+            origin.Connection->ExecSQL(QString::fromLatin1(sql));
+        origin.GetTableNames();
+        TQueryEdiitor_dlg editor;
+        QueryEditorOpening opening;
+        opening.Importer = &origin;
+        opening.MasterDriver = origin.MasterDriver;
+        opening.TipoFile = origin.TipoFile;
+        editor.Open(opening);
+        editor.resize(1280, 820);
+        editor.StartUp();
+        TQueryManagerQV& m = editor.QueryManagerQV1();
+        m.AddTable(QStringLiteral("CON"), QString(), QStringLiteral("ORDINI"), 0, false, {},
+            QStringLiteral("20;20;185;130"), false);
+        m.AddTable(QStringLiteral("CON"), QString(), QStringLiteral("CLIENTI"), 0, false, {},
+            QStringLiteral("300;60;185;130"), false);
+        m.AddTable(QStringLiteral("CON"), QString(), QStringLiteral("CITTA"), 0, false, {},
+            QStringLiteral("580;20;185;110"), false);
+        const auto link = [&m](const char* t1, const char* f1, const char* t2, const char* f2) {
+            tRuleQuery r(
+                trqInnerJoin, QString::fromLatin1(t1), QString::fromLatin1(f1), {}, {}, {});
+            r.Table2 = QString::fromLatin1(t2);
+            r.Field2 = QString::fromLatin1(f2);
+            m.Rules.Insert(
+                QStringLiteral("%1.%2.%3.%4").arg(r.Table, r.Field, r.Table2, r.Field2), r);
+        };
+        link("ORDINI", "CLIENTE", "CLIENTI", "ID");
+        link("CLIENTI", "CITTA", "CITTA", "ID");
+        for (const auto& w : m.GetFormTable())
+            for (FieldCheck& f : w->CheckListBox1)
+                f.Checked = f.Name == QLatin1String("NOME") || f.Name == QLatin1String("IMPORTO");
+        m.UpdateSchema(true);
+        m.InvalidateSchema();
+        m.CreateRules(false);
+        editor.show();
+        QCoreApplication::processEvents();
+        visit(editor, QStringLiteral("TQueryEdiitor_dlg"));
+        editor.PageControl1->setCurrentIndex(1);
+        editor.Esegui();
+        visit(editor, QStringLiteral("TQueryEdiitor_dlg_Query"));
+        editor.PageControl1->setCurrentIndex(2);
+        for (const auto& [key, value] :
+            { std::pair { "ANNO", "2024" }, { "FILIALE", "12;code of the branch" } }) {
+            const int row = editor.ValueListEditor1->rowCount();
+            editor.ValueListEditor1->insertRow(row);
+            editor.ValueListEditor1->setItem(
+                row, 0, new QTableWidgetItem(QString::fromLatin1(key)));
+            editor.ValueListEditor1->setItem(
+                row, 1, new QTableWidgetItem(QString::fromLatin1(value)));
+        }
+        visit(editor, QStringLiteral("TQueryEdiitor_dlg_Variabili"));
+        editor.PageControl1->setCurrentIndex(1);
+        editor.Memo1->setText(QStringLiteral("SELECT NOME FROM CITTA ORDER BY NOME"));
+        editor.Esegui();
+        // The results side by side, pictured as the screen shows them.
+        editor.move(0, 0);
+        editor.FinestreClick(1);
+        QCoreApplication::processEvents();
+        QRect all;
+        for (const auto& [number, child] : editor.ChildQueries())
+            all = all.united(child->geometry());
+        QPixmap tiled(all.size());
+        tiled.fill(Qt::white);
+        {
+            QPainter p(&tiled);
+            for (const auto& [number, child] : editor.ChildQueries())
+                p.drawPixmap(child->geometry().topLeft() - all.topLeft(), child->grab());
+        }
+        QLabel tiles;
+        tiles.setPixmap(tiled);
+        tiles.resize(tiled.size());
+        visit(tiles, QStringLiteral("TChildQuery_Tile"));
+        editor.FinestreClick(0);
+        editor.hide();
+        {
+            TQueryList list(nullptr, nullptr);
+            list.SetNames({ QStringLiteral("Ordini per cliente"), QStringLiteral("Clienti di Roma"),
+                QStringLiteral("Totale per citta") });
+            visit(list, QStringLiteral("TQueryList"));
+        }
+        {
+            plat::MemTable archive;
+            archive.FieldDefs().Add(QStringLiteral("Name"), plat::FieldType::ftString, 80);
+            archive.FieldDefs().Add(QStringLiteral("QUERY"), plat::FieldType::ftMemo);
+            archive.CreateDataSet();
+            archive.AppendRecord({ QStringLiteral("Ordini per cliente"),
+                QStringLiteral("SELECT CLIENTI.NOME, ORDINI.IMPORTO FROM ORDINI JOIN CLIENTI ON "
+                               "ORDINI.CLIENTE = CLIENTI.ID") });
+            archive.AppendRecord({ QStringLiteral("Clienti di Roma"),
+                QStringLiteral("SELECT * FROM CLIENTI WHERE CITTA = 1") });
+            archive.First();
+            TListQuerArch dlg;
+            dlg.SetArchive(&archive);
+            visit(dlg, QStringLiteral("TListQuerArch"));
+        }
+        m.ClearAll(true);
+        origin.Connection = nullptr;
     }
     {
         Tchoosedate dlg;

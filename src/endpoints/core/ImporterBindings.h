@@ -75,6 +75,9 @@ struct ImporterBindings {
     // Bound by the library that owns the class; unbound, the step is skipped.
     // TListBoxField::ReFitField of ListFieldDB.
     static inline std::function<void(TListBoxField&)> ReFitFieldHook;
+    // The rule list of the endpoint's project: true when it holds query-parameter rules,
+    // which it then shows alone (TListBoxRegole::AsParamQuery, FiltroParamsQuery).
+    static inline std::function<bool(TImporter&)> ParamQueryRulesHook;
     // TTreeViewImp::RefreshDestinazione.
     static inline std::function<void(TTreeViewImp&)> RefreshDestinazioneHook;
     // TTreeViewImp::RefreshOrg.

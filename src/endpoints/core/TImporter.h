@@ -207,6 +207,15 @@ public:
     QString AnalysisComputerName;
     // Reopens the current saved query after its parameters changed; nothing when it is gone.
     void UpdateQueryAttiva();
+    // A saved query is the current source and the project's rule list holds query-parameter
+    // rules; the list then shows only those.
+    bool IsQueryAttiva();
+    // The saved query at the current record of queries in the query editor ("TQueryEdiitor_dlg",
+    // "mode" "EDIT", shown modally). The project is marked modified. On OK the text comes back
+    // into "QUERY" and is posted; with reopen, and when the query is the current source, the
+    // query is opened again and the field list refilled. Errors pass to the caller; the record
+    // changes only on OK.
+    void EditQuery(plat::DataSet* queries, const QString& name, bool reopen);
 
     // ==== Query parameters (TImporter_Query.cpp) ====
 

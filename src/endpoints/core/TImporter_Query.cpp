@@ -326,6 +326,49 @@ void TImporter::UpdateQueryAttiva()
         OpenQuery(queries, QueryName, true);
 }
 
+bool TImporter::IsQueryAttiva()
+{
+    if (QueryName.isEmpty() || !ImportManager || !ParamQueryRulesHook)
+        return false;
+    return ParamQueryRulesHook(*this);
+}
+
+void TImporter::EditQuery(plat::DataSet* queries, const QString& name, bool reopen)
+{
+    if (!queries || !queries->Active())
+        return;
+    reopen = reopen && name == TableName;
+    if (ImportManager)
+        ImportManager->SetStato(spModified);
+    if (DriverKind() == endpoint::Driver::Connection && Connection && !Connection->Connected())
+        Connection->Open();
+    bool localSql = false;
+    if (plat::Field* f = queries->FindField(QStringLiteral("USELocalSQL")))
+        localSql = !f->IsNull() && f->AsBoolean();
+    QVariantMap inputs;
+    inputs.insert(QStringLiteral("mode"), QStringLiteral("EDIT"));
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
+    inputs.insert(QStringLiteral("row"), QVariant::fromValue<void*>(queries));
+    inputs.insert(QStringLiteral("name"), name);
+    inputs.insert(QStringLiteral("MasterDriver"), MasterDriver);
+    inputs.insert(QStringLiteral("TipoFile"), TipoFile);
+    inputs.insert(QStringLiteral("UseLocalSQL"), localSql);
+    inputs.insert(QStringLiteral("Tracciato"), FileTracciato);
+    const plat::Ui::DialogResult r
+        = plat::Ui::instance().runDialog(QStringLiteral("TQueryEdiitor_dlg"), inputs);
+    if (!r.accepted)
+        return;
+    queries->Edit();
+    queries->FieldByName(QStringLiteral("QUERY"))
+        ->setAsString(r.outputs.value(QStringLiteral("Memo1")).toString());
+    queries->Post();
+    if (!reopen)
+        return;
+    ForceOpenTableR(TableName, false);
+    if (ImportManager && !ImportManager->Importazione_hide() && ListFieldDB && ReFitFieldHook)
+        ReFitFieldHook(*ListFieldDB);
+}
+
 void TImporter::CaricaParams(plat::DataSet* queries)
 {
     if (!queries)

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -140,6 +141,8 @@ protected:
     plat::TColor m_lookupColour = plat::clMaroon;
     int m_lookupSide = 0;
     QString m_lookupTable;
-    std::map<int, QObject*> m_childForms;
+    // Guarded: a window that owns registered windows of its own (the query editor and its
+    // result windows) takes them along when it goes.
+    std::map<int, QPointer<QObject>> m_childForms;
     int m_childFormCounter = 0;
 };

@@ -160,10 +160,10 @@ void ProjectSession::RemoveForm(QObject* form)
 
 void ProjectSession::DeleteChildForm()
 {
-    std::map<int, QObject*> forms;
+    std::map<int, QPointer<QObject>> forms;
     forms.swap(m_childForms);
     for (auto& [key, form] : forms)
-        delete form;
+        delete form.data();
     m_childFormCounter = 0;
 }
 
@@ -203,7 +203,8 @@ void ProjectSession::ArrangeForms(int mode)
     for (const auto& [key, form] : m_childForms) {
         if (i >= rects.size())
             break;
-        OnPlaceForm(form, rects[i++].translated(desk.topLeft()));
+        if (form)
+            OnPlaceForm(form, rects[i++].translated(desk.topLeft()));
     }
 }
 

@@ -11,10 +11,42 @@
 
 #include <QVariant>
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The live rule lists, so that an endpoint can ask its project's list about query parameters.
+std::vector<TListBoxRegole*>& ruleLists()
+{
+    static std::vector<TListBoxRegole*> lists;
+    return lists;
+}
+
+} // namespace
+
 TListBoxRegole::TListBoxRegole(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
     setDynamicSortFilter(true);
+    ruleLists().push_back(this);
+    if (!TImporter::ParamQueryRulesHook)
+        TImporter::ParamQueryRulesHook = [](TImporter& imp) {
+            for (TListBoxRegole* list : ruleLists()) {
+                if (!list->ImportManager() || list->ImportManager() != imp.ImportManager
+                    || !list->AsParamQuery())
+                    continue;
+                list->FiltroParamsQuery();
+                return true;
+            }
+            return false;
+        };
+}
+
+TListBoxRegole::~TListBoxRegole()
+{
+    auto& lists = ruleLists();
+    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
 }
 
 void TListBoxRegole::SetRules(RuleListModel* rules)

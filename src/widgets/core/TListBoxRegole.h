@@ -25,6 +25,7 @@ class TListBoxRegole : public QSortFilterProxyModel {
 
 public:
     explicit TListBoxRegole(QObject* parent = nullptr);
+    ~TListBoxRegole() override;
 
     // The full rule list; its project is the one the list works on.
     void SetRules(RuleListModel* rules);

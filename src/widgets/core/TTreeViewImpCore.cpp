@@ -618,15 +618,27 @@ void TTreeViewImpCore::fillSavedQueries()
 {
     Node* s = sectionNode(TreeSide::Origin, TreeRole::QueriesSection);
     plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
-    if (!s || !queries || !queries->Active())
+    if (!queries || !queries->Active()) {
+        if (OnSavedQueries)
+            OnSavedQueries({}, false);
         return;
-    clearChildren(s);
+    }
+    if (s)
+        clearChildren(s);
+    QStringList plain;
     queries->First();
     while (!queries->Eof()) {
-        if (plat::Field* f = queries->FieldByName(QStringLiteral("NAME")))
-            add(s, TreeRole::SavedQuery, f->AsString(), 6);
+        if (plat::Field* f = queries->FieldByName(QStringLiteral("NAME"))) {
+            if (s)
+                add(s, TreeRole::SavedQuery, f->AsString(), 6);
+            plat::Field* view = queries->FindField(QStringLiteral("VIEW"));
+            if (!view || view->IsNull() || !view->AsBoolean())
+                plain << f->AsString();
+        }
         queries->Next();
     }
+    if (OnSavedQueries)
+        OnSavedQueries(plain, true);
 }
 
 void TTreeViewImpCore::SetOrigine(const QStringList& params, const QString& kindCaption,
@@ -1209,6 +1221,16 @@ QString TTreeViewImpCore::Hint(const QModelIndex& index)
     return text;
 }
 
+void TTreeViewImpCore::EditQuery(const QString& name)
+{
+    plat::MemTable* queries = m_pm ? m_pm->tblQuery : nullptr;
+    if (!m_org || !queries || !queries->Active()
+        || !queries->Locate(QStringLiteral("NAME"), name, plat::loCaseInsensitive))
+        return;
+    const bool reopen = !m_nameOrg.isEmpty() && m_nameOrg != QStringLiteral("\t");
+    m_org->EditQuery(queries, name, reopen);
+}
+
 // ---- Menus ----
 
 std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
@@ -1239,8 +1261,16 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
 
     switch (n->role) {
     case TreeRole::SavedQuery:
-        // Editing a saved query belongs to the query editor, which opens it from its list.
+        // No menu: a right click opens the saved query in the query editor.
         m_menuNode = nullptr;
+        if (org)
+            EditQuery(n->caption);
+        return m;
+    case TreeRole::QueriesSection:
+        // No menu: a right click on the section starts a new visual query.
+        m_menuNode = nullptr;
+        if (org && m_org)
+            m_org->CreateQueryTable(m_filterOrg, QString(), false, QString());
         return m;
     case TreeRole::Table:
     case TreeRole::View:

@@ -195,8 +195,15 @@ public:
     // ---- Commands ----
     // The double click: true when the node called for the node to be opened without reading.
     void DoubleClick(const QModelIndex& index, bool ctrl);
-    // The menu of a node; empty when it has none.
+    // The menu of a node; empty when it has none. A saved query and the saved-query section
+    // have none: the right click opens the query in the editor (EditQuery), or a new one.
     std::vector<TreeMenuItem> MenuFor(const QModelIndex& index);
+    // The saved query of that name (ignoring case) in the query editor, reopened afterwards
+    // when an origin table or query is active.
+    void EditQuery(const QString& name);
+    // The origin's saved queries were listed: the names of those that are not views, and
+    // whether the project has a saved-query table at all (false: the list window goes).
+    std::function<void(const QStringList& plainQueries, bool hasTable)> OnSavedQueries;
     // Runs the command of a Tag on the node the last MenuFor was built for.
     void MenuProcess(int tag);
     // The Delete key: a saved query, removed when OnDeleteQuery authorises it.

@@ -133,6 +133,19 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &TTreeViewImp::ApplyPendingFilter);
     connect(this, &QTreeView::expanded, this, &TTreeViewImp::nodeExpanded);
 
+    m_core->OnSavedQueries = [this](const QStringList& names, bool hasTable) {
+        if (!hasTable) {
+            DeleteListQuery();
+            return;
+        }
+        if (!m_formQuery.window && queryListMaker())
+            m_formQuery = queryListMaker()(this);
+        if (!m_formQuery.window)
+            return;
+        m_formQuery.fill(names);
+        if (!names.isEmpty() && ShowQueryListOnFill)
+            m_formQuery.window->show();
+    };
     m_core->OnExpandNode = [this](const QModelIndex& index, bool recursive) {
         const bool was = m_noExpand;
         m_noExpand = true;
@@ -168,6 +181,27 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
 TTreeViewImp::~TTreeViewImp()
 {
     delete m_menu;
+    DeleteListQuery();
+}
+
+std::function<TTreeViewImp::QueryListWindow(TTreeViewImp*)>& TTreeViewImp::queryListMaker()
+{
+    static std::function<QueryListWindow(TTreeViewImp*)> maker;
+    return maker;
+}
+
+void TTreeViewImp::ShowFormQuery()
+{
+    if (m_formQuery.window) {
+        m_formQuery.window->show();
+        m_formQuery.window->raise();
+    }
+}
+
+void TTreeViewImp::DeleteListQuery()
+{
+    delete m_formQuery.window.data();
+    m_formQuery = {};
 }
 
 void TTreeViewImp::SetImporterOrg(TImporter* importer)

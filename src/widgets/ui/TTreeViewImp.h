@@ -6,7 +6,10 @@
 // selected node, the double click, the Delete key on a saved query and the lazy reading of a
 // group when it is opened. What any of these does is the core's.
 
+#include <QPointer>
 #include <QTreeView>
+
+#include <functional>
 
 #include "widgets/core/TTreeViewImpCore.h"
 
@@ -42,6 +45,20 @@ public:
     // window shows it at the mouse.
     QMenu* BuildMenu();
     QMenu* Menu() const { return m_menu; }
+    // The saved-query list window (TQueryList): made by the program through this maker (its
+    // class stands in a later layer), filled whenever the origin's saved queries are listed
+    // and shown when it holds a name and ShowQueryListOnFill allows it; freed with the tree.
+    struct QueryListWindow {
+        QPointer<QWidget> window; // its owner may free it first
+        std::function<void(const QStringList& names)> fill;
+        std::function<int()> count;
+    };
+    static std::function<QueryListWindow(TTreeViewImp* tree)>& queryListMaker();
+    static inline bool ShowQueryListOnFill = true;
+    QWidget* GetFormQuery() const { return m_formQuery.window; }
+    // "Lista query": shows the window when there is one.
+    void ShowFormQuery();
+    void DeleteListQuery();
     // The filter of the search box typed in last, now instead of after the pause.
     void ApplyPendingFilter();
     bool FilterPending() const;
@@ -56,6 +73,7 @@ private:
     TTreeViewImpCore* m_core;
     QTimer* m_timer;
     QMenu* m_menu = nullptr;
+    QueryListWindow m_formQuery;
     QLineEdit* m_searchOrg = nullptr;
     QLineEdit* m_searchDest = nullptr;
     QLabel* m_labelOrg = nullptr;

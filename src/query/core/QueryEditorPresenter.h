@@ -1,0 +1,150 @@
+#pragma once
+// What the query editor window (TQueryEdiitor_dlg) decides, without the window: which of the
+// diagram and the SQL text is the master and when the text is written again from the
+// diagram, which commands are enabled in each state of the query model, how the window
+// starts (local SQL for file origins, the table to add, the project query's diagram loaded
+// once), the numbers of the result windows, and the run. The window binds its controls to
+// these members and calls these functions; a test drives them over a real model.
+//
+// The run goes through RunText alone: it hands every statement to the model in turn, lets
+// the window paint between statements (KeepPainting) and stops when Stop is asked. Today a
+// text is one statement; the plan that splits a script, fills in variables and limits the
+// records slots in there.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <set>
+
+class TImporter;
+class TQueryManagerQV;
+
+namespace plat {
+class Connection;
+class MemTable;
+} // namespace plat
+
+// What an opener hands the editor (TImporter::CreateQueryTable and NewQuery through the
+// user port's inputs, EditQuery directly).
+struct QueryEditorOpening {
+    TImporter* Importer = nullptr;
+    QString MasterDriver;
+    QString TipoFile;
+    QString Tracciato;
+    bool UseLocalSQL = false;
+    QString SearchOrg; // the filter text of the table search box
+    QString TableName; // the table to add at start (empty: none)
+    bool TextOnly = false; // the SQL text only: action queries from the table tree
+    QString Memo1; // the SQL text to start with
+    bool SaveToProject = true; // "Salva nel progetto" shown
+    // Read from the inputs "importer", "MasterDriver", "TipoFile", "UseLocalSQL",
+    // "Tracciato", "SearchOrg", "table", "textOnly", "Memo1", "SaveToProject".
+    static QueryEditorOpening fromInputs(const QVariantMap& inputs);
+};
+
+// The enabled state of the window's commands.
+struct QueryEditorEnabling {
+    bool Run = false; // "Esegui", "Salva nel progetto", "Archivia", "Crea progetto analisi dati"
+    bool Field
+        = false; // "AddWhile", "Nuovo campo calcolato", "Calc COUNT,...", "Regola IN", "Union1"
+    bool Having = false;
+    bool SaveView = false; // "Salva come vista"
+    bool SaveTextFile = false; // the text file's "Salva modifiche"
+    bool SaveQueryFile = false; // the query file's "Salva modifiche"
+    bool ConvertLocalSQL = false; // "Converti in LocalSQL"
+    bool operator==(const QueryEditorEnabling&) const = default;
+};
+
+// The model state the enabling reads.
+struct QueryEditorState {
+    int ActiveWin = -1; // the model's active window, -1 for none
+    bool FieldSelected = false; // the active window's field list has a current field
+    bool TextEmpty = true; // the SQL text
+    bool GroupBy = false; // the model holds an aggregate rule
+    bool LocalSQL = false;
+    bool TextFile = false; // a text file was opened or saved
+    bool QueryFile = false; // a query file was opened or saved
+};
+
+class QueryEditorPresenter {
+public:
+    explicit QueryEditorPresenter(TQueryManagerQV& model);
+
+    TQueryManagerQV& model() const { return m_model; }
+
+    // ---- Opening ----
+    // Binds the model as an opener asks: importer, tracciato, local SQL, the table to add.
+    void Open(const QueryEditorOpening& opening);
+    const QueryEditorOpening& opening() const { return m_opening; }
+    // File origins read into memory go through local SQL unless a connection is there.
+    static bool StartsInLocalSql(const QString& kindCode, bool connected);
+    // The start-up step (the window's first timer, once): local SQL for a file origin without
+    // a connection, the table named by the opener added. A second call does nothing.
+    // Errors of adding the table pass to the caller.
+    void StartUp(plat::Connection* connection);
+    // A project query's diagram: loaded once, by the first call that brings it.
+    bool LoadDiagramOnce(const QStringList& editorLines);
+    bool DiagramLoaded() const { return m_diagramLoaded; }
+    // The height of the page control in a client area of that height: two thirds, at least 290.
+    static int PageHeight(int clientHeight);
+
+    // ---- Master text ----
+    // "Disabilita schema visuale": checked, the text is the master and is never overwritten.
+    bool DisableSchema = false;
+    bool Ready = false; // start-up done
+    bool AliasMode = false; // "Query con alias"
+    // Whether the text is to be written again from the diagram.
+    static bool NeedsRegeneration(bool disableSchema, bool textEmpty, bool schemaChanged);
+    // The text from the diagram when it is to be regenerated (the model's aliases as
+    // AliasMode says); otherwise current. changed tells whether it was.
+    QString TextFor(const QString& current, bool* changed = nullptr);
+    // The text written from the diagram unconditionally (empty when the diagram makes none).
+    QString Regenerate();
+    // Typing, pasting or loading a text: the text becomes the master.
+    void TextEdited();
+    // A table or a rule added from the diagram: the diagram becomes the master again.
+    void DiagramEdited();
+    // A click on the box: ignored before Ready (false); otherwise the model's schema check
+    // follows the box. A user's click that unchecks it asks the caller to regenerate (true).
+    bool ClickDisableSchema(bool checked, bool byUser);
+
+    // ---- Command enabling ----
+    static QueryEditorEnabling Enabling(const QueryEditorState& state);
+    QueryEditorState State(const QString& text) const;
+
+    // ---- Result windows ----
+    int TakeChildNumber();
+    // Forgets the number; the numbering starts again at 0 when none is left.
+    void RemoveChild(int number);
+    const std::set<int>& Children() const { return m_children; }
+    int NextChildNumber() const { return m_next; }
+
+    // ---- Run ----
+    // The text as the run takes it: regenerated first when the diagram is the master.
+    // In local SQL the tables the text names are added to the model first (AddTablesFromSQL).
+    // Every statement runs on the model (ExecuteSQL); a statement that returns rows is given
+    // to OnResult with the model's rows. Between statements KeepPainting lets the window
+    // paint and Stop ends the run. False when a statement failed or the run was stopped.
+    bool RunText(const QString& text);
+    // The statements of a text: for now the text itself, trimmed, when not empty.
+    static QStringList Statements(const QString& text);
+    // The tables of the importer that the text names ('NAME') and the model lacks, added as
+    // collapsed windows.
+    void AddTablesFromSQL(const QString& text);
+    std::function<void()> KeepPainting;
+    std::function<void(const QString& statement, plat::MemTable& rows)> OnResult;
+    void RequestStop() { m_stop = true; }
+    bool Running() const { return m_running; }
+
+private:
+    TQueryManagerQV& m_model;
+    QueryEditorOpening m_opening;
+    std::set<int> m_children;
+    int m_next = 0;
+    bool m_started = false;
+    bool m_diagramLoaded = false;
+    bool m_stop = false;
+    bool m_running = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// TChildQuery: one result of a query editor's run in a window of its own: the statement as
+// its caption, the rows copied into its own memory table and shown in a data grid under a
+// thin top panel. The editor that made it numbers it and keeps it in its map; closing the
+// window takes it out of that map (and out of the project's window list) and frees it.
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class TDBGridImport;
+class TImportManager;
+class TQueryEdiitor_dlg;
+
+namespace plat {
+class DataSet;
+class MemTable;
+} // namespace plat
+
+class TChildQuery : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TChildQuery(QWidget* owner = nullptr);
+    ~TChildQuery() override;
+
+    TQueryEdiitor_dlg* QueryEditor = nullptr; // not owned
+    int ChildNumber = -1;
+    // The project whose window list holds it; told when it goes. Not owned.
+    TImportManager* Project = nullptr;
+
+    // The result: structure and rows copied; the statement becomes the caption.
+    void SetResult(const QString& statement, plat::DataSet& rows);
+    plat::MemTable& FDMemTable1() const { return *m_table; }
+    TDBGridImport* GridOrg = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* LabelInfo = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormClose();
+    std::unique_ptr<plat::MemTable> m_table;
+    bool m_closed = false;
+};

@@ -1,0 +1,140 @@
+#pragma once
+// TQueryEdiitor_dlg ("Query Manager"): the window in which one query of an origin is drawn
+// as a diagram of table windows, written or corrected as SQL text, and run. It holds its own
+// query model with its schema canvas, the SQL editor with its bar, the object tree of the
+// origin to drag tables from, the place of the rule list, the result grid and the result
+// windows (TChildQuery) of its runs. What a command does is its presenter's
+// (QueryEditorPresenter); the window binds the controls to it.
+//
+// Short cuts: one command per key. F9 runs the query, also from inside the SQL editor, whose
+// own F9 (the date picker) the window takes over: the picker is "Inserisci data.." of the
+// "Modifica" menu. Ctrl+A selects the whole text ("Query con alias" has no key); Ctrl+L
+// converts to local SQL.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QWidget;
+class QueryEditorPresenter;
+class QueryModelTreeLink;
+struct QueryEditorOpening;
+class TBarraSQL;
+class TChildQuery;
+class TDBGridImport;
+class TImportManager;
+class TImporter;
+class TListViewSQL;
+class TQueryManagerQV;
+class TScrollBoxSQL;
+class TSynMemoSQL;
+class TVerticalGrid;
+
+namespace plat {
+class Connection;
+class DataSet;
+} // namespace plat
+
+class TQueryEdiitor_dlg : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TQueryEdiitor_dlg(QWidget* owner = nullptr);
+    ~TQueryEdiitor_dlg() override;
+
+    // ---- What the opener sets before showing ----
+    TImporter* Importer = nullptr; // not owned
+    TImportManager* ImportManager = nullptr; // not owned
+    plat::Connection* Connection = nullptr; // the importer's, when connected; not owned
+    // Binds importer, kinds, local SQL and the start-up table; fills the SQL text. The
+    // start-up runs on the first show (or by StartUp, once).
+    void Open(const QueryEditorOpening& opening);
+    // The project's saved-query row: its text, local-SQL flag and diagram ("EDITOR" lines).
+    void SetQuery(plat::DataSet& row);
+    void StartUp();
+
+    // ---- Parts ----
+    TQueryManagerQV& QueryManagerQV1() const { return *m_model; }
+    QueryEditorPresenter& presenter() const { return *m_presenter; }
+    TScrollBoxSQL* ScrollBox1 = nullptr;
+    TSynMemoSQL* Memo1 = nullptr;
+    TBarraSQL* BarraSQL1 = nullptr;
+    TListViewSQL* ListViewSQL1 = nullptr;
+    QLineEdit* SearchOrg = nullptr;
+    TDBGridImport* GridOrg = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* ListBoxHost = nullptr; // the rule list's place
+    QCheckBox* DisableSchema = nullptr;
+    QLabel* LocalSQL = nullptr;
+    QPushButton* Button2 = nullptr; // "Salva nel progetto"
+    QPushButton* ButtonEsegui = nullptr; // "Esegui F9"
+    QPushButton* ButtonStop = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QTableWidget* ValueListEditor1 = nullptr;
+    QLineEdit* Key = nullptr;
+    QLineEdit* rValue = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* SidePanel = nullptr;
+    QAction* Execute1 = nullptr;
+    QAction* ConvertLocal = nullptr;
+    QAction* AliasAction = nullptr;
+    QAction* ColumnsAction = nullptr;
+    QAction* RecordView = nullptr;
+    QAction* Listaquery1 = nullptr;
+    QAction* Variabili1 = nullptr;
+    QAction* SelectAll = nullptr;
+    std::map<QString, QAction*> FieldActions; // the action group by name
+
+    // ---- Commands ----
+    // The text that a page change or a run would see (regenerated when the diagram is master).
+    void SyncText();
+    // The run: regenerate when the diagram is master, then the presenter's RunText.
+    bool Esegui();
+    // The result windows: tag 0 closes all, 1 side by side, 2 stacked, 3 a grid.
+    void FinestreClick(int tag);
+    void RemoveChildQuery(int number);
+    const std::map<int, QPointer<TChildQuery>>& ChildQueries() const { return m_children; }
+    void StateChange();
+    void ShowRecordView();
+    void EditVariabili();
+    void ShowQueryList();
+    // Zoom in (tag 0) or out (1).
+    void ZoomClick(int tag);
+    TVerticalGrid* GetRecordView() const { return m_recordView; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenus();
+    void bindModel();
+    void pageChanged(int page);
+    void fieldAction(int tag);
+    void addResult(const QString& statement, plat::DataSet& rows);
+    void setText(const QString& text);
+
+    std::unique_ptr<TQueryManagerQV> m_model;
+    std::unique_ptr<QueryEditorPresenter> m_presenter;
+    std::unique_ptr<QueryModelTreeLink> m_treeLink;
+    std::map<int, QPointer<TChildQuery>> m_children;
+    TVerticalGrid* m_recordView = nullptr;
+    QTimer* m_timer3 = nullptr;
+    bool m_settingText = false;
+    bool m_destroying = false;
+};

@@ -1,0 +1,244 @@
+// The query editor's decisions without its window: when the SQL text is written again from
+// the diagram, the commands each model state enables, local SQL for file origins, the page
+// height, the numbers of the result windows, the diagram of a project query loaded once, and
+// a run of texts on SQLite that hands each result on and can be stopped between statements.
+
+#include "query/core/QueryEditorPresenter.h"
+#include "endpoints/core/TImporter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "query/QueryTestSupport.h"
+#include "query/core/TQueryManagerQV.h"
+#include "query/core/TTableFieldsDlgCore.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace queryeditorpresentertest {
+
+namespace {
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+TEST(QueryEditorPresenter, RegeneratesOnlyWhenTheDiagramIsMasterAndTheTextIsStale)
+{
+    struct Case {
+        bool disableSchema, textEmpty, schemaChanged, regenerate;
+    };
+    const Case cases[] = {
+        { false, true, false, true },
+        { false, false, true, true },
+        { false, false, false, false },
+        { true, true, false, false },
+        { true, false, true, false },
+        { true, true, true, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            QueryEditorPresenter::NeedsRegeneration(c.disableSchema, c.textEmpty, c.schemaChanged),
+            c.regenerate)
+            << c.disableSchema << c.textEmpty << c.schemaChanged;
+}
+
+TEST(QueryEditorPresenter, EnablesCommandsByTheModelState)
+{
+    struct Case {
+        const char* what;
+        QueryEditorState state;
+        QueryEditorEnabling enabling;
+    };
+    auto st = [](int active, bool field, bool empty, bool groupBy, bool local) {
+        QueryEditorState s;
+        s.ActiveWin = active;
+        s.FieldSelected = field;
+        s.TextEmpty = empty;
+        s.GroupBy = groupBy;
+        s.LocalSQL = local;
+        return s;
+    };
+    auto en = [](bool run, bool field, bool having, bool view, bool convert) {
+        QueryEditorEnabling e;
+        e.Run = run;
+        e.Field = field;
+        e.Having = having;
+        e.SaveView = view;
+        e.ConvertLocalSQL = convert;
+        return e;
+    };
+    const Case cases[] = {
+        { "nothing", st(-1, false, true, false, false), en(false, false, false, false, true) },
+        { "a typed text", st(-1, false, false, false, false), en(true, false, false, true, true) },
+        { "a window", st(0, false, true, false, false), en(true, false, false, true, true) },
+        { "a field", st(1, true, true, false, false), en(true, true, false, true, true) },
+        { "field without window", st(-1, true, false, false, false),
+            en(true, false, false, true, true) },
+        { "aggregate", st(0, true, false, true, false), en(true, true, true, true, true) },
+        { "local SQL", st(0, false, false, false, true), en(true, false, false, false, false) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QueryEditorPresenter::Enabling(c.state), c.enabling) << c.what;
+    QueryEditorState files;
+    files.TextFile = true;
+    EXPECT_TRUE(QueryEditorPresenter::Enabling(files).SaveTextFile);
+    EXPECT_FALSE(QueryEditorPresenter::Enabling(files).SaveQueryFile);
+}
+
+TEST(QueryEditorPresenter, FileOriginsStartInLocalSqlAndThePagesTakeTwoThirds)
+{
+    for (const char* kind : { "TXT", "CSV", "XML", "TRC", "MEM", "CDC", "csv" }) {
+        EXPECT_TRUE(QueryEditorPresenter::StartsInLocalSql(q(kind), false)) << kind;
+        EXPECT_FALSE(QueryEditorPresenter::StartsInLocalSql(q(kind), true)) << kind;
+    }
+    for (const char* kind : { "SQLite", "PG", "JSON", "" })
+        EXPECT_FALSE(QueryEditorPresenter::StartsInLocalSql(q(kind), false)) << kind;
+    EXPECT_EQ(QueryEditorPresenter::PageHeight(600), 400);
+    EXPECT_EQ(QueryEditorPresenter::PageHeight(300), 290);
+}
+
+TEST(QueryEditorPresenter, ResultWindowsNumberFromZeroAgainWhenAllAreGone)
+{
+    TQueryManagerQV model;
+    QueryEditorPresenter p(model);
+    EXPECT_EQ(p.TakeChildNumber(), 0);
+    EXPECT_EQ(p.TakeChildNumber(), 1);
+    p.RemoveChild(0);
+    EXPECT_EQ(p.TakeChildNumber(), 2);
+    p.RemoveChild(7); // not there: nothing
+    p.RemoveChild(1);
+    p.RemoveChild(2);
+    EXPECT_TRUE(p.Children().empty());
+    EXPECT_EQ(p.TakeChildNumber(), 0);
+}
+
+TEST(QueryEditorPresenter, TheBoxIsIgnoredBeforeStartUpAndTypingMakesTheTextMaster)
+{
+    TQueryManagerQV model;
+    QueryEditorPresenter p(model);
+    QueryEditorOpening o;
+    o.TipoFile = q("CSV");
+    p.Open(o);
+    EXPECT_FALSE(p.ClickDisableSchema(true, true));
+    EXPECT_FALSE(p.DisableSchema);
+    p.StartUp(nullptr);
+    EXPECT_TRUE(model.UseLocalSQL) << "a file origin without a connection";
+    EXPECT_TRUE(p.Ready);
+    p.TextEdited();
+    EXPECT_TRUE(p.DisableSchema);
+    EXPECT_FALSE(model.CheckValidateSchema);
+    // The user unticks it: regenerate; the window unticking it does not ask.
+    EXPECT_TRUE(p.ClickDisableSchema(false, true));
+    EXPECT_TRUE(model.CheckValidateSchema);
+    EXPECT_FALSE(p.ClickDisableSchema(false, false));
+    p.DiagramEdited();
+    EXPECT_FALSE(p.DisableSchema);
+    // The text as typed survives while the text is the master.
+    p.TextEdited();
+    EXPECT_EQ(p.TextFor(q("SELECT 1")), q("SELECT 1"));
+    // An action query's text stays the master.
+    TQueryManagerQV m2;
+    QueryEditorPresenter action(m2);
+    QueryEditorOpening a;
+    a.TextOnly = true;
+    a.UseLocalSQL = true;
+    action.Open(a);
+    EXPECT_TRUE(action.DisableSchema);
+    EXPECT_FALSE(m2.UseLocalSQL);
+    action.DiagramEdited();
+    EXPECT_TRUE(action.DisableSchema);
+}
+
+TEST(QueryEditorPresenter, TheInputsOfTheOpenerAreRead)
+{
+    TImporter imp;
+    imp.MasterDriver = q("CON");
+    imp.TipoFile = q("PG");
+    const QVariantMap in = { { q("importer"), QVariant::fromValue<QObject*>(&imp) },
+        { q("Tracciato"), q("layout.trc") }, { q("UseLocalSQL"), true },
+        { q("SearchOrg"), q("CLI") }, { q("table"), q("CLIENTI") }, { q("textOnly"), false },
+        { q("Memo1"), q("SELECT 1") }, { q("SaveToProject"), false } };
+    const QueryEditorOpening o = QueryEditorOpening::fromInputs(in);
+    EXPECT_EQ(o.Importer, &imp);
+    EXPECT_EQ(o.MasterDriver, q("CON"));
+    EXPECT_EQ(o.TipoFile, q("PG"));
+    EXPECT_EQ(o.Tracciato, q("layout.trc"));
+    EXPECT_TRUE(o.UseLocalSQL);
+    EXPECT_EQ(o.SearchOrg, q("CLI"));
+    EXPECT_EQ(o.TableName, q("CLIENTI"));
+    EXPECT_EQ(o.Memo1, q("SELECT 1"));
+    EXPECT_FALSE(o.SaveToProject);
+}
+
+class PresenterRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const querytest::Server sqlite { "SQLite", nullptr, "SQLite" };
+        ASSERT_TRUE(querytest::openServer(sqlite, conn, dir.path()));
+        conn.ExecSQL(q("CREATE TABLE Q81_P (ID INTEGER PRIMARY KEY, NOME VARCHAR(20))"));
+        conn.ExecSQL(q("INSERT INTO Q81_P VALUES (1, 'uno'), (2, 'due')"));
+        imp.Connection = &conn;
+        imp.MasterDriver = q("CON");
+        imp.GetTableNames();
+        model.Importer = &imp;
+        model.RootManager = &model;
+        model.OrigineConnection = &conn;
+        p.OnResult = [this](const QString& s, plat::MemTable& rows) {
+            statements << s;
+            counts << rows.RecordCount();
+        };
+    }
+    void TearDown() override { imp.Connection = nullptr; }
+    QTemporaryDir dir;
+    plat::Connection conn;
+    TImporter imp;
+    TQueryManagerQV model;
+    QueryEditorPresenter p { model };
+    QStringList statements;
+    QList<int> counts;
+};
+
+TEST_F(PresenterRun, EachSelectIsHandedOnAndAStopEndsTheRun)
+{
+    EXPECT_TRUE(p.RunText(q("  SELECT * FROM Q81_P  ")));
+    EXPECT_TRUE(p.RunText(q("SELECT NOME FROM Q81_P WHERE ID = 2")));
+    EXPECT_EQ(statements,
+        QStringList({ q("SELECT * FROM Q81_P"), q("SELECT NOME FROM Q81_P WHERE ID = 2") }));
+    EXPECT_EQ(counts, QList<int>({ 2, 1 }));
+    // A statement without rows runs and opens nothing.
+    EXPECT_TRUE(p.RunText(q("UPDATE Q81_P SET NOME = 'tre' WHERE ID = 2")));
+    EXPECT_EQ(statements.size(), 2);
+    // The window asks to stop while it paints: nothing more runs.
+    p.KeepPainting = [this] { p.RequestStop(); };
+    EXPECT_FALSE(p.RunText(q("SELECT * FROM Q81_P")));
+    EXPECT_EQ(statements.size(), 2);
+    EXPECT_FALSE(p.Running());
+    // An empty text runs nothing.
+    p.KeepPainting = nullptr;
+    EXPECT_TRUE(p.RunText(q("  ")));
+}
+
+TEST_F(PresenterRun, ADiagramMasterTextFollowsTheDiagram)
+{
+    model.AddTable(q("CON"), QString(), q("Q81_P"), 0, false, {}, {}, false);
+    p.Ready = true;
+    bool changed = false;
+    const QString text = p.TextFor(QString(), &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(text.contains(q("Q81_P"))) << text.toStdString();
+    EXPECT_TRUE(p.RunText(text));
+    ASSERT_EQ(counts, QList<int>({ 2 }));
+    // The diagram of a project query loads once.
+    QStringList lines;
+    model.SaveEditor(lines);
+    EXPECT_TRUE(p.LoadDiagramOnce(lines));
+    EXPECT_FALSE(p.LoadDiagramOnce(lines));
+    EXPECT_EQ(model.GetFormTable().size(), 1u);
+}
+
+} // namespace queryeditorpresentertest
