@@ -25,6 +25,7 @@
 #include "project/core/TImportManager.h"
 #include "query/ui/ConditionDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
+#include "query/ui/QueryJoinDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
@@ -48,7 +49,6 @@ const QStringList& missing()
 {
     static const QStringList names = {
         QStringLiteral("TAddToTutorDlg"),
-        QStringLiteral("TLinkTable"),
         QStringLiteral("TParamReplaceDLG"),
         QStringLiteral("TParamsAddDlg"),
         QStringLiteral("TQueryEdiitor_dlg"),
@@ -58,8 +58,6 @@ const QStringList& missing()
         QStringLiteral("TTableParamDLG"),
         // The inspector's schema documentation.
         QStringLiteral("TDocumentaDlg"),
-        // The object tree's foreign-key constraint dialog.
-        QStringLiteral("TTCFireign"),
     };
     return names;
 }
@@ -122,6 +120,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
     registerConditionDialogs(ui);
+    registerQueryJoinDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -259,7 +258,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames();
+        + queryRuleDialogNames() + queryJoinDialogNames();
     all.sort();
     return all;
 }
@@ -279,7 +278,6 @@ QString featureCaption(const QString& windowName)
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
         { "TAddToTutorDlg", "FEAT_AddToTutor", "Salva negli esempi SQL (SQL Tutor)" },
-        { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TParamReplaceDLG", "FEAT_ParamReplace", "Sostituisci valore del parametro" },
         { "TParamsAddDlg", "FEAT_QueryAddParams", "Parametri dello schema della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
@@ -288,7 +286,6 @@ QString featureCaption(const QString& windowName)
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TTableParamDLG", "FEAT_TableParam", "Variabili della query" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
-        { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
     for (const Feature& f : features)
         if (windowName == QLatin1String(f.window))
