@@ -142,6 +142,30 @@ TEST_P(JoinTraps, RelinkedJoinsAndAJoinDrawnAgainAfterTheJoinListStillRun)
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
+TEST_P(JoinTraps, AJoinToATableOfAnotherSchemaRuns)
+{
+    if (QLatin1String(GetParam().name) == QLatin1String("SQLite"))
+        GTEST_SKIP() << "SQLite has no schemas";
+    const QString schema = q("j76_s_") + a.section(u'_', -1);
+    conn.ExecSQL(q("CREATE SCHEMA %1").arg(schema));
+    struct Drop {
+        plat::Connection& c;
+        QString schema;
+        ~Drop() { c.ExecSQL(q("DROP SCHEMA %1 CASCADE").arg(schema)); }
+    } drop { conn, schema };
+    // The same table name in both schemas, the other schema's rows told apart.
+    conn.ExecSQL(q("CREATE TABLE %1.%2 (CID INTEGER, CBID INTEGER)").arg(schema, c));
+    conn.ExecSQL(q("INSERT INTO %1.%2 VALUES (20, 200)").arg(schema, c));
+    m.AddTable(q("CON"), q("CON"), a, 0, false, {}, {}, false);
+    m.AddTable(q("CON"), q("CON"), schema + u'.' + c, 0, false, {}, {}, false);
+    ASSERT_EQ(m.GetFormTable().size(), 2u);
+    testsupport::ScopedWindowUi ui({ q("TJOIN_DLG") }, registerQueryJoinDialogs);
+    join(*ui, 0, 1, 1, 0, 1);
+    ASSERT_EQ(m.Rules.Count(), 1);
+    EXPECT_EQ(rows(), QStringList { q("2|20|20|200") });
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, JoinTraps, ::testing::ValuesIn(kServers),
     [](const auto& info) { return std::string(info.param.name); });
 

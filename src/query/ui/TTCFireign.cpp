@@ -214,10 +214,15 @@ void TTCFireign::showLists()
     m_showing = true;
     {
         const QSignalBlocker block(clTabelle);
-        clTabelle->clear();
-        clTabelle->addItems(m_core.Tables);
-        if (m_core.CurrentTable >= 0)
-            clTabelle->setCurrentRow(m_core.CurrentTable);
+        QStringList shown;
+        for (int i = 0; i < clTabelle->count(); ++i)
+            shown << clTabelle->item(i)->text();
+        // Rebuilt only when the search changed it: a click on a table refreshes the rest.
+        if (shown != m_core.Tables) {
+            clTabelle->clear();
+            clTabelle->addItems(m_core.Tables);
+        }
+        clTabelle->setCurrentRow(m_core.CurrentTable);
     }
     m_showing = false;
 }
@@ -226,7 +231,8 @@ void TTCFireign::showScript()
 {
     Label2->setText(m_core.Script);
     SynMemoSQL1->setText(m_core.Preview);
-    if (Edit1->text() != m_core.ConstraintName)
+    // While the user types the name, the box keeps what was typed.
+    if (!Edit1->hasFocus() && Edit1->text() != m_core.ConstraintName)
         Edit1->setText(m_core.ConstraintName);
 }
 
