@@ -29,15 +29,19 @@ QString OptionsText(int option, const QString& action)
         + word;
 }
 
-namespace {
-
-// A diagram names a table holding a dot or a blank between single quotes.
-QString unQuoted(const QString& table)
+QString PlainTable(const QString& table)
 {
     if (table.size() >= 2 && table.startsWith(QLatin1Char('\''))
         && table.endsWith(QLatin1Char('\'')))
         return table.mid(1, table.size() - 2);
     return table;
+}
+
+namespace {
+
+QString unQuoted(const QString& table)
+{
+    return PlainTable(table);
 }
 
 QString tableName(const plat::SqlSyntax& syntax, const QString& table)
@@ -285,7 +289,8 @@ void TTCFireignCore::readExisting()
         return;
     try {
         QStringList lines;
-        for (const catalogue::ForeignKey& fk : catalogue::foreignKeys(*Connection, Table))
+        for (const catalogue::ForeignKey& fk :
+            catalogue::foreignKeys(*Connection, fkstatement::PlainTable(Table)))
             lines << fk.name + QLatin1Char(' ') + catalogue::foreignKeyClause(fk);
         Existing = lines.join(QLatin1Char('\n'));
     } catch (const plat::Error&) {
@@ -299,8 +304,8 @@ void TTCFireignCore::FormShow()
     if (Connection && !Table.isEmpty()) {
         const QString own
             = OwnCurrent >= 0 && OwnCurrent < OwnFields.size() ? OwnFields[OwnCurrent] : QString();
-        OwnKeys = Connection->GetKeyFieldNames({}, {}, Table);
-        SetOwnFields(Connection->GetFieldNames({}, {}, Table), own);
+        OwnKeys = Connection->GetKeyFieldNames({}, {}, fkstatement::PlainTable(Table));
+        SetOwnFields(Connection->GetFieldNames({}, {}, fkstatement::PlainTable(Table)), own);
         readExisting();
     }
     if (!Tables.isEmpty()) {
@@ -339,7 +344,9 @@ void TTCFireignCore::clTabelleClick(int index)
     CurrentTable = index;
     if (Connection) {
         // Read under its name as listed: a case-keeping server holds it so.
-        SetReferencedFields(Connection->GetKeyFieldNames({}, {}, Tables[index]), QString());
+        SetReferencedFields(
+            Connection->GetKeyFieldNames({}, {}, fkstatement::PlainTable(Tables[index])),
+            QString());
         newName();
     }
     BuildScript();
@@ -432,7 +439,7 @@ bool TTCFireignCore::Crea()
         return false;
     QStringList before;
     try {
-        before = catalogue::constraintNames(*Connection, Table);
+        before = catalogue::constraintNames(*Connection, fkstatement::PlainTable(Table));
     } catch (const plat::Error&) {
     }
     // The preview runs as the user left it: composing it by hand is what the box is for.
@@ -440,7 +447,7 @@ bool TTCFireignCore::Crea()
     CreatedConstraint.clear();
     QStringList after;
     try {
-        after = catalogue::constraintNames(*Connection, Table);
+        after = catalogue::constraintNames(*Connection, fkstatement::PlainTable(Table));
     } catch (const plat::Error&) {
     }
     for (const QString& name : after)
@@ -462,8 +469,8 @@ bool TTCFireignCore::CreateForeignKey(
     CurrentTable = -1;
     CreatedConstraint.clear();
     if (Connection) {
-        OwnKeys = Connection->GetKeyFieldNames({}, {}, Table);
-        SetOwnFields(Connection->GetFieldNames({}, {}, Table), ownField);
+        OwnKeys = Connection->GetKeyFieldNames({}, {}, fkstatement::PlainTable(Table));
+        SetOwnFields(Connection->GetFieldNames({}, {}, fkstatement::PlainTable(Table)), ownField);
     }
     if (OwnCurrent < 0)
         SetOwnFields(OwnFields + QStringList { ownField }, ownField);

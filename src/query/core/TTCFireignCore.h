@@ -36,6 +36,9 @@ struct Statement {
     QString constraint; // empty: no CONSTRAINT clause
 };
 
+// A table as the catalogue lists it: a diagram names one holding a dot or a blank between
+// single quotes, which are not part of the name.
+QString PlainTable(const QString& table);
 // " ON DELETE CASCADE", " ON UPDATE NO ACTION", or empty for no option.
 QString OptionsText(int option, const QString& action);
 // The statement; a column or table already between the driver's quotes stays as it is.
