@@ -7,6 +7,7 @@
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
+#include "platform/widgets/ColourBox.h"
 #include "query/core/DiagramShapes.h"
 #include "query/core/QueryRuleMap.h"
 #include "query/core/RuleLines.h"
@@ -113,8 +114,8 @@ TEST_F(JoinWindows, TheJoinDialogMakesTheJoinAndADragAgainKeepsItAndSaysSo)
         EXPECT_EQ(d->windowTitle(), q("Select Join Type"));
         // No join in this direction yet: no connector box; the first colour is red.
         EXPECT_FALSE(d->ComboBox1->isVisible());
-        EXPECT_EQ(d->ColorBox1->currentData().toInt(), int(plat::clRed));
-        d->ColorBox1->setCurrentIndex(d->ColorBox1->findData(int(plat::clTeal)));
+        EXPECT_EQ(d->ColorBox1->colour(), plat::clRed);
+        d->ColorBox1->setColour(plat::clTeal);
         click(d->Button2); // INNER JOIN
     });
     drag(a, 1, b, 1);

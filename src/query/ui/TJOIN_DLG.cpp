@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Colors.h"
 #include "platform/ui/LangText.h"
+#include "platform/widgets/ColourBox.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -63,35 +64,6 @@ QPixmap joinPicture(int kind)
     return pm;
 }
 
-struct NamedColour {
-    const char* name;
-    plat::TColor color;
-};
-
-constexpr NamedColour kColours[] = { { "clRed", plat::clRed }, { "clYellow", plat::clYellow },
-    { "clBlue", plat::clBlue }, { "clAqua", plat::clAqua }, { "clLime", plat::clLime },
-    { "clPurple", plat::clPurple }, { "clOlive", plat::clOlive }, { "clBlack", plat::clBlack },
-    { "clMaroon", plat::clMaroon }, { "clGreen", plat::clGreen }, { "clNavy", plat::clNavy },
-    { "clTeal", plat::clTeal }, { "clGray", plat::clGray }, { "clSilver", plat::clSilver },
-    { "clFuchsia", plat::clFuchsia }, { "clWhite", plat::clWhite },
-    { "clMoneyGreen", plat::clMoneyGreen }, { "clSkyBlue", plat::clSkyBlue },
-    { "clCream", plat::clCream }, { "clMedGray", plat::clMedGray } };
-
-QIcon swatch(plat::TColor c)
-{
-    QPixmap pm(16, 12);
-    pm.fill(colourOf(c));
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 15, 11);
-    return QIcon(pm);
-}
-
-void addColour(QComboBox* box, plat::TColor c, const QString& name)
-{
-    box->insertItem(box->count() - 1, swatch(c), name, int(c));
-}
-
 } // namespace
 
 TJOIN_DLG::TJOIN_DLG(const QVariantMap& in, QWidget* parent)
@@ -139,20 +111,15 @@ TJOIN_DLG::TJOIN_DLG(const QVariantMap& in, QWidget* parent)
     ComboBox1->setCurrentIndex(op >= 0 ? op : 0);
     ComboBox1->setVisible(in.value(QStringLiteral("connector")).toBool());
 
-    ColorBox1 = new QComboBox(this);
+    ColorBox1 = new ColourBox(this);
     ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
-    for (const NamedColour& c : kColours)
-        ColorBox1->addItem(swatch(c.color), QString::fromLatin1(c.name), int(c.color));
-    ColorBox1->addItem(txt("TJOIN_DLG_Custom", "Personalizzato..."), -1);
-    const plat::TColor proposed
-        = plat::TColor(in.value(QStringLiteral("color"), int(plat::clRed)).toInt());
-    int at = ColorBox1->findData(int(proposed));
-    if (at < 0) {
-        addColour(ColorBox1, proposed, plat::ColorToString(proposed));
-        at = ColorBox1->findData(int(proposed));
-    }
-    ColorBox1->setCurrentIndex(at);
-    connect(ColorBox1, &QComboBox::activated, this, &TJOIN_DLG::ColorBox1Select);
+    ColorBox1->setColour(plat::TColor(in.value(QStringLiteral("color"), int(plat::clRed)).toInt()));
+    ColorPick = new QPushButton(QStringLiteral("..."), this);
+    ColorPick->setObjectName(QStringLiteral("ColorPick"));
+    ColorPick->setToolTip(txt("TJOIN_DLG_Custom", "Un colore a scelta..."));
+    ColorPick->setAutoDefault(false);
+    ColorPick->setFixedWidth(28);
+    connect(ColorPick, &QPushButton::clicked, this, &TJOIN_DLG::ColorPickClick);
 
     const int kind = in.value(QStringLiteral("kind"), 0).toInt();
     JoinType = kind >= 0 && kind <= 3 ? kind : 0;
@@ -163,6 +130,7 @@ TJOIN_DLG::TJOIN_DLG(const QVariantMap& in, QWidget* parent)
     bottom->addWidget(ComboBox1);
     bottom->addStretch();
     bottom->addWidget(ColorBox1);
+    bottom->addWidget(ColorPick);
     auto* all = new QVBoxLayout(this);
     all->addLayout(grid);
     all->addLayout(bottom);
@@ -175,25 +143,16 @@ void TJOIN_DLG::Button1Click(int tag)
     accept();
 }
 
-void TJOIN_DLG::ColorBox1Select(int index)
+void TJOIN_DLG::ColorPickClick()
 {
-    if (ColorBox1->itemData(index).toInt() != -1)
-        return;
-    const QColor c = QColorDialog::getColor(Qt::red, this);
-    if (!c.isValid()) {
-        ColorBox1->setCurrentIndex(0);
-        return;
-    }
-    const plat::TColor t = tcolorOf(c);
-    if (ColorBox1->findData(int(t)) < 0)
-        addColour(ColorBox1, t, plat::ColorToString(t));
-    ColorBox1->setCurrentIndex(ColorBox1->findData(int(t)));
+    const QColor c = QColorDialog::getColor(colourOf(ColorBox1->colour()), this);
+    if (c.isValid())
+        ColorBox1->setColour(tcolorOf(c));
 }
 
 QVariantMap TJOIN_DLG::answer() const
 {
-    const int c = ColorBox1->currentData().toInt();
     return { { QStringLiteral("kind"), JoinType },
         { QStringLiteral("op"), ComboBox1->currentText() },
-        { QStringLiteral("color"), c == -1 ? int(plat::clRed) : c } };
+        { QStringLiteral("color"), int(ColorBox1->colour()) } };
 }

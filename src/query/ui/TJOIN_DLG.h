@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class ColourBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,7 +27,8 @@ public:
     QPushButton* Button3;
     QPushButton* Button4;
     QComboBox* ComboBox1; // the connector
-    QComboBox* ColorBox1; // the line's colour; the last entry opens the colour picker
+    ColourBox* ColorBox1; // the line's colour
+    QPushButton* ColorPick; // opens the colour picker for a colour of one's own
 
     int JoinType = 0;
 
@@ -35,5 +37,5 @@ public:
 
 private:
     void Button1Click(int tag);
-    void ColorBox1Select(int index);
+    void ColorPickClick();
 };
