@@ -1,7 +1,7 @@
 // "New Constraints" on a table's Constraints group of the table tree, on a PostgreSQL origin:
 // the foreign-key dialog opens for that table, the user searches the referenced table in
-// other letter case, picks the fields and creates the key; the constraint is read back from
-// the server and the group, read again, lists it.
+// other letter case, picks the fields, renames the key in the preview and creates it; the
+// constraint is read back from the server under that name and the group, read again, lists it.
 
 #include "app/lib/AppDialogs.h"
 #include "common/TestSupport.h"
@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Error.h"
 #include "query/ui/TTCFireign.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/TTreeViewImp.h"
 
@@ -126,6 +127,7 @@ TEST(NewConstraintsWindow, TheTreeOpensTheForeignKeyDialogAndReadsTheGroupAgain)
     EXPECT_TRUE(action->isEnabled());
 
     const QString name = q("fk_") + child + q("_") + parent;
+    const QString edited = q("j76_own_") + n;
     ui->drive([&](QWidget* w) {
         auto* d = qobject_cast<TTCFireign*>(w);
         ASSERT_TRUE(d);
@@ -141,15 +143,17 @@ TEST(NewConstraintsWindow, TheTreeOpensTheForeignKeyDialogAndReadsTheGroupAgain)
             q("ALTER TABLE \"%1\" ADD CONSTRAINT \"%2\" FOREIGN KEY (\"pid\") REFERENCES "
               "\"%3\"(\"id\")")
                 .arg(child, name, parent));
+        // The preview runs as the user left it: here under a name of the user's own.
+        d->SynMemoSQL1->setText(d->Label2->text().replace(name, edited));
         QTest::mouseClick(d->Button1, Qt::LeftButton);
     });
     action->trigger();
     EXPECT_TRUE(ui->allDriven());
     const std::vector<catalogue::ForeignKey> keys = catalogue::foreignKeys(c, child);
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(keys[0].name, name);
+    EXPECT_EQ(keys[0].name, edited);
     EXPECT_EQ(m.rowCount(group), before + 1);
-    EXPECT_TRUE(childNamed(m, group, name).isValid());
+    EXPECT_TRUE(childNamed(m, group, edited).isValid());
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
     ep.imp.DataSource = nullptr;
 }
