@@ -147,6 +147,16 @@ TEST_F(JoinWindows, TheJoinDialogMakesTheJoinAndADragAgainKeepsItAndSaysSo)
     EXPECT_TRUE(ui->questions().back().text.contains(q("JOIN")))
         << ui->questions().back().text.toStdString();
 
+    // The other direction has no join yet: no connector box.
+    ui->drive([](QWidget* w) {
+        auto* d = qobject_cast<TJOIN_DLG*>(w);
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->ComboBox1->isVisible());
+        d->reject();
+    });
+    drag(b, 1, a, 1);
+    EXPECT_EQ(m.Rules.Count(), 1);
+
     // Under local SQL neither FULL OUTER nor RIGHT JOIN can be chosen; cancelling adds nothing.
     m.UseLocalSQL = true;
     ui->drive([](QWidget* w) {
