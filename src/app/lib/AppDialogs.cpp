@@ -28,6 +28,7 @@
 #include "query/ui/LibraryDialogs.h"
 #include "query/ui/QueryEditorDialogs.h"
 #include "query/ui/QueryExecDialogs.h"
+#include "query/ui/QueryJoinDialogs.h"
 #include "query/ui/QueryParamDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
@@ -51,10 +52,7 @@ namespace {
 const QStringList& missing()
 {
     static const QStringList names = {
-        QStringLiteral("TLinkTable"),
         QStringLiteral("TSostituzioniDLG"),
-        // The object tree's foreign-key constraint dialog.
-        QStringLiteral("TTCFireign"),
     };
     return names;
 }
@@ -121,6 +119,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerConditionDialogs(ui);
     registerLibraryDialogs(ui);
     registerDiagramDialogs(ui);
+    registerQueryJoinDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -259,7 +258,7 @@ QStringList registeredDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
         + queryRuleDialogNames() + queryParamDialogNames() + libraryDialogNames()
-        + diagramDialogNames() + queryEditorDialogNames();
+        + diagramDialogNames() + queryEditorDialogNames() + queryJoinDialogNames();
     all.sort();
     return all;
 }
@@ -278,9 +277,7 @@ QString featureCaption(const QString& windowName)
     };
     // What the user asked for, in words, for each window this build does not have.
     static const Feature features[] = {
-        { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
-        { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
     for (const Feature& f : features)
         if (windowName == QLatin1String(f.window))

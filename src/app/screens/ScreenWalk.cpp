@@ -110,8 +110,10 @@
 #include "query/core/TAddWhileDLGCore.h"
 #include "query/core/TCheckListBoxFields.h"
 #include "query/core/TFitsParamQVCore.h"
+#include "query/core/TLinkTableCore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TREDIDEZECore.h"
+#include "query/core/TTCFireignCore.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
 #include "query/ui/TAddHavingDLG.h"
@@ -126,7 +128,10 @@
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TFunc_sql_dlg.h"
 #include "query/ui/TIntegritaDlg.h"
+#include "query/ui/TJOIN_DLG.h"
+#include "query/ui/TLinkTable.h"
 #include "query/ui/TListQuerArch.h"
+#include "query/ui/TListRuleSQL.h"
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
@@ -138,6 +143,7 @@
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
+#include "query/ui/TTCFireign.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "query/ui/TTableParamDLG.h"
 #include "rules/ui/TAcccettaRecordDlg.h"
@@ -2072,19 +2078,70 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         }
         m.ClearAll(true);
         origin.Connection = nullptr;
+        // The join windows over a query of two joins, a condition and a foreign key.
+        TQueryManagerQV model;
+        auto two = [](TTypeRuleQuery kind, const char* f, const char* f2, const char* op,
+                       plat::TColor color) {
+            tRuleQuery r(kind, QStringLiteral("ORDINI"), QString::fromLatin1(f), QString(),
+                QString::fromLatin1(op), QString());
+            r.Table2 = QStringLiteral("CLIENTI");
+            r.Color = color;
+            return r;
+            model.Rules.Insert(QStringLiteral("ORDINI.CLIENTE.CLIENTI.CODICE"),
+                two(trqLeftJoin, "CLIENTE", "CODICE", "AND", plat::clRed));
+            model.Rules.Insert(QStringLiteral("ORDINI.ANNO.CLIENTI.ANNO"),
+                two(trqRightJoin, "ANNO", "ANNO", "OR", plat::clYellow));
+            model.Rules.Insert(QStringLiteral("TOTALECALC"),
+                tRuleQuery(trqWhere, QStringLiteral("ORDINI"), QStringLiteral("TOTALE"),
+                    QStringLiteral("ORDINI.TOTALE > :minimo"), QStringLiteral("AND"), QString()));
+            tRuleQuery fk = two(trqForeignKeyDelete, "CLIENTE", "CODICE", "", plat::clRed);
+            fk.Fn = QStringLiteral(" ON DELETE CASCADE");
+            model.Rules.Insert(QStringLiteral("fk_ordini_clienti"), fk);
+            TJOIN_DLG dlg({ { QStringLiteral("connector"), true },
+                { QStringLiteral("color"), int(plat::clYellow) },
+                { QStringLiteral("fullOuter"), false }, { QStringLiteral("right"), true },
+                { QStringLiteral("op"), QStringLiteral("AND") }, { QStringLiteral("kind"), 0 } });
+            visit(dlg, QStringLiteral("TJOIN_DLG"));
+            TTCFireignCore core;
+            core.Table = QStringLiteral("ORDINI");
+            core.TableList = { QStringLiteral("CLIENTI"), QStringLiteral("FORNITORI"),
+                QStringLiteral("PRODOTTI") };
+            core.SetOwnFields({ QStringLiteral("ID"), QStringLiteral("CLIENTE"),
+                                  QStringLiteral("ANNO"), QStringLiteral("TOTALE") },
+                QStringLiteral("CLIENTE"));
+            core.SetReferencedFields(
+                { QStringLiteral("CODICE"), QStringLiteral("ANNO") }, QStringLiteral("CODICE"));
+            core.FormShow();
+            core.SelectOwn(2, true);
+            core.SelectReferenced(1, true);
+            core.SetOption(1);
+            core.SetAction(1);
+            core.Existing = QStringLiteral(
+                "fk_ordini_prodotti FOREIGN KEY (PRODOTTO) REFERENCES PRODOTTI(ID)");
+            TTCFireign dlg(core);
+            visit(dlg, QStringLiteral("TTCFireign"));
+            TLinkTableCore core(model);
+            TLinkTable dlg(core);
+            dlg.ListBox1->setCurrentRow(0);
+            visit(dlg, QStringLiteral("TLinkTable"));
+            TListRuleSQL list;
+            list.UpdateRules(model);
+            list.setCurrentRow(1);
+            list.resize(520, 140);
+            visit(list, QStringLiteral("TListRuleSQL"));
+        }
+        {
+            Tchoosedate dlg;
+            visit(dlg, QStringLiteral("Tchoosedate"));
+        }
+        try {
+            // A record layout of the sample's folder; the editor reads it at once.
+            const QString layout = QDir(sampleDir).filePath(QStringLiteral("tracciato.ttd"));
+            TEditTrack dlg(nullptr, layout);
+            visit(dlg, QStringLiteral("TEditTrack"));
+        } catch (const plat::Error& e) {
+            QTextStream(stderr) << "skipped TEditTrack: " << e.message() << "\n";
+        }
     }
-    {
-        Tchoosedate dlg;
-        visit(dlg, QStringLiteral("Tchoosedate"));
-    }
-    try {
-        // A record layout of the sample's folder; the editor reads it at once.
-        const QString layout = QDir(sampleDir).filePath(QStringLiteral("tracciato.ttd"));
-        TEditTrack dlg(nullptr, layout);
-        visit(dlg, QStringLiteral("TEditTrack"));
-    } catch (const plat::Error& e) {
-        QTextStream(stderr) << "skipped TEditTrack: " << e.message() << "\n";
-    }
-}
 
 } // namespace screenwalk

@@ -1,12 +1,15 @@
 #include "query/core/JoinDrop.h"
 
+#include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DriverInfo.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "query/core/QueryRuleMap.h"
 #include "query/core/SchemaCanvas.h"
 #include "query/core/TQueryManagerQV.h"
+#include "query/core/TTCFireignCore.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
 #include <QStringList>
@@ -190,10 +193,13 @@ Outcome dropJoin(TQueryManagerQV& model, const QString& origine, const QString& 
         return Outcome::Ended;
     const Made made = Join(origine, fieldOrigine, destinazione, fieldDestinazione, choice->kind,
         choice->op, choice->color, model.Rules.Count(), quoter(model));
+    // The new line (or the join that stayed) is drawn selected when the lines are rebuilt.
+    if (model.WindowSchema)
+        model.WindowSchema->SetFocusRules(made.key);
     if (!model.Rules.Insert(made.key, made.rule)) {
         plat::Ui::instance().inform(plat::txt("TJOIN_DLG_Exists",
             "Il join tra %1 e %2 esiste già ed è rimasto com'era: per cambiarlo usare "
-            "\"Modifica\" nella lista dei join")
+            "\"Modifica JOIN\" nella lista dei join")
                                         .arg(made.rule.Key, made.rule.Key2));
         return Outcome::Kept;
     }
@@ -209,6 +215,38 @@ Outcome dropForeignKey(TQueryManagerQV& model, TTableFieldsDlgCore& window,
             plat::txt("TTableFieldsDlg_NotPrimaryKey", "%1 non è chiave primaria")
                 .arg(fieldDestinazione));
         return Outcome::Ended;
+    }
+    TImporter* importer = window.Importer;
+    if (importer && importer->GetMasterDriver() == QLatin1String("CON")
+        && importer->GetConnection()) {
+        // A live database: the constraint is made at once, after the user has seen the
+        // statement and confirmed it; its rule is keyed by the name the catalogue gives it.
+        Outcome outcome = Outcome::Kept;
+        TTCFireignCore fk(importer->GetConnection());
+        fk.TableList = { destinazione };
+        fk.Table = origine;
+        try {
+            if (fk.CreateForeignKey(model.RelationKind, fieldOrigine, fieldDestinazione)) {
+                const Quote quote = quoter(model);
+                const TTypeRuleQuery kind = model.RelationKind == trqForeignKeyDelete
+                        || model.RelationKind == trqForeignKeyUpdate
+                    ? TTypeRuleQuery(model.RelationKind)
+                    : trqForeignKey;
+                const QString name
+                    = fk.CreatedConstraint.isEmpty() ? fk.ConstraintName : fk.CreatedConstraint;
+                const Made made = ForeignKey(kind, QString(), QString(), QString(), name, origine,
+                    quote(fieldOrigine), destinazione, quote(fieldDestinazione),
+                    model.Rules.Count());
+                if (model.Rules.Insert(made.key, made.rule))
+                    outcome = Outcome::Added;
+            }
+        } catch (const plat::Error& e) {
+            // The database's refusal (SQLite has no ADD CONSTRAINT) is shown; no rule.
+            plat::Ui::instance().error(e.message());
+        }
+        if (model.WindowSchema)
+            model.WindowSchema->CreateRules();
+        return outcome;
     }
     QStringList own;
     for (const FieldCheck& f : window.CheckListBox1)

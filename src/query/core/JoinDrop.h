@@ -24,11 +24,15 @@ inline constexpr char kJoinDialog[] = "TJOIN_DLG";
 // "AND" unless the join list edits a rule), "kind" (the current type). Outputs: "kind" (0 to 3),
 // "op", "color".
 
-// The foreign-key dialog. Inputs: "table" (the own table), "referencedTable", "ownFields",
-// "ownField" (the one dropped), "referencedFields" (the referenced table's key fields),
-// "referencedField", "relationKind". Outputs: "kind" (11 to 13), "fn" (the action text),
-// "own" and "referenced" (the chosen fields joined by ","), "constraint" (the name of the
-// constraint it created on a live connection; empty when it only composed the rule).
+// The foreign-key dialog. Inputs from a diagram: "table" (the own table), "referencedTable",
+// "ownFields", "ownField" (the one dropped), "referencedFields" (the referenced table's key
+// fields), "referencedField", "relationKind"; from a tree: "importer" (its connection runs
+// the statement), "table", "tables" (the referenced tables offered), "filter" (the search
+// text). Outputs: "kind" (11 to 13), "fn" (the action text), "own" and "referenced" (the
+// chosen fields joined by ","), "constraint" (the name of the constraint it created on a
+// live connection; empty when it only composed the rule). On a diagram whose table window
+// has a live connection the drop asks no dialog: it shows the statement, runs it once the
+// user confirms (TTCFireignCore::CreateForeignKey) and keys the rule by the constraint.
 inline constexpr char kForeignKeyDialog[] = "TTCFireign";
 
 // The colour proposed for a new join: by the number of rules already in the map, red,

@@ -4,6 +4,7 @@
 // window, the zoom it scales new windows to, and the drawing of the rule lines. The canvas
 // implements it; a model without a canvas places its windows without wrapping or clipping.
 
+class QString;
 class TTableFieldsDlgCore;
 
 class SchemaCanvas {
@@ -21,4 +22,6 @@ public:
     virtual void HideRules() = 0;
     // Deletes the drawn lines and repaints (the model was emptied).
     virtual void DeleteLines() = 0;
+    // The rule (its map key) drawn selected when the lines are next rebuilt.
+    virtual void SetFocusRules(const QString& key) { (void)key; }
 };

@@ -186,6 +186,7 @@ public:
     }
     void FitZoom(TTableFieldsDlgCore& window) override { m_box.FitZoom(window); }
     void CreateRules() override { m_box.CreateRules(); }
+    void SetFocusRules(const QString& key) override { m_box.SetFocusRules(key); }
     void HideRules() override { m_box.m_area->update(); }
     void DeleteLines() override
     {

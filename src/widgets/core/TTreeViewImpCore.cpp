@@ -1252,9 +1252,6 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
     const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
-    // The constraint editor is a window of its own; its item stays disabled until it stands
-    // (the command already reaches the inspector).
-    constexpr bool kEditors = false;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
         = imp && imp->DriverKind() == endpoint::Driver::Connection && imp->GetConnection();
@@ -1415,8 +1412,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         break;
     case TreeRole::ConstraintsGroup:
         m_elementTable = n->parent->caption;
-        item(
-            plat::txt("TTreeViewImp_NewConstraints", "New Constraints"), org ? 850 : 851, kEditors);
+        item(plat::txt("TTreeViewImp_NewConstraints", "New Constraints"), org ? 850 : 851, onDb);
         break;
     case TreeRole::IndexesGroup:
         m_elementTable = n->parent->caption;
@@ -1696,6 +1692,18 @@ void TTreeViewImpCore::MenuProcess(int tag)
                 info->ShowSQL(m_elementTable);
         } else {
             plat::Ui::instance().inform(plat::txt("TTreeViewImp_OpenTheTable", "Open the table"));
+        }
+        break;
+    case 850:
+    case 851:
+        // The foreign-key dialog of the table, asked for by name; the constraints are read
+        // again whatever it answered (it may have run a statement and then been closed).
+        if (imp && n && n->role == TreeRole::ConstraintsGroup) {
+            plat::Ui::instance().runDialog(QStringLiteral("TTCFireign"),
+                { { QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(imp)) },
+                    { QStringLiteral("table"), m_elementTable },
+                    { QStringLiteral("tables"), org ? m_tablesOrg : m_tablesDest } });
+            readGroup(n);
         }
         break;
     case 101:
