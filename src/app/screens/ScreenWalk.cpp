@@ -2085,23 +2085,28 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             tRuleQuery r(kind, QStringLiteral("ORDINI"), QString::fromLatin1(f), QString(),
                 QString::fromLatin1(op), QString());
             r.Table2 = QStringLiteral("CLIENTI");
+            r.Field2 = QString::fromLatin1(f2);
             r.Color = color;
             return r;
-            model.Rules.Insert(QStringLiteral("ORDINI.CLIENTE.CLIENTI.CODICE"),
-                two(trqLeftJoin, "CLIENTE", "CODICE", "AND", plat::clRed));
-            model.Rules.Insert(QStringLiteral("ORDINI.ANNO.CLIENTI.ANNO"),
-                two(trqRightJoin, "ANNO", "ANNO", "OR", plat::clYellow));
-            model.Rules.Insert(QStringLiteral("TOTALECALC"),
-                tRuleQuery(trqWhere, QStringLiteral("ORDINI"), QStringLiteral("TOTALE"),
-                    QStringLiteral("ORDINI.TOTALE > :minimo"), QStringLiteral("AND"), QString()));
-            tRuleQuery fk = two(trqForeignKeyDelete, "CLIENTE", "CODICE", "", plat::clRed);
-            fk.Fn = QStringLiteral(" ON DELETE CASCADE");
-            model.Rules.Insert(QStringLiteral("fk_ordini_clienti"), fk);
+        };
+        model.Rules.Insert(QStringLiteral("ORDINI.CLIENTE.CLIENTI.CODICE"),
+            two(trqLeftJoin, "CLIENTE", "CODICE", "AND", plat::clRed));
+        model.Rules.Insert(QStringLiteral("ORDINI.ANNO.CLIENTI.ANNO"),
+            two(trqRightJoin, "ANNO", "ANNO", "OR", plat::clYellow));
+        model.Rules.Insert(QStringLiteral("TOTALECALC"),
+            tRuleQuery(trqWhere, QStringLiteral("ORDINI"), QStringLiteral("TOTALE"),
+                QStringLiteral("ORDINI.TOTALE > :minimo"), QStringLiteral("AND"), QString()));
+        tRuleQuery fk = two(trqForeignKeyDelete, "CLIENTE", "CODICE", "", plat::clRed);
+        fk.Fn = QStringLiteral(" ON DELETE CASCADE");
+        model.Rules.Insert(QStringLiteral("fk_ordini_clienti"), fk);
+        {
             TJOIN_DLG dlg({ { QStringLiteral("connector"), true },
                 { QStringLiteral("color"), int(plat::clYellow) },
                 { QStringLiteral("fullOuter"), false }, { QStringLiteral("right"), true },
                 { QStringLiteral("op"), QStringLiteral("AND") }, { QStringLiteral("kind"), 0 } });
             visit(dlg, QStringLiteral("TJOIN_DLG"));
+        }
+        {
             TTCFireignCore core;
             core.Table = QStringLiteral("ORDINI");
             core.TableList = { QStringLiteral("CLIENTI"), QStringLiteral("FORNITORI"),
@@ -2120,28 +2125,33 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
                 "fk_ordini_prodotti FOREIGN KEY (PRODOTTO) REFERENCES PRODOTTI(ID)");
             TTCFireign dlg(core);
             visit(dlg, QStringLiteral("TTCFireign"));
+        }
+        {
             TLinkTableCore core(model);
             TLinkTable dlg(core);
             dlg.ListBox1->setCurrentRow(0);
             visit(dlg, QStringLiteral("TLinkTable"));
+        }
+        {
             TListRuleSQL list;
             list.UpdateRules(model);
             list.setCurrentRow(1);
             list.resize(520, 140);
             visit(list, QStringLiteral("TListRuleSQL"));
         }
-        {
-            Tchoosedate dlg;
-            visit(dlg, QStringLiteral("Tchoosedate"));
-        }
-        try {
-            // A record layout of the sample's folder; the editor reads it at once.
-            const QString layout = QDir(sampleDir).filePath(QStringLiteral("tracciato.ttd"));
-            TEditTrack dlg(nullptr, layout);
-            visit(dlg, QStringLiteral("TEditTrack"));
-        } catch (const plat::Error& e) {
-            QTextStream(stderr) << "skipped TEditTrack: " << e.message() << "\n";
-        }
     }
+    {
+        Tchoosedate dlg;
+        visit(dlg, QStringLiteral("Tchoosedate"));
+    }
+    try {
+        // A record layout of the sample's folder; the editor reads it at once.
+        const QString layout = QDir(sampleDir).filePath(QStringLiteral("tracciato.ttd"));
+        TEditTrack dlg(nullptr, layout);
+        visit(dlg, QStringLiteral("TEditTrack"));
+    } catch (const plat::Error& e) {
+        QTextStream(stderr) << "skipped TEditTrack: " << e.message() << "\n";
+    }
+}
 
 } // namespace screenwalk

@@ -3,6 +3,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
 
