@@ -143,7 +143,12 @@ public:
     // shown): a table source without rows or without data under local SQL ("Error: " + the names +
     // " table in the schema is empty"), a failed remote fetch, a cancelled form, a database error.
     // Local SQL waits for the reloads still running first.
-    bool ExecuteSQL(const QString& sql);
+    // RunError keeps the reason of the last run that did not run (empty after a success).
+    bool ExecuteSQL(const QString& sql) override;
+    QString RunError;
+    QString GetRunError() const override { return RunError; }
+    // The rows of the last query that ran (MemTable); null before the first run.
+    plat::DataSet* GetQuery() const override;
     // Runs Query's text with its parameters as they are bound (the parameter form's
     // "Esegui"): a query fills MemTable, a command runs. Errors pass to the caller.
     void RunStatement();
@@ -274,8 +279,9 @@ public:
     // Replaces the table sources by those of a table-source list and opens them, without
     // windows. A count beyond the lines present loads what is there and says so through
     // plat::Ui; a table an external origin does not list stops the load with
-    // "Tabella non trovata". Opening errors pass to the caller.
-    void LoadSchema(const QStringList& lines);
+    // "Tabella non trovata" and its name, thrown as plat::Error (the sources read before it
+    // stay). Opening errors pass to the caller.
+    void LoadSchema(const QStringList& lines) override;
 
     // The external origins into dataSet (made when it is not open: "Name" and "ORIGINE"),
     // one record per origin in name order, each endpoint's settings block in "ORIGINE"
@@ -288,6 +294,9 @@ public:
     // and passed on; the origins read before it stay.
     void LoadOriginiEsterne(ProjectEditor& manager, plat::DataSet& dataSet, QStringList& work,
         TListViewSQLCore* tree = nullptr);
+    // The same through the endpoint's interface: project is the endpoint's project, which
+    // must be a project document (ProjectEditor) to read the settings blocks.
+    int LoadOriginiEsterne(ProjectLink& project, plat::DataSet& origins) override;
 
     // ==== Schema state ====
     void UpdateSchema(bool refreshFields);
