@@ -1,11 +1,11 @@
 #pragma once
 // A project whose origin is a saved query that joins three places through local SQL: the
 // origin's own SQLite database (ORDINI: NUM, CLIENTE, CITTA), a folder of delimited files
-// (clienti.csv: ID, NOME) and a PostgreSQL table (S70_ + a random tail: SIGLA, NOME), the
-// last two as the query's external origins. The query is built and saved as the query
-// editor saves it (table sources, diagram text, external origins), the one phase copies its
-// NUM, NOME and CITTA into RISULTATO of a SQLite destination after emptying it. The
-// PostgreSQL table is dropped when the fixture goes.
+// (clienti.csv: ID, NOME) and a table of a database server (S70_CITTA_ + a random tail:
+// SIGLA, NOME; PostgreSQL unless told), the last two as the query's external origins. The
+// query is built and saved as the query editor saves it (table sources, diagram text,
+// external origins); the one phase copies its NUM, NOME and CITTA into RISULTATO of a SQLite
+// destination after emptying it. The server's table is dropped when the fixture goes.
 // Header-only; the test links the engine.
 
 #include "common/TestSupport.h"
@@ -35,16 +35,26 @@ class SavedQueryProject {
 public:
     static constexpr const char* kQuery = "Ordini clienti";
 
+    // The server: its connection driver and its endpoint kind's caption.
+    struct Server {
+        const char* driver;
+        const char* caption;
+    };
+    static constexpr Server kPostgres { "PG", "PostgreSQL Native" };
+
     // The query's text: {ORDINI}, {CLIENTI} and {CITTA} stand for the sources' local names.
     // Empty: the join of the three.
-    explicit SavedQueryProject(const ServerSettings& pg, const QString& text = {})
-        : m_pg(pg)
+    explicit SavedQueryProject(
+        const ServerSettings& settings, const QString& text = {}, Server server = kPostgres)
+        : m_settings(settings)
+        , m_server(server)
     {
-        pgTable = QStringLiteral("s70_citta_")
-            + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
-        pgExec(QStringLiteral("CREATE TABLE %1 (SIGLA VARCHAR(2), NOME VARCHAR(40))").arg(pgTable));
-        pgExec(
-            QStringLiteral("INSERT INTO %1 VALUES ('RM', 'Roma'), ('MI', 'Milano')").arg(pgTable));
+        dbTable = QStringLiteral("S70_CITTA_")
+            + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36).toUpper();
+        // Unquoted, so that each server keeps the name in its own case.
+        dbExec(QStringLiteral("CREATE TABLE %1 (SIGLA VARCHAR(2), NOME VARCHAR(40))").arg(dbTable));
+        dbExec(QStringLiteral("INSERT INTO %1 VALUES ('RM', 'Roma')").arg(dbTable));
+        dbExec(QStringLiteral("INSERT INTO %1 VALUES ('MI', 'Milano')").arg(dbTable));
 
         csvFolder = dir.filePath(QStringLiteral("csv"));
         QDir().mkpath(csvFolder);
@@ -90,15 +100,15 @@ public:
                 externalOrigin(host, pm, QStringLiteral("CSV,TXT"), csvFolder,
                     QStringLiteral("clienti.csv"), {}));
             m.OriginiEsterne.emplace(QStringLiteral("Citta"),
-                externalOrigin(host, pm, QStringLiteral("PostgreSQL Native"), m_pg.database,
-                    pgTable, pgParams()));
+                externalOrigin(host, pm, QString::fromLatin1(m_server.caption), m_settings.database,
+                    dbTable, serverParams()));
             m.AddTable(org.GetMasterDriver(), org.TipoFile, QStringLiteral("ORDINI"), 0, false, {},
                 {}, false);
             m.AddTableEsternal(QStringLiteral("Clienti"),
                 m.OriginiEsterne.at(QStringLiteral("Clienti")).get(), {}, {},
                 QStringLiteral("clienti.csv"), 0, false, {}, {}, false);
             TImporter& citta = *m.OriginiEsterne.at(QStringLiteral("Citta"));
-            m.AddTableEsternal(QStringLiteral("Citta"), &citta, {}, {}, listedName(citta, pgTable),
+            m.AddTableEsternal(QStringLiteral("Citta"), &citta, {}, {}, listedName(citta, dbTable),
                 0, false, {}, {}, false);
             if (m.GetQueryList().size() != 3)
                 throw plat::Error(QStringLiteral("the query's tables could not be added"));
@@ -158,7 +168,7 @@ public:
     ~SavedQueryProject()
     {
         try {
-            pgExec(QStringLiteral("DROP TABLE ") + pgTable);
+            dbExec(QStringLiteral("DROP TABLE ") + dbTable);
         } catch (const std::exception&) {
         }
     }
@@ -191,17 +201,17 @@ public:
     QString ordini;
     QString destination;
     QString project;
-    QString pgTable;
-    QStringList localNames; // of ORDINI, clienti.csv and the PostgreSQL table
+    QString dbTable;
+    QStringList localNames; // of ORDINI, clienti.csv and the server's table
 
 private:
-    QMap<QString, QString> pgParams() const
+    QMap<QString, QString> serverParams() const
     {
-        return { { QStringLiteral("Server"), m_pg.host },
-            { QStringLiteral("Port"), QString::number(m_pg.port) },
-            { QStringLiteral("Database"), m_pg.database },
-            { QStringLiteral("User_Name"), m_pg.user },
-            { QStringLiteral("Password"), m_pg.password } };
+        return { { QStringLiteral("Server"), m_settings.host },
+            { QStringLiteral("Port"), QString::number(m_settings.port) },
+            { QStringLiteral("Database"), m_settings.database },
+            { QStringLiteral("User_Name"), m_settings.user },
+            { QStringLiteral("Password"), m_settings.password } };
     }
     // An endpoint of that kind restored from the settings block the host's destination
     // writes for it, as the query editor's origin list keeps it.
@@ -240,11 +250,11 @@ private:
     {
         return plat::quoteIdentifier(QStringLiteral("SQLite"), name);
     }
-    void pgExec(const QString& sql) const
+    void dbExec(const QString& sql) const
     {
         plat::Connection c;
-        c.setDriverName(QStringLiteral("PG"));
-        for (auto [key, value] : pgParams().asKeyValueRange())
+        c.setDriverName(QString::fromLatin1(m_server.driver));
+        for (auto [key, value] : serverParams().asKeyValueRange())
             c.setParamValue(key, value);
         c.Open();
         c.ExecSQL(sql);
@@ -269,7 +279,8 @@ private:
             throw plat::Error(QStringLiteral("fixture not written"));
     }
 
-    ServerSettings m_pg;
+    ServerSettings m_settings;
+    Server m_server;
 };
 
 } // namespace testsupport
