@@ -19,6 +19,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+#include "project/core/LoadRuleParams.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -43,9 +44,9 @@ public:
     static constexpr Server kPostgres { "PG", "PostgreSQL Native" };
 
     // The query's text: {ORDINI}, {CLIENTI} and {CITTA} stand for the sources' local names.
-    // Empty: the join of the three.
-    explicit SavedQueryProject(
-        const ServerSettings& settings, const QString& text = {}, Server server = kPostgres)
+    // Empty: the join of the three. With city, a query-parameter rule gives :CITTA that value.
+    explicit SavedQueryProject(const ServerSettings& settings, const QString& text = {},
+        Server server = kPostgres, const QString& city = {})
         : m_settings(settings)
         , m_server(server)
     {
@@ -157,6 +158,9 @@ public:
             QStringLiteral("Svuota tabella destinazione"), pm.ColorMacroRegole);
         for (const char* f : { "NUM", "NOME", "CITTA" })
             pm.AddRegola(QString::fromLatin1(f), QString::fromLatin1(f), QString(), false);
+        if (!city.isEmpty())
+            pm.AddRegolaAvanzata(kindNumber(RuleKind::QueryParam), QStringLiteral("CITTA"), city,
+                ruleparams::QueryParamParams {}.encode(), pm.ColorMacroRegole, 0);
         pm.SaveCurImport(phase);
         project = dir.filePath(QStringLiteral("ordini.tsp"));
         pm.SetProjectFileName(project);

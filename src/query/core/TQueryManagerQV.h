@@ -138,7 +138,9 @@ public:
     // DataSource then shows. A text with parameters goes to the parameter form
     // ("TFitsParamQV", inputs "manager" and "select"; outputs "ran", true when its "Esegui"
     // ran the statement, and "values", the parameters' values by name, which run it once
-    // more after "Conferma"); the project's query-parameter rules give its first values. An empty
+    // more after "Conferma"); the project's query-parameter rules give its first values. In a
+    // run whose project may not ask (ProjectLink::MayAsk) there is no form: the rules' values
+    // run it, and a parameter without one is a failure naming it. An empty
     // text runs nothing and is a success. A run that did not run is a failure (false, its message
     // shown): a table source without rows or without data under local SQL ("Error: " + the names +
     // " table in the schema is empty"), a failed remote fetch, a cancelled form, a database error.
@@ -513,7 +515,8 @@ private:
 
     bool runSql(const QString& sql);
     bool runParamForm(bool select);
-    void fillParamsFromRules();
+    // The project's values into Query's parameters; the names of those it has none for.
+    QStringList fillParamsFromRules();
     void finishReload(TGenericTask& task);
 
     std::vector<std::unique_ptr<GenericReload>> m_reloads;

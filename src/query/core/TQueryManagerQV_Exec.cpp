@@ -199,23 +199,38 @@ void TQueryManagerQV::RunStatement()
     }
 }
 
-void TQueryManagerQV::fillParamsFromRules()
+QStringList TQueryManagerQV::fillParamsFromRules()
 {
+    QStringList missing;
+    if (!Query)
+        return missing;
     ProjectLink* pm = Importer ? Importer->ImportManager : nullptr;
-    if (!pm || !Query)
-        return;
     for (int i = 0; i < Query->Params().Count(); ++i) {
         plat::QueryParam& p = Query->Params().Items(i);
         QVariant value;
         bool ask = false;
-        if (pm->GetParamQuery(p.Name(), value, ask))
+        if (pm && pm->GetParamQuery(p.Name(), value, ask))
             p.setValue(value);
+        else
+            missing << p.Name();
     }
+    return missing;
 }
 
 bool TQueryManagerQV::runParamForm(bool select)
 {
-    fillParamsFromRules();
+    const QStringList missing = fillParamsFromRules();
+    // A run nobody watches is never shown the form, which nobody would answer: the project's
+    // values run the statement, and a parameter without one stops the run naming it.
+    if (const ProjectLink* pm = Importer ? Importer->ImportManager : nullptr; pm && !pm->MayAsk()) {
+        if (!missing.isEmpty()) {
+            RunError = plat::txt("TQueryManagerQV_NoParam", "parametri senza valore: %1")
+                           .arg(missing.join(QStringLiteral(", ")));
+            return false;
+        }
+        RunStatement();
+        return true;
+    }
     QVariantMap inputs;
     inputs.insert(QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)));
     inputs.insert(QStringLiteral("select"), select);
