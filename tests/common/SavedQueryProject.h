@@ -54,6 +54,21 @@ public:
             + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36).toUpper();
         // Unquoted, so that each server keeps the name in its own case.
         dbExec(QStringLiteral("CREATE TABLE %1 (SIGLA VARCHAR(2), NOME VARCHAR(40))").arg(dbTable));
+        try {
+            build(text, city);
+        } catch (...) {
+            // The destructor does not run for a fixture that was never made.
+            dropTable();
+            throw;
+        }
+    }
+    ~SavedQueryProject() { dropTable(); }
+    SavedQueryProject(const SavedQueryProject&) = delete;
+    SavedQueryProject& operator=(const SavedQueryProject&) = delete;
+
+private:
+    void build(const QString& text, const QString& city)
+    {
         dbExec(QStringLiteral("INSERT INTO %1 VALUES ('RM', 'Roma')").arg(dbTable));
         dbExec(QStringLiteral("INSERT INTO %1 VALUES ('MI', 'Milano')").arg(dbTable));
 
@@ -169,16 +184,15 @@ public:
         org.SetActive(false);
         dest.SetActive(false);
     }
-    ~SavedQueryProject()
+    void dropTable() const
     {
         try {
             dbExec(QStringLiteral("DROP TABLE ") + dbTable);
         } catch (const std::exception&) {
         }
     }
-    SavedQueryProject(const SavedQueryProject&) = delete;
-    SavedQueryProject& operator=(const SavedQueryProject&) = delete;
 
+public:
     // The rows of RISULTATO as "NUM:NOME:CITTA", by NUM.
     QStringList rows() const
     {
