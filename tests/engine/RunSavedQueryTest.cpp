@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunSavedQuery, ::testing::ValuesIn(kDbKinds),
 // The origin of the phase names a saved query that the run opens itself. Its parameter comes
 // from a query-parameter rule, from the parameter window where somebody can be asked, or
 // from nowhere: then the run fails naming it instead of reading the query with NULL. A
-// query over local SQL cannot open in this version and the run says so.
+// query over local SQL cannot open on an origin without a query model, and the run says so.
 struct QueryCase {
     const char* name;
     const char* rules; // the saved query's "REGOLE" text

@@ -1,6 +1,7 @@
 // Ticks of the scheduler service that run real projects: a destination table another session
 // holds locked, and a stop that arrives while a run is in progress. The clock is the test's;
 // the lock wait is the setting's, short so that the tests stay quick.
+#include "common/SavedQueryProject.h"
 #include "common/TestSupport.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
@@ -304,6 +305,22 @@ TEST_F(ServiceRun, ARunThatRefusedAValueEndsWithErrors)
     EXPECT_TRUE(partOf(log, clean).contains(qs("Esecuzione riuscita >> ") + clean))
         << all.toStdString();
     EXPECT_EQ(SampleProject::destinationRows(badFolder), 2);
+}
+
+// A scheduled project whose origin is a saved query joining a delimited file, the origin's
+// SQLite database and a PostgreSQL table through local SQL: the service's own query model
+// runs it, and the rows are in the destination.
+TEST_F(ServiceRun, ASavedLocalSqlQueryIsTheOriginOfAScheduledRun)
+{
+    const auto pg = testsupport::serverSettings(qs("PG"));
+    SKIP_OR_FAIL_WITHOUT(pg, "PG");
+    testsupport::SavedQueryProject p(*pg);
+    writeSchedule({ p.project });
+    const QStringList log = tickLog();
+    const QString all = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(partOf(log, p.project).contains(qs("Esecuzione riuscita >> ") + p.project))
+        << all.toStdString();
+    EXPECT_EQ(p.rows(), testsupport::SavedQueryProject::imported()) << all.toStdString();
 }
 
 } // namespace

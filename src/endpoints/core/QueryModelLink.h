@@ -6,18 +6,22 @@
 // endpoint stores it through TImporter::SetQueryManager, never owns it and never names the
 // model's class, so the endpoints stay below the query library.
 //
-// The saved-query operations the endpoint calls in turn (the table-source list, the external
-// origins, the run and its result) are added here by the library that builds them.
+// A saved query that runs through local SQL is opened by the endpoint in this order: the
+// external origins (LoadOriginiEsterne), the table sources (LoadSchema), the run (ExecuteSQL),
+// its rows (GetQuery), then ClearAll.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class ProjectLink;
 class QObject;
 class TImporter;
 
 namespace plat {
 class Connection;
-}
+class DataSet;
+} // namespace plat
 
 class QueryModelLink {
 public:
@@ -42,4 +46,21 @@ public:
 
     // Empties the model: every table window and table source, and every rule.
     virtual void ClearAll(bool freeWindows) = 0;
+
+    // ---- A saved query as the endpoint's source ----
+
+    // Replaces the external origins by one endpoint per record of origins (fields "Name" and
+    // "ORIGINE", the origin's settings block as the project stores text, its secrets
+    // protected by the project), each restored and connected. Returns how many the model
+    // holds. An origin that cannot be restored throws, naming it.
+    virtual int LoadOriginiEsterne(ProjectLink& project, plat::DataSet& origins) = 0;
+    // Replaces the table sources by those of a saved query's table-source list and opens
+    // them, without windows. A table or file that is not there throws, naming it.
+    virtual void LoadSchema(const QStringList& lines) = 0;
+    // Runs the text over the table sources; false when it did not run, GetRunError saying
+    // why. Errors of the engine pass to the caller.
+    virtual bool ExecuteSQL(const QString& sql) = 0;
+    virtual QString GetRunError() const = 0;
+    // The rows of the last query that ran; null before the first.
+    virtual plat::DataSet* GetQuery() const = 0;
 };

@@ -183,10 +183,13 @@ public:
     // without a value are asked of "TFitsParamQV" (input "params"; outputs by name). Its
     // rows replace DataSet, which DataSource then shows; Query ends closed. Where nobody can
     // be asked (ProjectLink::MayAsk), or the window gives no value, a parameter without a
-    // value throws plat::Error naming the query and the parameters. A local-SQL query needs
-    // the query model, which this version lacks: it throws plat::Error saying so, before
-    // the current source changes. Raises OnAfterTableChange. Database errors pass to the
-    // caller.
+    // value throws plat::Error naming the query and the parameters. A local-SQL query (line 0
+    // anything else) runs through the query model (QueryManager): its external origins and
+    // table sources are loaded, the macro-filled text runs as local SQL and its rows replace
+    // DataSet; the model is emptied afterwards. Without a model it throws plat::Error before
+    // the current source changes; a text that is no query, a table or file that is not
+    // there or a run that did not run throw plat::Error naming the query or the table.
+    // Raises OnAfterTableChange. Database errors pass to the caller.
     void OpenQuery(plat::DataSet* queries, const QString& name, bool refresh);
     // Opens the name (project variables substituted) as the project's saved query of that
     // name (ignoring case), else as a table with `limit` rows (OpenTableR: 0 its structure
@@ -225,7 +228,8 @@ public:
     // "TParamReplaceDLG" (input "Edit1"; output "Edit2"); a changed answer goes into
     // MapParamQuery unless its key is there already. Nothing is asked in a run without a
     // user. A line 0 that is not a number throws ConvertError. External origins
-    // ("NumEsterne") switch the endpoint to local SQL when it has a query model.
+    // ("NumEsterne" above 0, the table of "Esterne") are loaded into the query model, when
+    // there is one, and once it holds any the endpoint and the model work in local SQL.
     void CaricaParams(plat::DataSet* queries);
     // Fills the query's parameters from the project (ProjectLink::GetParamQuery); on the
     // remote kind they become request parameters of remote instead. True when every
@@ -292,6 +296,8 @@ public:
     void SetImportInfo(TImportInfo* info);
 
 private:
+    void openLocalQuery(
+        plat::DataSet* queries, const QString& name, const QStringList& list, bool refresh);
     struct RemoteAnalysis {
         bool on = false;
         QString groupBy;

@@ -1,17 +1,19 @@
 // Saved queries of the project as the endpoint's source: the query runs on the endpoint's
-// database and its rows are copied into DataSet, which then serves like any opened table.
-// Queries that run through local SQL over the query model's table sources need the query
-// model; without one they open nothing.
+// database, on the remote-table server or through local SQL over the query model's table
+// sources, and its rows are copied into DataSet, which then serves like any opened table.
+// The model is reached only through its interface (QueryModelLink).
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/QueryModelLink.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "runlog/core/TMemoReport.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetStream.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
@@ -46,18 +48,24 @@ QStringList textLines(const plat::Field* field)
 }
 
 // A saved query opened as an origin is a project's text run unattended: it runs only when it
-// reads. The text must be a query, and where the server can say so it runs in a read-only
+// reads. The text must be a query.
+void requireRowQuery(const QString& name, const QString& sql)
+{
+    if (!plat::isRowQueryText(sql))
+        throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_NOTQUERY"),
+            QStringLiteral("La query salvata \"%1\" non è una query che restituisce "
+                           "righe: come origine non viene eseguita"))
+                              .arg(name));
+}
+
+// On a database, where the server can say so, it runs in a read-only
 // transaction (PostgreSQL, MariaDB and MySQL refuse any write inside it) or is judged by
 // SQLite itself; Firebird's queries cannot hold a write beyond what the text check sees.
 class ReadOnlyRun {
 public:
     ReadOnlyRun(plat::Connection* c, const QString& name, const QString& sql)
     {
-        if (!plat::isRowQueryText(sql))
-            throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_NOTQUERY"),
-                QStringLiteral("La query salvata \"%1\" non è una query che restituisce "
-                               "righe: come origine non viene eseguita"))
-                                  .arg(name));
+        requireRowQuery(name, sql);
         if (!c)
             return;
         if (!c->Connected())
@@ -132,14 +140,13 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
     if (list.isEmpty())
         return;
     const bool database = list.value(0) == QLatin1String("0");
-    // A local-SQL query reads its origins through the query model, which this version does
-    // not have: it fails here, before the current source is let go, instead of leaving the
-    // endpoint without rows and the run without a word.
-    if (!database)
+    // A local-SQL query reads its origins through the query model: an endpoint without one
+    // fails here, before the current source is let go, instead of leaving itself without
+    // rows and the run without a word.
+    if (!database && !QueryManager)
         throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_LOCALSQL"),
-            QStringLiteral("La query salvata \"%1\" usa l'SQL locale sulle sue origini: questa "
-                           "versione non può ancora aprirla come origine (manca il modello "
-                           "delle query)"))
+            QStringLiteral("La query salvata \"%1\" usa l'SQL locale sulle sue origini: "
+                           "questa origine non ha il modello delle query che la esegue"))
                               .arg(name));
     if (ImportManager)
         ImportManager->SetStato(spModified);
@@ -151,6 +158,14 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         DataSource->setDataSet(nullptr);
     TableName = FixTableNameVarSost(name);
     MapParamQuery.clear();
+
+    if (!database) {
+        openLocalQuery(queries, name, list, refresh);
+        raise(OnAfterTableChange);
+        if (ProgressBar)
+            ProgressBar->setPosition(0);
+        return;
+    }
 
     CaricaParams(queries);
     const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
@@ -266,6 +281,64 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         ProgressBar->setPosition(0);
 }
 
+void TImporter::openLocalQuery(
+    plat::DataSet* queries, const QString& name, const QStringList& list, bool refresh)
+{
+    QueryModelLink& model = *QueryManager;
+    // The query's own tables are read on this endpoint's connection when it is connected.
+    if (Connection && !Connection->Connected() && MasterDriver == QLatin1String("CON"))
+        Connection->Open();
+    model.SetImporter(this);
+    model.SetUseLocalSQL(true);
+    model.SetOrigineConnection(Connection);
+    model.SetTracciato(FileTracciato);
+    CaricaParams(queries);
+    const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
+    const QString sql = FixMacro(&list, text ? text->AsString() : QString());
+    requireRowQuery(name, sql);
+
+    // However the run ends, the model lets go of the sources and of this endpoint's
+    // table-name handler.
+    struct Release {
+        const TImporter& endpoint;
+        QueryModelLink& model;
+        bool armed = true;
+        void now()
+        {
+            armed = false;
+            model.ClearAll(true);
+            endpoint.LinkFixNameTable(false);
+        }
+        ~Release()
+        {
+            if (!armed)
+                return;
+            try {
+                now();
+            } catch (const std::exception&) {
+            }
+        }
+    } release { *this, model };
+    LinkFixNameTable(true);
+    model.LoadSchema(list);
+    if (!model.ExecuteSQL(sql))
+        throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_NOTRUN"),
+            QStringLiteral("La query salvata \"%1\" non è stata eseguita: %2"))
+                              .arg(name, model.GetRunError()));
+    plat::DataSet* rows = model.GetQuery();
+    if (DataSet && rows && rows->Active()) {
+        DataSet->CopyDataSet(*rows, plat::coStructure | plat::coRestart | plat::coAppend);
+        DataSet->First();
+        FixMemoDisplay(DataSet);
+    }
+    if (DataSource)
+        DataSource->setDataSet(DataSet);
+    release.now();
+    if (refresh && ListFieldDB && ImportManager && !ImportManager->Importazione_hide()
+        && ReFitFieldHook)
+        ReFitFieldHook(*ListFieldDB);
+}
+
 void TImporter::OpenQueryAnalisi(plat::DataSet* queries, const QString& name,
     const QString& groupBy, const QString& localSql, const QList<QPair<QString, QString>>& params)
 {
@@ -373,10 +446,20 @@ void TImporter::CaricaParams(plat::DataSet* queries)
 {
     if (!queries)
         return;
-    // External origins need the query model, which reads them through local SQL.
+    // External origins are read by the query model, which joins them through local SQL:
+    // once it holds one, this endpoint and the model both work in local SQL.
     if (const plat::Field* n = queries->FindField(QStringLiteral("NumEsterne"));
-        n && n->AsInteger() > 0 && QueryManager && !bUseLocalSQL)
-        bUseLocalSQL = true;
+        n && n->AsInteger() > 0 && QueryManager && ImportManager) {
+        plat::MemTable origins;
+        const plat::Field* stored = queries->FindField(QStringLiteral("Esterne"));
+        if (stored && !stored->IsNull())
+            plat::DataSetStream::fromBytes(origins, stored->AsBytes());
+        if (origins.Active() && QueryManager->LoadOriginiEsterne(*ImportManager, origins) > 0
+            && !bUseLocalSQL) {
+            bUseLocalSQL = true;
+            QueryManager->SetUseLocalSQL(true);
+        }
+    }
     const plat::Field* editor = queries->FindField(QStringLiteral("EDITOR"));
     const QStringList lines = editor ? textLines(editor) : QStringList();
     if (lines.isEmpty())

@@ -138,12 +138,19 @@ public:
     // DataSource then shows. A text with parameters goes to the parameter form
     // ("TFitsParamQV", inputs "manager" and "select"; outputs "ran", true when its "Esegui"
     // ran the statement, and "values", the parameters' values by name, which run it once
-    // more after "Conferma"); the project's query-parameter rules give its first values. An empty
+    // more after "Conferma"); the project's query-parameter rules give its first values. In a
+    // run whose project may not ask (ProjectLink::MayAsk) there is no form: the rules' values
+    // run it, and a parameter without one is a failure naming it. An empty
     // text runs nothing and is a success. A run that did not run is a failure (false, its message
     // shown): a table source without rows or without data under local SQL ("Error: " + the names +
     // " table in the schema is empty"), a failed remote fetch, a cancelled form, a database error.
     // Local SQL waits for the reloads still running first.
-    bool ExecuteSQL(const QString& sql);
+    // RunError keeps the reason of the last run that did not run (empty after a success).
+    bool ExecuteSQL(const QString& sql) override;
+    QString RunError;
+    QString GetRunError() const override { return RunError; }
+    // The rows of the last query that ran (MemTable); null before the first run.
+    plat::DataSet* GetQuery() const override;
     // Runs Query's text with its parameters as they are bound (the parameter form's
     // "Esegui"): a query fills MemTable, a command runs. Errors pass to the caller.
     void RunStatement();
@@ -274,8 +281,9 @@ public:
     // Replaces the table sources by those of a table-source list and opens them, without
     // windows. A count beyond the lines present loads what is there and says so through
     // plat::Ui; a table an external origin does not list stops the load with
-    // "Tabella non trovata". Opening errors pass to the caller.
-    void LoadSchema(const QStringList& lines);
+    // "Tabella non trovata" and its name, thrown as plat::Error (the sources read before it
+    // stay). Opening errors pass to the caller.
+    void LoadSchema(const QStringList& lines) override;
 
     // The external origins into dataSet (made when it is not open: "Name" and "ORIGINE"),
     // one record per origin in name order, each endpoint's settings block in "ORIGINE"
@@ -288,6 +296,9 @@ public:
     // and passed on; the origins read before it stay.
     void LoadOriginiEsterne(ProjectEditor& manager, plat::DataSet& dataSet, QStringList& work,
         TListViewSQLCore* tree = nullptr);
+    // The same through the endpoint's interface: project is the endpoint's project, which
+    // must be a project document (ProjectEditor) to read the settings blocks.
+    int LoadOriginiEsterne(ProjectLink& project, plat::DataSet& origins) override;
 
     // ==== Schema state ====
     void UpdateSchema(bool refreshFields);
@@ -504,7 +515,8 @@ private:
 
     bool runSql(const QString& sql);
     bool runParamForm(bool select);
-    void fillParamsFromRules();
+    // The project's values into Query's parameters; the names of those it has none for.
+    QStringList fillParamsFromRules();
     void finishReload(TGenericTask& task);
 
     std::vector<std::unique_ptr<GenericReload>> m_reloads;

@@ -45,15 +45,24 @@ void TQueryManagerQV::DeleteLocalFD()
     LocalSQL.reset();
 }
 
+plat::DataSet* TQueryManagerQV::GetQuery() const
+{
+    return MemTable.get();
+}
+
 bool TQueryManagerQV::ExecuteSQL(const QString& sql)
 {
+    RunError.clear();
     int reason = 0;
     if (!CheckValidSchema(reason)) {
-        plat::Ui::instance().warn(SchemaReasonText(reason));
+        RunError = SchemaReasonText(reason);
+        plat::Ui::instance().warn(RunError);
         return false;
     }
     try {
         const bool ok = runSql(sql);
+        if (!ok && RunError.isEmpty())
+            RunError = plat::txt("TQueryManagerQV_NotRun", "la query non è stata eseguita");
         if (ok && DataSource && MemTable)
             DataSource->setDataSet(MemTable.get());
         FSchemaChange = false;
@@ -75,8 +84,11 @@ bool TQueryManagerQV::runSql(const QString& sql)
     QString empty;
     const bool remote = !UseLocalSQL && Importer && Importer->FileKind() == endpoint::Kind::Remote;
     if (UseLocalSQL) {
-        if (!WaitReloads())
+        if (!WaitReloads()) {
+            RunError = plat::txt(
+                "TQueryManagerQV_ReloadFailed", "una tabella della query non è stata ricaricata");
             return false;
+        }
         DeleteLocalFD();
         CreateLocalFD();
         for (const auto& source : QueryList) {
@@ -117,14 +129,16 @@ bool TQueryManagerQV::runSql(const QString& sql)
         try {
             RunStatement();
         } catch (const plat::Error& e) {
-            plat::Ui::instance().error(e.message());
+            RunError = e.message();
+            plat::Ui::instance().error(RunError);
             return false;
         }
         return true;
     }
     if (select && !empty.isEmpty()) {
-        plat::Ui::instance().error(QStringLiteral("Error: ") + empty
-            + plat::txt("TQueryManagerQV_EmptyTables", " table in the schema is empty"));
+        RunError = QStringLiteral("Error: ") + empty
+            + plat::txt("TQueryManagerQV_EmptyTables", " table in the schema is empty");
+        plat::Ui::instance().error(RunError);
         return false;
     }
     if (Query->Params().Count() > 0)
@@ -185,23 +199,38 @@ void TQueryManagerQV::RunStatement()
     }
 }
 
-void TQueryManagerQV::fillParamsFromRules()
+QStringList TQueryManagerQV::fillParamsFromRules()
 {
+    QStringList missing;
+    if (!Query)
+        return missing;
     ProjectLink* pm = Importer ? Importer->ImportManager : nullptr;
-    if (!pm || !Query)
-        return;
     for (int i = 0; i < Query->Params().Count(); ++i) {
         plat::QueryParam& p = Query->Params().Items(i);
         QVariant value;
         bool ask = false;
-        if (pm->GetParamQuery(p.Name(), value, ask))
+        if (pm && pm->GetParamQuery(p.Name(), value, ask))
             p.setValue(value);
+        else
+            missing << p.Name();
     }
+    return missing;
 }
 
 bool TQueryManagerQV::runParamForm(bool select)
 {
-    fillParamsFromRules();
+    const QStringList missing = fillParamsFromRules();
+    // A run nobody watches is never shown the form, which nobody would answer: the project's
+    // values run the statement, and a parameter without one stops the run naming it.
+    if (const ProjectLink* pm = Importer ? Importer->ImportManager : nullptr; pm && !pm->MayAsk()) {
+        if (!missing.isEmpty()) {
+            RunError = plat::txt("TQueryManagerQV_NoParam", "parametri senza valore: %1")
+                           .arg(missing.join(QStringLiteral(", ")));
+            return false;
+        }
+        RunStatement();
+        return true;
+    }
     QVariantMap inputs;
     inputs.insert(QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)));
     inputs.insert(QStringLiteral("select"), select);
@@ -228,7 +257,8 @@ bool TQueryManagerQV::runParamForm(bool select)
         try {
             RunStatement();
         } catch (const plat::Error& e) {
-            plat::Ui::instance().error(e.message());
+            RunError = e.message();
+            plat::Ui::instance().error(RunError);
             return false;
         }
     } else {

@@ -235,12 +235,11 @@ void TQueryManagerQV::LoadSchema(const QStringList& lines)
         } else if (origin) {
             origin->ConnessioneRest = line->database;
             origin->SetProfiloRest(line->restProfile);
-            if (!lists(origin, name)) {
-                plat::Ui::instance().error(
-                    plat::txt("SavedQuery_TableNotFound", "Tabella non trovata")
+            // Thrown, not only shown: the caller runs the query next, and a run over the
+            // sources that are there would read too little and still look like a success.
+            if (!lists(origin, name))
+                throw plat::Error(plat::txt("SavedQuery_TableNotFound", "Tabella non trovata")
                     + QStringLiteral(": ") + name);
-                return;
-            }
             o.importer = origin;
             o.connection = origin->GetConnection() && origin->GetConnection()->Connected()
                 ? origin->GetConnection()
@@ -336,4 +335,15 @@ void TQueryManagerQV::LoadOriginiEsterne(
         plat::Ui::instance().error(e.message());
         throw;
     }
+}
+
+int TQueryManagerQV::LoadOriginiEsterne(ProjectLink& project, plat::DataSet& origins)
+{
+    auto* document = dynamic_cast<ProjectEditor*>(&project);
+    if (!document)
+        throw plat::Error(plat::txt("SavedQuery_NoProject",
+            "Le origini esterne della query si leggono solo da un progetto"));
+    QStringList work;
+    LoadOriginiEsterne(*document, origins, work);
+    return int(OriginiEsterne.size());
 }
