@@ -17,6 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "runlog/core/TMemoReport.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/ui/TMultiImportFile.h"
 #include "widgets/core/TTreeViewImpCore.h"

@@ -9,6 +9,7 @@
 #include "dbobjects/core/CatalogueReader.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "dbobjects/ui/TStoredProcDlg.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "sql/ui/TTriggerForm.h"
