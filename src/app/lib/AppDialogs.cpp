@@ -52,7 +52,6 @@ const QStringList& missing()
         QStringLiteral("TLinkTable"),
         QStringLiteral("TQueryEdiitor_dlg"),
         QStringLiteral("TREDIDEZE"),
-        QStringLiteral("TSostituzioniDLG"),
         // The inspector's schema documentation.
         QStringLiteral("TDocumentaDlg"),
         // The object tree's foreign-key constraint dialog.
@@ -280,7 +279,6 @@ QString featureCaption(const QString& windowName)
         { "TLinkTable", "FEAT_QueryJoins", "Elenco dei collegamenti della query" },
         { "TQueryEdiitor_dlg", "FEAT_QueryEditor", "Editor di query" },
         { "TREDIDEZE", "FEAT_SqlTutor", "Esempi SQL (SQL Tutor)" },
-        { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
         { "TDocumentaDlg", "FEAT_Documentation", "Documentazione del database" },
         { "TTCFireign", "FEAT_ForeignKeyDialog", "Vincolo di chiave esterna di una tabella" },
     };
