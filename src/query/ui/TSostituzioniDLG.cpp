@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -27,13 +28,16 @@ TSostituzioniDLG::TSostituzioniDLG(TQueryManagerQV& manager, const QString& text
     auto* top = new QHBoxLayout;
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(plat::txt("TSostituzioniDLG_Tabella", "Tabella da aggiungere"));
     Button2 = new QPushButton(QStringLiteral("+"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setMaximumWidth(Button2->fontMetrics().height() * 3);
     Button2->setToolTip(
         plat::txt("TSostituzioniDLG_AddHint", "Aggiunge le righe della tabella scelta"));
     Button1 = new QPushButton(plat::txt("TSostituzioniDLG_Elimina", "Elimina riga"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    auto* label = new QLabel(plat::txt("TSostituzioniDLG_Tabella", "Tabella da aggiungere:"), this);
+    label->setBuddy(ComboBox1);
+    top->addWidget(label);
     top->addWidget(ComboBox1, 1);
     top->addWidget(Button2);
     top->addWidget(Button1);
