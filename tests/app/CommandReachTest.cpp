@@ -61,8 +61,8 @@ struct Bench {
     }
 
     testsupport::ScopedFolders folders;
-    // Every other window is scripted; the missing ones answer as the program has them.
-    testsupport::ScopedWindowUi ui { missingDialogNames(),
+    // Every window is scripted.
+    testsupport::ScopedWindowUi ui { QStringList(),
         [](plat::QtUi& qt) { registerAppDialogs(qt); } };
     QTemporaryDir dir;
     QString project;

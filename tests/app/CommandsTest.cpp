@@ -119,30 +119,6 @@ TEST(Commands, EveryDialogTheCoreAsksForIsRegistered)
         EXPECT_TRUE(ui.hasDialog(name)) << name.toStdString();
 }
 
-TEST(Commands, AMissingWindowSaysSoAndIsNotAccepted)
-{
-    plat::ScopedScriptedUi scripted;
-    plat::QtUi ui;
-    registerAppDialogs(ui);
-    ASSERT_FALSE(missingDialogNames().isEmpty());
-    // Told by the feature the user asked for, never by the window's class.
-    const QRegularExpression className(QStringLiteral("\\bT[A-Z]\\w*[a-z_]\\w*"));
-    QSet<QString> features;
-    for (const QString& name : missingDialogNames()) {
-        const int before = int(scripted->questions().size());
-        const plat::Ui::DialogResult r = ui.runDialog(name, {});
-        EXPECT_FALSE(r.accepted) << name.toStdString();
-        ASSERT_EQ(int(scripted->questions().size()), before + 1) << name.toStdString();
-        const QString text = scripted->questions().back().text;
-        EXPECT_FALSE(className.match(text).hasMatch()) << text.toStdString();
-        EXPECT_FALSE(text.contains(name)) << text.toStdString();
-        EXPECT_TRUE(text.contains(featureCaption(name))) << text.toStdString();
-        features.insert(featureCaption(name));
-    }
-    // Each window has a feature name of its own.
-    EXPECT_EQ(features.size(), missingDialogNames().size());
-}
-
 TEST(ServiceCommands, FixedArgumentsAndSuccessOnlyFromTheExitStatus)
 {
     struct Row {

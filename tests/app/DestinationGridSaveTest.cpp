@@ -161,7 +161,7 @@ protected:
     }
 
     testsupport::ScopedFolders folders;
-    testsupport::ScopedWindowUi ui { missingDialogNames(),
+    testsupport::ScopedWindowUi ui { QStringList(),
         [](plat::QtUi& qt) { registerAppDialogs(qt); } };
     QTemporaryDir dir;
     QString project;

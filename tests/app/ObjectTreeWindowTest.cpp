@@ -192,7 +192,7 @@ TEST_F(ObjectTreeWindow, AMenuCommandDropsTheColumnAndTheGroupIsReadAgain)
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
-TEST_F(ObjectTreeWindow, ATriggerWindowNotBuiltYetIsAskedForByName)
+TEST_F(ObjectTreeWindow, TheTriggerWindowIsAskedForByName)
 {
     plat::ScopedScriptedUi ui;
     const QModelIndex clienti = tableNode("CLIENTI");
@@ -206,15 +206,6 @@ TEST_F(ObjectTreeWindow, ATriggerWindowNotBuiltYetIsAskedForByName)
     EXPECT_EQ(asked.text, q("TTriggerForm"));
     EXPECT_EQ(asked.inputs.value(q("name")).toString(), q("CLIENTI"));
     EXPECT_TRUE(ui->allAnswered());
-
-    // In the program a window that is not there yet says so.
-    plat::QtUi qt;
-    registerAppDialogs(qt);
-    const QStringList missing = missingDialogNames();
-    if (missing.isEmpty())
-        return;
-    EXPECT_FALSE(qt.runDialog(missing.first(), {}).accepted);
-    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
 }
 
 TEST_F(ObjectTreeWindow, AnExtraOriginGoesWithTheDeleteKeyAndItsTablesLeaveTheQuery)

@@ -57,9 +57,8 @@ struct Bench {
     QStringList phases() const { return w.ImportManager1->PhaseNames(); }
 
     testsupport::ScopedFolders folders;
-    testsupport::ScopedWindowUi ui { missingDialogNames()
-            + QStringList { q("TExportCDCDLG"), q("TAutoFasi"), q("TConfrontaALL"),
-                q("TConfrontaDlg"), q("TCorrispDLG") },
+    testsupport::ScopedWindowUi ui { QStringList { q("TExportCDCDLG"), q("TAutoFasi"),
+                                         q("TConfrontaALL"), q("TConfrontaDlg"), q("TCorrispDLG") },
         [](plat::QtUi& qt) { registerAppDialogs(qt); } };
     QTemporaryDir dir;
     QTemporaryDir out;

@@ -446,10 +446,17 @@ TEST_F(Model, DialogsAreAskedForByName)
     // The replacement dialog's values reach OnUpdateVar.
     QStringList got;
     m.OnUpdateVar = [&](QObject*, const QStringList& values) { got = values; };
+    // The rewritten text comes back; a cancelled dialog gives the text as it was.
     ui->answerDialog(q("TSostituzioniDLG"),
-        plat::Ui::DialogResult { true, { { q("values"), QStringList { q("a=b") } } } });
-    m.Sostituzioni(q("SELECT a"));
+        plat::Ui::DialogResult {
+            true, { { q("values"), QStringList { q("a=b") } }, { q("text"), q("SELECT <a>") } } });
+    EXPECT_EQ(m.Sostituzioni(q("SELECT a")), q("SELECT <a>"));
     EXPECT_EQ(got, QStringList { q("a=b") });
+    got.clear();
+    ui->answerDialog(q("TSostituzioniDLG"),
+        plat::Ui::DialogResult { false, { { q("text"), q("SELECT <a>") } } });
+    EXPECT_EQ(m.Sostituzioni(q("SELECT a")), q("SELECT a"));
+    EXPECT_TRUE(got.isEmpty());
 }
 
 TEST_F(Model, HeadlessRunAnswersNoDialogAndChangesNothing)

@@ -48,15 +48,6 @@
 
 namespace {
 
-// The windows of later areas that core code already asks for.
-const QStringList& missing()
-{
-    static const QStringList names = {
-        QStringLiteral("TSostituzioniDLG"),
-    };
-    return names;
-}
-
 const QStringList& present()
 {
     static const QStringList names = {
@@ -242,46 +233,16 @@ void registerAppDialogs(plat::QtUi& ui)
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });
-    for (const QString& name : missing()) {
-        ui.registerDialog(name, [name](const QVariantMap&, QWidget*) {
-            plat::Ui::instance().inform(
-                ManagerRuns::notAvailableText() + QStringLiteral(": ") + featureCaption(name));
-            return plat::Ui::DialogResult {};
-        });
-    }
 }
 
 QStringList registeredDialogNames()
 {
-    QStringList all = present() + missing() + dbObjectDialogNames() + routineDialogNames()
-        + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
-        + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
-        + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames() + queryParamDialogNames() + libraryDialogNames()
-        + diagramDialogNames() + queryEditorDialogNames() + queryJoinDialogNames();
+    QStringList all = present() + dbObjectDialogNames() + routineDialogNames() + importDialogNames()
+        + selectionDialogNames() + endpointToolDialogNames() + gridDialogNames() + ruleDialogNames()
+        + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames()
+        + queryExecDialogNames() + conditionDialogNames() + queryRuleDialogNames()
+        + queryParamDialogNames() + libraryDialogNames() + diagramDialogNames()
+        + queryEditorDialogNames() + queryJoinDialogNames();
     all.sort();
     return all;
-}
-
-QStringList missingDialogNames()
-{
-    return missing();
-}
-
-QString featureCaption(const QString& windowName)
-{
-    struct Feature {
-        const char* window;
-        const char* id;
-        const char* italian;
-    };
-    // What the user asked for, in words, for each window this build does not have.
-    static const Feature features[] = {
-        { "TSostituzioniDLG", "FEAT_QueryReplace", "Sostituzioni nel testo della query" },
-    };
-    for (const Feature& f : features)
-        if (windowName == QLatin1String(f.window))
-            return plat::Lang::tr(QString::fromLatin1(f.id), QString::fromUtf8(f.italian));
-    // A window without a name of its own is still told as a feature, never by its class.
-    return plat::Lang::tr(QStringLiteral("FEAT_Window"), QStringLiteral("questa finestra"));
 }

@@ -18,7 +18,3 @@ void registerAppDialogs(plat::QtUi& ui);
 void installRestRecentList();
 // The names registered by registerAppDialogs, sorted.
 QStringList registeredDialogNames();
-// The names whose window this build does not have yet.
-QStringList missingDialogNames();
-// The feature a window of missingDialogNames() stands for, in the active language.
-QString featureCaption(const QString& windowName);

@@ -143,6 +143,7 @@
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TShowFieldValue_dlg.h"
 #include "query/ui/TShowParams.h"
+#include "query/ui/TSostituzioniDLG.h"
 #include "query/ui/TTCFireign.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "query/ui/TTableParamDLG.h"
@@ -2139,6 +2140,35 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             list.resize(520, 140);
             visit(list, QStringLiteral("TListRuleSQL"));
         }
+    }
+    {
+        // Mass substitution over a query on a company's customers and a year's movements.
+        QTemporaryDir tables;
+        plat::MemTable t;
+        t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger);
+        t.CreateDataSet();
+        for (const char* name : { "D001_CLIENTI", "M2024_MOVIMENTI_01" })
+            t.SaveToFile(
+                QDir(tables.path()).filePath(QString::fromUtf8(name) + QStringLiteral(".bin")),
+                plat::MemTable::StorageFormat::sfBinary);
+        TImporter origin;
+        origin.PathDatabase = tables.path();
+        TQueryManagerQV model;
+        model.Importer = &origin;
+        model.RootManager = &model;
+        for (const char* name : { "D001_CLIENTI", "M2024_MOVIMENTI_01" })
+            model.AddTable(QStringLiteral("MEM"), QStringLiteral("BIN"),
+                QString::fromUtf8(name) + QStringLiteral(".bin"), 0, false, {}, {}, false);
+        {
+            TSostituzioniDLG dlg(model,
+                QStringLiteral("SELECT D001_CLIENTI.NOME, M2024_MOVIMENTI_01.IMPORTO\n"
+                               "FROM D001_CLIENTI JOIN M2024_MOVIMENTI_01\n"
+                               "ON M2024_MOVIMENTI_01.D001_CLIENTI_ID = D001_CLIENTI.ID"));
+            dlg.ComboBox1->addItems({ QStringLiteral("ORDINI"), QStringLiteral("RIGHE_ORDINI") });
+            dlg.ValueListEditor1->setCurrentCell(1, 1);
+            visit(dlg, QStringLiteral("TSostituzioniDLG"));
+        }
+        model.ClearAll(true);
     }
     {
         Tchoosedate dlg;

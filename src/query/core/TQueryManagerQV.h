@@ -336,7 +336,8 @@ public:
     //   "TCastFieldForm"        cast (AddCasting, "alias" the window's): answers "text",
     //                           the cast expression
     //   "TParamsAddDlg"         query parameters (AddParams)
-    //   "TSostituzioniDLG"      text replacement (Sostituzioni: "text"; answers "values")
+    //   "TSostituzioniDLG"      mass substitution (Sostituzioni: "text"; answers "text",
+    //                           the rewritten text, and "values", "placeholder=value" lines)
     //   "TLinkTable"            the join list (ShowLink)
     void AddFieldCalc(const QString& table, const QString& field, const QString& alias);
     void EditCalcField(const QString& key);
@@ -360,8 +361,9 @@ public:
     void AddCasting(
         const QString& table, const QString& field, const QString& alias, const QString& qualified);
     void AddParams();
-    // The replacement dialog over an SQL text; on OK OnUpdateVar gets its value list.
-    void Sostituzioni(const QString& sqlText);
+    // The mass substitution dialog over an SQL text: the text it rewrote on OK (then
+    // OnUpdateVar gets its placeholder values), sqlText itself when cancelled.
+    QString Sostituzioni(const QString& sqlText);
     void ShowLink();
     // Edits the rule of list line index by kind: joins open the join list, WHERE its dialog,
     // a calculated field its editor (EditCalcField), an aggregate its dialog on the stored

@@ -166,12 +166,15 @@ void TQueryManagerQV::AddParams()
     runDialog(QStringLiteral("TParamsAddDlg"), {});
 }
 
-void TQueryManagerQV::Sostituzioni(const QString& sqlText)
+QString TQueryManagerQV::Sostituzioni(const QString& sqlText)
 {
     QVariantMap out;
-    if (runDialog(QStringLiteral("TSostituzioniDLG"), { { QStringLiteral("text"), sqlText } }, &out)
-        && OnUpdateVar)
+    if (!runDialog(
+            QStringLiteral("TSostituzioniDLG"), { { QStringLiteral("text"), sqlText } }, &out))
+        return sqlText;
+    if (OnUpdateVar)
         OnUpdateVar(this, out.value(QStringLiteral("values")).toStringList());
+    return out.value(QStringLiteral("text"), sqlText).toString();
 }
 
 void TQueryManagerQV::ShowLink()

@@ -7,6 +7,7 @@
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryParam_DLG.h"
 #include "query/ui/TRulesQueryM.h"
+#include "query/ui/TSostituzioniDLG.h"
 #include "query/ui/TTableParamDLG.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ QStringList queryParamDialogNames()
 {
     return { QStringLiteral("TParamsAddDlg"), QStringLiteral("TTableParamDLG"),
         QStringLiteral("TParamReplaceDLG"), QStringLiteral("TQueryParam_DLG"),
-        QStringLiteral("TRulesQueryM") };
+        QStringLiteral("TRulesQueryM"), QStringLiteral("TSostituzioniDLG") };
 }
 
 void registerQueryParamDialogs(plat::QtUi& ui)
@@ -88,4 +89,24 @@ void registerQueryParamDialogs(plat::QtUi& ui)
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;
     });
+    // Mass substitution: "manager" (the query model: its table windows give the rows, its
+    // origin's tables the "+" list), "text" (the SQL text). Outputs "text" (the text as
+    // "Procedi" rewrote it; the input text when cancelled) and "values" ("placeholder=value"
+    // lines, for the model's OnUpdateVar).
+    ui.registerDialog(
+        QStringLiteral("TSostituzioniDLG"), [](const QVariantMap& in, QWidget* parent) {
+            plat::Ui::DialogResult r;
+            auto* model = paramInput<TQueryManagerQV>(in, "manager");
+            const QString text = in.value(QStringLiteral("text")).toString();
+            r.outputs.insert(QStringLiteral("text"), text);
+            if (!model)
+                return r;
+            TSostituzioniDLG dlg(*model, text, parent);
+            r.accepted = dlg.exec() == QDialog::Accepted;
+            if (r.accepted) {
+                r.outputs.insert(QStringLiteral("text"), dlg.Text());
+                r.outputs.insert(QStringLiteral("values"), dlg.Values());
+            }
+            return r;
+        });
 }
