@@ -27,6 +27,7 @@
 #include "query/ui/QueryExecDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
+#include "sql/ui/SqlToolDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/RestDialogs.h"
 #include "tools/ui/TDefForm.h"
@@ -122,6 +123,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerWebDialogs(ui);
     registerQueryExecDialogs(ui);
     registerConditionDialogs(ui);
+    registerSqlToolDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -259,7 +261,7 @@ QStringList registeredDialogNames()
         + importDialogNames() + selectionDialogNames() + endpointToolDialogNames()
         + gridDialogNames() + ruleDialogNames() + toolDialogNames() + conversionDialogNames()
         + restDialogNames() + webDialogNames() + queryExecDialogNames() + conditionDialogNames()
-        + queryRuleDialogNames();
+        + queryRuleDialogNames() + sqlToolDialogNames();
     all.sort();
     return all;
 }
