@@ -192,6 +192,11 @@ TraslatePhase& TraslateProject::addPhase(const QString& name, const QString& dri
     for (const TraslatePhase& q : phases)
         id = std::max(id, q.ID);
     p.ID = id + 1;
+    // The seven outputs start with their distinct default names; the folder stays for the
+    // user to choose.
+    for (int o = 0; o < TraslatePhase::OutputCount; ++o)
+        p.setOutputName(
+            TraslatePhase::Output(o), TraslatePhase::defaultOutputName(TraslatePhase::Output(o)));
     p.NOMEFASE = name;
     p.Driver = driver;
     phases.push_back(p);

@@ -64,7 +64,8 @@ public:
 
     bool isEmpty() const { return phases.empty(); }
     TraslatePhase* currentPhase() { return current >= 0 ? &phases.at(size_t(current)) : nullptr; }
-    // Appends an empty phase named name for driver and makes it current.
+    // Appends an empty phase named name for driver (with the default output names, no
+    // folder) and makes it current.
     TraslatePhase& addPhase(const QString& name, const QString& driver);
     // Removes the current phase; the next one (else the previous one) becomes current.
     void deleteCurrent();
