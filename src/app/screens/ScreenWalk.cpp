@@ -851,7 +851,9 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             TTraslate_Dlg dlg(component, QString());
             dlg.resize(1280, 860);
             dlg.show();
-            dlg.addPhase(QStringLiteral("Anagrafiche"));
+            dlg.projectCommand(0);
+            dlg.core().tickAll(true);
+            dlg.showCheckList();
             dlg.setFormat(1);
             dlg.SalvaSuFile->setChecked(false);
             dlg.Ladd->addItem(QStringLiteral("CLIENTI;ID"));

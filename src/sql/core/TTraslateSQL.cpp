@@ -5,6 +5,10 @@
 
 #include <QVariant>
 
+namespace {
+const QString kTraslateDialog = QStringLiteral("TTraslate_Dlg");
+}
+
 TTraslateSQL::TTraslateSQL(QObject* parent)
     : QObject(parent)
 {
@@ -20,7 +24,7 @@ void TTraslateSQL::Execute(const QString& table)
     QVariantMap inputs;
     inputs.insert(QStringLiteral("component"), QVariant::fromValue(static_cast<QObject*>(this)));
     inputs.insert(QStringLiteral("table"), table);
-    const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(dialogName(), inputs);
+    const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(kTraslateDialog, inputs);
     if (r.accepted && EndTraslate)
         EndTraslate(this, CreatedTables);
     CreatedTables.clear();

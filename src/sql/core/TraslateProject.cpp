@@ -58,36 +58,48 @@ const FieldSpec kFields[] = {
 // The text fields of a phase by their stored name.
 QString* textField(TraslatePhase& p, const QString& name)
 {
-    struct Entry {
-        const char* name;
-        QString TraslatePhase::*member;
-    };
-    static const Entry entries[] = {
-        { "NOMEFASE", &TraslatePhase::NOMEFASE },
-        { "CERCA", &TraslatePhase::CERCA },
-        { "SOST", &TraslatePhase::SOST },
-        { "CERCA1", &TraslatePhase::CERCA1 },
-        { "SOST1", &TraslatePhase::SOST1 },
-        { "CERCA2", &TraslatePhase::CERCA2 },
-        { "SOST2", &TraslatePhase::SOST2 },
-        { "PATH", &TraslatePhase::PATH },
-        { "NOME_FILE", &TraslatePhase::NOME_FILE },
-        { "SEQ_FILE", &TraslatePhase::SEQ_FILE },
-        { "TRIGGER_FILE", &TraslatePhase::TRIGGER_FILE },
-        { "TriggerDel_File", &TraslatePhase::TriggerDel_File },
-        { "SeqDelete", &TraslatePhase::SeqDelete },
-        { "SeqSet", &TraslatePhase::SeqSet },
-        { "LEsclude", &TraslatePhase::LEsclude },
-        { "Ladd", &TraslatePhase::Ladd },
-        { "NamesTralate", &TraslatePhase::NamesTralate },
-        { "LTabelle", &TraslatePhase::LTabelle },
-        { "Script", &TraslatePhase::Script },
-        { "NOME_FILE_DELETE", &TraslatePhase::NOME_FILE_DELETE },
-        { "Driver", &TraslatePhase::Driver },
-    };
-    for (const Entry& e : entries)
-        if (name == QLatin1String(e.name))
-            return &(p.*e.member);
+    if (name == QLatin1String("NOMEFASE"))
+        return &p.NOMEFASE;
+    if (name == QLatin1String("CERCA"))
+        return &p.CERCA;
+    if (name == QLatin1String("SOST"))
+        return &p.SOST;
+    if (name == QLatin1String("CERCA1"))
+        return &p.CERCA1;
+    if (name == QLatin1String("SOST1"))
+        return &p.SOST1;
+    if (name == QLatin1String("CERCA2"))
+        return &p.CERCA2;
+    if (name == QLatin1String("SOST2"))
+        return &p.SOST2;
+    if (name == QLatin1String("PATH"))
+        return &p.PATH;
+    if (name == QLatin1String("NOME_FILE"))
+        return &p.NOME_FILE;
+    if (name == QLatin1String("SEQ_FILE"))
+        return &p.SEQ_FILE;
+    if (name == QLatin1String("TRIGGER_FILE"))
+        return &p.TRIGGER_FILE;
+    if (name == QLatin1String("TriggerDel_File"))
+        return &p.TriggerDel_File;
+    if (name == QLatin1String("SeqDelete"))
+        return &p.SeqDelete;
+    if (name == QLatin1String("SeqSet"))
+        return &p.SeqSet;
+    if (name == QLatin1String("LEsclude"))
+        return &p.LEsclude;
+    if (name == QLatin1String("Ladd"))
+        return &p.Ladd;
+    if (name == QLatin1String("NamesTralate"))
+        return &p.NamesTralate;
+    if (name == QLatin1String("LTabelle"))
+        return &p.LTabelle;
+    if (name == QLatin1String("Script"))
+        return &p.Script;
+    if (name == QLatin1String("NOME_FILE_DELETE"))
+        return &p.NOME_FILE_DELETE;
+    if (name == QLatin1String("Driver"))
+        return &p.Driver;
     return nullptr;
 }
 

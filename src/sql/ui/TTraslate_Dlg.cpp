@@ -202,8 +202,9 @@ void TTraslate_Dlg::build()
     EditSearch->setPlaceholderText(txt("TRG_Search", "Cerca tabella"));
     tickRow->addWidget(plus);
     tickRow->addWidget(minus);
-    tickRow->addWidget(EditSearch, 1);
+    tickRow->addStretch();
     ll->addLayout(tickRow);
+    ll->addWidget(EditSearch);
     clTabelle = new QListWidget(left);
     clTabelle->setObjectName(QStringLiteral("clTabelle"));
     ll->addWidget(clTabelle, 2);
@@ -220,6 +221,8 @@ void TTraslate_Dlg::build()
     PageControl1->addTab(buildTemplatesPage(), txt("TRG_PgTemplates", "Modelli"));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    left->setMinimumWidth(300);
+    split->setSizes({ 320, 960 });
 
     // Bottom: status, progress, close and the log.
     auto* bottom = new QHBoxLayout;
