@@ -13,6 +13,7 @@
 
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "endpoints/core/MappingSet.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
@@ -122,7 +123,8 @@ TEST_F(TraslateWindow, ThreePhasesSavedOpenedAndGeneratedLastToFirst)
     const char* const tables[] = { "T86_A", "T86_B", "T86_C" };
     for (int i = 0; i < 3; ++i) {
         const QString script = readText(dir.filePath(q("out%1/SCRIPT.TXT").arg(i + 1)));
-        EXPECT_TRUE(script.contains(q("CREATE TABLE \"%1\"").arg(q(tables[i])))) << script.toStdString();
+        EXPECT_TRUE(script.contains(q("CREATE TABLE \"%1\"").arg(q(tables[i]))))
+            << script.toStdString();
         for (int j = 0; j < 3; ++j)
             if (j != i) {
                 EXPECT_FALSE(script.contains(q(tables[j])));
@@ -303,6 +305,40 @@ TEST_F(TraslateWindow, TheFirebirdPasswordIsMaskedAndNeverPrefilled)
     EXPECT_FALSE(seen.join(u'\n').contains(q("stored-secret")));
     EXPECT_TRUE(seen.contains(q("OpenMode=OpenOrCreate")));
     EXPECT_TRUE(dlg.EditPassword->text().isEmpty());
+}
+
+TEST_F(TraslateWindow, TemplatesAndMapsAreSavedToTheUsersOwnMappingFolder)
+{
+    testsupport::ScopedFolders folders;
+    // The program's mapping folder, read-only as an installed program's is.
+    const QString shipped = QDir(folders.program()).filePath(q("mapping"));
+    QDir().mkpath(shipped);
+    const QString source
+        = QDir(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data/mapping"))
+              .absolutePath();
+    for (const QString& f : QDir(source).entryList({ q("SQLLite*.txt") }, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(source).filePath(f), QDir(shipped).filePath(f)));
+    const QString shippedSeq = QDir(shipped).filePath(q("SQLLite_SeqAutoInc.txt"));
+    const QString before = readText(shippedSeq);
+    QFile(shipped).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    plat::ScopedScriptedUi ui;
+    TTraslate_Dlg dlg(component, QString());
+    dlg.show();
+    ASSERT_EQ(dlg.Templates[1]->text().trimmed(), before.trimmed());
+    dlg.Templates[1]->setText(q("CREATE TABLE <NAME> (N INTEGER PRIMARY KEY) -- mine"));
+    dlg.saveTemplate(1);
+    dlg.MapEditor->setText(dlg.MapEditor->text() + q("\nftGuid=CHAR(38)"));
+    dlg.saveTypeMap();
+    QFile(shipped).setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readText(shippedSeq), before);
+    const QString own = QDir(folders.user()).filePath(q("mapping"));
+    EXPECT_TRUE(readText(QDir(own).filePath(q("SQLLite_SeqAutoInc.txt"))).contains(q("-- mine")));
+    EXPECT_TRUE(readText(QDir(own).filePath(q("SQLLite.txt"))).contains(q("ftGuid=CHAR(38)")));
+    // The generator reads the user's copy before the shipped one, at once.
+    EXPECT_EQ(dlg.core().SQLConvert1.Set().templateLines(MappingSet::SeqAutoInc).value(0),
+        q("CREATE TABLE <NAME> (N INTEGER PRIMARY KEY) -- mine"));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
 } // namespace
