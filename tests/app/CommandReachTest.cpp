@@ -196,8 +196,7 @@ TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
         // The REST tester has its window too.
         q("Resttester1") };
     for (const CommandDef& c : Commands::all())
-        if (c.group == CommandDef::Group::Convert
-            || (c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
+        if ((c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
                 && c.name != QLatin1String("Creascriptdalistacampi1")
                 && c.name != QLatin1String("DefaultTXT1")
                 && c.name != QLatin1String("RecuperadaHistory1")

@@ -174,7 +174,8 @@ TEST(ProjectEditorsWorkbench, TheStartWizardOffersTheNextStepsOnceAnOriginWasTri
         after[0] = d->SpeedButton2->isEnabled();
         after[1] = d->SpeedButton5->isEnabled();
         after[2] = d->SpeedButton4->isEnabled();
-        // The conversion tool says that it is not there, and the wizard closes.
+        // The conversion has no database origin to convert: nothing opens, and the wizard
+        // closes.
         QTest::mouseClick(d->SpeedButton4, Qt::LeftButton);
     });
     ui->answerText(q("Fase1")).answerDialog(q("TSelectDB_DLG"), {});
@@ -184,7 +185,8 @@ TEST(ProjectEditorsWorkbench, TheStartWizardOffersTheNextStepsOnceAnOriginWasTri
     EXPECT_TRUE(after[0] && after[1] && after[2]);
     EXPECT_EQ(targets.size(), 6);
     EXPECT_EQ(targets.value(1), q("Converti in SQL Lite"));
-    EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Inform);
+    for (const plat::ScriptedUi::Question& question : ui->questions())
+        EXPECT_NE(question.text, q("TTraslate_Dlg"));
     EXPECT_TRUE(ui->allAnswered());
     EXPECT_TRUE(ui->allDriven());
     EXPECT_EQ(w.ImportManager1->GetStato(), spNew);

@@ -170,6 +170,7 @@ QList<CommandDef> makeCommands()
         cmd("Russian1", G::Language, 7, QStringLiteral("Russo"), "Linguage1", "", false, false,
             true),
 
+        cmd("SetupMapping1", G::Convert, 9, QStringLiteral("Setup Mapping.."), "raslatate1"),
         cmd("oFirebird30orLater1", G::Convert, 0, QStringLiteral("In Firebird 3.0 or Later"),
             "raslatate1"),
         cmd("oSQLLite1", G::Convert, 1, QStringLiteral("In SQL Lite "), "raslatate1"),

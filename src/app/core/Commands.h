@@ -23,7 +23,7 @@ struct CommandDef {
         Language, // the seven languages (tag = language number)
         Windows, // the "Finestre" arrangement items
         Start, // the start and stop buttons (tag 0 start, 1 stop)
-        Convert, // "Converti DB": the schema script for dialect number tag
+        Convert, // "Converti DB": the schema script for dialect number tag; 9 "Setup Mapping.."
         Tool, // the tool windows of "Utilità" (docked or modal)
         Utility, // the window's own utility commands, told by name
     };

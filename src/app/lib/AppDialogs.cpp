@@ -32,6 +32,7 @@
 #include "query/ui/QueryParamDialogs.h"
 #include "query/ui/QueryRuleDialogs.h"
 #include "rules/ui/RuleDialogs.h"
+#include "sql/ui/SqlToolDialogs.h"
 #include "tools/ui/ConversionDialogs.h"
 #include "tools/ui/RestDialogs.h"
 #include "tools/ui/TDefForm.h"
@@ -111,6 +112,7 @@ void registerAppDialogs(plat::QtUi& ui)
     registerLibraryDialogs(ui);
     registerDiagramDialogs(ui);
     registerQueryJoinDialogs(ui);
+    registerSqlToolDialogs(ui);
     // The start wizard of a new project ("manager").
     ui.registerDialog(
         QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
@@ -242,7 +244,7 @@ QStringList registeredDialogNames()
         + toolDialogNames() + conversionDialogNames() + restDialogNames() + webDialogNames()
         + queryExecDialogNames() + conditionDialogNames() + queryRuleDialogNames()
         + queryParamDialogNames() + libraryDialogNames() + diagramDialogNames()
-        + queryEditorDialogNames() + queryJoinDialogNames();
+        + queryEditorDialogNames() + queryJoinDialogNames() + sqlToolDialogNames();
     all.sort();
     return all;
 }

@@ -37,6 +37,7 @@
 #include "project/core/TPassLockCore.h"
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
+#include "sql/core/TTraslateSQL.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TRestTester.h"
@@ -107,6 +108,11 @@ MainWindow::MainWindow(
     ImportManager1 = &m_host->manager();
     ImporterOrg = &m_host->origin();
     ImporterDest = &m_host->destination();
+    TraslateSQL1 = new TTraslateSQL(this);
+    TraslateSQL1->ImporterOrg = ImporterOrg;
+    TraslateSQL1->ImporterDest = ImporterDest;
+    TraslateSQL1->EndTraslate
+        = [this](QObject*, const QStringList&) { TraslateSQL1EndTraslate(*TraslateSQL1); };
     QueryManagerQV1 = &m_host->queryModel();
     Memo1 = &m_host->log();
     ListRegole = new RuleListModel(this);
@@ -198,7 +204,7 @@ void MainWindow::buildCommands()
             a->setShortcut(QKeySequence(c.shortcut));
         a->setCheckable(c.checkable);
         a->setVisible(!c.hidden);
-        if (c.group == CommandDef::Group::Convert)
+        if (c.group == CommandDef::Group::Convert && c.tag <= 8)
             a->setEnabled(false);
         if (c.group == CommandDef::Group::Language) {
             if (!languages) {
@@ -247,7 +253,7 @@ void MainWindow::buildMenus()
             }
         }
         for (const CommandDef& c : Commands::all())
-            if (c.group == CommandDef::Group::Convert)
+            if (c.group == CommandDef::Group::Convert && c.tag <= 8)
                 m_actions.value(c.name)->setEnabled(on && c.tag != 8);
     });
     // The language menu ticks the active language when it opens.
@@ -533,10 +539,13 @@ void MainWindow::bindComponents()
         }
         StateChange();
     };
-    // The start wizard's database conversion is a tool this build does not have yet.
-    ImportManager1->OnTraslateSQL = [](QObject*, int) {
-        plat::Ui::instance().inform(ManagerRuns::notAvailableText() + QStringLiteral(": ")
-            + plat::Lang::tr(QStringLiteral("ASD_Convert"), QStringLiteral("Crea DB SQL")));
+    // The start wizard's database conversion opens the generator as the menu does.
+    ImportManager1->OnTraslateSQL = [this](QObject*, int iTipoOrgDest) {
+        try {
+            traslateTo(iTipoOrgDest);
+        } catch (const plat::Error& e) {
+            plat::Ui::instance().error(e.message());
+        }
     };
     ImportManager1->OnEndImport = [this](QObject*) { StateChange(); };
     // An analysis project opens its analysis when its phase loads, and again when the
@@ -773,8 +782,10 @@ void MainWindow::execute(const CommandDef& command)
             notAvailable(command);
             break;
         case CommandDef::Group::Start:
-        case CommandDef::Group::Convert:
             notAvailable(command);
+            break;
+        case CommandDef::Group::Convert:
+            traslateTo(command.tag);
             break;
         case CommandDef::Group::Service:
             serviceClick(command.tag);

@@ -58,6 +58,7 @@ class ComboBinding;
 class LabelBinding;
 class ProgressBinding;
 struct CommandDef;
+class TTraslateSQL;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -87,6 +88,8 @@ public:
     TDBGridImport* DBGridDest = nullptr;
     TDBGridImport* DBGrid1 = nullptr;
     TDBGridImport* DBGridImport1 = nullptr;
+    // The schema-script generator, bound to both endpoints.
+    TTraslateSQL* TraslateSQL1 = nullptr;
     // Tool windows docked into the window, last docked last.
     QList<QPointer<QWidget>> DockedForms;
     // The splash window while it is shown: from the construction of an interactive start (or
@@ -195,6 +198,12 @@ private:
     void windowsClick(int tag);
     // The conversion tools of the "Utilità" menu; false for another command.
     bool conversionTool(const QString& name);
+    // "Converti DB": the schema-script generator for dialect number tag (also the start
+    // wizard's conversion); "Setup Mapping..": the type-mapping editor.
+    void traslateTo(int tag);
+    // One import phase per table the generator created, each paired with the origin table
+    // it was generated from.
+    void TraslateSQL1EndTraslate(const TTraslateSQL& sender);
     // What "Chiudi" of a docked window does: the undocking, when it is the window on top.
     std::function<void()> undockFor(QWidget* form);
     void showHome(bool on);

@@ -159,8 +159,11 @@
 #include "rules/ui/TReplace_Dlg.h"
 #include "rules/ui/TSeparator_DLG.h"
 #include "rules/ui/TSetValFisso_DLG.h"
+#include "sql/core/TTraslateSQL.h"
 #include "sql/ui/TBarraSQL.h"
+#include "sql/ui/TConnDefEditor.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "sql/ui/TTraslate_Dlg.h"
 #include "sql/ui/TTriggerForm.h"
 #include "sql/ui/Tchoosedate.h"
 #include "tools/core/TGroupTSPCore.h"
@@ -865,6 +868,37 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             wizard.CheckListBox1->item(1)->setCheckState(Qt::Checked);
             wizard.SpinEdit1->setValue(5);
             visit(wizard, QStringLiteral("TTriggWizardDlg"));
+        }
+        {
+            // The schema-script generator on the sample's destination, converting into
+            // PostgreSQL in the runner's format: every page after a generation of the phase,
+            // and the connection editor that creates a Firebird destination.
+            TTraslateSQL component;
+            component.FDConnection = w.ImporterDest->GetConnection();
+            component.Driver = QStringLiteral("PG");
+            component.ImporterOrg = w.ImporterDest;
+            TTraslate_Dlg dlg(component, QString());
+            dlg.resize(1280, 860);
+            dlg.show();
+            dlg.projectCommand(0);
+            dlg.core().tickAll(true);
+            dlg.showCheckList();
+            dlg.setFormat(1);
+            dlg.SalvaSuFile->setChecked(false);
+            dlg.Ladd->addItem(QStringLiteral("CLIENTI;ID"));
+            dlg.generateCurrent();
+            visit(dlg, QStringLiteral("TTraslate_Dlg"));
+            const char* const pages[] = { "Ordine", "Regole", "Output", "Modelli" };
+            for (int i = 1; i < 5; ++i) {
+                dlg.PageControl1->setCurrentIndex(i);
+                visit(dlg, QStringLiteral("TTraslate_Dlg_") + QString::fromLatin1(pages[i - 1]));
+            }
+            dlg.PageControl1->setCurrentIndex(0);
+            dlg.PageOptions->setCurrentIndex(1);
+            visit(dlg, QStringLiteral("TTraslate_Dlg_Mapping"));
+            TConnDefEditor editor(TraslateCore::creationParams(QStringLiteral("FB"), true,
+                QStringLiteral("/dati/nuovo"), QStringLiteral("SYSDBA"), QStringLiteral("x")));
+            visit(editor, QStringLiteral("TConnDefEditor"));
         }
         {
             // The field dialogs and the index dialog on the sample's table CLIENTI.

@@ -886,6 +886,48 @@ QVariant firstValue(QSqlQuery& q)
 
 } // namespace
 
+void Connection::CreateFirebirdDatabase()
+{
+    const DriverKind kind = driver().kind;
+    if (kind != DriverKind::Firebird && kind != DriverKind::InterBase)
+        fail(QStringLiteral("Only a Firebird or InterBase database can be created this way"));
+    const fbapi::Api* a = fbapi::api();
+    static QLibrary lib(QStringLiteral("fbclient"), 2);
+    using Detach = fbapi::Status (*)(fbapi::Status*, fbapi::Handle*);
+    const auto detach = reinterpret_cast<Detach>(lib.resolve("isc_detach_database"));
+    if (!a || !detach)
+        fail(QStringLiteral("Cannot create the database: the Firebird client library (fbclient) "
+                            "is not installed on this system"));
+    rememberSecrets(m_params);
+    const QString server = paramValue(QStringLiteral("Server"));
+    const QString port = paramValue(QStringLiteral("Port"));
+    QString target = paramValue(QStringLiteral("Database"));
+    if (!server.isEmpty())
+        target = server + (port.isEmpty() ? QString() : u'/' + port) + u':' + target;
+    const auto literal
+        = [](QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    const QString charset = paramValue(QStringLiteral("CharacterSet"));
+    QString sql = QStringLiteral("CREATE DATABASE ") + literal(target);
+    const QString user = paramValue(QStringLiteral("User_Name"));
+    if (!user.isEmpty())
+        sql += QStringLiteral(" USER ") + literal(user);
+    const QString password = paramValue(QStringLiteral("Password"));
+    if (!password.isEmpty())
+        sql += QStringLiteral(" PASSWORD ") + literal(password);
+    sql += QStringLiteral(" PAGE_SIZE 16384 DEFAULT CHARACTER SET ")
+        + (charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+    const QByteArray text = sql.toUtf8();
+    fbapi::Status status[20] = {};
+    fbapi::Handle db = 0;
+    fbapi::Handle tr = 0;
+    if (a->execute(status, &db, &tr, 0, text.constData(), 3, nullptr) != 0)
+        fail(driver().caption + QStringLiteral(": cannot create the database ") + target
+            + QStringLiteral(": ") + scrub(fbapi::statusText(*a, status)));
+    fbapi::Status detachStatus[20] = {};
+    if (db)
+        detach(detachStatus, &db);
+}
+
 int Connection::ExecSQL(const QString& sql)
 {
     QSqlQuery q = execute(*this, sql, {}, false);

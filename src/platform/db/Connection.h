@@ -202,6 +202,12 @@ public:
     std::vector<ColumnInfo> fields(
         const QString& table, const QString& catalog = {}, const QString& schema = {});
 
+    // Firebird and InterBase: creates the database that the parameters name (Server, Port,
+    // Database, User_Name, Password, CharacterSet) and leaves it closed. DatabaseError when
+    // the server refuses (the file exists, no right to create it) or the client library is
+    // missing; the password never appears in the message.
+    void CreateFirebirdDatabase();
+
     // The lock wait a connection opened now is given, in seconds: the value "LockWait" of
     // section lockWaitKeyPath() in the settings store (at most a day), kDefaultLockWaitSeconds
     // when it is missing or below 1. Read afresh at every Open.
