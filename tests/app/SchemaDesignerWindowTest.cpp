@@ -3,6 +3,7 @@
 // through the object tree, a field edited, the schema saved, opened again from the recent
 // list, the field notes printed as a PDF, and the window closed and undocked. A broken schema
 // file is opened and the next save asks for a file of its own.
+#include "app/core/TListRecentModel.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
@@ -37,6 +38,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace schemadesignerwindowtest {
@@ -162,7 +164,8 @@ TEST(SchemaDesignerWindow, DrawDatabaseDocksTheDesignerThatAddsEditsSavesReopens
     EXPECT_TRUE(model.GetFormTable().empty());
     QListView* recent = d->ListRecent1;
     const QModelIndex first = recent->model()->index(0, 0);
-    QTest::mouseDClick(recent->viewport(), Qt::LeftButton, {}, recent->visualRect(first).center());
+    recent->setCurrentIndex(first);
+    QTest::keyClick(recent, Qt::Key_Return);
     ASSERT_EQ(model.GetFormTable().size(), 1u);
     const TTableFieldsDlgCore& back = *model.GetFormTable().front();
     EXPECT_EQ(back.TableName, table);

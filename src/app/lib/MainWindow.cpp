@@ -1189,11 +1189,8 @@ void MainWindow::DockForm(QWidget* form, const QList<QMenu*>& menus)
         QList<QPointer<QMenu>> kept;
         for (QMenu* m : menus)
             kept << QPointer<QMenu>(m);
+        // The menus are the window's children: they go with it, and their places empty.
         DockedMenus.insert(form, kept);
-        connect(form, &QObject::destroyed, this, [this, form] {
-            DockedMenus.remove(form);
-            applyDockedMenus();
-        });
     }
     applyMenusEnabled();
     m_dockHost->addWidget(form);
