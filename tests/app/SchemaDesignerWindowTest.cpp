@@ -10,10 +10,12 @@
 #include "common/WindowUi.h"
 #include "dbobjects/core/TListViewSQLCore.h"
 #include "dbobjects/ui/TListViewSQL.h"
+#include "dbobjects/ui/TScriptDlg.h"
 #include "designer/core/TDisegnaDlgCore.h"
 #include "designer/ui/TDisegnaDlg.h"
 #include "designer/ui/TStampaNoteDlg.h"
 #include "engine/core/SampleProject.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -23,11 +25,14 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/TScrollBoxSQL.h"
+#include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -58,7 +63,7 @@ struct Bench {
         w.showProjectPages();
     }
     testsupport::ScopedFolders folders;
-    testsupport::ScopedWindowUi ui { { q("TStampaNoteDlg") },
+    testsupport::ScopedWindowUi ui { { q("TStampaNoteDlg"), q("TScriptDlg") },
         [](plat::QtUi& qt) { registerAppDialogs(qt); } };
     QTemporaryDir dir;
     QString project;
@@ -247,6 +252,67 @@ TEST(SchemaDesignerWindow, UnsavedChangesAskFirstAndABrokenFileIsNeverOverwritte
     QApplication::processEvents();
     EXPECT_TRUE(b.w.DockedForms.isEmpty());
     EXPECT_TRUE(b.ui->allAnswered());
+}
+
+TEST(SchemaDesignerWindow, TheSchemaScriptRunsOnTheDestinationThroughTheScriptWindow)
+{
+    Bench b;
+    const QString mapping = b.folders.program() + q("/mapping");
+    QDir().mkpath(mapping);
+    for (const char* f : { "SQLLite.txt", "SQLLite_index.txt", "SQLLite_indexUnique.txt" })
+        ASSERT_TRUE(QFile::copy(QDir::cleanPath(testsupport::fixturePath(q("app"), q("x"))
+                                    + q("/../../../../data/mapping/") + q(f)),
+            mapping + u'/' + q(f)));
+    TDisegnaDlg* d = drawDatabase(b, TreeSide::Destination);
+    ASSERT_NE(d, nullptr);
+    plat::MemTable p, c;
+    p.FieldDefs().Add(q("ID"), plat::FieldType::ftInteger);
+    p.CreateDataSet();
+    c.FieldDefs().Add(q("ID"), plat::FieldType::ftInteger);
+    c.FieldDefs().Add(q("PADRE"), plat::FieldType::ftInteger);
+    c.CreateDataSet();
+    const QStringList k { q("ID") };
+    d->core().AddTableWindow(q("G90_FIGLI"), c, &k, true, nullptr);
+    d->core().AddTableWindow(q("G90_PADRI"), p, &k, true, nullptr);
+    tRuleQuery r(trqForeignKey, q("G90_FIGLI"), q("PADRE"), QString(), QString(), QString());
+    r.Table2 = q("G90_PADRI");
+    r.Field2 = q("ID");
+    d->core().QueryManagerQV1().Rules.Insert(q("FK_G90"), r);
+    d->cboMapping->setCurrentText(q("SQLLite"));
+    ASSERT_EQ(d->cboMapping->currentText(), q("SQLLite"));
+    d->action(q("SQLALLDB"))->trigger();
+    const QString script = d->SynMemo1->text();
+    EXPECT_TRUE(script.contains(q("FOREIGN KEY (\"PADRE\") REFERENCES \"G90_PADRI\"(\"ID\")")))
+        << script.toStdString();
+    QString shown;
+    b.ui->drive([&](QWidget* top) {
+        auto* s = qobject_cast<TScriptDlg*>(top);
+        ASSERT_NE(s, nullptr);
+        shown = s->findChild<TSynMemoSQL*>() ? s->findChild<TSynMemoSQL*>()->text() : QString();
+        QTest::mouseClick(s->Button2, Qt::LeftButton);
+    });
+    emit d->menus().at(2)->aboutToShow();
+    QAction* run = d->action(q("Eseguiscriptsudestinazione1"));
+    ASSERT_TRUE(run->isEnabled());
+    run->trigger();
+    EXPECT_TRUE(b.ui->allDriven());
+    EXPECT_TRUE(shown.contains(q("CREATE TABLE \"G90_FIGLI\""))) << shown.toStdString();
+    plat::Connection db;
+    db.setDriverName(q("SQLite"));
+    db.setParamValue(q("Database"), b.dir.filePath(q("sample.sqlite")));
+    db.Open();
+    EXPECT_EQ(db.ExecSQLScalar(q("SELECT COUNT(*) FROM sqlite_master WHERE name IN "
+                                 "('G90_FIGLI', 'G90_PADRI')"))
+                  .toInt(),
+        2);
+    // The destination's tables were read again: the tree lists the new ones.
+    TTreeViewImpCore& tree = b.w.TreeViewImp1->core();
+    const QModelIndex tables = find(tree, TreeRole::TablesSection, TreeSide::Destination);
+    QStringList names;
+    for (int row = 0; row < tree.rowCount(tables); ++row)
+        names << tree.index(row, 0, tables).data().toString();
+    EXPECT_TRUE(names.contains(q("G90_FIGLI"))) << names.join(u' ').toStdString();
+    d->core().Modified = false;
 }
 
 } // namespace schemadesignerwindowtest

@@ -161,8 +161,11 @@ void registerDbObjectDialogs(plat::QtUi& ui)
                 = inputs.value(QStringLiteral("copyStructure")).toBool() || dlg.SourceDataSet;
             dlg.SqlMode = inputs.value(QStringLiteral("sqlMode")).toBool();
             dlg.DesignerTable = pointerIn<plat::MemTable>(inputs, "designerTable");
-            if (dlg.DesignerTable)
+            // The schema designer's table is always a memory table: the choice is not offered.
+            if (dlg.DesignerTable) {
                 dlg.CheckBox3->setChecked(true);
+                dlg.CheckBox3->hide();
+            }
             result.accepted = dlg.exec() == QDialog::Accepted;
             if (result.accepted) {
                 QStringList keys;

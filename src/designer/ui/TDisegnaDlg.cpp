@@ -380,7 +380,10 @@ void TDisegnaDlg::build()
     split->setStretchFactor(1, 0);
     split->setStretchFactor(2, 1);
     split->setStretchFactor(3, 0);
-    split->setSizes({ 180, 220, 700, 280 });
+    recent->setMaximumWidth(250);
+    Panel1->setMaximumWidth(320);
+    PageControl2->setMaximumWidth(360);
+    split->setSizes({ 160, 220, 800, 330 });
 
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { moveAll(true, v); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this](int v) { moveAll(false, v); });
@@ -660,7 +663,10 @@ void TDisegnaDlg::buildDrawing(QWidget* page)
 
 void TDisegnaDlg::buildEditor(QWidget* page)
 {
-    auto* form = new QFormLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch(1);
     eTName = new QLineEdit(page);
     eTName->setObjectName(QStringLiteral("eTName"));
     form->addRow(txt("TDisegnaDlg_TableName", "Table Name"), eTName);
