@@ -8,8 +8,10 @@
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "dbobjects/core/NewTableCore.h"
 #include "dbobjects/core/TListViewSQLCore.h"
 #include "dbobjects/ui/TListViewSQL.h"
+#include "dbobjects/ui/TNewTable_dlg.h"
 #include "dbobjects/ui/TScriptDlg.h"
 #include "designer/core/TDisegnaDlgCore.h"
 #include "designer/ui/TDisegnaDlg.h"
@@ -31,15 +33,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,7 +68,7 @@ struct Bench {
         w.showProjectPages();
     }
     testsupport::ScopedFolders folders;
-    testsupport::ScopedWindowUi ui { { q("TStampaNoteDlg"), q("TScriptDlg") },
+    testsupport::ScopedWindowUi ui { { q("TStampaNoteDlg"), q("TScriptDlg"), q("TNewTable_dlg") },
         [](plat::QtUi& qt) { registerAppDialogs(qt); } };
     QTemporaryDir dir;
     QString project;
@@ -312,6 +317,63 @@ TEST(SchemaDesignerWindow, TheSchemaScriptRunsOnTheDestinationThroughTheScriptWi
     for (int row = 0; row < tree.rowCount(tables); ++row)
         names << tree.index(row, 0, tables).data().toString();
     EXPECT_TRUE(names.contains(q("G90_FIGLI"))) << names.join(u' ').toStdString();
+    d->core().Modified = false;
+}
+
+TEST(SchemaDesignerWindow, NewTableIsDesignedInTheNewTableDialogAndQueriesAreKept)
+{
+    Bench b;
+    TDisegnaDlg* d = drawDatabase(b, TreeSide::Destination);
+    ASSERT_NE(d, nullptr);
+    bool memoryChoiceHidden = false;
+    b.ui->drive([&](QWidget* top) {
+        auto* n = qobject_cast<TNewTable_dlg*>(top);
+        ASSERT_NE(n, nullptr);
+        memoryChoiceHidden = !n->CheckBox3->isVisible() && n->CheckBox3->isChecked();
+        n->Memo1->setPlainText(q("codice\t8\tvarchar\nnome\t30\tvarchar"));
+        n->ComboBox1->setCurrentIndex(1);
+        QTest::mouseClick(n->Button4, Qt::LeftButton);
+        QTest::mouseClick(n->Button3, Qt::LeftButton);
+        n->tblTable().First();
+        n->tblTable().Edit();
+        n->tblTable().FieldByName(q("Key"))->setAsBoolean(true);
+        n->tblTable().Post();
+        QTest::mouseClick(n->Button1, Qt::LeftButton);
+    });
+    d->action(q("NewTable"))->trigger();
+    EXPECT_TRUE(b.ui->allDriven());
+    EXPECT_TRUE(memoryChoiceHidden);
+    TQueryManagerQV& model = d->core().QueryManagerQV1();
+    ASSERT_EQ(model.GetFormTable().size(), 1u);
+    const TTableFieldsDlgCore& w = *model.GetFormTable().front();
+    EXPECT_TRUE(w.TableName.startsWith(q("tbl"))) << w.TableName.toStdString();
+    EXPECT_EQ(fieldNames(w).size(), 2);
+    EXPECT_EQ(w.KeyFields.size(), 1);
+
+    // The Query tab shows the rule list and the saved queries; a query saved under a name
+    // marks the schema modified and comes back with its SQL on a double click.
+    d->PageControl3->setCurrentIndex(1);
+    EXPECT_EQ(model.DisegnoSchema, qtQuery);
+    EXPECT_TRUE(d->DBCtrlGrid1->isVisible());
+    EXPECT_TRUE(d->ListRuleSQL1->isVisible());
+    d->core().SetModified(false);
+    QTest::mouseClick(d->findChild<QPushButton*>(q("NewQuery")), Qt::LeftButton);
+    d->SynMemo1->setText(q("SELECT CODICE FROM T"));
+    b.ui->answerText(q("Prima"));
+    QTest::mouseClick(d->findChild<QPushButton*>(q("SaveQueryAs")), Qt::LeftButton);
+    EXPECT_TRUE(d->core().Modified);
+    ASSERT_EQ(d->DBCtrlGrid1->model()->rowCount(), 1);
+    d->SynMemo1->setText(QString());
+    d->SavedQueryDoubleClick(0);
+    EXPECT_EQ(d->SynMemo1->text(), q("SELECT CODICE FROM T"));
+    // A lower-case search does not find an upper-case name.
+    d->SearchBox1->setText(q("prima"));
+    EXPECT_TRUE(d->DBCtrlGrid1->isRowHidden(0));
+    d->SearchBox1->setText(q("Prima"));
+    EXPECT_FALSE(d->DBCtrlGrid1->isRowHidden(0));
+    d->PageControl3->setCurrentIndex(0);
+    EXPECT_EQ(model.DisegnoSchema, qtDocumenta);
+    EXPECT_FALSE(d->DBCtrlGrid1->isVisible());
     d->core().Modified = false;
 }
 

@@ -161,11 +161,8 @@ void registerDbObjectDialogs(plat::QtUi& ui)
                 = inputs.value(QStringLiteral("copyStructure")).toBool() || dlg.SourceDataSet;
             dlg.SqlMode = inputs.value(QStringLiteral("sqlMode")).toBool();
             dlg.DesignerTable = pointerIn<plat::MemTable>(inputs, "designerTable");
-            // The schema designer's table is always a memory table: the choice is not offered.
-            if (dlg.DesignerTable) {
+            if (dlg.DesignerTable)
                 dlg.CheckBox3->setChecked(true);
-                dlg.CheckBox3->hide();
-            }
             result.accepted = dlg.exec() == QDialog::Accepted;
             if (result.accepted) {
                 QStringList keys;

@@ -726,7 +726,7 @@ void TDisegnaDlg::buildEditor(QWidget* page)
     row->addWidget(Button2);
     row->addWidget(Button3);
     form->addRow(row);
-    auto* scripts = new QHBoxLayout;
+    auto* scripts = new QVBoxLayout;
     auto* a = dsgButton(
         page, "Button4", txt("TDisegnaDlg_ScriptAttiva", "Crea script SQL Tabell attiva"));
     auto* b = dsgButton(page, "Button5", txt("TDisegnaDlg_ScriptDB", "Crea script SQL DB"));
