@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -44,11 +45,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace schemadesignerwindowtest {
@@ -375,6 +378,53 @@ TEST(SchemaDesignerWindow, NewTableIsDesignedInTheNewTableDialogAndQueriesAreKep
     EXPECT_EQ(model.DisegnoSchema, qtDocumenta);
     EXPECT_FALSE(d->DBCtrlGrid1->isVisible());
     d->core().Modified = false;
+}
+
+TEST(SchemaDesignerWindow, TheFileBrowserOpensASchemaChosenInItsList)
+{
+    Bench b;
+    TDisegnaDlg* d = drawDatabase(b, TreeSide::Destination);
+    ASSERT_NE(d, nullptr);
+    // A schema of one table written by the designer's own core.
+    QTemporaryDir folder;
+    {
+        TDisegnaDlgCore other;
+        plat::MemTable t;
+        t.FieldDefs().Add(q("A"), plat::FieldType::ftInteger);
+        t.CreateDataSet();
+        other.AddTableWindow(q("G90_SFOGLIA"), t, nullptr, true, nullptr);
+        other.SchemaFileName = folder.filePath(q("sfoglia.isc"));
+        other.SaveSchemaFile();
+    }
+    QFile::copy(b.project, folder.filePath(q("non_schema.tsp")));
+    EXPECT_TRUE(d->ListRecent1->isVisible());
+    QTest::mouseClick(d->SpeedButton12, Qt::LeftButton);
+    EXPECT_TRUE(d->FileListBox1->isVisible());
+    EXPECT_FALSE(d->ListRecent1->isVisible());
+    auto* files = qobject_cast<QFileSystemModel*>(d->FileListBox1->model());
+    ASSERT_NE(files, nullptr);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    d->SetBrowserFolder(folder.path());
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait());
+    const QModelIndex root = d->FileListBox1->rootIndex();
+    QStringList listed;
+    int schemaRow = -1;
+    for (int r = 0; r < files->rowCount(root); ++r) {
+        const QModelIndex i = files->index(r, 0, root);
+        if (d->FileListBox1->isRowHidden(r) || !(files->flags(i) & Qt::ItemIsEnabled))
+            continue;
+        listed << i.data().toString();
+        if (i.data().toString() == q("sfoglia.isc"))
+            schemaRow = r;
+    }
+    EXPECT_EQ(listed, QStringList { q("sfoglia.isc") });
+    ASSERT_GE(schemaRow, 0);
+    d->FileListBox1->setCurrentIndex(files->index(schemaRow, 0, root));
+    ASSERT_EQ(d->core().QueryManagerQV1().GetFormTable().size(), 1u);
+    EXPECT_EQ(d->core().QueryManagerQV1().GetFormTable().front()->TableName, q("G90_SFOGLIA"));
+    EXPECT_EQ(d->core().SchemaFileName, folder.filePath(q("sfoglia.isc")));
+    QTest::mouseClick(d->SpeedButton12, Qt::LeftButton);
+    EXPECT_TRUE(d->ListRecent1->isVisible());
 }
 
 } // namespace schemadesignerwindowtest

@@ -31,11 +31,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,9 +52,11 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using plat::txt;
@@ -296,6 +301,78 @@ void TDisegnaDlg::build()
     }
     ListRecent1 = m_recent.view;
     RecentModel = m_recent.model;
+
+    // The file browser: drives, folders, the filter and the schema files of the folder.
+    SpeedButton12 = dsgToolButton(recent, "SpeedButton12", txt("TDisegnaDlg_Sfoglia", "Sfoglia.."));
+    SpeedButton12->setCheckable(true);
+    rl->insertWidget(0, SpeedButton12);
+    auto* folders = new QHBoxLayout;
+    const QString folderCaptions[3] = { txt("TDisegnaDlg_Desktop", "Desktop"),
+        txt("TDisegnaDlg_Documenti", "Documenti"), txt("TDisegnaDlg_RecentiCartella", "Recenti") };
+    for (int tag = 0; tag < 3; ++tag) {
+        FolderButtons[tag] = dsgToolButton(recent, "", folderCaptions[tag]);
+        FolderButtons[tag]->setObjectName(QStringLiteral("FolderButton%1").arg(tag));
+        connect(FolderButtons[tag], &QToolButton::clicked, this, [this, tag] {
+            QString folder;
+            if (tag == 0)
+                folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            else if (tag == 1)
+                folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            else if (!MRUQV1->entries().isEmpty())
+                folder = dsgFolderOf(MRUQV1->entries().first().File);
+            else
+                folder = QDir::homePath();
+            SetBrowserFolder(folder);
+        });
+        folders->addWidget(FolderButtons[tag]);
+    }
+    rl->addLayout(folders);
+    DriveComboBox1 = new QComboBox(recent);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    for (const QFileInfo& drive : QDir::drives())
+        DriveComboBox1->addItem(drive.absoluteFilePath());
+    rl->addWidget(DriveComboBox1);
+    m_dirs = new QFileSystemModel(this);
+    m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_dirs->setRootPath(QString());
+    DirectoryListBox1 = new QTreeView(recent);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setModel(m_dirs);
+    for (int c = 1; c < m_dirs->columnCount(); ++c)
+        DirectoryListBox1->hideColumn(c);
+    DirectoryListBox1->header()->hide();
+    rl->addWidget(DirectoryListBox1, 1);
+    FilterComboBox1 = new QComboBox(recent);
+    FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
+    FilterComboBox1->addItem(QStringLiteral("Schema File (*.isc)"));
+    rl->addWidget(FilterComboBox1);
+    m_files = new QFileSystemModel(this);
+    m_files->setFilter(QDir::Files);
+    m_files->setNameFilters({ QStringLiteral("*.isc") });
+    m_files->setNameFilterDisables(false);
+    FileListBox1 = new QListView(recent);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setModel(m_files);
+    FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rl->addWidget(FileListBox1, 1);
+    connect(DriveComboBox1, &QComboBox::currentTextChanged, this,
+        [this](const QString& drive) { SetBrowserFolder(drive); });
+    connect(DirectoryListBox1, &QTreeView::clicked, this,
+        [this](const QModelIndex& i) { SetBrowserFolder(m_dirs->filePath(i)); });
+    const auto openListed = [this](const QModelIndex& i) {
+        const QString file = m_files->filePath(i);
+        if (QFileInfo(file).isFile())
+            OpenSchema(file);
+    };
+    connect(FileListBox1, &QAbstractItemView::doubleClicked, this, openListed);
+    connect(FileListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this, openListed](const QModelIndex& i) {
+            // A file chosen in the list opens at once, once the window stands.
+            if (m_shown && i.isValid())
+                openListed(i);
+        });
+    connect(SpeedButton12, &QToolButton::toggled, this, [this](bool on) { showBrowser(on); });
+    showBrowser(false);
     RecentModel->Drawing = TListRecentModel::TypeDrawing::schema;
     ListRecent1->setObjectName(QStringLiteral("ListRecent1"));
     rl->addWidget(ListRecent1, 1);
@@ -865,6 +942,31 @@ void TDisegnaDlg::refreshQueries()
 }
 
 // ---- Files ----
+
+void TDisegnaDlg::showBrowser(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { FolderButtons[0], FolderButtons[1],
+             FolderButtons[2], DriveComboBox1, DirectoryListBox1, FilterComboBox1, FileListBox1 })
+        w->setVisible(on);
+    ListRecent1->setVisible(!on);
+}
+
+void TDisegnaDlg::SetBrowserFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QModelIndex dir = m_dirs->index(folder);
+    if (dir.isValid()) {
+        DirectoryListBox1->setCurrentIndex(dir);
+        DirectoryListBox1->scrollTo(dir);
+    }
+    FileListBox1->setRootIndex(m_files->setRootPath(folder));
+}
+
+QString TDisegnaDlg::BrowserFolder() const
+{
+    return m_files->rootPath();
+}
 
 int TDisegnaDlg::AskSaveChanges()
 {

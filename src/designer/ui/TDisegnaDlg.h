@@ -29,6 +29,8 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QTreeView;
+class QFileSystemModel;
 class QToolButton;
 class QWidget;
 class TDisegnaDlgCore;
@@ -115,6 +117,16 @@ public:
     QLineEdit* SearchOrg = nullptr;
     QWidget* Panel1 = nullptr;
     QListView* ListRecent1 = nullptr;
+    // The file browser beside the recent list (one of the two shows; SpeedButton12 switches).
+    QToolButton* SpeedButton12 = nullptr;
+    QToolButton* FolderButtons[3] = {}; // "Desktop", "Documenti", "Recenti"
+    QComboBox* DriveComboBox1 = nullptr;
+    QTreeView* DirectoryListBox1 = nullptr;
+    QComboBox* FilterComboBox1 = nullptr;
+    QListView* FileListBox1 = nullptr;
+    // The browser shows folder; its schema files are listed.
+    void SetBrowserFolder(const QString& folder);
+    QString BrowserFolder() const;
     TListRecentModel* RecentModel = nullptr;
     TMRUQV* MRUQV1 = nullptr;
     QTabWidget* PageControl1 = nullptr; // Schema, SQL, Manual
@@ -186,6 +198,9 @@ private:
     QueryModel* m_queryModel = nullptr;
     QHash<QString, QAction*> m_actions;
     RecentList m_recent;
+    QFileSystemModel* m_dirs = nullptr;
+    QFileSystemModel* m_files = nullptr;
+    void showBrowser(bool on);
     bool m_shown = false;
     bool m_typeLocked = false;
     bool m_queryStarted = false;
