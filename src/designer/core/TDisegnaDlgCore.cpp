@@ -156,11 +156,15 @@ TTableFieldsDlgCore& TDisegnaDlgCore::AddTableWindow(const QString& name, plat::
         TQueryManagerQV::CheckListField(w.CheckListBox1, position->at(0));
         if (!position->at(1).isEmpty()) {
             const QStringList p = position->at(1).split(u';');
-            const auto at = [&p](int i) { return i < p.size() ? p.at(i).trimmed().toInt() : 0; };
-            w.Left = at(0);
-            w.Top = at(1);
-            w.Width = at(2);
-            w.Height = at(3);
+            // A number that is not one reads as 0; a placement line of fewer than four
+            // numbers leaves the rest where the window stands.
+            const auto at = [&p](int i, int current) {
+                return i < p.size() ? p.at(i).trimmed().toInt() : current;
+            };
+            w.Left = at(0, w.Left);
+            w.Top = at(1, w.Top);
+            w.Width = at(2, w.Width);
+            w.Height = at(3, w.Height);
         }
     }
     w.Busy = false;

@@ -1166,15 +1166,16 @@ void TDisegnaDlg::fillTypeList(bool onlyMapped)
 {
     if (onlyMapped && m_convert->Set().typeMap().isEmpty())
         loadMapping();
-    const QString current = ComboBox1->currentText();
+    const QString current = ComboBox1->currentData().toString();
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
     for (const QString& name : TDisegnaDlgCore::TypeNames()) {
         if (onlyMapped && !dsgMapped(m_convert->Set().typeMap(), name))
             continue;
-        ComboBox1->addItem(name);
+        // The list shows the type without its "ft" prefix; the item keeps the type's name.
+        ComboBox1->addItem(name.mid(2), name);
     }
-    const int at = ComboBox1->findText(current);
+    const int at = ComboBox1->findData(current);
     if (at >= 0)
         ComboBox1->setCurrentIndex(at);
 }
@@ -1182,7 +1183,7 @@ void TDisegnaDlg::fillTypeList(bool onlyMapped)
 void TDisegnaDlg::showSizes()
 {
     bool ok = false;
-    const plat::FieldType type = plat::fieldTypeFromName(ComboBox1->currentText(), &ok);
+    const plat::FieldType type = plat::fieldTypeFromName(ComboBox1->currentData().toString(), &ok);
     const bool size = ok && TDisegnaDlgCore::AsSize(type);
     const bool precision = ok && TDisegnaDlgCore::AsPrecision(type);
     LabelSize->setVisible(size);
@@ -1213,7 +1214,7 @@ void TDisegnaDlg::FieldClicked(const QString& table, const QString& field)
     Edit1->setText(field);
     Memo1->setPlainText(f.note);
     m_typeLocked = true;
-    const int at = ComboBox1->findText(f.type);
+    const int at = ComboBox1->findData(f.type);
     if (at >= 0)
         ComboBox1->setCurrentIndex(at);
     m_typeLocked = false;
@@ -1235,7 +1236,7 @@ TDisegnaDlgCore::FieldForm dsgFormOf(const TDisegnaDlg& d)
     TDisegnaDlgCore::FieldForm f;
     f.table = d.eTName->text();
     f.name = d.Edit1->text();
-    f.type = d.ComboBox1->currentText();
+    f.type = d.ComboBox1->currentData().toString();
     f.size = d.NumberBox1->isVisible() || !d.isVisible() ? d.NumberBox1->value() : 0;
     f.precision = d.NumberBox2->value();
     f.key = d.cboKey->isChecked();
@@ -1319,7 +1320,7 @@ void TDisegnaDlg::TypeButtonClick(int tag)
         "ftAutoInc", "ftDate", "ftString", "ftTime", "ftFmtMemo", "ftBoolean" };
     if (tag < 0 || tag > 9)
         return;
-    const int at = ComboBox1->findText(QString::fromLatin1(types[tag]));
+    const int at = ComboBox1->findData(QString::fromLatin1(types[tag]));
     if (at < 0)
         return;
     m_typeLocked = false;
