@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -377,6 +378,25 @@ TEST(SchemaDesignerWindow, NewTableIsDesignedInTheNewTableDialogAndQueriesAreKep
     d->PageControl3->setCurrentIndex(0);
     EXPECT_EQ(model.DisegnoSchema, qtDocumenta);
     EXPECT_FALSE(d->DBCtrlGrid1->isVisible());
+
+    // "Delta X (all)" to 50 and back to 0 puts the window back where it started.
+    const int left = model.GetFormTable().front()->Left;
+    d->TrackBar2->setValue(50);
+    EXPECT_EQ(model.GetFormTable().front()->Left, left + 50);
+    d->TrackBar2->setValue(0);
+    EXPECT_EQ(model.GetFormTable().front()->Left, left);
+
+    // "Stampa" writes the canvas as a picture and hands it to the picture viewer.
+    QString picture;
+    auto opener = TScrollBoxSQL::pictureOpener();
+    TScrollBoxSQL::pictureOpener() = [&picture](const QString& file) {
+        picture = file;
+        return true;
+    };
+    d->action(q("Stampa1"))->trigger();
+    TScrollBoxSQL::pictureOpener() = opener;
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_FALSE(QImage(picture).isNull());
     d->core().Modified = false;
 }
 
