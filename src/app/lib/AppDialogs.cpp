@@ -12,10 +12,12 @@
 #include "connections/ui/SelectionDialogs.h"
 #include "dbobjects/ui/DbObjectDialogs.h"
 #include "dbobjects/ui/RoutineDialogs.h"
+#include "designer/ui/TDisegnaDlg.h"
 #include "designer/ui/TEditorPrg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "designer/ui/TSpeedQueryDL.h"
+#include "designer/ui/TStampaNoteDlg.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/ui/EndpointDialogs.h"
 #include "grid/ui/GridDialogs.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/Lang.h"
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
+#include "query/core/TQueryManagerQV.h"
 #include "query/ui/ConditionDialogs.h"
 #include "query/ui/DiagramDialogs.h"
 #include "query/ui/LibraryDialogs.h"
@@ -66,6 +69,7 @@ const QStringList& present()
         QStringLiteral("TPrintFormDlg"),
         QStringLiteral("TScriptFromForm"),
         QStringLiteral("TSpeedQueryDL"),
+        QStringLiteral("TStampaNoteDlg"),
         QStringLiteral("TTemplateList"),
     };
     return names;
@@ -88,9 +92,24 @@ void installRestRecentList()
     };
 }
 
+void installDesignerRecentList()
+{
+    TDisegnaDlg::recentListMaker() = [](QWidget* parent, std::function<void(const QString&)> open,
+                                         std::function<void()> remove) {
+        auto* list = new TListRecent(parent);
+        list->setDrawing(TListRecentModel::TypeDrawing::schema);
+        list->EnablePreferiti = true;
+        list->OpenFile = std::move(open);
+        list->OnDeleteItem = std::move(remove);
+        return TDisegnaDlg::RecentList { list, list->model(), [list] { return list->ItemIndex(); },
+            [list](int row) { list->setItemIndex(row); } };
+    };
+}
+
 void registerAppDialogs(plat::QtUi& ui)
 {
     installRestRecentList();
+    installDesignerRecentList();
     registerEndpointDialogs(ui);
     registerEndpointToolDialogs(ui);
     registerDbObjectDialogs(ui);
@@ -193,6 +212,17 @@ void registerAppDialogs(plat::QtUi& ui)
         dlg.ImportManager
             = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
         dlg.Phases = static_cast<plat::DataSet*>(in.value(QStringLiteral("phases")).value<void*>());
+        plat::Ui::DialogResult r;
+        r.accepted = dlg.exec() == QDialog::Accepted;
+        return r;
+    });
+    // The schema designer's field-notes print: "manager" (the designer's query model) and
+    // "title" (the report's title).
+    ui.registerDialog(QStringLiteral("TStampaNoteDlg"), [](const QVariantMap& in, QWidget* parent) {
+        TStampaNoteDlg dlg(parent);
+        dlg.QueryManagerQV1
+            = qobject_cast<TQueryManagerQV*>(in.value(QStringLiteral("manager")).value<QObject*>());
+        dlg.Title = in.value(QStringLiteral("title")).toString();
         plat::Ui::DialogResult r;
         r.accepted = dlg.exec() == QDialog::Accepted;
         return r;

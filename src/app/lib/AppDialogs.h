@@ -16,5 +16,7 @@ class QtUi;
 void registerAppDialogs(plat::QtUi& ui);
 // The REST tester shows its recent configurations in the workbench's card list.
 void installRestRecentList();
+// The schema designer's recent list drawn as the home page's cards.
+void installDesignerRecentList();
 // The names registered by registerAppDialogs, sorted.
 QStringList registeredDialogNames();

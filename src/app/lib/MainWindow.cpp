@@ -21,6 +21,7 @@
 #include "app/lib/WidgetBindings.h"
 #include "connections/core/TRecstructure.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "designer/ui/TDisegnaDlg.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "grid/ui/TDBGridImport.h"
@@ -1213,13 +1214,51 @@ void MainWindow::ChangeLinguage(int number)
         plat::Ui::instance().error(failure);
 }
 
-void MainWindow::DockForm(QWidget* form)
+void MainWindow::DockForm(QWidget* form, const QList<QMenu*>& menus)
 {
     DockedForms.append(form);
+    if (!menus.isEmpty()) {
+        QList<QPointer<QMenu>> kept;
+        for (QMenu* m : menus)
+            kept << QPointer<QMenu>(m);
+        // The menus are the window's children: they go with it, and their places empty.
+        DockedMenus.insert(form, kept);
+    }
     applyMenusEnabled();
     m_dockHost->addWidget(form);
     m_dockHost->setCurrentWidget(form);
     m_toolBar->hide();
+    applyDockedMenus();
+}
+
+void MainWindow::applyDockedMenus()
+{
+    QWidget* top = DockedForms.isEmpty() ? nullptr : DockedForms.last().data();
+    const QList<QPointer<QMenu>> shown = top ? DockedMenus.value(top) : QList<QPointer<QMenu>>();
+    // Every docked window's menus leave the bar; those of the window on top come back.
+    for (auto it = DockedMenus.cbegin(); it != DockedMenus.cend(); ++it)
+        for (const QPointer<QMenu>& m : it.value())
+            if (m)
+                menuBar()->removeAction(m->menuAction());
+    for (QMenu* own : std::as_const(m_menus))
+        own->menuAction()->setVisible(shown.isEmpty());
+    for (const QPointer<QMenu>& m : shown)
+        if (m)
+            menuBar()->addAction(m->menuAction());
+}
+
+TDisegnaDlg* MainWindow::OpenDesigner(int side)
+{
+    auto* form = new TDisegnaDlg(this);
+    form->StartSide = side;
+    form->ImporterOrg = ImporterOrg;
+    form->ImporterDest = ImporterDest;
+    form->OnChiudi = undockFor(form);
+    form->OnRefreshOrigin = [this] { TreeViewImp1->core().RefreshOrg(); };
+    form->OnRefreshDestination = [this] { TreeViewImp1->core().RefreshDestinazione(); };
+    DockForm(form, form->menus());
+    form->show();
+    return form;
 }
 
 bool MainWindow::conversionTool(const QString& name)
@@ -1282,12 +1321,18 @@ void MainWindow::TimerDockTimer()
     if (!DockedForms.isEmpty()) {
         QPointer<QWidget> last = DockedForms.takeLast();
         if (last) {
+            // A window that refuses to close (its save question was cancelled) stays docked.
+            if (!last->close()) {
+                DockedForms.append(last);
+                return;
+            }
             m_dockHost->removeWidget(last);
-            last->close();
+            DockedMenus.remove(last);
             last->deleteLater();
         }
     }
     DockedForms.removeAll(QPointer<QWidget>());
+    applyDockedMenus();
     if (!DockedForms.isEmpty()) {
         m_dockHost->setCurrentWidget(DockedForms.last());
         return;

@@ -44,6 +44,7 @@ class QToolBar;
 class RuleListModel;
 class TBanner_dlg;
 class TDBGridImport;
+class TDisegnaDlg;
 class THistoryQVBrenvale;
 class THomePage;
 class TListNewProject;
@@ -92,6 +93,8 @@ public:
     TTraslateSQL* TraslateSQL1 = nullptr;
     // Tool windows docked into the window, last docked last.
     QList<QPointer<QWidget>> DockedForms;
+    // The menus each docked window brought, shown while it is on top.
+    QHash<QWidget*, QList<QPointer<QMenu>>> DockedMenus;
     // The splash window while it is shown: from the construction of an interactive start (or
     // one naming an existing file) until the start-up dispatch.
     QPointer<TBanner_dlg> Banner;
@@ -132,8 +135,12 @@ public:
     // and writes the choice to the settings.
     void ChangeLinguage(int number);
     // Docks a tool window over the client area: the menus (but "?") are switched off and the
-    // tool bar hidden until the last docked window is gone.
-    void DockForm(QWidget* form);
+    // tool bar hidden until the last docked window is gone. A window that brings menus of its
+    // own has them shown in place of the main window's while it is the one on top.
+    void DockForm(QWidget* form, const QList<QMenu*>& menus = {});
+    // The schema designer on the origin's (side 0) or the destination's tables, docked; the
+    // table tree's "Disegna database.." opens it.
+    TDisegnaDlg* OpenDesigner(int side);
     // Takes the topmost docked window away; with none left, menus and tool bar come back.
     void TimerDockTimer();
 
@@ -206,6 +213,8 @@ private:
     void TraslateSQL1EndTraslate(const TTraslateSQL& sender);
     // What "Chiudi" of a docked window does: the undocking, when it is the window on top.
     std::function<void()> undockFor(QWidget* form);
+    // Shows the menus of the docked window on top, or the main window's own.
+    void applyDockedMenus();
     void showHome(bool on);
     // Both branches of the table tree from the endpoints as they are now.
     void refreshTree();

@@ -241,10 +241,7 @@ void MainWindow::bindEvents()
                 + text.toHtmlEscaped(),
             TreeViewImp1, {}, 1500);
     };
-    tree.OnDrawDB = [](int) {
-        plat::Ui::instance().inform(ManagerRuns::notAvailableText() + QStringLiteral(": ")
-            + etr("MNU_DrawDB", "Disegna database"));
-    };
+    tree.OnDrawDB = [this](int side) { OpenDesigner(side); };
 
     // A rule list about to be emptied keeps its rules in a rule file with its history copy,
     // for an interactive start.

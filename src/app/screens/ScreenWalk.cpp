@@ -51,10 +51,13 @@
 #include "dbobjects/ui/TScriptGen.h"
 #include "dbobjects/ui/TSeq_dlg.h"
 #include "dbobjects/ui/TStoredProcDlg.h"
+#include "designer/core/TDisegnaDlgCore.h"
+#include "designer/ui/TDisegnaDlg.h"
 #include "designer/ui/TEditorPrg.h"
 #include "designer/ui/TPrintFormDlg.h"
 #include "designer/ui/TScriptFromForm.h"
 #include "designer/ui/TSpeedQueryDL.h"
+#include "designer/ui/TStampaNoteDlg.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
@@ -662,6 +665,68 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             visit(dlg, QStringLiteral("TPrintFormDlg"));
             plat::ReportPreview preview({ dlg.prepared() });
             visit(preview, QStringLiteral("ReportPreview_Rules"));
+        }
+        {
+            // The schema designer with two related tables, a note and the origin's tables in
+            // its object tree; then its field editor on a field, and the notes print.
+            installDesignerRecentList();
+            TDisegnaDlg form;
+            form.ImporterOrg = w.ImporterOrg;
+            form.ImporterDest = w.ImporterDest;
+            form.resize(1280, 760);
+            form.show();
+            plat::MemTable clienti;
+            clienti.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger);
+            clienti.FieldDefs().Add(QStringLiteral("NOME"), plat::FieldType::ftString, 40);
+            clienti.FieldDefs().Add(QStringLiteral("CITTA"), plat::FieldType::ftString, 30);
+            clienti.CreateDataSet();
+            clienti.AppendRecord({ 1, QStringLiteral("Anna Rossi"), QStringLiteral("Roma") });
+            plat::MemTable ordini;
+            ordini.FieldDefs().Add(QStringLiteral("NUMERO"), plat::FieldType::ftInteger);
+            ordini.FieldDefs().Add(QStringLiteral("CLIENTE"), plat::FieldType::ftInteger);
+            ordini.FieldDefs().Add(QStringLiteral("DATA"), plat::FieldType::ftDate);
+            ordini.FieldDefs().Add(QStringLiteral("TOTALE"), plat::FieldType::ftFloat);
+            ordini.CreateDataSet();
+            const QStringList k1 { QStringLiteral("ID") }, k2 { QStringLiteral("NUMERO") };
+            TTableFieldsDlgCore& a = form.core().AddTableWindow(
+                QStringLiteral("CLIENTI"), clienti, &k1, true, nullptr);
+            a.SetNoteField(QStringLiteral("NOME"), QStringLiteral("Nome e cognome\r\ndel cliente"));
+            a.Left = 20;
+            a.Top = 20;
+            TTableFieldsDlgCore& b
+                = form.core().AddTableWindow(QStringLiteral("ORDINI"), ordini, &k2, true, nullptr);
+            b.SetNoteField(QStringLiteral("TOTALE"), QStringLiteral("In euro, IVA compresa"));
+            b.Left = 300;
+            b.Top = 60;
+            a.Changed();
+            b.Changed();
+            tRuleQuery rel(trqRelation1ToMany, QStringLiteral("CLIENTI"), QStringLiteral("ID"),
+                QString(), QString(), QString());
+            rel.Table2 = QStringLiteral("ORDINI");
+            rel.Field2 = QStringLiteral("CLIENTE");
+            rel.Key2 = QStringLiteral("ORDINI.CLIENTE");
+            form.core().QueryManagerQV1().Rules.Insert(
+                QStringLiteral("[1>many]:CLIENTI.ID - ORDINI.CLIENTE"), rel);
+            form.ScrollBoxSQL1->CreateRules();
+            form.ImportFromOrgExecute();
+            QCoreApplication::processEvents();
+            visit(form, QStringLiteral("TDisegnaDlg"));
+            form.PageControl2->setCurrentIndex(1);
+            form.FieldClicked(QStringLiteral("ORDINI"), QStringLiteral("TOTALE"));
+            visit(form, QStringLiteral("TDisegnaDlg_EditTable"));
+            form.PageControl2->setCurrentIndex(0);
+            form.PageControl3->setCurrentIndex(1);
+            visit(form, QStringLiteral("TDisegnaDlg_Query"));
+            {
+                TStampaNoteDlg dlg;
+                dlg.QueryManagerQV1 = &form.core().QueryManagerQV1();
+                dlg.Title = form.windowTitle();
+                dlg.FormShow();
+                visit(dlg, QStringLiteral("TStampaNoteDlg"));
+                plat::ReportPreview preview({ dlg.prepared() });
+                visit(preview, QStringLiteral("ReportPreview_Notes"));
+            }
+            form.core().Modified = false;
         }
         {
             TChangePathDlg dlg(w.ImportManager1, 1,

@@ -405,7 +405,8 @@ void TNewTable_dlg::FormShow()
         Ext->setCurrentText(fileKind.isEmpty() ? QStringLiteral("BIN") : fileKind);
         cboTipo->setCurrentIndex(dbobjects::isClientDataSetKind(Ext->currentText()) ? 0 : 1);
     } else {
-        CheckBox3->setVisible(fileKind.isEmpty() && !SqlMode);
+        // The schema designer's table is always a memory table: the choice is not offered.
+        CheckBox3->setVisible(fileKind.isEmpty() && !SqlMode && !DesignerTable);
     }
     FillTypeList(false);
     if (CopyStructure) {

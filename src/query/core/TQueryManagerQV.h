@@ -226,6 +226,12 @@ public:
         const QString& geometry, bool loading);
     // Mirrors a table of this (nested) model into RootManager as a support table.
     void AddTableInMAGAGER(const QString& driverClass, const QString& kind, QString table);
+    // A window over a copy (structure and rows) of table, named name, for a drawing that holds
+    // its tables in memory (the schema designer): no origin is asked, the window is a design
+    // table (DesignTable: its keys are the caller's), placed at 10, 10 and fitted to its
+    // fields, the main table when it is the first one and the active window. Names are not
+    // checked against the other windows. Raises OnStateChange.
+    TTableFieldsDlgCore& AddMemTable(const QString& name, plat::DataSet& table);
     // AddTable with MasterDriver and Importer's kind when no window shows the table.
     void CheckAddTable(const QString& table);
     // Removes the table's window, its source and its rules (the window's hide handler is

@@ -335,6 +335,32 @@ void TQueryManagerQV::AddTableInMAGAGER(
     root.SetActiveWin(w.TableName);
 }
 
+TTableFieldsDlgCore& TQueryManagerQV::AddMemTable(const QString& name, plat::DataSet& table)
+{
+    auto source = std::make_unique<TGeneric>();
+    source->OpenMemTable(name, table);
+    QueryList.push_back(std::move(source));
+    TGeneric& s = *QueryList.back();
+    TTableFieldsDlgCore& w = newWindow(*this, Importer);
+    w.DesignTable = true;
+    w.AliasCaption = name;
+    w.RequestedName = name;
+    w.LinkTo(name, s.SQLName, s.GetDataSet(), this);
+    if (WindowSchema)
+        WindowSchema->AddWindow(w);
+    w.AliasName = name;
+    w.Left = 10;
+    w.Top = 10;
+    w.FitHeight();
+    fitZoom(w);
+    w.Visible = true;
+    w.Busy = false;
+    SetActiveWin(w.TableName);
+    w.Changed();
+    stateChanged();
+    return w;
+}
+
 void TQueryManagerQV::CheckAddTable(const QString& table)
 {
     for (const auto& w : FormTable)

@@ -135,6 +135,8 @@ public:
     // Field name to note, and to constraint text, in storage form (line breaks as "<br>").
     std::map<QString, QString> Notes;
     std::map<QString, QString> Constraints;
+    // Field name to its default value, as the schema designer's field editor stores it.
+    std::map<QString, QString> Defaults;
 
     // ---- Hooks of the view ----
     // The window was hidden by the user (the model then removes its table). Cleared before
