@@ -19,6 +19,7 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/DiagramDialogs.h"
+#include "query/ui/QueryJoinDialogs.h"
 #include "query/ui/TDocumManuale.h"
 #include "query/ui/TDocumentaDlg.h"
 #include "query/ui/TIntegritaDlg.h"
@@ -291,9 +292,9 @@ TEST_F(DiagramWindows, TheDocumentationMakesRelationsByDialogAndByDragAlikeAndKe
     EXPECT_TRUE(wui->allDriven());
 }
 
-// Waits for the foreign-key dialog, which is built apart: in the designer a field of the
-// child dropped on the key field of the parent, the dialog accepted as it proposes, makes the
-// key in the database, which the designer then reads back as a line.
+// In the designer a field of the child dropped on the key field of the parent, the
+// foreign-key dialog accepted as it proposes and its statement confirmed, makes the key in
+// the database, which the designer then reads back as a line.
 class DraggedKey : public OnServer {
 protected:
     void SetUp() override
@@ -321,13 +322,15 @@ protected:
     QString parent, child;
 };
 
-TEST_P(DraggedKey, DISABLED_AKeyDrawnByDraggingIsCreatedInTheDatabaseAndReadBack)
+TEST_P(DraggedKey, AKeyDrawnByDraggingIsCreatedInTheDatabaseAndReadBack)
 {
     testsupport::ScopedWindowUi withKeys { { qs("TIntegritaDlg"), qs("TTCFireign") },
         [](plat::QtUi& qt) {
             registerDiagramDialogs(qt);
-            // The foreign-key dialog's registrar joins here once it is built.
+            registerQueryJoinDialogs(qt);
         } };
+    withKeys->answerConfirm(plat::Ui::Answer::Yes);
+    const bool sqlite = GetParam().server == nullptr;
     bool ran = false;
     withKeys->drive([&](QWidget* w) {
         auto* d = qobject_cast<TIntegritaDlg*>(w);
@@ -353,20 +356,25 @@ TEST_P(DraggedKey, DISABLED_AKeyDrawnByDraggingIsCreatedInTheDatabaseAndReadBack
         from->ItemIndex = from->IndexOfField(n(qs("PARENT")));
         from->DropOn(*to, to->IndexOfField(n(qs("ID"))));
         EXPECT_TRUE(d->ReadForeignKeys());
-        EXPECT_EQ(d->ScrollBox1->shapes().Count(), 1);
+        // SQLite adds no key to a table that exists: its refusal is shown, nothing is drawn.
+        EXPECT_EQ(d->ScrollBox1->shapes().Count(), sqlite ? 0 : 1);
         d->model().EditSchema(false);
         d->reject();
     });
     info.Integrita(true);
     EXPECT_TRUE(ran);
+    if (sqlite) {
+        ASSERT_FALSE(withKeys->questions().empty());
+        EXPECT_EQ(withKeys->questions().back().kind, plat::ScriptedUi::Kind::Error);
+        return;
+    }
     const dbobjects::IntegrityDiagram read = dbobjects::readIntegrityDiagram(info, { n(child) });
     ASSERT_EQ(read.lines.size(), 1u);
     EXPECT_EQ(read.lines.front().refTable.toUpper(), parent.toUpper());
     EXPECT_EQ(read.lines.front().field.toUpper(), qs("PARENT"));
 }
 
-const DbServer kKeyServers[] = { kDbServers[0], kDbServers[1] }; // SQLite, PostgreSQL
-INSTANTIATE_TEST_SUITE_P(Servers, DraggedKey, ::testing::ValuesIn(kKeyServers), serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, DraggedKey, ::testing::ValuesIn(kDbServers), serverName);
 
 } // namespace
 

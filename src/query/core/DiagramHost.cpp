@@ -233,6 +233,21 @@ int Put(DiagramHost& host, const dbobjects::IntegrityDiagram& diagram)
         r.Kind = KindOf(l.kind);
         r.Color = l.color;
         r.Pos = model.Rules.Count();
+        // A key drawn in this window is kept under its constraint's bare name: read back, it
+        // is the same key, not a second line.
+        if (!l.name.isEmpty() && l.ruleName == l.key) {
+            const tRuleQuery* drawn = model.Rules.Find(l.name);
+            // The drawn key names its fields as the windows show them, quoted or not.
+            const auto bare = [](QString name) {
+                if (name.size() > 1 && (name.front() == u'"' || name.front() == u'`')
+                    && name.back() == name.front())
+                    name = name.mid(1, name.size() - 2);
+                return name;
+            };
+            if (drawn && bare(drawn->Table).compare(l.table, Qt::CaseInsensitive) == 0
+                && bare(drawn->Field).compare(l.field, Qt::CaseInsensitive) == 0)
+                continue;
+        }
         // A line read before keeps its place and look (a key changed since is read anew only
         // after the window is opened again).
         if (model.Rules.Insert(l.ruleName, r))
