@@ -552,10 +552,19 @@ TraslateRunReport TraslateCore::runInDestination(
         status(s.before);
         log(QStringLiteral("//") + s.before);
         std::vector<TraslateRunError> errors;
-        dest.StartTransaction();
+        // Firebird's DDL runs each statement in a transaction of its own, which the connection
+        // retries when other work on the database holds the metadata for a moment; a step's
+        // transaction would fail whole at its commit then. The statements that ran stay
+        // either way, as the failed ones are counted and the others committed.
+        const plat::DriverKind kind = dest.driver().kind;
+        const bool stepTransaction
+            = kind != plat::DriverKind::Firebird && kind != plat::DriverKind::InterBase;
+        if (stepTransaction)
+            dest.StartTransaction();
         try {
             runStatements(dest, statementsOf(*s.lines, dest.DriverName()), i + 1, errors);
-            dest.Commit();
+            if (stepTransaction)
+                dest.Commit();
         } catch (...) {
             if (i == 0)
                 log(QStringLiteral("//") + s.after);
