@@ -447,4 +447,19 @@ TEST(SchemaDesignerWindow, TheFileBrowserOpensASchemaChosenInItsList)
     EXPECT_TRUE(d->ListRecent1->isVisible());
 }
 
+TEST(SchemaDesignerWindow, AnExampleTakenFromTheSqlLibraryFillsTheSqlPage)
+{
+    Bench b;
+    TDisegnaDlg* d = drawDatabase(b, TreeSide::Origin);
+    ASSERT_NE(d, nullptr);
+    b.ui->answerDialog(q("TREDIDEZE"), { true, { { q("SQL"), q("SELECT * FROM CLIENTI") } } });
+    d->QueryToolClick(5);
+    ASSERT_FALSE(b.ui->questions().empty());
+    const auto& asked = b.ui->questions().back();
+    EXPECT_EQ(asked.text, q("TREDIDEZE"));
+    EXPECT_EQ(asked.inputs.value(q("mode")).toInt(), 0);
+    EXPECT_EQ(d->SynMemo1->text(), q("SELECT * FROM CLIENTI"));
+    EXPECT_EQ(d->PageControl1->currentWidget(), d->SynMemo1);
+}
+
 } // namespace schemadesignerwindowtest

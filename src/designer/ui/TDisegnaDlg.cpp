@@ -1403,7 +1403,15 @@ void TDisegnaDlg::QueryToolClick(int tag)
 {
     TQueryManagerQV& m = m_core->QueryManagerQV1();
     if (tag == 5) {
-        plat::Ui::instance().runDialog(QStringLiteral("TREDIDEZE"));
+        // The SQL library, browsing every category; the example taken goes into the drawing's
+        // SQL page.
+        const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TREDIDEZE"),
+            { { QStringLiteral("mode"), 0 }, { QStringLiteral("category"), 7 } });
+        const QString sql = r.outputs.value(QStringLiteral("SQL")).toString();
+        if (r.accepted && !sql.isEmpty()) {
+            SynMemo1->setText(sql);
+            PageControl1->setCurrentWidget(SynMemo1);
+        }
         return;
     }
     TTableFieldsDlgCore* w = m.GetActiveWin();
