@@ -94,13 +94,15 @@ TEST_F(EditorRun, EachSelectPieceGivesAResultCaptionedWithTheTextThatRan)
         bool multi;
         int tiled;
     } cases[] = {
-        { "two SELECTs", "SELECT NOME FROM R81B_P WHERE ID = 1;\nSELECT NOME FROM R81B_P ORDER BY ID",
+        { "two SELECTs",
+            "SELECT NOME FROM R81B_P WHERE ID = 1;\nSELECT NOME FROM R81B_P ORDER BY ID",
             { q("SELECT NOME FROM R81B_P WHERE ID = 1"), q("SELECT NOME FROM R81B_P ORDER BY ID") },
             { q("uno"), q("uno,due,dodici") }, true, 1 },
         { "a value holding its own marker", "SELECT '<K>' || NOME FROM R81B_P WHERE ID = 1",
             { q("SELECT '<K>' || NOME FROM R81B_P WHERE ID = 1") }, { q("<K>uno") }, false, 0 },
         { "query and project variables",
-            "SELECT NOME FROM R81B_P WHERE ID = [CODE]; SELECT NOME FROM R81B_P WHERE ID <= <MAXID> "
+            "SELECT NOME FROM R81B_P WHERE ID = [CODE]; SELECT NOME FROM R81B_P WHERE ID <= "
+            "<MAXID> "
             "ORDER BY ID",
             { q("SELECT NOME FROM R81B_P WHERE ID = 12"),
                 q("SELECT NOME FROM R81B_P WHERE ID <= 2 ORDER BY ID") },
@@ -108,8 +110,7 @@ TEST_F(EditorRun, EachSelectPieceGivesAResultCaptionedWithTheTextThatRan)
         { "a command and one SELECT",
             "UPDATE R81B_P SET NOME = 'DUE' WHERE ID = 2; SELECT NOME FROM R81B_P WHERE ID = 2",
             { q("SELECT NOME FROM R81B_P WHERE ID = 2") }, { q("DUE") }, true, 0 },
-        { "short pieces skipped", ";;; SELECT 7 ;x; ",
-            { q("SELECT 7") }, { q("7") }, true, 0 },
+        { "short pieces skipped", ";;; SELECT 7 ;x; ", { q("SELECT 7") }, { q("7") }, true, 0 },
     };
     for (const auto& c : cases) {
         captions.clear();
@@ -207,9 +208,10 @@ TEST_F(EditorRun, TheRecordLimitsRunTheTextAsOneStatementPerDriver)
     // The limit runs no variable and no split.
     variables = { q("N=5") };
     captions.clear();
-    EXPECT_TRUE(p.RunLimited(q("SELECT X FROM R81B_N WHERE X < 50 AND '<N>' <> ''"),
-        queryrun::First20));
-    EXPECT_EQ(captions, QStringList { q("SELECT X FROM R81B_N WHERE X < 50 AND '<N>' <> '' LIMIT 20") });
+    EXPECT_TRUE(
+        p.RunLimited(q("SELECT X FROM R81B_N WHERE X < 50 AND '<N>' <> ''"), queryrun::First20));
+    EXPECT_EQ(
+        captions, QStringList { q("SELECT X FROM R81B_N WHERE X < 50 AND '<N>' <> '' LIMIT 20") });
     // A kind that cannot limit: the items are disabled.
     imp.TipoDriver = q("ODBC");
     EXPECT_FALSE(p.CanLimit());

@@ -167,8 +167,8 @@ TEST_P(EditorRunOnServer, TwoStatementsWithVariablesGiveTwoNumberedTiledWindows)
     // (The offscreen platform may move a window by its frame margin once it is shown.)
     const int margin = 4;
     EXPECT_NEAR(first->geometry().top(), second->geometry().top(), margin);
-    EXPECT_NEAR(second->geometry().left(), first->geometry().left() + first->geometry().width(),
-        margin);
+    EXPECT_NEAR(
+        second->geometry().left(), first->geometry().left() + first->geometry().width(), margin);
     EXPECT_EQ(first->geometry().width(), dlg->frameGeometry().width() / 2);
     EXPECT_EQ(second->geometry().width(), dlg->frameGeometry().width() / 2);
     // A second run of several statements closes the windows first and numbers from 0.
@@ -216,11 +216,13 @@ TEST_P(EditorRunOnServer, TheRecordLimitMenuShowsTheFirstTwentyRecords)
 {
     // Without SELECT the menu does not open.
     type(q("DELETE FROM %1 WHERE x > 100").arg(num));
-    QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(5, 5), dlg->ButtonEsegui->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent none(
+        QContextMenuEvent::Mouse, QPoint(5, 5), dlg->ButtonEsegui->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(dlg->ButtonEsegui, &none);
     EXPECT_FALSE(dlg->LimitMenu->isVisible());
     type(q("SELECT x FROM %1 ORDER BY x").arg(num));
-    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5), dlg->ButtonEsegui->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent right(
+        QContextMenuEvent::Mouse, QPoint(5, 5), dlg->ButtonEsegui->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(dlg->ButtonEsegui, &right);
     ASSERT_TRUE(dlg->LimitMenu->isVisible());
     QAction* first20 = dlg->LimitMenu->findChild<QAction*>(q("Limit1"));

@@ -86,8 +86,8 @@ bool QueryEditorPresenter::runPieces(const QString& typed, bool limited, int tag
         piece.select = plat::isRowQueryText(piece.text);
         plan.pieces.push_back(piece);
     } else {
-        const queryrun::Variables variables = queryrun::VariablesOf(
-            VariableLines ? VariableLines() : QStringList(), Project);
+        const queryrun::Variables variables
+            = queryrun::VariablesOf(VariableLines ? VariableLines() : QStringList(), Project);
         plan = queryrun::PlanRun(typed, m_model.SqlSyntax(), variables);
         if (!plan.multi)
             for (queryrun::Piece& piece : plan.pieces)

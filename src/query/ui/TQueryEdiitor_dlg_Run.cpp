@@ -144,8 +144,7 @@ bool TQueryEdiitor_dlg::LimitMenuAt(const QPoint& pos)
 
 bool TQueryEdiitor_dlg::LimitClick(int tag)
 {
-    return runWith(
-        [this, tag](const QString& text) { return m_presenter->RunLimited(text, tag); });
+    return runWith([this, tag](const QString& text) { return m_presenter->RunLimited(text, tag); });
 }
 
 void TQueryEdiitor_dlg::addResult(const QString& statement, plat::DataSet& rows)
