@@ -1,7 +1,7 @@
-// The query editor's runs driven offscreen on SQLite and PostgreSQL: a text of two statements
-// with a query variable from the "Variabili" page and a project variable gives two numbered
-// result windows, captioned with the text that ran, tiled side by side, their rows read from
-// their grids; the Stop button pressed between pieces ends the run; the record-limit menu of
+// The query editor's runs driven offscreen on SQLite, PostgreSQL, MariaDB and Firebird: a text of
+// two statements with a query variable from the "Variabili" page and a project variable gives two
+// numbered result windows, captioned with the text that ran, tiled side by side, their rows read
+// from their grids; the Stop button pressed between pieces ends the run; the record-limit menu of
 // "Esegui F9" shows the first 20 records; "Salva tutto" keeps the variables in the project and
 // "Query Recenti" gives the typed text back.
 
@@ -62,6 +62,8 @@ struct RunServer {
 const RunServer kServers[] = {
     { { "SQLite", nullptr, "SQLite" }, "SQLLite Native" },
     { { "PostgreSQL", "PG", "PG" }, "PostgreSQL Native" },
+    { { "MariaDB", "MARIADB", "MySQL" }, "MYSQL Native" },
+    { { "Firebird", "FB", "FB" }, "Firebird Native" },
 };
 
 class EditorRunOnServer : public ::testing::TestWithParam<RunServer> {
@@ -81,10 +83,9 @@ protected:
         conn.ExecSQL(q("INSERT INTO %1 VALUES (2, 'Bianchi')").arg(cli));
         conn.ExecSQL(q("INSERT INTO %1 VALUES (12, 'Verdi')").arg(cli));
         conn.ExecSQL(q("CREATE TABLE %1 (x INTEGER NOT NULL PRIMARY KEY)").arg(num));
-        QStringList values;
+        // One row a statement: Firebird has no list of rows after VALUES.
         for (int i = 1; i <= 30; ++i)
-            values << q("(%1)").arg(i);
-        conn.ExecSQL(q("INSERT INTO %1 VALUES %2").arg(num, values.join(u',')));
+            conn.ExecSQL(q("INSERT INTO %1 VALUES (%2)").arg(num).arg(i));
         imp.Connection = &conn;
         imp.MasterDriver = q("CON");
         imp.TipoDriver = q(GetParam().tipoDriver);
