@@ -205,6 +205,8 @@ protected:
 
 TEST_F(PresenterRun, EachSelectIsHandedOnAndAStopEndsTheRun)
 {
+    // Typed texts: the text is the master, no schema check.
+    p.TextEdited();
     EXPECT_TRUE(p.RunText(q("  SELECT * FROM Q81_P  ")));
     EXPECT_TRUE(p.RunText(q("SELECT NOME FROM Q81_P WHERE ID = 2")));
     EXPECT_EQ(statements,

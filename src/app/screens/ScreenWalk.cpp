@@ -2122,8 +2122,8 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         editor.Esegui();
         visit(editor, QStringLiteral("TQueryEdiitor_dlg_Query"));
         editor.PageControl1->setCurrentIndex(2);
-        for (const auto& [key, value] :
-            { std::pair { "ANNO", "2024" }, { "FILIALE", "12;code of the branch" } }) {
+        for (const auto& [key, value] : { std::pair { "ANNO", "2024" },
+                 { "FILIALE", "12;code of the branch" }, { "MINIMO", "80" } }) {
             const int row = editor.ValueListEditor1->rowCount();
             editor.ValueListEditor1->insertRow(row);
             editor.ValueListEditor1->setItem(
@@ -2133,11 +2133,12 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         }
         visit(editor, QStringLiteral("TQueryEdiitor_dlg_Variabili"));
         editor.PageControl1->setCurrentIndex(1);
-        editor.Memo1->setText(QStringLiteral("SELECT NOME FROM CITTA ORDER BY NOME"));
-        editor.Esegui();
-        // The results side by side, pictured as the screen shows them.
+        // Two statements, one with a variable: two result windows, tiled by the run.
         editor.move(0, 0);
-        editor.FinestreClick(1);
+        editor.Memo1->setText(QStringLiteral("SELECT NOME FROM CITTA ORDER BY NOME;\n"
+                                             "SELECT N, IMPORTO FROM ORDINI WHERE IMPORTO >= "
+                                             "<MINIMO> ORDER BY N"));
+        editor.Esegui();
         QCoreApplication::processEvents();
         QRect all;
         for (const auto& [number, child] : editor.ChildQueries())

@@ -175,12 +175,6 @@ void QueryEditorPresenter::RemoveChild(int number)
         m_next = 0;
 }
 
-QStringList QueryEditorPresenter::Statements(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QStringList() : QStringList { t };
-}
-
 void QueryEditorPresenter::AddTablesFromSQL(const QString& text)
 {
     TImporter* imp = m_model.Importer;
@@ -195,31 +189,4 @@ void QueryEditorPresenter::AddTablesFromSQL(const QString& text)
         if (!present)
             m_model.AddTable(imp->GetMasterDriver(), imp->TipoFile, table, 1, false, {}, {}, false);
     }
-}
-
-bool QueryEditorPresenter::RunText(const QString& text)
-{
-    if (m_running)
-        return false;
-    m_running = true;
-    m_stop = false;
-    struct Done {
-        bool& running;
-        ~Done() { running = false; }
-    } done { m_running };
-    if (m_model.UseLocalSQL)
-        AddTablesFromSQL(text);
-    for (const QString& statement : Statements(text)) {
-        if (KeepPainting)
-            KeepPainting();
-        if (m_stop)
-            return false;
-        if (!m_model.ExecuteSQL(statement))
-            return false;
-        if (TQueryManagerQV::IsSelectText(statement) && m_model.MemTable && OnResult)
-            OnResult(statement, *m_model.MemTable);
-    }
-    if (KeepPainting)
-        KeepPainting();
-    return !m_stop;
 }

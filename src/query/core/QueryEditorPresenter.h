@@ -6,10 +6,11 @@
 // once), the numbers of the result windows, and the run. The window binds its controls to
 // these members and calls these functions; a test drives them over a real model.
 //
-// The run goes through RunText alone: it hands every statement to the model in turn, lets
-// the window paint between statements (KeepPainting) and stops when Stop is asked. Today a
-// text is one statement; the plan that splits a script, fills in variables and limits the
-// records slots in there.
+// The run goes through RunText alone: the text is planned (queryrun::PlanRun: split into
+// statements, query and project variables put in), its pieces handed to the model in turn,
+// the window painting between pieces (KeepPainting) and the run stopping when Stop is asked.
+// A text of "<SCRIPT>" blocks runs block by block; a record-limit choice runs through
+// RunLimited.
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <set>
 
+class TImportManager;
 class TImporter;
 class TQueryManagerQV;
 
@@ -124,12 +126,14 @@ public:
     // ---- Run ----
     // The text as the run takes it: regenerated first when the diagram is the master.
     // In local SQL the tables the text names are added to the model first (AddTablesFromSQL).
-    // Every statement runs on the model (ExecuteSQL); a statement that returns rows is given
-    // to OnResult with the model's rows. Between statements KeepPainting lets the window
-    // paint and Stop ends the run. False when a statement failed or the run was stopped.
+    // A text of "<SCRIPT>" blocks runs block by block (a block holding "exeq_commit" is
+    // logged, not run). Otherwise the text is planned with the page's and the project's
+    // variables, and every piece runs on the model (ExecuteSQL); a piece that returns rows is
+    // given to OnResult with its text after substitution and its rows. Before the first piece
+    // and after each KeepPainting lets the window paint, and Stop ends the run there. The
+    // text as typed goes into the recent-run list. False when a piece failed or the run was
+    // stopped.
     bool RunText(const QString& text);
-    // The statements of a text: for now the text itself, trimmed, when not empty.
-    static QStringList Statements(const QString& text);
     // The tables of the importer that the text names ('NAME') and the model lacks, added as
     // collapsed windows.
     void AddTablesFromSQL(const QString& text);
@@ -138,7 +142,43 @@ public:
     void RequestStop() { m_stop = true; }
     bool Running() const { return m_running; }
 
+    // Runs
+    // The project whose variables a run puts in and which keeps "QVariabili"; not owned.
+    TImportManager* Project = nullptr;
+    // The "Variabili" page's lines ("key=value").
+    std::function<QStringList()> VariableLines;
+    // Several statements: the result windows of the last run are closed first (OnCloseResults),
+    // each row-returning piece's window is made hidden, and more than one is tiled at the end
+    // (OnTileResults).
+    std::function<void()> OnCloseResults;
+    std::function<void()> OnTileResults;
+    // What a run did not do (a script block left out) and why a run failed.
+    std::function<void(const QString& line)> Log;
+    QStringList LastLog; // the lines of the last run
+    // The recent-run list; empty: the per-user "qlist.ini".
+    QString RecentFile;
+    // The last run was several statements (its result windows start hidden).
+    bool MultiRun() const { return m_multi; }
+    // The record-limit menu of "Esegui": opens for a text holding SELECT; the limits are
+    // enabled when the origin's kind can limit or the text runs as local SQL.
+    static bool LimitMenuOpens(const QString& text);
+    bool CanLimit() const;
+    // A choice of that menu (tags 0 all, 1 first 20, 2 first 100, 3 fields only): the text
+    // with its limit, run as one statement without variables.
+    bool RunLimited(const QString& text, int tag);
+    QStringList RecentRuns() const;
+    // "Salva tutto": the lines into "QVariabili" (nothing without a project).
+    bool SaveVariables(const QStringList& lines);
+    // The model's OnUpdateVar: the given lines whose key the page lacks are added to lines;
+    // when any was, "Salva tutto" follows. Returns the number added.
+    int UpdateVar(QStringList& lines, const QStringList& given);
+    QStringList LoadVariables() const;
+
 private:
+    bool runPieces(const QString& typed, bool limited, int tag);
+    void log(const QString& line);
+    bool m_multi = false;
+
     TQueryManagerQV& m_model;
     QueryEditorOpening m_opening;
     std::set<int> m_children;

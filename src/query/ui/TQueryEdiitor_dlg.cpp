@@ -58,6 +58,7 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     buildLayout();
     buildMenus();
     bindModel();
+    buildRuns(); // Runs
     m_timer3 = new QTimer(this);
     m_timer3->setSingleShot(true);
     m_timer3->setInterval(150);
@@ -163,13 +164,13 @@ void TQueryEdiitor_dlg::buildLayout()
     rValue->setPlaceholderText(plat::txt("QE_VarValue", "Valore"));
     auto* plus = new QPushButton(QStringLiteral("+"), vars);
     auto* minus = new QPushButton(QStringLiteral("-"), vars);
-    auto* saveAll = new QPushButton(plat::txt("QE_VarSaveAll", "Salva tutto"), vars);
-    saveAll->setEnabled(false);
+    SaveAll = new QPushButton(plat::txt("QE_VarSaveAll", "Salva tutto"), vars);
+    SaveAll->setObjectName(QStringLiteral("SaveAll"));
     edits->addWidget(Key);
     edits->addWidget(rValue);
     edits->addWidget(plus);
     edits->addWidget(minus);
-    edits->addWidget(saveAll);
+    edits->addWidget(SaveAll);
     vl->addLayout(edits);
     connect(plus, &QPushButton::clicked, this, [this] {
         if (Key->text().trimmed().isEmpty())
@@ -363,7 +364,7 @@ void TQueryEdiitor_dlg::buildMenus()
     connect(view, &QMenu::aboutToShow, this,
         [this] { RecordView->setEnabled(GridOrg->dataSet() && GridOrg->dataSet()->Active()); });
 
-    QMenu* run = bar->addMenu(plat::txt("QE_MenuActions", "Azioni"));
+    QMenu* run = MenuAzioni = bar->addMenu(plat::txt("QE_MenuActions", "Azioni"));
     run->addAction(Execute1);
     ConvertLocal = action(run, plat::txt("QE_ConvertLocal", "Converti in LocalSQL"),
         QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -375,7 +376,7 @@ void TQueryEdiitor_dlg::buildMenus()
         StateChange();
     });
 
-    QMenu* windows = bar->addMenu(plat::txt("QE_MenuWindows", "Finestre"));
+    QMenu* windows = MenuFinestre = bar->addMenu(plat::txt("QE_MenuWindows", "Finestre"));
     const struct {
         const char* id;
         const char* italian;
@@ -586,6 +587,7 @@ void TQueryEdiitor_dlg::StartUp()
         plat::Ui::instance().error(e.message());
     }
     LocalSQL->setVisible(m_model->UseLocalSQL);
+    loadVariables(); // Runs
     StateChange();
 }
 
@@ -651,77 +653,10 @@ void TQueryEdiitor_dlg::pageChanged(int page)
         m_model->CreateRules(false);
 }
 
-bool TQueryEdiitor_dlg::Esegui()
-{
-    if (m_presenter->Running())
-        return false;
-    SyncText();
-    const QString text = Memo1->text();
-    ButtonStop->setEnabled(true);
-    ButtonEsegui->setEnabled(false);
-    Execute1->setEnabled(false);
-    ProgressBar1->show();
-    bool ok = false;
-    try {
-        ok = m_presenter->RunText(text);
-    } catch (const std::exception&) {
-        // The model has shown the error.
-        ok = false;
-    }
-    ProgressBar1->hide();
-    ButtonStop->setEnabled(false);
-    StateChange();
-    return ok;
-}
-
-void TQueryEdiitor_dlg::addResult(const QString& statement, plat::DataSet& rows)
-{
-    auto* child = new TChildQuery(this);
-    child->QueryEditor = this;
-    child->ChildNumber = m_presenter->TakeChildNumber();
-    child->setObjectName(QStringLiteral("ChildQuery%1").arg(child->ChildNumber));
-    child->SetResult(statement, rows);
-    m_children[child->ChildNumber] = child;
-    if (ImportManager) {
-        ImportManager->AddFormW(child);
-        child->Project = ImportManager;
-    }
-    child->show();
-    if (m_children.size() > 1)
-        FinestreClick(1);
-}
-
 void TQueryEdiitor_dlg::RemoveChildQuery(int number)
 {
     m_children.erase(number);
     m_presenter->RemoveChild(number);
-}
-
-void TQueryEdiitor_dlg::FinestreClick(int tag)
-{
-    if (tag == 0) {
-        const auto children = m_children;
-        for (const auto& [number, child] : children)
-            delete child.data();
-        m_children.clear();
-        for (const int n : std::set<int>(m_presenter->Children()))
-            m_presenter->RemoveChild(n);
-        return;
-    }
-    const int mode = tag == 1 ? 1 : tag == 2 ? 0 : 2;
-    QRect area = frameGeometry();
-    if (area.isEmpty() && screen())
-        area = screen()->availableGeometry();
-    const std::vector<QRect> rects
-        = TImportManager::ArrangeRects(mode, int(m_children.size()), area.width(), area.height());
-    std::size_t i = 0;
-    for (const auto& [number, child] : m_children) {
-        if (!child || i >= rects.size())
-            continue;
-        child->setGeometry(rects[i++].translated(area.topLeft()));
-        child->show();
-        child->raise();
-    }
 }
 
 void TQueryEdiitor_dlg::StateChange()

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -22,6 +23,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -115,6 +117,24 @@ public:
     void ZoomClick(int tag);
     TVerticalGrid* GetRecordView() const { return m_recordView; }
 
+    // Runs
+    // The result windows: also tags 5-7, the project's Tile, Cascate and Tile-Cascate of the
+    // main window's child forms.
+    QMenu* MenuFinestre = nullptr;
+    QMenu* MenuAzioni = nullptr;
+    QMenu* LimitMenu = nullptr; // the right-click menu of "Esegui F9"
+    QMenu* QueryRecenti = nullptr; // the recent runs; a choice replaces the text
+    QPushButton* SaveAll = nullptr; // the "Variabili" page's "Salva tutto"
+    // A right click on "Esegui F9": the record-limit menu, when the text holds SELECT.
+    // True when it opened.
+    bool LimitMenuAt(const QPoint& pos);
+    // A choice of the record-limit menu (tag 0 all, 1 first 20, 2 first 100, 3 fields only).
+    bool LimitClick(int tag);
+    // The "Variabili" page's lines ("key=value") and "Salva tutto".
+    QStringList VariableLines() const;
+    void SetVariableLines(const QStringList& lines);
+    void SalvaTuttoClick();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -128,6 +148,11 @@ private:
     void fieldAction(int tag);
     void addResult(const QString& statement, plat::DataSet& rows);
     void setText(const QString& text);
+    // Runs
+    void buildRuns();
+    void loadVariables();
+    bool runWith(const std::function<bool(const QString&)>& run);
+    void fillRecent();
 
     std::unique_ptr<TQueryManagerQV> m_model;
     std::unique_ptr<QueryEditorPresenter> m_presenter;
