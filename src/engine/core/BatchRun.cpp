@@ -36,6 +36,7 @@
 #include "platform/db/DriverInfo.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordStore.h"
 #include "platform/rtl/Error.h"
@@ -373,6 +374,8 @@ BatchRun::BatchRun(TImportManager& pm, RunContext* run)
 {
 }
 
+BatchRun::~BatchRun() = default;
+
 void BatchRun::log(const QString& line, bool flush) const
 {
     if (pm.MemoInfo)
@@ -524,6 +527,7 @@ void BatchRun::move(
         textCells(bm, *reader, *writer);
         passPlainCopies(*bm, *reader, *writer);
         typedTextCells(*bm, *reader, *writer, connection);
+        typedValueCells(*bm, *reader, *writer);
         setReaderAndWriter(*bm, std::move(reader), std::move(writer), org, blocks, update);
         showMoveProgress(*bm, org, blocks);
         counts = execute(*bm, counted > 0 && !nothingToWrite);
@@ -546,6 +550,7 @@ QDateTime BatchRun::startMove()
     pm.ChangedCount = 0;
     m_copyFromDestFields.clear();
     m_destinationCopy.clear();
+    m_typedRecord.reset();
     return start;
 }
 
@@ -685,7 +690,12 @@ void BatchRun::prepareCopyItems(
         item->TextCopy = simpleCopy && !item->Direct && !item->AsText && writer.Bulk()
             && TypeConversion::CopiesTextAsText(*r.target, *r.source);
         item->TextTrim = item->TextCopy && r.trim;
-        item->Direct = item->Direct || item->AsText || item->TextCopy;
+        // And a text into a number or a date field, whose conversion reads the text alone
+        // (the trim does not touch it), once the origin's cell carries its value (see
+        // typedValueCells; a phase of plain copies only).
+        item->TypedText = simpleCopy && !item->Direct && !item->AsText && !item->TextCopy
+            && writer.Bulk() && TypeConversion::CopiesTextAsValue(*r.target, *r.source);
+        item->Direct = item->Direct || item->AsText || item->TextCopy || item->TypedText;
         // Any other copy computes its value from the records themselves.
         if (!item->Direct)
             item->SourceExpression = QStringLiteral("1");
@@ -702,12 +712,23 @@ void BatchRun::passPlainCopies(
     if (!writer.Bulk() || bm.MappingItems().empty())
         return;
     const auto& items = bm.MappingItems();
-    bool plain = true;
+    auto itemAt = [&](size_t i) { return static_cast<TFDBatchMoveMappingItemQV*>(items[i].get()); };
+    const bool plain = std::all_of(items.begin(), items.end(), [](const auto& base) {
+        return static_cast<const TFDBatchMoveMappingItemQV*>(base.get())->Direct;
+    });
+    // A text converted into a number or a date where the origin is read is handed back to
+    // the run when its conversion refuses it; among other rules it goes through the record.
+    if (!plain)
+        for (size_t i = 0; i < items.size(); ++i)
+            if (TFDBatchMoveMappingItemQV* typed = itemAt(i); typed->TypedText) {
+                typed->TypedText = false;
+                typed->Direct = false;
+                typed->SourceExpression = QStringLiteral("1");
+                writer.Composed[i] = true;
+            }
     std::vector<bool> passed(items.size(), false);
-    for (size_t i = 0; i < items.size(); ++i) {
-        passed[i] = static_cast<TFDBatchMoveMappingItemQV*>(items[i].get())->Direct;
-        plain = plain && passed[i];
-    }
+    for (size_t i = 0; i < items.size(); ++i)
+        passed[i] = itemAt(i)->Direct;
     writer.PassThrough = plain;
     writer.Passed = passed;
     writer.CutAsField.assign(items.size(), false);
@@ -758,6 +779,112 @@ void BatchRun::typedTextCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader&
     }
 }
 
+// A phase of plain copies with texts copied into number or date fields: each such text is
+// converted where the origin is read (on the read-ahead's thread), into a record of the
+// destination's structure of the reader's own, so that the cell carries the very value the
+// field would hold. A text the conversion refuses, or whose value the field does not take,
+// stays a text cell; the writer hands it back to typedTextValue, which refuses the record
+// or fails the move as the copy's writer does.
+void BatchRun::typedValueCells(
+    plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader, TFDBatchMoveDataSetWriterQV& writer)
+{
+    const auto& items = bm.MappingItems();
+    writer.TypedValues.assign(items.size(), false);
+    if (!writer.PassThrough)
+        return;
+    const QStringList names = reader.fieldNames();
+    for (size_t place = 0; place < items.size(); ++place) {
+        const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(items[place].get());
+        if (!item->TypedText || !item->Target)
+            continue;
+        writer.TypedValues[place] = true;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < names.size() && at < 0; ++i)
+            if (names[i].compare(item->SourceFieldName, Qt::CaseInsensitive) == 0)
+                at = i;
+        if (reader.ValueForms.size() < size_t(names.size()))
+            reader.ValueForms.resize(size_t(names.size()));
+        // Two copies of one field into fields of one type share the cell (see textCells).
+        if (at < 0 || reader.ValueForms[size_t(at)])
+            continue;
+        if (!m_typedRecord) {
+            m_typedRecord = std::make_unique<plat::MemTable>();
+            m_typedRecord->CopyDataSet(writer.DataSet(), plat::coStructure);
+            m_typedRecord->Append();
+        }
+        plat::Field* field = m_typedRecord->FindField(item->Target->FieldName());
+        if (!field)
+            continue;
+        const plat::FormatSettings& origin = pm.FormatSettingOrigine;
+        reader.ValueForms[size_t(at)] = [field, &origin](const plat::Field& f, plat::BatchCell& c) {
+            const TypeConversion::Result r
+                = TypeConversion::ConvertText(*field, f.AsString(), origin);
+            if (r.outcome != TypeConversion::Outcome::Assign)
+                return false;
+            try {
+                TypeConversion::Assign(*field, r);
+            } catch (const plat::Error&) {
+                return false;
+            }
+            c.value = field->Value();
+            c.kind = c.value.isNull() ? plat::BatchCell::Null : plat::BatchCell::Value;
+            return true;
+        };
+    }
+    writer.OnTypedText
+        = [this](qint64 rowNo, size_t place, const plat::BatchCell& text, plat::BatchCell& value) {
+              return typedTextValue(rowNo, place, text, value);
+          };
+}
+
+bool BatchRun::typedTextValue(
+    qint64 rowNo, size_t place, const plat::BatchCell& text, plat::BatchCell& value)
+{
+    const auto* item
+        = static_cast<const TFDBatchMoveMappingItemQV*>(m_move->MappingItems()[place].get());
+    plat::Field& target = *item->Target;
+    const SingleFieldRule& single = *item->Single;
+    const QString source = QString::fromUtf8(text.text, text.size);
+    const TypeConversion::Result r
+        = TypeConversion::ConvertText(target, source, pm.FormatSettingOrigine);
+    if (r.outcome == TypeConversion::Outcome::InvalidNumber
+        || r.outcome == TypeConversion::Outcome::InvalidDate) {
+        const bool date = r.outcome == TypeConversion::Outcome::InvalidDate;
+        RuleWriter(pm, m_records)
+            .RefuseValue(date ? QStringLiteral("[E50]") : QStringLiteral("[E51]"), r.sourceText,
+                target.FieldName(),
+                date ? plat::txt("IDS_IM23", "Data non valida")
+                     : plat::txt("IDS_IM23N", "Numero non valido"),
+                rowNo);
+        // A value that did not convert drops its record, counted as discarded, once.
+        if (m_refusedRow != rowNo) {
+            m_refusedRow = rowNo;
+            ++m_rejected;
+            ++m_refused;
+        }
+        return false;
+    }
+    // The value the field does not take fails the run, as the copy's writer fails it.
+    plat::DataSet& record = target.DataSet() ? *target.DataSet() : m_writer->DataSet();
+    record.Append();
+    try {
+        TypeConversion::Assign(target, r);
+        value.value = target.Value();
+        value.kind = value.value.isNull() ? plat::BatchCell::Null : plat::BatchCell::Value;
+        record.Cancel();
+    } catch (const plat::Error& e) {
+        record.Cancel();
+        const QString message = single.origine + QStringLiteral(": ") + e.message();
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
+                + QStringLiteral(" Record [Prg.") + (m_run ? m_run->phase : m_phase)
+                + QStringLiteral("].(Rec.Org.No:") + QString::number(rowNo) + QStringLiteral(") ")
+                + message);
+        throw plat::Error(message);
+    }
+    return true;
+}
+
 // A phase of plain copies from an origin the run reads in blocks, which nothing else looks at
 // while the move runs: the origin is read on a thread of its own, ahead of the writer. (A cut
 // of the file's long values is told by the last block's load, so that load stays here.)
@@ -797,6 +924,7 @@ BatchRun::MoveCounts BatchRun::execute(plat::BatchMove& bm, bool write)
     m_passedOver = 0;
     m_rejected = 0;
     m_refused = 0;
+    m_refusedRow = 0;
     if (pm.MemoInfo)
         pm.MemoInfo->AddR(QStringLiteral("Start BatchMove.."), true);
     QCoreApplication::processEvents();
@@ -1408,8 +1536,9 @@ void BatchRun::textCells(
     plat::BatchMove* bm, plat::BatchMoveDataSetReader& reader, TFDBatchMoveDataSetWriterQV& writer)
 {
     const auto& items = bm->MappingItems();
-    auto formed
-        = [](const TFDBatchMoveMappingItemQV* item) { return item->AsText || item->TextTrim; };
+    auto formed = [](const TFDBatchMoveMappingItemQV* item) {
+        return item->AsText || item->TextTrim || item->TypedText;
+    };
     auto readsValue = [&](const QString& source) {
         return std::any_of(items.begin(), items.end(), [&](const auto& base) {
             const auto* other = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
@@ -1422,6 +1551,8 @@ void BatchRun::textCells(
     // By origin field: the item whose form its cell carries.
     std::vector<const TFDBatchMoveMappingItemQV*> formOf(size_t(names.size()), nullptr);
     auto sameForm = [](const TFDBatchMoveMappingItemQV* a, const TFDBatchMoveMappingItemQV* b) {
+        if (a->TypedText || b->TypedText)
+            return a->TypedText && b->TypedText && a->Target->DataType() == b->Target->DataType();
         return a->AsText == b->AsText && a->TextTrim == b->TextTrim
             && (!a->TextTrim
                 || TypeConversion::TextCopyLimit(*a->Target)
@@ -1440,6 +1571,7 @@ void BatchRun::textCells(
             item->AsText = false;
             item->TextCopy = false;
             item->TextTrim = false;
+            item->TypedText = false;
             item->Direct = false;
             item->SourceExpression = QStringLiteral("1");
             writer.Composed[place] = true;
@@ -1448,6 +1580,9 @@ void BatchRun::textCells(
         if (formOf[size_t(at)])
             continue;
         formOf[size_t(at)] = item;
+        // Its value is made once the path is known (typedValueCells).
+        if (item->TypedText)
+            continue;
         if (item->TextTrim) {
             const int limit = TypeConversion::TextCopyLimit(*item->Target);
             reader.TextForms[size_t(at)] = [limit](const plat::Field& f, std::string& out) {
@@ -1510,6 +1645,7 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
             item->AsText = false;
             item->TextCopy = false;
             item->TextTrim = false;
+            item->TypedText = false;
             item->SourceExpression = QStringLiteral("1");
         }
         writer->Composed[i] = !item->Direct;

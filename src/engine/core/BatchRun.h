@@ -34,6 +34,8 @@ class BatchMove;
 class BatchMoveDataSetReader;
 class Connection;
 class DataSet;
+class MemTable;
+struct BatchCell;
 } // namespace plat
 
 // How the batch path takes a rule of each kind: whether it carries the kind at all (a phase
@@ -71,6 +73,7 @@ public:
     // the log is the project's current phase, else its RunPhaseName, and no counters are handed
     // back).
     BatchRun(TImportManager& pm, RunContext* run);
+    ~BatchRun();
     BatchRun(const BatchRun&) = delete;
     BatchRun& operator=(const BatchRun&) = delete;
 
@@ -160,6 +163,14 @@ private:
     // of the numbers and dates it copies carry that text, made where the origin is read.
     void typedTextCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
         const TFDBatchMoveDataSetWriterQV& writer, const plat::Connection* connection);
+    // A phase of plain copies: the texts copied into number or date fields converted where
+    // the origin is read, and the texts that conversion did not take handed back.
+    void typedValueCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
+        TFDBatchMoveDataSetWriterQV& writer);
+    // The cell of such a text of the move's row rowNo for the item at place: its value (true),
+    // or the record refused with its line (false); a value the field does not take throws.
+    bool typedTextValue(
+        qint64 rowNo, size_t place, const plat::BatchCell& text, plat::BatchCell& value);
     void setReaderAndWriter(plat::BatchMove& bm,
         std::unique_ptr<plat::BatchMoveDataSetReader> reader,
         std::unique_ptr<TFDBatchMoveDataSetWriterQV> writer, plat::DataSet* org,
@@ -237,6 +248,10 @@ private:
     // Records the key update passed over (no counterpart and nothing to add, or a found
     // record left as it is): the record loop does not count them as processed.
     qint64 m_passedOver = 0;
+    // The reader's record of the destination's structure, which the texts copied into number
+    // or date fields are converted into (typedValueCells), and the last row refused there.
+    std::unique_ptr<plat::MemTable> m_typedRecord;
+    qint64 m_refusedRow = 0;
     // Records an accept test skipped.
     qint64 m_rejected = 0;
     // Among them, records dropped for a value that did not fit its field.

@@ -322,6 +322,9 @@ public:
     // run discards it (counted) instead of writing the field as something else.
     void RefuseValue(const QString& code, const QString& text, const QString& field,
         const QString& reason) const;
+    // The same for the origin's record recNo.
+    void RefuseValue(const QString& code, const QString& text, const QString& field,
+        const QString& reason, qint64 recNo) const;
 
     TImportManager& pm;
     RunRecords& rec;

@@ -81,10 +81,13 @@ void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
                     m_passIndex[i] = j;
         m_passAsField.assign(m_targetColumns.size(), false);
         m_passTrims.assign(m_targetColumns.size(), false);
+        m_passTyped.assign(m_targetColumns.size(), false);
         for (size_t i = 0; i < m_passIndex.size(); ++i) {
             const auto item = size_t(m_passIndex[i]);
             m_passAsField[i] = m_passIndex[i] >= 0 && item < CutAsField.size() && CutAsField[item];
             m_passTrims[i] = m_passIndex[i] >= 0 && item < CutTrims.size() && CutTrims[item];
+            m_passTyped[i] = m_passIndex[i] >= 0 && item < TypedValues.size() && TypedValues[item]
+                && OnTypedText;
         }
         // The table writer takes the blocks as savepoints of this writer's transaction.
         startTransaction();
@@ -422,11 +425,21 @@ void TFDBatchMoveDataSetWriterQV::writeRow(const BatchCell* const* cells, qint64
     }
     if (PassThrough && m_target && m_op == Op::Insert) {
         static const BatchCell nullCell;
-        for (size_t i = 0; i < m_passIndex.size(); ++i)
-            m_targetPtrs[i]
-                = passCell(i, m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]], rowNo);
+        bool refused = false;
+        for (size_t i = 0; i < m_passIndex.size(); ++i) {
+            const BatchCell* c = m_passIndex[i] < 0 ? &nullCell : cells[m_passIndex[i]];
+            // A text the conversion made where the origin is read did not take.
+            if (m_passTyped[i] && c->kind == BatchCell::Text) {
+                BatchCell& value = m_passCells[i];
+                if (!OnTypedText(rowNo, size_t(m_passIndex[i]), *c, value))
+                    refused = true;
+                c = &value;
+            }
+            m_targetPtrs[i] = passCell(i, c, rowNo);
+        }
         m_op = Op::None;
-        send(rowNo);
+        if (!refused)
+            send(rowNo);
         return;
     }
     plat::BatchMoveJob& job = *m_job;

@@ -82,6 +82,15 @@ public:
     // and the whole text.
     // and the whole text; rowNo is the move's row, the origin's record.
     std::function<void(qint64 rowNo, const QString& field, const QString& text)> OnCut;
+    // PassThrough, by item place: the item's cell carries the value its conversion gives the
+    // column (made where the origin is read), or, as a text cell, the text that conversion
+    // did not take; OnTypedText then makes the cell of that text (value), or refuses the
+    // record (false: the row is not written, after every column of it was seen), or throws,
+    // which fails the move.
+    std::vector<bool> TypedValues;
+    std::function<bool(
+        qint64 rowNo, size_t item, const plat::BatchCell& text, plat::BatchCell& value)>
+        OnTypedText;
 
     // The record the value events read and write.
     plat::DataSet& DataSet() const;
@@ -162,6 +171,7 @@ private:
     std::vector<int> m_passLimit;
     std::vector<bool> m_passAsField;
     std::vector<bool> m_passTrims;
+    std::vector<bool> m_passTyped;
     std::vector<QByteArray> m_passScratch;
     std::vector<plat::BatchCell> m_passCells;
 

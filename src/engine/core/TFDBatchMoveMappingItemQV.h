@@ -63,6 +63,10 @@ public:
     // does.
     bool TextCopy = false;
     bool TextTrim = false;
+    // A Direct copy of a text into a number or date field (in a phase of plain copies into a
+    // table in bulk): the origin's cell carries the value the conversion gives, or the text
+    // when it gives none, which the writer hands back to the batch run (a refusal).
+    bool TypedText = false;
     // Kind 71 lists the destination field: an empty origin value repeats the value written
     // for the previous record.
     bool RepeatPrevious = false;

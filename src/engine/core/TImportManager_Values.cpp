@@ -122,10 +122,15 @@ void RuleWriter::LogValueLine(
 void RuleWriter::RefuseValue(
     const QString& code, const QString& text, const QString& field, const QString& reason) const
 {
+    RefuseValue(code, text, field, reason, rec.orgDs ? rec.orgDs->RecNo() : 0);
+}
+
+void RuleWriter::RefuseValue(const QString& code, const QString& text, const QString& field,
+    const QString& reason, qint64 recNo) const
+{
     rec.valueRefused = true;
     if (!pm.MemoInfo)
         return;
-    const int recNo = rec.orgDs ? rec.orgDs->RecNo() : 0;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
             + QString::number(recNo) + QStringLiteral(") ") + text + QLatin1Char(' ') + reason
             + QStringLiteral(": ") + field,

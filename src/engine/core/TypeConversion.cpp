@@ -568,6 +568,8 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
             return assign(Setter::AsVariant, source.AsVariant());
         if (sc != 0 && !isNumber)
             return Result {};
+        if (sc == 0)
+            return ConvertText(target, source.AsString(), origin);
         const QString s = valueText(source, program, origin);
         double when = 0;
         if (!ReadDateTime(s, when, origin))
@@ -604,20 +606,7 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         }
         if (sc != 0)
             return Result {};
-        const QString s = source.AsString();
-        if (allBlank(s))
-            return assign(Setter::AsFloat, 0.0);
-        NumberParts parts;
-        double v = 0;
-        if (!numberParts(s, origin, parts) || !doubleOf(parts, origin, v))
-            return failed(Outcome::InvalidNumber, s);
-        // A whole number into an integer field keeps every digit (a double holds 53 bits).
-        qint64 whole = 0;
-        if (wholeTarget && wholeOf(parts, origin, whole))
-            return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
-        if (wholeTarget && std::trunc(v) != v)
-            return failed(Outcome::InvalidNumber, s);
-        return assign(Setter::AsFloat, v);
+        return ConvertText(target, source.AsString(), origin);
     }
     case 3:
         if (sc == 0)
@@ -629,6 +618,69 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         return Result {};
     default:
         return Result {};
+    }
+}
+
+TypeConversion::Result TypeConversion::ConvertText(
+    const Field& target, const QString& s, const FormatSettings& origin)
+{
+    Result r;
+    auto assign = [&r](Setter setter, QVariant value) {
+        r.outcome = Outcome::Assign;
+        r.setter = setter;
+        r.value = std::move(value);
+        return r;
+    };
+    auto failed = [&r, &s](Outcome outcome) {
+        r.outcome = outcome;
+        r.sourceText = s;
+        return r;
+    };
+    switch (ProjectLink::GetTipoCampo(target.DataType())) {
+    case 2: {
+        double when = 0;
+        if (!ReadDateTime(s, when, origin))
+            return failed(Outcome::InvalidDate);
+        return assign(Setter::AsDate, when);
+    }
+    case 1:
+    case 5: {
+        // An integer field would keep a number with a fraction rounded, which is another
+        // number: it is refused as a text that is no number is.
+        const bool wholeTarget = target.Kind() == plat::ValueKind::Integer;
+        if (allBlank(s))
+            return assign(Setter::AsFloat, 0.0);
+        NumberParts parts;
+        double v = 0;
+        if (!numberParts(s, origin, parts) || !doubleOf(parts, origin, v))
+            return failed(Outcome::InvalidNumber);
+        // A whole number into an integer field keeps every digit (a double holds 53 bits).
+        qint64 whole = 0;
+        if (wholeTarget && wholeOf(parts, origin, whole))
+            return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
+        if (wholeTarget && std::trunc(v) != v)
+            return failed(Outcome::InvalidNumber);
+        return assign(Setter::AsFloat, v);
+    }
+    default:
+        return r;
+    }
+}
+
+bool TypeConversion::CopiesTextAsValue(const Field& target, const Field& source)
+{
+    using plat::ValueKind;
+    if (ProjectLink::GetTipoCampo(source) != 0 || source.Kind() != ValueKind::Text)
+        return false;
+    switch (ProjectLink::GetTipoCampo(target)) {
+    case 1:
+    case 5:
+        return target.Kind() == ValueKind::Integer || target.Kind() == ValueKind::Float
+            || target.Kind() == ValueKind::Currency;
+    case 2:
+        return target.Kind() == ValueKind::Date || target.Kind() == ValueKind::DateTime;
+    default:
+        return false;
     }
 }
 

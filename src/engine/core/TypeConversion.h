@@ -120,6 +120,16 @@ public:
         const Options& options, const plat::FormatSettings& origin,
         const plat::FormatSettings& program);
 
+    // The conversion of a text (a text source's value) into a number or date field as
+    // Convert makes it: the part of Convert that a copy of a text field into such a field
+    // is, so that it can be made from the text alone.
+    static Result ConvertText(
+        const plat::Field& target, const QString& text, const plat::FormatSettings& origin);
+    // A copy of a text into an integer, decimal, date or date-time field: its conversion is
+    // ConvertText of the source's text (whatever its options but a pattern, a join or an
+    // only-if-empty), so that it can be made from the text alone.
+    static bool CopiesTextAsValue(const plat::Field& target, const plat::Field& source);
+
     // A copy with no option of a number or a date into a text field: its text is the whole
     // conversion (no refusal, no cut of its own), so that it can be made from the source alone.
     static bool CopiesAsText(const plat::Field& target, const plat::Field& source);

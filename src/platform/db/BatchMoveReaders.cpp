@@ -151,6 +151,9 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
             continue;
         }
         const Field& f = *fields[i];
+        if (TextCells && i < ValueForms.size() && ValueForms[i] && !isNull(f)
+            && ValueForms[i](f, c))
+            continue;
         if (TextCells && i < TextForms.size() && TextForms[i] && !isNull(f)) {
             if (c.kind == BatchCell::Value)
                 c.value = QVariant();

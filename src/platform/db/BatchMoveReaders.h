@@ -74,6 +74,11 @@ public:
     // cell as it is. Run where the reader runs (a read-ahead's thread), it reads the field
     // and nothing else.
     std::vector<std::function<bool(const Field&, std::string&)>> TextForms;
+    // With TextCells, per field, before its TextForms: the value its cell carries in place of
+    // its text (a conversion the writer would make of every value), set into the cell (a value
+    // or null) with true; false leaves the cell to be made as without it. Run where the reader
+    // runs, as TextForms.
+    std::vector<std::function<bool(const Field&, BatchCell&)>> ValueForms;
     // A dataset that holds one block of a longer origin: called at the dataset's end to
     // replace its records by the next block (standing on its first record); false when
     // there is none.
