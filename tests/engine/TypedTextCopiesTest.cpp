@@ -25,11 +25,11 @@ QByteArray columnsOf(const DbKind& kind)
                       "G DATE, S ")
         + (kind.server && qstrcmp(kind.server, "MARIADB") == 0 ? "DATETIME" : "TIMESTAMP");
 }
-// SQLite holds a date-time as the text it was given: the record loop's has a "T" where the
-// batch path's has a blank (as before these copies were made where the origin is read).
-const char* comparedOf(const DbKind& kind)
+// Every column as stored: SQLite holds a date-time as the text it was given, which is the
+// same on both paths.
+const char* comparedOf(const DbKind&)
 {
-    return kind.server ? "ID, I, B, R, M, G, S" : "ID, I, B, R, M, G, REPLACE(S, 'T', ' ')";
+    return "ID, I, B, R, M, G, S";
 }
 const char* const kFields[] = { "I", "B", "R", "M", "G", "S" };
 // The value of each field in a row that tries another field's text.

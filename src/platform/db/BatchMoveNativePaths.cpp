@@ -143,6 +143,13 @@ private:
                 m_stmt, p, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
+        case QMetaType::QDateTime: {
+            // The text the record-by-record path stores through the Qt driver, so that a
+            // table filled either way holds the same date-times.
+            const QByteArray s = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+            sqlite3_bind_text(m_stmt, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
             const QByteArray s = valueText(v);
             sqlite3_bind_text(m_stmt, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
