@@ -114,8 +114,7 @@ public:
     void addTable()
     {
         TListViewSQLCore& tree = dlg->ListViewSQL1->core();
-        const QModelIndex node
-            = tree.child(tree.group(QString(), ObjRole::TablesGroup), table);
+        const QModelIndex node = tree.child(tree.group(QString(), ObjRole::TablesGroup), table);
         ASSERT_TRUE(node.isValid());
         tree.DoubleClick(node);
         ASSERT_EQ(m().GetFormTable().size(), 1u);
@@ -218,8 +217,7 @@ TEST(QueryEditorSave, IntoTheProjectWithTheNameCheckedAsStored)
     EXPECT_TRUE(asked(*ui, before, ScriptedUi::Kind::InputText).isEmpty());
     EXPECT_EQ(asked(*ui, before, ScriptedUi::Kind::Warn),
         QStringList { savedqueries::Message(Check::NoSelect) });
-    EXPECT_EQ(e.conn.ExecSQLScalar(
-                     q("SELECT COUNT(*) FROM sqlite_master WHERE name = 's83_ran'"))
+    EXPECT_EQ(e.conn.ExecSQLScalar(q("SELECT COUNT(*) FROM sqlite_master WHERE name = 's83_ran'"))
                   .toInt(),
         0);
     EXPECT_EQ(e.rows(), expectedRows);
@@ -333,7 +331,8 @@ TEST(QueryEditorSave, QueryFileAndTextFileThroughTheFileMenu)
     QFile f(tqt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // Each line ended by CR LF.
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString(changed).replace(u'\n', q("\r\n")) + q("\r\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(f.readAll()), QString(changed).replace(u'\n', q("\r\n")) + q("\r\n"));
     f.close();
     for (size_t i = from; i < ui->questions().size(); ++i)
         if (ui->questions()[i].kind == ScriptedUi::Kind::ChooseFile) {
@@ -411,7 +410,8 @@ TEST(QueryEditorSave, AnInSubQueryIsSavedIntoItsParent)
             w->ItemIndex = int(i);
     const QString field = w->CheckListBox1[size_t(w->ItemIndex)].Name;
     const QString key = QueryRuleKeys::in(e.table, field);
-    for (const char* sub : { "SELECT id FROM s83_other", "SELECT id FROM s83_other WHERE id > 1" }) {
+    for (const char* sub :
+        { "SELECT id FROM s83_other", "SELECT id FROM s83_other WHERE id > 1" }) {
         QString caption, button;
         ui->drive([&](QWidget* top) {
             auto* nested = qobject_cast<TQueryEdiitor_dlg*>(top);

@@ -141,8 +141,9 @@ Check QueryEditorPresenter::SaveAsView(const QString& text)
         return Check::Empty;
     QString n = QueryName;
     if (n.isEmpty()) {
-        const std::optional<QString> answer = plat::Ui::instance().inputText(
-            plat::txt("QE_ViewPrompt", "NewView"), QString(), plat::txt("QE_ViewCaption", "Nome Vista"));
+        const std::optional<QString> answer
+            = plat::Ui::instance().inputText(plat::txt("QE_ViewPrompt", "NewView"), QString(),
+                plat::txt("QE_ViewCaption", "Nome Vista"));
         n = answer ? answer->trimmed() : QString();
     }
     if (n.isEmpty())
@@ -350,11 +351,12 @@ void QueryEditorPresenter::AddRecentFile(const QString& path, const QString& sql
 {
     const QString project = Project ? Project->GetProjectFileName() : QString();
     const QString line = recentField(path) + u';' + recentField(QFileInfo(path).absolutePath())
-        + u';' + recentField(project) + u';'
-        + recentField(savedqueries::RecentDescription(sql)) + QStringLiteral(";QR;");
+        + u';' + recentField(project) + u';' + recentField(savedqueries::RecentDescription(sql))
+        + QStringLiteral(";QR;");
     QStringList lines = recentLines(RecentFilesIni());
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                    [&path](const QString& l) { return l.section(u';', 0, 0) == recentField(path); }),
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+            [&path](const QString& l) { return l.section(u';', 0, 0) == recentField(path); }),
         lines.end());
     lines.prepend(line);
     while (lines.size() > kRecentFiles)
@@ -365,8 +367,9 @@ void QueryEditorPresenter::AddRecentFile(const QString& path, const QString& sql
 void QueryEditorPresenter::RemoveRecentFile(const QString& path, const QString& ini)
 {
     QStringList lines = recentLines(ini);
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                    [&path](const QString& l) { return l.section(u';', 0, 0) == recentField(path); }),
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+            [&path](const QString& l) { return l.section(u';', 0, 0) == recentField(path); }),
         lines.end());
     writeRecent(ini, lines);
 }

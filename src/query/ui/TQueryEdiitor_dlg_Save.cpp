@@ -75,8 +75,8 @@ void TQueryEdiitor_dlg::buildSaving()
     };
     auto* file = new QMenu(plat::txt("QE_MenuFile", "File"), this);
     menuBar()->insertMenu(menuBar()->actions().value(0), file);
-    Nuovaquery1 = action(file, plat::txt("QE_NewQuery", "Nuova query..."),
-        QKeySequence(Qt::CTRL | Qt::Key_N));
+    Nuovaquery1 = action(
+        file, plat::txt("QE_NewQuery", "Nuova query..."), QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(Nuovaquery1, &QAction::triggered, this, &TQueryEdiitor_dlg::Nuovaquery1Click);
     OpenQuery = action(file, plat::txt("QE_OpenQueryFile", "Apri query file.."),
         QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -85,17 +85,16 @@ void TQueryEdiitor_dlg::buildSaving()
     SaveAs = action(file, plat::txt("QE_SaveQueryAs", "Save query con nome.."));
     SaveAs->setObjectName(QStringLiteral("SaveAs"));
     connect(SaveAs, &QAction::triggered, this, &TQueryEdiitor_dlg::Savequeryasfle1Click);
-    SaveFileQuery = action(file, plat::txt("QE_SaveChanges", "Salva modifiche"),
-        QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveFileQuery = action(
+        file, plat::txt("QE_SaveChanges", "Salva modifiche"), QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveFileQuery->setObjectName(QStringLiteral("SaveFileQuery"));
     connect(SaveFileQuery, &QAction::triggered, this, &TQueryEdiitor_dlg::Savechange1Click);
     file->addSeparator();
     LoadqueryfromFile1 = action(file, plat::txt("QE_LoadTextFile", "Carica text-query da file.."));
-    connect(LoadqueryfromFile1, &QAction::triggered, this,
-        &TQueryEdiitor_dlg::LoadqueryfromFile1Click);
-    Savequerytofile1 = action(file, plat::txt("QE_SaveTextFile", "Salva text query su file.."));
     connect(
-        Savequerytofile1, &QAction::triggered, this, &TQueryEdiitor_dlg::Savequerytofile1Click);
+        LoadqueryfromFile1, &QAction::triggered, this, &TQueryEdiitor_dlg::LoadqueryfromFile1Click);
+    Savequerytofile1 = action(file, plat::txt("QE_SaveTextFile", "Salva text query su file.."));
+    connect(Savequerytofile1, &QAction::triggered, this, &TQueryEdiitor_dlg::Savequerytofile1Click);
     Savechange2 = action(file, plat::txt("QE_SaveChanges", "Salva modifiche"));
     Savechange2->setObjectName(QStringLiteral("Savechange2"));
     connect(Savechange2, &QAction::triggered, this, &TQueryEdiitor_dlg::Savechange2Click);
@@ -122,8 +121,8 @@ void TQueryEdiitor_dlg::buildSaving()
     // "Archivia" and "Salva come vista" stand before "Salva nel progetto".
     Button6 = new QPushButton(plat::txt("QE_Archive", "Archivia"), Button2->parentWidget());
     Button6->setObjectName(QStringLiteral("Button6"));
-    Button10 = new QPushButton(
-        plat::txt("QE_SaveView", "Salva come vista"), Button2->parentWidget());
+    Button10
+        = new QPushButton(plat::txt("QE_SaveView", "Salva come vista"), Button2->parentWidget());
     Button10->setObjectName(QStringLiteral("Button10"));
     if (QBoxLayout* strip = stripOf(Button2)) {
         const int at = strip->indexOf(Button2);
@@ -216,9 +215,8 @@ void TQueryEdiitor_dlg::Button2Click()
     }
     refreshTrees();
     StateChange();
-    if (plat::Ui::instance().confirmCancel(
-            plat::txt("QE_CloseManager", "Close the query manager?"), plat::Ui::Answer::Cancel,
-            plat::txt("QE_ConfirmEn", "Confirm"))
+    if (plat::Ui::instance().confirmCancel(plat::txt("QE_CloseManager", "Close the query manager?"),
+            plat::Ui::Answer::Cancel, plat::txt("QE_ConfirmEn", "Confirm"))
         == plat::Ui::Answer::Yes) {
         m_presenter->CloseKind = 0;
         close();
@@ -241,9 +239,8 @@ void TQueryEdiitor_dlg::Button10Click()
     }
     refreshTrees();
     StateChange();
-    if (plat::Ui::instance().confirmCancel(
-            plat::txt("QE_CloseManager", "Close the query manager?"), plat::Ui::Answer::Cancel,
-            plat::txt("QE_ConfirmEn", "Confirm"))
+    if (plat::Ui::instance().confirmCancel(plat::txt("QE_CloseManager", "Close the query manager?"),
+            plat::Ui::Answer::Cancel, plat::txt("QE_ConfirmEn", "Confirm"))
         == plat::Ui::Answer::Yes) {
         m_presenter->CloseKind = 1;
         close();
@@ -442,7 +439,8 @@ void TQueryEdiitor_dlg::Gestionearchivioquery1Click()
         return;
     const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(QStringLiteral("TListQuerArch"),
         { { QStringLiteral("archive"),
-            QVariant::fromValue<void*>(static_cast<plat::DataSet*>(ImportManager->tblQueryList)) } });
+            QVariant::fromValue<void*>(
+                static_cast<plat::DataSet*>(ImportManager->tblQueryList)) } });
     if (r.outputs.value(QStringLiteral("ArchiveChanged")).toBool())
         FillArchiveMenu();
 }
