@@ -143,7 +143,8 @@ void TQueryEdiitor_dlg::buildSaving()
     big.setPixelSize(27);
     Label1->setFont(big);
     Panel1->addWidget(Label1);
-    addToolBar(Qt::TopToolBarArea, Panel1);
+    // A row of its own above the tool bar.
+    insertToolBar(ToolBar1, Panel1);
     insertToolBarBreak(ToolBar1);
     Panel1->hide();
 }
