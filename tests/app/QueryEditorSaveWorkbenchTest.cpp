@@ -88,13 +88,22 @@ TEST(QueryEditorSaveWorkbench, SavedIntoTheProjectAndReopenedFromTheTree)
         windows = again->QueryManagerQV1().GetFormTable().size();
         for (const auto& t : again->QueryManagerQV1().GetFormTable())
             names << t->TableName;
-        again->close();
+        // Bound to its row: "Salva nel progetto" rewrites that row, no name asked.
+        again->QueryManagerQV1().ScaleFactor = 120;
+        QTest::mouseClick(again->Button2, Qt::LeftButton);
     });
+    ui->answerConfirm(plat::Ui::Answer::Yes);
+    const int rows = queries.RecordCount();
     tree.MenuFor(saved);
     EXPECT_TRUE(ui->allDriven());
+    EXPECT_TRUE(ui->allAnswered());
     EXPECT_EQ(text, sql);
     EXPECT_EQ(windows, 1u);
     EXPECT_EQ(names, QStringList { window });
+    EXPECT_EQ(queries.RecordCount(), rows);
+    ASSERT_TRUE(queries.Locate(q("NAME"), q("S83 clienti"), plat::loCaseInsensitive));
+    EXPECT_EQ(queries.FieldByName(q("ScaleFactor"))->AsInteger(), 120);
+    EXPECT_EQ(queries.FieldByName(q("QUERY"))->AsString(), sql);
 }
 
 } // namespace queryeditorsaveworkbenchtest

@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/IniFile.h"
 #include "project/core/TImportManager.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/QueryEditorPresenter.h"
@@ -299,6 +300,10 @@ TEST(QueryEditorSave, QueryFileAndTextFileThroughTheFileMenu)
     EXPECT_FALSE(file->file.filter.contains(q("*.tqt"))) << "a query file's filter names it alone";
     // The recent query files: path, folder, project, description, kind.
     EXPECT_EQ(QueryEditorPresenter::RecentFiles(), QStringList { qrsv });
+    const QString line
+        = plat::IniFile(QueryEditorPresenter::RecentFilesIni()).ReadString(q("MRUList"), q("1"));
+    EXPECT_TRUE(line.startsWith(qrsv + u';' + e.dir.path() + q("; ;"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(q(";QR;"))) << line.toStdString();
     EXPECT_TRUE(e.dlg->SaveFileQuery->isEnabled());
 
     // "Nuova query...": an empty editor and diagram.
