@@ -316,6 +316,8 @@ TEST(QueryEditorOpening, ASavedQueryIsEditedModallyAndItsTextWrittenBack)
         dlg->Memo1->setText(q("SELECT 2"));
         QTest::mouseClick(dlg->Button2, Qt::LeftButton);
     });
+    // "Close the query manager?": yes, the text goes back.
+    ui->answerConfirm(plat::Ui::Answer::Yes);
     imp.EditQuery(&queries, q("Q81_SAVED"), false);
     EXPECT_TRUE(ui->allDriven());
     EXPECT_EQ(seen, q("SELECT 1"));

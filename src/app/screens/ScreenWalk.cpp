@@ -2157,6 +2157,22 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         editor.FinestreClick(0);
         editor.hide();
         {
+            // The nested editor of an IN sub-query on ORDINI.CLIENTE, with its sub-query.
+            TQueryEdiitor_dlg nested;
+            nested.Open(opening);
+            nested.resize(1280, 820);
+            nested.StartUp();
+            nested.OpenNested(&m, false, QStringLiteral("ORDINI"), QStringLiteral("CLIENTE"),
+                QStringLiteral("ORDINI.CLIENTE IN ..."));
+            nested.QueryManagerQV1().AddTable(QStringLiteral("CON"), QString(),
+                QStringLiteral("CLIENTI"), 0, false, {}, QStringLiteral("20;20;185;130"), false);
+            nested.QueryManagerQV1().CreateRules(false);
+            nested.show();
+            QCoreApplication::processEvents();
+            visit(nested, QStringLiteral("TQueryEdiitor_dlg_In"));
+            nested.hide();
+        }
+        {
             TQueryList list(nullptr, nullptr);
             list.SetNames({ QStringLiteral("Ordini per cliente"), QStringLiteral("Clienti di Roma"),
                 QStringLiteral("Totale per citta") });

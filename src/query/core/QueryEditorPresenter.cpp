@@ -3,6 +3,7 @@
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
@@ -34,6 +35,9 @@ QueryEditorPresenter::QueryEditorPresenter(TQueryManagerQV& model)
     : m_model(model)
 {
 }
+
+// Saving
+QueryEditorPresenter::~QueryEditorPresenter() = default;
 
 void QueryEditorPresenter::Open(const QueryEditorOpening& opening)
 {

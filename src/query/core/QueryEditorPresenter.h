@@ -17,16 +17,22 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <set>
 
+class ProjectSession;
 class TImportManager;
 class TImporter;
 class TQueryManagerQV;
 
 namespace plat {
 class Connection;
+class DataSet;
 class MemTable;
 } // namespace plat
+namespace savedqueries {
+enum class Check;
+}
 
 // What an opener hands the editor (TImporter::CreateQueryTable and NewQuery through the
 // user port's inputs, EditQuery directly).
@@ -73,6 +79,7 @@ struct QueryEditorState {
 class QueryEditorPresenter {
 public:
     explicit QueryEditorPresenter(TQueryManagerQV& model);
+    ~QueryEditorPresenter();
 
     TQueryManagerQV& model() const { return m_model; }
 
@@ -179,6 +186,64 @@ private:
     void log(const QString& line);
     bool m_multi = false;
 
+public:
+    // Saving
+    // Where the editor keeps its query (QueryEditorPresenter_Save.cpp). Messages and the
+    // names asked for go through plat::Ui.
+    QString QueryName; // its name in the project, once given
+    QString FileQueryName; // the name a query file gets
+    QString QueryFileName; // the *.qrsv last opened or saved
+    QString TextFileName; // the *.tqt last opened or saved
+    bool FromProject = false; // bound to the project's current saved-query row (SetQuery)
+    // The nested editor of an IN or UNION sub-query: its rule goes into ParentQuery.
+    TQueryManagerQV* ParentQuery = nullptr; // not owned
+    bool InMode = false;
+    bool UnionMode = false;
+    QString ParentTable, ParentField;
+    int CloseKind = -1; // 0 after "Salva nel progetto", 1 after "Salva come vista"
+    // The editor's one-row saved-query record (what a query file holds).
+    plat::MemTable& Record();
+    // "Salva nel progetto": the nested rule into ParentQuery; a bound row rewritten; else a
+    // new row under name (empty: QueryName, else asked), checked as it is stored. A
+    // procedure's text is refused, never run. Failed checks are told to the user.
+    savedqueries::Check SaveQueryToProject(const QString& name, const QString& text, bool asView);
+    // "Salva come vista": only on a live connection outside local SQL. The name (QueryName,
+    // else asked) is checked, the view made with it quoted, the query saved as a view.
+    bool CanSaveAsView() const;
+    savedqueries::Check SaveAsView(const QString& text);
+    // "Nuova query...": asks the file name; false when none was given.
+    bool NewQuery();
+    // The file name asked when none was given yet; false when the user gives none.
+    bool AskFileQueryName();
+    // SetQuery: the window is bound to the project's row, copied into the record.
+    void BindProjectRow(plat::DataSet& row);
+    // "Save query con nome.." to path, "Salva modifiche" to QueryFileName (false: gone).
+    void SaveQueryFileAs(const QString& path, const QString& text);
+    bool SaveQueryFileChanges(const QString& text);
+    // "Apri query file..": the file into the record, then ShowRecord. Errors pass on.
+    QString OpenQueryFile(const QString& path, QString* message);
+    // The record shown in the model (origins, diagram); returns its text, the message of a
+    // diagram the database cannot rebuild in message. The text becomes the master.
+    QString ShowRecord(QString* message);
+    // "Salva text query su file.." is refused while the model has external origins.
+    bool TextFileRefused() const;
+    // "Archivia": the name asked (the record's proposed); -1 nothing saved, 1 a new entry,
+    // 0 an entry rewritten.
+    QString ArchiveProposal();
+    int Archive(const QString& text);
+    // An "Archivio Query.." item: false when no entry has that caption's name.
+    bool OpenArchived(const QString& caption, QString& text, QString* message);
+    QStringList ArchiveNames() const;
+    // "queryfile.ini": "path;folder;project;description;QR;" per query file, newest first.
+    void AddRecentFile(const QString& path, const QString& sql) const;
+    static QString RecentFilesIni();
+    static QStringList RecentFiles(const QString& ini = RecentFilesIni());
+    static void RemoveRecentFile(const QString& path, const QString& ini = RecentFilesIni());
+
+private:
+    ProjectSession& StreamProject();
+    std::unique_ptr<plat::MemTable> m_record;
+    std::unique_ptr<ProjectSession> m_ownProject;
     TQueryManagerQV& m_model;
     QueryEditorOpening m_opening;
     std::set<int> m_children;

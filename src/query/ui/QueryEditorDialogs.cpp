@@ -6,6 +6,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 #include "query/core/QueryEditorPresenter.h"
+#include "query/core/TQueryManagerQV.h"
 #include "query/ui/TListQuerArch.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
 #include "query/ui/TQueryList.h"
@@ -42,10 +43,12 @@ plat::Ui::DialogResult editSaved(const QVariantMap& in, QWidget* parent)
     }
     bool ok = false;
     QString text;
+    // "Salva nel progetto" rewrites the row and, when the user closes, hands the text back.
     QObject::connect(dlg->Button2, &QPushButton::clicked, dlg, [dlg, &ok, &text] {
+        if (dlg->presenter().CloseKind != 0)
+            return;
         ok = true;
         text = dlg->Memo1->text();
-        dlg->close();
     });
     dlg->Button2->setEnabled(true);
     dlg->Button2->show();
@@ -57,6 +60,41 @@ plat::Ui::DialogResult editSaved(const QVariantMap& in, QWidget* parent)
     r.accepted = ok;
     if (ok)
         r.outputs.insert(QStringLiteral("Memo1"), text);
+    return r;
+}
+
+// The nested editor of an IN or UNION sub-query ("mode" "IN" or "UNION", "manager" the
+// parent model, "table", "field", "caption"): modal; its "Save rules IN.." / "Save rules
+// Union.." writes the rule into the parent and ends it with OK.
+plat::Ui::DialogResult editNested(const QVariantMap& in, QWidget* parent, bool unionMode)
+{
+    plat::Ui::DialogResult r;
+    auto* parentModel
+        = qobject_cast<TQueryManagerQV*>(in.value(QStringLiteral("manager")).value<QObject*>());
+    QueryEditorOpening opening = QueryEditorOpening::fromInputs(in);
+    // The rule's table is the parent's: the sub-query starts with an empty diagram.
+    opening.TableName.clear();
+    opening.UseLocalSQL = in.value(QStringLiteral("useLocalSQL")).toBool();
+    auto* dlg = new TQueryEdiitor_dlg(parent);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        dlg->Open(opening);
+        dlg->OpenNested(parentModel, unionMode, in.value(QStringLiteral("table")).toString(),
+            in.value(QStringLiteral("field")).toString(),
+            in.value(QStringLiteral("caption")).toString());
+    } catch (...) {
+        delete dlg;
+        throw;
+    }
+    bool saved = false;
+    QObject::connect(dlg->Button2, &QPushButton::clicked, dlg,
+        [dlg, &saved] { saved = saved || dlg->presenter().CloseKind == 0; });
+    dlg->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QObject::connect(dlg, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dlg->show();
+    loop.exec();
+    r.accepted = saved;
     return r;
 }
 
@@ -84,13 +122,8 @@ void registerQueryEditorDialogs(plat::QtUi& ui)
             if (mode == QLatin1String("EDIT"))
                 return editSaved(in, parent);
             plat::Ui::DialogResult r;
-            if (mode == QLatin1String("IN") || mode == QLatin1String("UNION")) {
-                // The nested editor of a sub-query writes its rule when it is saved, which
-                // this window does not do yet.
-                plat::Ui::instance().inform(plat::txt(
-                    "QE_NestedNotYet", "La sotto-query IN o UNION non e' ancora disponibile"));
-                return r;
-            }
+            if (mode == QLatin1String("IN") || mode == QLatin1String("UNION"))
+                return editNested(in, parent, mode == QLatin1String("UNION"));
             // A new query (NewQuery, CreateQueryTable): modeless, in the project's windows.
             auto* dlg = new TQueryEdiitor_dlg(parent);
             dlg->setAttribute(Qt::WA_DeleteOnClose);

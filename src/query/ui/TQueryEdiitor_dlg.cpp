@@ -59,6 +59,7 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     buildMenus();
     bindModel();
     buildRuns(); // Runs
+    buildSaving(); // Saving
     m_timer3 = new QTimer(this);
     m_timer3->setSingleShot(true);
     m_timer3->setInterval(150);
@@ -496,6 +497,7 @@ void TQueryEdiitor_dlg::Open(const QueryEditorOpening& opening)
         Connection = c && c->Connected() ? c : nullptr;
         if (auto* pm = dynamic_cast<TImportManager*>(Importer->ImportManager))
             ImportManager = pm;
+        m_presenter->Project = ImportManager; // Saving
         Memo1->SetImporter(Importer);
         Memo1->SetDialect(Importer->TipoFile);
     }
@@ -523,6 +525,7 @@ void TQueryEdiitor_dlg::Open(const QueryEditorOpening& opening)
 
 void TQueryEdiitor_dlg::SetQuery(plat::DataSet& row)
 {
+    m_presenter->BindProjectRow(row); // Saving
     const auto text = [&row](const char* name) {
         plat::Field* f = row.FindField(QString::fromLatin1(name));
         return f ? f->AsString() : QString();
@@ -588,6 +591,7 @@ void TQueryEdiitor_dlg::StartUp()
     }
     LocalSQL->setVisible(m_model->UseLocalSQL);
     loadVariables(); // Runs
+    FillArchiveMenu(); // Saving
     StateChange();
 }
 
@@ -671,6 +675,7 @@ void TQueryEdiitor_dlg::StateChange()
     for (const auto& [name, a] : FieldActions)
         a->setEnabled(name == QLatin1String("HAVING") ? e.Having : e.Field);
     ConvertLocal->setEnabled(e.ConvertLocalSQL);
+    saveStateChange(); // Saving
 }
 
 void TQueryEdiitor_dlg::fieldAction(int tag)

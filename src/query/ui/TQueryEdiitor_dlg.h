@@ -134,6 +134,39 @@ public:
     QStringList VariableLines() const;
     void SetVariableLines(const QStringList& lines);
     void SalvaTuttoClick();
+    // Saving (TQueryEdiitor_dlg_Save.cpp): the project, query and text files, the archive,
+    // a view, the nested sub-query. Ctrl+S is the query file's "Salva modifiche".
+    QPushButton* Button6 = nullptr; // "Archivia"
+    QPushButton* Button10 = nullptr; // "Salva come vista"
+    QToolBar* Panel1 = nullptr; // names the nested sub-query being built
+    QLabel* Label1 = nullptr;
+    QAction* Nuovaquery1 = nullptr;
+    QAction* OpenQuery = nullptr; // "Apri query file.."
+    QAction* SaveAs = nullptr; // "Save query con nome.."
+    QAction* SaveFileQuery = nullptr; // "Salva modifiche" (query file)
+    QAction* LoadqueryfromFile1 = nullptr;
+    QAction* Savequerytofile1 = nullptr;
+    QAction* Savechange2 = nullptr; // "Salva modifiche" (text file)
+    QAction* Gestionearchivioquery1 = nullptr;
+    QMenu* ArchivioQuery1 = nullptr; // "Archivio Query.."
+    QMenu* Recenti1 = nullptr; // the recent query files
+    // The nested IN or UNION editor of parent's rule on table and field.
+    void OpenNested(TQueryManagerQV* parent, bool unionMode, const QString& table,
+        const QString& field, const QString& caption);
+    void Button2Click();
+    void Button10Click();
+    void Nuovaquery1Click();
+    void Caricaqueryschema1Click();
+    void Savequeryasfle1Click();
+    void Savechange1Click();
+    void LoadqueryfromFile1Click();
+    void Savequerytofile1Click();
+    void Savechange2Click();
+    void Button6Click();
+    void Gestionearchivioquery1Click();
+    void OpenArchivedQuery(const QString& caption);
+    void OpenRecentFile(const QString& path);
+    void FillArchiveMenu();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -153,6 +186,12 @@ private:
     void loadVariables();
     bool runWith(const std::function<bool(const QString&)>& run);
     void fillRecent();
+    // Saving
+    void buildSaving();
+    void saveStateChange();
+    void showLoaded(const QString& text, const QString& message, bool textMaster);
+    void refreshTrees();
+    bool openQueryFile(const QString& path, bool textMaster);
 
     std::unique_ptr<TQueryManagerQV> m_model;
     std::unique_ptr<QueryEditorPresenter> m_presenter;
