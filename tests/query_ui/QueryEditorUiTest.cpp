@@ -291,6 +291,28 @@ TEST(QueryEditorOpening, TextOnlyShowsTheTextAloneAndFileOriginsStartInLocalSql)
     delete dlg;
 }
 
+TEST(QueryEditorOpening, MacroParamsAsksForTheDesignersParametersOfItsModel)
+{
+    testsupport::ScopedWindowUi ui({ q("TQueryEdiitor_dlg") }, registerQueryEditorDialogs);
+    QTemporaryDir dir;
+    TImporter imp;
+    imp.TipoFile = q("CSV");
+    imp.MasterDriver = q("CDS");
+    imp.PathDatabase = dir.path();
+    imp.NewQuery(QString());
+    TQueryEdiitor_dlg* dlg = openEditor();
+    ASSERT_NE(dlg, nullptr);
+    ui->answerDialog(q("TParamsAddDlg"), {});
+    auto* macro = dlg->findChild<QAction*>(q("MacroParams"));
+    ASSERT_NE(macro, nullptr);
+    macro->trigger();
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().text, q("TParamsAddDlg"));
+    EXPECT_EQ(ui->questions().back().inputs.value(q("manager")).value<QObject*>(),
+        static_cast<QObject*>(&dlg->QueryManagerQV1()));
+    delete dlg;
+}
+
 TEST(QueryEditorOpening, ASavedQueryIsEditedModallyAndItsTextWrittenBack)
 {
     testsupport::ScopedWindowUi ui({ q("TQueryEdiitor_dlg") }, registerQueryEditorDialogs);

@@ -290,6 +290,12 @@ void TQueryEdiitor_dlg::buildMenus()
     }
     FieldActions.at(QStringLiteral("AddWhile"))
         ->setToolTip(plat::txt("QE_AddWhileHint", "Filter SQL"));
+    // The designer's parameters: variable tables and texts answered when the saved query
+    // opens as an origin.
+    QAction* macroParams = action(nullptr, plat::txt("QE_MacroParams", "Macro Params"));
+    macroParams->setObjectName(QStringLiteral("MacroParams"));
+    connect(macroParams, &QAction::triggered, this, [this] { m_model->AddParams(); });
+    ToolBar1->addAction(macroParams);
     Execute1 = action(nullptr, plat::txt("QE_Run", "Esegui"), QKeySequence(Qt::Key_F9));
     Execute1->setObjectName(QStringLiteral("Execute1"));
     Execute1->setShortcutContext(Qt::WindowShortcut);
