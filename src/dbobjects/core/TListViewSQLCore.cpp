@@ -1,5 +1,6 @@
 #include "dbobjects/core/TListViewSQLCore.h"
 
+#include "dbobjects/core/NodeTreeModelImpl.h"
 #include "dbobjects/core/ObjectTreeQueryLink.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/ChoiceListModel.h"
@@ -14,33 +15,23 @@
 
 #include <QMap>
 
-struct TListViewSQLCore::Node {
-    ObjRole role = ObjRole::OriginRoot;
+struct ObjTreeNode : TreeNodeBase<ObjTreeNode, ObjRole> {
     QString origin; // the extra origin's name; empty for the main origin
-    QString caption;
-    int image = -1;
-    Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
 
-    int row() const
-    {
-        if (!parent)
-            return 0;
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() == this)
-                return int(i);
-        return 0;
-    }
+    // A child belongs to its parent's origin.
+    void inheritFrom(const ObjTreeNode& parentNode) { origin = parentNode.origin; }
     // The table, view or system table the node belongs to; null when none.
-    const Node* tableNode() const
+    const ObjTreeNode* tableNode() const
     {
-        for (const Node* n = this; n; n = n->parent)
+        for (const ObjTreeNode* n = this; n; n = n->parent)
             if (n->role == ObjRole::Table || n->role == ObjRole::View
                 || n->role == ObjRole::SysTable)
                 return n;
         return nullptr;
     }
 };
+
+template class NodeTreeModel<ObjTreeNode, ObjRole>;
 
 namespace {
 
@@ -114,8 +105,7 @@ public:
 } // namespace
 
 TListViewSQLCore::TListViewSQLCore(QObject* parent)
-    : QAbstractItemModel(parent)
-    , m_root(std::make_unique<Node>())
+    : NodeTreeModel(parent)
 {
 }
 
@@ -152,64 +142,6 @@ QString TListViewSQLCore::rootCaption(ObjRole role)
 }
 
 // ---- Nodes ----
-
-Node* TListViewSQLCore::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
-}
-
-QModelIndex TListViewSQLCore::indexOf(const Node* node) const
-{
-    if (!node || node == m_root.get())
-        return {};
-    return createIndex(node->row(), 0, const_cast<Node*>(node));
-}
-
-Node* TListViewSQLCore::add(Node* parent, ObjRole role, const QString& caption, int image)
-{
-    auto n = std::make_unique<Node>();
-    n->role = role;
-    n->origin = parent->origin;
-    n->caption = caption;
-    n->image = image;
-    n->parent = parent;
-    Node* out = n.get();
-    const int row = int(parent->children.size());
-    beginInsertRows(indexOf(parent), row, row);
-    parent->children.push_back(std::move(n));
-    endInsertRows();
-    return out;
-}
-
-void TListViewSQLCore::clearChildren(Node* node)
-{
-    if (!node || node->children.empty())
-        return;
-    for (Node* p = m_menuNode; p; p = p->parent)
-        if (p->parent == node) {
-            m_menuNode = nullptr;
-            break;
-        }
-    m_hints.clear();
-    beginRemoveRows(indexOf(node), 0, int(node->children.size()) - 1);
-    node->children.clear();
-    endRemoveRows();
-}
-
-void TListViewSQLCore::removeNode(Node* node)
-{
-    for (Node* p = m_menuNode; p; p = p->parent)
-        if (p == node) {
-            m_menuNode = nullptr;
-            break;
-        }
-    m_hints.clear();
-    Node* parent = node->parent;
-    const int row = node->row();
-    beginRemoveRows(indexOf(parent), row, row);
-    parent->children.erase(parent->children.begin() + row);
-    endRemoveRows();
-}
 
 void TListViewSQLCore::expandNode(Node* node)
 {
@@ -250,35 +182,9 @@ QModelIndex TListViewSQLCore::group(const QString& origin, ObjRole role) const
     return indexOf(groupNode(origin, role));
 }
 
-QModelIndex TListViewSQLCore::child(const QModelIndex& parent, const QString& caption) const
-{
-    for (const auto& c : nodeOf(parent)->children)
-        if (c->caption == caption)
-            return indexOf(c.get());
-    return {};
-}
-
-QStringList TListViewSQLCore::childCaptions(const QModelIndex& index) const
-{
-    QStringList out;
-    for (const auto& c : nodeOf(index)->children)
-        out << c->caption;
-    return out;
-}
-
-ObjRole TListViewSQLCore::roleOf(const QModelIndex& index) const
-{
-    return nodeOf(index)->role;
-}
-
 QString TListViewSQLCore::originOf(const QModelIndex& index) const
 {
     return nodeOf(index)->origin;
-}
-
-QString TListViewSQLCore::captionOf(const QModelIndex& index) const
-{
-    return index.isValid() ? nodeOf(index)->caption : QString();
 }
 
 TImporter* TListViewSQLCore::importerOf(const QString& origin) const
@@ -390,12 +296,9 @@ void TListViewSQLCore::ChangeLinguage()
             if (!c.isEmpty())
                 g->caption = c;
         }
-        if (!r->children.empty())
-            emit dataChanged(indexOf(r->children.front().get()), indexOf(r->children.back().get()));
+        childrenChanged(r.get());
     }
-    if (!m_root->children.empty())
-        emit dataChanged(
-            indexOf(m_root->children.front().get()), indexOf(m_root->children.back().get()));
+    childrenChanged(m_root.get());
 }
 
 // ---- Filling ----
@@ -420,47 +323,14 @@ void TListViewSQLCore::fillTables(Node* group, const QString& filter)
     // The nodes are built apart and attached in one insertion: a database of thousands of
     // tables is one change for the view.
     std::vector<std::unique_ptr<Node>> kids;
-    auto make = [&origin](Node* parent, ObjRole role, const QString& caption, int image) {
-        auto n = std::make_unique<Node>();
-        n->role = role;
-        n->origin = origin;
-        n->caption = caption;
-        n->image = image;
-        n->parent = parent;
-        Node* out = n.get();
-        parent->children.push_back(std::move(n));
-        return out;
-    };
     for (const QString& name : *list) {
         if (!filter.isEmpty() && !name.toUpper().contains(filter))
             continue;
-        auto t = std::make_unique<Node>();
-        t->role = ObjRole::Table;
-        t->origin = origin;
-        t->caption = name;
-        t->image = 2;
-        t->parent = group;
-        make(make(t.get(), ObjRole::FieldsGroup, QStringLiteral("Fields"), 3), ObjRole::Placeholder,
-            kPlaceholder, 3);
-        if (triggers)
-            make(make(t.get(), ObjRole::TriggerGroup, QStringLiteral("Trigger"), 10),
-                ObjRole::Placeholder, kPlaceholder, 3);
-        if (constraints)
-            make(make(t.get(), ObjRole::ConstraintsGroup, QStringLiteral("Constraints"), 9),
-                ObjRole::Placeholder, kPlaceholder, 3);
-        if (keys) {
-            make(make(t.get(), ObjRole::IndexesGroup, QStringLiteral("Indexes"), 12),
-                ObjRole::Placeholder, kPlaceholder, 12);
-            make(make(t.get(), ObjRole::KeyGroup, QStringLiteral("Key"), 8), ObjRole::Placeholder,
-                kPlaceholder, 3);
-        }
+        auto t = group->makeChild(ObjRole::Table, name, 2);
+        addTableGroups(t.get(), triggers, constraints, keys, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (!kids.empty()) {
-        beginInsertRows(indexOf(group), 0, int(kids.size()) - 1);
-        group->children = std::move(kids);
-        endInsertRows();
-    }
+    setChildren(group, std::move(kids));
     expandNode(group);
 }
 
@@ -472,33 +342,11 @@ void TListViewSQLCore::fillNames(
     for (const QString& name : names) {
         if (!filter.isEmpty() && !name.toUpper().contains(filter))
             continue;
-        auto t = std::make_unique<Node>();
-        t->role = role;
-        t->origin = group->origin;
-        t->caption = name;
-        t->image = image;
-        t->parent = group;
-        auto f = std::make_unique<Node>();
-        f->role = ObjRole::FieldsGroup;
-        f->origin = group->origin;
-        f->caption = QStringLiteral("Fields");
-        f->image = 3;
-        f->parent = t.get();
-        auto p = std::make_unique<Node>();
-        p->role = ObjRole::Placeholder;
-        p->origin = group->origin;
-        p->caption = kPlaceholder;
-        p->image = 3;
-        p->parent = f.get();
-        f->children.push_back(std::move(p));
-        t->children.push_back(std::move(f));
+        auto t = group->makeChild(role, name, image);
+        addTableGroups(t.get(), false, false, false, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (kids.empty())
-        return;
-    beginInsertRows(indexOf(group), 0, int(kids.size()) - 1);
-    group->children = std::move(kids);
-    endInsertRows();
+    setChildren(group, std::move(kids));
 }
 
 void TListViewSQLCore::resetLazy(const QString& origin)
@@ -539,12 +387,6 @@ void TListViewSQLCore::ApplyFilter(const QString& text, const QModelIndex& selec
 }
 
 // ---- Lazy loading ----
-
-bool TListViewSQLCore::Unread(const QModelIndex& index) const
-{
-    const Node* n = nodeOf(index);
-    return n->children.size() == 1 && n->children.front()->role == ObjRole::Placeholder;
-}
 
 void TListViewSQLCore::Expand(const QModelIndex& index)
 {
@@ -624,19 +466,12 @@ void TListViewSQLCore::readGroup(Node* n)
     if (ok && !list.isEmpty()) {
         std::vector<std::unique_ptr<Node>> kids;
         for (const QString& s : list) {
-            auto c = std::make_unique<Node>();
-            c->role = childRole;
-            c->origin = n->origin;
-            c->parent = n;
-            c->caption = s;
-            c->image = image;
+            auto c = n->makeChild(childRole, s, image);
             if (n->role == ObjRole::FieldsGroup)
                 c->image = keys.contains(fieldNameOf(s), Qt::CaseInsensitive) ? 8 : 3;
             kids.push_back(std::move(c));
         }
-        beginInsertRows(indexOf(n), 0, int(kids.size()) - 1);
-        n->children = std::move(kids);
-        endInsertRows();
+        setChildren(n, std::move(kids));
     }
     expandNode(n);
 }
@@ -656,17 +491,9 @@ QString TListViewSQLCore::originDatabaseText(TImporter* importer) const
 void TListViewSQLCore::addOriginNodes(const QString& name, TImporter* importer)
 {
     const QString database = originDatabaseText(importer);
-    auto r = std::make_unique<Node>();
-    r->role = ObjRole::OriginRoot;
+    auto r = m_root->makeChild(ObjRole::OriginRoot, name, 1);
     r->origin = name;
-    r->caption = name;
-    r->image = 1;
-    r->parent = m_root.get();
-    Node* root = r.get();
-    const int row = int(m_root->children.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_root->children.push_back(std::move(r));
-    endInsertRows();
+    Node* root = append(m_root.get(), std::move(r));
     add(add(root, ObjRole::KindGroup, rootCaption(ObjRole::KindGroup), 3), ObjRole::KindEntry,
         importer->TipoDriver, -1);
     add(add(root, ObjRole::DatabaseGroup, rootCaption(ObjRole::DatabaseGroup), 4),
@@ -1072,54 +899,19 @@ QString TListViewSQLCore::Hint(const QModelIndex& index)
     Node* n = nodeOf(index);
     if (n == m_root.get() || (n->role != ObjRole::Trigger && n->role != ObjRole::Constraint))
         return {};
-    auto it = m_hints.constFind(n);
-    if (it != m_hints.constEnd())
-        return *it;
-    const Node* table = n->tableNode();
-    TImportInfo* info = infoOf(n->origin);
-    QString text;
-    if (info && table) {
+    return cachedHint(n, n->role == ObjRole::Trigger, [this, n]() -> QString {
+        const Node* table = n->tableNode();
+        TImportInfo* info = infoOf(n->origin);
+        if (!info || !table)
+            return {};
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        text = n->role == ObjRole::Trigger ? info->GetTriggerSource(table->caption, n->caption)
+        return n->role == ObjRole::Trigger ? info->GetTriggerSource(table->caption, n->caption)
                                            : info->GetConstraint(table->caption, n->caption);
-    }
-    m_hints.insert(n, text);
-    if (OnHintElement)
-        OnHintElement(
-            n->role == ObjRole::Trigger ? QStringLiteral("Trigger") : QStringLiteral("Constraints"),
-            text);
-    return text;
+    });
 }
 
 // ---- Item model ----
-
-QModelIndex TListViewSQLCore::index(int row, int column, const QModelIndex& parent) const
-{
-    const Node* p = nodeOf(parent);
-    if (column != 0 || row < 0 || row >= int(p->children.size()))
-        return {};
-    return createIndex(row, 0, p->children[size_t(row)].get());
-}
-
-QModelIndex TListViewSQLCore::parent(const QModelIndex& child) const
-{
-    if (!child.isValid())
-        return {};
-    return indexOf(nodeOf(child)->parent);
-}
-
-int TListViewSQLCore::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    return int(nodeOf(parent)->children.size());
-}
-
-int TListViewSQLCore::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
 
 QVariant TListViewSQLCore::data(const QModelIndex& index, int role) const
 {
@@ -1142,11 +934,4 @@ QVariant TListViewSQLCore::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-Qt::ItemFlags TListViewSQLCore::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

@@ -1,6 +1,7 @@
 #include "widgets/core/TTreeViewImpCore.h"
 
 #include "dbobjects/core/DdlStatements.h"
+#include "dbobjects/core/NodeTreeModelImpl.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
@@ -23,24 +24,14 @@
 #include <QMimeData>
 #include <QSet>
 
-struct TTreeViewImpCore::Node {
-    TreeRole role = TreeRole::Root;
+struct TableTreeNode : TreeNodeBase<TableTreeNode, TreeRole> {
     TreeSide side = TreeSide::None;
-    QString caption;
-    int image = -1;
-    Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
 
-    int row() const
-    {
-        if (!parent)
-            return 0;
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() == this)
-                return int(i);
-        return 0;
-    }
+    // A child belongs to its parent's side.
+    void inheritFrom(const TableTreeNode& parentNode) { side = parentNode.side; }
 };
+
+template class NodeTreeModel<TableTreeNode, TreeRole>;
 
 namespace {
 
@@ -129,8 +120,7 @@ QString fieldNameOf(const QString& caption)
 } // namespace
 
 TTreeViewImpCore::TTreeViewImpCore(QObject* parent)
-    : QAbstractItemModel(parent)
-    , m_root(std::make_unique<Node>())
+    : NodeTreeModel(parent)
 {
 }
 
@@ -176,49 +166,6 @@ QString TTreeViewImpCore::fixedCaption(TreeSide side, TreeRole role) const
 
 // ---- Nodes ----
 
-Node* TTreeViewImpCore::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
-}
-
-QModelIndex TTreeViewImpCore::indexOf(const Node* node) const
-{
-    if (!node || node == m_root.get())
-        return {};
-    return createIndex(node->row(), 0, const_cast<Node*>(node));
-}
-
-Node* TTreeViewImpCore::add(Node* parent, TreeRole role, const QString& caption, int image)
-{
-    auto n = std::make_unique<Node>();
-    n->role = role;
-    n->side = parent->side;
-    n->caption = caption;
-    n->image = image;
-    n->parent = parent;
-    Node* out = n.get();
-    const int row = int(parent->children.size());
-    beginInsertRows(indexOf(parent), row, row);
-    parent->children.push_back(std::move(n));
-    endInsertRows();
-    return out;
-}
-
-void TTreeViewImpCore::clearChildren(Node* node)
-{
-    if (!node || node->children.empty())
-        return;
-    for (Node* p = m_menuNode; p; p = p->parent)
-        if (p->parent == node) {
-            m_menuNode = nullptr;
-            break;
-        }
-    m_hints.clear();
-    beginRemoveRows(indexOf(node), 0, int(node->children.size()) - 1);
-    node->children.clear();
-    endRemoveRows();
-}
-
 Node* TTreeViewImpCore::sectionNode(TreeSide side, TreeRole role) const
 {
     for (const auto& r : m_root->children) {
@@ -246,35 +193,9 @@ QModelIndex TTreeViewImpCore::auxRoot() const
     return {};
 }
 
-TreeRole TTreeViewImpCore::roleOf(const QModelIndex& index) const
-{
-    return nodeOf(index)->role;
-}
-
 TreeSide TTreeViewImpCore::sideOf(const QModelIndex& index) const
 {
     return nodeOf(index)->side;
-}
-
-QString TTreeViewImpCore::captionOf(const QModelIndex& index) const
-{
-    return index.isValid() ? nodeOf(index)->caption : QString();
-}
-
-QStringList TTreeViewImpCore::childCaptions(const QModelIndex& index) const
-{
-    QStringList out;
-    for (const auto& c : nodeOf(index)->children)
-        out << c->caption;
-    return out;
-}
-
-QModelIndex TTreeViewImpCore::child(const QModelIndex& parent, const QString& caption) const
-{
-    for (const auto& c : nodeOf(parent)->children)
-        if (c->caption == caption)
-            return indexOf(c.get());
-    return {};
 }
 
 void TTreeViewImpCore::expandNode(Node* node, bool recursive)
@@ -310,12 +231,9 @@ void TTreeViewImpCore::ChangeLinguage()
             if (s->role != TreeRole::Table)
                 s->caption = fixedCaption(r->side, s->role);
     }
-    if (!m_root->children.empty())
-        emit dataChanged(
-            indexOf(m_root->children.front().get()), indexOf(m_root->children.back().get()));
+    childrenChanged(m_root.get());
     for (const auto& r : m_root->children)
-        if (!r->children.empty())
-            emit dataChanged(indexOf(r->children.front().get()), indexOf(r->children.back().get()));
+        childrenChanged(r.get());
 }
 
 // ---- Parameters ----
@@ -366,13 +284,6 @@ TImportInfo* TTreeViewImpCore::infoOf(TreeSide side) const
     return imp ? imp->ImportInfo : nullptr;
 }
 
-void TTreeViewImpCore::addTableGroups(Node* table, TreeSide side)
-{
-    (void)side;
-    add(add(table, TreeRole::FieldsGroup, QStringLiteral("Fields"), 3), TreeRole::Placeholder,
-        kPlaceholder, 3);
-}
-
 void TTreeViewImpCore::fillTables(TreeSide side, const QString& filter, bool groups)
 {
     Node* s = sectionNode(side, TreeRole::TablesSection);
@@ -388,51 +299,17 @@ void TTreeViewImpCore::fillTables(TreeSide side, const QString& filter, bool gro
     // tables is one change for the view.
     std::vector<std::unique_ptr<Node>> kids;
     kids.reserve(size_t(list.size()));
-    auto make = [side](Node* parent, TreeRole role, const QString& caption, int image) {
-        auto n = std::make_unique<Node>();
-        n->role = role;
-        n->side = side;
-        n->caption = caption;
-        n->image = image;
-        n->parent = parent;
-        Node* out = n.get();
-        parent->children.push_back(std::move(n));
-        return out;
-    };
     for (const QString& name : list) {
         if (!FillEnabled)
             break;
         if (!filter.isEmpty() && !name.toUpper().contains(filter))
             continue;
-        auto t = std::make_unique<Node>();
-        t->role = TreeRole::Table;
-        t->side = side;
-        t->caption = name;
-        t->image = 2;
-        t->parent = s;
-        if (groups) {
-            make(make(t.get(), TreeRole::FieldsGroup, QStringLiteral("Fields"), 3),
-                TreeRole::Placeholder, kPlaceholder, 3);
-            if (triggers)
-                make(make(t.get(), TreeRole::TriggerGroup, QStringLiteral("Trigger"), 10),
-                    TreeRole::Placeholder, kPlaceholder, 3);
-            if (constraints)
-                make(make(t.get(), TreeRole::ConstraintsGroup, QStringLiteral("Constraints"), 9),
-                    TreeRole::Placeholder, kPlaceholder, 3);
-            if (keys) {
-                make(make(t.get(), TreeRole::IndexesGroup, QStringLiteral("Indexes"), 12),
-                    TreeRole::Placeholder, kPlaceholder, 12);
-                make(make(t.get(), TreeRole::KeyGroup, QStringLiteral("Key"), 8),
-                    TreeRole::Placeholder, kPlaceholder, 3);
-            }
-        }
+        auto t = s->makeChild(TreeRole::Table, name, 2);
+        if (groups)
+            addTableGroups(t.get(), triggers, constraints, keys, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (kids.empty())
-        return;
-    beginInsertRows(indexOf(s), 0, int(kids.size()) - 1);
-    s->children = std::move(kids);
-    endInsertRows();
+    setChildren(s, std::move(kids));
 }
 
 void TTreeViewImpCore::fillList(
@@ -446,33 +323,11 @@ void TTreeViewImpCore::fillList(
     for (const QString& name : list) {
         if (!FillEnabled)
             break;
-        auto t = std::make_unique<Node>();
-        t->role = itemRole;
-        t->side = side;
-        t->caption = name;
-        t->image = image;
-        t->parent = s;
-        auto f = std::make_unique<Node>();
-        f->role = TreeRole::FieldsGroup;
-        f->side = side;
-        f->caption = QStringLiteral("Fields");
-        f->image = 3;
-        f->parent = t.get();
-        auto p = std::make_unique<Node>();
-        p->role = TreeRole::Placeholder;
-        p->side = side;
-        p->caption = kPlaceholder;
-        p->image = 3;
-        p->parent = f.get();
-        f->children.push_back(std::move(p));
-        t->children.push_back(std::move(f));
+        auto t = s->makeChild(itemRole, name, image);
+        addTableGroups(t.get(), false, false, false, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (kids.empty())
-        return;
-    beginInsertRows(indexOf(s), 0, int(kids.size()) - 1);
-    s->children = std::move(kids);
-    endInsertRows();
+    setChildren(s, std::move(kids));
 }
 
 bool TTreeViewImpCore::hiddenRun() const
@@ -1015,12 +870,6 @@ void TTreeViewImpCore::markModified()
 
 // ---- Lazy reading ----
 
-bool TTreeViewImpCore::Unread(const QModelIndex& index) const
-{
-    const Node* n = nodeOf(index);
-    return n->children.size() == 1 && n->children.front()->role == TreeRole::Placeholder;
-}
-
 void TTreeViewImpCore::Expand(const QModelIndex& index)
 {
     Node* n = nodeOf(index);
@@ -1088,11 +937,7 @@ void TTreeViewImpCore::readGroup(Node* n)
         return;
     std::vector<std::unique_ptr<Node>> kids;
     for (int i = 0; i < list.size(); ++i) {
-        auto c = std::make_unique<Node>();
-        c->role = childRole;
-        c->side = n->side;
-        c->parent = n;
-        c->image = image;
+        auto c = n->makeChild(childRole, QString(), image);
         if (n->role == TreeRole::FieldsGroup) {
             c->caption = QString::number(i + 1) + QStringLiteral(")  ") + list.at(i);
             QString name = list.at(i);
@@ -1105,9 +950,7 @@ void TTreeViewImpCore::readGroup(Node* n)
         }
         kids.push_back(std::move(c));
     }
-    beginInsertRows(indexOf(n), 0, int(kids.size()) - 1);
-    n->children = std::move(kids);
-    endInsertRows();
+    setChildren(n, std::move(kids));
 }
 
 // ---- Commands ----
@@ -1191,13 +1034,9 @@ void TTreeViewImpCore::DeleteKey(const QModelIndex& index)
         OnDeleteQuery(autorize, n->caption);
     if (!autorize)
         return;
-    Node* p = n->parent;
-    const int row = n->row();
     if (m_menuNode == n)
         m_menuNode = nullptr;
-    beginRemoveRows(indexOf(p), row, row);
-    p->children.erase(p->children.begin() + row);
-    endRemoveRows();
+    detach(n);
 }
 
 QString TTreeViewImpCore::Hint(const QModelIndex& index)
@@ -1205,20 +1044,15 @@ QString TTreeViewImpCore::Hint(const QModelIndex& index)
     Node* n = nodeOf(index);
     if (n == m_root.get() || (n->role != TreeRole::Trigger && n->role != TreeRole::Constraint))
         return {};
-    auto it = m_hints.constFind(n);
-    if (it != m_hints.constEnd())
-        return *it;
-    const QString table = n->parent && n->parent->parent ? n->parent->parent->caption : QString();
-    QString text;
-    if (TImportInfo* info = infoOf(n->side))
-        text = n->role == TreeRole::Trigger ? info->GetTriggerSource(table, n->caption)
+    return cachedHint(n, n->role == TreeRole::Trigger, [this, n]() -> QString {
+        const QString table
+            = n->parent && n->parent->parent ? n->parent->parent->caption : QString();
+        TImportInfo* info = infoOf(n->side);
+        if (!info)
+            return {};
+        return n->role == TreeRole::Trigger ? info->GetTriggerSource(table, n->caption)
                                             : info->GetConstraint(table, n->caption);
-    m_hints.insert(n, text);
-    if (OnHintElement)
-        OnHintElement(n->role == TreeRole::Trigger ? QStringLiteral("Trigger")
-                                                   : QStringLiteral("Constraints"),
-            text);
-    return text;
+    });
 }
 
 void TTreeViewImpCore::EditQuery(const QString& name)
@@ -1785,33 +1619,6 @@ void TTreeViewImpCore::MenuProcess(int tag)
 
 // ---- Item model ----
 
-QModelIndex TTreeViewImpCore::index(int row, int column, const QModelIndex& parent) const
-{
-    const Node* p = nodeOf(parent);
-    if (column != 0 || row < 0 || row >= int(p->children.size()))
-        return {};
-    return createIndex(row, 0, p->children[size_t(row)].get());
-}
-
-QModelIndex TTreeViewImpCore::parent(const QModelIndex& child) const
-{
-    if (!child.isValid())
-        return {};
-    return indexOf(nodeOf(child)->parent);
-}
-
-int TTreeViewImpCore::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    return int(nodeOf(parent)->children.size());
-}
-
-int TTreeViewImpCore::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
 QVariant TTreeViewImpCore::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -1850,10 +1657,8 @@ QVariant TTreeViewImpCore::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags TTreeViewImpCore::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (nodeOf(index)->role == TreeRole::SavedQuery)
+    Qt::ItemFlags f = NodeTreeModel::flags(index);
+    if (index.isValid() && nodeOf(index)->role == TreeRole::SavedQuery)
         f |= Qt::ItemIsDragEnabled;
     return f;
 }

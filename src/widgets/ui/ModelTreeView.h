@@ -1,0 +1,61 @@
+#pragma once
+// The view half the database trees share, over a tree's core model: one column that never
+// cuts a node's text, single selection, no editing, the filter timer of the search boxes
+// (300 ms after the last keystroke), the lazy reading of a group when it is opened, the
+// Delete key, the double click and the hint of the node under the pointer, each passed to
+// the core; an error a core raises is shown, not thrown through the event loop.
+
+#include <QTreeView>
+
+#include <functional>
+
+class QMenu;
+class QTimer;
+
+class ModelTreeView : public QTreeView {
+    Q_OBJECT
+
+public:
+    ~ModelTreeView() override;
+
+    // The filter of the search box now instead of after the pause.
+    virtual void ApplyPendingFilter() = 0;
+    bool FilterPending() const;
+
+protected:
+    // What an error leaves of the wait cursors: the one the failed step set, or every one.
+    enum class ErrorCursor { RestoreOne, RestoreAll };
+    ModelTreeView(QWidget* parent, ErrorCursor errorCursor);
+
+    // The view's set-up over its core model.
+    void bindModel(QAbstractItemModel* model);
+    // Runs a core step; a raised error is shown to the user.
+    void guarded(const std::function<void()>& step);
+    // The same under the wait cursor.
+    void busy(const std::function<void()>& step);
+    // Opens a node without reading it (the core filled it itself).
+    void expandQuietly(const QModelIndex& index, bool recursive);
+    // The menu built last goes (a new one is built, or the language changed).
+    void dropMenu();
+
+    // The core's steps for the events the view passes on.
+    virtual void readNode(const QModelIndex& index) = 0;
+    virtual void deleteNode(const QModelIndex& index) = 0;
+    virtual void hintNode(const QModelIndex& index) = 0;
+    virtual void doubleClickNode(const QModelIndex& index, bool ctrl) = 0;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+    QTimer* m_timer;
+    QMenu* m_menu = nullptr;
+    // A search text set by the tree itself is no keystroke: it starts no filter.
+    bool m_settingText = false;
+
+private:
+    ErrorCursor m_errorCursor;
+    bool m_noExpand = false;
+
+    void nodeExpanded(const QModelIndex& index);
+};
