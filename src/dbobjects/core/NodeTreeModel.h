@@ -17,6 +17,11 @@
 #include <memory>
 #include <vector>
 
+// The item data every node gives beside its caption (Qt::DisplayRole): its role as a number
+// and the index of its icon (-1 none). A tree adds its own under further roles (nodeData).
+constexpr int NodeRoleRole = Qt::UserRole + 1;
+constexpr int NodeImageRole = Qt::UserRole + 3;
+
 template <class Node, class Role> struct TreeNodeBase {
     Role role {};
     QString caption;
@@ -56,9 +61,13 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 protected:
+    // The tree's own item data of a node, under the roles the model does not answer itself.
+    virtual QVariant nodeData(const Node* node, int role) const = 0;
+
     std::unique_ptr<Node> m_root;
     // What the last menu was built for; forgotten when its branch goes.
     Node* m_menuNode = nullptr;
@@ -67,6 +76,8 @@ protected:
     // The node of an index; the invisible root for an invalid one.
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node) const;
+    // The node a menu is built for, the last menu's node forgotten; null for the root.
+    Node* menuTarget(const QModelIndex& index);
     // A child made by parent->makeChild, appended and told to the views.
     Node* add(Node* parent, Role role, const QString& caption, int image);
     Node* append(Node* parent, std::unique_ptr<Node> node);

@@ -28,7 +28,8 @@ std::unique_ptr<Node> TreeNodeBase<Node, Role>::makeChild(
 }
 
 template <class Node, class Role>
-Node* TreeNodeBase<Node, Role>::addChild(Role childRole, const QString& childCaption, int childImage)
+Node* TreeNodeBase<Node, Role>::addChild(
+    Role childRole, const QString& childCaption, int childImage)
 {
     children.push_back(makeChild(childRole, childCaption, childImage));
     return children.back().get();
@@ -80,6 +81,14 @@ QModelIndex NodeTreeModel<Node, Role>::indexOf(const Node* node) const
     if (!node || node == m_root.get())
         return {};
     return createIndex(node->row(), 0, const_cast<Node*>(node));
+}
+
+template <class Node, class Role>
+Node* NodeTreeModel<Node, Role>::menuTarget(const QModelIndex& index)
+{
+    m_menuNode = nullptr;
+    Node* n = nodeOf(index);
+    return n == m_root.get() ? nullptr : n;
 }
 
 template <class Node, class Role>
@@ -145,8 +154,7 @@ template <class Node, class Role> void NodeTreeModel<Node, Role>::detach(Node* n
     endRemoveRows();
 }
 
-template <class Node, class Role>
-void NodeTreeModel<Node, Role>::childrenChanged(const Node* node)
+template <class Node, class Role> void NodeTreeModel<Node, Role>::childrenChanged(const Node* node)
 {
     if (!node->children.empty())
         emit dataChanged(
@@ -191,7 +199,8 @@ QStringList NodeTreeModel<Node, Role>::childCaptions(const QModelIndex& index) c
 }
 
 template <class Node, class Role>
-QModelIndex NodeTreeModel<Node, Role>::child(const QModelIndex& parent, const QString& caption) const
+QModelIndex NodeTreeModel<Node, Role>::child(
+    const QModelIndex& parent, const QString& caption) const
 {
     for (const auto& c : nodeOf(parent)->children)
         if (c->caption == caption)
@@ -233,9 +242,28 @@ int NodeTreeModel<Node, Role>::rowCount(const QModelIndex& parent) const
     return int(nodeOf(parent)->children.size());
 }
 
-template <class Node, class Role> int NodeTreeModel<Node, Role>::columnCount(const QModelIndex&) const
+template <class Node, class Role>
+int NodeTreeModel<Node, Role>::columnCount(const QModelIndex&) const
 {
     return 1;
+}
+
+template <class Node, class Role>
+QVariant NodeTreeModel<Node, Role>::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Node* n = nodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        return n->caption;
+    case NodeRoleRole:
+        return int(n->role);
+    case NodeImageRole:
+        return n->image;
+    default:
+        return nodeData(n, role);
+    }
 }
 
 template <class Node, class Role>

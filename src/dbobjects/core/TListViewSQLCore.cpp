@@ -3,6 +3,7 @@
 #include "dbobjects/core/NodeTreeModelImpl.h"
 #include "dbobjects/core/ObjectTreeQueryLink.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/core/TreeGroupRead.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
@@ -62,22 +63,6 @@ const GroupDef kMainGroups[] = {
     { ObjRole::ViewsGroup, 14 },
     { ObjRole::SysTablesGroup, 15 },
 };
-
-bool isLazyGroup(ObjRole r)
-{
-    switch (r) {
-    case ObjRole::FieldsGroup:
-    case ObjRole::TriggerGroup:
-    case ObjRole::ConstraintsGroup:
-    case ObjRole::IndexesGroup:
-    case ObjRole::KeyGroup:
-    case ObjRole::StoredGroup:
-    case ObjRole::GeneratorGroup:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Keys the tree hides beyond every secret name: client and application identifiers, the
 // refresh token, the driver and the database.
@@ -393,7 +378,7 @@ void TListViewSQLCore::Expand(const QModelIndex& index)
     if (m_filling || !index.isValid())
         return;
     Node* n = nodeOf(index);
-    if (!isLazyGroup(n->role))
+    if (!isTreeGroup(n->role))
         return;
     readGroup(n);
 }
@@ -406,7 +391,7 @@ void TListViewSQLCore::UpdateListNode(const QModelIndex& index)
 
 void TListViewSQLCore::readGroup(Node* n)
 {
-    if (!n || !isLazyGroup(n->role))
+    if (!n || !isTreeGroup(n->role))
         return;
     TImportInfo* info = infoOf(n->origin);
     if (!info)
@@ -415,60 +400,16 @@ void TListViewSQLCore::readGroup(Node* n)
     const QString table = tableNode ? tableNode->caption : QString();
     if (n->role != ObjRole::StoredGroup && n->role != ObjRole::GeneratorGroup && !tableNode)
         return;
-    QStringList list, keys, names;
-    bool ok = false;
-    ObjRole childRole = ObjRole::Field;
-    int image = 3;
-    switch (n->role) {
-    case ObjRole::StoredGroup:
-        ok = info->GetStoredProc(list);
-        childRole = ObjRole::StoredProc;
-        image = 11;
-        break;
-    case ObjRole::GeneratorGroup:
-        ok = info->GetGenerator(list);
-        childRole = ObjRole::Generator;
-        image = 13;
-        break;
-    case ObjRole::KeyGroup:
-        ok = info->GetKeyFieldNames(table, list);
-        for (QString& s : list)
-            s += QStringLiteral("_PrimaryKey");
-        childRole = ObjRole::KeyField;
-        image = 8;
-        break;
-    case ObjRole::FieldsGroup:
-        ok = info->GetFullFieldNames(table, list, keys);
-        break;
-    case ObjRole::IndexesGroup:
-        ok = info->GetIndexes(table, list);
-        childRole = ObjRole::Index;
-        image = 12;
-        break;
-    case ObjRole::ConstraintsGroup: {
-        QStringList clauses;
-        ok = info->GetConstraints(table, clauses, false, false, &names);
-        for (int i = 0; i < clauses.size(); ++i)
-            list << (i < names.size() && !names.at(i).isEmpty() ? names.at(i) : clauses.at(i));
-        childRole = ObjRole::Constraint;
-        image = 12;
-        break;
-    }
-    case ObjRole::TriggerGroup:
-        ok = info->GetTrigger(table, list);
-        childRole = ObjRole::Trigger;
-        image = 10;
-        break;
-    default:
+    TreeGroupRead<ObjRole> read;
+    if (!readTreeGroup(*info, n->role, table, true, read))
         return;
-    }
     clearChildren(n);
-    if (ok && !list.isEmpty()) {
+    if (read.ok && !read.list.isEmpty()) {
         std::vector<std::unique_ptr<Node>> kids;
-        for (const QString& s : list) {
-            auto c = n->makeChild(childRole, s, image);
+        for (const QString& s : read.list) {
+            auto c = n->makeChild(read.childRole, s, read.image);
             if (n->role == ObjRole::FieldsGroup)
-                c->image = keys.contains(fieldNameOf(s), Qt::CaseInsensitive) ? 8 : 3;
+                c->image = read.keys.contains(fieldNameOf(s), Qt::CaseInsensitive) ? 8 : 3;
             kids.push_back(std::move(c));
         }
         setChildren(n, std::move(kids));
@@ -669,9 +610,8 @@ void TListViewSQLCore::AddTable(const QModelIndex& selected)
 std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
 {
     std::vector<ObjTreeMenuItem> m;
-    Node* n = nodeOf(index);
-    m_menuNode = nullptr;
-    if (n == m_root.get())
+    Node* n = menuTarget(index);
+    if (!n)
         return m;
     SelectedText = n->caption;
     const bool main = n->origin.isEmpty();
@@ -769,9 +709,9 @@ Node* TListViewSQLCore::groupOf(Node* node) const
 {
     if (!node)
         return nullptr;
-    if (isLazyGroup(node->role))
+    if (isTreeGroup(node->role))
         return node;
-    return node->parent && isLazyGroup(node->parent->role) ? node->parent : nullptr;
+    return node->parent && isTreeGroup(node->parent->role) ? node->parent : nullptr;
 }
 
 void TListViewSQLCore::refreshGroup(Node* node)
@@ -913,20 +853,11 @@ QString TListViewSQLCore::Hint(const QModelIndex& index)
 
 // ---- Item model ----
 
-QVariant TListViewSQLCore::data(const QModelIndex& index, int role) const
+QVariant TListViewSQLCore::nodeData(const Node* n, int role) const
 {
-    if (!index.isValid())
-        return {};
-    const Node* n = nodeOf(index);
     switch (role) {
-    case Qt::DisplayRole:
-        return n->caption;
-    case ObjRoleRole:
-        return int(n->role);
     case ObjOriginRole:
         return n->origin;
-    case ObjImageRole:
-        return n->image;
     case ObjViewRole:
         // A view stands out, also where the main origin lists it among its tables.
         return n->role == ObjRole::View

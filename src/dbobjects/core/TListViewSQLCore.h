@@ -61,9 +61,9 @@ enum class ObjRole : unsigned char {
     Generator,
 };
 
-constexpr int ObjRoleRole = Qt::UserRole + 1;
+constexpr int ObjRoleRole = NodeRoleRole;
 constexpr int ObjOriginRole = Qt::UserRole + 2; // the extra origin's name; empty: the main one
-constexpr int ObjImageRole = Qt::UserRole + 3; // index of the node's icon, -1 none
+constexpr int ObjImageRole = NodeImageRole; // index of the node's icon, -1 none
 constexpr int ObjViewRole = Qt::UserRole + 4; // drawn in the view colour
 
 // One item of the action menu: the command's tag and its caption.
@@ -181,10 +181,10 @@ public:
     // The window empties its search box without starting a filter.
     std::function<void()> OnClearSearch;
 
-    // ---- Item model (the rest comes with the model) ----
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
 private:
+    // The origin and the view colour of a node.
+    QVariant nodeData(const Node* node, int role) const override;
+
     TImporter* m_main = nullptr;
     QStringList m_tables, m_views, m_sysTables;
     QString m_filter;

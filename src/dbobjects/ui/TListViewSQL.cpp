@@ -40,7 +40,11 @@ TListViewSQL::TListViewSQL(QWidget* parent)
     , m_core(new TListViewSQLCore(this))
 {
     setObjectName(QStringLiteral("ListViewSQL1"));
-    bindModel(m_core);
+    bindModel(m_core,
+        { [this](const QModelIndex& index) { m_core->Expand(index); },
+            [this](const QModelIndex& index) { m_core->DeleteKey(index); },
+            [this](const QModelIndex& index) { m_core->Hint(index); },
+            [this](const QModelIndex& index, bool) { m_core->DoubleClick(index); } });
     setItemDelegate(new ObjectTreeDelegate(this));
     // The column follows the widest node shown, also after the tree opened a group itself.
     connect(this, &QTreeView::expanded, this, [this] { resizeColumnToContents(0); });
@@ -114,25 +118,4 @@ void TListViewSQL::contextMenuEvent(QContextMenuEvent* event)
     if (QMenu* menu = BuildMenu())
         menu->popup(event->globalPos());
     event->accept();
-}
-
-void TListViewSQL::readNode(const QModelIndex& index)
-{
-    m_core->Expand(index);
-}
-
-void TListViewSQL::deleteNode(const QModelIndex& index)
-{
-    m_core->DeleteKey(index);
-}
-
-void TListViewSQL::hintNode(const QModelIndex& index)
-{
-    m_core->Hint(index);
-}
-
-void TListViewSQL::doubleClickNode(const QModelIndex& index, bool ctrl)
-{
-    Q_UNUSED(ctrl);
-    m_core->DoubleClick(index);
 }

@@ -3,6 +3,7 @@
 #include "dbobjects/core/DdlStatements.h"
 #include "dbobjects/core/NodeTreeModelImpl.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/core/TreeGroupRead.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TableViewer.h"
@@ -73,22 +74,6 @@ const SectionDef kDestSections[] = {
     { TreeRole::ViewsSection, 14 },
     { TreeRole::SysTablesSection, 15 },
 };
-
-bool isGroup(TreeRole r)
-{
-    switch (r) {
-    case TreeRole::FieldsGroup:
-    case TreeRole::TriggerGroup:
-    case TreeRole::ConstraintsGroup:
-    case TreeRole::IndexesGroup:
-    case TreeRole::KeyGroup:
-    case TreeRole::StoredSection:
-    case TreeRole::GeneratorSection:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isTableLike(TreeRole r)
 {
@@ -873,7 +858,7 @@ void TTreeViewImpCore::markModified()
 void TTreeViewImpCore::Expand(const QModelIndex& index)
 {
     Node* n = nodeOf(index);
-    if (n == m_root.get() || !isGroup(n->role))
+    if (n == m_root.get() || !isTreeGroup(n->role))
         return;
     if (n->side == TreeSide::Destination) {
         const QString db = m_dest ? m_dest->GetDataBaseName(MaskIP) : QString();
@@ -890,61 +875,20 @@ void TTreeViewImpCore::readGroup(Node* n)
         return;
     const QString table = n->parent ? n->parent->caption : QString();
     clearChildren(n);
-    QStringList list, keys;
-    bool ok = false;
-    TreeRole childRole = TreeRole::Field;
-    int image = 3;
-    switch (n->role) {
-    case TreeRole::StoredSection:
-        ok = info->GetStoredProc(list);
-        childRole = TreeRole::StoredProc;
-        image = 11;
-        break;
-    case TreeRole::GeneratorSection:
-        ok = info->GetGenerator(list);
-        childRole = TreeRole::Generator;
-        image = 13;
-        break;
-    case TreeRole::KeyGroup:
-        ok = info->GetKeyFieldNames(table, list);
-        for (QString& s : list)
-            s += QStringLiteral("_PrimaryKey");
-        childRole = TreeRole::KeyField;
-        image = 8;
-        break;
-    case TreeRole::FieldsGroup:
-        ok = info->GetFullFieldNames(table, list, keys);
-        break;
-    case TreeRole::IndexesGroup:
-        ok = info->GetIndexes(table, list);
-        childRole = TreeRole::Index;
-        image = 12;
-        break;
-    case TreeRole::ConstraintsGroup:
-        ok = info->GetConstraints(table, list);
-        childRole = TreeRole::Constraint;
-        image = 12;
-        break;
-    case TreeRole::TriggerGroup:
-        ok = info->GetTrigger(table, list);
-        childRole = TreeRole::Trigger;
-        image = 10;
-        break;
-    default:
+    TreeGroupRead<TreeRole> read;
+    if (!readTreeGroup(*info, n->role, table, false, read) || !read.ok || read.list.isEmpty())
         return;
-    }
-    if (!ok || list.isEmpty())
-        return;
+    const QStringList& list = read.list;
     std::vector<std::unique_ptr<Node>> kids;
     for (int i = 0; i < list.size(); ++i) {
-        auto c = n->makeChild(childRole, QString(), image);
+        auto c = n->makeChild(read.childRole, QString(), read.image);
         if (n->role == TreeRole::FieldsGroup) {
             c->caption = QString::number(i + 1) + QStringLiteral(")  ") + list.at(i);
             QString name = list.at(i);
             const int bracket = name.indexOf(u'[');
             if (bracket >= 0)
                 name = name.left(bracket);
-            c->image = keys.contains(name.trimmed(), Qt::CaseInsensitive) ? 8 : 3;
+            c->image = read.keys.contains(name.trimmed(), Qt::CaseInsensitive) ? 8 : 3;
         } else {
             c->caption = list.at(i);
         }
@@ -1070,9 +1014,8 @@ void TTreeViewImpCore::EditQuery(const QString& name)
 std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
 {
     std::vector<TreeMenuItem> m;
-    Node* n = nodeOf(index);
-    m_menuNode = nullptr;
-    if (n == m_root.get())
+    Node* n = menuTarget(index);
+    if (!n)
         return m;
     m_menuNode = n;
     m_menuSide = n->side;
@@ -1394,7 +1337,7 @@ void TTreeViewImpCore::objectCommand(int tag)
     // is one, else its parent.
     if (done && n)
         for (Node* g : { n, n->parent })
-            if (g && isGroup(g->role)) {
+            if (g && isTreeGroup(g->role)) {
                 readGroup(g);
                 break;
             }
@@ -1619,20 +1562,11 @@ void TTreeViewImpCore::MenuProcess(int tag)
 
 // ---- Item model ----
 
-QVariant TTreeViewImpCore::data(const QModelIndex& index, int role) const
+QVariant TTreeViewImpCore::nodeData(const Node* n, int role) const
 {
-    if (!index.isValid())
-        return {};
-    const Node* n = nodeOf(index);
     switch (role) {
-    case Qt::DisplayRole:
-        return n->caption;
-    case TreeRoleRole:
-        return int(n->role);
     case TreeSideRole:
         return int(n->side);
-    case TreeImageRole:
-        return n->image;
     case TreeEmphasisRole: {
         const TreeRole parent = n->parent ? n->parent->role : TreeRole::Root;
         const bool org = n->side == TreeSide::Origin;

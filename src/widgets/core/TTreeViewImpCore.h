@@ -60,6 +60,9 @@ enum class TreeRole : unsigned char {
     KeyField,
     StoredProc,
     Generator,
+    // The names the object tree gives these sections, which the shared group reading uses.
+    StoredGroup = StoredSection,
+    GeneratorGroup = GeneratorSection,
 };
 
 // How a node is drawn (TreeEmphasisRole): the window maps these to fonts and colours.
@@ -72,9 +75,9 @@ enum class TreeEmphasis : unsigned char {
     DestinationTables, // bold, the destination colour
 };
 
-constexpr int TreeRoleRole = Qt::UserRole + 1;
+constexpr int TreeRoleRole = NodeRoleRole;
 constexpr int TreeSideRole = Qt::UserRole + 2;
-constexpr int TreeImageRole = Qt::UserRole + 3; // index of the node's icon, -1 none
+constexpr int TreeImageRole = NodeImageRole; // index of the node's icon, -1 none
 constexpr int TreeEmphasisRole = Qt::UserRole + 4;
 
 // One item of a context menu: a command Tag, a separator (tag -1, empty caption) or a submenu
@@ -220,7 +223,6 @@ public:
     std::function<void(TreeSide side, const QString& text)> OnSearchText;
 
     // ---- Item model (the rest comes with the model) ----
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     QStringList mimeTypes() const override;
@@ -231,6 +233,9 @@ public:
     static void RemoveDuplicates(QStringList& params);
 
 private:
+    // The side and the emphasis of a node.
+    QVariant nodeData(const Node* node, int role) const override;
+
     TImporter* m_org = nullptr;
     TImporter* m_dest = nullptr;
     TImportManager* m_pm = nullptr;

@@ -29,8 +29,9 @@ ModelTreeView::~ModelTreeView()
     delete m_menu;
 }
 
-void ModelTreeView::bindModel(QAbstractItemModel* model)
+void ModelTreeView::bindModel(QAbstractItemModel* model, CoreSteps steps)
 {
+    m_steps = std::move(steps);
     setModel(model);
     setHeaderHidden(true);
     // A node's text is never cut: its column takes the width of the widest node and the tree
@@ -97,14 +98,14 @@ void ModelTreeView::nodeExpanded(const QModelIndex& index)
         return;
     // Only the opened group is read, in one request; the rest of the tree stays as it is.
     m_noExpand = true;
-    busy([&] { readNode(index); });
+    busy([&] { m_steps.read(index); });
     m_noExpand = false;
 }
 
 void ModelTreeView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete) {
-        guarded([&] { deleteNode(currentIndex()); });
+        guarded([&] { m_steps.remove(currentIndex()); });
         event->accept();
         return;
     }
@@ -117,7 +118,7 @@ void ModelTreeView::mouseDoubleClickEvent(QMouseEvent* event)
     if (at.isValid())
         setCurrentIndex(at);
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    guarded([&] { doubleClickNode(currentIndex(), ctrl); });
+    guarded([&] { m_steps.doubleClick(currentIndex(), ctrl); });
     event->accept();
 }
 
@@ -129,7 +130,7 @@ bool ModelTreeView::viewportEvent(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex at = indexAt(help->pos());
         if (at.isValid())
-            guarded([&] { hintNode(at); });
+            guarded([&] { m_steps.hint(at); });
         event->accept();
         return true;
     }

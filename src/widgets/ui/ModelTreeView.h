@@ -27,8 +27,14 @@ protected:
     enum class ErrorCursor { RestoreOne, RestoreAll };
     ModelTreeView(QWidget* parent, ErrorCursor errorCursor);
 
+    // The core's steps for the events the view passes on: a group opened, the Delete key, the
+    // pointer resting on a node, a double click (with or without Ctrl).
+    struct CoreSteps {
+        std::function<void(const QModelIndex&index)> read, remove, hint;
+        std::function<void(const QModelIndex& index, bool ctrl)> doubleClick;
+    };
     // The view's set-up over its core model.
-    void bindModel(QAbstractItemModel* model);
+    void bindModel(QAbstractItemModel* model, CoreSteps steps);
     // Runs a core step; a raised error is shown to the user.
     void guarded(const std::function<void()>& step);
     // The same under the wait cursor.
@@ -37,12 +43,6 @@ protected:
     void expandQuietly(const QModelIndex& index, bool recursive);
     // The menu built last goes (a new one is built, or the language changed).
     void dropMenu();
-
-    // The core's steps for the events the view passes on.
-    virtual void readNode(const QModelIndex& index) = 0;
-    virtual void deleteNode(const QModelIndex& index) = 0;
-    virtual void hintNode(const QModelIndex& index) = 0;
-    virtual void doubleClickNode(const QModelIndex& index, bool ctrl) = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -55,6 +55,7 @@ protected:
 
 private:
     ErrorCursor m_errorCursor;
+    CoreSteps m_steps;
     bool m_noExpand = false;
 
     void nodeExpanded(const QModelIndex& index);

@@ -84,7 +84,11 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
     , m_core(new TTreeViewImpCore(this))
 {
     setObjectName(QStringLiteral("TreeViewImp1"));
-    bindModel(m_core);
+    bindModel(m_core,
+        { [this](const QModelIndex& index) { m_core->Expand(index); },
+            [this](const QModelIndex& index) { m_core->DeleteKey(index); },
+            [this](const QModelIndex& index) { m_core->Hint(index); },
+            [this](const QModelIndex& index, bool ctrl) { m_core->DoubleClick(index, ctrl); } });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -270,24 +274,4 @@ void TTreeViewImp::contextMenuEvent(QContextMenuEvent* event)
     if (QMenu* menu = BuildMenu())
         menu->popup(event->globalPos());
     event->accept();
-}
-
-void TTreeViewImp::readNode(const QModelIndex& index)
-{
-    m_core->Expand(index);
-}
-
-void TTreeViewImp::deleteNode(const QModelIndex& index)
-{
-    m_core->DeleteKey(index);
-}
-
-void TTreeViewImp::hintNode(const QModelIndex& index)
-{
-    m_core->Hint(index);
-}
-
-void TTreeViewImp::doubleClickNode(const QModelIndex& index, bool ctrl)
-{
-    m_core->DoubleClick(index, ctrl);
 }

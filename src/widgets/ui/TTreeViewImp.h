@@ -62,10 +62,6 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void readNode(const QModelIndex& index) override;
-    void deleteNode(const QModelIndex& index) override;
-    void hintNode(const QModelIndex& index) override;
-    void doubleClickNode(const QModelIndex& index, bool ctrl) override;
 
 private:
     TTreeViewImpCore* m_core;

@@ -13,8 +13,7 @@ TreeIconDelegate::TreeIconDelegate(QTreeView* tree, int imageRole)
         m_icons.push_back(listicons::treeIcon(i, *tree->style()));
 }
 
-void TreeIconDelegate::initStyleOption(
-    QStyleOptionViewItem* option, const QModelIndex& index) const
+void TreeIconDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const int image = index.data(m_imageRole).toInt();
