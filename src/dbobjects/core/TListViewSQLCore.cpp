@@ -10,7 +10,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/SecretMask.h"
-#include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
@@ -37,11 +36,6 @@ template class NodeTreeModel<ObjTreeNode, ObjRole>;
 namespace {
 
 using Node = TListViewSQLCore::Node;
-
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const QString kPlaceholder = QStringLiteral("Blanck");
 const QString kBlank = QStringLiteral("Blank");
@@ -102,25 +96,25 @@ QString TListViewSQLCore::rootCaption(ObjRole role)
 {
     switch (role) {
     case ObjRole::OriginRoot:
-        return lang("IDS_TW10", "Origine");
+        return plat::txt("IDS_TW10", "Origine");
     case ObjRole::KindGroup:
-        return lang("IDS_TW11", "Driver");
+        return plat::txt("IDS_TW11", "Driver");
     case ObjRole::DatabaseGroup:
-        return lang("IDS_TW12", "Database");
+        return plat::txt("IDS_TW12", "Database");
     case ObjRole::ParamsGroup:
-        return lang("TTreeViewImp_Params", "Params");
+        return plat::txt("TTreeViewImp_Params", "Params");
     case ObjRole::TablesGroup:
-        return lang("IDS_TW13", "Tabelle Origine");
+        return plat::txt("IDS_TW13", "Tabelle Origine");
     case ObjRole::QueriesGroup:
-        return lang("IDS_TW14", "Query Origine");
+        return plat::txt("IDS_TW14", "Query Origine");
     case ObjRole::StoredGroup:
-        return lang("TTreeViewImp_Stored", "Stored Proc");
+        return plat::txt("TTreeViewImp_Stored", "Stored Proc");
     case ObjRole::GeneratorGroup:
-        return lang("TTreeViewImp_Generator", "Generator");
+        return plat::txt("TTreeViewImp_Generator", "Generator");
     case ObjRole::ViewsGroup:
-        return lang("TTreeViewImp_View", "View");
+        return plat::txt("TTreeViewImp_View", "View");
     case ObjRole::SysTablesGroup:
-        return lang("TTreeViewImp_SysTable", "SysTable");
+        return plat::txt("TTreeViewImp_SysTable", "SysTable");
     default:
         return {};
     }
@@ -449,9 +443,10 @@ void TListViewSQLCore::addOriginNodes(const QString& name, TImporter* importer)
 bool TListViewSQLCore::AddNewOrigine()
 {
     plat::Ui& ui = plat::Ui::instance();
-    const std::optional<QString> typed = ui.inputText(lang("TListViewSQL_NewOriginName", "Nome:"),
-        lang("TListViewSQL_NewOriginDefault", "Nuova Origine"),
-        lang("TListViewSQL_NewOriginCaption", "Nome nuova origine"));
+    const std::optional<QString> typed
+        = ui.inputText(plat::txt("TListViewSQL_NewOriginName", "Nome:"),
+            plat::txt("TListViewSQL_NewOriginDefault", "Nuova Origine"),
+            plat::txt("TListViewSQL_NewOriginCaption", "Nome nuova origine"));
     // A cancelled prompt adds nothing.
     if (!typed || typed->trimmed().isEmpty())
         return false;
@@ -461,8 +456,8 @@ bool TListViewSQLCore::AddNewOrigine()
         for (const QString& other : QueryManagerQV->ExternalOriginNames())
             used = used || other.compare(name, Qt::CaseInsensitive) == 0;
     if (used) {
-        ui.warn(
-            lang("TListViewSQL_NameInUse", "Nome nuova origine già utilizzato\nCambiare nome!"));
+        ui.warn(plat::txt(
+            "TListViewSQL_NameInUse", "Nome nuova origine già utilizzato\nCambiare nome!"));
         return false;
     }
     if (!QueryManagerQV)
@@ -617,83 +612,85 @@ std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
     const bool main = n->origin.isEmpty();
     const Node* table = n->tableNode();
     auto item = [&m](const QString& caption, int tag) { m.push_back({ caption, tag }); };
-    const QString copy = lang("TTreeViewImp_Copy", "Copy ") + SelectedText;
+    const QString copy = plat::txt("TTreeViewImp_Copy", "Copy ") + SelectedText;
     switch (n->role) {
     case ObjRole::Table:
         if (!main)
             break;
         CurrentObject = n->caption;
-        item(lang("TListViewSQL_AddTable", "Add Table to schema SQL"), 0);
-        item(lang("TListViewSQL_ShowTable", "Show table [") + n->caption + u']', 1);
+        item(plat::txt("TListViewSQL_AddTable", "Add Table to schema SQL"), 0);
+        item(plat::txt("TListViewSQL_ShowTable", "Show table [") + n->caption + u']', 1);
         if (m_views.contains(n->caption, Qt::CaseInsensitive))
-            item(lang("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
+            item(plat::txt("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
         if (!SelectedText.isEmpty())
             item(copy, 9999);
         m_menuNode = n;
         return m;
     case ObjRole::View:
         CurrentObject = n->caption;
-        item(lang("TListViewSQL_AddView", "Add View to schema SQL"), 200);
-        item(lang("TListViewSQL_ShowView", "Show View [") + n->caption + u']', 201);
-        item(lang("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
+        item(plat::txt("TListViewSQL_AddView", "Add View to schema SQL"), 200);
+        item(plat::txt("TListViewSQL_ShowView", "Show View [") + n->caption + u']', 201);
+        item(plat::txt("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
         m_menuNode = n;
         return m;
     case ObjRole::StoredGroup:
-        item(lang("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
         break;
     case ObjRole::StoredProc:
         CurrentStoredProc = n->caption;
-        item(lang("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
-        item(lang("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."), 701);
-        item(lang("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), 702);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
+        item(plat::txt("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."), 701);
+        item(plat::txt("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), 702);
         item(copy, 9999);
         break;
     case ObjRole::TriggerGroup:
         CurrentTable = table->caption;
-        item(lang("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
         break;
     case ObjRole::Trigger:
         CurrentTable = table->caption;
         CurrentTrigger = n->caption;
-        item(lang("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
-        item(lang("TListViewSQL_EditTrigger", "Edit/Show Trigger [") + n->caption + u']', 601);
-        item(lang("TListViewSQL_DeleteTrigger", "Delete trigger [") + n->caption + u']', 602);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
+        item(plat::txt("TListViewSQL_EditTrigger", "Edit/Show Trigger [") + n->caption + u']', 601);
+        item(plat::txt("TListViewSQL_DeleteTrigger", "Delete trigger [") + n->caption + u']', 602);
         item(copy, 9999);
         break;
     case ObjRole::ConstraintsGroup:
         CurrentTable = table->caption;
-        item(lang("TListViewSQL_NewConstraint", "New Constraints"), 850);
+        item(plat::txt("TListViewSQL_NewConstraint", "New Constraints"), 850);
         break;
     case ObjRole::Constraint:
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        item(lang("TListViewSQL_DropConstraint", "Drop Constraints: [") + n->caption + u']', 855);
+        item(plat::txt("TListViewSQL_DropConstraint", "Drop Constraints: [") + n->caption + u']',
+            855);
         break;
     case ObjRole::IndexesGroup:
         CurrentTable = table->caption;
-        item(lang("TListViewSQL_NewIndex", "New index"), 892);
+        item(plat::txt("TListViewSQL_NewIndex", "New index"), 892);
         break;
     case ObjRole::Index:
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        item(lang("TListViewSQL_DropIndex", "Drop index: [") + n->caption + u']', 890);
+        item(plat::txt("TListViewSQL_DropIndex", "Drop index: [") + n->caption + u']', 890);
         break;
     case ObjRole::FieldsGroup:
         CurrentTable = table->caption;
-        item(lang("TTreeViewImp_NewField", "New Field:"), 885);
+        item(plat::txt("TTreeViewImp_NewField", "New Field:"), 885);
         break;
     case ObjRole::Field:
         CurrentTable = table->caption;
         CurrentElement = fieldNameOf(n->caption);
-        item(lang("TListViewSQL_DropField", "Drop Field: [") + CurrentElement + u']', 875);
-        item(lang("TListViewSQL_ChangeFieldType", "Change Field Type: [") + CurrentElement + u']',
+        item(plat::txt("TListViewSQL_DropField", "Drop Field: [") + CurrentElement + u']', 875);
+        item(plat::txt("TListViewSQL_ChangeFieldType", "Change Field Type: [") + CurrentElement
+                + u']',
             876);
-        item(lang("TTreeViewImp_NewField", "New Field:"), 885);
+        item(plat::txt("TTreeViewImp_NewField", "New Field:"), 885);
         item(copy, 9999);
         break;
     case ObjRole::TablesGroup:
-        item(lang("IDS_LW4", "Refresh lista"), 101);
-        item(lang("TTreeViewImp_NewTable", "New Table"), 996);
+        item(plat::txt("IDS_LW4", "Refresh lista"), 101);
+        item(plat::txt("TTreeViewImp_NewTable", "New Table"), 996);
         break;
     default:
         break;

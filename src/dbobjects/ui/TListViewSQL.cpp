@@ -89,16 +89,12 @@ void TListViewSQL::ApplyPendingFilter()
 
 QMenu* TListViewSQL::BuildMenu()
 {
-    dropMenu();
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return nullptr;
     std::vector<ObjTreeMenuItem> items;
-    guarded([&] { items = m_core->MenuFor(current); });
-    if (items.empty())
+    if (!startMenu(QStringLiteral("ActionMenu"), [&](const QModelIndex& current) {
+            items = m_core->MenuFor(current);
+            return !items.empty();
+        }))
         return nullptr;
-    m_menu = new QMenu;
-    m_menu->setObjectName(QStringLiteral("ActionMenu"));
     for (const ObjTreeMenuItem& it : items) {
         QAction* a = m_menu->addAction(it.caption);
         a->setData(it.tag);

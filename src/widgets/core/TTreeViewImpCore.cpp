@@ -12,7 +12,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/SecretMask.h"
-#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -37,11 +36,6 @@ template class NodeTreeModel<TableTreeNode, TreeRole>;
 namespace {
 
 using Node = TTreeViewImpCore::Node;
-
-QString caption(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const QString kStars = QString(31, u'*');
 const QString kPlaceholder = QStringLiteral("Blanck");
@@ -119,31 +113,31 @@ QString TTreeViewImpCore::fixedCaption(TreeSide side, TreeRole role) const
     switch (role) {
     case TreeRole::Root:
         return org
-            ? caption("IDS_TW10", "Origine") + caption("TTreeViewImp_ReadOnly", " [read only]")
-            : caption("IDS_TW20", "Destinazione");
+            ? plat::txt("IDS_TW10", "Origine") + plat::txt("TTreeViewImp_ReadOnly", " [read only]")
+            : plat::txt("IDS_TW20", "Destinazione");
     case TreeRole::AuxRoot:
-        return caption("TTreeViewImp_Ausiliari", "Ausiliari");
+        return plat::txt("TTreeViewImp_Ausiliari", "Ausiliari");
     case TreeRole::KindSection:
-        return org ? caption("IDS_TW11", "Driver") : caption("IDS_TW21", "Driver");
+        return org ? plat::txt("IDS_TW11", "Driver") : plat::txt("IDS_TW21", "Driver");
     case TreeRole::DatabaseSection:
-        return org ? caption("IDS_TW12", "Database") : caption("IDS_TW22", "Database");
+        return org ? plat::txt("IDS_TW12", "Database") : plat::txt("IDS_TW22", "Database");
     case TreeRole::ParamsSection:
-        return caption("TTreeViewImp_Params", "Params");
+        return plat::txt("TTreeViewImp_Params", "Params");
     case TreeRole::TablesSection:
-        return org ? caption("IDS_TW13", "Tabelle Origine")
-                   : caption("IDS_TW23", "Tabelle Destinazione");
+        return org ? plat::txt("IDS_TW13", "Tabelle Origine")
+                   : plat::txt("IDS_TW23", "Tabelle Destinazione");
     case TreeRole::QueriesSection:
-        return caption("IDS_TW14", "Query Origine");
+        return plat::txt("IDS_TW14", "Query Origine");
     case TreeRole::StoredSection:
-        return caption("TTreeViewImp_Stored", "Stored Proc");
+        return plat::txt("TTreeViewImp_Stored", "Stored Proc");
     case TreeRole::GeneratorSection:
-        return caption("TTreeViewImp_Generator", "Generator");
+        return plat::txt("TTreeViewImp_Generator", "Generator");
     case TreeRole::ViewsSection:
-        return caption("TTreeViewImp_View", "View");
+        return plat::txt("TTreeViewImp_View", "View");
     case TreeRole::SysTablesSection:
-        return caption("TTreeViewImp_SysTable", "SysTable");
+        return plat::txt("TTreeViewImp_SysTable", "SysTable");
     case TreeRole::LayoutSection:
-        return caption("IDS_TW15", "Tracciato");
+        return plat::txt("IDS_TW15", "Tracciato");
     default:
         return {};
     }
@@ -590,7 +584,7 @@ bool TTreeViewImpCore::connectSide(TreeSide side, bool clearTable, int kind)
 bool TTreeViewImpCore::ImpostaOrigine(int kind)
 {
     if (m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0) {
-        plat::Ui::instance().inform(caption(
+        plat::Ui::instance().inform(plat::txt(
             "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
         return false;
     }
@@ -603,10 +597,10 @@ bool TTreeViewImpCore::ImpostaDest()
 {
     if (m_dest && m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0
         && plat::Ui::instance().confirmCancel(
-               caption("IDS_TW2",
+               plat::txt("IDS_TW2",
                    "Progetto con regole impostate\n Eliminare le regole per cambiare DB"),
                plat::Ui::Answer::Cancel,
-               caption("TTreeViewImp_KeepRules", "Continuare con le regole attive?"))
+               plat::txt("TTreeViewImp_KeepRules", "Continuare con le regole attive?"))
             != plat::Ui::Answer::Yes)
         return false;
     const bool ok = connectSide(TreeSide::Destination, true, -1);
@@ -653,8 +647,8 @@ bool TTreeViewImpCore::editSide(TreeSide side)
                 self->OpenTable(keep, nullptr, -1, false);
             else
                 plat::Ui::instance().inform(origin
-                        ? caption("TTreeViewImp_ReselectOrg", "Reselect org. table")
-                        : caption("TTreeViewImp_ReselectDest", "Reselect dest. table"));
+                        ? plat::txt("TTreeViewImp_ReselectOrg", "Reselect org. table")
+                        : plat::txt("TTreeViewImp_ReselectDest", "Reselect dest. table"));
         }
         updateLabels();
         ok = true;
@@ -806,7 +800,7 @@ void showInViewer(TImporter& imp, const QString& name, int limit)
     plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
         { { QStringLiteral("dataSet"), QVariant::fromValue(static_cast<void*>(&table)) },
             { QStringLiteral("caption"),
-                caption("TTreeViewImp_TableCaption", "Table: ") + name } });
+                plat::txt("TTreeViewImp_TableCaption", "Table: ") + name } });
 }
 
 } // namespace
@@ -956,7 +950,7 @@ void TTreeViewImpCore::DoubleClick(const QModelIndex& index, bool ctrl)
             OnClickNode(3, n->caption);
     } else if (n->role == TreeRole::DatabaseEntry) {
         if (m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0) {
-            plat::Ui::instance().inform(caption(
+            plat::Ui::instance().inform(plat::txt(
                 "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
             return;
         }
@@ -1028,7 +1022,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         m.push_back({ caption, tag, enabled, {} });
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
-    const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
+    const QString copy = plat::txt("TTreeViewImp_Copy", "Copy ") + m_copyText;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
         = imp && imp->DriverKind() == endpoint::Driver::Connection && imp->GetConnection();
@@ -1060,7 +1054,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         for (int i = 0; i < 6; ++i)
             speedMenu.children.push_back(
                 { QString::fromLatin1(speedCaps[i]), base + i, speed, {} });
-        item(caption("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
+        item(plat::txt("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
         m.push_back(speedMenu);
         // The kind code in any case names the kind here.
         const endpoint::Kind tipo = endpoint::kindOf(imp ? imp->TipoFile.toUpper() : QString());
@@ -1069,16 +1063,17 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             sep();
             QString clause;
             const bool limits = m_org && m_org->AsLimit(clause, 20) > 0;
-            item(caption("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
-            item(caption("IDS_TreeM2", "Apri senza record.."), 351);
-            item(caption("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
-            item(caption("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
+            item(plat::txt("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
+            item(plat::txt("IDS_TreeM2", "Apri senza record.."), 351);
+            item(plat::txt("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
+            item(plat::txt("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
             item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), 401);
             if (tipo == endpoint::Kind::Csv || tipo == endpoint::Kind::Txt) {
                 QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
                 const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
-                item(caption("IDS_TreeM6", "Modifica struttura file"), 888, QFileInfo::exists(stc));
-                item(caption("IDS_TreeM5", "Controlla errori nel file"), 889);
+                item(plat::txt("IDS_TreeM6", "Modifica struttura file"), 888,
+                    QFileInfo::exists(stc));
+                item(plat::txt("IDS_TreeM5", "Controlla errori nel file"), 889);
             }
             item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
                      "Crea memory table con struttura tabella"),
@@ -1111,13 +1106,13 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     }
     case TreeRole::LayoutFile:
         if (m_org && endpoint::kindOf(m_org->TipoFile.toUpper()) == endpoint::Kind::Track) {
-            item(caption("IDS_LW3", "Modifica Tracciato"), 50);
+            item(plat::txt("IDS_LW3", "Modifica Tracciato"), 50);
             item(copy, 9999);
         }
         break;
     case TreeRole::TablesSection:
         if (imp && !dbName(imp).isEmpty()) {
-            item(caption("IDS_LW4", "Refresh lista"), org ? 101 : 100);
+            item(plat::txt("IDS_LW4", "Refresh lista"), org ? 101 : 100);
             item(plat::txt("TTreeViewImp_NewTable", "New Table"), org ? 996 : 997);
             item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
         }
@@ -1163,7 +1158,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::Root:
         if (!org && m_dest
             && endpoint::kindOf(m_dest->TipoFile.toUpper()) == endpoint::Kind::Firebase) {
-            item(caption("IDS_TreeFB", "Parametri Firebase.."), 300);
+            item(plat::txt("IDS_TreeFB", "Parametri Firebase.."), 300);
             item(copy, 9999);
         }
         break;

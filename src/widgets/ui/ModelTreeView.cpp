@@ -92,6 +92,22 @@ void ModelTreeView::dropMenu()
     m_menu = nullptr;
 }
 
+QMenu* ModelTreeView::startMenu(
+    const QString& objectName, const std::function<bool(const QModelIndex& current)>& ask)
+{
+    dropMenu();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    bool any = false;
+    guarded([&] { any = ask(current); });
+    if (!any)
+        return nullptr;
+    m_menu = new QMenu;
+    m_menu->setObjectName(objectName);
+    return m_menu;
+}
+
 void ModelTreeView::nodeExpanded(const QModelIndex& index)
 {
     if (m_noExpand)

@@ -43,6 +43,11 @@ protected:
     void expandQuietly(const QModelIndex& index, bool recursive);
     // The menu built last goes (a new one is built, or the language changed).
     void dropMenu();
+    // A new menu for the current node, empty and named, in m_menu: ask fetches the node's
+    // items from the core and says whether there are any. Null when there is no current node
+    // or no item (or the core failed).
+    QMenu* startMenu(
+        const QString& objectName, const std::function<bool(const QModelIndex& current)>& ask);
 
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -236,16 +236,12 @@ void TTreeViewImp::ApplyPendingFilter()
 
 QMenu* TTreeViewImp::BuildMenu()
 {
-    dropMenu();
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return nullptr;
     std::vector<TreeMenuItem> items;
-    guarded([&] { items = m_core->MenuFor(current); });
-    if (items.empty())
+    if (!startMenu(QStringLiteral("MenuTree"), [&](const QModelIndex& current) {
+            items = m_core->MenuFor(current);
+            return !items.empty();
+        }))
         return nullptr;
-    m_menu = new QMenu;
-    m_menu->setObjectName(QStringLiteral("MenuTree"));
     auto fill = [this](QMenu* menu, const std::vector<TreeMenuItem>& list, auto& self) -> void {
         for (const TreeMenuItem& it : list) {
             if (it.separator()) {
