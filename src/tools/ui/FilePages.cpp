@@ -20,38 +20,39 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-Pages makePages(QWidget* owner, TSynMemoSQL::Highlighter highlighter, const QString& textCaption)
+void makePages(QWidget* owner, TSynMemoSQL::Highlighter highlighter, const QString& textCaption,
+    QTabWidget*& tabs, QWidget*& textSheet, TBarraSQL*& bar, TSynMemoSQL*& memo,
+    QWidget*& gridSheet, TDBGridImport*& grid)
 {
-    Pages p;
-    p.tabs = new QTabWidget(owner);
-    p.tabs->setObjectName(QStringLiteral("PageControl1"));
-    p.textSheet = new QWidget(p.tabs);
-    p.textSheet->setObjectName(QStringLiteral("TabSheet1"));
-    p.bar = new TBarraSQL(p.textSheet);
-    p.bar->setObjectName(QStringLiteral("BarraSQL1"));
-    p.memo = new TSynMemoSQL(p.textSheet);
-    p.memo->setObjectName(QStringLiteral("SynEdit1"));
-    p.memo->SetHighlighter(highlighter);
-    p.bar->SetSynMemo(p.memo);
-    auto* text = new QVBoxLayout(p.textSheet);
+    tabs = new QTabWidget(owner);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    textSheet = new QWidget(tabs);
+    textSheet->setObjectName(QStringLiteral("TabSheet1"));
+    bar = new TBarraSQL(textSheet);
+    bar->setObjectName(QStringLiteral("BarraSQL1"));
+    memo = new TSynMemoSQL(textSheet);
+    memo->setObjectName(QStringLiteral("SynEdit1"));
+    memo->SetHighlighter(highlighter);
+    bar->SetSynMemo(memo);
+    auto* text = new QVBoxLayout(textSheet);
     text->setContentsMargins(0, 0, 0, 0);
-    text->addWidget(p.bar);
-    text->addWidget(p.memo, 1);
-    p.tabs->addTab(p.textSheet, textCaption);
-    p.gridSheet = new QWidget(p.tabs);
-    p.gridSheet->setObjectName(QStringLiteral("TabSheet2"));
-    p.grid = new TDBGridImport(p.gridSheet);
-    p.grid->setObjectName(QStringLiteral("DBGrid1"));
-    return p;
+    text->addWidget(bar);
+    text->addWidget(memo, 1);
+    tabs->addTab(textSheet, textCaption);
+    gridSheet = new QWidget(tabs);
+    gridSheet->setObjectName(QStringLiteral("TabSheet2"));
+    grid = new TDBGridImport(gridSheet);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
 }
 
-void addGridPage(const Pages& pages, QHBoxLayout* buttons, const QString& caption)
+void addGridPage(QTabWidget* tabs, QWidget* gridSheet, TDBGridImport* grid, QHBoxLayout* buttons,
+    const QString& caption)
 {
-    auto* grid = new QVBoxLayout(pages.gridSheet);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addLayout(buttons);
-    grid->addWidget(pages.grid, 1);
-    pages.tabs->addTab(pages.gridSheet, caption);
+    auto* page = new QVBoxLayout(gridSheet);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(buttons);
+    page->addWidget(grid, 1);
+    tabs->addTab(gridSheet, caption);
 }
 
 void restoreFolderOnce(FileBrowserPanel* browser, const QString& section, bool& started)

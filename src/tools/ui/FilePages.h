@@ -19,20 +19,15 @@ namespace filepages {
 // A named button that is never the window's default.
 QPushButton* button(QWidget* parent, const char* name, const QString& text);
 
-struct Pages {
-    QTabWidget* tabs = nullptr; // "PageControl1"
-    QWidget* textSheet = nullptr; // "TabSheet1"
-    TBarraSQL* bar = nullptr; // "BarraSQL1"
-    TSynMemoSQL* memo = nullptr; // "SynEdit1"
-    QWidget* gridSheet = nullptr; // "TabSheet2"
-    TDBGridImport* grid = nullptr; // "DBGrid1"
-};
-
-// The page control of owner with its text page, added under textCaption, and the grid page,
+// The page control of owner ("PageControl1") with its text page ("TabSheet1": "BarraSQL1"
+// over "SynEdit1"), added under textCaption, and the grid page ("TabSheet2" with "DBGrid1"),
 // made but not added: the window makes its grid buttons first, then calls addGridPage.
-Pages makePages(QWidget* owner, TSynMemoSQL::Highlighter highlighter, const QString& textCaption);
-// The grid page under its buttons, added under caption.
-void addGridPage(const Pages& pages, QHBoxLayout* buttons, const QString& caption);
+void makePages(QWidget* owner, TSynMemoSQL::Highlighter highlighter, const QString& textCaption,
+    QTabWidget*& tabs, QWidget*& textSheet, TBarraSQL*& bar, TSynMemoSQL*& memo,
+    QWidget*& gridSheet, TDBGridImport*& grid);
+// The grid page: the grid under its buttons, added under caption.
+void addGridPage(QTabWidget* tabs, QWidget* gridSheet, TDBGridImport* grid, QHBoxLayout* buttons,
+    const QString& caption);
 
 // At the first showing (started false) the browser goes to the folder kept under section.
 void restoreFolderOnce(FileBrowserPanel* browser, const QString& section, bool& started);

@@ -65,15 +65,10 @@ TJSON_C::TJSON_C(QWidget* parent)
     for (QPushButton* b : { bsave, bsaveAs, Button8, Button10 })
         b->setEnabled(false);
 
-    const filepages::Pages pages = filepages::makePages(
-        this, TSynMemoSQL::Highlighter::Json, txt("TJSON_C_TabSheet1", "JSON Testo"));
-    PageControl1 = pages.tabs;
-    TabSheet1 = pages.textSheet;
-    BarraSQL1 = pages.bar;
-    SynEdit1 = pages.memo;
+    filepages::makePages(this, TSynMemoSQL::Highlighter::Json,
+        txt("TJSON_C_TabSheet1", "JSON Testo"), PageControl1, TabSheet1, BarraSQL1, SynEdit1,
+        TabSheet2, DBGrid1);
     SynEdit1->setEdgeColumn(5000);
-    TabSheet2 = pages.gridSheet;
-    DBGrid1 = pages.grid;
     DBGrid1->core().DisableCustomDClick = true;
     Button5 = filepages::button(TabSheet2, "Button5", txt("TJSON_C_Button5", "Modulo"));
     Button6 = filepages::button(TabSheet2, "Button6", txt("TJSON_C_Button6", "Home"));
@@ -81,7 +76,8 @@ TJSON_C::TJSON_C(QWidget* parent)
     gridButtons->addWidget(Button5);
     gridButtons->addWidget(Button6);
     gridButtons->addStretch();
-    filepages::addGridPage(pages, gridButtons, txt("TJSON_C_TabSheet2", "DataSet"));
+    filepages::addGridPage(
+        PageControl1, TabSheet2, DBGrid1, gridButtons, txt("TJSON_C_TabSheet2", "DataSet"));
 
     Test = new QWidget(PageControl1);
     Test->setObjectName(QStringLiteral("Test"));

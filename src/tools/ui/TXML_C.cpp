@@ -38,19 +38,14 @@ TXML_C::TXML_C(QWidget* parent)
     Button4 = filepages::button(this, "Button4", txt("TXML_C_Button4", "Identa XML"));
     Button1 = filepages::button(this, "Button1", txt("TXML_C_Button1", "Chiudi"));
 
-    const filepages::Pages pages = filepages::makePages(
-        this, TSynMemoSQL::Highlighter::Xml, txt("TXML_C_TabSheet1", "XML Text"));
-    PageControl1 = pages.tabs;
-    TabSheet1 = pages.textSheet;
-    BarraSQL1 = pages.bar;
-    SynEdit1 = pages.memo;
-    TabSheet2 = pages.gridSheet;
-    DBGrid1 = pages.grid;
+    filepages::makePages(this, TSynMemoSQL::Highlighter::Xml, txt("TXML_C_TabSheet1", "XML Text"),
+        PageControl1, TabSheet1, BarraSQL1, SynEdit1, TabSheet2, DBGrid1);
     Button5 = filepages::button(TabSheet2, "Button5", txt("TXML_C_Button5", "Modulo"));
     auto* gridButtons = new QHBoxLayout;
     gridButtons->addWidget(Button5);
     gridButtons->addStretch();
-    filepages::addGridPage(pages, gridButtons, txt("TXML_C_TabSheet2", "DataSet"));
+    filepages::addGridPage(
+        PageControl1, TabSheet2, DBGrid1, gridButtons, txt("TXML_C_TabSheet2", "DataSet"));
 
     Browser = new FileBrowserPanel(
         QStringLiteral("XML File|*.xml|All File|*.*"), QStringLiteral("*.xml"), this);
