@@ -55,6 +55,16 @@ void addGridPage(QTabWidget* tabs, QWidget* gridSheet, TDBGridImport* grid, QHBo
     tabs->addTab(gridSheet, caption);
 }
 
+void arrange(QWidget* owner, FileBrowserPanel* browser, QLayout* tools, QTabWidget* tabs)
+{
+    auto* right = new QVBoxLayout;
+    right->addLayout(tools);
+    right->addWidget(tabs, 1);
+    auto* root = new QHBoxLayout(owner);
+    root->addWidget(browser);
+    root->addLayout(right, 1);
+}
+
 void restoreFolderOnce(FileBrowserPanel* browser, const QString& section, bool& started)
 {
     if (started)

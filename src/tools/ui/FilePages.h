@@ -7,6 +7,7 @@
 
 class FileBrowserPanel;
 class QHBoxLayout;
+class QLayout;
 class QPushButton;
 class QString;
 class QTabWidget;
@@ -28,6 +29,9 @@ void makePages(QWidget* owner, TSynMemoSQL::Highlighter highlighter, const QStri
 // The grid page: the grid under its buttons, added under caption.
 void addGridPage(QTabWidget* tabs, QWidget* gridSheet, TDBGridImport* grid, QHBoxLayout* buttons,
     const QString& caption);
+
+// The window's layout: the browser on the left, the tools over the page control on the right.
+void arrange(QWidget* owner, FileBrowserPanel* browser, QLayout* tools, QTabWidget* tabs);
 
 // At the first showing (started false) the browser goes to the folder kept under section.
 void restoreFolderOnce(FileBrowserPanel* browser, const QString& section, bool& started);

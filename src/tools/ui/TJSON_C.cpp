@@ -133,12 +133,7 @@ TJSON_C::TJSON_C(QWidget* parent)
     tools->addWidget(Button10, 1, 6);
     tools->setColumnStretch(7, 1);
     tools->addWidget(Button1, 0, 8);
-    auto* right = new QVBoxLayout;
-    right->addLayout(tools);
-    right->addWidget(PageControl1, 1);
-    auto* root = new QHBoxLayout(this);
-    root->addWidget(Browser);
-    root->addLayout(right, 1);
+    filepages::arrange(this, Browser, tools, PageControl1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

@@ -56,12 +56,7 @@ TXML_C::TXML_C(QWidget* parent)
     tools->addWidget(Button4);
     tools->addStretch();
     tools->addWidget(Button1);
-    auto* right = new QVBoxLayout;
-    right->addLayout(tools);
-    right->addWidget(PageControl1, 1);
-    auto* root = new QHBoxLayout(this);
-    root->addWidget(Browser);
-    root->addLayout(right, 1);
+    filepages::arrange(this, Browser, tools, PageControl1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
