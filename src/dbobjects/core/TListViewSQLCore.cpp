@@ -1,40 +1,29 @@
 #include "dbobjects/core/TListViewSQLCore.h"
 
+#include "dbobjects/core/NodeTreeModelImpl.h"
 #include "dbobjects/core/ObjectTreeQueryLink.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/core/TreeGroupRead.h"
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/SecretMask.h"
-#include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 
 #include <QMap>
 
-struct TListViewSQLCore::Node {
-    ObjRole role = ObjRole::OriginRoot;
+struct ObjTreeNode : TreeNodeBase<ObjTreeNode, ObjRole> {
     QString origin; // the extra origin's name; empty for the main origin
-    QString caption;
-    int image = -1;
-    Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
 
-    int row() const
-    {
-        if (!parent)
-            return 0;
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() == this)
-                return int(i);
-        return 0;
-    }
+    // A child belongs to its parent's origin.
+    void inheritFrom(const ObjTreeNode& parentNode) { origin = parentNode.origin; }
     // The table, view or system table the node belongs to; null when none.
-    const Node* tableNode() const
+    const ObjTreeNode* tableNode() const
     {
-        for (const Node* n = this; n; n = n->parent)
+        for (const ObjTreeNode* n = this; n; n = n->parent)
             if (n->role == ObjRole::Table || n->role == ObjRole::View
                 || n->role == ObjRole::SysTable)
                 return n;
@@ -42,14 +31,11 @@ struct TListViewSQLCore::Node {
     }
 };
 
+template class NodeTreeModel<ObjTreeNode, ObjRole>;
+
 namespace {
 
 using Node = TListViewSQLCore::Node;
-
-QString lang(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const QString kPlaceholder = QStringLiteral("Blanck");
 const QString kBlank = QStringLiteral("Blank");
@@ -71,22 +57,6 @@ const GroupDef kMainGroups[] = {
     { ObjRole::ViewsGroup, 14 },
     { ObjRole::SysTablesGroup, 15 },
 };
-
-bool isLazyGroup(ObjRole r)
-{
-    switch (r) {
-    case ObjRole::FieldsGroup:
-    case ObjRole::TriggerGroup:
-    case ObjRole::ConstraintsGroup:
-    case ObjRole::IndexesGroup:
-    case ObjRole::KeyGroup:
-    case ObjRole::StoredGroup:
-    case ObjRole::GeneratorGroup:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Keys the tree hides beyond every secret name: client and application identifiers, the
 // refresh token, the driver and the database.
@@ -114,8 +84,7 @@ public:
 } // namespace
 
 TListViewSQLCore::TListViewSQLCore(QObject* parent)
-    : QAbstractItemModel(parent)
-    , m_root(std::make_unique<Node>())
+    : NodeTreeModel(parent)
 {
 }
 
@@ -127,89 +96,31 @@ QString TListViewSQLCore::rootCaption(ObjRole role)
 {
     switch (role) {
     case ObjRole::OriginRoot:
-        return lang("IDS_TW10", "Origine");
+        return plat::txt("IDS_TW10", "Origine");
     case ObjRole::KindGroup:
-        return lang("IDS_TW11", "Driver");
+        return plat::txt("IDS_TW11", "Driver");
     case ObjRole::DatabaseGroup:
-        return lang("IDS_TW12", "Database");
+        return plat::txt("IDS_TW12", "Database");
     case ObjRole::ParamsGroup:
-        return lang("TTreeViewImp_Params", "Params");
+        return plat::txt("TTreeViewImp_Params", "Params");
     case ObjRole::TablesGroup:
-        return lang("IDS_TW13", "Tabelle Origine");
+        return plat::txt("IDS_TW13", "Tabelle Origine");
     case ObjRole::QueriesGroup:
-        return lang("IDS_TW14", "Query Origine");
+        return plat::txt("IDS_TW14", "Query Origine");
     case ObjRole::StoredGroup:
-        return lang("TTreeViewImp_Stored", "Stored Proc");
+        return plat::txt("TTreeViewImp_Stored", "Stored Proc");
     case ObjRole::GeneratorGroup:
-        return lang("TTreeViewImp_Generator", "Generator");
+        return plat::txt("TTreeViewImp_Generator", "Generator");
     case ObjRole::ViewsGroup:
-        return lang("TTreeViewImp_View", "View");
+        return plat::txt("TTreeViewImp_View", "View");
     case ObjRole::SysTablesGroup:
-        return lang("TTreeViewImp_SysTable", "SysTable");
+        return plat::txt("TTreeViewImp_SysTable", "SysTable");
     default:
         return {};
     }
 }
 
 // ---- Nodes ----
-
-Node* TListViewSQLCore::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
-}
-
-QModelIndex TListViewSQLCore::indexOf(const Node* node) const
-{
-    if (!node || node == m_root.get())
-        return {};
-    return createIndex(node->row(), 0, const_cast<Node*>(node));
-}
-
-Node* TListViewSQLCore::add(Node* parent, ObjRole role, const QString& caption, int image)
-{
-    auto n = std::make_unique<Node>();
-    n->role = role;
-    n->origin = parent->origin;
-    n->caption = caption;
-    n->image = image;
-    n->parent = parent;
-    Node* out = n.get();
-    const int row = int(parent->children.size());
-    beginInsertRows(indexOf(parent), row, row);
-    parent->children.push_back(std::move(n));
-    endInsertRows();
-    return out;
-}
-
-void TListViewSQLCore::clearChildren(Node* node)
-{
-    if (!node || node->children.empty())
-        return;
-    for (Node* p = m_menuNode; p; p = p->parent)
-        if (p->parent == node) {
-            m_menuNode = nullptr;
-            break;
-        }
-    m_hints.clear();
-    beginRemoveRows(indexOf(node), 0, int(node->children.size()) - 1);
-    node->children.clear();
-    endRemoveRows();
-}
-
-void TListViewSQLCore::removeNode(Node* node)
-{
-    for (Node* p = m_menuNode; p; p = p->parent)
-        if (p == node) {
-            m_menuNode = nullptr;
-            break;
-        }
-    m_hints.clear();
-    Node* parent = node->parent;
-    const int row = node->row();
-    beginRemoveRows(indexOf(parent), row, row);
-    parent->children.erase(parent->children.begin() + row);
-    endRemoveRows();
-}
 
 void TListViewSQLCore::expandNode(Node* node)
 {
@@ -250,35 +161,9 @@ QModelIndex TListViewSQLCore::group(const QString& origin, ObjRole role) const
     return indexOf(groupNode(origin, role));
 }
 
-QModelIndex TListViewSQLCore::child(const QModelIndex& parent, const QString& caption) const
-{
-    for (const auto& c : nodeOf(parent)->children)
-        if (c->caption == caption)
-            return indexOf(c.get());
-    return {};
-}
-
-QStringList TListViewSQLCore::childCaptions(const QModelIndex& index) const
-{
-    QStringList out;
-    for (const auto& c : nodeOf(index)->children)
-        out << c->caption;
-    return out;
-}
-
-ObjRole TListViewSQLCore::roleOf(const QModelIndex& index) const
-{
-    return nodeOf(index)->role;
-}
-
 QString TListViewSQLCore::originOf(const QModelIndex& index) const
 {
     return nodeOf(index)->origin;
-}
-
-QString TListViewSQLCore::captionOf(const QModelIndex& index) const
-{
-    return index.isValid() ? nodeOf(index)->caption : QString();
 }
 
 TImporter* TListViewSQLCore::importerOf(const QString& origin) const
@@ -390,12 +275,9 @@ void TListViewSQLCore::ChangeLinguage()
             if (!c.isEmpty())
                 g->caption = c;
         }
-        if (!r->children.empty())
-            emit dataChanged(indexOf(r->children.front().get()), indexOf(r->children.back().get()));
+        childrenChanged(r.get());
     }
-    if (!m_root->children.empty())
-        emit dataChanged(
-            indexOf(m_root->children.front().get()), indexOf(m_root->children.back().get()));
+    childrenChanged(m_root.get());
 }
 
 // ---- Filling ----
@@ -420,47 +302,14 @@ void TListViewSQLCore::fillTables(Node* group, const QString& filter)
     // The nodes are built apart and attached in one insertion: a database of thousands of
     // tables is one change for the view.
     std::vector<std::unique_ptr<Node>> kids;
-    auto make = [&origin](Node* parent, ObjRole role, const QString& caption, int image) {
-        auto n = std::make_unique<Node>();
-        n->role = role;
-        n->origin = origin;
-        n->caption = caption;
-        n->image = image;
-        n->parent = parent;
-        Node* out = n.get();
-        parent->children.push_back(std::move(n));
-        return out;
-    };
     for (const QString& name : *list) {
         if (!filter.isEmpty() && !name.toUpper().contains(filter))
             continue;
-        auto t = std::make_unique<Node>();
-        t->role = ObjRole::Table;
-        t->origin = origin;
-        t->caption = name;
-        t->image = 2;
-        t->parent = group;
-        make(make(t.get(), ObjRole::FieldsGroup, QStringLiteral("Fields"), 3), ObjRole::Placeholder,
-            kPlaceholder, 3);
-        if (triggers)
-            make(make(t.get(), ObjRole::TriggerGroup, QStringLiteral("Trigger"), 10),
-                ObjRole::Placeholder, kPlaceholder, 3);
-        if (constraints)
-            make(make(t.get(), ObjRole::ConstraintsGroup, QStringLiteral("Constraints"), 9),
-                ObjRole::Placeholder, kPlaceholder, 3);
-        if (keys) {
-            make(make(t.get(), ObjRole::IndexesGroup, QStringLiteral("Indexes"), 12),
-                ObjRole::Placeholder, kPlaceholder, 12);
-            make(make(t.get(), ObjRole::KeyGroup, QStringLiteral("Key"), 8), ObjRole::Placeholder,
-                kPlaceholder, 3);
-        }
+        auto t = group->makeChild(ObjRole::Table, name, 2);
+        addTableGroups(t.get(), triggers, constraints, keys, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (!kids.empty()) {
-        beginInsertRows(indexOf(group), 0, int(kids.size()) - 1);
-        group->children = std::move(kids);
-        endInsertRows();
-    }
+    setChildren(group, std::move(kids));
     expandNode(group);
 }
 
@@ -472,33 +321,11 @@ void TListViewSQLCore::fillNames(
     for (const QString& name : names) {
         if (!filter.isEmpty() && !name.toUpper().contains(filter))
             continue;
-        auto t = std::make_unique<Node>();
-        t->role = role;
-        t->origin = group->origin;
-        t->caption = name;
-        t->image = image;
-        t->parent = group;
-        auto f = std::make_unique<Node>();
-        f->role = ObjRole::FieldsGroup;
-        f->origin = group->origin;
-        f->caption = QStringLiteral("Fields");
-        f->image = 3;
-        f->parent = t.get();
-        auto p = std::make_unique<Node>();
-        p->role = ObjRole::Placeholder;
-        p->origin = group->origin;
-        p->caption = kPlaceholder;
-        p->image = 3;
-        p->parent = f.get();
-        f->children.push_back(std::move(p));
-        t->children.push_back(std::move(f));
+        auto t = group->makeChild(role, name, image);
+        addTableGroups(t.get(), false, false, false, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (kids.empty())
-        return;
-    beginInsertRows(indexOf(group), 0, int(kids.size()) - 1);
-    group->children = std::move(kids);
-    endInsertRows();
+    setChildren(group, std::move(kids));
 }
 
 void TListViewSQLCore::resetLazy(const QString& origin)
@@ -540,18 +367,12 @@ void TListViewSQLCore::ApplyFilter(const QString& text, const QModelIndex& selec
 
 // ---- Lazy loading ----
 
-bool TListViewSQLCore::Unread(const QModelIndex& index) const
-{
-    const Node* n = nodeOf(index);
-    return n->children.size() == 1 && n->children.front()->role == ObjRole::Placeholder;
-}
-
 void TListViewSQLCore::Expand(const QModelIndex& index)
 {
     if (m_filling || !index.isValid())
         return;
     Node* n = nodeOf(index);
-    if (!isLazyGroup(n->role))
+    if (!isTreeGroup(n->role))
         return;
     readGroup(n);
 }
@@ -564,7 +385,7 @@ void TListViewSQLCore::UpdateListNode(const QModelIndex& index)
 
 void TListViewSQLCore::readGroup(Node* n)
 {
-    if (!n || !isLazyGroup(n->role))
+    if (!n || !isTreeGroup(n->role))
         return;
     TImportInfo* info = infoOf(n->origin);
     if (!info)
@@ -573,70 +394,19 @@ void TListViewSQLCore::readGroup(Node* n)
     const QString table = tableNode ? tableNode->caption : QString();
     if (n->role != ObjRole::StoredGroup && n->role != ObjRole::GeneratorGroup && !tableNode)
         return;
-    QStringList list, keys, names;
-    bool ok = false;
-    ObjRole childRole = ObjRole::Field;
-    int image = 3;
-    switch (n->role) {
-    case ObjRole::StoredGroup:
-        ok = info->GetStoredProc(list);
-        childRole = ObjRole::StoredProc;
-        image = 11;
-        break;
-    case ObjRole::GeneratorGroup:
-        ok = info->GetGenerator(list);
-        childRole = ObjRole::Generator;
-        image = 13;
-        break;
-    case ObjRole::KeyGroup:
-        ok = info->GetKeyFieldNames(table, list);
-        for (QString& s : list)
-            s += QStringLiteral("_PrimaryKey");
-        childRole = ObjRole::KeyField;
-        image = 8;
-        break;
-    case ObjRole::FieldsGroup:
-        ok = info->GetFullFieldNames(table, list, keys);
-        break;
-    case ObjRole::IndexesGroup:
-        ok = info->GetIndexes(table, list);
-        childRole = ObjRole::Index;
-        image = 12;
-        break;
-    case ObjRole::ConstraintsGroup: {
-        QStringList clauses;
-        ok = info->GetConstraints(table, clauses, false, false, &names);
-        for (int i = 0; i < clauses.size(); ++i)
-            list << (i < names.size() && !names.at(i).isEmpty() ? names.at(i) : clauses.at(i));
-        childRole = ObjRole::Constraint;
-        image = 12;
-        break;
-    }
-    case ObjRole::TriggerGroup:
-        ok = info->GetTrigger(table, list);
-        childRole = ObjRole::Trigger;
-        image = 10;
-        break;
-    default:
+    TreeGroupRead<ObjRole> read;
+    if (!readTreeGroup(*info, n->role, table, true, read))
         return;
-    }
     clearChildren(n);
-    if (ok && !list.isEmpty()) {
+    if (read.ok && !read.list.isEmpty()) {
         std::vector<std::unique_ptr<Node>> kids;
-        for (const QString& s : list) {
-            auto c = std::make_unique<Node>();
-            c->role = childRole;
-            c->origin = n->origin;
-            c->parent = n;
-            c->caption = s;
-            c->image = image;
+        for (const QString& s : read.list) {
+            auto c = n->makeChild(read.childRole, s, read.image);
             if (n->role == ObjRole::FieldsGroup)
-                c->image = keys.contains(fieldNameOf(s), Qt::CaseInsensitive) ? 8 : 3;
+                c->image = read.keys.contains(fieldNameOf(s), Qt::CaseInsensitive) ? 8 : 3;
             kids.push_back(std::move(c));
         }
-        beginInsertRows(indexOf(n), 0, int(kids.size()) - 1);
-        n->children = std::move(kids);
-        endInsertRows();
+        setChildren(n, std::move(kids));
     }
     expandNode(n);
 }
@@ -656,17 +426,9 @@ QString TListViewSQLCore::originDatabaseText(TImporter* importer) const
 void TListViewSQLCore::addOriginNodes(const QString& name, TImporter* importer)
 {
     const QString database = originDatabaseText(importer);
-    auto r = std::make_unique<Node>();
-    r->role = ObjRole::OriginRoot;
+    auto r = m_root->makeChild(ObjRole::OriginRoot, name, 1);
     r->origin = name;
-    r->caption = name;
-    r->image = 1;
-    r->parent = m_root.get();
-    Node* root = r.get();
-    const int row = int(m_root->children.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_root->children.push_back(std::move(r));
-    endInsertRows();
+    Node* root = append(m_root.get(), std::move(r));
     add(add(root, ObjRole::KindGroup, rootCaption(ObjRole::KindGroup), 3), ObjRole::KindEntry,
         importer->TipoDriver, -1);
     add(add(root, ObjRole::DatabaseGroup, rootCaption(ObjRole::DatabaseGroup), 4),
@@ -681,9 +443,10 @@ void TListViewSQLCore::addOriginNodes(const QString& name, TImporter* importer)
 bool TListViewSQLCore::AddNewOrigine()
 {
     plat::Ui& ui = plat::Ui::instance();
-    const std::optional<QString> typed = ui.inputText(lang("TListViewSQL_NewOriginName", "Nome:"),
-        lang("TListViewSQL_NewOriginDefault", "Nuova Origine"),
-        lang("TListViewSQL_NewOriginCaption", "Nome nuova origine"));
+    const std::optional<QString> typed
+        = ui.inputText(plat::txt("TListViewSQL_NewOriginName", "Nome:"),
+            plat::txt("TListViewSQL_NewOriginDefault", "Nuova Origine"),
+            plat::txt("TListViewSQL_NewOriginCaption", "Nome nuova origine"));
     // A cancelled prompt adds nothing.
     if (!typed || typed->trimmed().isEmpty())
         return false;
@@ -693,8 +456,8 @@ bool TListViewSQLCore::AddNewOrigine()
         for (const QString& other : QueryManagerQV->ExternalOriginNames())
             used = used || other.compare(name, Qt::CaseInsensitive) == 0;
     if (used) {
-        ui.warn(
-            lang("TListViewSQL_NameInUse", "Nome nuova origine già utilizzato\nCambiare nome!"));
+        ui.warn(plat::txt(
+            "TListViewSQL_NameInUse", "Nome nuova origine già utilizzato\nCambiare nome!"));
         return false;
     }
     if (!QueryManagerQV)
@@ -842,91 +605,92 @@ void TListViewSQLCore::AddTable(const QModelIndex& selected)
 std::vector<ObjTreeMenuItem> TListViewSQLCore::MenuFor(const QModelIndex& index)
 {
     std::vector<ObjTreeMenuItem> m;
-    Node* n = nodeOf(index);
-    m_menuNode = nullptr;
-    if (n == m_root.get())
+    Node* n = menuTarget(index);
+    if (!n)
         return m;
     SelectedText = n->caption;
     const bool main = n->origin.isEmpty();
     const Node* table = n->tableNode();
     auto item = [&m](const QString& caption, int tag) { m.push_back({ caption, tag }); };
-    const QString copy = lang("TTreeViewImp_Copy", "Copy ") + SelectedText;
+    const QString copy = plat::txt("TTreeViewImp_Copy", "Copy ") + SelectedText;
     switch (n->role) {
     case ObjRole::Table:
         if (!main)
             break;
         CurrentObject = n->caption;
-        item(lang("TListViewSQL_AddTable", "Add Table to schema SQL"), 0);
-        item(lang("TListViewSQL_ShowTable", "Show table [") + n->caption + u']', 1);
+        item(plat::txt("TListViewSQL_AddTable", "Add Table to schema SQL"), 0);
+        item(plat::txt("TListViewSQL_ShowTable", "Show table [") + n->caption + u']', 1);
         if (m_views.contains(n->caption, Qt::CaseInsensitive))
-            item(lang("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
+            item(plat::txt("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
         if (!SelectedText.isEmpty())
             item(copy, 9999);
         m_menuNode = n;
         return m;
     case ObjRole::View:
         CurrentObject = n->caption;
-        item(lang("TListViewSQL_AddView", "Add View to schema SQL"), 200);
-        item(lang("TListViewSQL_ShowView", "Show View [") + n->caption + u']', 201);
-        item(lang("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
+        item(plat::txt("TListViewSQL_AddView", "Add View to schema SQL"), 200);
+        item(plat::txt("TListViewSQL_ShowView", "Show View [") + n->caption + u']', 201);
+        item(plat::txt("TListViewSQL_EditView", "Edit SQL View [") + n->caption + u']', 202);
         m_menuNode = n;
         return m;
     case ObjRole::StoredGroup:
-        item(lang("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
         break;
     case ObjRole::StoredProc:
         CurrentStoredProc = n->caption;
-        item(lang("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
-        item(lang("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."), 701);
-        item(lang("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), 702);
+        item(plat::txt("TTreeViewImp_NewStoredProc", "New Stored proc.."), 700);
+        item(plat::txt("TTreeViewImp_ShowCodeStoredProc", "Show code Stored proc.."), 701);
+        item(plat::txt("TTreeViewImp_DeleteStoredProc", "Delete Stored proc.."), 702);
         item(copy, 9999);
         break;
     case ObjRole::TriggerGroup:
         CurrentTable = table->caption;
-        item(lang("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
         break;
     case ObjRole::Trigger:
         CurrentTable = table->caption;
         CurrentTrigger = n->caption;
-        item(lang("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
-        item(lang("TListViewSQL_EditTrigger", "Edit/Show Trigger [") + n->caption + u']', 601);
-        item(lang("TListViewSQL_DeleteTrigger", "Delete trigger [") + n->caption + u']', 602);
+        item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), 600);
+        item(plat::txt("TListViewSQL_EditTrigger", "Edit/Show Trigger [") + n->caption + u']', 601);
+        item(plat::txt("TListViewSQL_DeleteTrigger", "Delete trigger [") + n->caption + u']', 602);
         item(copy, 9999);
         break;
     case ObjRole::ConstraintsGroup:
         CurrentTable = table->caption;
-        item(lang("TListViewSQL_NewConstraint", "New Constraints"), 850);
+        item(plat::txt("TListViewSQL_NewConstraint", "New Constraints"), 850);
         break;
     case ObjRole::Constraint:
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        item(lang("TListViewSQL_DropConstraint", "Drop Constraints: [") + n->caption + u']', 855);
+        item(plat::txt("TListViewSQL_DropConstraint", "Drop Constraints: [") + n->caption + u']',
+            855);
         break;
     case ObjRole::IndexesGroup:
         CurrentTable = table->caption;
-        item(lang("TListViewSQL_NewIndex", "New index"), 892);
+        item(plat::txt("TListViewSQL_NewIndex", "New index"), 892);
         break;
     case ObjRole::Index:
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        item(lang("TListViewSQL_DropIndex", "Drop index: [") + n->caption + u']', 890);
+        item(plat::txt("TListViewSQL_DropIndex", "Drop index: [") + n->caption + u']', 890);
         break;
     case ObjRole::FieldsGroup:
         CurrentTable = table->caption;
-        item(lang("TTreeViewImp_NewField", "New Field:"), 885);
+        item(plat::txt("TTreeViewImp_NewField", "New Field:"), 885);
         break;
     case ObjRole::Field:
         CurrentTable = table->caption;
         CurrentElement = fieldNameOf(n->caption);
-        item(lang("TListViewSQL_DropField", "Drop Field: [") + CurrentElement + u']', 875);
-        item(lang("TListViewSQL_ChangeFieldType", "Change Field Type: [") + CurrentElement + u']',
+        item(plat::txt("TListViewSQL_DropField", "Drop Field: [") + CurrentElement + u']', 875);
+        item(plat::txt("TListViewSQL_ChangeFieldType", "Change Field Type: [") + CurrentElement
+                + u']',
             876);
-        item(lang("TTreeViewImp_NewField", "New Field:"), 885);
+        item(plat::txt("TTreeViewImp_NewField", "New Field:"), 885);
         item(copy, 9999);
         break;
     case ObjRole::TablesGroup:
-        item(lang("IDS_LW4", "Refresh lista"), 101);
-        item(lang("TTreeViewImp_NewTable", "New Table"), 996);
+        item(plat::txt("IDS_LW4", "Refresh lista"), 101);
+        item(plat::txt("TTreeViewImp_NewTable", "New Table"), 996);
         break;
     default:
         break;
@@ -942,9 +706,9 @@ Node* TListViewSQLCore::groupOf(Node* node) const
 {
     if (!node)
         return nullptr;
-    if (isLazyGroup(node->role))
+    if (isTreeGroup(node->role))
         return node;
-    return node->parent && isLazyGroup(node->parent->role) ? node->parent : nullptr;
+    return node->parent && isTreeGroup(node->parent->role) ? node->parent : nullptr;
 }
 
 void TListViewSQLCore::refreshGroup(Node* node)
@@ -1072,69 +836,25 @@ QString TListViewSQLCore::Hint(const QModelIndex& index)
     Node* n = nodeOf(index);
     if (n == m_root.get() || (n->role != ObjRole::Trigger && n->role != ObjRole::Constraint))
         return {};
-    auto it = m_hints.constFind(n);
-    if (it != m_hints.constEnd())
-        return *it;
-    const Node* table = n->tableNode();
-    TImportInfo* info = infoOf(n->origin);
-    QString text;
-    if (info && table) {
+    return cachedHint(n, n->role == ObjRole::Trigger, [this, n]() -> QString {
+        const Node* table = n->tableNode();
+        TImportInfo* info = infoOf(n->origin);
+        if (!info || !table)
+            return {};
         CurrentTable = table->caption;
         CurrentElement = n->caption;
-        text = n->role == ObjRole::Trigger ? info->GetTriggerSource(table->caption, n->caption)
+        return n->role == ObjRole::Trigger ? info->GetTriggerSource(table->caption, n->caption)
                                            : info->GetConstraint(table->caption, n->caption);
-    }
-    m_hints.insert(n, text);
-    if (OnHintElement)
-        OnHintElement(
-            n->role == ObjRole::Trigger ? QStringLiteral("Trigger") : QStringLiteral("Constraints"),
-            text);
-    return text;
+    });
 }
 
 // ---- Item model ----
 
-QModelIndex TListViewSQLCore::index(int row, int column, const QModelIndex& parent) const
+QVariant TListViewSQLCore::nodeData(const Node* n, int role) const
 {
-    const Node* p = nodeOf(parent);
-    if (column != 0 || row < 0 || row >= int(p->children.size()))
-        return {};
-    return createIndex(row, 0, p->children[size_t(row)].get());
-}
-
-QModelIndex TListViewSQLCore::parent(const QModelIndex& child) const
-{
-    if (!child.isValid())
-        return {};
-    return indexOf(nodeOf(child)->parent);
-}
-
-int TListViewSQLCore::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    return int(nodeOf(parent)->children.size());
-}
-
-int TListViewSQLCore::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
-QVariant TListViewSQLCore::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const Node* n = nodeOf(index);
     switch (role) {
-    case Qt::DisplayRole:
-        return n->caption;
-    case ObjRoleRole:
-        return int(n->role);
     case ObjOriginRole:
         return n->origin;
-    case ObjImageRole:
-        return n->image;
     case ObjViewRole:
         // A view stands out, also where the main origin lists it among its tables.
         return n->role == ObjRole::View
@@ -1142,11 +862,4 @@ QVariant TListViewSQLCore::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-Qt::ItemFlags TListViewSQLCore::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

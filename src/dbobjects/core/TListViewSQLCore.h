@@ -17,15 +17,8 @@
 // node's own origin, through that origin's inspector; the drops ask first (the inspector
 // does). Main thread only.
 
+#include "dbobjects/core/NodeTreeModel.h"
 #include "endpoints/core/ComponentEvents.h"
-
-#include <QAbstractItemModel>
-#include <QHash>
-#include <QString>
-#include <QStringList>
-#include <functional>
-#include <memory>
-#include <vector>
 
 class ObjectTreeQueryLink;
 class TImportInfo;
@@ -68,9 +61,9 @@ enum class ObjRole : unsigned char {
     Generator,
 };
 
-constexpr int ObjRoleRole = Qt::UserRole + 1;
+constexpr int ObjRoleRole = NodeRoleRole;
 constexpr int ObjOriginRole = Qt::UserRole + 2; // the extra origin's name; empty: the main one
-constexpr int ObjImageRole = Qt::UserRole + 3; // index of the node's icon, -1 none
+constexpr int ObjImageRole = NodeImageRole; // index of the node's icon, -1 none
 constexpr int ObjViewRole = Qt::UserRole + 4; // drawn in the view colour
 
 // One item of the action menu: the command's tag and its caption.
@@ -79,10 +72,14 @@ struct ObjTreeMenuItem {
     int tag = 0;
 };
 
-class TListViewSQLCore : public QAbstractItemModel {
+struct ObjTreeNode;
+
+class TListViewSQLCore : public NodeTreeModel<ObjTreeNode, ObjRole> {
     Q_OBJECT
 
 public:
+    using Node = ObjTreeNode;
+
     explicit TListViewSQLCore(QObject* parent = nullptr);
     ~TListViewSQLCore() override;
 
@@ -122,12 +119,8 @@ public:
     QModelIndex originRoot(const QString& origin = {}) const;
     // A group of an origin's root; invalid when the origin has none.
     QModelIndex group(const QString& origin, ObjRole role) const;
-    // The first child of parent with that caption; invalid when none.
-    QModelIndex child(const QModelIndex& parent, const QString& caption) const;
-    QStringList childCaptions(const QModelIndex& index) const;
-    ObjRole roleOf(const QModelIndex& index) const;
+    // child, childCaptions, roleOf and captionOf come with the model.
     QString originOf(const QModelIndex& index) const;
-    QString captionOf(const QModelIndex& index) const;
     // The caption of a fixed group in the current language.
     static QString rootCaption(ObjRole role);
 
@@ -137,8 +130,6 @@ public:
     void Expand(const QModelIndex& index);
     // The same, for a group whose content a command changed.
     void UpdateListNode(const QModelIndex& index);
-    // Whether the node's children are still only its placeholder.
-    bool Unread(const QModelIndex& index) const;
 
     // ---- Origins ----
     // Asks a name ("Nome nuova origine") and lets the user choose and open the database of a
@@ -179,7 +170,7 @@ public:
     std::function<void()> OnBeforeAddTable;
     std::function<void(const QString& name, const QString& source)> OnEditStored;
     TOnClickField OnEditTrigger; // lent to the inspector while a trigger is edited
-    std::function<void(const QString& group, const QString& text)> OnHintElement;
+    // OnHintElement comes with the model.
     std::function<void(const QString& table, TImporter* importer, const QString& origin)>
         OnCustomAddTable;
     std::function<void(const QString& query, TImporter* importer, const QString& origin)>
@@ -190,33 +181,17 @@ public:
     // The window empties its search box without starting a filter.
     std::function<void()> OnClearSearch;
 
-    // ---- Item model ----
-    QModelIndex index(
-        int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    struct Node;
-
 private:
-    std::unique_ptr<Node> m_root;
+    // The origin and the view colour of a node.
+    QVariant nodeData(const Node* node, int role) const override;
+
     TImporter* m_main = nullptr;
     QStringList m_tables, m_views, m_sysTables;
     QString m_filter;
     bool m_filling = false;
-    Node* m_menuNode = nullptr;
-    QHash<const Node*, QString> m_hints;
 
-    Node* nodeOf(const QModelIndex& index) const;
-    QModelIndex indexOf(const Node* node) const;
     Node* rootNode(const QString& origin) const;
     Node* groupNode(const QString& origin, ObjRole role) const;
-    Node* add(Node* parent, ObjRole role, const QString& caption, int image);
-    void clearChildren(Node* node);
-    void removeNode(Node* node);
     void expandNode(Node* node);
     void fillTables(Node* group, const QString& filter);
     void fillNames(

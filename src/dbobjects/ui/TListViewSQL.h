@@ -7,14 +7,11 @@
 // lazy reading of a group when it is opened. What any of these does is the core's.
 
 #include "dbobjects/core/TListViewSQLCore.h"
-
-#include <QTreeView>
+#include "widgets/ui/ModelTreeView.h"
 
 class QLineEdit;
-class QMenu;
-class QTimer;
 
-class TListViewSQL : public QTreeView {
+class TListViewSQL : public ModelTreeView {
     Q_OBJECT
 
 public:
@@ -33,23 +30,12 @@ public:
     QMenu* BuildMenu();
     QMenu* ActionMenu() const { return m_menu; }
     // The filter of the search box now instead of after the pause.
-    void ApplyPendingFilter();
-    bool FilterPending() const;
+    void ApplyPendingFilter() override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     TListViewSQLCore* m_core;
-    QTimer* m_timer;
-    QMenu* m_menu = nullptr;
     QLineEdit* m_search = nullptr;
-    bool m_settingText = false;
-    bool m_noExpand = false;
-
-    void nodeExpanded(const QModelIndex& index);
-    template <typename F> void guarded(F&& f);
 };

@@ -1,5 +1,7 @@
 #include "dbobjects/ui/TNewTable_dlg.h"
 
+#include "dbobjects/ui/FieldRowsGrid.h"
+
 #include "dbobjects/core/NewTableCore.h"
 #include "dbobjects/core/ScriptRunner.h"
 #include "dbobjects/core/TImportInfo.h"
@@ -151,21 +153,14 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     // ---- Page "Campi tabella" ----
     PageControl1 = new QTabWidget(this);
     auto* fieldsPage = new QWidget(PageControl1);
-    DBGrid1 = new QTableView(fieldsPage);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_gridModel = new plat::DataSetModel(m_grid.get(), this);
-    DBGrid1->setModel(m_gridModel);
+    DBGrid1 = fieldrows::makeGrid(fieldsPage, m_grid.get(), this, m_gridModel);
     DBGrid1->setItemDelegateForColumn(
         m_gridModel->columnOf(m_grid->FieldByName(QStringLiteral("IDTIPO"))),
         new TypeDelegate(&m_typeIds, this));
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(96);
     // The two flags take little room, so that the constraints stay in sight.
     DBGrid1->setColumnWidth(0, 58);
     DBGrid1->setColumnWidth(1, 48);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    connect(m_gridModel, &plat::DataSetModel::editFailed, this,
-        [](const QString& message) { plat::Ui::instance().warn(message); });
 
     auto* side = new QVBoxLayout;
     auto* types = new QGridLayout;
@@ -245,17 +240,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
 
     // ---- Page "Crea da lista" ----
     auto* listPage = new QWidget(PageControl1);
-    Memo1 = new QPlainTextEdit(listPage);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    ComboBox1 = new QComboBox(listPage);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(
-        { QStringLiteral("[Nome campo] [Tipo]"), QStringLiteral("[Nome campo] [size] [Tipo]") });
-    CheckBox1 = new QCheckBox(plat::txt("TNewTable_dlg_Tab", "Separatore (Tabulatore)"), listPage);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    Edit2 = new QLineEdit(listPage);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    fieldrows::makeListInputs(listPage, Memo1, ComboBox1, CheckBox1, Edit2);
     Edit1 = new QLineEdit(QStringLiteral("255"), listPage);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Button4 = new QPushButton(plat::txt("TNewTable_dlg_Mapping", "Mapping dei campi"), listPage);
@@ -453,15 +438,7 @@ bool TNewTable_dlg::appendRows(const std::vector<NewTableRow>& rows)
 
 bool TNewTable_dlg::postGrid()
 {
-    if (m_grid->State() != plat::dsInsert && m_grid->State() != plat::dsEdit)
-        return true;
-    try {
-        m_grid->Post();
-        return true;
-    } catch (const plat::Error& e) {
-        plat::Ui::instance().warn(e.message());
-        return false;
-    }
+    return fieldrows::postPending(*m_grid);
 }
 
 void TNewTable_dlg::AddRow()
@@ -478,11 +455,7 @@ void TNewTable_dlg::AddRow()
 
 void TNewTable_dlg::DeleteRow()
 {
-    const QModelIndex current = DBGrid1->currentIndex();
-    if (!current.isValid() || m_grid->IsEmpty())
-        return;
-    m_grid->setRecNo(current.row() + 1);
-    m_grid->Delete();
+    fieldrows::deleteCurrentRow(DBGrid1, *m_grid);
 }
 
 void TNewTable_dlg::SpeedButton1Click(int tag)

@@ -1,5 +1,7 @@
 #include "dbobjects/ui/TNewTable_dlgSK.h"
 
+#include "dbobjects/ui/FieldRowsGrid.h"
+
 #include "dbobjects/core/RecordLayoutCore.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/DataSetModel.h"
@@ -40,14 +42,7 @@ TNewTable_dlgSK::TNewTable_dlgSK(QWidget* parent)
 
     PageControl1 = new QTabWidget(this);
     auto* fieldsPage = new QWidget(PageControl1);
-    DBGrid1 = new QTableView(fieldsPage);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_layoutModel = new plat::DataSetModel(m_layout.get(), this);
-    DBGrid1->setModel(m_layoutModel);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    connect(m_layoutModel, &plat::DataSetModel::editFailed, this,
-        [](const QString& message) { plat::Ui::instance().warn(message); });
+    DBGrid1 = fieldrows::makeGrid(fieldsPage, m_layout.get(), this, m_layoutModel);
     auto* add = new QPushButton(plat::txt("TNewTable_dlg_AddRow", "Nuovo campo"), fieldsPage);
     add->setObjectName(QStringLiteral("AddRow"));
     auto* del = new QPushButton(plat::txt("TNewTable_dlg_DelRow", "Elimina campo"), fieldsPage);
@@ -64,18 +59,8 @@ TNewTable_dlgSK::TNewTable_dlgSK(QWidget* parent)
     PageControl1->addTab(fieldsPage, plat::txt("TNewTable_dlgSK_PageFields", "Campi schema"));
 
     auto* listPage = new QWidget(PageControl1);
-    Memo1 = new QPlainTextEdit(listPage);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    ComboBox1 = new QComboBox(listPage);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(
-        { QStringLiteral("[Nome campo] [Tipo]"), QStringLiteral("[Nome campo] [size] [Tipo]") });
+    fieldrows::makeListInputs(listPage, Memo1, ComboBox1, CheckBox1, Edit2);
     ComboBox1->setCurrentIndex(1);
-    CheckBox1 = new QCheckBox(plat::txt("TNewTable_dlg_Tab", "Separatore (Tabulatore)"), listPage);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    Edit2 = new QLineEdit(listPage);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
     CheckBox2 = new QCheckBox(plat::txt("TNewTable_dlg_Reset", "Reset nuova tabella"), listPage);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setChecked(true);
@@ -138,15 +123,7 @@ TNewTable_dlgSK::~TNewTable_dlgSK()
 
 bool TNewTable_dlgSK::postLayout()
 {
-    if (m_layout->State() != plat::dsInsert && m_layout->State() != plat::dsEdit)
-        return true;
-    try {
-        m_layout->Post();
-        return true;
-    } catch (const plat::Error& e) {
-        plat::Ui::instance().warn(e.message());
-        return false;
-    }
+    return fieldrows::postPending(*m_layout);
 }
 
 void TNewTable_dlgSK::AddRow()
@@ -163,11 +140,7 @@ void TNewTable_dlgSK::AddRow()
 
 void TNewTable_dlgSK::DeleteRow()
 {
-    const QModelIndex current = DBGrid1->currentIndex();
-    if (!current.isValid() || m_layout->IsEmpty())
-        return;
-    m_layout->setRecNo(current.row() + 1);
-    m_layout->Delete();
+    fieldrows::deleteCurrentRow(DBGrid1, *m_layout);
 }
 
 bool TNewTable_dlgSK::Button1Click()

@@ -11,6 +11,7 @@
 #include "tools/core/BrowserFolder.h"
 #include "tools/core/TJSON_CCore.h"
 #include "tools/ui/FileBrowserPanel.h"
+#include "tools/ui/FilePages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,14 +31,6 @@ using plat::txt;
 namespace {
 
 const QString kJsonSection = QStringLiteral("JSON");
-
-QPushButton* jsonButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 void showJsonError(const std::exception& e)
 {
@@ -61,50 +54,30 @@ TJSON_C::TJSON_C(QWidget* parent)
     Edit1->setMaximumWidth(220);
     CheckBox1 = new QCheckBox(txt("TJSON_C_CheckBox1", "Espandi sub record"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Button2 = jsonButton(this, "Button2", txt("TJSON_C_Button2", "Apri file JSON"));
-    Button3 = jsonButton(this, "Button3", txt("TJSON_C_Button3", "Converti Testo JSON"));
-    Button4 = jsonButton(this, "Button4", txt("TJSON_C_Button4", "Identa JSON"));
-    bsave = jsonButton(this, "bsave", txt("TJSON_C_bsave", "Salva modifiche"));
-    bsaveAs = jsonButton(this, "bsaveAs", txt("TJSON_C_bsaveAs", "Salva con nome.."));
-    Button8 = jsonButton(this, "Button8", txt("TJSON_C_Button8", "Base64 Selezione"));
-    Button10 = jsonButton(this, "Button10", txt("TJSON_C_Button10", "Bynary Selezione"));
-    Button1 = jsonButton(this, "Button1", txt("TJSON_C_Button1", "Chiudi"));
+    Button2 = filepages::button(this, "Button2", txt("TJSON_C_Button2", "Apri file JSON"));
+    Button3 = filepages::button(this, "Button3", txt("TJSON_C_Button3", "Converti Testo JSON"));
+    Button4 = filepages::button(this, "Button4", txt("TJSON_C_Button4", "Identa JSON"));
+    bsave = filepages::button(this, "bsave", txt("TJSON_C_bsave", "Salva modifiche"));
+    bsaveAs = filepages::button(this, "bsaveAs", txt("TJSON_C_bsaveAs", "Salva con nome.."));
+    Button8 = filepages::button(this, "Button8", txt("TJSON_C_Button8", "Base64 Selezione"));
+    Button10 = filepages::button(this, "Button10", txt("TJSON_C_Button10", "Bynary Selezione"));
+    Button1 = filepages::button(this, "Button1", txt("TJSON_C_Button1", "Chiudi"));
     for (QPushButton* b : { bsave, bsaveAs, Button8, Button10 })
         b->setEnabled(false);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget(PageControl1);
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    BarraSQL1 = new TBarraSQL(TabSheet1);
-    BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
-    SynEdit1 = new TSynMemoSQL(TabSheet1);
-    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    SynEdit1->SetHighlighter(TSynMemoSQL::Highlighter::Json);
+    filepages::makePages(this, TSynMemoSQL::Highlighter::Json,
+        txt("TJSON_C_TabSheet1", "JSON Testo"), PageControl1, TabSheet1, BarraSQL1, SynEdit1,
+        TabSheet2, DBGrid1);
     SynEdit1->setEdgeColumn(5000);
-    BarraSQL1->SetSynMemo(SynEdit1);
-    auto* page1 = new QVBoxLayout(TabSheet1);
-    page1->setContentsMargins(0, 0, 0, 0);
-    page1->addWidget(BarraSQL1);
-    page1->addWidget(SynEdit1, 1);
-    PageControl1->addTab(TabSheet1, txt("TJSON_C_TabSheet1", "JSON Testo"));
-
-    TabSheet2 = new QWidget(PageControl1);
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    DBGrid1 = new TDBGridImport(TabSheet2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->core().DisableCustomDClick = true;
-    Button5 = jsonButton(TabSheet2, "Button5", txt("TJSON_C_Button5", "Modulo"));
-    Button6 = jsonButton(TabSheet2, "Button6", txt("TJSON_C_Button6", "Home"));
+    Button5 = filepages::button(TabSheet2, "Button5", txt("TJSON_C_Button5", "Modulo"));
+    Button6 = filepages::button(TabSheet2, "Button6", txt("TJSON_C_Button6", "Home"));
     auto* gridButtons = new QHBoxLayout;
     gridButtons->addWidget(Button5);
     gridButtons->addWidget(Button6);
     gridButtons->addStretch();
-    auto* page2 = new QVBoxLayout(TabSheet2);
-    page2->setContentsMargins(0, 0, 0, 0);
-    page2->addLayout(gridButtons);
-    page2->addWidget(DBGrid1, 1);
-    PageControl1->addTab(TabSheet2, txt("TJSON_C_TabSheet2", "DataSet"));
+    filepages::addGridPage(
+        PageControl1, TabSheet2, DBGrid1, gridButtons, txt("TJSON_C_TabSheet2", "DataSet"));
 
     Test = new QWidget(PageControl1);
     Test->setObjectName(QStringLiteral("Test"));
@@ -118,9 +91,9 @@ TJSON_C::TJSON_C(QWidget* parent)
     Edit4->setObjectName(QStringLiteral("Edit4"));
     Edit4->setPlaceholderText(QStringLiteral("name:Received?value"));
     Edit4->setToolTip(QStringLiteral("name:Received?value"));
-    Button7 = jsonButton(Test, "Button7", txt("TJSON_C_Button7", "Estrai"));
-    Button11 = jsonButton(Test, "Button11", txt("TJSON_C_Button4", "Identa JSON"));
-    Button12 = jsonButton(Test, "Button12", QStringLiteral("Button12"));
+    Button7 = filepages::button(Test, "Button7", txt("TJSON_C_Button7", "Estrai"));
+    Button11 = filepages::button(Test, "Button11", txt("TJSON_C_Button4", "Identa JSON"));
+    Button12 = filepages::button(Test, "Button12", QStringLiteral("Button12"));
     Button12->hide();
     SynMemoSQL1 = new TSynMemoSQL(Test);
     SynMemoSQL1->setObjectName(QStringLiteral("SynMemoSQL1"));
@@ -160,12 +133,7 @@ TJSON_C::TJSON_C(QWidget* parent)
     tools->addWidget(Button10, 1, 6);
     tools->setColumnStretch(7, 1);
     tools->addWidget(Button1, 0, 8);
-    auto* right = new QVBoxLayout;
-    right->addLayout(tools);
-    right->addWidget(PageControl1, 1);
-    auto* root = new QHBoxLayout(this);
-    root->addWidget(Browser);
-    root->addLayout(right, 1);
+    filepages::arrange(this, Browser, tools, PageControl1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -202,12 +170,7 @@ TJSON_C::~TJSON_C()
 void TJSON_C::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (Avviato)
-        return;
-    const QString folder = BrowserFolder::Read(kJsonSection);
-    if (!folder.isEmpty())
-        Browser->SetDirectory(folder);
-    Avviato = true;
+    filepages::restoreFolderOnce(Browser, kJsonSection, Avviato);
 }
 
 void TJSON_C::closeEvent(QCloseEvent* event)

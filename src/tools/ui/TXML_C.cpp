@@ -10,6 +10,7 @@
 #include "tools/core/BrowserFolder.h"
 #include "tools/core/TXML_CCore.h"
 #include "tools/ui/FileBrowserPanel.h"
+#include "tools/ui/FilePages.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -24,14 +25,6 @@ namespace {
 
 const QString kXmlSection = QStringLiteral("XML");
 
-QPushButton* xmlButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TXML_C::TXML_C(QWidget* parent)
@@ -40,39 +33,19 @@ TXML_C::TXML_C(QWidget* parent)
 {
     setObjectName(QStringLiteral("TXML_C"));
     setWindowTitle(txt("TXML_C_Caption", "XML_C"));
-    Button2 = xmlButton(this, "Button2", txt("TXML_C_Button2", "Apri file XML"));
-    Button3 = xmlButton(this, "Button3", txt("TXML_C_Button3", "Converti Testo XML"));
-    Button4 = xmlButton(this, "Button4", txt("TXML_C_Button4", "Identa XML"));
-    Button1 = xmlButton(this, "Button1", txt("TXML_C_Button1", "Chiudi"));
+    Button2 = filepages::button(this, "Button2", txt("TXML_C_Button2", "Apri file XML"));
+    Button3 = filepages::button(this, "Button3", txt("TXML_C_Button3", "Converti Testo XML"));
+    Button4 = filepages::button(this, "Button4", txt("TXML_C_Button4", "Identa XML"));
+    Button1 = filepages::button(this, "Button1", txt("TXML_C_Button1", "Chiudi"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget(PageControl1);
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    BarraSQL1 = new TBarraSQL(TabSheet1);
-    BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
-    SynEdit1 = new TSynMemoSQL(TabSheet1);
-    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    SynEdit1->SetHighlighter(TSynMemoSQL::Highlighter::Xml);
-    BarraSQL1->SetSynMemo(SynEdit1);
-    auto* page1 = new QVBoxLayout(TabSheet1);
-    page1->setContentsMargins(0, 0, 0, 0);
-    page1->addWidget(BarraSQL1);
-    page1->addWidget(SynEdit1, 1);
-    PageControl1->addTab(TabSheet1, txt("TXML_C_TabSheet1", "XML Text"));
-    TabSheet2 = new QWidget(PageControl1);
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    DBGrid1 = new TDBGridImport(TabSheet2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    Button5 = xmlButton(TabSheet2, "Button5", txt("TXML_C_Button5", "Modulo"));
+    filepages::makePages(this, TSynMemoSQL::Highlighter::Xml, txt("TXML_C_TabSheet1", "XML Text"),
+        PageControl1, TabSheet1, BarraSQL1, SynEdit1, TabSheet2, DBGrid1);
+    Button5 = filepages::button(TabSheet2, "Button5", txt("TXML_C_Button5", "Modulo"));
     auto* gridButtons = new QHBoxLayout;
     gridButtons->addWidget(Button5);
     gridButtons->addStretch();
-    auto* page2 = new QVBoxLayout(TabSheet2);
-    page2->setContentsMargins(0, 0, 0, 0);
-    page2->addLayout(gridButtons);
-    page2->addWidget(DBGrid1, 1);
-    PageControl1->addTab(TabSheet2, txt("TXML_C_TabSheet2", "DataSet"));
+    filepages::addGridPage(
+        PageControl1, TabSheet2, DBGrid1, gridButtons, txt("TXML_C_TabSheet2", "DataSet"));
 
     Browser = new FileBrowserPanel(
         QStringLiteral("XML File|*.xml|All File|*.*"), QStringLiteral("*.xml"), this);
@@ -83,12 +56,7 @@ TXML_C::TXML_C(QWidget* parent)
     tools->addWidget(Button4);
     tools->addStretch();
     tools->addWidget(Button1);
-    auto* right = new QVBoxLayout;
-    right->addLayout(tools);
-    right->addWidget(PageControl1, 1);
-    auto* root = new QHBoxLayout(this);
-    root->addWidget(Browser);
-    root->addLayout(right, 1);
+    filepages::arrange(this, Browser, tools, PageControl1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -107,12 +75,7 @@ TXML_C::~TXML_C()
 void TXML_C::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (Avviato)
-        return;
-    const QString folder = BrowserFolder::Read(kXmlSection);
-    if (!folder.isEmpty())
-        Browser->SetDirectory(folder);
-    Avviato = true;
+    filepages::restoreFolderOnce(Browser, kXmlSection, Avviato);
 }
 
 void TXML_C::closeEvent(QCloseEvent* event)

@@ -1,7 +1,9 @@
 #include "widgets/core/TTreeViewImpCore.h"
 
 #include "dbobjects/core/DdlStatements.h"
+#include "dbobjects/core/NodeTreeModelImpl.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/core/TreeGroupRead.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TableViewer.h"
@@ -10,7 +12,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/SecretMask.h"
-#include "platform/ui/Lang.h"
 #include "platform/ui/Ui.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -23,33 +24,18 @@
 #include <QMimeData>
 #include <QSet>
 
-struct TTreeViewImpCore::Node {
-    TreeRole role = TreeRole::Root;
+struct TableTreeNode : TreeNodeBase<TableTreeNode, TreeRole> {
     TreeSide side = TreeSide::None;
-    QString caption;
-    int image = -1;
-    Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
 
-    int row() const
-    {
-        if (!parent)
-            return 0;
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() == this)
-                return int(i);
-        return 0;
-    }
+    // A child belongs to its parent's side.
+    void inheritFrom(const TableTreeNode& parentNode) { side = parentNode.side; }
 };
+
+template class NodeTreeModel<TableTreeNode, TreeRole>;
 
 namespace {
 
 using Node = TTreeViewImpCore::Node;
-
-QString caption(const char* id, const char* italian)
-{
-    return plat::Lang::tr(QString::fromLatin1(id), QString::fromUtf8(italian));
-}
 
 const QString kStars = QString(31, u'*');
 const QString kPlaceholder = QStringLiteral("Blanck");
@@ -83,22 +69,6 @@ const SectionDef kDestSections[] = {
     { TreeRole::SysTablesSection, 15 },
 };
 
-bool isGroup(TreeRole r)
-{
-    switch (r) {
-    case TreeRole::FieldsGroup:
-    case TreeRole::TriggerGroup:
-    case TreeRole::ConstraintsGroup:
-    case TreeRole::IndexesGroup:
-    case TreeRole::KeyGroup:
-    case TreeRole::StoredSection:
-    case TreeRole::GeneratorSection:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isTableLike(TreeRole r)
 {
     return r == TreeRole::Table || r == TreeRole::View || r == TreeRole::SysTable;
@@ -129,8 +99,7 @@ QString fieldNameOf(const QString& caption)
 } // namespace
 
 TTreeViewImpCore::TTreeViewImpCore(QObject* parent)
-    : QAbstractItemModel(parent)
-    , m_root(std::make_unique<Node>())
+    : NodeTreeModel(parent)
 {
 }
 
@@ -144,80 +113,37 @@ QString TTreeViewImpCore::fixedCaption(TreeSide side, TreeRole role) const
     switch (role) {
     case TreeRole::Root:
         return org
-            ? caption("IDS_TW10", "Origine") + caption("TTreeViewImp_ReadOnly", " [read only]")
-            : caption("IDS_TW20", "Destinazione");
+            ? plat::txt("IDS_TW10", "Origine") + plat::txt("TTreeViewImp_ReadOnly", " [read only]")
+            : plat::txt("IDS_TW20", "Destinazione");
     case TreeRole::AuxRoot:
-        return caption("TTreeViewImp_Ausiliari", "Ausiliari");
+        return plat::txt("TTreeViewImp_Ausiliari", "Ausiliari");
     case TreeRole::KindSection:
-        return org ? caption("IDS_TW11", "Driver") : caption("IDS_TW21", "Driver");
+        return org ? plat::txt("IDS_TW11", "Driver") : plat::txt("IDS_TW21", "Driver");
     case TreeRole::DatabaseSection:
-        return org ? caption("IDS_TW12", "Database") : caption("IDS_TW22", "Database");
+        return org ? plat::txt("IDS_TW12", "Database") : plat::txt("IDS_TW22", "Database");
     case TreeRole::ParamsSection:
-        return caption("TTreeViewImp_Params", "Params");
+        return plat::txt("TTreeViewImp_Params", "Params");
     case TreeRole::TablesSection:
-        return org ? caption("IDS_TW13", "Tabelle Origine")
-                   : caption("IDS_TW23", "Tabelle Destinazione");
+        return org ? plat::txt("IDS_TW13", "Tabelle Origine")
+                   : plat::txt("IDS_TW23", "Tabelle Destinazione");
     case TreeRole::QueriesSection:
-        return caption("IDS_TW14", "Query Origine");
+        return plat::txt("IDS_TW14", "Query Origine");
     case TreeRole::StoredSection:
-        return caption("TTreeViewImp_Stored", "Stored Proc");
+        return plat::txt("TTreeViewImp_Stored", "Stored Proc");
     case TreeRole::GeneratorSection:
-        return caption("TTreeViewImp_Generator", "Generator");
+        return plat::txt("TTreeViewImp_Generator", "Generator");
     case TreeRole::ViewsSection:
-        return caption("TTreeViewImp_View", "View");
+        return plat::txt("TTreeViewImp_View", "View");
     case TreeRole::SysTablesSection:
-        return caption("TTreeViewImp_SysTable", "SysTable");
+        return plat::txt("TTreeViewImp_SysTable", "SysTable");
     case TreeRole::LayoutSection:
-        return caption("IDS_TW15", "Tracciato");
+        return plat::txt("IDS_TW15", "Tracciato");
     default:
         return {};
     }
 }
 
 // ---- Nodes ----
-
-Node* TTreeViewImpCore::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
-}
-
-QModelIndex TTreeViewImpCore::indexOf(const Node* node) const
-{
-    if (!node || node == m_root.get())
-        return {};
-    return createIndex(node->row(), 0, const_cast<Node*>(node));
-}
-
-Node* TTreeViewImpCore::add(Node* parent, TreeRole role, const QString& caption, int image)
-{
-    auto n = std::make_unique<Node>();
-    n->role = role;
-    n->side = parent->side;
-    n->caption = caption;
-    n->image = image;
-    n->parent = parent;
-    Node* out = n.get();
-    const int row = int(parent->children.size());
-    beginInsertRows(indexOf(parent), row, row);
-    parent->children.push_back(std::move(n));
-    endInsertRows();
-    return out;
-}
-
-void TTreeViewImpCore::clearChildren(Node* node)
-{
-    if (!node || node->children.empty())
-        return;
-    for (Node* p = m_menuNode; p; p = p->parent)
-        if (p->parent == node) {
-            m_menuNode = nullptr;
-            break;
-        }
-    m_hints.clear();
-    beginRemoveRows(indexOf(node), 0, int(node->children.size()) - 1);
-    node->children.clear();
-    endRemoveRows();
-}
 
 Node* TTreeViewImpCore::sectionNode(TreeSide side, TreeRole role) const
 {
@@ -246,35 +172,9 @@ QModelIndex TTreeViewImpCore::auxRoot() const
     return {};
 }
 
-TreeRole TTreeViewImpCore::roleOf(const QModelIndex& index) const
-{
-    return nodeOf(index)->role;
-}
-
 TreeSide TTreeViewImpCore::sideOf(const QModelIndex& index) const
 {
     return nodeOf(index)->side;
-}
-
-QString TTreeViewImpCore::captionOf(const QModelIndex& index) const
-{
-    return index.isValid() ? nodeOf(index)->caption : QString();
-}
-
-QStringList TTreeViewImpCore::childCaptions(const QModelIndex& index) const
-{
-    QStringList out;
-    for (const auto& c : nodeOf(index)->children)
-        out << c->caption;
-    return out;
-}
-
-QModelIndex TTreeViewImpCore::child(const QModelIndex& parent, const QString& caption) const
-{
-    for (const auto& c : nodeOf(parent)->children)
-        if (c->caption == caption)
-            return indexOf(c.get());
-    return {};
 }
 
 void TTreeViewImpCore::expandNode(Node* node, bool recursive)
@@ -310,12 +210,9 @@ void TTreeViewImpCore::ChangeLinguage()
             if (s->role != TreeRole::Table)
                 s->caption = fixedCaption(r->side, s->role);
     }
-    if (!m_root->children.empty())
-        emit dataChanged(
-            indexOf(m_root->children.front().get()), indexOf(m_root->children.back().get()));
+    childrenChanged(m_root.get());
     for (const auto& r : m_root->children)
-        if (!r->children.empty())
-            emit dataChanged(indexOf(r->children.front().get()), indexOf(r->children.back().get()));
+        childrenChanged(r.get());
 }
 
 // ---- Parameters ----
@@ -366,13 +263,6 @@ TImportInfo* TTreeViewImpCore::infoOf(TreeSide side) const
     return imp ? imp->ImportInfo : nullptr;
 }
 
-void TTreeViewImpCore::addTableGroups(Node* table, TreeSide side)
-{
-    (void)side;
-    add(add(table, TreeRole::FieldsGroup, QStringLiteral("Fields"), 3), TreeRole::Placeholder,
-        kPlaceholder, 3);
-}
-
 void TTreeViewImpCore::fillTables(TreeSide side, const QString& filter, bool groups)
 {
     Node* s = sectionNode(side, TreeRole::TablesSection);
@@ -388,51 +278,17 @@ void TTreeViewImpCore::fillTables(TreeSide side, const QString& filter, bool gro
     // tables is one change for the view.
     std::vector<std::unique_ptr<Node>> kids;
     kids.reserve(size_t(list.size()));
-    auto make = [side](Node* parent, TreeRole role, const QString& caption, int image) {
-        auto n = std::make_unique<Node>();
-        n->role = role;
-        n->side = side;
-        n->caption = caption;
-        n->image = image;
-        n->parent = parent;
-        Node* out = n.get();
-        parent->children.push_back(std::move(n));
-        return out;
-    };
     for (const QString& name : list) {
         if (!FillEnabled)
             break;
         if (!filter.isEmpty() && !name.toUpper().contains(filter))
             continue;
-        auto t = std::make_unique<Node>();
-        t->role = TreeRole::Table;
-        t->side = side;
-        t->caption = name;
-        t->image = 2;
-        t->parent = s;
-        if (groups) {
-            make(make(t.get(), TreeRole::FieldsGroup, QStringLiteral("Fields"), 3),
-                TreeRole::Placeholder, kPlaceholder, 3);
-            if (triggers)
-                make(make(t.get(), TreeRole::TriggerGroup, QStringLiteral("Trigger"), 10),
-                    TreeRole::Placeholder, kPlaceholder, 3);
-            if (constraints)
-                make(make(t.get(), TreeRole::ConstraintsGroup, QStringLiteral("Constraints"), 9),
-                    TreeRole::Placeholder, kPlaceholder, 3);
-            if (keys) {
-                make(make(t.get(), TreeRole::IndexesGroup, QStringLiteral("Indexes"), 12),
-                    TreeRole::Placeholder, kPlaceholder, 12);
-                make(make(t.get(), TreeRole::KeyGroup, QStringLiteral("Key"), 8),
-                    TreeRole::Placeholder, kPlaceholder, 3);
-            }
-        }
+        auto t = s->makeChild(TreeRole::Table, name, 2);
+        if (groups)
+            addTableGroups(t.get(), triggers, constraints, keys, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (kids.empty())
-        return;
-    beginInsertRows(indexOf(s), 0, int(kids.size()) - 1);
-    s->children = std::move(kids);
-    endInsertRows();
+    setChildren(s, std::move(kids));
 }
 
 void TTreeViewImpCore::fillList(
@@ -446,33 +302,11 @@ void TTreeViewImpCore::fillList(
     for (const QString& name : list) {
         if (!FillEnabled)
             break;
-        auto t = std::make_unique<Node>();
-        t->role = itemRole;
-        t->side = side;
-        t->caption = name;
-        t->image = image;
-        t->parent = s;
-        auto f = std::make_unique<Node>();
-        f->role = TreeRole::FieldsGroup;
-        f->side = side;
-        f->caption = QStringLiteral("Fields");
-        f->image = 3;
-        f->parent = t.get();
-        auto p = std::make_unique<Node>();
-        p->role = TreeRole::Placeholder;
-        p->side = side;
-        p->caption = kPlaceholder;
-        p->image = 3;
-        p->parent = f.get();
-        f->children.push_back(std::move(p));
-        t->children.push_back(std::move(f));
+        auto t = s->makeChild(itemRole, name, image);
+        addTableGroups(t.get(), false, false, false, kPlaceholder);
         kids.push_back(std::move(t));
     }
-    if (kids.empty())
-        return;
-    beginInsertRows(indexOf(s), 0, int(kids.size()) - 1);
-    s->children = std::move(kids);
-    endInsertRows();
+    setChildren(s, std::move(kids));
 }
 
 bool TTreeViewImpCore::hiddenRun() const
@@ -750,7 +584,7 @@ bool TTreeViewImpCore::connectSide(TreeSide side, bool clearTable, int kind)
 bool TTreeViewImpCore::ImpostaOrigine(int kind)
 {
     if (m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0) {
-        plat::Ui::instance().inform(caption(
+        plat::Ui::instance().inform(plat::txt(
             "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
         return false;
     }
@@ -763,10 +597,10 @@ bool TTreeViewImpCore::ImpostaDest()
 {
     if (m_dest && m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0
         && plat::Ui::instance().confirmCancel(
-               caption("IDS_TW2",
+               plat::txt("IDS_TW2",
                    "Progetto con regole impostate\n Eliminare le regole per cambiare DB"),
                plat::Ui::Answer::Cancel,
-               caption("TTreeViewImp_KeepRules", "Continuare con le regole attive?"))
+               plat::txt("TTreeViewImp_KeepRules", "Continuare con le regole attive?"))
             != plat::Ui::Answer::Yes)
         return false;
     const bool ok = connectSide(TreeSide::Destination, true, -1);
@@ -813,8 +647,8 @@ bool TTreeViewImpCore::editSide(TreeSide side)
                 self->OpenTable(keep, nullptr, -1, false);
             else
                 plat::Ui::instance().inform(origin
-                        ? caption("TTreeViewImp_ReselectOrg", "Reselect org. table")
-                        : caption("TTreeViewImp_ReselectDest", "Reselect dest. table"));
+                        ? plat::txt("TTreeViewImp_ReselectOrg", "Reselect org. table")
+                        : plat::txt("TTreeViewImp_ReselectDest", "Reselect dest. table"));
         }
         updateLabels();
         ok = true;
@@ -966,7 +800,7 @@ void showInViewer(TImporter& imp, const QString& name, int limit)
     plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
         { { QStringLiteral("dataSet"), QVariant::fromValue(static_cast<void*>(&table)) },
             { QStringLiteral("caption"),
-                caption("TTreeViewImp_TableCaption", "Table: ") + name } });
+                plat::txt("TTreeViewImp_TableCaption", "Table: ") + name } });
 }
 
 } // namespace
@@ -1015,16 +849,10 @@ void TTreeViewImpCore::markModified()
 
 // ---- Lazy reading ----
 
-bool TTreeViewImpCore::Unread(const QModelIndex& index) const
-{
-    const Node* n = nodeOf(index);
-    return n->children.size() == 1 && n->children.front()->role == TreeRole::Placeholder;
-}
-
 void TTreeViewImpCore::Expand(const QModelIndex& index)
 {
     Node* n = nodeOf(index);
-    if (n == m_root.get() || !isGroup(n->role))
+    if (n == m_root.get() || !isTreeGroup(n->role))
         return;
     if (n->side == TreeSide::Destination) {
         const QString db = m_dest ? m_dest->GetDataBaseName(MaskIP) : QString();
@@ -1041,73 +869,26 @@ void TTreeViewImpCore::readGroup(Node* n)
         return;
     const QString table = n->parent ? n->parent->caption : QString();
     clearChildren(n);
-    QStringList list, keys;
-    bool ok = false;
-    TreeRole childRole = TreeRole::Field;
-    int image = 3;
-    switch (n->role) {
-    case TreeRole::StoredSection:
-        ok = info->GetStoredProc(list);
-        childRole = TreeRole::StoredProc;
-        image = 11;
-        break;
-    case TreeRole::GeneratorSection:
-        ok = info->GetGenerator(list);
-        childRole = TreeRole::Generator;
-        image = 13;
-        break;
-    case TreeRole::KeyGroup:
-        ok = info->GetKeyFieldNames(table, list);
-        for (QString& s : list)
-            s += QStringLiteral("_PrimaryKey");
-        childRole = TreeRole::KeyField;
-        image = 8;
-        break;
-    case TreeRole::FieldsGroup:
-        ok = info->GetFullFieldNames(table, list, keys);
-        break;
-    case TreeRole::IndexesGroup:
-        ok = info->GetIndexes(table, list);
-        childRole = TreeRole::Index;
-        image = 12;
-        break;
-    case TreeRole::ConstraintsGroup:
-        ok = info->GetConstraints(table, list);
-        childRole = TreeRole::Constraint;
-        image = 12;
-        break;
-    case TreeRole::TriggerGroup:
-        ok = info->GetTrigger(table, list);
-        childRole = TreeRole::Trigger;
-        image = 10;
-        break;
-    default:
+    TreeGroupRead<TreeRole> read;
+    if (!readTreeGroup(*info, n->role, table, false, read) || !read.ok || read.list.isEmpty())
         return;
-    }
-    if (!ok || list.isEmpty())
-        return;
+    const QStringList& list = read.list;
     std::vector<std::unique_ptr<Node>> kids;
     for (int i = 0; i < list.size(); ++i) {
-        auto c = std::make_unique<Node>();
-        c->role = childRole;
-        c->side = n->side;
-        c->parent = n;
-        c->image = image;
+        auto c = n->makeChild(read.childRole, QString(), read.image);
         if (n->role == TreeRole::FieldsGroup) {
             c->caption = QString::number(i + 1) + QStringLiteral(")  ") + list.at(i);
             QString name = list.at(i);
             const int bracket = name.indexOf(u'[');
             if (bracket >= 0)
                 name = name.left(bracket);
-            c->image = keys.contains(name.trimmed(), Qt::CaseInsensitive) ? 8 : 3;
+            c->image = read.keys.contains(name.trimmed(), Qt::CaseInsensitive) ? 8 : 3;
         } else {
             c->caption = list.at(i);
         }
         kids.push_back(std::move(c));
     }
-    beginInsertRows(indexOf(n), 0, int(kids.size()) - 1);
-    n->children = std::move(kids);
-    endInsertRows();
+    setChildren(n, std::move(kids));
 }
 
 // ---- Commands ----
@@ -1169,7 +950,7 @@ void TTreeViewImpCore::DoubleClick(const QModelIndex& index, bool ctrl)
             OnClickNode(3, n->caption);
     } else if (n->role == TreeRole::DatabaseEntry) {
         if (m_pm && m_pm->ListBoxRegole() && m_pm->ListBoxRegole()->Count() > 0) {
-            plat::Ui::instance().inform(caption(
+            plat::Ui::instance().inform(plat::txt(
                 "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
             return;
         }
@@ -1191,13 +972,9 @@ void TTreeViewImpCore::DeleteKey(const QModelIndex& index)
         OnDeleteQuery(autorize, n->caption);
     if (!autorize)
         return;
-    Node* p = n->parent;
-    const int row = n->row();
     if (m_menuNode == n)
         m_menuNode = nullptr;
-    beginRemoveRows(indexOf(p), row, row);
-    p->children.erase(p->children.begin() + row);
-    endRemoveRows();
+    detach(n);
 }
 
 QString TTreeViewImpCore::Hint(const QModelIndex& index)
@@ -1205,20 +982,15 @@ QString TTreeViewImpCore::Hint(const QModelIndex& index)
     Node* n = nodeOf(index);
     if (n == m_root.get() || (n->role != TreeRole::Trigger && n->role != TreeRole::Constraint))
         return {};
-    auto it = m_hints.constFind(n);
-    if (it != m_hints.constEnd())
-        return *it;
-    const QString table = n->parent && n->parent->parent ? n->parent->parent->caption : QString();
-    QString text;
-    if (TImportInfo* info = infoOf(n->side))
-        text = n->role == TreeRole::Trigger ? info->GetTriggerSource(table, n->caption)
+    return cachedHint(n, n->role == TreeRole::Trigger, [this, n]() -> QString {
+        const QString table
+            = n->parent && n->parent->parent ? n->parent->parent->caption : QString();
+        TImportInfo* info = infoOf(n->side);
+        if (!info)
+            return {};
+        return n->role == TreeRole::Trigger ? info->GetTriggerSource(table, n->caption)
                                             : info->GetConstraint(table, n->caption);
-    m_hints.insert(n, text);
-    if (OnHintElement)
-        OnHintElement(n->role == TreeRole::Trigger ? QStringLiteral("Trigger")
-                                                   : QStringLiteral("Constraints"),
-            text);
-    return text;
+    });
 }
 
 void TTreeViewImpCore::EditQuery(const QString& name)
@@ -1236,9 +1008,8 @@ void TTreeViewImpCore::EditQuery(const QString& name)
 std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
 {
     std::vector<TreeMenuItem> m;
-    Node* n = nodeOf(index);
-    m_menuNode = nullptr;
-    if (n == m_root.get())
+    Node* n = menuTarget(index);
+    if (!n)
         return m;
     m_menuNode = n;
     m_menuSide = n->side;
@@ -1251,7 +1022,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         m.push_back({ caption, tag, enabled, {} });
     };
     auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
-    const QString copy = caption("TTreeViewImp_Copy", "Copy ") + m_copyText;
+    const QString copy = plat::txt("TTreeViewImp_Copy", "Copy ") + m_copyText;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
         = imp && imp->DriverKind() == endpoint::Driver::Connection && imp->GetConnection();
@@ -1283,7 +1054,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         for (int i = 0; i < 6; ++i)
             speedMenu.children.push_back(
                 { QString::fromLatin1(speedCaps[i]), base + i, speed, {} });
-        item(caption("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
+        item(plat::txt("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
         m.push_back(speedMenu);
         // The kind code in any case names the kind here.
         const endpoint::Kind tipo = endpoint::kindOf(imp ? imp->TipoFile.toUpper() : QString());
@@ -1292,16 +1063,17 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             sep();
             QString clause;
             const bool limits = m_org && m_org->AsLimit(clause, 20) > 0;
-            item(caption("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
-            item(caption("IDS_TreeM2", "Apri senza record.."), 351);
-            item(caption("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
-            item(caption("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
+            item(plat::txt("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
+            item(plat::txt("IDS_TreeM2", "Apri senza record.."), 351);
+            item(plat::txt("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
+            item(plat::txt("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
             item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), 401);
             if (tipo == endpoint::Kind::Csv || tipo == endpoint::Kind::Txt) {
                 QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
                 const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
-                item(caption("IDS_TreeM6", "Modifica struttura file"), 888, QFileInfo::exists(stc));
-                item(caption("IDS_TreeM5", "Controlla errori nel file"), 889);
+                item(plat::txt("IDS_TreeM6", "Modifica struttura file"), 888,
+                    QFileInfo::exists(stc));
+                item(plat::txt("IDS_TreeM5", "Controlla errori nel file"), 889);
             }
             item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
                      "Crea memory table con struttura tabella"),
@@ -1334,13 +1106,13 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     }
     case TreeRole::LayoutFile:
         if (m_org && endpoint::kindOf(m_org->TipoFile.toUpper()) == endpoint::Kind::Track) {
-            item(caption("IDS_LW3", "Modifica Tracciato"), 50);
+            item(plat::txt("IDS_LW3", "Modifica Tracciato"), 50);
             item(copy, 9999);
         }
         break;
     case TreeRole::TablesSection:
         if (imp && !dbName(imp).isEmpty()) {
-            item(caption("IDS_LW4", "Refresh lista"), org ? 101 : 100);
+            item(plat::txt("IDS_LW4", "Refresh lista"), org ? 101 : 100);
             item(plat::txt("TTreeViewImp_NewTable", "New Table"), org ? 996 : 997);
             item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
         }
@@ -1386,7 +1158,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     case TreeRole::Root:
         if (!org && m_dest
             && endpoint::kindOf(m_dest->TipoFile.toUpper()) == endpoint::Kind::Firebase) {
-            item(caption("IDS_TreeFB", "Parametri Firebase.."), 300);
+            item(plat::txt("IDS_TreeFB", "Parametri Firebase.."), 300);
             item(copy, 9999);
         }
         break;
@@ -1560,7 +1332,7 @@ void TTreeViewImpCore::objectCommand(int tag)
     // is one, else its parent.
     if (done && n)
         for (Node* g : { n, n->parent })
-            if (g && isGroup(g->role)) {
+            if (g && isTreeGroup(g->role)) {
                 readGroup(g);
                 break;
             }
@@ -1785,47 +1557,11 @@ void TTreeViewImpCore::MenuProcess(int tag)
 
 // ---- Item model ----
 
-QModelIndex TTreeViewImpCore::index(int row, int column, const QModelIndex& parent) const
+QVariant TTreeViewImpCore::nodeData(const Node* n, int role) const
 {
-    const Node* p = nodeOf(parent);
-    if (column != 0 || row < 0 || row >= int(p->children.size()))
-        return {};
-    return createIndex(row, 0, p->children[size_t(row)].get());
-}
-
-QModelIndex TTreeViewImpCore::parent(const QModelIndex& child) const
-{
-    if (!child.isValid())
-        return {};
-    return indexOf(nodeOf(child)->parent);
-}
-
-int TTreeViewImpCore::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    return int(nodeOf(parent)->children.size());
-}
-
-int TTreeViewImpCore::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
-QVariant TTreeViewImpCore::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const Node* n = nodeOf(index);
     switch (role) {
-    case Qt::DisplayRole:
-        return n->caption;
-    case TreeRoleRole:
-        return int(n->role);
     case TreeSideRole:
         return int(n->side);
-    case TreeImageRole:
-        return n->image;
     case TreeEmphasisRole: {
         const TreeRole parent = n->parent ? n->parent->role : TreeRole::Root;
         const bool org = n->side == TreeSide::Origin;
@@ -1850,10 +1586,8 @@ QVariant TTreeViewImpCore::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags TTreeViewImpCore::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (nodeOf(index)->role == TreeRole::SavedQuery)
+    Qt::ItemFlags f = NodeTreeModel::flags(index);
+    if (index.isValid() && nodeOf(index)->role == TreeRole::SavedQuery)
         f |= Qt::ItemIsDragEnabled;
     return f;
 }

@@ -15,13 +15,7 @@
 // Commands that drop or delete objects ask first and quote every name by the driver's rules.
 // Main thread only.
 
-#include <QAbstractItemModel>
-#include <QHash>
-#include <QString>
-#include <QStringList>
-#include <functional>
-#include <memory>
-#include <vector>
+#include "dbobjects/core/NodeTreeModel.h"
 
 class TImporter;
 class TImportManager;
@@ -66,6 +60,9 @@ enum class TreeRole : unsigned char {
     KeyField,
     StoredProc,
     Generator,
+    // The names the object tree gives these sections, which the shared group reading uses.
+    StoredGroup = StoredSection,
+    GeneratorGroup = GeneratorSection,
 };
 
 // How a node is drawn (TreeEmphasisRole): the window maps these to fonts and colours.
@@ -78,9 +75,9 @@ enum class TreeEmphasis : unsigned char {
     DestinationTables, // bold, the destination colour
 };
 
-constexpr int TreeRoleRole = Qt::UserRole + 1;
+constexpr int TreeRoleRole = NodeRoleRole;
 constexpr int TreeSideRole = Qt::UserRole + 2;
-constexpr int TreeImageRole = Qt::UserRole + 3; // index of the node's icon, -1 none
+constexpr int TreeImageRole = NodeImageRole; // index of the node's icon, -1 none
 constexpr int TreeEmphasisRole = Qt::UserRole + 4;
 
 // One item of a context menu: a command Tag, a separator (tag -1, empty caption) or a submenu
@@ -93,10 +90,14 @@ struct TreeMenuItem {
     bool separator() const { return tag < 0 && caption == QLatin1String("-"); }
 };
 
-class TTreeViewImpCore : public QAbstractItemModel {
+struct TableTreeNode;
+
+class TTreeViewImpCore : public NodeTreeModel<TableTreeNode, TreeRole> {
     Q_OBJECT
 
 public:
+    using Node = TableTreeNode;
+
     explicit TTreeViewImpCore(QObject* parent = nullptr);
     ~TTreeViewImpCore() override;
 
@@ -116,13 +117,8 @@ public:
     void ChangeLinguage();
     QModelIndex section(TreeSide side, TreeRole role) const;
     QModelIndex auxRoot() const;
-    TreeRole roleOf(const QModelIndex& index) const;
+    // roleOf, captionOf, childCaptions and child come with the model.
     TreeSide sideOf(const QModelIndex& index) const;
-    QString captionOf(const QModelIndex& index) const;
-    // The children's captions of a node, in order.
-    QStringList childCaptions(const QModelIndex& index) const;
-    // The first child of parent with that caption; invalid when none.
-    QModelIndex child(const QModelIndex& parent, const QString& caption) const;
 
     // ---- Filling a side ----
     // The branch of a side from what the endpoint offers. The parameters are shown without
@@ -189,8 +185,7 @@ public:
     // ---- Lazy reading ----
     // Reads the group of the node again (one request); nothing for other nodes.
     void Expand(const QModelIndex& index);
-    // Whether the node's children are still only its placeholder.
-    bool Unread(const QModelIndex& index) const;
+    // Unread comes with the model.
 
     // ---- Commands ----
     // The double click: true when the node called for the node to be opened without reading.
@@ -216,7 +211,7 @@ public:
     std::function<void(int code, const QString& text)> OnClickNode;
     std::function<void()> OnSetOrigine;
     std::function<void(bool& autorize, const QString& name)> OnDeleteQuery;
-    std::function<void(const QString& caption, const QString& text)> OnHintElement;
+    // OnHintElement comes with the model.
     std::function<void(int side)> OnDrawDB;
     std::function<void(const QString& path)> OnEditCSVStructure;
     std::function<void(const QString& path)> OnCheckCSVErrror;
@@ -227,13 +222,7 @@ public:
     std::function<void(const QModelIndex& index, bool recursive)> OnExpandNode;
     std::function<void(TreeSide side, const QString& text)> OnSearchText;
 
-    // ---- Item model ----
-    QModelIndex index(
-        int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // ---- Item model (the rest comes with the model) ----
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     QStringList mimeTypes() const override;
@@ -243,30 +232,23 @@ public:
     // Drops repeated lines (ignoring case); the last of equal lines stays in its place.
     static void RemoveDuplicates(QStringList& params);
 
-    struct Node;
-
 private:
+    // The side and the emphasis of a node.
+    QVariant nodeData(const Node* node, int role) const override;
+
     TImporter* m_org = nullptr;
     TImporter* m_dest = nullptr;
     TImportManager* m_pm = nullptr;
-    std::unique_ptr<Node> m_root;
     QString m_nameOrg, m_nameDest, m_filterOrg, m_filterDest;
     QStringList m_tablesOrg, m_viewsOrg, m_sysOrg, m_tablesDest, m_viewsDest, m_sysDest;
-    // What the last menu was built for.
-    Node* m_menuNode = nullptr;
+    // What the last menu was built for, beside m_menuNode.
     QString m_copyText, m_elementTable, m_elementName;
     TreeSide m_menuSide = TreeSide::None;
-    QHash<const Node*, QString> m_hints;
 
-    Node* nodeOf(const QModelIndex& index) const;
-    QModelIndex indexOf(const Node* node) const;
     Node* sectionNode(TreeSide side, TreeRole role) const;
-    Node* add(Node* parent, TreeRole role, const QString& caption, int image);
-    void clearChildren(Node* node);
     void fillTables(TreeSide side, const QString& filter, bool groups);
     void fillList(
         TreeSide side, TreeRole sectionRole, TreeRole itemRole, const QStringList& list, int image);
-    void addTableGroups(Node* table, TreeSide side);
     void fillSide(TreeSide side, const QStringList& params, const QString& kindCaption,
         const QString& dbCaption, const QStringList& tables, const QStringList& views,
         const QStringList& sysTables, const QString& tableName, bool expand, bool noOpen);

@@ -1,30 +1,19 @@
 #include "widgets/ui/TTreeViewImp.h"
 
 #include "endpoints/core/TImporter.h"
-#include "platform/rtl/Error.h"
-#include "platform/ui/Ui.h"
 #include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
-#include "widgets/ui/ListIcons.h"
+#include "widgets/ui/TreeIconDelegate.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
-#include <iterator>
-
 namespace {
-
-constexpr int kFilterDelay = 300;
 
 QColor colour(plat::TColor c)
 {
@@ -34,25 +23,18 @@ QColor colour(plat::TColor c)
 }
 
 // Fonts and colours by the node's emphasis, icons by its image index.
-class TreeDelegate : public QStyledItemDelegate {
+class TreeDelegate : public TreeIconDelegate {
 public:
     TreeDelegate(TTreeViewImp* tree)
-        : QStyledItemDelegate(tree)
+        : TreeIconDelegate(tree, TreeImageRole)
         , m_tree(tree)
     {
-        for (int i = 0; i < 16; ++i)
-            m_icons.push_back(listicons::treeIcon(i, *tree->style()));
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const int image = index.data(TreeImageRole).toInt();
-        if (image >= 0 && image < int(m_icons.size())) {
-            option->icon = m_icons[size_t(image)];
-            option->features |= QStyleOptionViewItem::HasDecoration;
-        }
+        TreeIconDelegate::initStyleOption(option, index);
         const auto emphasis = TreeEmphasis(index.data(TreeEmphasisRole).toInt());
         const TImportManager* pm = m_tree->core().ImportManager();
         QColor c;
@@ -93,45 +75,24 @@ protected:
 
 private:
     TTreeViewImp* m_tree;
-    std::vector<QIcon> m_icons;
 };
 
 } // namespace
 
-template <typename F> void TTreeViewImp::guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const plat::Error& e) {
-        QApplication::restoreOverrideCursor();
-        plat::Ui::instance().error(e.message());
-    }
-}
-
 TTreeViewImp::TTreeViewImp(QWidget* parent)
-    : QTreeView(parent)
+    : ModelTreeView(parent, ErrorCursor::RestoreOne)
     , m_core(new TTreeViewImpCore(this))
-    , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TreeViewImp1"));
-    setModel(m_core);
-    setHeaderHidden(true);
-    // A node's text is never cut: its column takes the width of the widest node and the tree
-    // scrolls sideways when the panel is narrower.
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    bindModel(m_core,
+        { [this](const QModelIndex& index) { m_core->Expand(index); },
+            [this](const QModelIndex& index) { m_core->DeleteKey(index); },
+            [this](const QModelIndex& index) { m_core->Hint(index); },
+            [this](const QModelIndex& index, bool ctrl) { m_core->DoubleClick(index, ctrl); } });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformRowHeights(true);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
-    setExpandsOnDoubleClick(false);
     setItemDelegate(new TreeDelegate(this));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(kFilterDelay);
-    connect(m_timer, &QTimer::timeout, this, &TTreeViewImp::ApplyPendingFilter);
-    connect(this, &QTreeView::expanded, this, &TTreeViewImp::nodeExpanded);
 
     m_core->OnSavedQueries = [this](const QStringList& names, bool hasTable) {
         if (!hasTable) {
@@ -146,20 +107,12 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
         if (!names.isEmpty() && ShowQueryListOnFill)
             m_formQuery.window->show();
     };
-    m_core->OnExpandNode = [this](const QModelIndex& index, bool recursive) {
-        const bool was = m_noExpand;
-        m_noExpand = true;
-        if (recursive)
-            expandRecursively(index);
-        else
-            expand(index);
-        m_noExpand = was;
-    };
+    m_core->OnExpandNode
+        = [this](const QModelIndex& index, bool recursive) { expandQuietly(index, recursive); };
     m_core->OnSearchText = [this](TreeSide side, const QString& text) {
         QLineEdit* box = side == TreeSide::Origin ? m_searchOrg : m_searchDest;
         if (!box)
             return;
-        // A text set by the tree itself is no keystroke: it starts no filter.
         m_settingText = true;
         box->setText(text);
         m_settingText = false;
@@ -180,7 +133,6 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
 
 TTreeViewImp::~TTreeViewImp()
 {
-    delete m_menu;
     DeleteListQuery();
 }
 
@@ -256,8 +208,7 @@ void TTreeViewImp::Init()
 
 void TTreeViewImp::ChangeLinguage()
 {
-    delete m_menu;
-    m_menu = nullptr;
+    dropMenu();
     m_core->ChangeLinguage();
 }
 
@@ -272,11 +223,6 @@ void TTreeViewImp::searchChanged(TreeSide side)
     m_timer->start();
 }
 
-bool TTreeViewImp::FilterPending() const
-{
-    return m_timer->isActive();
-}
-
 void TTreeViewImp::ApplyPendingFilter()
 {
     m_timer->stop();
@@ -285,36 +231,17 @@ void TTreeViewImp::ApplyPendingFilter()
     QLineEdit* box = side == TreeSide::Origin ? m_searchOrg : m_searchDest;
     if (side == TreeSide::None || !box)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { m_core->ApplyFilter(side, box->text()); });
-    QGuiApplication::restoreOverrideCursor();
-}
-
-void TTreeViewImp::nodeExpanded(const QModelIndex& index)
-{
-    if (m_noExpand)
-        return;
-    // Only the opened group is read, in one request; the rest of the tree stays as it is.
-    m_noExpand = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { m_core->Expand(index); });
-    QGuiApplication::restoreOverrideCursor();
-    m_noExpand = false;
+    busy([&] { m_core->ApplyFilter(side, box->text()); });
 }
 
 QMenu* TTreeViewImp::BuildMenu()
 {
-    delete m_menu;
-    m_menu = nullptr;
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return nullptr;
     std::vector<TreeMenuItem> items;
-    guarded([&] { items = m_core->MenuFor(current); });
-    if (items.empty())
+    if (!startMenu(QStringLiteral("MenuTree"), [&](const QModelIndex& current) {
+            items = m_core->MenuFor(current);
+            return !items.empty();
+        }))
         return nullptr;
-    m_menu = new QMenu;
-    m_menu->setObjectName(QStringLiteral("MenuTree"));
     auto fill = [this](QMenu* menu, const std::vector<TreeMenuItem>& list, auto& self) -> void {
         for (const TreeMenuItem& it : list) {
             if (it.separator()) {
@@ -343,39 +270,4 @@ void TTreeViewImp::contextMenuEvent(QContextMenuEvent* event)
     if (QMenu* menu = BuildMenu())
         menu->popup(event->globalPos());
     event->accept();
-}
-
-void TTreeViewImp::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Delete) {
-        guarded([&] { m_core->DeleteKey(currentIndex()); });
-        event->accept();
-        return;
-    }
-    QTreeView::keyPressEvent(event);
-}
-
-void TTreeViewImp::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid())
-        setCurrentIndex(at);
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    guarded([&] { m_core->DoubleClick(currentIndex(), ctrl); });
-    event->accept();
-}
-
-bool TTreeViewImp::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        // The hint of a trigger or constraint goes to the main window (read once per node);
-        // the tree shows no tooltip of its own.
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex at = indexAt(help->pos());
-        if (at.isValid())
-            guarded([&] { m_core->Hint(at); });
-        event->accept();
-        return true;
-    }
-    return QTreeView::viewportEvent(event);
 }

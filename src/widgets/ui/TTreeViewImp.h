@@ -7,20 +7,18 @@
 // group when it is opened. What any of these does is the core's.
 
 #include <QPointer>
-#include <QTreeView>
 
 #include <functional>
 
 #include "widgets/core/TTreeViewImpCore.h"
+#include "widgets/ui/ModelTreeView.h"
 
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QTimer;
 class TImporter;
 class TImportManager;
 
-class TTreeViewImp : public QTreeView {
+class TTreeViewImp : public ModelTreeView {
     Q_OBJECT
 
 public:
@@ -60,19 +58,13 @@ public:
     void ShowFormQuery();
     void DeleteListQuery();
     // The filter of the search box typed in last, now instead of after the pause.
-    void ApplyPendingFilter();
-    bool FilterPending() const;
+    void ApplyPendingFilter() override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     TTreeViewImpCore* m_core;
-    QTimer* m_timer;
-    QMenu* m_menu = nullptr;
     QueryListWindow m_formQuery;
     QLineEdit* m_searchOrg = nullptr;
     QLineEdit* m_searchDest = nullptr;
@@ -80,10 +72,6 @@ private:
     QLabel* m_labelDest = nullptr;
     QLabel* m_labelMain = nullptr;
     TreeSide m_pending = TreeSide::None;
-    bool m_settingText = false;
-    bool m_noExpand = false;
 
     void searchChanged(TreeSide side);
-    void nodeExpanded(const QModelIndex& index);
-    template <typename F> void guarded(F&& f);
 };
