@@ -2154,6 +2154,11 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         tiles.resize(tiled.size());
         visit(tiles, QStringLiteral("TChildQuery_Tile"));
         editor.FinestreClick(0);
+        // The tools: a procedure's text offers its run under its own name.
+        editor.Memo1->setText(QStringLiteral("CREATE PROCEDURE Carica_Ordini (ANNO INTEGER)\nAS\n"
+                                             "BEGIN\n  DELETE FROM ORDINI WHERE N < 0;\nEND"));
+        QCoreApplication::processEvents();
+        visit(editor, QStringLiteral("TQueryEdiitor_dlg_Tools"));
         editor.hide();
         {
             TQueryList list(nullptr, nullptr);

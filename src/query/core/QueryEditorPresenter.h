@@ -16,8 +16,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <set>
+#include <vector>
 
+class ProjectEditor;
 class TImporter;
 class TQueryManagerQV;
 
@@ -25,6 +28,19 @@ namespace plat {
 class Connection;
 class MemTable;
 } // namespace plat
+
+// Tools
+namespace procrules {
+struct AttachedScript;
+enum class ActionMoment;
+} // namespace procrules
+
+// "Esegui stored procedure" as the text asks for it.
+struct StoredButtonState {
+    bool visible = false; // the text heads a procedure or function
+    QString caption; // "Execute " and the name
+    QString name; // the name as written
+};
 
 // What an opener hands the editor (TImporter::CreateQueryTable and NewQuery through the
 // user port's inputs, EditQuery directly).
@@ -137,6 +153,34 @@ public:
     std::function<void(const QString& statement, plat::MemTable& rows)> OnResult;
     void RequestStop() { m_stop = true; }
     bool Running() const { return m_running; }
+
+    // Tools
+    // Stored procedures, rules from action queries, SQL examples, the analysis project
+    // (QueryEditorPresenter_Tools.cpp).
+    QString StoredProcName; // the procedure the text names, as written
+    ProjectEditor* Project() const;
+    static std::optional<QString> GetStoredProcName(const QString& text, const QString& driver);
+    StoredButtonState UpdateStoredButton(const QString& text);
+    bool CanRunStored() const; // a connected "CON" endpoint
+    std::vector<procrules::AttachedScript> StoredScripts(const QString& name, int moment) const;
+    // Runs the project's scripts for the procedure at that moment (0 before, 1 after) on the
+    // endpoint's connection, once ConfirmScripts agreed (throws plat::Error when refused);
+    // a SELECT's rows go to OnScriptRows. The number of scripts run.
+    int RunStoredScripts(const QString& name, int moment);
+    std::function<bool(const QString& name, int moment, const QStringList& scripts)> ConfirmScripts;
+    std::function<void(const QString& script, plat::MemTable& rows, bool recordView)> OnScriptRows;
+    QStringList StoredProcedures() const; // the database's, from the object inspector
+    // The action query as a start, end or every-record rule; the rule's number.
+    int SaveAsRule(procrules::ActionMoment moment, const QString& text);
+    // An example taken from the library: the project's example number. True for a private one.
+    bool TakeExample(qint64 id, const QString& genere);
+    void TutorAdded(qint64 id);
+    // "Aggiorna nel Tutor" clicked; false when checked with no example tied.
+    bool UpdateTutorClick(bool checked);
+    // After a run: the private example rewritten with the text when tied and asked.
+    void UpdateTutorAfterRun(const QString& text, bool updateChecked);
+    // Saves "q_analisi_qv"; the message to tell when refused (empty when saved).
+    QString CreateAnalysisProject(const QString& text);
 
 private:
     TQueryManagerQV& m_model;

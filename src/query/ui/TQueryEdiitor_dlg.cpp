@@ -58,6 +58,7 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     buildLayout();
     buildMenus();
     bindModel();
+    buildTools(); // Tools
     m_timer3 = new QTimer(this);
     m_timer3->setSingleShot(true);
     m_timer3->setInterval(150);
@@ -81,6 +82,7 @@ TQueryEdiitor_dlg::~TQueryEdiitor_dlg()
     m_model->OnForceUpdateTextQuery = nullptr;
     m_model->OnForceShowSchema = nullptr;
     m_model->OnEnableSchema = nullptr;
+    closeStoredForm(); // Tools
     ListViewSQL1->core().QueryManagerQV = nullptr;
     // The canvas lets go of the model's windows before the model goes.
     delete ScrollBox1;
@@ -670,6 +672,8 @@ bool TQueryEdiitor_dlg::Esegui()
     }
     ProgressBar1->hide();
     ButtonStop->setEnabled(false);
+    if (ok)
+        afterRunTools(text); // Tools
     StateChange();
     return ok;
 }
@@ -736,6 +740,8 @@ void TQueryEdiitor_dlg::StateChange()
     for (const auto& [name, a] : FieldActions)
         a->setEnabled(name == QLatin1String("HAVING") ? e.Having : e.Field);
     ConvertLocal->setEnabled(e.ConvertLocalSQL);
+    ToolButton14->setEnabled(e.Run && idle); // Tools
+    UpdateStoredButton(); // Tools
 }
 
 void TQueryEdiitor_dlg::fieldAction(int tag)

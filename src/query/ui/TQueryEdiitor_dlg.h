@@ -11,6 +11,8 @@
 // "Modifica" menu. Ctrl+A selects the whole text ("Query con alias" has no key); Ctrl+L
 // converts to local SQL.
 
+#include "query/core/SqlLibraryHost.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -19,6 +21,7 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +38,9 @@ struct QueryEditorOpening;
 class TBarraSQL;
 class TChildQuery;
 class TDBGridImport;
+class TFitsParamQV;
+class TFitsParamQVCore;
+class StoredProcCall;
 class TImportManager;
 class TImporter;
 class TListViewSQL;
@@ -46,9 +52,10 @@ class TVerticalGrid;
 namespace plat {
 class Connection;
 class DataSet;
+class MemTable;
 } // namespace plat
 
-class TQueryEdiitor_dlg : public QMainWindow {
+class TQueryEdiitor_dlg : public QMainWindow, public SqlLibraryHost {
     Q_OBJECT
 
 public:
@@ -115,6 +122,32 @@ public:
     void ZoomClick(int tag);
     TVerticalGrid* GetRecordView() const { return m_recordView; }
 
+    // Tools (TQueryEdiitor_dlg_Tools.cpp): stored procedures, rules from action queries, the
+    // SQL library, the analysis project and the mass substitution.
+    QAction* StoredButton = nullptr; // "Esegui stored procedure"
+    QAction* ToolButton8 = nullptr; // "Regole procedure"
+    QAction* ToolButton6 = nullptr; // "Tutor"
+    QAction* Button5 = nullptr; // "Salva query nel Tutor"
+    QAction* ToolButton14 = nullptr; // "Crea progetto analisi dati"
+    QAction* SostituzioniAction = nullptr;
+    QCheckBox* cboUpdateTutor = nullptr; // "Aggiorna nel Tutor"
+    QMenu* PopupRules = nullptr; // the three "Salva come regola …"
+    QDockWidget* PanelDoc = nullptr; // the docked parameter form
+    TFitsParamQV* StoredForm() const { return m_storedForm; }
+    void UpdateStoredButton();
+    void StoredClick();
+    void ToolButton8Click();
+    void Salvacomeregolainizioimportazione1Click(int tag);
+    void ToolButton6Click();
+    void Button5Click();
+    void cboUpdateTutorClick();
+    bool CreateAnalysisProject();
+    void SostituzioniClick();
+    QString libraryText() const override;
+    void insertLibraryText(const QString& sql, qint64 id, const QString& genere) override;
+    bool canRunLibraryText() const override;
+    void runLibraryText(const QString& sql) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -128,6 +161,11 @@ private:
     void fieldAction(int tag);
     void addResult(const QString& statement, plat::DataSet& rows);
     void setText(const QString& text);
+    // Tools
+    void buildTools();
+    void afterRunTools(const QString& text);
+    void closeStoredForm();
+    void showScriptRows(const QString& script, plat::MemTable& rows, bool recordView);
 
     std::unique_ptr<TQueryManagerQV> m_model;
     std::unique_ptr<QueryEditorPresenter> m_presenter;
@@ -137,4 +175,9 @@ private:
     QTimer* m_timer3 = nullptr;
     bool m_settingText = false;
     bool m_destroying = false;
+    // Tools
+    std::unique_ptr<StoredProcCall> m_storedCall;
+    std::unique_ptr<TFitsParamQVCore> m_storedCore;
+    QPointer<TFitsParamQV> m_storedForm;
+    std::unique_ptr<plat::MemTable> m_scriptRows;
 };

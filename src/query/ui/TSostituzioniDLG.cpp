@@ -1,5 +1,6 @@
 #include "query/ui/TSostituzioniDLG.h"
 
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
