@@ -158,7 +158,7 @@ protected:
                       "('proc', a); END")
                 .arg(proc, log);
         return qs("CREATE PROCEDURE %1 (A INTEGER) AS BEGIN INSERT INTO %2 (STEP, V) VALUES "
-                  "('proc', A); END")
+                  "('proc', :A); END")
             .arg(proc, log);
     }
     void script(const QString& procedure, int moment, const QString& text)
@@ -190,7 +190,13 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
 
     e->StoredButton->trigger();
     TFitsParamQV* form = e->StoredForm();
-    ASSERT_NE(form, nullptr) << ui->questions().size();
+    ASSERT_NE(form, nullptr) << [this, &e] {
+        std::string out;
+        for (const auto& question : ui->questions())
+            out += question.text.toStdString() + " / ";
+        out += e->QueryManagerQV1().GetRunError().toStdString();
+        return out;
+    }();
     EXPECT_TRUE(e->PanelDoc->isVisible());
     EXPECT_EQ(form->windowTitle(), qs("Stored Proc:") + proc);
     EXPECT_FALSE(e->StoredButton->isVisible());

@@ -162,6 +162,10 @@ public:
     static std::optional<QString> GetStoredProcName(const QString& text, const QString& driver);
     StoredButtonState UpdateStoredButton(const QString& text);
     bool CanRunStored() const; // a connected "CON" endpoint
+    // Creates or alters the procedure: the text runs on the endpoint's connection as it is
+    // written (a routine's body names its variables ":name"; no parameter is taken from it).
+    // Errors of the server pass on.
+    void CreateStoredProc(const QString& text);
     std::vector<procrules::AttachedScript> StoredScripts(const QString& name, int moment) const;
     // Runs the project's scripts for the procedure at that moment (0 before, 1 after) on the
     // endpoint's connection, once ConfirmScripts agreed (throws plat::Error when refused);

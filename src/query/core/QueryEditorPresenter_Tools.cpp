@@ -52,6 +52,16 @@ bool QueryEditorPresenter::CanRunStored() const
     return imp && imp->GetConnection() && imp->GetMasterDriver() == QLatin1String("CON");
 }
 
+void QueryEditorPresenter::CreateStoredProc(const QString& text)
+{
+    plat::Connection* c = m_opening.Importer ? m_opening.Importer->GetConnection() : nullptr;
+    if (!c)
+        return;
+    c->ExecSQL(text.trimmed());
+    if (c->InTransaction())
+        c->Commit();
+}
+
 std::vector<procrules::AttachedScript> QueryEditorPresenter::StoredScripts(
     const QString& name, int moment) const
 {

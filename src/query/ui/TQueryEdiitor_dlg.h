@@ -133,7 +133,7 @@ public:
     QCheckBox* cboUpdateTutor = nullptr; // "Aggiorna nel Tutor"
     QMenu* PopupRules = nullptr; // the three "Salva come regola …"
     QDockWidget* PanelDoc = nullptr; // the docked parameter form
-    TFitsParamQV* StoredForm() const { return m_storedForm; }
+    TFitsParamQV* StoredForm() const; // the docked parameter form, when docked
     void UpdateStoredButton();
     void StoredClick();
     void ToolButton8Click();

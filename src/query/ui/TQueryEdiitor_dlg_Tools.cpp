@@ -123,6 +123,11 @@ void TQueryEdiitor_dlg::buildTools()
                                     bool recordView) { showScriptRows(script, rows, recordView); };
 }
 
+TFitsParamQV* TQueryEdiitor_dlg::StoredForm() const
+{
+    return m_storedForm.data();
+}
+
 void TQueryEdiitor_dlg::UpdateStoredButton()
 {
     if (!StoredButton)
@@ -142,13 +147,18 @@ void TQueryEdiitor_dlg::StoredClick()
 {
     if (!m_presenter->CanRunStored())
         return;
-    // The run creates or alters the procedure in the database.
-    if (!Esegui())
-        return;
+    SyncText();
     const StoredButtonState s = m_presenter->UpdateStoredButton(Memo1->text());
     if (!s.visible)
         return;
     closeStoredForm();
+    // The text creates or alters the procedure in the database.
+    try {
+        m_presenter->CreateStoredProc(Memo1->text());
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+        return;
+    }
     auto call = std::make_unique<StoredProcCall>(*Importer->GetConnection(), s.name);
     try {
         call->Prepare();
