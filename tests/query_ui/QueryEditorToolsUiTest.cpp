@@ -13,13 +13,13 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/TextMarks.h"
-#include "project/core/RunRuleParams.h"
 #include "project/core/RuleKind.h"
+#include "project/core/RunRuleParams.h"
 #include "project/core/SqlLibraryTable.h"
 #include "query/core/QueryEditorPresenter.h"
 #include "query/core/StoredProcRules.h"
-#include "query/core/TREDIDEZECore.h"
 #include "query/core/TQueryManagerQV.h"
+#include "query/core/TREDIDEZECore.h"
 #include "query/ui/LibraryDialogs.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TPanelQV.h"
@@ -129,8 +129,7 @@ protected:
         const QString n = suffix();
         log = qs("T84B_LOG_") + n;
         proc = qs("T84B_Proc_") + n; // mixed case: the server keeps or folds it, as written
-        exec(*dest.imp.Connection,
-            qs("CREATE TABLE %1 (STEP VARCHAR(10), V INTEGER)").arg(log));
+        exec(*dest.imp.Connection, qs("CREATE TABLE %1 (STEP VARCHAR(10), V INTEGER)").arg(log));
     }
     void TearDown() override
     {
@@ -167,8 +166,8 @@ protected:
         p.moment = moment;
         p.script = text;
         const int n = int(pm.MapRegole.size()) + 1;
-        pm.MapRegole[n] = tRegola(kindNumber(RuleKind::StoredProcScript), p.originText(),
-            procedure, p.paramsText(), plat::TColor(0), QString(), true);
+        pm.MapRegole[n] = tRegola(kindNumber(RuleKind::StoredProcScript), p.originText(), procedure,
+            p.paramsText(), plat::TColor(0), QString(), true);
     }
 
     std::optional<testsupport::ServerSettings> settings;
@@ -212,8 +211,7 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
     for (const auto& question : ui->questions())
         shown = shown || question.text.contains(qs("'before', 1"));
     EXPECT_TRUE(shown);
-    EXPECT_EQ(rows(*dest.imp.Connection,
-                  qs("SELECT STEP, V FROM %1 ORDER BY STEP").arg(log)),
+    EXPECT_EQ(rows(*dest.imp.Connection, qs("SELECT STEP, V FROM %1 ORDER BY STEP").arg(log)),
         (QStringList { qs("before|1"), qs("proc|50") }));
     plat::DataSet* grid = e->GridOrg->dataSet();
     ASSERT_TRUE(grid && grid->Active());
@@ -224,6 +222,17 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
     form->BtEsegui->click();
     EXPECT_EQ(rows(*dest.imp.Connection, qs("SELECT COUNT(*) FROM %1").arg(log)),
         QStringList { qs("2") });
+
+    // "Regole procedure": the database's procedures, the text's one chosen.
+    ui->answerDialog(qs("TRulesQueryM"), {});
+    e->ToolButton8->trigger();
+    const auto& asked = ui->questions().back();
+    ASSERT_EQ(asked.text, qs("TRulesQueryM"));
+    EXPECT_EQ(asked.inputs.value(qs("procedure")).toString(), proc);
+    bool listed = false;
+    for (const QString& p : asked.inputs.value(qs("procedures")).toStringList())
+        listed = listed || p.compare(proc, Qt::CaseInsensitive) == 0;
+    EXPECT_TRUE(listed);
 
     // Closing the form offers the command again.
     form->reject();
@@ -295,8 +304,8 @@ TEST_P(RulesFromEditor, StartEndAndEveryRecordRulesRunInTheImport)
     writeFile("clienti.csv", "ID;NOME\r\n1;Anna\r\n2;Bruno\r\n");
     org.csv(dir.path(), qs("CLIENTI.CSV"));
 
-    const QString count
-        = qs("INSERT INTO %1 (TAG, N)\r\nSELECT '%2', COUNT(*) FROM %3").arg(audit, qs("%1"), target);
+    const QString count = qs("INSERT INTO %1 (TAG, N)\r\nSELECT '%2', COUNT(*) FROM %3")
+                              .arg(audit, qs("%1"), target);
     const struct {
         int tag;
         const char* name;
@@ -319,8 +328,8 @@ TEST_P(RulesFromEditor, StartEndAndEveryRecordRulesRunInTheImport)
         EXPECT_FALSE(r.Parametri.contains(u'\n'));
         // Through the kinds' codec, run on the editor's side (the destination).
         const auto p = ruleparams::QueryRuleParams::decode(r.Parametri);
-        EXPECT_EQ(p.statement, QString(count.arg(qs(s.name))).replace(qs("\r\n"),
-            QString(plat::marks::LineBreak)));
+        EXPECT_EQ(p.statement,
+            QString(count.arg(qs(s.name))).replace(qs("\r\n"), QString(plat::marks::LineBreak)));
         EXPECT_EQ(p.sideFlag, s.tag == 1);
         EXPECT_EQ(p.hasThreads, s.tag == 2);
         // The editor closes once the rule is kept.
@@ -331,8 +340,8 @@ TEST_P(RulesFromEditor, StartEndAndEveryRecordRulesRunInTheImport)
     copy("NOME", "NOME");
     pm.Importa(false, false, nullptr);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
-    EXPECT_EQ(rows(*dest.imp.Connection,
-                  qs("SELECT TAG, N FROM %1 ORDER BY N, TAG DESC").arg(audit)),
+    EXPECT_EQ(
+        rows(*dest.imp.Connection, qs("SELECT TAG, N FROM %1 ORDER BY N, TAG DESC").arg(audit)),
         (QStringList { qs("start|0"), qs("pre|0"), qs("pre|1"), qs("end|2") }));
 }
 
@@ -350,8 +359,7 @@ protected:
         EXPECT_TRUE(host.chooseKind(org, qs("SQLLite Native")));
         org.Connection->setParamValue(qs("Database"), dir.filePath(qs("tools.sqlite")));
         org.Connection->Open();
-        exec(*org.Connection,
-            qs("CREATE TABLE T84B_SALES (REGIONE VARCHAR(10), IMPORTO INTEGER)"));
+        exec(*org.Connection, qs("CREATE TABLE T84B_SALES (REGIONE VARCHAR(10), IMPORTO INTEGER)"));
         for (const char* row : { "'Nord', 10", "'Sud', 5", "'Nord', 7", "'Sud', 1" })
             exec(*org.Connection, qs("INSERT INTO T84B_SALES VALUES (%1)").arg(qs(row)));
         org.GetTableNames();
@@ -415,12 +423,20 @@ TEST_F(ToolsOnSqlite, AnalysisProjectFromTheQueryRunsGrouped)
         grouped << cells.join(u'|');
     }
     EXPECT_FALSE(grouped.isEmpty());
-    EXPECT_EQ(analysis.LastSql().contains(qs("QueryQV1")), true) << analysis.LastSql().toStdString();
+    EXPECT_EQ(analysis.LastSql().contains(qs("QueryQV1")), true)
+        << analysis.LastSql().toStdString();
 }
 
 TEST_F(ToolsOnSqlite, SubstitutionTextReplacesTheEditorsText)
 {
     std::unique_ptr<TQueryEdiitor_dlg> e = openEditor(org);
+    // SQLite keeps no procedures: "Regole procedure" says so and opens nothing.
+    e->ToolButton8->trigger();
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().text, qs("Stored procedure not found in Database"));
+    // No heading, no "Esegui stored procedure" (a column named FUNCTION is no heading).
+    type(*e, qs("SELECT 1 AS FUNCTION FROM T84B_SALES"));
+    EXPECT_FALSE(e->StoredButton->isVisible());
     type(*e, qs("SELECT * FROM T84B_SALES"));
     plat::Ui::DialogResult done;
     done.accepted = true;
@@ -500,7 +516,8 @@ TEST_F(LibraryFromEditor, ExampleTakenIntoTheEditorAndWrittenBackAfterARun)
     plat::MemTable t;
     SqlLibraryTable::loadOrCreate(t, priv);
     ASSERT_TRUE(SqlLibraryTable::locateId(t, 2));
-    EXPECT_EQ(t.FieldByName(qs("TESTO"))->AsString(), qs("SELECT REGIONE, IMPORTO FROM T84B_SALES"));
+    EXPECT_EQ(
+        t.FieldByName(qs("TESTO"))->AsString(), qs("SELECT REGIONE, IMPORTO FROM T84B_SALES"));
 }
 
 } // namespace queryeditortoolsuitest

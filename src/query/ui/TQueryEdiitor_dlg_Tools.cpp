@@ -103,22 +103,21 @@ void TQueryEdiitor_dlg::buildTools()
     m.OnAfterExecStored
         = [this](QObject*, const QString& name) { m_presenter->RunStoredScripts(name, 1); };
     m.OnCloseChildStored = [this](QObject*) { StoredButton->setVisible(true); };
-    m_presenter->ConfirmScripts
-        = [](const QString& name, int moment, const QStringList& scripts) {
-              QString text = (moment == 0 ? plat::txt("QE_ScriptsBefore",
-                                                "Prima della stored procedure %1 verranno "
-                                                "eseguiti questi script:")
-                                          : plat::txt("QE_ScriptsAfter",
-                                                "Dopo la stored procedure %1 verranno eseguiti "
-                                                "questi script:"))
-                                 .arg(name);
-              for (const QString& s : scripts)
-                  text += QStringLiteral("\n\n") + s.trimmed();
-              text += QStringLiteral("\n\n") + plat::txt("QE_ScriptsAsk", "Eseguirli?");
-              return plat::Ui::instance().confirm(
-                         text, plat::Ui::Answer::No, plat::txt("QE_Confirm", "Conferma"))
-                  == plat::Ui::Answer::Yes;
-          };
+    m_presenter->ConfirmScripts = [](const QString& name, int moment, const QStringList& scripts) {
+        QString text = (moment == 0 ? plat::txt("QE_ScriptsBefore",
+                            "Prima della stored procedure %1 verranno "
+                            "eseguiti questi script:")
+                                    : plat::txt("QE_ScriptsAfter",
+                                        "Dopo la stored procedure %1 verranno eseguiti "
+                                        "questi script:"))
+                           .arg(name);
+        for (const QString& s : scripts)
+            text += QStringLiteral("\n\n") + s.trimmed();
+        text += QStringLiteral("\n\n") + plat::txt("QE_ScriptsAsk", "Eseguirli?");
+        return plat::Ui::instance().confirm(
+                   text, plat::Ui::Answer::No, plat::txt("QE_Confirm", "Conferma"))
+            == plat::Ui::Answer::Yes;
+    };
     m_presenter->OnScriptRows = [this](const QString& script, plat::MemTable& rows,
                                     bool recordView) { showScriptRows(script, rows, recordView); };
 }
