@@ -9,6 +9,7 @@
 #include "engine/RunBench.h"
 #include "engine/core/ImportHost.h"
 #include "grid/core/TAnalisiDataSetCore.h"
+#include "grid/core/TRaggruppaSelectCore.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -411,20 +412,19 @@ TEST_F(ToolsOnSqlite, AnalysisProjectFromTheQueryRunsGrouped)
     ASSERT_TRUE(org.GetDataSet() && org.GetDataSet()->Active());
     TAnalisiDataSetCore analysis;
     analysis.StartAnalisi(*org.GetDataSet(), qs("SUM(IMPORTO) AS TOT"), qs("REGIONE"));
-    analysis.UpdateFieldsGroup(qs("REGIONE"));
-    ASSERT_FALSE(analysis.ValueWindows().empty());
+    ASSERT_EQ(analysis.ValueWindows().size(), 1u);
+    analysis.ValueWindows()[0]->SetGroupBy(true);
+    ASSERT_TRUE(analysis.UpdateAnalisi());
     QStringList grouped;
     plat::MemTable& r = analysis.Result();
-    analysis.Query();
     for (r.First(); !r.Eof(); r.Next()) {
         QStringList cells;
         for (plat::Field* f : r.Fields())
             cells << f->AsString();
         grouped << cells.join(u'|');
     }
-    EXPECT_FALSE(grouped.isEmpty());
-    EXPECT_EQ(analysis.LastSql().contains(qs("QueryQV1")), true)
-        << analysis.LastSql().toStdString();
+    EXPECT_EQ(grouped, (QStringList { qs("Nord|17"), qs("Sud|6") }));
+    EXPECT_TRUE(analysis.LastSql().contains(qs("QueryQV1"))) << analysis.LastSql().toStdString();
 }
 
 TEST_F(ToolsOnSqlite, SubstitutionTextReplacesTheEditorsText)
