@@ -91,13 +91,28 @@ TEST(ActionQueryRules, ParametersByMomentAndSide)
         = procrules::ActionRuleParams(text, true, procrules::ActionMoment::EveryRecord);
     const auto p = ruleparams::QueryRuleParams::decode(every);
     EXPECT_EQ(p.statement, q("UPDATE T") + plat::marks::LineBreak + q("SET A = 1"));
-    EXPECT_TRUE(p.sideFlag);
+    // Each rule runs on the editor's side: the start and every-record queries' flag means
+    // the origin, the end query's the destination.
+    EXPECT_FALSE(p.sideFlag);
     EXPECT_TRUE(p.hasThreads);
     EXPECT_FALSE(p.threads);
-    const auto start = ruleparams::QueryRuleParams::decode(
-        procrules::ActionRuleParams(text, false, procrules::ActionMoment::Start));
-    EXPECT_FALSE(start.sideFlag);
-    EXPECT_FALSE(start.hasThreads);
+    const struct {
+        procrules::ActionMoment moment;
+        bool destination;
+        bool flag;
+    } sides[] = {
+        { procrules::ActionMoment::Start, false, true },
+        { procrules::ActionMoment::Start, true, false },
+        { procrules::ActionMoment::End, false, false },
+        { procrules::ActionMoment::End, true, true },
+        { procrules::ActionMoment::EveryRecord, false, true },
+    };
+    for (const auto& c : sides) {
+        const auto r = ruleparams::QueryRuleParams::decode(
+            procrules::ActionRuleParams(text, c.destination, c.moment));
+        EXPECT_EQ(r.sideFlag, c.flag) << int(c.moment) << c.destination;
+        EXPECT_EQ(r.hasThreads, c.moment == procrules::ActionMoment::EveryRecord);
+    }
 }
 
 } // namespace storedprocrulestest

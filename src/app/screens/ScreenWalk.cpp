@@ -224,6 +224,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -2155,6 +2156,36 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         tiles.resize(tiled.size());
         visit(tiles, QStringLiteral("TChildQuery_Tile"));
         editor.FinestreClick(0);
+        // The tools: a procedure's text offers its run under its own name.
+        editor.Memo1->setText(QStringLiteral("CREATE PROCEDURE Carica_Ordini (ANNO INTEGER)\nAS\n"
+                                             "BEGIN\n  DELETE FROM ORDINI WHERE N < 0;\nEND"));
+        QCoreApplication::processEvents();
+        visit(editor, QStringLiteral("TQueryEdiitor_dlg_Tools"));
+        {
+            // The parameter form as "Esegui stored procedure" docks it (the procedure's
+            // parameters stand in as a statement's: SQLite keeps no procedures).
+            plat::Query procedure;
+            procedure.setSQL(QStringLiteral("SELECT :ANNO, :FILIALE"));
+            procedure.Params().ParamByName(QStringLiteral("ANNO")).setValue(2024);
+            procedure.Params().ParamByName(QStringLiteral("FILIALE")).setValue(12);
+            TFitsParamQVCore core;
+            core.Statement = &procedure.Params();
+            auto* form = new TFitsParamQV(core, editor.PanelDoc);
+            form->setWindowFlags(Qt::Widget);
+            form->CheckRegola->hide();
+            form->CheckConferma->hide();
+            form->BtConferma->hide();
+            form->RefreshParams();
+            editor.PanelDoc->setWindowTitle(QStringLiteral("Stored Proc:Carica_Ordini"));
+            editor.PanelDoc->setWidget(form);
+            editor.PanelDoc->show();
+            editor.StoredButton->setVisible(false);
+            QCoreApplication::processEvents();
+            visit(editor, QStringLiteral("TQueryEdiitor_dlg_StoredProc"));
+            editor.PanelDoc->hide();
+            editor.PanelDoc->setWidget(nullptr);
+            delete form;
+        }
         editor.hide();
         {
             // The nested editor of an IN sub-query on ORDINI.CLIENTE, with its sub-query.

@@ -201,7 +201,9 @@ public:
     // AnalysisComputerName), "GroupBy" (groupBy) and localSql as the remote local SQL, with
     // params ("name" -> value) as further request parameters, and the rows are the server's
     // result of localSql over the query's result. The rows land in DataSet as OpenQuery's
-    // do; a failed fetch is told and leaves DataSet closed.
+    // do; a failed fetch is told and leaves DataSet closed. On the other kinds the query's
+    // own rows land in DataSet (the field list is not refreshed), for the analysis to read
+    // as its table "QueryQV1".
     void OpenQueryAnalisi(plat::DataSet* queries, const QString& name, const QString& groupBy,
         const QString& localSql, const QList<QPair<QString, QString>>& params = {});
     // The distinct values of field in the result of the last remote analysis, asked of the

@@ -341,7 +341,8 @@ bool TAnalisiFormDLG::Start()
                     AnalisiDataSet1->core(), *origin, queries, m_queryName, *m_remoteStructure);
                 source = m_remoteStructure.get();
             } else {
-                origin->OpenQuery(queries, m_queryName, true);
+                // The query's rows, which the analysis then reads as "QueryQV1".
+                origin->OpenQueryAnalisi(queries, m_queryName, QString(), QString());
                 source = origin->GetDataSet();
             }
         }

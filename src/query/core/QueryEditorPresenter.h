@@ -18,8 +18,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
+class ProjectEditor;
 class ProjectSession;
 class TImportManager;
 class TImporter;
@@ -33,6 +36,19 @@ class MemTable;
 namespace savedqueries {
 enum class Check;
 }
+
+// Tools
+namespace procrules {
+struct AttachedScript;
+enum class ActionMoment;
+} // namespace procrules
+
+// "Esegui stored procedure" as the text asks for it.
+struct StoredButtonState {
+    bool visible = false; // the text heads a procedure or function
+    QString caption; // "Execute " and the name
+    QString name; // the name as written
+};
 
 // What an opener hands the editor (TImporter::CreateQueryTable and NewQuery through the
 // user port's inputs, EditQuery directly).
@@ -180,6 +196,37 @@ public:
     // when any was, "Salva tutto" follows. Returns the number added.
     int UpdateVar(QStringList& lines, const QStringList& given);
     QStringList LoadVariables() const;
+    // Tools
+    // Stored procedures, rules from action queries, SQL examples, the analysis project
+    // (QueryEditorPresenter_Tools.cpp).
+    QString StoredProcName; // the procedure the text names, as written
+    ProjectEditor* EditorProject() const;
+    static std::optional<QString> GetStoredProcName(const QString& text, const QString& driver);
+    StoredButtonState UpdateStoredButton(const QString& text);
+    bool CanRunStored() const; // a connected "CON" endpoint
+    // Creates or alters the procedure: the text runs on the endpoint's connection as it is
+    // written (a routine's body names its variables ":name"; no parameter is taken from it).
+    // Errors of the server pass on.
+    void CreateStoredProc(const QString& text);
+    std::vector<procrules::AttachedScript> StoredScripts(const QString& name, int moment) const;
+    // Runs the project's scripts for the procedure at that moment (0 before, 1 after) on the
+    // endpoint's connection, once ConfirmScripts agreed (throws plat::Error when refused);
+    // a SELECT's rows go to OnScriptRows. The number of scripts run.
+    int RunStoredScripts(const QString& name, int moment);
+    std::function<bool(const QString& name, int moment, const QStringList& scripts)> ConfirmScripts;
+    std::function<void(const QString& script, plat::MemTable& rows, bool recordView)> OnScriptRows;
+    QStringList StoredProcedures() const; // the database's, from the object inspector
+    // The action query as a start, end or every-record rule; the rule's number.
+    int SaveAsRule(procrules::ActionMoment moment, const QString& text);
+    // An example taken from the library: the project's example number. True for a private one.
+    bool TakeExample(qint64 id, const QString& genere);
+    void TutorAdded(qint64 id);
+    // "Aggiorna nel Tutor" clicked; false when checked with no example tied.
+    bool UpdateTutorClick(bool checked);
+    // After a run: the private example rewritten with the text when tied and asked.
+    void UpdateTutorAfterRun(const QString& text, bool updateChecked);
+    // Saves "q_analisi_qv"; the message to tell when refused (empty when saved).
+    QString CreateAnalysisProject(const QString& text);
 
 private:
     bool runPieces(const QString& typed, bool limited, int tag);

@@ -80,7 +80,9 @@ QString ActionRuleParams(const QString& text, bool destinationSide, ActionMoment
     p.statement = text;
     p.statement.replace(QLatin1String("\r\n"), QString(plat::marks::LineBreak));
     p.statement.replace(u'\n', plat::marks::LineBreak);
-    p.sideFlag = destinationSide;
+    // The run reads the flag per kind: the start and every-record queries run on the origin
+    // when it is set, the end query on the destination. The rule runs on the editor's side.
+    p.sideFlag = moment == ActionMoment::End ? destinationSide : !destinationSide;
     p.hasThreads = moment == ActionMoment::EveryRecord;
     p.threads = false;
     return p.encode();

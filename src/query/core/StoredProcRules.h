@@ -43,9 +43,10 @@ bool IsSelect(const QString& script);
 enum class ActionMoment { Start = 0, End = 1, EveryRecord = 2 };
 // The rule kind of a moment: 38, 39 or 43.
 int ActionRuleKind(ActionMoment moment);
-// The rule's parameters: the statement with its line breaks folded, then "1" when the
-// editor's endpoint is the destination side ("0" for the origin), and for every origin
-// record a "0" more.
+// The rule's parameters: the statement with its line breaks folded, then the side flag that
+// makes the import run it on the editor's endpoint (the start and every-record queries run
+// on the origin for "1", the end query on the destination for "1"), and for every origin
+// record a "0" more (no threads).
 QString ActionRuleParams(const QString& text, bool destinationSide, ActionMoment moment);
 
 } // namespace procrules

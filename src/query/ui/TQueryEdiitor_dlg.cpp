@@ -16,6 +16,8 @@
 #include "project/core/QueryVariables.h"
 #include "project/core/TImportManager.h"
 #include "query/core/QueryEditorPresenter.h"
+#include "query/core/StoredProcCall.h"
+#include "query/core/TFitsParamQVCore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/TChildQuery.h"
@@ -60,6 +62,7 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     bindModel();
     buildRuns(); // Runs
     buildSaving(); // Saving
+    buildTools(); // Tools
     m_timer3 = new QTimer(this);
     m_timer3->setSingleShot(true);
     m_timer3->setInterval(150);
@@ -83,6 +86,7 @@ TQueryEdiitor_dlg::~TQueryEdiitor_dlg()
     m_model->OnForceUpdateTextQuery = nullptr;
     m_model->OnForceShowSchema = nullptr;
     m_model->OnEnableSchema = nullptr;
+    closeStoredForm(); // Tools
     ListViewSQL1->core().QueryManagerQV = nullptr;
     // The canvas lets go of the model's windows before the model goes.
     delete ScrollBox1;
@@ -682,6 +686,8 @@ void TQueryEdiitor_dlg::StateChange()
         a->setEnabled(name == QLatin1String("HAVING") ? e.Having : e.Field);
     ConvertLocal->setEnabled(e.ConvertLocalSQL);
     saveStateChange(); // Saving
+    ToolButton14->setEnabled(e.Run && idle); // Tools
+    UpdateStoredButton(); // Tools
 }
 
 void TQueryEdiitor_dlg::fieldAction(int tag)

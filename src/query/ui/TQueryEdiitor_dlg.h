@@ -11,6 +11,8 @@
 // "Modifica" menu. Ctrl+A selects the whole text ("Query con alias" has no key); Ctrl+L
 // converts to local SQL.
 
+#include "query/core/SqlLibraryHost.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -20,6 +22,7 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -37,6 +40,9 @@ struct QueryEditorOpening;
 class TBarraSQL;
 class TChildQuery;
 class TDBGridImport;
+class TFitsParamQV;
+class TFitsParamQVCore;
+class StoredProcCall;
 class TImportManager;
 class TImporter;
 class TListViewSQL;
@@ -48,9 +54,10 @@ class TVerticalGrid;
 namespace plat {
 class Connection;
 class DataSet;
+class MemTable;
 } // namespace plat
 
-class TQueryEdiitor_dlg : public QMainWindow {
+class TQueryEdiitor_dlg : public QMainWindow, public SqlLibraryHost {
     Q_OBJECT
 
 public:
@@ -167,6 +174,31 @@ public:
     void OpenArchivedQuery(const QString& caption);
     void OpenRecentFile(const QString& path);
     void FillArchiveMenu();
+    // Tools (TQueryEdiitor_dlg_Tools.cpp): stored procedures, rules from action queries, the
+    // SQL library, the analysis project and the mass substitution.
+    QAction* StoredButton = nullptr; // "Esegui stored procedure"
+    QAction* ToolButton8 = nullptr; // "Regole procedure"
+    QAction* ToolButton6 = nullptr; // "Tutor"
+    QAction* Button5 = nullptr; // "Salva query nel Tutor"
+    QAction* ToolButton14 = nullptr; // "Crea progetto analisi dati"
+    QAction* SostituzioniAction = nullptr;
+    QCheckBox* cboUpdateTutor = nullptr; // "Aggiorna nel Tutor"
+    QMenu* PopupRules = nullptr; // the three "Salva come regola …"
+    QDockWidget* PanelDoc = nullptr; // the docked parameter form
+    TFitsParamQV* StoredForm() const; // the docked parameter form, when docked
+    void UpdateStoredButton();
+    void StoredClick();
+    void ToolButton8Click();
+    void Salvacomeregolainizioimportazione1Click(int tag);
+    void ToolButton6Click();
+    void Button5Click();
+    void cboUpdateTutorClick();
+    bool CreateAnalysisProject();
+    void SostituzioniClick();
+    QString libraryText() const override;
+    void insertLibraryText(const QString& sql, qint64 id, const QString& genere) override;
+    bool canRunLibraryText() const override;
+    void runLibraryText(const QString& sql) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,6 +224,11 @@ private:
     void showLoaded(const QString& text, const QString& message, bool textMaster);
     void refreshTrees();
     bool openQueryFile(const QString& path, bool textMaster);
+    // Tools
+    void buildTools();
+    void afterRunTools(const QString& text);
+    void closeStoredForm();
+    void showScriptRows(const QString& script, plat::MemTable& rows, bool recordView);
 
     std::unique_ptr<TQueryManagerQV> m_model;
     std::unique_ptr<QueryEditorPresenter> m_presenter;
@@ -201,4 +238,9 @@ private:
     QTimer* m_timer3 = nullptr;
     bool m_settingText = false;
     bool m_destroying = false;
+    // Tools
+    std::unique_ptr<StoredProcCall> m_storedCall;
+    std::unique_ptr<TFitsParamQVCore> m_storedCore;
+    QPointer<TFitsParamQV> m_storedForm;
+    std::unique_ptr<plat::MemTable> m_scriptRows;
 };

@@ -118,6 +118,8 @@ bool TQueryEdiitor_dlg::runWith(const std::function<bool(const QString&)>& run)
     ProgressBar1->hide();
     ButtonStop->setEnabled(false);
     LocalSQL->setVisible(m_model->UseLocalSQL);
+    if (ok)
+        afterRunTools(text); // Tools
     StateChange();
     return ok;
 }
