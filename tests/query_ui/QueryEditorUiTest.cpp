@@ -24,6 +24,7 @@
 #include "query/ui/QueryEditorDialogs.h"
 #include "query/ui/TChildQuery.h"
 #include "query/ui/TListQuerArch.h"
+#include "query/ui/TListRuleSQL.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
 #include "sql/ui/TSynMemoSQL.h"
 
@@ -172,6 +173,10 @@ TEST_P(EditorOnServer, TwoTablesFromTheTreeLinkedTickedAndRun)
                 || f.Name.compare(q("importo"), Qt::CaseInsensitive) == 0;
     m.UpdateSchema(true);
     m.InvalidateSchema();
+    // The rule list under the pages shows the join as its one line.
+    ASSERT_EQ(dlg->RuleList->count(), 1);
+    EXPECT_TRUE(dlg->RuleList->item(0)->text().contains(q("JOIN")))
+        << dlg->RuleList->item(0)->text().toStdString();
     // The Query page shows the text the diagram makes.
     dlg->PageControl1->setCurrentIndex(1);
     const QString sql = dlg->Memo1->text();

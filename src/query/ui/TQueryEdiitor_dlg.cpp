@@ -1,4 +1,5 @@
 #include "query/ui/TQueryEdiitor_dlg.h"
+#include "query/ui/TListRuleSQL.h"
 
 #include "dbobjects/ui/QueryModelTreeLink.h"
 #include "dbobjects/ui/TListViewSQL.h"
@@ -199,7 +200,11 @@ void TQueryEdiitor_dlg::buildLayout()
     ListBoxHost->setObjectName(QStringLiteral("ListBox1"));
     auto* hostLayout = new QVBoxLayout(ListBoxHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    ListBoxHost->hide();
+    // Every rule of the query as one line: a double click opens its editor, Delete removes it.
+    RuleList = new TListRuleSQL(ListBoxHost);
+    RuleList->setMaximumHeight(110);
+    hostLayout->addWidget(RuleList);
+    m_model->SetListRuleSQL(RuleList);
     bl->addWidget(ListBoxHost);
 
     auto* strip = new QHBoxLayout;

@@ -42,6 +42,7 @@ class TChildQuery;
 class TDBGridImport;
 class TFitsParamQV;
 class TFitsParamQVCore;
+class TListRuleSQL;
 class StoredProcCall;
 class TImportManager;
 class TImporter;
@@ -86,6 +87,7 @@ public:
     TDBGridImport* GridOrg = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* ListBoxHost = nullptr; // the rule list's place
+    TListRuleSQL* RuleList = nullptr; // the query's rules, one line each
     QCheckBox* DisableSchema = nullptr;
     QLabel* LocalSQL = nullptr;
     QPushButton* Button2 = nullptr; // "Salva nel progetto"
