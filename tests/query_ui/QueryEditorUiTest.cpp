@@ -26,6 +26,7 @@
 #include "query/ui/TListQuerArch.h"
 #include "query/ui/TListRuleSQL.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
+#include "query/ui/TScrollBoxSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -177,6 +180,18 @@ TEST_P(EditorOnServer, TwoTablesFromTheTreeLinkedTickedAndRun)
     ASSERT_EQ(dlg->RuleList->count(), 1);
     EXPECT_TRUE(dlg->RuleList->item(0)->text().contains(q("JOIN")))
         << dlg->RuleList->item(0)->text().toStdString();
+    // "Stampa schema" writes the diagram as a picture and hands it to the viewer.
+    QString printed;
+    const auto opener = TScrollBoxSQL::pictureOpener();
+    TScrollBoxSQL::pictureOpener() = [&printed](const QString& file) {
+        printed = file;
+        return true;
+    };
+    dlg->findChild<QAction*>(q("StampaSchema"))->trigger();
+    TScrollBoxSQL::pictureOpener() = opener;
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_FALSE(QImage(printed).isNull());
+    QFile::remove(printed);
     // The Query page shows the text the diagram makes.
     dlg->PageControl1->setCurrentIndex(1);
     const QString sql = dlg->Memo1->text();

@@ -316,6 +316,18 @@ void TQueryEdiitor_dlg::buildMenus()
     connect(zoomOut, &QAction::triggered, this, [this] { ZoomClick(1); });
     ToolBar1->addAction(zoomIn);
     ToolBar1->addAction(zoomOut);
+    // The diagram as a picture: its lines drawn again, then written and shown.
+    QAction* printSchema = action(nullptr, plat::txt("QE_PrintSchema", "Stampa schema"));
+    printSchema->setObjectName(QStringLiteral("StampaSchema"));
+    connect(printSchema, &QAction::triggered, this, [this] {
+        try {
+            m_model->CreateRules(false);
+            ScrollBox1->PrintJPEG(true);
+        } catch (const plat::Error& e) {
+            plat::Ui::instance().error(e.message());
+        }
+    });
+    ToolBar1->addAction(printSchema);
     QAction* close = action(nullptr, plat::txt("QE_Close", "Close"));
     connect(close, &QAction::triggered, this, [this] {
         if (plat::Ui::instance().confirm(
