@@ -252,6 +252,35 @@
 
 namespace screenwalk {
 
+namespace {
+
+// The SQLite origin of the shop database two screens draw: its statements run and its tables
+// listed through the inspector.
+struct ShopOrigin {
+    explicit ShopOrigin(std::initializer_list<const char*> statements)
+    {
+        origin.SetName(QStringLiteral("ImporterOrg"));
+        origin.SetTipoLista(tlOrigine);
+        origin.SetOrgDriver(&kinds);
+        origin.SetActive(true);
+        kinds.choose(QStringLiteral("SQLLite Native"));
+        origin.TipoDriver = QStringLiteral("SQLLite Native");
+        origin.PathDatabase = QDir(dbDir.path()).filePath(QStringLiteral("negozio.db"));
+        origin.Connection->setParamValue(QStringLiteral("Database"), origin.PathDatabase);
+        origin.Connection->Open();
+        for (const char* sql : statements)
+            origin.Connection->ExecSQL(QString::fromLatin1(sql));
+        origin.SetImportInfo(&info);
+        origin.GetTableNames();
+    }
+    QTemporaryDir dbDir;
+    TImportInfo info;
+    ChoiceListModel kinds;
+    TImporter origin;
+};
+
+} // namespace
+
 void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visit)
 {
     const QString project = QDir(sampleDir).filePath(QStringLiteral("sample.tsp"));
@@ -1837,29 +1866,14 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
     {
         // The database object tree in a small host: an SQLite database with a table of each
         // kind of object, the table's groups opened, and the action menu of a field.
-        QTemporaryDir dbDir;
-        TImportInfo info;
-        ChoiceListModel kinds;
-        TImporter origin;
-        origin.SetName(QStringLiteral("ImporterOrg"));
-        origin.SetTipoLista(tlOrigine);
-        origin.SetOrgDriver(&kinds);
-        origin.SetActive(true);
-        kinds.choose(QStringLiteral("SQLLite Native"));
-        origin.TipoDriver = QStringLiteral("SQLLite Native");
-        origin.PathDatabase = QDir(dbDir.path()).filePath(QStringLiteral("negozio.db"));
-        origin.Connection->setParamValue(QStringLiteral("Database"), origin.PathDatabase);
-        origin.Connection->Open();
-        for (const char* sql : { "CREATE TABLE CITTA (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
-                 "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
-                 "CITTA INTEGER REFERENCES CITTA (ID), SALDO NUMERIC(12,2))",
-                 "CREATE INDEX IX_CLIENTI_NOME ON CLIENTI (NOME)",
-                 "CREATE TRIGGER TR_CLIENTI AFTER INSERT ON CLIENTI BEGIN SELECT 1; END",
-                 "CREATE TABLE ORDINI (N INTEGER PRIMARY KEY, CLIENTE INTEGER)",
-                 "CREATE VIEW V_CLIENTI_ROMA AS SELECT ID, NOME FROM CLIENTI WHERE CITTA = 1" })
-            origin.Connection->ExecSQL(QString::fromLatin1(sql));
-        origin.SetImportInfo(&info);
-        origin.GetTableNames();
+        ShopOrigin shop({ "CREATE TABLE CITTA (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
+            "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+            "CITTA INTEGER REFERENCES CITTA (ID), SALDO NUMERIC(12,2))",
+            "CREATE INDEX IX_CLIENTI_NOME ON CLIENTI (NOME)",
+            "CREATE TRIGGER TR_CLIENTI AFTER INSERT ON CLIENTI BEGIN SELECT 1; END",
+            "CREATE TABLE ORDINI (N INTEGER PRIMARY KEY, CLIENTE INTEGER)",
+            "CREATE VIEW V_CLIENTI_ROMA AS SELECT ID, NOME FROM CLIENTI WHERE CITTA = 1" });
+        TImporter& origin = shop.origin;
         TQueryManagerQV model;
         model.Importer = &origin;
         model.RootManager = &model;
@@ -1901,33 +1915,18 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         // The foreign-key designer and the documentation window on an SQLite database of a
         // shop: keys of one and of two columns, plain and cascading one way or both; the
         // documentation with a one-to-one and a one-to-many relation, and its relation dialog.
-        QTemporaryDir dbDir;
-        TImportInfo info;
-        ChoiceListModel kinds;
-        TImporter origin;
-        origin.SetName(QStringLiteral("ImporterOrg"));
-        origin.SetTipoLista(tlOrigine);
-        origin.SetOrgDriver(&kinds);
-        origin.SetActive(true);
-        kinds.choose(QStringLiteral("SQLLite Native"));
-        origin.TipoDriver = QStringLiteral("SQLLite Native");
-        origin.PathDatabase = QDir(dbDir.path()).filePath(QStringLiteral("negozio.db"));
-        origin.Connection->setParamValue(QStringLiteral("Database"), origin.PathDatabase);
-        origin.Connection->Open();
-        for (const char* sql : { "CREATE TABLE AGENTI (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
-                 "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
-                 "AGENTE INTEGER REFERENCES AGENTI (ID))",
-                 "CREATE TABLE ORDINI (ANNO INTEGER NOT NULL, NUMERO INTEGER NOT NULL, "
-                 "CLIENTE INTEGER REFERENCES CLIENTI (ID) ON DELETE CASCADE, "
-                 "PRIMARY KEY (ANNO, NUMERO))",
-                 "CREATE TABLE RIGHE (ID INTEGER PRIMARY KEY, ANNO INTEGER, NUMERO INTEGER, "
-                 "ARTICOLO VARCHAR(20), FOREIGN KEY (ANNO, NUMERO) REFERENCES ORDINI (ANNO, "
-                 "NUMERO) ON DELETE CASCADE ON UPDATE CASCADE)",
-                 "CREATE TABLE LISTINI (ID INTEGER PRIMARY KEY, AGENTE INTEGER REFERENCES "
-                 "AGENTI (ID) ON UPDATE CASCADE)" })
-            origin.Connection->ExecSQL(QString::fromLatin1(sql));
-        origin.SetImportInfo(&info);
-        origin.GetTableNames();
+        ShopOrigin shop({ "CREATE TABLE AGENTI (ID INTEGER PRIMARY KEY, NOME VARCHAR(40))",
+            "CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+            "AGENTE INTEGER REFERENCES AGENTI (ID))",
+            "CREATE TABLE ORDINI (ANNO INTEGER NOT NULL, NUMERO INTEGER NOT NULL, "
+            "CLIENTE INTEGER REFERENCES CLIENTI (ID) ON DELETE CASCADE, "
+            "PRIMARY KEY (ANNO, NUMERO))",
+            "CREATE TABLE RIGHE (ID INTEGER PRIMARY KEY, ANNO INTEGER, NUMERO INTEGER, "
+            "ARTICOLO VARCHAR(20), FOREIGN KEY (ANNO, NUMERO) REFERENCES ORDINI (ANNO, "
+            "NUMERO) ON DELETE CASCADE ON UPDATE CASCADE)",
+            "CREATE TABLE LISTINI (ID INTEGER PRIMARY KEY, AGENTE INTEGER REFERENCES "
+            "AGENTI (ID) ON UPDATE CASCADE)" });
+        TImporter& origin = shop.origin;
         {
             TIntegritaDlg dlg(nullptr, &origin);
             dlg.resize(1180, 760);

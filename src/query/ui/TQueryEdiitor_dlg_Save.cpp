@@ -51,6 +51,21 @@ QString folderOf(const QString& path)
     return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
 }
 
+// The file the user picks for a query file (*.qrsv) or a text file (*.tqt), in the folder of
+// the file last used for that kind; empty when the dialog is cancelled.
+QString chooseQueryFile(plat::Ui::FileMode mode, bool textFile, const QString& title,
+    const QString& lastFile, const QString& fileName = {})
+{
+    plat::Ui::FileRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.folder = folderOf(lastFile);
+    request.fileName = fileName;
+    request.filter = textFile ? textFileFilter() : queryFileFilter();
+    request.defaultExt = textFile ? QStringLiteral("tqt") : QStringLiteral("qrsv");
+    return plat::Ui::instance().chooseFile(request);
+}
+
 // The box of the bottom strip that holds the button.
 QBoxLayout* stripOf(QWidget* button)
 {
@@ -286,13 +301,8 @@ bool TQueryEdiitor_dlg::openQueryFile(const QString& path, bool textMaster)
 
 void TQueryEdiitor_dlg::Caricaqueryschema1Click()
 {
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Open;
-    request.title = plat::txt("QE_OpenQueryFile", "Apri query file..");
-    request.folder = folderOf(m_presenter->QueryFileName);
-    request.filter = queryFileFilter();
-    request.defaultExt = QStringLiteral("qrsv");
-    const QString path = plat::Ui::instance().chooseFile(request);
+    const QString path = chooseQueryFile(plat::Ui::FileMode::Open, false,
+        plat::txt("QE_OpenQueryFile", "Apri query file.."), m_presenter->QueryFileName);
     if (path.isEmpty() || !openQueryFile(path, true))
         return;
     try {
@@ -312,14 +322,9 @@ void TQueryEdiitor_dlg::Savequeryasfle1Click()
 {
     if (!m_presenter->AskFileQueryName())
         return;
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Save;
-    request.title = plat::txt("QE_SaveQueryAs", "Save query con nome..");
-    request.folder = folderOf(m_presenter->QueryFileName);
-    request.fileName = m_presenter->FileQueryName + QStringLiteral(".qrsv");
-    request.filter = queryFileFilter();
-    request.defaultExt = QStringLiteral("qrsv");
-    const QString path = plat::Ui::instance().chooseFile(request);
+    const QString path = chooseQueryFile(plat::Ui::FileMode::Save, false,
+        plat::txt("QE_SaveQueryAs", "Save query con nome.."), m_presenter->QueryFileName,
+        m_presenter->FileQueryName + QStringLiteral(".qrsv"));
     if (path.isEmpty())
         return;
     SyncText();
@@ -343,13 +348,8 @@ void TQueryEdiitor_dlg::Savechange1Click()
 
 void TQueryEdiitor_dlg::LoadqueryfromFile1Click()
 {
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Open;
-    request.title = plat::txt("QE_LoadTextFile", "Carica text-query da file..");
-    request.folder = folderOf(m_presenter->TextFileName);
-    request.filter = textFileFilter();
-    request.defaultExt = QStringLiteral("tqt");
-    const QString path = plat::Ui::instance().chooseFile(request);
+    const QString path = chooseQueryFile(plat::Ui::FileMode::Open, true,
+        plat::txt("QE_LoadTextFile", "Carica text-query da file.."), m_presenter->TextFileName);
     if (path.isEmpty())
         return;
     QString text;
@@ -370,13 +370,8 @@ void TQueryEdiitor_dlg::Savequerytofile1Click()
             "Query in LocalSQL\nImpossibile salvare come testo.\nUsare Salva query..."));
         return;
     }
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Save;
-    request.title = plat::txt("QE_SaveTextFile", "Salva text query su file..");
-    request.folder = folderOf(m_presenter->TextFileName);
-    request.filter = textFileFilter();
-    request.defaultExt = QStringLiteral("tqt");
-    const QString path = plat::Ui::instance().chooseFile(request);
+    const QString path = chooseQueryFile(plat::Ui::FileMode::Save, true,
+        plat::txt("QE_SaveTextFile", "Salva text query su file.."), m_presenter->TextFileName);
     if (path.isEmpty())
         return;
     SyncText();
