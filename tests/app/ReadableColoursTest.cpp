@@ -113,7 +113,12 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
     view->setCurrentIndex(QModelIndex());
     model->SetItemIndex(-1);
     ASSERT_GE(model->rowCount(), 6);
-    QApplication::processEvents();
+    // The window's layout settles over several rounds of posted events (its panes are sized
+    // after the project opens); the text positions below are measured on the settled list.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
     const QColor base = view->palette().base().color();
     QFont bold = view->font();
     bold.setBold(true);
