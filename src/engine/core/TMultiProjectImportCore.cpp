@@ -76,7 +76,7 @@ bool stopAsked(const TImportManager& pm)
 } // namespace
 
 TMultiProjectImportCore::TMultiProjectImportCore(TImportManager& project, QObject* parent)
-    : QAbstractListModel(parent)
+    : plat::CheckedNameList(parent)
     , m_project(project)
 {
 }
@@ -99,36 +99,9 @@ void TMultiProjectImportCore::Load()
     endResetModel();
 }
 
-QString TMultiProjectImportCore::Name(int index) const
-{
-    return index >= 0 && index < Count() ? m_items[size_t(index)].name : QString();
-}
-
-bool TMultiProjectImportCore::Checked(int index) const
-{
-    return index >= 0 && index < Count() && m_items[size_t(index)].checked;
-}
-
-void TMultiProjectImportCore::SetChecked(int index, bool checked)
-{
-    if (index < 0 || index >= Count() || m_items[size_t(index)].checked == checked)
-        return;
-    m_items[size_t(index)].checked = checked;
-    const QModelIndex at = this->index(index);
-    emit dataChanged(at, at, { Qt::CheckStateRole });
-}
-
 void TMultiProjectImportCore::SetItemIndex(int index)
 {
     m_itemIndex = index >= 0 && index < Count() ? index : -1;
-}
-
-void TMultiProjectImportCore::CheckAll(bool checked)
-{
-    for (Item& item : m_items)
-        item.checked = checked;
-    if (Count() > 0)
-        emit dataChanged(index(0), index(Count() - 1), { Qt::CheckStateRole });
 }
 
 void TMultiProjectImportCore::move(int from, int to)
@@ -351,36 +324,4 @@ QString TMultiProjectImportCore::ReportText(const Outcome& outcome) const
     if (m_project.RunSummary.isEmpty())
         return txt("IDS_MI01", "Procedura terminata");
     return m_project.RunSummary.join(QLatin1Char('\n'));
-}
-
-int TMultiProjectImportCore::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Count();
-}
-
-QVariant TMultiProjectImportCore::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= Count())
-        return {};
-    const Item& item = m_items[size_t(index.row())];
-    if (role == Qt::DisplayRole)
-        return item.name;
-    if (role == Qt::CheckStateRole)
-        return item.checked ? Qt::Checked : Qt::Unchecked;
-    return {};
-}
-
-bool TMultiProjectImportCore::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.row() >= Count() || role != Qt::CheckStateRole)
-        return false;
-    SetChecked(index.row(), value.toInt() == Qt::Checked);
-    return true;
-}
-
-Qt::ItemFlags TMultiProjectImportCore::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 }

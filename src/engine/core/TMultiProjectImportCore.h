@@ -15,15 +15,15 @@
 // Main thread only. The run lets the window process its events after every phase (the record
 // loop does so within a phase).
 
-#include <QAbstractListModel>
+#include "platform/rtl/CheckedNameList.h"
+
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 class ProgressSink;
 class TImportManager;
 
-class TMultiProjectImportCore : public QAbstractListModel {
+class TMultiProjectImportCore : public plat::CheckedNameList {
     Q_OBJECT
 
 public:
@@ -50,15 +50,9 @@ public:
     // The phases in their stored order, every one ticked, the current phase selected.
     void Load();
 
-    int Count() const { return int(m_items.size()); }
-    QString Name(int index) const;
-    bool Checked(int index) const;
-    void SetChecked(int index, bool checked);
     // -1 when nothing is selected.
     int ItemIndex() const { return m_itemIndex; }
     void SetItemIndex(int index);
-    // Ticks (true) or unticks every phase.
-    void CheckAll(bool checked);
     // The selected phase one place up or down (nothing at the ends; down with nothing
     // selected selects the first), then the order of every phase rewritten as the list
     // shows it and the project marked modified. Nothing moves during a run.
@@ -82,23 +76,12 @@ public:
     // the run itself reports).
     QString ReportText(const Outcome& outcome) const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
 private:
-    struct Item {
-        QString name;
-        bool checked = true;
-    };
-
     void move(int from, int to);
     void renumber();
     bool runPhase(const QString& name, bool summary);
 
     TImportManager& m_project;
-    std::vector<Item> m_items;
     int m_itemIndex = -1;
     bool m_running = false;
 };

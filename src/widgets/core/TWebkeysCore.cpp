@@ -6,7 +6,7 @@
 #include "project/core/TImportManager.h"
 
 TWebkeysCore::TWebkeysCore(QObject* parent)
-    : QAbstractListModel(parent)
+    : plat::CheckedNameList(parent)
 {
 }
 
@@ -29,33 +29,6 @@ void TWebkeysCore::Load(const QStringList& fieldNames, const QString& keyText)
     if (!any && !m_items.empty())
         m_items.front().checked = true;
     endResetModel();
-}
-
-QString TWebkeysCore::Name(int index) const
-{
-    return index >= 0 && index < Count() ? m_items[size_t(index)].name : QString();
-}
-
-bool TWebkeysCore::Checked(int index) const
-{
-    return index >= 0 && index < Count() && m_items[size_t(index)].checked;
-}
-
-void TWebkeysCore::SetChecked(int index, bool checked)
-{
-    if (index < 0 || index >= Count() || m_items[size_t(index)].checked == checked)
-        return;
-    m_items[size_t(index)].checked = checked;
-    const QModelIndex at = this->index(index);
-    emit dataChanged(at, at, { Qt::CheckStateRole });
-}
-
-void TWebkeysCore::CheckAll(bool checked)
-{
-    for (Item& item : m_items)
-        item.checked = checked;
-    if (Count() > 0)
-        emit dataChanged(index(0), index(Count() - 1), { Qt::CheckStateRole });
 }
 
 QString TWebkeysCore::KeyText() const
@@ -93,36 +66,4 @@ void TWebkeysCore::StoreAsRule(TImportManager& project, const QString& keyText)
     }
     project.AddRegolaAvanzata(
         kind, keyText, QStringLiteral(" "), QStringLiteral(" "), plat::clWindowText, 0);
-}
-
-int TWebkeysCore::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Count();
-}
-
-QVariant TWebkeysCore::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= Count())
-        return {};
-    const Item& item = m_items[size_t(index.row())];
-    if (role == Qt::DisplayRole)
-        return item.name;
-    if (role == Qt::CheckStateRole)
-        return item.checked ? Qt::Checked : Qt::Unchecked;
-    return {};
-}
-
-bool TWebkeysCore::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.row() >= Count() || role != Qt::CheckStateRole)
-        return false;
-    SetChecked(index.row(), value.toInt() == Qt::Checked);
-    return true;
-}
-
-Qt::ItemFlags TWebkeysCore::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 }

@@ -6,14 +6,14 @@
 // window TWebkeys binds its check list to this model (DisplayRole: the name, CheckStateRole:
 // the tick) and fills its key box from KeyText after every tick.
 
-#include <QAbstractListModel>
+#include "platform/rtl/CheckedNameList.h"
+
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 class TImportManager;
 
-class TWebkeysCore : public QAbstractListModel {
+class TWebkeysCore : public plat::CheckedNameList {
     Q_OBJECT
 
 public:
@@ -25,12 +25,6 @@ public:
     // read, never changed.
     void Load(const QStringList& fieldNames, const QString& keyText);
 
-    int Count() const { return int(m_items.size()); }
-    QString Name(int index) const;
-    bool Checked(int index) const;
-    void SetChecked(int index, bool checked);
-    // Ticks (true) or unticks every field.
-    void CheckAll(bool checked);
     // The ticked names in list order joined by ";" (no ";" at the end); empty when none.
     QString KeyText() const;
     // The first field whose name begins with text (both in upper case); -1 for an empty text
@@ -43,15 +37,5 @@ public:
     // the user left it.
     static void StoreAsRule(TImportManager& project, const QString& keyText);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
 private:
-    struct Item {
-        QString name;
-        bool checked = false;
-    };
-    std::vector<Item> m_items;
 };
