@@ -136,6 +136,8 @@ TEST_F(EditorView, MaxMinTwicePutsTheCanvasOverTheClientPanelAndBack)
     const int lines = dlg->ScrollBox1->shapes().Count();
     ASSERT_GT(lines, 0);
     const QRect client = inWindow(dlg->PanelClient);
+    ASSERT_GT(client.width(), dlg->ListViewSQL1->width()) << "the client panel is the wider side";
+    ASSERT_GT(client.height(), dlg->height() / 2);
     ASSERT_TRUE(dlg->PanelClient->isVisible());
     // "Max/Min" is on the tool bar.
     ASSERT_TRUE(dlg->ToolBar1->actions().contains(dlg->MaxMin));
@@ -198,6 +200,7 @@ TEST_F(EditorView, TheGridAloneIsCheckedKeepsItsRowsAndGoesBack)
     QWidget* home = dlg->GridOrg->parentWidget();
     settle(*dlg);
     const int homeHeight = dlg->GridOrg->height();
+    ASSERT_GT(homeHeight, 0);
 
     dlg->MostraSoloTabella->trigger();
     settle(*dlg);

@@ -59,15 +59,14 @@ void TQueryEdiitor_dlg::buildView()
         = PanelClient ? qobject_cast<QSplitter*>(PanelClient->parentWidget()) : nullptr) {
         m_clientHost = new QStackedWidget;
         m_clientHost->setObjectName(QStringLiteral("ClientHost"));
+        // The host takes the panel's share of the splitter (its stretch and its size).
         m_clientHost->setSizePolicy(PanelClient->sizePolicy());
-        const QList<int> sizes = sides->sizes();
         sides->replaceWidget(sides->indexOf(PanelClient), m_clientHost);
         m_clientHost->addWidget(PanelClient);
         m_canvasPanel = holder("CanvasPanel", m_clientHost);
         m_clientHost->addWidget(m_canvasPanel);
         m_clientHost->setCurrentWidget(PanelClient);
         PanelClient->show();
-        sides->setSizes(sizes);
     }
 
     // The grid alone fills the window's client area.
