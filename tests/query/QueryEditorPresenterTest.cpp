@@ -53,33 +53,58 @@ TEST(QueryEditorPresenter, EnablesCommandsByTheModelState)
         QueryEditorState state;
         QueryEditorEnabling enabling;
     };
-    auto st = [](int active, bool field, bool empty, bool groupBy, bool local) {
+    struct In {
+        int active;
+        bool field, empty, groupBy, local, database, project;
+    };
+    auto st = [](In in) {
         QueryEditorState s;
-        s.ActiveWin = active;
-        s.FieldSelected = field;
-        s.TextEmpty = empty;
-        s.GroupBy = groupBy;
-        s.LocalSQL = local;
+        s.ActiveWin = in.active;
+        s.FieldSelected = in.field;
+        s.TextEmpty = in.empty;
+        s.GroupBy = in.groupBy;
+        s.LocalSQL = in.local;
+        s.ProcedureDatabase = in.database;
+        s.Project = in.project;
         return s;
     };
-    auto en = [](bool run, bool field, bool having, bool view, bool convert) {
+    struct Out {
+        bool run, field, having, view, convert, clear, procRules;
+    };
+    auto en = [](Out out) {
         QueryEditorEnabling e;
-        e.Run = run;
-        e.Field = field;
-        e.Having = having;
-        e.SaveView = view;
-        e.ConvertLocalSQL = convert;
+        e.Run = out.run;
+        e.Field = out.field;
+        e.Having = out.having;
+        e.SaveView = out.view;
+        e.ConvertLocalSQL = out.convert;
+        e.ClearText = out.clear;
+        e.ProcRules = out.procRules;
         return e;
     };
+    // "Pulisci testo query" while there is a text; "Regole procedure" on a connected database
+    // of a project.
     const Case cases[] = {
-        { "nothing", st(-1, false, true, false, false), en(false, false, false, false, true) },
-        { "a typed text", st(-1, false, false, false, false), en(true, false, false, true, true) },
-        { "a window", st(0, false, true, false, false), en(true, false, false, true, true) },
-        { "a field", st(1, true, true, false, false), en(true, true, false, true, true) },
-        { "field without window", st(-1, true, false, false, false),
-            en(true, false, false, true, true) },
-        { "aggregate", st(0, true, false, true, false), en(true, true, true, true, true) },
-        { "local SQL", st(0, false, false, false, true), en(true, false, false, false, false) },
+        { "nothing", st({ -1, false, true, false, false, false, false }),
+            en({ false, false, false, false, true, false, false }) },
+        { "a typed text", st({ -1, false, false, false, false, false, false }),
+            en({ true, false, false, true, true, true, false }) },
+        { "a window", st({ 0, false, true, false, false, false, false }),
+            en({ true, false, false, true, true, false, false }) },
+        { "a field", st({ 1, true, true, false, false, false, false }),
+            en({ true, true, false, true, true, false, false }) },
+        { "field without window", st({ -1, true, false, false, false, false, false }),
+            en({ true, false, false, true, true, true, false }) },
+        { "aggregate", st({ 0, true, false, true, false, false, false }),
+            en({ true, true, true, true, true, true, false }) },
+        { "local SQL", st({ 0, false, false, false, true, false, false }),
+            en({ true, false, false, false, false, true, false }) },
+        { "database and project", st({ -1, false, true, false, false, true, true }),
+            en({ false, false, false, false, true, false, true }) },
+        { "database, no project", st({ -1, false, false, false, false, true, false }),
+            en({ true, false, false, true, true, true, false }) },
+        { "project, no database", st({ -1, false, false, false, false, false, true }),
+            en({ true, false, false, true, true, true, false }) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(QueryEditorPresenter::Enabling(c.state), c.enabling) << c.what;
@@ -87,6 +112,41 @@ TEST(QueryEditorPresenter, EnablesCommandsByTheModelState)
     files.TextFile = true;
     EXPECT_TRUE(QueryEditorPresenter::Enabling(files).SaveTextFile);
     EXPECT_FALSE(QueryEditorPresenter::Enabling(files).SaveQueryFile);
+}
+
+TEST(QueryEditorPresenter, TheStateSeesAConnectedDatabaseOfTheEndpoint)
+{
+    QTemporaryDir dir;
+    plat::Connection conn;
+    ASSERT_TRUE(querytest::openServer({ "SQLite", nullptr, "SQLite" }, conn, dir.path()));
+    TImporter imp;
+    imp.Connection = &conn;
+    imp.MasterDriver = q("CON");
+    TQueryManagerQV model;
+    QueryEditorPresenter p(model);
+    QueryEditorOpening o;
+    o.Importer = &imp;
+    p.Open(o);
+    EXPECT_TRUE(p.State(QString()).ProcedureDatabase);
+    EXPECT_FALSE(p.State(QString()).Project);
+    imp.MasterDriver = q("CDS"); // a file read into memory: no procedures
+    EXPECT_FALSE(p.State(QString()).ProcedureDatabase);
+    imp.MasterDriver = q("CON");
+    conn.Close();
+    EXPECT_FALSE(p.State(QString()).ProcedureDatabase);
+    imp.Connection = nullptr;
+}
+
+TEST(QueryEditorPresenter, ClearingTheTextTellsTheModelAndForgetsTheProcedure)
+{
+    TQueryManagerQV model;
+    QueryEditorPresenter p(model);
+    p.StoredProcName = q("P1");
+    model.TextChanged = false;
+    p.ClearText();
+    EXPECT_TRUE(model.TextChanged);
+    EXPECT_FALSE(model.IsSchemaChange());
+    EXPECT_TRUE(p.StoredProcName.isEmpty());
 }
 
 TEST(QueryEditorPresenter, FileOriginsStartInLocalSqlAndThePagesTakeTwoThirds)

@@ -2121,6 +2121,19 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         editor.PageControl1->setCurrentIndex(1);
         editor.Esegui();
         visit(editor, QStringLiteral("TQueryEdiitor_dlg_Query"));
+        {
+            // "Max/Min": the diagram over the client panel; then the result grid alone.
+            editor.PageControl1->setCurrentIndex(0);
+            editor.MaxMinClick();
+            QCoreApplication::processEvents();
+            visit(editor, QStringLiteral("TQueryEdiitor_dlg_MaxMin"));
+            editor.MaxMinClick();
+            editor.MostraSoloTabellaClick();
+            QCoreApplication::processEvents();
+            visit(editor, QStringLiteral("TQueryEdiitor_dlg_GridAlone"));
+            editor.MostraSoloTabellaClick();
+            editor.PageControl1->setCurrentIndex(1);
+        }
         editor.PageControl1->setCurrentIndex(2);
         for (const auto& [key, value] : { std::pair { "ANNO", "2024" },
                  { "FILIALE", "12;code of the branch" }, { "MINIMO", "80" } }) {

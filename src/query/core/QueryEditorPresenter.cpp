@@ -150,6 +150,8 @@ QueryEditorEnabling QueryEditorPresenter::Enabling(const QueryEditorState& s)
     e.SaveTextFile = s.TextFile;
     e.SaveQueryFile = s.QueryFile;
     e.ConvertLocalSQL = !s.LocalSQL;
+    e.ClearText = !s.TextEmpty;
+    e.ProcRules = s.ProcedureDatabase && s.Project;
     return e;
 }
 
@@ -162,6 +164,10 @@ QueryEditorState QueryEditorPresenter::State(const QString& text) const
     s.TextEmpty = text.trimmed().isEmpty();
     s.GroupBy = m_model.AsGroupByRules();
     s.LocalSQL = m_model.UseLocalSQL;
+    const TImporter* imp = m_opening.Importer;
+    s.ProcedureDatabase = imp && imp->GetMasterDriver() == QLatin1String("CON")
+        && imp->GetConnection() && imp->GetConnection()->Connected();
+    s.Project = EditorProject() != nullptr;
     return s;
 }
 

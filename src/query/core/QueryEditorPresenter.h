@@ -78,6 +78,10 @@ struct QueryEditorEnabling {
     bool SaveTextFile = false; // the text file's "Salva modifiche"
     bool SaveQueryFile = false; // the query file's "Salva modifiche"
     bool ConvertLocalSQL = false; // "Converti in LocalSQL"
+    bool ClearText = false; // "Pulisci testo query": there is a text to clear
+    // "Regole procedure": a connected "CON" endpoint whose procedures can be listed, and a
+    // project to keep the rule.
+    bool ProcRules = false;
     bool operator==(const QueryEditorEnabling&) const = default;
 };
 
@@ -90,6 +94,8 @@ struct QueryEditorState {
     bool LocalSQL = false;
     bool TextFile = false; // a text file was opened or saved
     bool QueryFile = false; // a query file was opened or saved
+    bool ProcedureDatabase = false; // a connected "CON" endpoint
+    bool Project = false; // a project keeps the editor's rules
 };
 
 class QueryEditorPresenter {
@@ -138,6 +144,11 @@ public:
     // ---- Command enabling ----
     static QueryEditorEnabling Enabling(const QueryEditorState& state);
     QueryEditorState State(const QString& text) const;
+
+    // "Pulisci testo query" (the window has emptied the text): the model is told the text
+    // changed, the text is no longer the SQL example's it came from, nor a procedure's. The
+    // diagram stays.
+    void ClearText();
 
     // ---- Result windows ----
     int TakeChildNumber();

@@ -6,13 +6,11 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/RadioGroup.h"
 #include "query/core/TAddToTutorDlgCore.h"
-#include "query/core/TREDIDEZECore.h"
+#include "query/ui/TutorClassification.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,19 +39,10 @@ TAddToTutorDlg::~TAddToTutorDlg() = default;
 
 void TAddToTutorDlg::build()
 {
-    DBRadioGroup1 = new RadioGroup(txt("TEditTutor_DBRadioGroup1", "Tipo Query"),
-        { txt("TUTOR_Cat1", "SQL Query"), txt("TUTOR_Cat2", "Trigger"),
-            txt("TUTOR_Cat3", "Sequenze"), txt("TUTOR_Cat4", "Stored Procedure"),
-            txt("TUTOR_Cat5", "SQL Function"), txt("TUTOR_Cat6", "SQL Script") },
-        3, this);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBEdit1 = new QLineEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setToolTip(QStringLiteral("UNION,INTO,DECLARE"));
-    DBComboBox1 = new QComboBox(this);
-    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
-    DBComboBox1->setEditable(true);
-    DBComboBox1->addItems(TREDIDEZECore::drivers());
+    m_classes = std::make_unique<TutorClassification>(this);
+    DBRadioGroup1 = m_classes->Kind;
+    DBEdit1 = m_classes->Keys;
+    DBComboBox1 = m_classes->Driver;
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Button1 = new QPushButton(txt("TAddToTutorDlg_Button1", "Conferma"), this);
@@ -63,9 +52,6 @@ void TAddToTutorDlg::build()
     for (QPushButton* b : { Button1, Button2 })
         b->setAutoDefault(false);
 
-    auto* fields = new QFormLayout;
-    fields->addRow(txt("TUTOR_Chiavi", "Chiavi"), DBEdit1);
-    fields->addRow(txt("TUTOR_Driver", "Driver"), DBComboBox1);
     m_editorArea = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -73,7 +59,7 @@ void TAddToTutorDlg::build()
     buttons->addWidget(Button2);
     auto* root = new QVBoxLayout(this);
     root->addWidget(DBRadioGroup1);
-    root->addLayout(fields);
+    root->addLayout(m_classes->Fields);
     root->addLayout(m_editorArea, 2);
     root->addWidget(new QLabel(txt("TAddToTutorDlg_Label1", "Descrizione"), this));
     root->addWidget(Memo1, 1);
@@ -92,17 +78,15 @@ void TAddToTutorDlg::FormShow(const QString& file)
     m_core->File = file;
     m_core->Example.language = plat::Lang::languageNumber(plat::Lang::language());
     m_core->Open(m_sql);
-    DBRadioGroup1->setItemIndex(m_core->Example.tipo - 1);
-    DBEdit1->setText(m_core->Example.keys);
-    DBComboBox1->setCurrentText(m_core->Example.driver);
+    m_classes->SetValues(m_core->Example.tipo, m_core->Example.keys, m_core->Example.driver);
 }
 
 void TAddToTutorDlg::Button1Click()
 {
     SqlLibraryTable::Example& e = m_core->Example;
-    e.tipo = DBRadioGroup1->itemIndex() + 1;
-    e.keys = DBEdit1->text();
-    e.driver = DBComboBox1->currentText();
+    e.tipo = m_classes->Tipo();
+    e.keys = m_classes->KeysText();
+    e.driver = m_classes->DriverText();
     e.description = Memo1->toPlainText();
     e.text = sqlText();
     try {

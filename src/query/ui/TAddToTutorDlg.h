@@ -21,6 +21,7 @@ class QPushButton;
 class QVBoxLayout;
 class RadioGroup;
 class TAddToTutorDlgCore;
+class TutorClassification;
 
 class TAddToTutorDlg : public QDialog {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     void build();
 
     std::unique_ptr<TAddToTutorDlgCore> m_core;
+    std::unique_ptr<TutorClassification> m_classes;
     QString m_sql;
     QVBoxLayout* m_editorArea = nullptr;
 };

@@ -2,12 +2,10 @@
 
 #include "platform/ui/LangText.h"
 #include "platform/widgets/RadioGroup.h"
-#include "query/core/TREDIDEZECore.h"
+#include "query/ui/TutorClassification.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,34 +16,22 @@ TEditTutor::TEditTutor(QWidget* parent)
 {
     setObjectName(QStringLiteral("TEditTutor"));
     setWindowTitle(txt("TEditTutor_Caption", "EditTutor"));
-    DBRadioGroup1 = new RadioGroup(txt("TEditTutor_DBRadioGroup1", "Tipo Query"),
-        { txt("TUTOR_Cat1", "SQL Query"), txt("TUTOR_Cat2", "Trigger"),
-            txt("TUTOR_Cat3", "Sequenze"), txt("TUTOR_Cat4", "Stored Procedure"),
-            txt("TUTOR_Cat5", "SQL Function"), txt("TUTOR_Cat6", "SQL Script") },
-        3, this);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBEdit1 = new QLineEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setToolTip(QStringLiteral("UNION,INTO,DECLARE"));
-    DBComboBox1 = new QComboBox(this);
-    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
-    DBComboBox1->setEditable(true);
-    DBComboBox1->addItems(TREDIDEZECore::drivers());
+    m_classes = std::make_unique<TutorClassification>(this);
+    DBRadioGroup1 = m_classes->Kind;
+    DBEdit1 = m_classes->Keys;
+    DBComboBox1 = m_classes->Driver;
     Button1 = new QPushButton(txt("TEditTutor_Button1", "Change"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(txt("TUTOR_Annulla", "Annulla"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
 
-    auto* fields = new QFormLayout;
-    fields->addRow(txt("TUTOR_Chiavi", "Chiavi"), DBEdit1);
-    fields->addRow(txt("TUTOR_Driver", "Driver"), DBComboBox1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     auto* root = new QVBoxLayout(this);
     root->addWidget(DBRadioGroup1);
-    root->addLayout(fields);
+    root->addLayout(m_classes->Fields);
     root->addStretch(1);
     root->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -53,25 +39,24 @@ TEditTutor::TEditTutor(QWidget* parent)
     resize(574, 202);
 }
 
+TEditTutor::~TEditTutor() = default;
+
 void TEditTutor::SetValues(int tipo, const QString& keys, const QString& driver)
 {
-    // A row without a kind shows the first one, which "Change" then stores.
-    DBRadioGroup1->setItemIndex(tipo >= 1 && tipo <= 6 ? tipo - 1 : 0);
-    DBEdit1->setText(keys);
-    DBComboBox1->setCurrentText(driver);
+    m_classes->SetValues(tipo, keys, driver);
 }
 
 int TEditTutor::Tipo() const
 {
-    return DBRadioGroup1->itemIndex() + 1;
+    return m_classes->Tipo();
 }
 
 QString TEditTutor::Keys() const
 {
-    return DBEdit1->text();
+    return m_classes->KeysText();
 }
 
 QString TEditTutor::Driver() const
 {
-    return DBComboBox1->currentText();
+    return m_classes->DriverText();
 }

@@ -7,16 +7,20 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class RadioGroup;
+class TutorClassification;
 
 class TEditTutor : public QDialog {
     Q_OBJECT
 
 public:
     explicit TEditTutor(QWidget* parent = nullptr);
+    ~TEditTutor() override;
 
     RadioGroup* DBRadioGroup1 = nullptr;
     QLineEdit* DBEdit1 = nullptr;
@@ -30,4 +34,7 @@ public:
     int Tipo() const;
     QString Keys() const;
     QString Driver() const;
+
+private:
+    std::unique_ptr<TutorClassification> m_classes;
 };

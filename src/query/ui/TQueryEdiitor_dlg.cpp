@@ -69,6 +69,7 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     m_timer3->setInterval(150);
     connect(m_timer3, &QTimer::timeout, this, &TQueryEdiitor_dlg::StartUp);
     PageControl1->setCurrentIndex(0);
+    buildView(); // View
     StateChange();
 }
 
@@ -705,6 +706,7 @@ void TQueryEdiitor_dlg::StateChange()
     saveStateChange(); // Saving
     ToolButton14->setEnabled(e.Run && idle); // Tools
     UpdateStoredButton(); // Tools
+    viewStateChange(e); // View
 }
 
 void TQueryEdiitor_dlg::fieldAction(int tag)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -30,11 +31,13 @@ class QPoint;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class QToolBar;
 class QWidget;
 class QueryEditorPresenter;
+struct QueryEditorEnabling;
 class QueryModelTreeLink;
 struct QueryEditorOpening;
 class TBarraSQL;
@@ -201,6 +204,21 @@ public:
     void insertLibraryText(const QString& sql, qint64 id, const QString& genere) override;
     bool canRunLibraryText() const override;
     void runLibraryText(const QString& sql) override;
+    // View (TQueryEdiitor_dlg_View.cpp): the canvas over the client panel ("Max/Min"), the
+    // result grid alone ("Mostra solo tabella dati"), and "Pulisci testo query".
+    QWidget* PanelClient = nullptr; // the pages, the rule list, the command strip, the grid
+    QAction* MaxMin = nullptr;
+    QAction* MostraSoloTabella = nullptr; // checked while the grid is alone
+    QAction* PulisciTesto = nullptr;
+    // The canvas out of the "Schema " page over the client panel, or back; the diagram stays.
+    void MaxMinClick();
+    bool CanvasMaximised() const { return m_canvasMax; }
+    // The grid alone in the window's client area, or back under the pages.
+    void MostraSoloTabellaClick();
+    bool GridAlone() const { return m_gridAlone; }
+    // The text cleared (undoable), the tie to an example and the procedure's form gone; the
+    // diagram stays.
+    void PulisciTestoClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -231,6 +249,9 @@ private:
     void afterRunTools(const QString& text);
     void closeStoredForm();
     void showScriptRows(const QString& script, plat::MemTable& rows, bool recordView);
+    // View
+    void buildView();
+    void viewStateChange(const QueryEditorEnabling& e);
 
     std::unique_ptr<TQueryManagerQV> m_model;
     std::unique_ptr<QueryEditorPresenter> m_presenter;
@@ -245,4 +266,15 @@ private:
     std::unique_ptr<TFitsParamQVCore> m_storedCore;
     QPointer<TFitsParamQV> m_storedForm;
     std::unique_ptr<plat::MemTable> m_scriptRows;
+    // View
+    QWidget* m_schemaPage = nullptr; // the "Schema " page, the canvas's home
+    QStackedWidget* m_clientHost = nullptr; // the client panel, or the canvas in its place
+    QWidget* m_canvasPanel = nullptr;
+    QWidget* m_gridPanel = nullptr; // the grid alone
+    QPointer<QWidget> m_gridHome; // where the grid goes back to
+    int m_gridIndex = -1;
+    int m_gridStretch = 0;
+    std::vector<QPointer<QWidget>> m_hiddenForGrid;
+    bool m_canvasMax = false;
+    bool m_gridAlone = false;
 };
