@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>

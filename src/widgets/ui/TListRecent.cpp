@@ -1,6 +1,6 @@
-#include "app/lib/TListRecent.h"
+#include "widgets/ui/TListRecent.h"
 
-#include "app/lib/HomeCards.h"
+#include "widgets/ui/ListCard.h"
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
@@ -62,7 +62,7 @@ public:
         const QPalette& pal = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         p->save();
-        QRect r = paintHomeCard(p, option, e->Exists);
+        QRect r = paintListCard(p, option, e->Exists);
         // The kind icons: origin at (8, 8), the destination below it.
         const int a = std::min(26, option.rect.height() - 2);
         if (m_list->ImageList && mode != Drawing::velmar) {
