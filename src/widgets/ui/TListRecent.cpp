@@ -88,7 +88,10 @@ public:
                 }
             }
         }
-        QRect t = option.rect.adjusted(60, 3, -20, 0);
+        // The query files' list has no kind icons to leave room for: its text starts at the
+        // card's edge.
+        const bool iconless = mode == Drawing::query && !m_list->ImageList;
+        QRect t = option.rect.adjusted(iconless ? 8 : 60, 3, iconless ? -8 : -20, 0);
         QFont bold = option.font;
         bold.setBold(true);
         QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
