@@ -11,7 +11,6 @@
 #include "app/lib/THomePage.h"
 #include "app/lib/TLBYuotube.h"
 #include "app/lib/TListNewProject.h"
-#include "app/lib/TListRecent.h"
 #include "app/lib/TMRUDLG.h"
 #include "app/lib/TPanelProject.h"
 #include "app/lib/TProjectList.h"
@@ -29,6 +28,7 @@
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
 #include "web/core/TYuotubeRest.h"
+#include "widgets/ui/TListRecent.h"
 
 #include <QAction>
 #include <QApplication>

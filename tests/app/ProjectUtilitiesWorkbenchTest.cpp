@@ -8,7 +8,6 @@
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
-#include "app/lib/TListRecent.h"
 #include "common/TestSupport.h"
 #include "common/TrackProject.h"
 #include "common/WindowUi.h"
@@ -30,6 +29,7 @@
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "widgets/ui/TListRecent.h"
 
 #include <QAction>
 #include <QDir>

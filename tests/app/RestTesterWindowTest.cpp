@@ -11,7 +11,6 @@
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
-#include "app/lib/TListRecent.h"
 #include "common/HttpPeer.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
@@ -25,6 +24,7 @@
 #include "tools/ui/TRestTester.h"
 #include "web/core/TOAut2JSON.h"
 #include "web/core/TWebModule1.h"
+#include "widgets/ui/TListRecent.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace queryeditorpresentertest {
@@ -159,6 +161,43 @@ TEST(QueryEditorPresenter, FileOriginsStartInLocalSqlAndThePagesTakeTwoThirds)
         EXPECT_FALSE(QueryEditorPresenter::StartsInLocalSql(q(kind), false)) << kind;
     EXPECT_EQ(QueryEditorPresenter::PageHeight(600), 400);
     EXPECT_EQ(QueryEditorPresenter::PageHeight(300), 290);
+}
+
+TEST(QueryEditorPresenter, TheSidePanelsFilesAndRows)
+{
+    // A double-clicked file is a query file by its upper-cased extension alone.
+    const struct {
+        const char* path;
+        bool query;
+    } files[] = { { "/x/a.qrsv", true }, { "/x/a.QRSV", true }, { "/x/a.qrsvold", true },
+        { "/x/a.tqt", false }, { "/x/a.sql", false }, { "/x/qrsv", false },
+        { "/x/qrsv.dir/a.txt", false } };
+    for (const auto& f : files)
+        EXPECT_EQ(QueryEditorPresenter::IsQueryFile(q(f.path)), f.query) << f.path;
+
+    // After a delete: the same row when above 0 and still inside, else the last; -1 for none.
+    const struct {
+        int deleted, count, selected;
+    } rows[] = { { 0, 3, 2 }, { 1, 3, 1 }, { 2, 3, 2 }, { 3, 3, 2 }, { 1, 1, 0 }, { 0, 0, -1 } };
+    for (const auto& r : rows)
+        EXPECT_EQ(QueryEditorPresenter::RowAfterDelete(r.deleted, r.count), r.selected)
+            << r.deleted << " of " << r.count;
+
+    // "Recenti": the platform's folder of recent items, else the newest recent file's folder
+    // still there, else home.
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(q("gone/a.qrsv"));
+    const QString here = dir.filePath(q("here/b.qrsv"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(q("here")));
+    EXPECT_EQ(QueryEditorPresenter::RecentItemsFolder(QString(), { gone, here }),
+        dir.filePath(q("here")));
+    EXPECT_EQ(QueryEditorPresenter::RecentItemsFolder(QString(), { gone }), QDir::homePath());
+    EXPECT_EQ(
+        QueryEditorPresenter::RecentItemsFolder(dir.path(), { here }), dir.filePath(q("here")))
+        << "no recent-items folder under it";
+    ASSERT_TRUE(QDir(dir.path()).mkpath(q("Microsoft/Windows/Recent")));
+    EXPECT_EQ(QueryEditorPresenter::RecentItemsFolder(dir.path(), { here }),
+        dir.filePath(q("Microsoft/Windows/Recent")));
 }
 
 TEST(QueryEditorPresenter, ResultWindowsNumberFromZeroAgainWhenAllAreGone)

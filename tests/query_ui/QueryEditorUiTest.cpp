@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -289,6 +290,7 @@ TEST(QueryEditorOpening, TextOnlyShowsTheTextAloneAndFileOriginsStartInLocalSql)
     EXPECT_EQ(dlg->PageControl1->currentIndex(), 1);
     EXPECT_TRUE(dlg->DisableSchema->isChecked());
     EXPECT_FALSE(dlg->SidePanel->isVisible());
+    EXPECT_FALSE(dlg->SplitView->isVisible()) << "nor the side panel of query files";
     EXPECT_FALSE(dlg->QueryManagerQV1().UseLocalSQL) << "an action query runs on the endpoint";
     EXPECT_TRUE(dlg->QueryManagerQV1().GetFormTable().empty());
     EXPECT_FALSE(dlg->Button2->isHidden()) << "an origin saves into the project";

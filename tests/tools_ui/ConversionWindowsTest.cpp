@@ -13,12 +13,12 @@
 #include "platform/sys/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sql/ui/TSynMemoSQL.h"
-#include "tools/ui/FileBrowserPanel.h"
 #include "tools/ui/TCheckJSONDlg.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TXML_C.h"
+#include "widgets/ui/FileBrowserPanel.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "app/core/AppSettings.h"
 #include "app/core/ProjectRuns.h"
 #include "app/lib/TActionStartDlg.h"
-#include "app/lib/TListRecent.h"
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
+#include "widgets/ui/TListRecent.h"
 
 #include "app/schedule/ScheduleDialogs.h"
 #include "connections/ui/EndpointToolDialogs.h"

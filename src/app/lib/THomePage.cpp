@@ -10,7 +10,6 @@
 #include "app/core/TMRUQV.h"
 #include "app/lib/TLBYuotube.h"
 #include "app/lib/TListNewProject.h"
-#include "app/lib/TListRecent.h"
 #include "app/lib/TMRUDLG.h"
 #include "app/lib/TProjectList.h"
 #include "endpoints/core/TImporter.h"
@@ -22,6 +21,7 @@
 #include "project/core/TImportManager.h"
 #include "sql/core/TColorManager.h"
 #include "web/core/TYuotubeRest.h"
+#include "widgets/ui/TListRecent.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "app/lib/HomeCards.h"
 #include "platform/ui/LangText.h"
+#include "widgets/ui/ListCard.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -36,7 +37,7 @@ public:
         const QPalette& pal = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         p->save();
-        QRect r = paintHomeCard(p, option, e->Exists);
+        QRect r = paintListCard(p, option, e->Exists);
         const int a = std::min(48, option.rect.height() - 2);
         const QRect picture(r.left() + 1, r.top() + 1, a, a);
         if (e->Index >= 0 && e->Index < m_list->ImageList.size())

@@ -2,11 +2,11 @@
 
 #include "app/core/TListRecentModel.h"
 #include "app/core/TMRUQV.h"
-#include "app/lib/TListRecent.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "widgets/ui/TListRecent.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

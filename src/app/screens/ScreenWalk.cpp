@@ -10,7 +10,6 @@
 #include "app/lib/TBanner_dlg.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
-#include "app/lib/TListRecent.h"
 #include "app/lib/TMRUDLG.h"
 #include "app/lib/TPanelUpdate.h"
 #include "app/lib/TProjectList.h"
@@ -108,6 +107,7 @@
 #include "query/core/DiagramShapes.h"
 #include "query/core/QueryEditorPresenter.h"
 #include "query/core/QueryFieldRuleCores.h"
+#include "query/core/SavedQueryStore.h"
 #include "query/core/StoredProcCall.h"
 #include "query/core/TAddHavingDLGCore.h"
 #include "query/core/TAddWhileDLGCore.h"
@@ -172,7 +172,6 @@
 #include "tools/core/TGroupTSPCore.h"
 #include "tools/core/THistoryQVBrenvale.h"
 #include "tools/core/TMultiImportFileCore.h"
-#include "tools/ui/FileBrowserPanel.h"
 #include "tools/ui/TAutoFasi.h"
 #include "tools/ui/TCheckJSONDlg.h"
 #include "tools/ui/TConfrontaALL.h"
@@ -204,8 +203,10 @@
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/core/ValueListModel.h"
 #include "widgets/ui/FieldListView.h"
+#include "widgets/ui/FileBrowserPanel.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
+#include "widgets/ui/TListRecent.h"
 #include "widgets/ui/TLocateTableDlg.h"
 #include "widgets/ui/TMultiProjectImport.h"
 #include "widgets/ui/TParamImp.h"
@@ -2115,9 +2116,34 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         m.UpdateSchema(true);
         m.InvalidateSchema();
         m.CreateRules(false);
+        // The side panel's recent query files: two saved from the editor, a text file beside.
+        const QString queries = dbDir.filePath(QStringLiteral("Query"));
+        QDir().mkpath(queries);
+        for (const auto& [name, sql] :
+            { std::pair { "Clienti di Roma", "SELECT NOME FROM CLIENTI WHERE CITTA = 1;" },
+                { "Ordini per cliente",
+                    "SELECT CLIENTI.NOME, ORDINI.IMPORTO FROM ORDINI INNER JOIN CLIENTI ON "
+                    "ORDINI.CLIENTE = CLIENTI.ID;" } }) {
+            editor.presenter().FileQueryName = QString::fromLatin1(name);
+            editor.presenter().SaveQueryFileAs(
+                queries + u'/' + QString::fromLatin1(name) + QStringLiteral(".qrsv"),
+                QString::fromLatin1(sql));
+        }
+        savedqueries::WriteTextFile(queries + QStringLiteral("/Totale per citta.tqt"),
+            QStringLiteral("SELECT CITTA, SUM(IMPORTO) FROM ORDINI GROUP BY CITTA"));
+        editor.presenter().FileQueryName.clear();
+        editor.presenter().QueryFileName.clear();
+        editor.StateChange();
+        editor.ListRecent1->setItemIndex(0);
         editor.show();
         QCoreApplication::processEvents();
         visit(editor, QStringLiteral("TQueryEdiitor_dlg"));
+        // The panel's other face: the file browser on the folder of the query files.
+        editor.SpeedButton12Click();
+        editor.NavPanel->SetDirectory(queries);
+        QCoreApplication::processEvents();
+        visit(editor, QStringLiteral("TQueryEdiitor_dlg_Browser"));
+        editor.SpeedButton12Click();
         editor.PageControl1->setCurrentIndex(1);
         editor.Esegui();
         visit(editor, QStringLiteral("TQueryEdiitor_dlg_Query"));

@@ -297,6 +297,26 @@ public:
     static QString RecentFilesIni();
     static QStringList RecentFiles(const QString& ini = RecentFilesIni());
     static void RemoveRecentFile(const QString& path, const QString& ini = RecentFilesIni());
+    // Raised after AddRecentFile wrote the list: the window reads it again.
+    std::function<void()> OnRecentFiles;
+
+    // ---- The side panel ----
+    // A file double-clicked in the panel's file list is a query file when its upper-cased
+    // extension holds "QRSV" (it opens as "Apri query file.." opens one); any other file is
+    // SQL text.
+    static bool IsQueryFile(const QString& path);
+    // The SQL text file: read first (a file that cannot be read throws and changes nothing),
+    // then the result let go, the diagram removed, TextFileName the path and the text the
+    // master. Returns the file's text.
+    QString OpenTextFile(const QString& path);
+    // The row to select once row deleted is gone from a list that has count rows left: the
+    // same row when it is above 0 and still inside the list, else the last; -1 when none.
+    static int RowAfterDelete(int deleted, int count);
+    // The folder of the browser's "Recenti": the platform's recent-items folder when it has
+    // one (Windows' "Recent"), else the folder of the newest of the recent query files that
+    // is still there, else the home folder. appData: the application-data folder that holds
+    // "Microsoft/Windows/Recent" (empty: none).
+    static QString RecentItemsFolder(const QString& appData, const QStringList& recentFiles);
 
 private:
     ProjectSession& StreamProject();

@@ -7,6 +7,7 @@
 
 #include "query/core/QueryEditorPresenter.h"
 
+#include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -23,6 +24,7 @@
 #include "query/core/SavedQueryStore.h"
 #include "query/core/TQueryManagerQV.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -362,6 +364,8 @@ void QueryEditorPresenter::AddRecentFile(const QString& path, const QString& sql
     while (lines.size() > kRecentFiles)
         lines.removeLast();
     writeRecent(RecentFilesIni(), lines);
+    if (OnRecentFiles)
+        OnRecentFiles();
 }
 
 void QueryEditorPresenter::RemoveRecentFile(const QString& path, const QString& ini)
@@ -372,4 +376,46 @@ void QueryEditorPresenter::RemoveRecentFile(const QString& path, const QString& 
             [&path](const QString& l) { return l.section(u';', 0, 0) == recentField(path); }),
         lines.end());
     writeRecent(ini, lines);
+}
+
+bool QueryEditorPresenter::IsQueryFile(const QString& path)
+{
+    return QFileInfo(path).suffix().toUpper().contains(QLatin1String("QRSV"));
+}
+
+QString QueryEditorPresenter::OpenTextFile(const QString& path)
+{
+    const QString text = savedqueries::ReadTextFile(path);
+    // The rows of the last run belong to the query that is being replaced.
+    if (m_model.DataSource)
+        m_model.DataSource->setDataSet(nullptr);
+    m_model.ClearAll(true);
+    TextFileName = path;
+    TextEdited();
+    return text;
+}
+
+int QueryEditorPresenter::RowAfterDelete(int deleted, int count)
+{
+    if (count <= 0)
+        return -1;
+    if (deleted > 0 && deleted < count)
+        return deleted;
+    return count - 1;
+}
+
+QString QueryEditorPresenter::RecentItemsFolder(
+    const QString& appData, const QStringList& recentFiles)
+{
+    if (!appData.isEmpty()) {
+        const QString recent = QDir(appData).filePath(QStringLiteral("Microsoft/Windows/Recent"));
+        if (QFileInfo(recent).isDir())
+            return recent;
+    }
+    for (const QString& file : recentFiles) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!file.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }

@@ -64,6 +64,7 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     buildRuns(); // Runs
     buildSaving(); // Saving
     buildTools(); // Tools
+    buildPanel(); // Side panel
     m_timer3 = new QTimer(this);
     m_timer3->setSingleShot(true);
     m_timer3->setInterval(150);
@@ -543,6 +544,7 @@ void TQueryEdiitor_dlg::Open(const QueryEditorOpening& opening)
         PageControl1->setTabVisible(0, false);
         PageControl1->setCurrentIndex(1);
         SidePanel->hide();
+        SplitView->hide(); // Side panel
         ToolBar1->hide();
         DisableSchema->hide();
         ListViewSQL1->core().FilterDisabled = true;

@@ -35,17 +35,21 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QWidget;
 class QueryEditorPresenter;
 struct QueryEditorEnabling;
 class QueryModelTreeLink;
 struct QueryEditorOpening;
+class FileBrowserPanel;
 class TBarraSQL;
 class TChildQuery;
 class TDBGridImport;
 class TFitsParamQV;
 class TFitsParamQVCore;
+class TListRecent;
 class TListRuleSQL;
+class TMRUQV;
 class StoredProcCall;
 class TImportManager;
 class TImporter;
@@ -200,6 +204,24 @@ public:
     void cboUpdateTutorClick();
     bool CreateAnalysisProject();
     void SostituzioniClick();
+    // The side panel (TQueryEdiitor_dlg_Panel.cpp): the recent query files (the list of the
+    // File menu's "Recenti", one TMRUQV over "queryfile.ini") or a file browser of query and
+    // text files, opened and closed by its menu image.
+    QWidget* SplitView = nullptr;
+    QToolButton* MenuVirtualImage = nullptr; // opens and closes the panel
+    QToolButton* SpeedButton12 = nullptr; // the recent list or the file browser
+    QWidget* RecentPanel = nullptr;
+    QLineEdit* SearchBox1 = nullptr;
+    TListRecent* ListRecent1 = nullptr;
+    FileBrowserPanel* NavPanel = nullptr;
+    TMRUQV* MRUQV2 = nullptr;
+    void MenuVirtualImageClick();
+    bool PanelOpen() const;
+    void SpeedButton12Click();
+    bool BrowserShown() const { return m_browserShown; }
+    void FileListBox1DblClick(const QString& path);
+    void ListRecent1OpenFile(const QString& path);
+    void ListRecent1DeleteItem();
     QString libraryText() const override;
     void insertLibraryText(const QString& sql, qint64 id, const QString& genere) override;
     bool canRunLibraryText() const override;
@@ -244,6 +266,11 @@ private:
     void showLoaded(const QString& text, const QString& message, bool textMaster);
     void refreshTrees();
     bool openQueryFile(const QString& path, bool textMaster);
+    // "Apri query file.." once the file is known: opened, the text the master, remembered.
+    bool openAndRemember(const QString& path);
+    // Side panel
+    void buildPanel();
+    void showPanelParts();
     // Tools
     void buildTools();
     void afterRunTools(const QString& text);
@@ -277,4 +304,7 @@ private:
     std::vector<QPointer<QWidget>> m_hiddenForGrid;
     bool m_canvasMax = false;
     bool m_gridAlone = false;
+    // Side panel
+    bool m_panelOpen = true;
+    bool m_browserShown = false;
 };

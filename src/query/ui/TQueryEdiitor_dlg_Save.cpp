@@ -6,6 +6,7 @@
 
 #include "query/ui/TQueryEdiitor_dlg.h"
 
+#include "app/core/TMRUQV.h"
 #include "dbobjects/ui/TListViewSQL.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
@@ -116,8 +117,12 @@ void TQueryEdiitor_dlg::buildSaving()
     file->addSeparator();
     Recenti1 = file->addMenu(plat::txt("QE_RecentFiles", "Recenti"));
     connect(Recenti1, &QMenu::aboutToShow, this, [this] {
+        // The side panel's list: the same component, read again (another editor may have
+        // added a file).
+        MRUQV2->ReadList(true);
         Recenti1->clear();
-        for (const QString& path : QueryEditorPresenter::RecentFiles()) {
+        for (const tMenuProjectList& e : MRUQV2->entries()) {
+            const QString path = e.File;
             QAction* a = Recenti1->addAction(QString(path).replace(u'&', QLatin1String("&&")));
             connect(a, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
         }
@@ -303,13 +308,20 @@ void TQueryEdiitor_dlg::Caricaqueryschema1Click()
 {
     const QString path = chooseQueryFile(plat::Ui::FileMode::Open, false,
         plat::txt("QE_OpenQueryFile", "Apri query file.."), m_presenter->QueryFileName);
-    if (path.isEmpty() || !openQueryFile(path, true))
-        return;
+    if (!path.isEmpty())
+        openAndRemember(path);
+}
+
+bool TQueryEdiitor_dlg::openAndRemember(const QString& path)
+{
+    if (!openQueryFile(path, true))
+        return false;
     try {
         m_presenter->AddRecentFile(path, Memo1->text());
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
     }
+    return true;
 }
 
 void TQueryEdiitor_dlg::OpenRecentFile(const QString& path)

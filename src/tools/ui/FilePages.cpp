@@ -3,7 +3,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "sql/ui/TBarraSQL.h"
 #include "tools/core/BrowserFolder.h"
-#include "tools/ui/FileBrowserPanel.h"
+#include "widgets/ui/FileBrowserPanel.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "tools/core/TFChangeExtCore.h"
-#include "tools/ui/FolderWidgets.h"
+#include "widgets/ui/FolderWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,8 +10,8 @@
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/core/BrowserFolder.h"
 #include "tools/core/TJSON_CCore.h"
-#include "tools/ui/FileBrowserPanel.h"
 #include "tools/ui/FilePages.h"
+#include "widgets/ui/FileBrowserPanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -9,8 +9,8 @@
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/core/BrowserFolder.h"
 #include "tools/core/TXML_CCore.h"
-#include "tools/ui/FileBrowserPanel.h"
 #include "tools/ui/FilePages.h"
+#include "widgets/ui/FileBrowserPanel.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

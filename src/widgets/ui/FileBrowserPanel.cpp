@@ -1,8 +1,8 @@
-#include "tools/ui/FileBrowserPanel.h"
+#include "widgets/ui/FileBrowserPanel.h"
 
 #include "platform/sys/Paths.h"
 #include "platform/ui/LangText.h"
-#include "tools/ui/FolderWidgets.h"
+#include "widgets/ui/FolderWidgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -164,10 +164,12 @@ bool FileBrowserPanel::IsOpen() const
 
 void FileBrowserPanel::SpeedButton1Click(int tag)
 {
-    // No desktop has a recent-items folder here: "Recenti" goes to the home folder.
+    // No desktop has a recent-items folder here: "Recenti" goes to the window's own, else to
+    // the home folder.
     const QString folder = tag == 0
         ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-        : tag == 1 ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                   : QDir::homePath();
+        : tag == 1     ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        : RecentFolder ? RecentFolder()
+                       : QDir::homePath();
     SetDirectory(folder);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The collapsible file browser at the left of the JSON and XML windows: a button that opens and
-// closes it (MenuVirtualImage), the buttons of three special folders, the drive (mount point),
-// folder, filter and file lists. A file chosen in the list (OnSelect) or double-clicked
-// (OnActivate) is handed to the window with its whole path.
+// The collapsible file browser at the left of the JSON and XML windows and in the query
+// editor's side panel: a button that opens and closes it (MenuVirtualImage), the buttons of
+// three special folders, the drive (mount point), folder, filter and file lists. A file chosen in
+// the list (OnSelect) or double-clicked (OnActivate) is handed to the window with its whole path.
 
 #include <QWidget>
 #include <functional>
@@ -24,7 +24,7 @@ public:
     QWidget* SplitView = nullptr;
     QPushButton* UsersButton = nullptr; // Tag 0: desktop
     QPushButton* DashboardButton = nullptr; // Tag 1: documents
-    QPushButton* AcctsButton = nullptr; // Tag 2: recent (the home folder here)
+    QPushButton* AcctsButton = nullptr; // Tag 2: recent (RecentFolder, else the home folder)
     QComboBox* DriveComboBox1 = nullptr;
     QTreeView* DirectoryListBox1 = nullptr;
     QComboBox* FilterComboBox1 = nullptr;
@@ -48,6 +48,8 @@ public:
 
     std::function<void(const QString& path)> OnSelect;
     std::function<void(const QString& path)> OnActivate;
+    // The folder of "Recenti" (Tag 2), when the window knows one.
+    std::function<QString()> RecentFolder;
     // Raised when the browser opens (SplitViewOpened).
     std::function<void()> OnOpened;
 

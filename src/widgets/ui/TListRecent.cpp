@@ -1,6 +1,6 @@
-#include "app/lib/TListRecent.h"
+#include "widgets/ui/TListRecent.h"
 
-#include "app/lib/HomeCards.h"
+#include "widgets/ui/ListCard.h"
 
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
@@ -62,7 +62,7 @@ public:
         const QPalette& pal = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         p->save();
-        QRect r = paintHomeCard(p, option, e->Exists);
+        QRect r = paintListCard(p, option, e->Exists);
         // The kind icons: origin at (8, 8), the destination below it.
         const int a = std::min(26, option.rect.height() - 2);
         if (m_list->ImageList && mode != Drawing::velmar) {
@@ -88,7 +88,10 @@ public:
                 }
             }
         }
-        QRect t = option.rect.adjusted(60, 3, -20, 0);
+        // The query files' list has no kind icons to leave room for: its text starts at the
+        // card's edge.
+        const bool iconless = mode == Drawing::query && !m_list->ImageList;
+        QRect t = option.rect.adjusted(iconless ? 8 : 60, 3, iconless ? -8 : -20, 0);
         QFont bold = option.font;
         bold.setBold(true);
         QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);

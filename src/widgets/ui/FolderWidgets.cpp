@@ -1,4 +1,4 @@
-#include "tools/ui/FolderWidgets.h"
+#include "widgets/ui/FolderWidgets.h"
 
 #include <QComboBox>
 #include <QDir>
