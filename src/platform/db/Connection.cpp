@@ -1043,7 +1043,6 @@ QList<QVariantList> Connection::queryRows(const QString& sql, const QVariantList
 
 // ---- Cancelling the running statement ----
 
-
 namespace {
 
 // fb_cancel_operation's option that cancels the attachment's running request.

@@ -174,9 +174,7 @@ TEST_P(Cancel, OnAWorkerWhileTheEventLoopRunsAStopEndsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Cancel, ::testing::ValuesIn(kLong),
-    [](const ::testing::TestParamInfo<LongCase>& info) {
-        return std::string(info.param.label);
-    });
+    [](const ::testing::TestParamInfo<LongCase>& info) { return std::string(info.param.label); });
 
 } // namespace
 
