@@ -2,7 +2,7 @@
 // error long before its natural end, and the same connection then runs the next statement.
 // Once the statement runs on a thread that owns the connection and is cancelled from another;
 // once the connection is lent to a worker (runOnWorker) while this thread's event loop runs
-// and cancels it from a timer.
+// and cancels it from a timer; and what becomes of a transaction the statement ran in.
 
 #include "DbTestUtil.h"
 #include "common/TestSupport.h"
@@ -11,6 +11,7 @@
 #include "platform/rtl/Error.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,6 +32,10 @@ struct LongCase {
     const char* driverName;
     const char* server; // nullptr: SQLite
     const char* sql; // runs far longer than the test waits
+    // After a cancel inside a transaction: the transaction's earlier change is still there
+    // (the transaction goes on), or the transaction is aborted and refuses every statement
+    // until it is rolled back (PostgreSQL).
+    bool transactionGoesOn;
 };
 
 void PrintTo(const LongCase& c, std::ostream* os)
@@ -41,12 +46,14 @@ void PrintTo(const LongCase& c, std::ostream* os)
 const LongCase kLong[] = {
     { "SQLite", "SQLite", nullptr,
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
-        "SELECT count(*) FROM c" },
-    { "PostgreSQL", "PG", "PG", "SELECT pg_sleep(30)" },
-    { "MariaDB", "MySQL", "MARIADB", "SELECT SLEEP(30)" },
+        "SELECT count(*) FROM c",
+        true },
+    { "PostgreSQL", "PG", "PG", "SELECT pg_sleep(30)", false },
+    { "MariaDB", "MySQL", "MARIADB", "SELECT SLEEP(30)", true },
     { "Firebird", "FB", "FB",
         "EXECUTE BLOCK RETURNS (N BIGINT) AS DECLARE I BIGINT = 0; BEGIN "
-        "WHILE (I < 1000000000) DO I = I + 1; N = I; SUSPEND; END" },
+        "WHILE (I < 1000000000) DO I = I + 1; N = I; SUSPEND; END",
+        true },
 };
 
 // Far below every statement's natural end (30 s and more), far above a cancel's few
@@ -171,6 +178,39 @@ TEST_P(Cancel, OnAWorkerWhileTheEventLoopRunsAStopEndsIt)
     EXPECT_THROW(conn.runOnWorker([&] { conn.ExecSQL(QStringLiteral("SELECT FROM NOWHERE")); }),
         plat::DatabaseError);
     EXPECT_EQ(errorsTold, 2);
+}
+
+TEST_P(Cancel, InsideATransactionTheDatabaseDecidesWhatBecomesOfIt)
+{
+    plat::Connection conn;
+    setUp(conn);
+    conn.Open();
+    const QString table = QStringLiteral("QC_CANCEL_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    conn.ExecSQL(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(table));
+    conn.StartTransaction();
+    conn.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+    QTimer stop;
+    stop.setInterval(100);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (conn.statementRunning())
+            conn.cancelStatement();
+    });
+    stop.start();
+    bool cancelled = false;
+    std::optional<QString> error;
+    conn.runOnWorker([&] { error = runLong(conn, &cancelled); });
+    stop.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(conn.InTransaction());
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
+    if (GetParam().transactionGoesOn) {
+        EXPECT_EQ(conn.ExecSQLScalar(count).toInt(), 1);
+    } else {
+        EXPECT_THROW(conn.ExecSQLScalar(count), plat::DatabaseError);
+    }
+    conn.Rollback();
+    EXPECT_EQ(conn.ExecSQLScalar(count).toInt(), 0);
+    conn.ExecSQL(QStringLiteral("DROP TABLE %1").arg(table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Cancel, ::testing::ValuesIn(kLong),
