@@ -313,7 +313,9 @@ void Connection::fail(const QString& message, const QString& statement)
         if (OnError && !away)
             OnError(*this, error);
     };
-    if (cancelRequested()) {
+    // The cancel is the running statement's: while a worker has the connection, only its
+    // failures are the cancelled ones.
+    if (cancelRequested() && (away || !lentToWorker())) {
         // The cancel is done with: the connection runs the next statement as usual.
         clearCancel();
         QString text = plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente");
