@@ -1,8 +1,9 @@
 // The query editor's run through its presenter on SQLite: texts of several statements give
 // one result per SELECT with the text that ran after substitution (query variables, one
 // holding its own marker, and a project variable "12;code of the branch"), script blocks with
-// an "exeq_commit" block logged and not run, a stop between pieces, the record-limit runs and
-// the variables kept in the project.
+// an "exeq_commit" block logged and not run, a stop between pieces, a stop during a long piece
+// (which runs off this thread while its event loop goes on), the record-limit runs and the
+// variables kept in the project.
 
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace queryeditorruntest {
 
@@ -174,6 +176,37 @@ TEST_F(EditorRun, AStopBetweenPiecesEndsTheRunAndAFailureKeepsWhatRan)
     EXPECT_FALSE(p.RunText(failing));
     EXPECT_EQ(count(q("SELECT COUNT(*) FROM R81B_P WHERE ID IN (32, 33)")), 1);
     EXPECT_FALSE(p.RecentRuns().contains(failing)) << "a failed run is not listed";
+}
+
+TEST_F(EditorRun, AStopDuringALongPieceCancelsItAndTheRunEndsAsStopped)
+{
+    // This thread's timer fires while the long piece runs on its worker and presses Stop.
+    bool stopped = false;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (stopped || !conn.statementRunning())
+            return;
+        stopped = true;
+        EXPECT_TRUE(p.Running());
+        p.RequestStop();
+    });
+    tick.start();
+    EXPECT_FALSE(p.RunText(q("INSERT INTO R81B_P VALUES (40, 'a');\n"
+                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < 1000000000) SELECT count(*) FROM c;\n"
+                             "INSERT INTO R81B_P VALUES (41, 'b')")));
+    tick.stop();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(p.Running());
+    EXPECT_TRUE(captions.isEmpty());
+    EXPECT_EQ(count(q("SELECT COUNT(*) FROM R81B_P WHERE ID = 40")), 1);
+    EXPECT_EQ(count(q("SELECT COUNT(*) FROM R81B_P WHERE ID = 41")), 0);
+    EXPECT_EQ(p.LastLog, QStringList { q("Esecuzione interrotta dopo 1 istruzioni su 3") });
+    // A Stop between runs asks nothing of the connection: the next run goes through whole.
+    p.RequestStop();
+    EXPECT_TRUE(p.RunText(q("SELECT NOME FROM R81B_P WHERE ID = 40")));
+    EXPECT_EQ(results.last(), q("a"));
 }
 
 TEST_F(EditorRun, TheRecordLimitsRunTheTextAsOneStatementPerDriver)

@@ -497,6 +497,29 @@ TEST_P(QueryRunOnServer, AFailureEndsTheRunAndStopComesBetweenPieces)
     EXPECT_EQ(conn.ExecSQLScalar(t("SELECT COUNT(*) FROM $T")).toInt(), 2);
 }
 
+TEST(QueryRunPlan, ACancelledPieceEndsTheRunAsStoppedNotFailed)
+{
+    queryrun::RunPlan plan;
+    for (int i = 0; i < 3; ++i) {
+        queryrun::Piece piece;
+        piece.index = i;
+        piece.text = QStringLiteral("piece %1").arg(i);
+        plan.pieces.push_back(piece);
+    }
+    queryrun::RunSequence run(plan, [](const queryrun::Piece& piece, queryrun::PieceResult& r) {
+        if (piece.index == 1)
+            throw plat::CancelledError(QStringLiteral("cancelled"));
+        r.ok = true;
+    });
+    run.RunAll();
+    EXPECT_TRUE(run.AtEnd());
+    EXPECT_TRUE(run.Stopped());
+    EXPECT_FALSE(run.Failed());
+    ASSERT_EQ(run.Results().size(), 2u);
+    EXPECT_TRUE(run.Results()[1].cancelled);
+    EXPECT_EQ(run.Completed(), 1);
+}
+
 TEST_P(QueryRunOnServer, LimitedTextReturnsTheFirstRowsOrTheFieldsOnly)
 {
     const Server& s = GetParam();

@@ -1,7 +1,8 @@
 // The query editor's runs driven offscreen on SQLite, PostgreSQL, MariaDB and Firebird: a text of
 // two statements with a query variable from the "Variabili" page and a project variable gives two
 // numbered result windows, captioned with the text that ran, tiled side by side, their rows read
-// from their grids; the Stop button pressed between pieces ends the run; the record-limit menu of
+// from their grids; the Stop button pressed between pieces ends the run, and pressed during one
+// long statement (the window's event loop running meanwhile) cancels it; the record-limit menu of
 // "Esegui F9" shows the first 20 records; "Salva tutto" keeps the variables in the project and
 // "Query Recenti" gives the typed text back.
 
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -34,6 +36,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace queryeditorrunuitest {
 
@@ -57,13 +60,18 @@ QStringList gridColumn(TDBGridImport* grid, int column)
 struct RunServer {
     Server server;
     const char* tipoDriver;
+    // A query that would run far longer than the test waits.
+    const char* longQuery;
 };
 
 const RunServer kServers[] = {
-    { { "SQLite", nullptr, "SQLite" }, "SQLLite Native" },
-    { { "PostgreSQL", "PG", "PG" }, "PostgreSQL Native" },
-    { { "MariaDB", "MARIADB", "MySQL" }, "MYSQL Native" },
-    { { "Firebird", "FB", "FB" }, "Firebird Native" },
+    { { "SQLite", nullptr, "SQLite" }, "SQLLite Native",
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+        "SELECT count(*) FROM c" },
+    { { "PostgreSQL", "PG", "PG" }, "PostgreSQL Native", "SELECT pg_sleep(60)" },
+    { { "MariaDB", "MARIADB", "MySQL" }, "MYSQL Native", "SELECT SLEEP(60)" },
+    { { "Firebird", "FB", "FB" }, "Firebird Native",
+        "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D" },
 };
 
 class EditorRunOnServer : public ::testing::TestWithParam<RunServer> {
@@ -211,6 +219,52 @@ TEST_P(EditorRunOnServer, StopBetweenPiecesEndsTheRun)
     EXPECT_FALSE(dlg->ButtonStop->isEnabled());
     EXPECT_TRUE(dlg->ButtonEsegui->isEnabled());
     EXPECT_EQ(dlg->presenter().LastLog.size(), 1);
+}
+
+TEST_P(EditorRunOnServer, StopDuringALongStatementCancelsItWhileTheWindowPaints)
+{
+    type(q(GetParam().longQuery));
+    // A timer of this thread fires while the statement runs (the event loop runs), finds the
+    // window waiting with only Stop to press, and presses it.
+    int ticks = 0;
+    bool stopped = false;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        if (stopped || !conn.statementRunning())
+            return;
+        stopped = true;
+        EXPECT_TRUE(dlg->presenter().Running());
+        EXPECT_TRUE(dlg->ButtonStop->isEnabled());
+        EXPECT_FALSE(dlg->ButtonEsegui->isEnabled());
+        EXPECT_FALSE(dlg->SidePanel->isEnabled());
+        EXPECT_FALSE(dlg->PageControl1->isEnabled());
+        QTest::mouseClick(dlg->ButtonStop, Qt::LeftButton);
+    });
+    tick.start();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dlg->ButtonEsegui, Qt::LeftButton);
+    tick.stop();
+    EXPECT_TRUE(stopped) << "the window's event loop did not run during the statement";
+    // Well before the statement's own end.
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_FALSE(dlg->presenter().Running());
+    ASSERT_FALSE(dlg->presenter().LastLog.isEmpty());
+    EXPECT_EQ(dlg->presenter().LastLog.last(), q("Esecuzione interrotta dopo 0 istruzioni su 1"));
+    for (const auto& question : ui->questions())
+        EXPECT_NE(question.kind, plat::ScriptedUi::Kind::Error) << question.text.toStdString();
+    EXPECT_TRUE(dlg->ChildQueries().empty());
+    // The window is as before the run, and the next run gives its rows.
+    EXPECT_FALSE(dlg->ButtonStop->isEnabled());
+    EXPECT_TRUE(dlg->ButtonEsegui->isEnabled());
+    EXPECT_TRUE(dlg->SidePanel->isEnabled());
+    EXPECT_TRUE(dlg->PageControl1->isEnabled());
+    EXPECT_FALSE(conn.lentToWorker());
+    type(q("SELECT nome FROM %1 ORDER BY id").arg(cli));
+    QTest::mouseClick(dlg->ButtonEsegui, Qt::LeftButton);
+    EXPECT_EQ(gridColumn(dlg->GridOrg, 0), QStringList({ q("Rossi"), q("Bianchi"), q("Verdi") }));
 }
 
 TEST_P(EditorRunOnServer, TheRecordLimitMenuShowsTheFirstTwentyRecords)

@@ -3,9 +3,10 @@
 # The threads are the read-ahead of a batch move's origin, the held inserts that a thread
 # writes into SQLite, the MariaDB load beside the next block, the checks and the first pass of
 # a large text in parts, a run's worker threads (query rules, Firebase writes), the paging
-# workers of a remote table and the query model's reloads of its table sources. Firebird's cases
-# are left out: they run the same threaded code as the other databases' cases, one at a time on
-# the server.
+# workers of a remote table, the query model's reloads of its table sources, a statement
+# cancelled from another thread and a connection lent to a worker (the query editor's runs
+# with Stop). Firebird's cases are left out: they run the same threaded code as the other
+# databases' cases, one at a time on the server.
 #
 # Left out as well: the worker-wait test whose threads must still be waiting on a lock two
 # seconds after their run began, which the sanitizer's slower run cannot be sure of.
@@ -35,7 +36,8 @@ calpurna_threaded_test(test_platform_db DIR platform/db DEPS calpurna_platform_d
     "BatchMoveReadAhead.*"
     "TextFileBytes.*"
     "MariaDbBulkTest.*"
-    "Drivers/QueryTest.*/SQLite")
+    "Drivers/QueryTest.*/SQLite"
+    "Drivers/Cancel.*/SQLite" "Drivers/Cancel.*/PostgreSQL" "Drivers/Cancel.*/MariaDB")
 set_source_files_properties(platform/db/MariaDbBulkTest.cpp PROPERTIES
     INCLUDE_DIRECTORIES "${LIBMARIADB_INCLUDE_DIRS}")
 
@@ -64,10 +66,13 @@ calpurna_threaded_test(test_web DIR web DEPS calpurna_web_core ONLY
     "RemoteTablePaging.*")
 
 # The query model's switch to local SQL reloads its table sources on worker threads, each on
-# a connection of its own.
+# a connection of its own; the editor's statements run on a worker lent the origin's
+# connection.
 calpurna_threaded_test(test_query DIR query DEPS calpurna_query_core ONLY
     "Servers/LocalSqlOnServer.*/SQLite" "Servers/LocalSqlOnServer.*/PostgreSQL"
-    "Servers/LocalSqlOnServer.*/MariaDB")
+    "Servers/LocalSqlOnServer.*/MariaDB"
+    # The editor's run: a long piece on a worker, stopped from this thread's event loop.
+    "EditorRun.AStopDuringALongPiece*")
 
 # The sanitizer's own check: a program with one data race planted in it, which the run must
 # see reported under the same options and suppressions as the tests above.

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/db/MariaDbLoad.h"
+#include "platform/db/NativeText.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/SecretMask.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/LangText.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
 #include <QRegularExpression>
@@ -18,7 +22,11 @@
 #include <QSqlRecord>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <libpq-fe.h>
+#include <mutex>
+#include <sqlite3.h>
 
 namespace plat {
 
@@ -156,8 +164,26 @@ FieldDef ColumnInfo::fieldDef() const
     return def;
 }
 
+struct Connection::CancelState {
+    std::atomic<bool> requested { false };
+    std::atomic<int> running { 0 }; // statements in the driver (StatementRun)
+    std::atomic<QThread*> worker { nullptr }; // the thread the connection is lent to
+    // The driver's means of cancelling, taken when the connection opened; the mutex keeps
+    // Close from freeing them while another thread uses them.
+    std::mutex mutex;
+    bool open = false;
+    DriverKind kind = DriverKind::SQLite;
+    sqlite3* sqlite = nullptr;
+    PGcancel* pg = nullptr;
+    unsigned long mysqlThread = 0;
+    QByteArray server, user, password;
+    unsigned int port = 0;
+    std::uintptr_t firebird = 0; // the isc_db_handle
+};
+
 Connection::Connection()
     : m_connectionName(QStringLiteral("calpurna-connection-%1").arg(++g_connectionSerial))
+    , m_cancel(std::make_shared<CancelState>())
 {
 }
 
@@ -280,6 +306,25 @@ void Connection::setServerLockWait(const DriverInfo& d)
 
 void Connection::fail(const QString& message, const QString& statement)
 {
+    // A worker lent the connection tells nobody itself: OnError may show a window, which only
+    // the connection's own thread may; runOnWorker reports the error there.
+    const bool away = m_cancel->worker.load() == QThread::currentThread();
+    const auto report = [&](const DatabaseError& error) {
+        if (OnError && !away)
+            OnError(*this, error);
+    };
+    // The cancel is the running statement's: while a worker has the connection, only its
+    // failures are the cancelled ones.
+    if (cancelRequested() && (away || !lentToWorker())) {
+        // The cancel is done with: the connection runs the next statement as usual.
+        clearCancel();
+        QString text = plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente");
+        if (!message.isEmpty())
+            text += QStringLiteral(" (") + scrub(message) + u')';
+        const CancelledError error(text, scrub(statement));
+        report(error);
+        throw error;
+    }
     if (m_open && m_openDriver && lockWaitRanOut(m_openDriver->kind, message)) {
         const QString table = tableOfStatement(statement);
         const int seconds = (m_lockWaitMs + 999) / 1000;
@@ -293,13 +338,11 @@ void Connection::fail(const QString& message, const QString& statement)
                   .arg(table)
                   .arg(seconds);
         const LockWaitError error(text, scrub(statement), table, seconds);
-        if (OnError)
-            OnError(*this, error);
+        report(error);
         throw error;
     }
     const DatabaseError error(scrub(message), scrub(statement));
-    if (OnError)
-        OnError(*this, error);
+    report(error);
     throw error;
 }
 
@@ -493,6 +536,7 @@ void Connection::Open()
     m_openDriver = &d;
     m_inTransaction = false;
     m_lockWaitMs = lockWaitMs;
+    captureCancel(d);
     try {
         setServerLockWait(d);
     } catch (...) {
@@ -509,6 +553,12 @@ void Connection::Open()
 
 void Connection::Close()
 {
+    // A worker still running a statement of this connection is asked to end it and waited
+    // for: the driver comes back before it closes.
+    if (QThread* worker = m_cancel->worker.load(); worker && worker != QThread::currentThread()) {
+        cancelStatement();
+        worker->wait();
+    }
     if (m_pending) {
         PendingWrites* w = m_pending;
         m_pending = nullptr;
@@ -524,6 +574,7 @@ void Connection::Close()
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (m_inTransaction)
             db.rollback();
+        releaseCancel();
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -565,6 +616,7 @@ void Connection::ensureOpen()
 void Connection::StartTransaction()
 {
     ensureOpen();
+    checkThread();
     if (m_inTransaction)
         fail(QStringLiteral("A transaction is already active on this connection"));
     // Rows held outside a transaction go out before it begins.
@@ -582,6 +634,7 @@ void Connection::Commit()
 {
     if (!m_open || !m_inTransaction)
         return;
+    checkThread();
     // A refused held row throws here, before the commit: the transaction stays open for
     // the caller to roll back.
     sendPendingWrites();
@@ -608,6 +661,7 @@ void Connection::Rollback()
     m_incomplete.clear();
     if (!m_open || !m_inTransaction)
         return;
+    checkThread();
     QSqlDatabase db = database();
     m_inTransaction = false;
     ++m_transactionSerial;
@@ -816,6 +870,7 @@ QSqlQuery execute(Connection& c, const QString& sql, const QVariantList& values,
 {
     if (!c.Connected())
         c.fail(QStringLiteral("The connection is not open"), sql);
+    const Connection::StatementRun running(c);
     c.sendPendingWrites();
     if (!prepared && runFirebirdDdl(c, sql))
         return QSqlQuery();
@@ -877,10 +932,18 @@ int rowsAffected(const Connection& c, QSqlQuery& q, const QString& sql)
     return q.numRowsAffected();
 }
 
-QVariant firstValue(QSqlQuery& q)
+// After a fetch: rows that a cancel cut short are not the result.
+void checkFetch(Connection& c, const QSqlQuery& q, const QString& sql)
+{
+    if (c.cancelRequested() && q.lastError().type() != QSqlError::NoError)
+        c.fail(c.driver().caption + QStringLiteral(": ") + sqlErrorText(q.lastError()), sql);
+}
+
+QVariant firstValue(Connection& c, QSqlQuery& q, const QString& sql)
 {
     if (q.isSelect() && q.next())
         return q.value(0);
+    checkFetch(c, q, sql);
     return {};
 }
 
@@ -949,19 +1012,23 @@ int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
 
 QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantList& params)
 {
+    // The statement and the fetch of its row (where a selectable procedure does its work).
+    const StatementRun running(*this);
     QSqlQuery q = execute(*this, sql, params, !params.isEmpty());
-    return firstValue(q);
+    return firstValue(*this, q, sql);
 }
 
 QVariant Connection::ExecSQLScalar(const QString& sql, const QVariantMap& params)
 {
+    const StatementRun running(*this);
     const Prepared p = prepareNamed(*this, sql, params);
     QSqlQuery q = execute(*this, p.sql, p.values, p.prepared);
-    return firstValue(q);
+    return firstValue(*this, q, sql);
 }
 
 QList<QVariantList> Connection::queryRows(const QString& sql, const QVariantList& params)
 {
+    const StatementRun running(*this);
     QSqlQuery q = execute(*this, sql, params, !params.isEmpty());
     QList<QVariantList> rows;
     const int columns = q.record().count();
@@ -972,7 +1039,230 @@ QList<QVariantList> Connection::queryRows(const QString& sql, const QVariantList
             row << q.value(i);
         rows << row;
     }
+    checkFetch(*this, q, sql);
     return rows;
+}
+
+// ---- Cancelling the running statement ----
+
+namespace {
+
+// fb_cancel_operation's option that cancels the attachment's running request.
+constexpr unsigned short kFbCancelRaise = 3;
+
+using FbCancelOperation = fbapi::Status (*)(fbapi::Status*, fbapi::Handle*, unsigned short);
+
+FbCancelOperation fbCancelOperation()
+{
+    static const FbCancelOperation fn = [] {
+        static QLibrary lib(QStringLiteral("fbclient"), 2);
+        return reinterpret_cast<FbCancelOperation>(lib.resolve("fb_cancel_operation"));
+    }();
+    return fn;
+}
+
+void sendCancel(Connection::CancelState& s)
+{
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.open)
+        return;
+    switch (s.kind) {
+    case DriverKind::SQLite:
+        if (s.sqlite)
+            sqlite3_interrupt(s.sqlite);
+        break;
+    case DriverKind::PostgreSQL:
+        if (s.pg) {
+            char message[256];
+            PQcancel(s.pg, message, int(sizeof message));
+        }
+        break;
+    case DriverKind::MySQL:
+        // MariaDB and MySQL end a statement only on another session's word.
+        if (s.mysqlThread)
+            mariadb::killQuery(s.server, s.port, s.user, s.password, s.mysqlThread);
+        break;
+    case DriverKind::Firebird:
+    case DriverKind::InterBase:
+        if (const FbCancelOperation cancel = fbCancelOperation(); cancel && s.firebird) {
+            fbapi::Status status[20] = {};
+            auto handle = fbapi::Handle(s.firebird);
+            cancel(status, &handle, kFbCancelRaise);
+        }
+        break;
+    default:
+        // The ODBC kinds: no cancel through Qt's driver; the statement runs to its end.
+        break;
+    }
+}
+
+} // namespace
+
+void Connection::captureCancel(const DriverInfo& d)
+{
+    CancelState& s = *m_cancel;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.requested.store(false);
+    s.kind = d.kind;
+    s.open = true;
+    switch (d.kind) {
+    case DriverKind::SQLite:
+        s.sqlite = native::handleOf<sqlite3>(*this, "sqlite3*");
+        break;
+    case DriverKind::PostgreSQL: {
+        PGconn* pg = native::handleOf<PGconn>(*this, "pg_conn*");
+        if (!pg)
+            pg = native::handleOf<PGconn>(*this, "PGconn*");
+        s.pg = pg ? PQgetCancel(pg) : nullptr;
+        break;
+    }
+    case DriverKind::MySQL: {
+        s.mysqlThread = mariadb::threadId(*this);
+        s.server = paramValue(QStringLiteral("Server")).toUtf8();
+        s.user = paramValue(QStringLiteral("User_Name")).toUtf8();
+        s.password = paramValue(QStringLiteral("Password")).toUtf8();
+        s.port = paramValue(QStringLiteral("Port")).toUInt();
+        break;
+    }
+    case DriverKind::Firebird:
+    case DriverKind::InterBase: {
+        const QVariant h = nativeHandle();
+        s.firebird = h.isValid() ? std::uintptr_t(h.value<fbapi::Handle>()) : 0;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Connection::releaseCancel() noexcept
+{
+    CancelState& s = *m_cancel;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.open = false;
+    s.sqlite = nullptr;
+    if (s.pg)
+        PQfreeCancel(s.pg);
+    s.pg = nullptr;
+    s.mysqlThread = 0;
+    s.password.fill('\0');
+    s.password.clear();
+    s.firebird = 0;
+    s.requested.store(false);
+}
+
+void Connection::cancelStatement() noexcept
+{
+    CancelState& s = *m_cancel;
+    s.requested.store(true);
+    // A statement starting after this sees the request itself (StatementRun).
+    if (s.running.load() > 0)
+        sendCancel(s);
+}
+
+bool Connection::cancelRequested() const noexcept
+{
+    return m_cancel->requested.load();
+}
+
+void Connection::clearCancel() noexcept
+{
+    m_cancel->requested.store(false);
+}
+
+bool Connection::statementRunning() const noexcept
+{
+    return m_cancel->running.load() > 0;
+}
+
+bool Connection::lentToWorker() const noexcept
+{
+    return m_cancel->worker.load() != nullptr;
+}
+
+void Connection::checkThread()
+{
+    QThread* worker = m_cancel->worker.load();
+    if (!worker || worker == QThread::currentThread())
+        return;
+    const DatabaseError error(plat::txt("Connection_Busy",
+        "La connessione sta eseguendo un'istruzione: attendere la sua fine o interromperla"));
+    if (OnError)
+        OnError(*this, error);
+    throw error;
+}
+
+Connection::StatementRun::StatementRun(Connection& c)
+    : m_c(c)
+{
+    c.checkThread();
+    CancelState& s = *c.m_cancel;
+    s.running.fetch_add(1);
+    if (s.requested.load()) {
+        s.running.fetch_sub(1);
+        c.fail(QString());
+    }
+}
+
+Connection::StatementRun::~StatementRun()
+{
+    m_c.m_cancel->running.fetch_sub(1);
+}
+
+void Connection::runOnWorker(const std::function<void()>& work)
+{
+    ensureOpen();
+    checkThread();
+    const std::shared_ptr<CancelState> state = m_cancel;
+    if (state->worker.load() == QThread::currentThread()) {
+        work(); // already on the worker
+        return;
+    }
+    QSqlDriver* driver = QSqlDatabase::database(m_connectionName, false).driver();
+    QThread* home = QThread::currentThread();
+    std::exception_ptr error;
+    std::unique_ptr<QThread> worker(QThread::create([&work, &error, driver, home] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Back to the connection's thread before the worker ends (only the driver's own
+        // thread may push it on).
+        driver->moveToThread(home);
+    }));
+    worker->setObjectName(QStringLiteral("calpurna-statement"));
+    driver->moveToThread(worker.get());
+    state->worker.store(worker.get());
+    worker->start();
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QObject::connect(
+            worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // A cancel that reached the database just before the statement started there is
+        // not kept by it: while one is asked and a statement runs, it goes again.
+        QTimer again;
+        again.setInterval(500);
+        QObject::connect(&again, &QTimer::timeout, &loop, [state] {
+            if (state->requested.load() && state->running.load() > 0)
+                sendCancel(*state);
+        });
+        again.start();
+        if (!worker->isFinished())
+            loop.exec();
+    }
+    worker->wait();
+    state->worker.store(nullptr);
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        // Told here, on the connection's own thread (see fail).
+        if (OnError)
+            OnError(*this, e);
+        throw;
+    }
 }
 
 } // namespace plat

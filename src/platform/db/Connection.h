@@ -31,8 +31,17 @@
 // text; the password never appears in a message. Before an error is thrown, OnError sees it.
 //
 // Thread affinity: a Connection is used only from the thread that opened it (Qt Sql's rule
-// for a database connection); a worker thread opens a Connection of its own. Every
-// Connection has its own Qt connection name, so any number of them may exist at once.
+// for a database connection); a worker thread opens a Connection of its own, or is lent this
+// one for a while by runOnWorker. Every Connection has its own Qt connection name, so any
+// number of them may exist at once.
+//
+// Cancelling: cancelStatement, from any thread, asks the database to end the statement the
+// connection is running (SQLite sqlite3_interrupt, PostgreSQL a cancel request, MariaDB and
+// MySQL "KILL QUERY" over a second short connection with the same settings, Firebird
+// fb_cancel_operation). The statement then fails with a CancelledError, and the connection
+// stays open. What the statement had changed is undone by the database; a transaction it ran
+// in stays open on MariaDB/MySQL and Firebird, is left aborted on PostgreSQL (only a Rollback
+// ends it), and on SQLite is rolled back by SQLite when the statement was a change.
 
 #include "platform/db/DriverInfo.h"
 #include "platform/db/FieldDef.h"
@@ -228,8 +237,43 @@ public:
     // Firebird isc_db_handle, the ODBC HDBC); invalid when closed.
     QVariant nativeHandle() const;
 
-    // A DatabaseError for a message, with the password masked; OnError sees it first.
+    // A DatabaseError for a message, with the password masked; OnError sees it first. While
+    // a cancel is asked (cancelStatement), the error is a CancelledError and the cancel is
+    // done with.
     [[noreturn]] void fail(const QString& message, const QString& statement = {});
+
+    // ---- Cancelling the running statement ----
+    // Asks the database to end the statement this connection runs; any thread may call it,
+    // at any time. A statement that starts while the cancel is asked fails at once. The
+    // cancel stays asked until a statement fails with it (CancelledError) or clearCancel.
+    void cancelStatement() noexcept;
+    bool cancelRequested() const noexcept;
+    void clearCancel() noexcept;
+    // True while a statement of this connection is in the driver (any thread may ask).
+    bool statementRunning() const noexcept;
+    // Runs work on a thread of its own, lent this connection (its Qt driver moves there and
+    // back), while this thread keeps its event loop running; returns when work has ended and
+    // passes its exception on. Meanwhile this thread must not use the connection: its
+    // statements fail saying that the connection is busy.
+    void runOnWorker(const std::function<void()>& work);
+    // True while the connection is lent to a worker of runOnWorker.
+    bool lentToWorker() const noexcept;
+
+    // Marks a statement in the driver for the time it lives, so that a cancel asked
+    // meanwhile reaches the database; throws the CancelledError at once when a cancel is
+    // asked already, and the busy error when the connection is lent to another thread.
+    class StatementRun {
+    public:
+        explicit StatementRun(Connection& c);
+        ~StatementRun();
+        StatementRun(const StatementRun&) = delete;
+        StatementRun& operator=(const StatementRun&) = delete;
+
+    private:
+        Connection& m_c;
+    };
+
+    struct CancelState;
 
 private:
     QString odbcConnectionString(const DriverInfo& d);
@@ -253,6 +297,12 @@ private:
     QString m_incomplete;
     const DriverInfo* m_openDriver = nullptr;
     int m_lockWaitMs = 0;
+    // Shared with a worker of runOnWorker, which may outlive a wait for it.
+    std::shared_ptr<CancelState> m_cancel;
+
+    void captureCancel(const DriverInfo& d);
+    void releaseCancel() noexcept;
+    void checkThread();
 };
 
 } // namespace plat

@@ -144,6 +144,30 @@ st_mysql* handleOf(const Connection& c)
     return *static_cast<MYSQL* const*>(h.constData());
 }
 
+unsigned long threadId(const Connection& c)
+{
+    st_mysql* m = handleOf(c);
+    return m ? mysql_thread_id(m) : 0;
+}
+
+void killQuery(const QByteArray& server, unsigned int port, const QByteArray& user,
+    const QByteArray& password, unsigned long threadId) noexcept
+{
+    MYSQL* m = mysql_init(nullptr);
+    if (!m)
+        return;
+    const unsigned int timeout = 10;
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    if (mysql_real_connect(m, server.isEmpty() ? nullptr : server.constData(), user.constData(),
+            password.constData(), nullptr, port, nullptr, 0)) {
+        const QByteArray sql = "KILL QUERY " + QByteArray::number(qulonglong(threadId));
+        mysql_query(m, sql.constData());
+    }
+    mysql_close(m);
+}
+
 qint64 maxAllowedPacket(Connection& c)
 {
     return c.ExecSQLScalar(QStringLiteral("SELECT @@max_allowed_packet")).toLongLong();

@@ -109,5 +109,13 @@ LoadOutcome load(
 LoadOutcome load(
     st_mysql* m, const QByteArray& sql, const LoadText& text, qint64 from = 0, qint64 to = -1);
 
+// The server's id of the connection's session (what "KILL QUERY" names); 0 without a handle.
+unsigned long threadId(const Connection& c);
+// Ends the statement that session threadId runs, through a short connection of its own with
+// these settings (another session's "KILL QUERY"); any thread may call it. Nothing happens
+// when the server cannot be reached.
+void killQuery(const QByteArray& server, unsigned int port, const QByteArray& user,
+    const QByteArray& password, unsigned long threadId) noexcept;
+
 } // namespace mariadb
 } // namespace plat

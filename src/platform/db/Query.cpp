@@ -256,6 +256,7 @@ int Query::ExecSQL(const QString& sql)
 
 int Query::ExecSQL()
 {
+    const Connection::StatementRun running(requireConnection());
     std::unique_ptr<QSqlQuery> scratch;
     QSqlQuery& q = run(scratch);
     m_rowsAffected = affectedRows(*m_connection, q, m_sql);
@@ -325,6 +326,8 @@ void Query::InternalOpen()
     m_postedLeft = false;
     const bool cached = CachedUpdates();
     Connection& c = requireConnection();
+    // The statement and the fetch of its rows: a cancel may end either.
+    const Connection::StatementRun running(c);
 
     // The catalog is read first: some drivers (PostgreSQL's single-row mode) lose a result
     // that is still being fetched when the connection runs another statement.
@@ -335,6 +338,8 @@ void Query::InternalOpen()
         try {
             catalog = c.fields(m_updateTable);
             m_primaryKey = c.GetKeyFieldNames(QString(), QString(), m_updateTable);
+        } catch (const CancelledError&) {
+            throw;
         } catch (const DatabaseError&) {
             // Not a table the catalog knows (a view of another schema, a synonym): the query
             // stays readable, but not updatable.
@@ -412,6 +417,12 @@ void Query::InternalOpen()
             if (defs[col].dataType == FieldType::ftAutoInc && !s.isNull(col, row))
                 s.noteAutoInc(col, s.int64At(col, row));
         ++fetched;
+    }
+    // A fetch the user cancelled ends early: its rows are not the result.
+    if (c.cancelRequested() && q.lastError().type() != QSqlError::NoError) {
+        const QString message = native::errorText(c, q.lastError());
+        q.finish();
+        c.fail(message, m_sql);
     }
     q.finish();
     m_rowsAffected = fetched;

@@ -90,4 +90,11 @@ private:
     int m_waitSeconds = 0;
 };
 
+// A statement that ended because the user cancelled it while it ran
+// (Connection::cancelStatement); the connection stays open and usable.
+class CancelledError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 } // namespace plat

@@ -173,7 +173,11 @@ public:
     void AddTablesFromSQL(const QString& text);
     std::function<void()> KeepPainting;
     std::function<void(const QString& statement, plat::MemTable& rows)> OnResult;
-    void RequestStop() { m_stop = true; }
+    // Stop: the run ends before its next piece, and a statement running on the origin's
+    // connection is cancelled (the pieces run there on a worker thread while the window's
+    // event loop runs, so the window paints and Stop can be clicked). The run then logs that
+    // it stopped, as for a Stop between pieces.
+    void RequestStop();
     bool Running() const { return m_running; }
 
     // Runs

@@ -27,6 +27,13 @@ void QueryEditorPresenter::log(const QString& line)
         Log(line);
 }
 
+void QueryEditorPresenter::RequestStop()
+{
+    m_stop = true;
+    if (m_running)
+        m_model.CancelStatement();
+}
+
 bool QueryEditorPresenter::RunText(const QString& text)
 {
     if (m_running)
@@ -101,11 +108,18 @@ bool QueryEditorPresenter::runPieces(const QString& typed, bool limited, int tag
     if (m_stop)
         return false;
     const bool tile = plan.TileAfterRun();
+    // The pieces' statements run off this thread, which keeps the window painting.
+    struct OnWorker {
+        TQueryManagerQV& model;
+        bool before;
+        ~OnWorker() { model.StatementsOnWorker = before; }
+    } onWorker { m_model, m_model.StatementsOnWorker };
+    m_model.StatementsOnWorker = true;
     queryrun::RunSequence run(std::move(plan), queryrun::ModelExecutor(m_model));
     run.RunAll([this, &run](const queryrun::PieceResult& result) {
         if (result.ok && result.select && result.rows && OnResult)
             OnResult(result.text, *result.rows);
-        if (!result.ok) {
+        if (!result.ok && !result.cancelled) {
             log(plat::txt("QE_RunFailed", "Istruzione %1 non eseguita: %2")
                     .arg(result.index + 1)
                     .arg(result.error));
@@ -119,7 +133,7 @@ bool QueryEditorPresenter::runPieces(const QString& typed, bool limited, int tag
     });
     if (run.Stopped())
         log(plat::txt("QE_RunStopped", "Esecuzione interrotta dopo %1 istruzioni su %2")
-                .arg(run.Results().size())
+                .arg(run.Completed())
                 .arg(run.Plan().pieces.size()));
     if (tile && OnTileResults)
         OnTileResults();

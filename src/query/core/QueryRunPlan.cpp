@@ -298,6 +298,10 @@ const PieceResult& RunSequence::Step()
     r.select = piece.select;
     try {
         m_executor(piece, r);
+    } catch (const plat::CancelledError& e) {
+        r.ok = false;
+        r.cancelled = true;
+        r.error = e.message();
     } catch (const plat::Error& e) {
         r.ok = false;
         r.error = e.message();
@@ -309,7 +313,10 @@ const PieceResult& RunSequence::Step()
         r.rows.reset();
         if (r.error.isEmpty())
             r.error = plat::txt("QueryRun_NotRun", "L'istruzione non è stata eseguita");
-        m_failed = true;
+        if (r.cancelled)
+            m_stopped = m_cancelled = true;
+        else
+            m_failed = true;
     }
     m_results.push_back(std::move(r));
     return m_results.back();

@@ -119,6 +119,7 @@ struct PieceResult {
     bool ok = false;
     QString error; // why it failed
     bool errorShown = false; // the executor showed the error to the user already
+    bool cancelled = false; // the user cancelled it while it ran (plat::CancelledError)
     int rowsAffected = -1; // a command's count, -1 when the driver cannot tell
     // A row-returning piece's rows, a copy of its result (structure and all records) that
     // the piece's result window keeps; null for a command or a failure.
@@ -139,7 +140,9 @@ Executor ConnectionExecutor(plat::Connection& connection);
 Executor ModelExecutor(TQueryManagerQV& model);
 
 // The pieces of a plan run in order, one per Step. A failure ends the run: the pieces
-// before it stay executed, those after it do not run. Stop() ends it before the next piece.
+// before it stay executed, those after it do not run. Stop() ends it before the next piece;
+// a piece the user cancelled while it ran (plat::CancelledError) ends it as stopped, not as
+// failed.
 class RunSequence {
 public:
     RunSequence(RunPlan plan, Executor executor);
@@ -151,7 +154,12 @@ public:
     // result, or an empty one, comes back). The reference holds until the next Step.
     const PieceResult& Step();
     void Stop() { m_stopped = true; }
-    bool Stopped() const { return m_stopped && m_next < m_plan.pieces.size() && !m_failed; }
+    bool Stopped() const
+    {
+        return m_stopped && (m_next < m_plan.pieces.size() || m_cancelled) && !m_failed;
+    }
+    // The pieces that ran to their end (a cancelled one does not count).
+    int Completed() const { return int(m_results.size()) - (m_cancelled ? 1 : 0); }
     bool Failed() const { return m_failed; }
     // The results of the pieces that ran, in order.
     const std::vector<PieceResult>& Results() const { return m_results; }
@@ -166,6 +174,7 @@ private:
     size_t m_next = 0;
     bool m_stopped = false;
     bool m_failed = false;
+    bool m_cancelled = false;
 };
 
 // ---- Script blocks ----

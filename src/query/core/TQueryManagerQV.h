@@ -152,8 +152,16 @@ public:
     // The rows of the last query that ran (MemTable); null before the first run.
     plat::DataSet* GetQuery() const override;
     // Runs Query's text with its parameters as they are bound (the parameter form's
-    // "Esegui"): a query fills MemTable, a command runs. Errors pass to the caller.
+    // "Esegui"): a query fills MemTable, a command runs. Errors pass to the caller; a
+    // statement the user cancelled (CancelStatement) ends with a plat::CancelledError, which
+    // ExecuteSQL passes on without showing it.
     void RunStatement();
+    // On OrigineConnection, the statement and the fetch of its rows run on a worker thread
+    // lent the connection (plat::Connection::runOnWorker) while this thread's event loop runs;
+    // the rows reach MemTable here afterwards. Local SQL and the remote table run here.
+    bool StatementsOnWorker = false;
+    // Asks the database to end the statement running on OrigineConnection; any time.
+    void CancelStatement();
     // Whether the text is a query that returns rows: it begins with SELECT, or with WITH
     // and its main statement (the one after the common table expressions) is a SELECT.
     // Blanks, comments and case do not count.
@@ -523,6 +531,7 @@ private:
 
     bool runSql(const QString& sql);
     bool runParamForm(bool select);
+    void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
     // The project's values into Query's parameters; the names of those it has none for.
     QStringList fillParamsFromRules();
     void finishReload(TGenericTask& task);

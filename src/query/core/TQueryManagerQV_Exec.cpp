@@ -67,10 +67,22 @@ bool TQueryManagerQV::ExecuteSQL(const QString& sql)
             DataSource->setDataSet(MemTable.get());
         FSchemaChange = false;
         return ok;
+    } catch (const plat::CancelledError& e) {
+        // Asked for: the caller says that the run stopped, nobody needs a message.
+        RunError = e.message();
+        throw;
     } catch (const std::exception& e) {
         plat::Ui::instance().error(QString::fromUtf8(e.what()));
         throw;
     }
+}
+
+void TQueryManagerQV::CancelStatement()
+{
+    // Only a statement lent to a worker can be running while this thread asks; a cancel
+    // asked otherwise would end the next statement instead.
+    if (OrigineConnection && OrigineConnection->lentToWorker())
+        OrigineConnection->cancelStatement();
 }
 
 bool TQueryManagerQV::runSql(const QString& sql)
@@ -183,6 +195,11 @@ void TQueryManagerQV::RunStatement()
     if (!Query->connection())
         throw plat::Error(plat::txt("TQueryManagerQV_NoConnection",
             "La query non ha una connessione su cui essere eseguita"));
+    plat::Connection& connection = *Query->connection();
+    if (StatementsOnWorker && connection.Connected()) {
+        runOnWorker(connection, sql, select);
+        return;
+    }
     if (select) {
         Query->Close();
         Query->Open();
@@ -197,6 +214,40 @@ void TQueryManagerQV::RunStatement()
         Query->ExecSQL();
         Query->Unprepare();
     }
+}
+
+void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& sql, bool select)
+{
+    // The worker has a query of its own, which nothing else sees (no observer, no grid, no
+    // event of the model's Query): its text and its parameters' values are copied first, and
+    // MemTable, which the grid shows, is filled here once the worker is done.
+    plat::Query work(&connection);
+    work.setSQL(sql);
+    for (int i = 0; i < Query->Params().Count(); ++i) {
+        const plat::QueryParam& p = Query->Params().Items(i);
+        if (plat::QueryParam* mine = work.Params().FindParam(p.Name()))
+            *mine = p;
+    }
+    Query->Close();
+    // A cancel asked before this statement (or after its end) is not this statement's.
+    connection.clearCancel();
+    struct Clear {
+        plat::Connection& c;
+        ~Clear() { c.clearCancel(); }
+    } clear { connection };
+    connection.runOnWorker([&work, select] {
+        if (select)
+            work.Open();
+        else
+            work.ExecSQL();
+    });
+    if (select) {
+        plat::ControlsOff off(MemTable.get());
+        MemTable->CopyDataSet(work);
+        MemTable->First();
+    }
+    work.Close();
+    Query->Unprepare();
 }
 
 QStringList TQueryManagerQV::fillParamsFromRules()

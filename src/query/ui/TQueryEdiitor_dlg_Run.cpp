@@ -17,12 +17,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 
 #include <set>
 
@@ -108,12 +111,39 @@ bool TQueryEdiitor_dlg::runWith(const std::function<bool(const QString&)>& run)
     ButtonEsegui->setEnabled(false);
     Execute1->setEnabled(false);
     ProgressBar1->show();
+    // A statement runs on a worker lent the origin's connection while this window goes on
+    // painting: nothing here that could use the connection (the tree, the diagram, the
+    // pages, the menus and their shortcuts) may act until the run ends; Stop and the grid
+    // stay.
+    std::vector<QPointer<QObject>> paused;
+    const auto pause = [&paused](QObject* o) {
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isEnabled()) {
+            w->setEnabled(false);
+            paused.emplace_back(w);
+        } else if (auto* a = qobject_cast<QAction*>(o); a && a->isEnabled()) {
+            a->setEnabled(false);
+            paused.emplace_back(a);
+        }
+    };
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             menuBar(), SidePanel, PageControl1, ListBoxHost, Button2, DisableSchema })
+        pause(w);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        pause(bar);
+    for (QAction* a : findChildren<QAction*>())
+        pause(a);
     bool ok = false;
     try {
         ok = run(text);
     } catch (const std::exception&) {
         // The model has shown the error.
         ok = false;
+    }
+    for (const QPointer<QObject>& o : paused) {
+        if (auto* w = qobject_cast<QWidget*>(o.data()))
+            w->setEnabled(true);
+        else if (auto* a = qobject_cast<QAction*>(o.data()))
+            a->setEnabled(true);
     }
     ProgressBar1->hide();
     ButtonStop->setEnabled(false);
