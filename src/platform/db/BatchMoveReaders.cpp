@@ -417,8 +417,18 @@ void BatchMoveSQLReader::open()
 
 bool BatchMoveSQLReader::readRow(BatchRow& row)
 {
-    if (!m_query || !m_query->next())
+    if (!m_query)
         return false;
+    if (!m_query->next()) {
+        // A fetch that stops on an error is no end of the origin: the rows after it would be
+        // missing from a move that looked complete.
+        if (m_query->lastError().type() != QSqlError::NoError) {
+            const QString message = m_query->lastError().text();
+            m_query.reset();
+            m_connection.fail(message, m_sql);
+        }
+        return false;
+    }
     const int n = int(m_names.size());
     row.resize(size_t(n));
     for (int i = 0; i < n; ++i) {

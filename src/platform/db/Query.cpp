@@ -418,8 +418,10 @@ void Query::InternalOpen()
                 s.noteAutoInc(col, s.int64At(col, row));
         ++fetched;
     }
-    // A fetch the user cancelled ends early: its rows are not the result.
-    if (c.cancelRequested() && q.lastError().type() != QSqlError::NoError) {
+    // A fetch that ends on an error (the user's cancel, a lost connection, a value the driver
+    // cannot read) ends early: its rows are not the result, and must not pass for it.
+    const bool cut = limit >= 0 && fetched >= limit;
+    if (!cut && q.lastError().type() != QSqlError::NoError) {
         const QString message = native::errorText(c, q.lastError());
         q.finish();
         c.fail(message, m_sql);

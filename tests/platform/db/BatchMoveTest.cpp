@@ -322,6 +322,17 @@ TEST_P(BatchMoveTableTest, TableToTextAndBackKeepsEveryValue)
     EXPECT_EQ(rows, kTrickyRows);
 }
 
+// An origin whose fetch fails amid its rows fails the move: the rows after the error are not
+// passed over as if the origin had ended.
+TEST_P(BatchMoveTableTest, AnOriginThatFailsAmidItsRowsFailsTheMove)
+{
+    BatchMove bm;
+    bm.setReader(std::make_unique<BatchMoveSQLReader>(
+        m_conn, dbtest::selectFailingAtRowFive(QString::fromLatin1(GetParam().driverName))));
+    bm.setWriter(std::make_unique<BatchMoveTextWriter>(m_dir.filePath(QStringLiteral("f.csv"))));
+    EXPECT_THROW(bm.Execute(), Error);
+}
+
 TEST_P(BatchMoveTableTest, InsideTheCallersTransactionTheMoveNeitherCommitsNorSpoilsIt)
 {
     const QString table = createTable(QStringLiteral("bm_t_outer"));

@@ -43,6 +43,25 @@ private:
 
 // A table of ID (integer) and NAME (string 20), open and filled with the names in order,
 // ids 1, 2, 3, ...
+// A SELECT of ten rows whose fifth fails (an overflow, a division by zero, a subquery of two
+// rows), in the dialect of the driver: some drivers meet the error at the execution, others
+// amid the fetch.
+inline QString selectFailingAtRowFive(const QString& driver)
+{
+    if (driver == QLatin1String("SQLite"))
+        return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                              "WHERE x < 10) SELECT CASE WHEN x = 5 THEN "
+                              "abs(-9223372036854775807 - 1) ELSE x END AS v FROM n");
+    if (driver == QLatin1String("FB"))
+        return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+                              "SELECT x + 1 FROM n WHERE x < 10) SELECT 10 / (5 - x) AS v FROM n");
+    if (driver == QLatin1String("PG"))
+        return QStringLiteral("SELECT 10 / (5 - x) AS v FROM generate_series(1, 10) AS g(x)");
+    return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                          "WHERE x < 10) SELECT (SELECT 1 FROM (SELECT 1 AS a UNION ALL "
+                          "SELECT 2) t WHERE x = 5) AS v FROM n");
+}
+
 inline void makeNames(plat::MemTable& t, const QStringList& names)
 {
     t.FieldDefs().Clear();

@@ -244,6 +244,24 @@ TEST_P(QueryTest, RowLimitAndFieldTypes)
     EXPECT_EQ(q.FieldCount(), 6);
 }
 
+// A statement whose fifth row fails (an overflow, a division by zero) is an error, wherever
+// the driver meets it: at the execution or amid the fetch. Its first four rows are not a result.
+TEST_P(QueryTest, ARowThatFailsAmidTheFetchFailsTheStatement)
+{
+    const QString driver = QString::fromLatin1(GetParam().driverName);
+    Query q(&m_conn);
+    q.setSQL(dbtest::selectFailingAtRowFive(driver));
+    EXPECT_THROW(q.Open(), Error);
+    EXPECT_FALSE(q.Active());
+    // The connection stays usable.
+    EXPECT_EQ(m_conn
+                  .queryRows(QStringLiteral("SELECT 1")
+                      + (driver == QLatin1String("FB") ? QStringLiteral(" FROM RDB$DATABASE")
+                                                       : QString()))
+                  .size(),
+        1);
+}
+
 TEST_P(QueryTest, EditsReachTheServerAtOnce)
 {
     createItems(QStringLiteral("qry_t_upd"));
