@@ -1568,6 +1568,7 @@ void BatchRun::textCells(
     };
     const QStringList names = reader.fieldNames();
     reader.TextForms.assign(size_t(names.size()), {});
+    reader.TextParts.assign(size_t(names.size()), {});
     // By origin field: the item whose form its cell carries.
     std::vector<const TFDBatchMoveMappingItemQV*> formOf(size_t(names.size()), nullptr);
     auto sameForm = [](const TFDBatchMoveMappingItemQV* a, const TFDBatchMoveMappingItemQV* b) {
@@ -1608,6 +1609,8 @@ void BatchRun::textCells(
             reader.TextForms[size_t(at)] = [limit](const plat::Field& f, std::string& out) {
                 return TypeConversion::AppendTextCopy(out, f, true, limit);
             };
+            // A text stored as UTF-8 is the part of its bytes the trim keeps, not copied.
+            reader.TextParts[size_t(at)] = { &TypeConversion::TrimmedTextBounds, limit };
             continue;
         }
         const plat::FormatSettings& origin = pm.FormatSettingOrigine;
