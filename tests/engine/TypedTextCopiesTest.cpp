@@ -187,8 +187,8 @@ TEST_P(TypedTexts, StoreAndRefuseWhatTheRecordLoopStoresAndRefuses)
         const TImportManager::RunCounts loopCounts = pm.LastRunCounts;
         EXPECT_GT(loopCounts.discarded, 4) << text().toStdString();
         EXPECT_GT(loopCounts.inserted, 10) << text().toStdString();
-        if (mixed)
-            EXPECT_FALSE(lines().filter(qs("[E54]")).isEmpty()) << text().toStdString();
+        // The narrow column's cut texts are told.
+        EXPECT_EQ(lines().filter(qs("[E54]")).isEmpty(), !mixed) << text().toStdString();
         for (const bool blocks : { false, true }) {
             SCOPED_TRACE(std::string(n % 2 ? "comma decimal" : "dot decimal")
                 + (mixed ? ", among other rules" : "")
