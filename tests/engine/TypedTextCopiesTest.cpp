@@ -25,11 +25,14 @@ QByteArray columnsOf(const DbKind& kind)
                       "G DATE, S ")
         + (kind.server && qstrcmp(kind.server, "MARIADB") == 0 ? "DATETIME" : "TIMESTAMP");
 }
+// The mixed phase's columns besides: texts copied trimmed into a TEXT and into a narrow
+// VARCHAR column (cut, and told), a constant and an expression on the origin's record.
+const char kMixedColumns[] = ", T TEXT, V VARCHAR(4), K VARCHAR(10), E INTEGER";
 // Every column as stored: SQLite holds a date-time as the text it was given, which is the
 // same on both paths.
-const char* comparedOf(const DbKind&)
+const char* comparedOf(const DbKind&, bool mixed)
 {
-    return "ID, I, B, R, M, G, S";
+    return mixed ? "ID, I, B, R, M, G, S, T, V, K, E" : "ID, I, B, R, M, G, S";
 }
 const char* const kFields[] = { "I", "B", "R", "M", "G", "S" };
 // The value of each field in a row that tries another field's text.
@@ -70,16 +73,19 @@ const FieldCases kCommaCases[] = {
 };
 
 // The origin: one record per case (the case's field holds its text, the others their usual
-// values), then a record with two refused values and one with every field empty.
+// values), then a record with two refused values and one with every field empty; two last
+// fields T and U of texts, some longer than four characters.
 QByteArray originCsv(const FieldCases* cases, size_t count)
 {
-    QByteArray csv = "ID;I;B;R;M;G;S\r\n";
+    QByteArray csv = "ID;I;B;R;M;G;S;T;U\r\n";
     int id = 0;
     auto record = [&](const std::vector<const char*>& values) {
         csv += QByteArray::number(++id);
         for (const char* v : values)
             csv += ';' + QByteArray(v);
-        csv += "\r\n";
+        const char* const texts[] = { " ab ", "  a longer text ", "", "x" };
+        csv += ';' + QByteArray(values[0][0] ? texts[id % 4] : "") + ';'
+            + QByteArray(values[0][0] ? texts[(id + 1) % 4] : "") + "\r\n";
     };
     for (size_t c = 0; c < count; ++c) {
         const size_t at
@@ -111,12 +117,24 @@ protected:
         fs.dateSeparator = QLatin1Char(s == Separators::DotDecimal ? '/' : '.');
         fs.shortDateFormat = s == Separators::DotDecimal ? qs("dd/mm/yyyy") : qs("d.m.yyyy");
     }
-    // The copy rules as a rule added with no parameters has them: trim on.
-    void copies()
+    // The copy rules as a rule added with no parameters has them: trim on. Mixed, a constant
+    // and an expression stand among them, and T and U are copied into a TEXT and a VARCHAR
+    // column.
+    void copies(bool mixed)
     {
+        pm.MapRegole.clear();
+        const QString trim = qs("0\x05") + qs("1\x05") + qs("0\x05");
         copy("ID", "ID");
-        for (const char* f : kFields)
-            rule(kindNumber(RuleKind::CopyFields), f, f, qs("0\x05") + qs("1\x05") + qs("0\x05"));
+        for (const char* f : kFields) {
+            rule(kindNumber(RuleKind::CopyFields), f, f, trim);
+            if (mixed && qstrcmp(f, "I") == 0)
+                rule(kindNumber(RuleKind::FixedValue), " ", "K", params({ "Roma", "0", "0" }));
+            if (mixed && qstrcmp(f, "R") == 0) {
+                rule(kindNumber(RuleKind::Expression), " ", "E", qs("LENGTH(T) + 1"));
+                rule(kindNumber(RuleKind::CopyFields), "T", "T", trim);
+                rule(kindNumber(RuleKind::CopyFields), "U", "V", trim);
+            }
+        }
     }
     void run(ScratchTable& t, bool batch, bool blocks)
     {
@@ -152,13 +170,15 @@ TEST_P(TypedTexts, StoreAndRefuseWhatTheRecordLoopStoresAndRefuses)
         { Separators::DotDecimal, kDotCases, std::size(kDotCases) },
         { Separators::CommaDecimal, kCommaCases, std::size(kCommaCases) },
     };
-    // Every table first: the destination reads the database's tables once.
+    // Every table first: the destination reads the database's tables once. A phase of the
+    // copies alone, and one with other rules among them.
     std::vector<std::unique_ptr<ScratchTable>> made;
-    for (size_t i = 0; i < std::size(tables) * 3; ++i)
-        made.push_back(table(columnsOf(GetParam()).constData()));
-    copies();
-    for (size_t n = 0; n < std::size(tables); ++n) {
-        const Table& t = tables[n];
+    for (size_t i = 0; i < std::size(tables) * 6; ++i)
+        made.push_back(table((columnsOf(GetParam()) + kMixedColumns).constData()));
+    for (size_t n = 0; n < std::size(tables) * 2; ++n) {
+        const bool mixed = n >= std::size(tables);
+        const Table& t = tables[n % std::size(tables)];
+        copies(mixed);
         writeFile("tipi.csv", originCsv(t.cases, t.count));
         useSeparators(t.separators);
         ScratchTable& viaLoop = *made[n * 3];
@@ -167,13 +187,16 @@ TEST_P(TypedTexts, StoreAndRefuseWhatTheRecordLoopStoresAndRefuses)
         const TImportManager::RunCounts loopCounts = pm.LastRunCounts;
         EXPECT_GT(loopCounts.discarded, 4) << text().toStdString();
         EXPECT_GT(loopCounts.inserted, 10) << text().toStdString();
+        // The narrow column's cut texts are told.
+        EXPECT_EQ(lines().filter(qs("[E54]")).isEmpty(), !mixed) << text().toStdString();
         for (const bool blocks : { false, true }) {
-            SCOPED_TRACE(std::string(n ? "comma decimal" : "dot decimal")
+            SCOPED_TRACE(std::string(n % 2 ? "comma decimal" : "dot decimal")
+                + (mixed ? ", among other rules" : "")
                 + (blocks ? ", origin read in blocks" : ", origin loaded whole"));
             ScratchTable& viaBatch = *made[n * 3 + 1 + (blocks ? 1 : 0)];
             ASSERT_NO_FATAL_FAILURE(run(viaBatch, true, blocks));
             // Row by row, as texts, so that a difference shows where it is.
-            const char* compared = comparedOf(GetParam());
+            const char* compared = comparedOf(GetParam(), mixed);
             EXPECT_EQ(rowsOf(viaBatch, compared).join(qs("\n")).toStdString(),
                 rowsOf(viaLoop, compared).join(qs("\n")).toStdString());
             expectSameRuns(viaLoop, viaBatch, compared, loopLines, loopCounts);

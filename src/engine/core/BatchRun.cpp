@@ -716,16 +716,9 @@ void BatchRun::passPlainCopies(
     const bool plain = std::all_of(items.begin(), items.end(), [](const auto& base) {
         return static_cast<const TFDBatchMoveMappingItemQV*>(base.get())->Direct;
     });
-    // A text converted into a number or a date where the origin is read is handed back to
-    // the run when its conversion refuses it; among other rules it goes through the record.
-    if (!plain)
-        for (size_t i = 0; i < items.size(); ++i)
-            if (TFDBatchMoveMappingItemQV* typed = itemAt(i); typed->TypedText) {
-                typed->TypedText = false;
-                typed->Direct = false;
-                typed->SourceExpression = QStringLiteral("1");
-                writer.Composed[i] = true;
-            }
+    // A text converted into a number or a date where the origin is read and refused by that
+    // conversion is handed back to the run: by the writer in a phase of plain copies, in the
+    // copy's place among the record's rules otherwise (tellPassedTyped).
     std::vector<bool> passed(items.size(), false);
     for (size_t i = 0; i < items.size(); ++i)
         passed[i] = itemAt(i)->Direct;
@@ -790,7 +783,7 @@ void BatchRun::typedValueCells(
 {
     const auto& items = bm.MappingItems();
     writer.TypedValues.assign(items.size(), false);
-    if (!writer.PassThrough)
+    if (!writer.Bulk())
         return;
     const QStringList names = reader.fieldNames();
     for (size_t place = 0; place < items.size(); ++place) {
@@ -856,8 +849,9 @@ bool BatchRun::typedTextValue(
                 date ? plat::txt("IDS_IM23", "Data non valida")
                      : plat::txt("IDS_IM23N", "Numero non valido"),
                 rowNo);
-        // A value that did not convert drops its record, counted as discarded, once.
-        if (m_refusedRow != rowNo) {
+        // A value that did not convert drops its record, counted as discarded, once (among
+        // other rules, by the record's last value event, as a copy's refusal).
+        if (m_writer && m_writer->PassThrough && m_refusedRow != rowNo) {
             m_refusedRow = rowNo;
             ++m_rejected;
             ++m_refused;
@@ -875,7 +869,7 @@ bool BatchRun::typedTextValue(
     } catch (const plat::Error& e) {
         record.Cancel();
         const QString message = single.origine + QStringLiteral(": ") + e.message();
-        if (pm.MemoInfo)
+        if (pm.MemoInfo && m_writer && m_writer->PassThrough)
             pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
                 + QStringLiteral(" Record [Prg.") + (m_run ? m_run->phase : m_phase)
                 + QStringLiteral("].(Rec.Org.No:") + QString::number(rowNo) + QStringLiteral(") ")
@@ -1038,6 +1032,8 @@ void BatchRun::onWriteValue(
     plat::BatchMove& sender, TFDBatchMoveMappingItemQV* item, QVariant& value)
 {
     const auto& items = sender.MappingItems();
+    // The rule whose value failed: a passed copy fails in the next event's place.
+    TTipoRegola failing = item->RuleKind;
     try {
         // A new record: its steps start again.
         if (items.front().get() == item) {
@@ -1049,9 +1045,17 @@ void BatchRun::onWriteValue(
         // The plain copies before this item that had no event of their own.
         for (; m_nextItem < items.size() && items[m_nextItem].get() != item; ++m_nextItem) {
             auto* passed = static_cast<TFDBatchMoveMappingItemQV*>(items[m_nextItem].get());
-            if (!passed->ValueEvent && !m_recordDropped)
+            if (passed->ValueEvent || m_recordDropped)
+                continue;
+            if (passed->TypedText) {
+                failing = passed->RuleKind;
+                tellPassedTyped(m_nextItem, nullptr);
+                failing = item->RuleKind;
+            } else {
                 tellPassedCut(passed);
+            }
         }
+        m_place = m_nextItem;
         ++m_nextItem;
         if (item->RuleKind != TFDBatchMoveMappingItemQV::KeyItemKind)
             runSteps(item->RulePosition);
@@ -1091,7 +1095,7 @@ void BatchRun::onWriteValue(
         // rule's.
         if (pm.MemoInfo) {
             const QString phase = m_run ? m_run->phase : m_phase;
-            pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
+            pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(failing)
                 + QStringLiteral(" Record [Prg.") + phase + QStringLiteral("].(Rec.Org.No:")
                 + QString::number(m_records.orgDs ? m_records.orgDs->RecNo() : 0)
                 + QStringLiteral(") ") + QString::fromUtf8(e.what()));
@@ -1446,6 +1450,11 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
         // The writer cuts it as the field would.
         if (item->AsText)
             return value;
+        if (item->TypedText) {
+            QVariant made = value;
+            tellPassedTyped(m_place, &made);
+            return made;
+        }
         // A text longer than its field is cut as the field copy cuts it.
         if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
             const QString text = value.toString();
@@ -1505,6 +1514,17 @@ void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
                 plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
 }
 
+void BatchRun::tellPassedTyped(size_t place, QVariant* value)
+{
+    const plat::BatchCell* cell = m_move ? m_move->SourceCell(place) : nullptr;
+    if (!cell || cell->kind != plat::BatchCell::Text)
+        return;
+    plat::BatchCell made;
+    // The refusal's line sets the record's refusal, which its last value event counts.
+    if (typedTextValue(m_records.orgDs ? m_records.orgDs->RecNo() : 0, place, *cell, made) && value)
+        *value = made.toVariant();
+}
+
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
 {
     auto it = pm.MapRegole.find(item->RuleNumber);
@@ -1548,6 +1568,7 @@ void BatchRun::textCells(
     };
     const QStringList names = reader.fieldNames();
     reader.TextForms.assign(size_t(names.size()), {});
+    reader.TextParts.assign(size_t(names.size()), {});
     // By origin field: the item whose form its cell carries.
     std::vector<const TFDBatchMoveMappingItemQV*> formOf(size_t(names.size()), nullptr);
     auto sameForm = [](const TFDBatchMoveMappingItemQV* a, const TFDBatchMoveMappingItemQV* b) {
@@ -1588,6 +1609,8 @@ void BatchRun::textCells(
             reader.TextForms[size_t(at)] = [limit](const plat::Field& f, std::string& out) {
                 return TypeConversion::AppendTextCopy(out, f, true, limit);
             };
+            // A text stored as UTF-8 is the part of its bytes the trim keeps, not copied.
+            reader.TextParts[size_t(at)] = { &TypeConversion::TrimmedTextBounds, limit };
             continue;
         }
         const plat::FormatSettings& origin = pm.FormatSettingOrigine;
@@ -1615,13 +1638,28 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
     // later rule put into its field in place or that another item gives the same field, and
     // a writer that reads the destination record (an expression, a condition, an increment, an
     // only-if-empty value) would not see it.
+    // A constant, a counter and an expression on the origin's record read nothing of the
+    // destination record but their own field (which no other item gives).
+    auto readsOtherFields = [this](const TFDBatchMoveMappingItemQV& item) {
+        switch (item.RuleKind) {
+        case TFDBatchMoveMappingItemQV::KeyItemKind:
+        case kindNumber(::RuleKind::CopyFields):
+        case kindNumber(::RuleKind::AutoIncrement):
+        case kindNumber(::RuleKind::FixedValue):
+            return false;
+        case kindNumber(::RuleKind::Expression): {
+            const auto it = pm.MapRegole.find(item.RuleNumber);
+            return it == pm.MapRegole.end() || it->second.Origine == QStringLiteral("2");
+        }
+        default:
+            return true;
+        }
+    };
     bool readsRecord = false;
     QSet<QString> targets;
     for (const auto& base : bm->MappingItems()) {
         const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(base.get());
-        if (item->RuleKind != TFDBatchMoveMappingItemQV::KeyItemKind
-            && item->RuleKind != ::RuleKind::CopyFields
-            && item->RuleKind != ::RuleKind::AutoIncrement)
+        if (readsOtherFields(*item))
             readsRecord = true;
         if (item->RuleKind == TFDBatchMoveMappingItemQV::KeyItemKind)
             continue;

@@ -163,12 +163,14 @@ private:
     // of the numbers and dates it copies carry that text, made where the origin is read.
     void typedTextCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
         const TFDBatchMoveDataSetWriterQV& writer, const plat::Connection* connection);
-    // A phase of plain copies: the texts copied into number or date fields converted where
-    // the origin is read, and the texts that conversion did not take handed back.
+    // Inserts in bulk: the texts copied into number or date fields converted where the
+    // origin is read, and the texts that conversion did not take handed back (by the writer in
+    // a phase of plain copies, by the record's value events among other rules).
     void typedValueCells(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
         TFDBatchMoveDataSetWriterQV& writer);
     // The cell of such a text of the move's row rowNo for the item at place: its value (true),
-    // or the record refused with its line (false); a value the field does not take throws.
+    // or the record refused with its line (false); a value the field does not take throws
+    // (told here in a phase of plain copies, by the value event that called it otherwise).
     bool typedTextValue(
         qint64 rowNo, size_t place, const plat::BatchCell& text, plat::BatchCell& value);
     void setReaderAndWriter(plat::BatchMove& bm,
@@ -243,7 +245,13 @@ private:
     // The next item of the record whose value event has not come yet (items without one are
     // passed over by the move: their cut texts are told when the next event comes).
     size_t m_nextItem = 0;
+    // The place of the item whose value event runs.
+    size_t m_place = 0;
     void tellPassedCut(TFDBatchMoveMappingItemQV* item);
+    // A text copy into a number or a date field, converted where the origin is read, among
+    // other rules: the refusal of a text its conversion did not take, in the copy's place among
+    // the record's rules; value gets the value made of it on the main thread.
+    void tellPassedTyped(size_t place, QVariant* value);
 
     // Records the key update passed over (no counterpart and nothing to add, or a found
     // record left as it is): the record loop does not count them as processed.

@@ -827,6 +827,12 @@ bool trimmedBounds(const char* text, qsizetype size, int limit, qsizetype& b, qs
 
 } // namespace
 
+bool TypeConversion::TrimmedTextBounds(
+    const char* text, qsizetype size, int limit, qsizetype& begin, qsizetype& end)
+{
+    return trimmedBounds(text, size, limit, begin, end);
+}
+
 bool TypeConversion::AppendTextCopy(std::string& utf8, const Field& source, bool trim, int limit)
 {
     plat::TextRef ref;

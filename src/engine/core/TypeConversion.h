@@ -150,6 +150,10 @@ public:
     // That copy's text appended to utf8 as UTF-8; false (nothing appended) when it stores
     // nothing. A text longer than limit (above 0) is appended whole, untrimmed, for its cut.
     static bool AppendTextCopy(std::string& utf8, const plat::Field& source, bool trim, int limit);
+    // Of a UTF-8 text of size bytes: the part that copy keeps when it trims (begin to end), or
+    // false when it stores nothing; a text longer than limit (above 0) is kept whole.
+    static bool TrimmedTextBounds(
+        const char* text, qsizetype size, int limit, qsizetype& begin, qsizetype& end);
 
     // Writes a converted value into field through the setter the conversion chose.
     static void Assign(plat::Field& field, const Result& result);

@@ -206,6 +206,11 @@ qint64 BatchMove::Execute()
     const int blockRows = CommitCount > 0 ? CommitCount : 0;
     const bool valueEvents = OnWriteValue && !m_items.empty();
     std::vector<const BatchCell*> sources(sourceOf.size());
+    m_sources = &sources;
+    struct SourcesReset {
+        const std::vector<const BatchCell*>*& sources;
+        ~SourcesReset() { sources = nullptr; }
+    } sourcesReset { m_sources };
     std::vector<const BatchCell*> computedCells(sourceOf.size());
     std::vector<BatchCell> computed(valueEvents ? sourceOf.size() : 0);
     for (size_t i = 0; i < computed.size(); ++i)

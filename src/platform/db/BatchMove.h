@@ -243,6 +243,12 @@ public:
     // The number (1-based, of the rows read) of the row whose refusal aborted the move; 0
     // when no refused row did.
     qint64 FailedRow() const { return m_failedRow; }
+    // While the value events of a row run: the cell the row read for the item at place (the
+    // value the item starts from, before any event changed it); null outside them.
+    const BatchCell* SourceCell(size_t place) const
+    {
+        return m_sources && place < m_sources->size() ? (*m_sources)[place] : nullptr;
+    }
 
 private:
     std::unique_ptr<BatchMoveReader> m_reader;
@@ -252,6 +258,7 @@ private:
     BatchMoveCounts m_counts;
     qint64 m_failedRow = 0;
     qint64 m_blockFirstRow = 0;
+    const std::vector<const BatchCell*>* m_sources = nullptr;
     std::atomic<bool> m_abort { false };
     bool m_aborted = false;
 };

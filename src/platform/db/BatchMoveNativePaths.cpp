@@ -16,6 +16,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace plat::detail {
 
@@ -79,49 +80,98 @@ QByteArray valueText(const QVariant& v)
 
 // ---------------------------------------------------------------- SQLite
 
+// The rows go in statements of many rows each (INSERT ... VALUES (...),(...)...): SQLite runs
+// one statement's set-up, cursor and clean-up for all of them. A row's values are copied
+// into the path's own buffer until its statement runs (the cells last only until the next
+// row), and bound from there as they are. A statement the database refuses is undone whole;
+// its rows go again one at a time, so that the refused row is the one reported.
 class SqlitePath : public BatchTablePath {
 public:
     explicit SqlitePath(const BatchTableTarget& t)
         : m_t(t)
+        , m_columns(int(t.columns.size()))
     {
         m_db = handleOf<sqlite3>(*t.connection, "sqlite3*");
-        const QByteArray sql = insertSql(t, 1).toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr)
-            != SQLITE_OK)
-            t.connection->fail(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(sql));
+        m_one = prepare(1);
+        // Within the statement's limit of parameters; a divisor of the usual block of 200
+        // rows, so that no block ends with a short statement.
+        const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        m_rowsPer = m_columns > 0 ? qBound(1, limit / m_columns, kRowsPerStatement) : 1;
+        if (m_rowsPer > 1)
+            m_many = prepare(m_rowsPer);
+        m_held.reserve(size_t(m_rowsPer) * size_t(m_columns));
+        m_rowNos.reserve(size_t(m_rowsPer));
     }
-    ~SqlitePath() override { sqlite3_finalize(m_stmt); }
+    ~SqlitePath() override
+    {
+        sqlite3_finalize(m_one);
+        sqlite3_finalize(m_many);
+    }
     QString name() const override { return QStringLiteral("sqlite3"); }
 
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
     {
-        const int n = int(m_t.columns.size());
-        for (int i = 0; i < n; ++i)
-            bind(i + 1, *cells[i]);
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        if (rc == SQLITE_DONE) {
-            ++m_t.job->blockInserted;
-            return;
-        }
-        m_t.job->rowFailed(rowNo, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        for (int i = 0; i < m_columns; ++i)
+            hold(*cells[i]);
+        m_rowNos.push_back(rowNo);
+        if (int(m_rowNos.size()) >= m_rowsPer)
+            send();
     }
+    void flush() override { send(); }
+    void discard() noexcept override { clear(); }
 
 private:
-    void bind(int p, const BatchCell& c)
+    static constexpr int kRowsPerStatement = 50;
+
+    // A held value: a text or a blob at offset of size bytes in m_bytes, an integer, a
+    // double, or null.
+    struct Held {
+        enum Kind : quint8 { Null, Text, Blob, Integer, Real } kind = Null;
+        size_t offset = 0;
+        size_t size = 0;
+        sqlite3_int64 integer = 0;
+        double real = 0;
+    };
+
+    sqlite3_stmt* prepare(int rows)
+    {
+        const QByteArray sql = insertSql(m_t, rows).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr)
+            != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            m_t.connection->fail(message, QString::fromUtf8(sql));
+        }
+        return stmt;
+    }
+
+    void holdBytes(Held::Kind kind, const char* data, size_t size)
+    {
+        Held h;
+        h.kind = kind;
+        h.offset = m_bytes.size();
+        h.size = size;
+        m_bytes.append(data, size);
+        m_held.push_back(h);
+    }
+
+    void hold(const BatchCell& c)
     {
         if (c.isNull()) {
-            sqlite3_bind_null(m_stmt, p);
+            m_held.emplace_back();
             return;
         }
         if (c.kind == BatchCell::Text) {
-            sqlite3_bind_text(m_stmt, p, c.text, int(c.size), SQLITE_STATIC);
+            holdBytes(Held::Text, c.text, size_t(c.size));
             return;
         }
         const QVariant& v = c.value;
+        Held h;
         switch (v.typeId()) {
         case QMetaType::Bool:
-            sqlite3_bind_int64(m_stmt, p, v.toBool() ? 1 : 0);
+            h.kind = Held::Integer;
+            h.integer = v.toBool() ? 1 : 0;
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -131,36 +181,116 @@ private:
         case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::UChar:
-            sqlite3_bind_int64(m_stmt, p, v.toLongLong());
+            h.kind = Held::Integer;
+            h.integer = v.toLongLong();
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            sqlite3_bind_double(m_stmt, p, v.toDouble());
+            h.kind = Held::Real;
+            h.real = v.toDouble();
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob64(
-                m_stmt, p, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-            break;
+            holdBytes(Held::Blob, b.constData(), size_t(b.size()));
+            return;
         }
         case QMetaType::QDateTime: {
             // The text the record-by-record path stores through the Qt driver, so that a
             // table filled either way holds the same date-times.
             const QByteArray s = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
-            sqlite3_bind_text(m_stmt, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            break;
+            holdBytes(Held::Text, s.constData(), size_t(s.size()));
+            return;
         }
         default: {
             const QByteArray s = valueText(v);
-            sqlite3_bind_text(m_stmt, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            break;
+            holdBytes(Held::Text, s.constData(), size_t(s.size()));
+            return;
         }
+        }
+        m_held.push_back(h);
+    }
+
+    void bind(sqlite3_stmt* stmt, int p, const Held& h) const
+    {
+        // The buffer stays as it is until the statement has run.
+        const char* data = m_bytes.data() + h.offset;
+        switch (h.kind) {
+        case Held::Null:
+            sqlite3_bind_null(stmt, p);
+            break;
+        case Held::Text:
+            sqlite3_bind_text(stmt, p, h.size ? data : "", int(h.size), SQLITE_STATIC);
+            break;
+        case Held::Blob:
+            sqlite3_bind_blob64(stmt, p, h.size ? data : "", sqlite3_uint64(h.size), SQLITE_STATIC);
+            break;
+        case Held::Integer:
+            sqlite3_bind_int64(stmt, p, h.integer);
+            break;
+        case Held::Real:
+            sqlite3_bind_double(stmt, p, h.real);
+            break;
         }
     }
 
+    // Runs stmt over the held rows from first, count of them; SQLite's result.
+    int run(sqlite3_stmt* stmt, size_t first, size_t count)
+    {
+        const size_t from = first * size_t(m_columns);
+        const size_t values = count * size_t(m_columns);
+        for (size_t k = 0; k < values; ++k)
+            bind(stmt, int(k) + 1, m_held[from + k]);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc;
+    }
+
+    void send()
+    {
+        const size_t rows = m_rowNos.size();
+        if (rows == 0)
+            return;
+        // The buffer is let go even when a refused row aborts the move.
+        struct Cleared {
+            SqlitePath& path;
+            ~Cleared() { path.clear(); }
+        } cleared { *this };
+        if (m_many && int(rows) == m_rowsPer && run(m_many, 0, rows) == SQLITE_DONE) {
+            m_t.job->blockInserted += qint64(rows);
+            return;
+        }
+        // A failure that ended the transaction (the disk full, say) leaves nothing to go
+        // again into: every row of the statement is refused.
+        if (m_many && int(rows) == m_rowsPer && sqlite3_get_autocommit(m_db)) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            for (size_t r = 0; r < rows; ++r)
+                m_t.job->rowFailed(m_rowNos[r], message);
+            return;
+        }
+        for (size_t r = 0; r < rows; ++r) {
+            if (run(m_one, r, 1) == SQLITE_DONE)
+                ++m_t.job->blockInserted;
+            else
+                m_t.job->rowFailed(m_rowNos[r], QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+
+    void clear() noexcept
+    {
+        m_held.clear();
+        m_bytes.clear();
+        m_rowNos.clear();
+    }
+
     BatchTableTarget m_t;
+    int m_columns = 0;
     sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3_stmt* m_one = nullptr;
+    sqlite3_stmt* m_many = nullptr;
+    int m_rowsPer = 1;
+    std::vector<Held> m_held;
+    std::string m_bytes;
+    std::vector<qint64> m_rowNos;
 };
 
 // ---------------------------------------------------------------- PostgreSQL COPY

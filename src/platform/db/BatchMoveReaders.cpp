@@ -154,6 +154,25 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
         if (TextCells && i < ValueForms.size() && ValueForms[i] && !isNull(f)
             && ValueForms[i](f, c))
             continue;
+        if (TextCells && i < TextParts.size() && TextParts[i].bounds && f.Kind() == ValueKind::Text
+            && !isNull(f)) {
+            const TextRef text = store->textRef(f.column(), at);
+            if (text.isUtf8()) {
+                if (c.kind == BatchCell::Value)
+                    c.value = QVariant();
+                qsizetype begin = 0;
+                qsizetype end = 0;
+                if (!TextParts[i].bounds(
+                        text.bytes(), text.length, TextParts[i].limit, begin, end)) {
+                    c.kind = BatchCell::Null;
+                    continue;
+                }
+                c.kind = BatchCell::Text;
+                c.text = text.bytes() + begin;
+                c.size = end - begin;
+                continue;
+            }
+        }
         if (TextCells && i < TextForms.size() && TextForms[i] && !isNull(f)) {
             if (c.kind == BatchCell::Value)
                 c.value = QVariant();

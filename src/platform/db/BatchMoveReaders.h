@@ -79,6 +79,16 @@ public:
     // or null) with true; false leaves the cell to be made as without it. Run where the reader
     // runs, as TextForms.
     std::vector<std::function<bool(const Field&, BatchCell&)>> ValueForms;
+    // With TextCells, per field, before its TextForms: a text stored as UTF-8 is carried as
+    // the part of its bytes that bounds keeps (from begin to end), pointing into the dataset
+    // and not copied, or (false) as a null cell; a text stored otherwise takes its TextForms.
+    using TextBounds
+        = bool (*)(const char* text, qsizetype size, int limit, qsizetype& begin, qsizetype& end);
+    struct TextPart {
+        TextBounds bounds = nullptr;
+        int limit = 0;
+    };
+    std::vector<TextPart> TextParts;
     // A dataset that holds one block of a longer origin: called at the dataset's end to
     // replace its records by the next block (standing on its first record); false when
     // there is none.

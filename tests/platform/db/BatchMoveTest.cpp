@@ -172,6 +172,44 @@ TEST_P(BatchMoveTableTest, ABadRowIsSkippedAndReportedOrAbortsLeavingOnlyCommitt
     }
 }
 
+// Rows that go to the table many to a statement: a refused row among them is the one
+// reported, and the others of its statement are stored (skip) or rolled back with the block.
+TEST_P(BatchMoveTableTest, ARefusedRowAmongManyIsTheOneReported)
+{
+    QByteArray csv = "id,name,note\r\n";
+    for (int i = 1; i <= 150; ++i)
+        csv += QByteArray::number(i == 77 ? 1 : i) + ",n" + QByteArray::number(i) + ",x\r\n";
+    const QString path = file(QStringLiteral("many.csv"), csv);
+    for (const bool skip : { true, false }) {
+        SCOPED_TRACE(skip ? "skip" : "abort");
+        const QString table = createTable(QStringLiteral("txp_bm_many"));
+        BatchMove bm;
+        textToTable(bm, path, table);
+        bm.CommitCount = 200;
+        std::vector<qint64> reported;
+        bm.OnError = [&](BatchMove&, qint64 row, const QString&) {
+            reported.push_back(row);
+            return skip;
+        };
+        if (skip) {
+            EXPECT_EQ(bm.Execute(), 150);
+            EXPECT_EQ(bm.InsertCount(), 149);
+        } else {
+            EXPECT_THROW(bm.Execute(), DatabaseError);
+            EXPECT_EQ(bm.InsertCount(), 0);
+        }
+        EXPECT_EQ(reported, std::vector<qint64> { 77 });
+        const QStringList rows = rowsOf(m_conn, table);
+        EXPECT_EQ(rows.size(), skip ? 149 : 0);
+        if (skip) {
+            EXPECT_TRUE(rows.contains(QStringLiteral("1|n1|x")));
+            EXPECT_TRUE(rows.contains(QStringLiteral("78|n78|x")));
+            EXPECT_FALSE(rows.contains(QStringLiteral("1|n77|x")));
+        }
+        EXPECT_FALSE(m_conn.InTransaction());
+    }
+}
+
 TEST_P(BatchMoveTableTest, AppendUpdateAndDeleteWorkByTheTableKey)
 {
     const QString table = createTable(QStringLiteral("bm_t_keys"));
