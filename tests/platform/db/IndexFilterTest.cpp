@@ -105,6 +105,12 @@ public:
 
 TEST(Filter, TextNeedsAnEvaluatorAndReportsBadTexts)
 {
+    // Without a default engine, whatever an earlier test of this process installed.
+    struct NoDefault {
+        std::shared_ptr<FilterEvaluator> kept = defaultFilterEvaluator();
+        NoDefault() { setDefaultFilterEvaluator(nullptr); }
+        ~NoDefault() { setDefaultFilterEvaluator(kept); }
+    } noDefault;
     MemTable t;
     makeNames(t, { "a", QString(), "c" });
     t.setFilter("NAME");
