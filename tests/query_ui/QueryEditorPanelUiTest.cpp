@@ -21,6 +21,7 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/ui/QueryEditorDialogs.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
+#include "query_ui/QueryEditorFixture.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "widgets/ui/FileBrowserPanel.h"
 #include "widgets/ui/TListRecent.h"
@@ -55,71 +56,12 @@ QString q(const char* s)
     return QString::fromUtf8(s);
 }
 
-TQueryEdiitor_dlg* openEditor()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TQueryEdiitor_dlg*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
+using queryeditorfixture::openEditor;
 
 // An editor on a database origin of a project, with one table of two rows.
-class Editor {
+class Editor : public queryeditorfixture::EditorOnTable {
 public:
-    bool open(const Server& s)
-    {
-        if (!querytest::openServer(s, conn, dir.path()))
-            return false;
-        table = q("q81p_t") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
-        conn.ExecSQL(
-            q("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(20))").arg(table));
-        conn.ExecSQL(q("INSERT INTO %1 VALUES (1, 'Rossi')").arg(table));
-        conn.ExecSQL(q("INSERT INTO %1 VALUES (2, 'Bianchi')").arg(table));
-        imp.Connection = &conn;
-        imp.MasterDriver = q("CON");
-        project.CreateProjectTables();
-        imp.ImportManager = &project;
-        imp.GetTableNames();
-        for (const QString& t : imp.GetListTable()->Strings())
-            if (t.compare(table, Qt::CaseInsensitive) == 0)
-                table = t;
-        imp.NewQuery(QString());
-        dlg = openEditor();
-        if (!dlg)
-            return false;
-        dlg->StartUp();
-        return true;
-    }
-    ~Editor()
-    {
-        delete dlg;
-        imp.Connection = nullptr;
-        imp.ImportManager = nullptr;
-        if (!conn.Connected())
-            return;
-        try {
-            conn.ExecSQL(q("DROP TABLE ") + table);
-        } catch (const plat::Error&) {
-        }
-    }
-    TQueryManagerQV& m() const { return dlg->QueryManagerQV1(); }
-    // The table from the object tree, its fields ticked; the Query page shows its text.
-    void addTable()
-    {
-        TListViewSQLCore& tree = dlg->ListViewSQL1->core();
-        const QModelIndex node = tree.child(tree.group(QString(), ObjRole::TablesGroup), table);
-        ASSERT_TRUE(node.isValid());
-        tree.DoubleClick(node);
-        ASSERT_EQ(m().GetFormTable().size(), 1u);
-        dlg->PageControl1->setCurrentIndex(1);
-        ASSERT_FALSE(dlg->Memo1->text().isEmpty());
-    }
-    void type(const QString& text)
-    {
-        dlg->PageControl1->setCurrentIndex(1);
-        dlg->Memo1->setFocus();
-        dlg->Memo1->setText(text);
-    }
+    bool open(const Server& s) { return EditorOnTable::open(s, q("q81p_t")); }
     // "Save query con nome.." into the folder: the name when none was given yet, the file.
     void saveAs(const QString& path, plat::ScriptedUi& ui, const QString& name = {})
     {
@@ -177,13 +119,6 @@ public:
             out << model->entry(row)->File;
         return out;
     }
-
-    QTemporaryDir dir;
-    plat::Connection conn;
-    TImportManager project;
-    TImporter imp;
-    QString table;
-    TQueryEdiitor_dlg* dlg = nullptr;
 };
 
 const Server& kSqlite = querytest::kAllServers[0];

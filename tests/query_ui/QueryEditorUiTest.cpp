@@ -27,6 +27,7 @@
 #include "query/ui/TListRuleSQL.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
 #include "query/ui/TScrollBoxSQL.h"
+#include "query_ui/QueryEditorFixture.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,7 @@ QString q(const char* s)
     return QString::fromUtf8(s);
 }
 
-TQueryEdiitor_dlg* openEditor()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TQueryEdiitor_dlg*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
+using queryeditorfixture::openEditor;
 
 QStringList gridColumn(TDBGridImport* grid, int column)
 {
