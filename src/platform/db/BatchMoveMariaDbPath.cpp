@@ -1,5 +1,9 @@
 // The table writer's path on MariaDB: the rows of a block go in LOAD DATA LOCAL INFILE fed
-// from memory (MariaDbLoad.h). The block's cells are kept until the load has answered:
+// from memory (MariaDbLoad.h), in parts of a few MB. A part's statement starts with its first
+// row and reads the rows while the move writes them (the server never waits for a part to
+// fill); the next part fills while one answers. The first part of a block is taken back with
+// the block, a later one has a savepoint of its own. The block's cells are kept until the load
+// has answered:
 //   - stored with no warning: done;
 //   - refused (an error, a warning, a row missing): what the load stored is taken back (the
 //     block's own start, or a savepoint when other rows of the block are already in) and the
@@ -82,7 +86,7 @@ public:
             // that ended before its chunk did has failed: its rows go again at once.
             if (m_loading && m_loading->done.load(std::memory_order_acquire))
                 settle();
-            if (!m_loading && m_local)
+            if (!m_loading && m_local && !w.rowNos.empty())
                 start(w);
         }
         if (w.bytes() >= kLoadBytes)
