@@ -236,6 +236,18 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
             stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");
         return 1;
     }
+    // The statements and bytes the run's session sent, for a comparison that timing noise
+    // does not touch (CALPURNA_BENCH_STATUS=1, MariaDB).
+    if (!qEnvironmentVariableIsEmpty("CALPURNA_BENCH_STATUS") && d.prefix
+        && std::strcmp(d.prefix, "MARIADB") == 0 && dest.imp.Connection->Connected()) {
+        for (const QVariantList& r : dest.imp.Connection->queryRows(
+                 QStringLiteral("SHOW SESSION STATUS WHERE Variable_name IN ('Questions', "
+                                "'Com_load', 'Com_savepoint', 'Com_release_savepoint', "
+                                "'Com_commit', 'Com_begin', 'Com_show_warnings', "
+                                "'Bytes_received', 'Bytes_sent')")))
+            std::fprintf(stderr, "%s=%s\n", qPrintable(r.value(0).toString()),
+                qPrintable(r.value(1).toString()));
+    }
     std::fflush(stdout);
     return 0;
 }

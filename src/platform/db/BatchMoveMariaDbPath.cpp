@@ -1,5 +1,9 @@
 // The table writer's path on MariaDB: the rows of a block go in LOAD DATA LOCAL INFILE fed
-// from memory (MariaDbLoad.h). The block's cells are kept until the load has answered:
+// from memory (MariaDbLoad.h), in parts of a few MB. A part's statement starts with its first
+// row and reads the rows while the move writes them (the server never waits for a part to
+// fill); the next part fills while one answers. The first part of a block is taken back with
+// the block, a later one has a savepoint of its own. The block's cells are kept until the load
+// has answered:
 //   - stored with no warning: done;
 //   - refused (an error, a warning, a row missing): what the load stored is taken back (the
 //     block's own start, or a savepoint when other rows of the block are already in) and the
@@ -14,6 +18,7 @@
 #include "platform/db/MariaDbLoad.h"
 
 #include <QVariant>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,14 +38,17 @@ public:
     ~LoadDataPath() override
     {
         // Rows nobody confirmed are taken back: the transaction must not keep them unchecked.
-        if (!m_answerDue)
+        if (!m_loading)
             return;
-        join();
-        m_answerDue = false;
-        m_t.connection->clearPendingWrites(this);
+        const bool own = m_loadingOwn;
+        forget();
         try {
-            exec("ROLLBACK TO SAVEPOINT calpurna_bm_load");
-            exec("RELEASE SAVEPOINT calpurna_bm_load");
+            if (own) {
+                exec("ROLLBACK TO SAVEPOINT calpurna_bm_load");
+                exec("RELEASE SAVEPOINT calpurna_bm_load");
+            } else {
+                m_t.restartBlock();
+            }
         } catch (...) {
         }
     }
@@ -60,41 +68,64 @@ public:
             m_fallback->writeRow(cells, rowNo);
             return;
         }
-        m_open.keep(cells, size_t(m_t.columns.size()), rowNo);
-        if (m_open.arena.size() + m_open.kept.size() * 4 >= kLoadBytes)
-            send(true);
+        const size_t n = size_t(m_t.columns.size());
+        bool binary = false;
+        for (size_t i = 0; i < n && !binary; ++i)
+            binary = cells[i]->kind == BatchCell::Value
+                && cells[i]->value.typeId() == QMetaType::QByteArray;
+        // A chunk is all text or all INSERTs: a row of the other kind ends it.
+        if (m_writing->closed() || (binary != m_writing->binary && !m_writing->rowNos.empty()))
+            endChunk();
+        Chunk& w = *m_writing;
+        w.binary = binary;
+        w.keep(cells, n, rowNo);
+        if (!binary) {
+            w.writeLine(cells, n);
+            // The rows go as soon as the connection is free: the first of a chunk starts its
+            // statement, which reads the lines while the next ones are written. A statement
+            // that ended before its chunk did has failed: its rows go again at once.
+            if (m_loading && m_loading->done.load(std::memory_order_acquire))
+                settle();
+            if (!m_loading && m_local && !w.rowNos.empty())
+                start(w);
+        }
+        if (w.bytes() >= kLoadBytes)
+            endChunk();
     }
     void flush() override
     {
-        if (!m_open.rowNos.empty())
-            send(false);
+        if (m_local && !m_writing->rowNos.empty())
+            endChunk();
         settle();
         m_fallback->flush();
     }
     void discard() noexcept override
     {
         forget();
-        m_open.clear();
+        m_chunks[0].clear();
+        m_chunks[1].clear();
         m_fallback->discard();
     }
 
 private:
     // Rows per LOAD DATA at most (by the bytes they hold); a block with more sends several.
-    static constexpr size_t kLoadBytes = size_t(4) << 20;
-    static constexpr qint64 kNullCell = -1;
-    static constexpr qint64 kValueCell = -2;
+    static constexpr size_t kLoadBytes = size_t(8) << 20;
+    static constexpr qint32 kNullCell = -1;
+    static constexpr qint32 kValueCell = -2;
     struct KeptCell {
-        size_t offset; // into the arena, or into values for a value
-        qint64 size; // bytes of a text, or kNullCell, kValueCell
+        quint32 offset; // into the arena, or into values for a value
+        qint32 size; // bytes of a text, or kNullCell, kValueCell
     };
-    // The rows of one LOAD DATA, kept until it has answered: a refusal sends them again.
+    // The rows of one LOAD DATA, kept until it has answered: a refusal sends them again. Its
+    // text is read by the statement while the rows come.
     struct Chunk {
         std::vector<KeptCell> kept;
         std::string arena;
         std::vector<QVariant> values;
         std::vector<qint64> rowNos;
-        bool binary = false;
-        mariadb::LoadText text;
+        bool binary = false; // its rows go through the INSERTs
+        mariadb::LoadStream text;
+        std::atomic<bool> done { false }; // its statement has answered
 
         void keep(const BatchCell* const* cells, size_t n, qint64 rowNo)
         {
@@ -103,31 +134,33 @@ private:
                 if (c.isNull()) {
                     kept.push_back({ 0, kNullCell });
                 } else if (c.kind == BatchCell::Text) {
-                    kept.push_back({ arena.size(), c.size });
+                    kept.push_back({ quint32(arena.size()), qint32(c.size) });
                     arena.append(c.text, size_t(c.size));
                 } else {
-                    binary = binary || c.value.typeId() == QMetaType::QByteArray;
-                    kept.push_back({ values.size(), kValueCell });
+                    kept.push_back({ quint32(values.size()), kValueCell });
                     values.push_back(c.value);
                 }
             }
             rowNos.push_back(rowNo);
         }
-        void makeText(size_t n)
+        void writeLine(const BatchCell* const* cells, size_t n)
         {
-            text.clear();
-            for (size_t k = 0; k < kept.size(); ++k) {
-                const KeptCell& c = kept[k];
-                if (c.size == kNullCell)
+            for (size_t i = 0; i < n; ++i) {
+                const BatchCell& c = *cells[i];
+                if (c.isNull())
                     text.null();
-                else if (c.size == kValueCell)
-                    text.value(values[c.offset]);
+                else if (c.kind == BatchCell::Text)
+                    text.text(c.text, size_t(c.size));
                 else
-                    text.text(arena.data() + c.offset, size_t(c.size));
-                if ((k + 1) % n == 0)
-                    text.endLine();
+                    text.value(c.value);
             }
+            text.endLine();
         }
+        size_t bytes() const
+        {
+            return arena.size() + kept.size() * sizeof(KeptCell) + values.size() * sizeof(QVariant);
+        }
+        bool closed() const { return text.closed(); }
         void clear() noexcept
         {
             kept.clear();
@@ -135,95 +168,103 @@ private:
             values.clear();
             rowNos.clear();
             binary = false;
-            text.clear();
+            text.reset();
+            done.store(false, std::memory_order_relaxed);
         }
     };
 
     void exec(const char* sql) { m_t.connection->ExecSQL(QString::fromLatin1(sql)); }
 
-    // The open chunk goes to the server. Every chunk but a block's last is loaded on a thread
-    // while the next one fills; the one before it has answered first, so the connection only
-    // ever runs one statement.
-    void send(bool more)
+    Chunk& other(const Chunk& c) { return &c == &m_chunks[0] ? m_chunks[1] : m_chunks[0]; }
+
+    // The chunk written so far takes no more rows: its statement reads to its end, and the
+    // next rows go to the other chunk (free, since only one chunk is ever loading).
+    void endChunk()
     {
-        if (!m_local || m_open.binary) {
+        Chunk& w = *m_writing;
+        if (w.binary || !m_local) {
             settle();
-            toFallback(m_open);
+            toFallback(w);
             return;
         }
-        m_open.makeText(size_t(m_t.columns.size()));
-        settle();
-        if (!m_local) {
-            toFallback(m_open);
-            return;
+        if (m_loading != &w) {
+            settle();
+            if (m_local)
+                start(w);
+            else {
+                toFallback(w);
+                return;
+            }
         }
-        // Other rows of the block are in already: this load gets a savepoint of its own.
-        const bool own = more || m_sentInBlock;
-        m_sentInBlock = true;
-        if (own)
-            exec("SAVEPOINT calpurna_bm_load");
-        if (more) {
-            std::swap(m_open, m_flight);
-            m_open.clear();
-            fly();
-            return;
-        }
-        answered(mariadb::load(*m_t.connection, m_sql, m_open.text), own, m_open);
+        w.text.close();
+        m_writing = &other(w);
     }
 
-    // The load of m_flight starts on a thread of its own. The connection is told, so that
-    // whatever uses it meanwhile waits for the load to end, and a statement for its answer.
-    void fly()
+    // The statement of chunk c starts on a thread of its own and reads its lines as they are
+    // written. The connection is told, so that whatever uses it meanwhile ends the chunk where
+    // it is, waits for the load to end, and for its answer when it runs a statement.
+    void start(Chunk& c)
     {
-        m_t.connection->setPendingWrites(this);
+        // Other rows of the block are in already: this load gets a savepoint of its own; the
+        // block's first is taken back with the block.
+        m_loadingOwn = m_sentInBlock;
+        m_sentInBlock = true;
+        if (m_loadingOwn)
+            exec("SAVEPOINT calpurna_bm_load");
         st_mysql* handle = mariadb::handleOf(*m_t.connection);
-        m_answerDue = true;
+        m_t.connection->setPendingWrites(this);
+        m_loading = &c;
         m_flying = true;
-        m_thread = std::thread([this, handle] {
+        c.done.store(false, std::memory_order_relaxed);
+        m_thread = std::thread([this, handle, &c] {
             try {
-                m_flightOutcome = mariadb::load(handle, m_sql, m_flight.text);
+                m_outcome = mariadb::load(handle, m_sql, c.text);
             } catch (...) {
-                m_flightOutcome.kind = mariadb::LoadOutcome::Refused;
-                m_flightOutcome.message = QStringLiteral("MariaDB: the rows could not be sent");
+                m_outcome.kind = mariadb::LoadOutcome::Refused;
+                m_outcome.message = QStringLiteral("MariaDB: the rows could not be sent");
             }
+            c.done.store(true, std::memory_order_release);
         });
     }
 
+    // The statement running, if any, reads no further than the lines written, and ends.
     void join() noexcept
     {
         if (!m_flying)
             return;
+        m_loading->text.close();
         m_thread.join();
         m_flying = false;
     }
 
-    // The load in flight, if any, has answered and its outcome is taken.
+    // The load running, if any, has answered and its outcome is taken.
     void settle()
     {
-        if (!m_answerDue)
+        if (!m_loading)
             return;
         join();
-        m_answerDue = false;
+        Chunk& c = *m_loading;
+        m_loading = nullptr;
         m_t.connection->clearPendingWrites(this);
-        answered(m_flightOutcome, true, m_flight);
+        answered(m_outcome, m_loadingOwn, c);
     }
 
-    // The load in flight ends with its rows unconfirmed: their transaction is going.
+    // The load running ends with its rows unconfirmed: their transaction is going.
     void forget() noexcept
     {
+        if (!m_loading)
+            return;
         join();
-        if (m_answerDue) {
-            m_answerDue = false;
-            m_t.connection->clearPendingWrites(this);
-        }
-        m_flight.clear();
+        m_loading->clear();
+        m_loading = nullptr;
+        m_t.connection->clearPendingWrites(this);
     }
 
     void answered(const mariadb::LoadOutcome& out, bool own, Chunk& chunk)
     {
         if (out.kind == mariadb::LoadOutcome::Loaded) {
-            if (own)
-                exec("RELEASE SAVEPOINT calpurna_bm_load");
+            // The savepoint stays: the next load's moves it (a savepoint of the same name
+            // replaces it), and the block's end or commit drops it with those before.
             m_t.job->blockInserted += chunk.text.lines();
             chunk.clear();
             return;
@@ -239,6 +280,9 @@ private:
             m_t.restartBlock();
         }
         toFallback(chunk);
+        // Without local files the rows written since go the same way, in their order.
+        if (!m_local && &chunk != m_writing && !m_writing->rowNos.empty())
+            toFallback(*m_writing);
     }
 
     // The kept rows through the INSERTs, which report the refused ones.
@@ -274,8 +318,8 @@ private:
         chunk.clear();
     }
 
-    // Any statement of the connection while a load is in flight takes its answer first; a
-    // rollback or a close forgets its rows with the transaction.
+    // Any statement of the connection while a load runs takes its answer first; a rollback
+    // or a close forgets its rows with the transaction.
     void sendPending() override { settle(); }
     void dropPending() noexcept override { forget(); }
     void waitForStatement() noexcept override { join(); }
@@ -285,12 +329,13 @@ private:
     QByteArray m_sql;
     bool m_local = true;
     bool m_sentInBlock = false;
-    Chunk m_open;
-    Chunk m_flight;
+    Chunk m_chunks[2];
+    Chunk* m_writing = &m_chunks[0]; // the chunk the rows go to
+    Chunk* m_loading = nullptr; // the chunk whose statement runs or has not been answered
+    bool m_loadingOwn = false; // m_loading has a savepoint of its own
     std::thread m_thread;
     bool m_flying = false; // the thread runs, or has ended and is not joined yet
-    bool m_answerDue = false; // the load's outcome is not taken yet
-    mariadb::LoadOutcome m_flightOutcome;
+    mariadb::LoadOutcome m_outcome;
 };
 
 } // namespace

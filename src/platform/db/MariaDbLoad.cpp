@@ -11,9 +11,12 @@
 #include <QTime>
 #include <QVariant>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <errmsg.h>
+#include <mutex>
 #include <mysql.h>
 
 namespace plat::mariadb {
@@ -293,6 +296,145 @@ LoadOutcome load(MYSQL* m, const QByteArray& sql, const LoadText& text, qint64 f
         out.kind = LoadOutcome::Refused;
         out.message
             = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(to - from);
+    }
+    return out;
+}
+
+struct LoadStream::Queue {
+    std::mutex mutex;
+    std::condition_variable more;
+    std::deque<std::string> pieces;
+    // Pieces read, their room kept for the next ones.
+    std::vector<std::string> spare;
+    bool closed = false;
+    // The statement's side: the piece it reads and how far.
+    std::string reading;
+    size_t at = 0;
+    bool opened = false;
+};
+
+LoadStream::LoadStream()
+    : m_queue(std::make_unique<Queue>())
+{
+}
+
+LoadStream::~LoadStream() = default;
+
+void LoadStream::publish()
+{
+    if (m_piece.size() == 0)
+        return;
+    std::string piece;
+    std::string room;
+    m_written += m_piece.size();
+    {
+        std::lock_guard<std::mutex> lock(m_queue->mutex);
+        if (!m_queue->spare.empty()) {
+            room.swap(m_queue->spare.back());
+            m_queue->spare.pop_back();
+        }
+    }
+    if (room.capacity() < kPieceBytes)
+        room.reserve(kPieceBytes + (size_t(16) << 10));
+    room.clear();
+    m_piece.take(piece, std::move(room));
+    {
+        std::lock_guard<std::mutex> lock(m_queue->mutex);
+        m_queue->pieces.push_back(std::move(piece));
+    }
+    m_queue->more.notify_one();
+}
+
+void LoadStream::close()
+{
+    if (m_closed)
+        return;
+    publish();
+    m_closed = true;
+    {
+        std::lock_guard<std::mutex> lock(m_queue->mutex);
+        m_queue->closed = true;
+    }
+    m_queue->more.notify_one();
+}
+
+void LoadStream::reset()
+{
+    m_piece.clear();
+    m_written = 0;
+    m_lines = 0;
+    m_closed = false;
+    std::lock_guard<std::mutex> lock(m_queue->mutex);
+    m_queue->pieces.clear();
+    m_queue->closed = false;
+    m_queue->reading.clear();
+    m_queue->at = 0;
+    m_queue->opened = false;
+}
+
+// The local-file callbacks on a stream: a read waits for the next piece until the stream is
+// closed.
+struct StreamReader {
+    static int init(void** ptr, const char* /*name*/, void* userdata)
+    {
+        // Whatever file the server names, only the stream's lines are served.
+        auto* q = static_cast<LoadStream::Queue*>(userdata);
+        q->opened = true;
+        *ptr = q;
+        return 0;
+    }
+    static int read(void* ptr, char* buf, unsigned int length)
+    {
+        auto* q = static_cast<LoadStream::Queue*>(ptr);
+        if (q->at == q->reading.size()) {
+            std::unique_lock<std::mutex> lock(q->mutex);
+            q->more.wait(lock, [q] { return !q->pieces.empty() || q->closed; });
+            if (q->pieces.empty())
+                return 0;
+            if (q->spare.size() < 4 && q->reading.capacity() > 0)
+                q->spare.push_back(std::move(q->reading));
+            q->reading.swap(q->pieces.front());
+            q->pieces.pop_front();
+            q->at = 0;
+        }
+        const size_t n = std::min(size_t(length), q->reading.size() - q->at);
+        std::memcpy(buf, q->reading.data() + q->at, n);
+        q->at += n;
+        return int(n);
+    }
+};
+
+LoadOutcome load(MYSQL* m, const QByteArray& sql, LoadStream& stream)
+{
+    LoadOutcome out;
+    if (!m) {
+        out.kind = LoadOutcome::NoLocalFiles;
+        out.message = QStringLiteral("The connection offers no MariaDB client handle");
+        return out;
+    }
+    LoadStream::Queue* q = stream.m_queue.get();
+    mysql_set_local_infile_handler(
+        m, StreamReader::init, StreamReader::read, sourceEnd, sourceError, q);
+    const int rc = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size()));
+    mysql_set_local_infile_default(m);
+    if (rc != 0) {
+        const unsigned int code = mysql_errno(m);
+        out.message = clientError(m);
+        out.kind = refusesLocalFiles(code) || (!q->opened && code == CR_UNKNOWN_ERROR)
+            ? LoadOutcome::NoLocalFiles
+            : LoadOutcome::Refused;
+        return out;
+    }
+    // Every line was read: the stream was closed before the statement could end.
+    const qint64 stored = qint64(mysql_affected_rows(m));
+    if (mysql_warning_count(m) > 0 && readWarnings(m, out.message, out.line)) {
+        out.kind = LoadOutcome::Refused;
+        return out;
+    }
+    if (stored != stream.lines()) {
+        out.kind = LoadOutcome::Refused;
+        out.message
+            = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(stream.lines());
     }
     return out;
 }

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ public:
     size_t lineStart(qint64 line) const { return line <= 0 ? 0 : m_ends[size_t(line - 1)]; }
 
     const std::string& data() const { return m_data; }
+    // Hands the text over and goes on in buffer (its bytes dropped, its room kept).
+    void take(std::string& out, std::string&& buffer)
+    {
+        out.swap(m_data);
+        m_data.swap(buffer);
+        clear();
+    }
     qint64 lines() const { return m_lines; }
     size_t size() const { return m_data.size(); }
     bool empty() const { return m_lines == 0; }
@@ -96,6 +104,51 @@ struct LoadOutcome {
     qint64 line = 0;
 };
 
+// The text of one LOAD DATA read by the server while it is written: the statement starts with
+// the first lines and reads every line ended since, a piece at a time, until close(). The
+// writer never waits for the server (the pieces queue up); the statement's thread waits for
+// the writer when it has read everything so far.
+class LoadStream {
+public:
+    LoadStream();
+    ~LoadStream();
+    LoadStream(const LoadStream&) = delete;
+    LoadStream& operator=(const LoadStream&) = delete;
+
+    void null() { m_piece.null(); }
+    void text(const char* p, size_t n) { m_piece.text(p, n); }
+    void value(const QVariant& v) { m_piece.value(v); }
+    void endLine()
+    {
+        m_piece.endLine();
+        ++m_lines;
+        if (m_piece.size() >= kPieceBytes)
+            publish();
+    }
+    // No more lines: the statement ends once it has read those written.
+    void close();
+    bool closed() const { return m_closed; }
+    qint64 lines() const { return m_lines; }
+    // The bytes written so far (those read included).
+    size_t bytes() const { return m_written + m_piece.size(); }
+    bool empty() const { return m_lines == 0; }
+    // Forgets every line, read or not, and opens the stream again (no statement reads it).
+    void reset();
+
+private:
+    friend struct StreamReader;
+    friend LoadOutcome load(st_mysql* m, const QByteArray& sql, LoadStream& stream);
+    static constexpr size_t kPieceBytes = size_t(256) << 10;
+    void publish();
+
+    struct Queue;
+    std::unique_ptr<Queue> m_queue;
+    LoadText m_piece;
+    size_t m_written = 0;
+    qint64 m_lines = 0;
+    bool m_closed = false;
+};
+
 // Runs one statement that returns no rows on the client handle itself, past the
 // connection's own statement hooks (held rows are not sent first); false with the message.
 bool exec(const Connection& c, const char* sql, QString& error) noexcept;
@@ -116,6 +169,11 @@ unsigned long threadId(const Connection& c);
 // when the server cannot be reached.
 void killQuery(const QByteArray& server, unsigned int port, const QByteArray& user,
     const QByteArray& password, unsigned long threadId) noexcept;
+
+// Runs sql (from loadDataSql) reading the lines of stream as they are written, up to its
+// close(); on a thread of its own, while the stream is written on another (which never waits
+// for it, whatever the outcome).
+LoadOutcome load(st_mysql* m, const QByteArray& sql, LoadStream& stream);
 
 } // namespace mariadb
 } // namespace plat

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <mysql.h>
 
 using namespace plat;
@@ -322,6 +323,103 @@ TEST_F(MariaDbBulkTest, APartLoadedWhileTheNextFillsAnswersForItsRows)
         EXPECT_FALSE(m_conn.InTransaction());
         m_conn.Close();
         m_conn.Open();
+    }
+}
+
+// A block's rows stream into LOAD DATA while the move writes them, in a few large parts: the
+// first part is taken back with the block if refused, each later one has a savepoint of its
+// own that the next one moves, and nothing is asked between two parts (no warnings query when
+// there are none, no savepoint released). Every row is stored as sent.
+TEST_F(MariaDbBulkTest, ABlockStreamsItsRowsInAFewLoadsWithOneSavepointEach)
+{
+    const int total = 30000;
+    const QString note = QString(900, u'n');
+    MemTable source;
+    source.FieldDefs().Add("ID", FieldType::ftInteger);
+    source.FieldDefs().Add("NOTE", FieldType::ftWideString, 1000);
+    source.CreateDataSet();
+    for (int row = 1; row <= total; ++row)
+        source.AppendRecord(
+            { row, row % 1000 == 0 ? QVariant() : QVariant(note + QString::number(row)) });
+    create(
+        QStringLiteral("mdl_bm_stream"), QStringLiteral("id INT NOT NULL PRIMARY KEY, note TEXT"));
+    auto status = [&] {
+        std::map<QString, qint64> out;
+        for (const QVariantList& r : m_conn.queryRows(QStringLiteral(
+                 "SHOW SESSION STATUS WHERE Variable_name IN ('Com_load', 'Com_savepoint', "
+                 "'Com_release_savepoint', 'Com_show_warnings', 'Com_rollback_to_savepoint')")))
+            out[r.value(0).toString()] = r.value(1).toLongLong();
+        return out;
+    };
+    auto before = status();
+    BatchMove bm;
+    auto reader = std::make_unique<BatchMoveDataSetReader>(source);
+    reader->TextCells = true;
+    bm.setReader(std::move(reader));
+    bm.setWriter(std::make_unique<BatchMoveSQLWriter>(m_conn, QStringLiteral("mdl_bm_stream")));
+    bm.CommitCount = 0;
+    EXPECT_EQ(bm.Execute(), total);
+    EXPECT_EQ(bm.InsertCount(), total);
+    EXPECT_EQ(
+        static_cast<BatchMoveSQLWriter*>(bm.Writer())->pathName(), QLatin1String("load-data"));
+    auto after = status();
+    const qint64 loads = after["Com_load"] - before["Com_load"];
+    // About 27 MB of rows: more than one part, not many.
+    EXPECT_GE(loads, 2);
+    EXPECT_LE(loads, 6);
+    EXPECT_EQ(after["Com_savepoint"] - before["Com_savepoint"], loads - 1);
+    EXPECT_EQ(after["Com_release_savepoint"] - before["Com_release_savepoint"], 0);
+    EXPECT_EQ(after["Com_rollback_to_savepoint"] - before["Com_rollback_to_savepoint"], 0);
+    EXPECT_EQ(after["Com_show_warnings"] - before["Com_show_warnings"], 0);
+    qint64 sum = 0;
+    for (int row = 1; row <= total; ++row)
+        sum += row % 1000 == 0 ? 0 : 900 + QString::number(row).size();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(id), SUM(LENGTH(note)), SUM(note IS NULL), "
+                                  "SUM(note = CONCAT(REPEAT('n', 900), id)) FROM mdl_bm_stream")),
+        QStringList { QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(total)
+                          .arg(qint64(total) * (total + 1) / 2)
+                          .arg(sum)
+                          .arg(total / 1000)
+                          .arg(total - total / 1000) });
+    EXPECT_FALSE(m_conn.InTransaction());
+}
+
+// Rows holding bytes go through the INSERTs and the text rows around them through LOAD DATA,
+// the stream ending where a row of the other kind comes; every row is stored as sent.
+TEST_F(MariaDbBulkTest, RowsOfBytesBetweenTextRowsAreStoredInTheirPlace)
+{
+    MemTable source;
+    source.FieldDefs().Add("ID", FieldType::ftInteger);
+    source.FieldDefs().Add("NAME", FieldType::ftWideString, 20);
+    source.FieldDefs().Add("DATA", FieldType::ftBlob);
+    source.CreateDataSet();
+    QStringList expected;
+    for (int id = 1; id <= 12; ++id) {
+        const bool bytes = id == 4 || id == 5 || id == 9 || id == 12;
+        const QByteArray data = QByteArray("\0\t\n\\", 4) + char(id);
+        source.AppendRecord(
+            { id, QStringLiteral("n\t%1").arg(id), bytes ? QVariant(data) : QVariant() });
+        expected << QStringLiteral("%1|n\t%1|%2")
+                        .arg(id)
+                        .arg(bytes ? QString::fromLatin1(data.toHex().toUpper())
+                                   : QStringLiteral("<null>"));
+    }
+    for (int commitCount : { 0, 5 }) {
+        SCOPED_TRACE(commitCount);
+        create(QStringLiteral("mdl_bm_bytes"),
+            QStringLiteral("id INT NOT NULL PRIMARY KEY, name VARCHAR(20), data BLOB"));
+        BatchMove bm;
+        bm.setReader(std::make_unique<BatchMoveDataSetReader>(source));
+        bm.setWriter(std::make_unique<BatchMoveSQLWriter>(m_conn, QStringLiteral("mdl_bm_bytes")));
+        bm.CommitCount = commitCount;
+        EXPECT_EQ(bm.Execute(), 12);
+        EXPECT_EQ(bm.InsertCount(), 12);
+        EXPECT_EQ(
+            static_cast<BatchMoveSQLWriter*>(bm.Writer())->pathName(), QLatin1String("load-data"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT id, name, HEX(data) FROM mdl_bm_bytes ORDER BY id")),
+            expected);
+        EXPECT_FALSE(m_conn.InTransaction());
     }
 }
 
