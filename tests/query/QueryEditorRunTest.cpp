@@ -8,6 +8,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "project/core/TImportManager.h"
@@ -207,6 +208,32 @@ TEST_F(EditorRun, AStopDuringALongPieceCancelsItAndTheRunEndsAsStopped)
     p.RequestStop();
     EXPECT_TRUE(p.RunText(q("SELECT NOME FROM R81B_P WHERE ID = 40")));
     EXPECT_EQ(results.last(), q("a"));
+}
+
+// A local-SQL statement runs on this thread: its engine lets the window paint while it runs,
+// and a Stop asked there ends it.
+TEST_F(EditorRun, AStopDuringALongLocalSqlPieceEndsItAndTheRunEndsAsStopped)
+{
+    model.UseLocalSQL = true;
+    if (!model.LocalSQL)
+        model.LocalSQL = std::make_unique<plat::LocalSql>();
+    int painted = 0;
+    p.KeepPainting = [&] {
+        // The first call comes before the first piece; later ones from inside the statement.
+        if (++painted == 3)
+            p.RequestStop();
+    };
+    EXPECT_FALSE(p.RunText(q("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < 1000000000) SELECT count(*) FROM c;\n"
+                             "SELECT 2")));
+    EXPECT_GE(painted, 3);
+    EXPECT_FALSE(p.Running());
+    EXPECT_TRUE(captions.isEmpty());
+    EXPECT_EQ(p.LastLog, QStringList { q("Esecuzione interrotta dopo 0 istruzioni su 2") });
+    // The engine runs the next text to its end.
+    p.KeepPainting = {};
+    EXPECT_TRUE(p.RunText(q("SELECT 7")));
+    EXPECT_EQ(results.last(), q("7"));
 }
 
 TEST_F(EditorRun, TheRecordLimitsRunTheTextAsOneStatementPerDriver)

@@ -390,11 +390,12 @@ void LocalSql::fill(MemTable& target, const QString& sql, const Binding& params)
 
     std::vector<QVariant> cells;
     int rc;
+    m_cancelled = false;
     while ((rc = sqlite3_step(st.p)) == SQLITE_ROW)
         for (int c = 0; c < columns; ++c)
             cells.push_back(SqliteCell::columnValue(st.p, c));
     if (rc != SQLITE_DONE)
-        fail(m_db, sql);
+        failed(sql);
 
     plat::FieldDefs defs;
     for (int c = 0; c < columns; ++c) {
@@ -467,13 +468,49 @@ int LocalSql::exec(const QString& sql, const Binding& params)
             continue; // only blanks or comments
         bindAll(m_db, st.p, params.byName, params.byPosition, sql);
         int rc;
+        m_cancelled = false;
         while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) { }
         if (rc != SQLITE_DONE)
-            fail(m_db, sql);
+            failed(sql);
         if (!sqlite3_stmt_readonly(st.p))
             changed += sqlite3_changes64(m_db);
     }
     return int(changed);
+}
+
+void LocalSql::setProgress(std::function<bool()> keepGoing)
+{
+    m_keepGoing = std::move(keepGoing);
+    m_lastTick = 0;
+    // Every few thousand steps of the engine: cheap beside the work, often enough to paint.
+    if (m_keepGoing)
+        sqlite3_progress_handler(m_db, 4000, &LocalSql::onProgress, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int LocalSql::onProgress(void* self)
+{
+    auto& sql = *static_cast<LocalSql*>(self);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - sql.m_lastTick < 100)
+        return 0;
+    sql.m_lastTick = now;
+    if (sql.m_keepGoing && !sql.m_keepGoing()) {
+        sql.m_cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+void LocalSql::failed(const QString& sql)
+{
+    if (m_cancelled && sqlite3_errcode(m_db) == SQLITE_INTERRUPT) {
+        m_cancelled = false;
+        throw CancelledError(
+            plat::txt("LocalSql_Cancelled", "SQL locale: istruzione annullata dall'utente"), sql);
+    }
+    fail(m_db, sql);
 }
 
 } // namespace plat

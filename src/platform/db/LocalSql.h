@@ -27,6 +27,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
     // The connection, for callers that add functions or attach databases.
     sqlite3* handle() const { return m_db; }
 
+    // While a statement runs, keepGoing is called about every tenth of a second (the caller
+    // lets its window paint there); when it answers false the statement ends with a
+    // CancelledError and the engine stays usable. Empty: statements run to their end.
+    void setProgress(std::function<bool()> keepGoing);
+
 private:
     class Watch;
     struct Binding;
@@ -77,8 +83,14 @@ private:
     void forget(DataSet& dataSet);
     void dropDead();
 
+    static int onProgress(void* self);
+    [[noreturn]] void failed(const QString& sql);
+
     sqlite3* m_db = nullptr;
     std::vector<std::unique_ptr<Watch>> m_watches;
+    std::function<bool()> m_keepGoing;
+    qint64 m_lastTick = 0;
+    bool m_cancelled = false;
 };
 
 } // namespace plat

@@ -109,12 +109,19 @@ bool QueryEditorPresenter::runPieces(const QString& typed, bool limited, int tag
         return false;
     const bool tile = plan.TileAfterRun();
     // The pieces' statements run off this thread, which keeps the window painting.
+    // (A local-SQL statement runs here and lets the window paint through KeepPainting.)
     struct OnWorker {
         TQueryManagerQV& model;
         bool before;
-        ~OnWorker() { model.StatementsOnWorker = before; }
-    } onWorker { m_model, m_model.StatementsOnWorker };
+        std::function<void()> painting;
+        ~OnWorker()
+        {
+            model.StatementsOnWorker = before;
+            model.KeepPainting = std::move(painting);
+        }
+    } onWorker { m_model, m_model.StatementsOnWorker, m_model.KeepPainting };
     m_model.StatementsOnWorker = true;
+    m_model.KeepPainting = KeepPainting;
     queryrun::RunSequence run(std::move(plan), queryrun::ModelExecutor(m_model));
     run.RunAll([this, &run](const queryrun::PieceResult& result) {
         if (result.ok && result.select && result.rows && OnResult)

@@ -159,8 +159,12 @@ public:
     // On OrigineConnection, the statement and the fetch of its rows run on a worker thread
     // lent the connection (plat::Connection::runOnWorker) while this thread's event loop runs;
     // the rows reach MemTable here afterwards. Local SQL and the remote table run here.
+    // With it, a local-SQL statement calls KeepPainting about every tenth of a second while it
+    // runs (the window paints and takes the Stop there), and CancelStatement ends it.
     bool StatementsOnWorker = false;
-    // Asks the database to end the statement running on OrigineConnection; any time.
+    std::function<void()> KeepPainting;
+    // Asks the database to end the statement running on OrigineConnection, or the local-SQL
+    // statement running; any time.
     void CancelStatement();
     // Whether the text is a query that returns rows: it begins with SELECT, or with WITH
     // and its main statement (the one after the common table expressions) is a SELECT.
@@ -515,6 +519,10 @@ public:
     plat::FieldType GetFieldType(const QString& param) const;
 
 private:
+    void runLocal(const QString& sql, bool select);
+
+    bool m_localRunning = false;
+    bool m_localCancel = false;
     struct Opening; // the importer and settings a table source is opened with
     std::unique_ptr<TGeneric> openSource(const Opening& o, QString& table) const;
     TTableFieldsDlgCore& newWindow(TQueryManagerQV& owner, TImporter* importer);

@@ -83,6 +83,43 @@ void TQueryManagerQV::CancelStatement()
     // asked otherwise would end the next statement instead.
     if (OrigineConnection && OrigineConnection->lentToWorker())
         OrigineConnection->cancelStatement();
+    if (m_localRunning)
+        m_localCancel = true;
+}
+
+void TQueryManagerQV::runLocal(const QString& sql, bool select)
+{
+    QVariantMap params;
+    for (int i = 0; i < Query->Params().Count(); ++i)
+        params.insert(Query->Params().Items(i).Name(), Query->Params().Items(i).Value());
+    // A local statement runs on this thread (it reads the open datasets): the engine's
+    // progress calls let the window paint and take the Stop meanwhile.
+    struct Running {
+        TQueryManagerQV& m;
+        explicit Running(TQueryManagerQV& model)
+            : m(model)
+        {
+            m.m_localRunning = true;
+            m.m_localCancel = false;
+            if (m.StatementsOnWorker)
+                m.LocalSQL->setProgress([&model] {
+                    if (model.KeepPainting)
+                        model.KeepPainting();
+                    return !model.m_localCancel;
+                });
+        }
+        ~Running()
+        {
+            m.LocalSQL->setProgress({});
+            m.m_localRunning = false;
+        }
+    } running(*this);
+    if (select) {
+        plat::ControlsOff off(MemTable.get());
+        LocalSQL->open(*MemTable, sql, params);
+    } else {
+        LocalSQL->execSQL(sql, params);
+    }
 }
 
 bool TQueryManagerQV::runSql(const QString& sql)
@@ -181,15 +218,7 @@ void TQueryManagerQV::RunStatement()
         return;
     }
     if (UseLocalSQL && LocalSQL) {
-        QVariantMap params;
-        for (int i = 0; i < Query->Params().Count(); ++i)
-            params.insert(Query->Params().Items(i).Name(), Query->Params().Items(i).Value());
-        if (select) {
-            plat::ControlsOff off(MemTable.get());
-            LocalSQL->open(*MemTable, sql, params);
-        } else {
-            LocalSQL->execSQL(sql, params);
-        }
+        runLocal(sql, select);
         return;
     }
     if (!Query->connection())
