@@ -25,10 +25,7 @@ namespace {
 
 bool isAscii(const char* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    return true;
+    return allAscii(p, n);
 }
 
 // A double as the Qt drivers send it: the shortest text that reads back as the same value.
