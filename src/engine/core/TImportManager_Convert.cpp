@@ -62,9 +62,13 @@ bool RuleWriter::CopyTextBytes(bool trim, Field& target, const Field& source)
     const bool text = TC::CopiesTextAsText(target, source);
     if (!text && !TC::CopiesAsText(target, source))
         return false;
+    return CopyTextBytes(trim, target, source, text, TC::TextCopyLimit(target));
+}
+
+bool RuleWriter::CopyTextBytes(bool trim, Field& target, const Field& source, bool text, int limit)
+{
     thread_local std::string bytes;
     bytes.clear();
-    const int limit = TC::TextCopyLimit(target);
     bool stored = true;
     const char* data = nullptr;
     qsizetype size = 0;
