@@ -172,6 +172,35 @@ TEST_F(CsvToSqlite, ConstraintViolationMidwayRollsBackAndFails)
     EXPECT_TRUE(pm.ImportFinished);
 }
 
+// Many records go into SQLite in statements of many rows each: the record named for a refused
+// one is still the refused one, wherever it falls (first or last of a statement, in the
+// middle of one, among the few left over after the full statements).
+class ManyRecordsToSqlite : public CsvToSqlite, public ::testing::WithParamInterface<int> { };
+
+TEST_P(ManyRecordsToSqlite, AConstraintViolationNamesTheRefusedRecord)
+{
+    const int refused = GetParam();
+    table.exec(qs("INSERT INTO ") + table.quoted() + qs(" (ID, NOME) VALUES (100000, 'Prima')"));
+    QByteArray csv = "ID;NOME;CITTA\r\n";
+    for (int i = 1; i <= 180; ++i)
+        csv += QByteArray::number(i == refused ? 100000 : i) + ";Nome " + QByteArray::number(i)
+            + ";Roma\r\n";
+    open(csv);
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    pm.Importa(false, false, nullptr);
+
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_TRUE(pm.RunError.endsWith(qs(" RecNo.%1").arg(refused))) << pm.RunError.toStdString();
+    EXPECT_TRUE(pm.RunError.contains(qs("UNIQUE"))) << pm.RunError.toStdString();
+    EXPECT_EQ(table.column("NOME", "ID"), QStringList { qs("Prima") });
+    EXPECT_EQ(linesStarting(qs("[P1] Importazione non riuscita: ")).size(), 1)
+        << text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, ManyRecordsToSqlite, ::testing::Values(1, 50, 51, 123, 150, 151, 180));
+
 TEST_F(CsvToSqlite, StopEndsTheLoopAfterTheCurrentRecordAndStillSaves)
 {
     open("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;Pisa\r\n3;Carla;Bari\r\n");

@@ -256,6 +256,9 @@ public:
     // the source's bytes; false, with nothing written, for a text the target would cut, which
     // CheckTypeCampi writes and tells.
     bool CopyTextBytes(bool trim, plat::Field& target, const plat::Field& source);
+    // The same, the way and the limit already found (see SingleFieldRule::BytesCopy).
+    bool CopyTextBytes(
+        bool trim, plat::Field& target, const plat::Field& source, bool text, int limit);
     // The rule's three texts resolved against the datasets, once per run.
     SingleFieldRule PrepareRegolaSingle(const QString& origine, const QString& destinazione,
         const QString& parametri, plat::DataSet* org, plat::DataSet* dest) const;

@@ -39,4 +39,19 @@ struct SingleFieldRule {
 
     plat::DataSet* org = nullptr;
     plat::DataSet* dest = nullptr;
+
+    // Whether the copy is made from the source's bytes (RuleWriter::CopyTextBytes), found at
+    // its first write and again only when a field changes: the fields, their types and kinds
+    // and the target's size it was found for, the way (0 not from the bytes, 1 a text as a text, 2
+    // a number's or a date's text) and the target's limit of characters.
+    struct BytesCopy {
+        const plat::Field* target = nullptr;
+        const plat::Field* source = nullptr;
+        int targetType = -1;
+        int sourceType = -1;
+        int targetSize = 0;
+        int way = 0;
+        int limit = 0;
+    };
+    mutable BytesCopy bytesCopy;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/RecordStore.h"
 
 #include <string>
 
@@ -61,23 +62,51 @@ bool RuleWriter::CopyTextBytes(bool trim, Field& target, const Field& source)
     const bool text = TC::CopiesTextAsText(target, source);
     if (!text && !TC::CopiesAsText(target, source))
         return false;
+    return CopyTextBytes(trim, target, source, text, TC::TextCopyLimit(target));
+}
+
+bool RuleWriter::CopyTextBytes(bool trim, Field& target, const Field& source, bool text, int limit)
+{
     thread_local std::string bytes;
     bytes.clear();
-    const int limit = TC::TextCopyLimit(target);
     bool stored = true;
-    if (text)
-        stored = TC::AppendTextCopy(bytes, source, trim, limit);
-    else
-        TC::AppendCopyText(bytes, source, pm.FormatSettingOrigine, plat::formatSettings());
+    const char* data = nullptr;
+    qsizetype size = 0;
+    plat::TextRef ref;
+    bool direct = false;
+    // A text copied whole whose bytes are UTF-8 (or ASCII) as they stand is written from the
+    // origin's cell itself, when the target's store is another one (a write there cannot move
+    // the origin's bytes).
+    if (text && !trim && source.currentText(ref) && ref.isUtf8() && source.DataSet()
+        && target.DataSet() && source.DataSet()->store() != target.DataSet()->store()) {
+        data = ref.bytes();
+        size = ref.length;
+        direct = true;
+    } else {
+        if (text)
+            stored = TC::AppendTextCopy(bytes, source, trim, limit);
+        else
+            TC::AppendCopyText(bytes, source, pm.FormatSettingOrigine, plat::formatSettings());
+        data = bytes.data();
+        size = qsizetype(bytes.size());
+    }
     // Longer than the field in UTF-16 units: the cut and its line are the general copy's.
-    if (limit > 0 && qsizetype(bytes.size()) > limit
-        && QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).size() > limit)
+    if (limit > 0 && size > limit && QString::fromUtf8(data, size).size() > limit)
         return false;
     plat::DataSet* ds = target.DataSet();
-    if (ds && ds->State() != plat::dsEdit && ds->State() != plat::dsInsert)
+    if (ds && ds->State() != plat::dsEdit && ds->State() != plat::dsInsert) {
         ds->Edit();
+        // Opening the record may have run code that wrote the origin: its bytes are read
+        // again.
+        if (direct) {
+            if (!source.currentText(ref))
+                return false;
+            data = ref.bytes();
+            size = ref.length;
+        }
+    }
     if (stored)
-        target.setAsUtf8(bytes.data(), qsizetype(bytes.size()));
+        target.setAsUtf8(data, size);
     else
         target.Clear();
     return true;

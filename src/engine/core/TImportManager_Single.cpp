@@ -160,8 +160,24 @@ void RuleWriter::WriteRegolaSingle(const SingleFieldRule& r)
             if (r.source->IsNull())
                 return;
             Field& target = need(r.target, r.destName);
-            if (!r.before && !r.after && !TypeConversion::PatternPresent(r.format)
-                && CopyTextBytes(r.trim, target, *r.source))
+            SingleFieldRule::BytesCopy& how = r.bytesCopy;
+            const Field& source = *r.source;
+            // The type and the kind of each field, one number each.
+            const int targetType = int(target.DataType()) << 8 | int(target.Kind());
+            const int sourceType = int(source.DataType()) << 8 | int(source.Kind());
+            if (how.target != &target || how.source != &source || how.targetType != targetType
+                || how.sourceType != sourceType || how.targetSize != target.Size()) {
+                how = SingleFieldRule::BytesCopy { &target, &source, targetType, sourceType,
+                    target.Size(), 0, 0 };
+                if (!r.before && !r.after && !TypeConversion::PatternPresent(r.format)) {
+                    if (TypeConversion::CopiesTextAsText(target, source))
+                        how.way = 1;
+                    else if (TypeConversion::CopiesAsText(target, source))
+                        how.way = 2;
+                    how.limit = TypeConversion::TextCopyLimit(target);
+                }
+            }
+            if (how.way != 0 && CopyTextBytes(r.trim, target, source, how.way == 1, how.limit))
                 return;
             CheckTypeCampi(r.trim, r.before, r.after, target, *r.source, r.format);
             return;

@@ -5,6 +5,7 @@
 #include "platform/db/DateCell.h"
 #include "platform/db/Field.h"
 #include "platform/db/NativeText.h"
+#include "platform/db/SqliteRows.h"
 #include "platform/rtl/Error.h"
 
 #include <QDate>
@@ -80,11 +81,9 @@ QByteArray valueText(const QVariant& v)
 
 // ---------------------------------------------------------------- SQLite
 
-// The rows go in statements of many rows each (INSERT ... VALUES (...),(...)...): SQLite runs
-// one statement's set-up, cursor and clean-up for all of them. A row's values are copied
-// into the path's own buffer until its statement runs (the cells last only until the next
-// row), and bound from there as they are. A statement the database refuses is undone whole;
-// its rows go again one at a time, so that the refused row is the one reported.
+// The rows go in statements of many rows each (see SqliteRows.h); a statement the database
+// refuses is undone whole and its rows go again one at a time, so that the refused row is the
+// one reported.
 class SqlitePath : public BatchTablePath {
 public:
     explicit SqlitePath(const BatchTableTarget& t)
@@ -92,20 +91,20 @@ public:
         , m_columns(int(t.columns.size()))
     {
         m_db = handleOf<sqlite3>(*t.connection, "sqlite3*");
-        m_one = prepare(1);
-        // Within the statement's limit of parameters; a divisor of the usual block of 200
-        // rows, so that no block ends with a short statement.
-        const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-        m_rowsPer = m_columns > 0 ? qBound(1, limit / m_columns, kRowsPerStatement) : 1;
-        if (m_rowsPer > 1)
-            m_many = prepare(m_rowsPer);
-        m_held.reserve(size_t(m_rowsPer) * size_t(m_columns));
-        m_rowNos.reserve(size_t(m_rowsPer));
-    }
-    ~SqlitePath() override
-    {
-        sqlite3_finalize(m_one);
-        sqlite3_finalize(m_many);
+        sqlite3_stmt* one = prepare(1);
+        const int rowsPer = sqliteRowsPerStatement(m_db, m_columns);
+        sqlite3_stmt* many = nullptr;
+        if (rowsPer > 1) {
+            try {
+                many = prepare(rowsPer);
+            } catch (...) {
+                sqlite3_finalize(one);
+                throw;
+            }
+        }
+        m_writer.set(m_db, m_columns, one, true, many, rowsPer);
+        m_held.reserve(size_t(m_writer.rowsPer()) * size_t(m_columns));
+        m_rowNos.reserve(size_t(m_writer.rowsPer()));
     }
     QString name() const override { return QStringLiteral("sqlite3"); }
 
@@ -114,25 +113,13 @@ public:
         for (int i = 0; i < m_columns; ++i)
             hold(*cells[i]);
         m_rowNos.push_back(rowNo);
-        if (int(m_rowNos.size()) >= m_rowsPer)
+        if (int(m_rowNos.size()) >= m_writer.rowsPer())
             send();
     }
     void flush() override { send(); }
     void discard() noexcept override { clear(); }
 
 private:
-    static constexpr int kRowsPerStatement = 50;
-
-    // A held value: a text or a blob at offset of size bytes in m_bytes, an integer, a
-    // double, or null.
-    struct Held {
-        enum Kind : quint8 { Null, Text, Blob, Integer, Real } kind = Null;
-        size_t offset = 0;
-        size_t size = 0;
-        sqlite3_int64 integer = 0;
-        double real = 0;
-    };
-
     sqlite3_stmt* prepare(int rows)
     {
         const QByteArray sql = insertSql(m_t, rows).toUtf8();
@@ -146,33 +133,23 @@ private:
         return stmt;
     }
 
-    void holdBytes(Held::Kind kind, const char* data, size_t size)
-    {
-        Held h;
-        h.kind = kind;
-        h.offset = m_bytes.size();
-        h.size = size;
-        m_bytes.append(data, size);
-        m_held.push_back(h);
-    }
+    void holdText(const QByteArray& s) { m_held.text(s.constData(), size_t(s.size())); }
 
     void hold(const BatchCell& c)
     {
         if (c.isNull()) {
-            m_held.emplace_back();
+            m_held.null();
             return;
         }
         if (c.kind == BatchCell::Text) {
-            holdBytes(Held::Text, c.text, size_t(c.size));
+            m_held.text(c.text, size_t(c.size));
             return;
         }
         const QVariant& v = c.value;
-        Held h;
         switch (v.typeId()) {
         case QMetaType::Bool:
-            h.kind = Held::Integer;
-            h.integer = v.toBool() ? 1 : 0;
-            break;
+            m_held.integer(v.toBool() ? 1 : 0);
+            return;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -181,68 +158,26 @@ private:
         case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::UChar:
-            h.kind = Held::Integer;
-            h.integer = v.toLongLong();
-            break;
+            m_held.integer(v.toLongLong());
+            return;
         case QMetaType::Double:
         case QMetaType::Float:
-            h.kind = Held::Real;
-            h.real = v.toDouble();
-            break;
+            m_held.real(v.toDouble());
+            return;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            holdBytes(Held::Blob, b.constData(), size_t(b.size()));
+            m_held.blob(b.constData(), size_t(b.size()));
             return;
         }
-        case QMetaType::QDateTime: {
+        case QMetaType::QDateTime:
             // The text the record-by-record path stores through the Qt driver, so that a
             // table filled either way holds the same date-times.
-            const QByteArray s = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
-            holdBytes(Held::Text, s.constData(), size_t(s.size()));
+            holdText(v.toDateTime().toString(Qt::ISODateWithMs).toLatin1());
+            return;
+        default:
+            holdText(valueText(v));
             return;
         }
-        default: {
-            const QByteArray s = valueText(v);
-            holdBytes(Held::Text, s.constData(), size_t(s.size()));
-            return;
-        }
-        }
-        m_held.push_back(h);
-    }
-
-    void bind(sqlite3_stmt* stmt, int p, const Held& h) const
-    {
-        // The buffer stays as it is until the statement has run.
-        const char* data = m_bytes.data() + h.offset;
-        switch (h.kind) {
-        case Held::Null:
-            sqlite3_bind_null(stmt, p);
-            break;
-        case Held::Text:
-            sqlite3_bind_text(stmt, p, h.size ? data : "", int(h.size), SQLITE_STATIC);
-            break;
-        case Held::Blob:
-            sqlite3_bind_blob64(stmt, p, h.size ? data : "", sqlite3_uint64(h.size), SQLITE_STATIC);
-            break;
-        case Held::Integer:
-            sqlite3_bind_int64(stmt, p, h.integer);
-            break;
-        case Held::Real:
-            sqlite3_bind_double(stmt, p, h.real);
-            break;
-        }
-    }
-
-    // Runs stmt over the held rows from first, count of them; SQLite's result.
-    int run(sqlite3_stmt* stmt, size_t first, size_t count)
-    {
-        const size_t from = first * size_t(m_columns);
-        const size_t values = count * size_t(m_columns);
-        for (size_t k = 0; k < values; ++k)
-            bind(stmt, int(k) + 1, m_held[from + k]);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        return rc;
     }
 
     void send()
@@ -255,41 +190,25 @@ private:
             SqlitePath& path;
             ~Cleared() { path.clear(); }
         } cleared { *this };
-        if (m_many && int(rows) == m_rowsPer && run(m_many, 0, rows) == SQLITE_DONE) {
-            m_t.job->blockInserted += qint64(rows);
-            return;
-        }
-        // A failure that ended the transaction (the disk full, say) leaves nothing to go
-        // again into: every row of the statement is refused.
-        if (m_many && int(rows) == m_rowsPer && sqlite3_get_autocommit(m_db)) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            for (size_t r = 0; r < rows; ++r)
+        m_writer.write(
+            m_held, rows, [this](size_t n) { m_t.job->blockInserted += qint64(n); },
+            [this](size_t r, const QString& message) {
                 m_t.job->rowFailed(m_rowNos[r], message);
-            return;
-        }
-        for (size_t r = 0; r < rows; ++r) {
-            if (run(m_one, r, 1) == SQLITE_DONE)
-                ++m_t.job->blockInserted;
-            else
-                m_t.job->rowFailed(m_rowNos[r], QString::fromUtf8(sqlite3_errmsg(m_db)));
-        }
+                return true;
+            });
     }
 
     void clear() noexcept
     {
         m_held.clear();
-        m_bytes.clear();
         m_rowNos.clear();
     }
 
     BatchTableTarget m_t;
     int m_columns = 0;
     sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_one = nullptr;
-    sqlite3_stmt* m_many = nullptr;
-    int m_rowsPer = 1;
-    std::vector<Held> m_held;
-    std::string m_bytes;
+    SqliteRowWriter m_writer;
+    SqliteHeldRows m_held;
     std::vector<qint64> m_rowNos;
 };
 

@@ -32,4 +32,23 @@ template <class... Bytes> const char* firstOfBytes(const char* p, const char* en
     return p;
 }
 
+// Whether every one of the n bytes from p is below 0x80, eight bytes at a time: the check
+// every written text gets, for whether its bytes are ASCII as they stand.
+inline bool allAscii(const char* p, qsizetype n)
+{
+    constexpr quint64 highs = 0x8080808080808080ull;
+    quint64 acc = 0;
+    while (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        acc |= w;
+        p += 8;
+        n -= 8;
+    }
+    unsigned char tail = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        tail |= static_cast<unsigned char>(p[i]);
+    return (acc & highs) == 0 && tail < 0x80;
+}
+
 } // namespace plat

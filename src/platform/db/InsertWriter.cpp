@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/RecordStore.h"
 #include "platform/db/SqlCommandBuilder.h"
+#include "platform/db/SqliteRows.h"
 #include "platform/db/StoreLoader.h"
 #include "platform/rtl/Error.h"
 
@@ -25,10 +26,7 @@ namespace {
 
 bool isAscii(const char* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    return true;
+    return allAscii(p, n);
 }
 
 // A double as the Qt drivers send it: the shortest text that reads back as the same value.
@@ -53,21 +51,12 @@ bool sameFields(const std::vector<const Field*>& a, const std::vector<const Fiel
 // the connection to itself while it writes: every other use of the driver waits for it
 // (waitForWrites), and the savepoint around the rows is set and ended between blocks.
 struct InsertWriter::SqliteStream {
-    struct Cell {
-        enum Kind : unsigned char { Null, Text8, Text16, Integer, Real } kind = Null;
-        sqlite3_int64 integer = 0;
-        double real = 0;
-        size_t at = 0; // of a text, in the block's bytes
-        size_t size = 0; // in bytes
-    };
     struct Block {
-        std::vector<Cell> cells;
-        std::string bytes;
+        detail::SqliteHeldRows values;
         qint64 rows = 0;
         void clear()
         {
-            cells.clear();
-            bytes.clear();
+            values.clear();
             rows = 0;
         }
     };
@@ -80,8 +69,7 @@ struct InsertWriter::SqliteStream {
     std::condition_variable changed;
     bool busy = false;
     bool quit = false;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
+    detail::SqliteRowWriter* writer = nullptr;
     qint64 firstLine = 0; // of the block being written: the rows handed before it
     // The first row the database refused since the COPY started (1-based), and its message.
     qint64 failedLine = 0;
@@ -113,7 +101,7 @@ struct InsertWriter::SqliteStream {
     }
 
     // The block built so far goes to the thread once it has written the one before.
-    void hand(sqlite3* handle, sqlite3_stmt* statement)
+    void hand(detail::SqliteRowWriter* rows)
     {
         wait();
         if (!thread.joinable())
@@ -121,8 +109,7 @@ struct InsertWriter::SqliteStream {
         {
             const std::lock_guard lock(mutex);
             std::swap(building, sending);
-            db = handle;
-            stmt = statement;
+            writer = rows;
             firstLine = handed;
             handed += sending.rows;
             busy = true;
@@ -151,45 +138,17 @@ struct InsertWriter::SqliteStream {
         }
     }
 
-    // The values bound as the native insert binds them.
+    // The values bound as the native insert binds them, in statements of many rows; the
+    // first refused row stops the rest.
     void write()
     {
-        const size_t columns = sending.rows ? sending.cells.size() / size_t(sending.rows) : 0;
-        const char* bytes = sending.bytes.data();
-        const Cell* cell = sending.cells.data();
-        for (qint64 r = 0; r < sending.rows; ++r) {
-            for (size_t i = 0; i < columns; ++i, ++cell) {
-                const int p = int(i) + 1;
-                switch (cell->kind) {
-                case Cell::Null:
-                    sqlite3_bind_null(stmt, p);
-                    break;
-                case Cell::Text8:
-                    sqlite3_bind_text(stmt, p, cell->size ? bytes + cell->at : "", int(cell->size),
-                        SQLITE_STATIC);
-                    break;
-                case Cell::Text16:
-                    sqlite3_bind_text16(stmt, p, bytes + cell->at, int(cell->size), SQLITE_STATIC);
-                    break;
-                case Cell::Integer:
-                    sqlite3_bind_int64(stmt, p, cell->integer);
-                    break;
-                case Cell::Real:
-                    sqlite3_bind_double(stmt, p, cell->real);
-                    break;
-                }
-            }
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-                error = caption + QStringLiteral(": Unable to fetch row: ")
-                    + QString::fromUtf8(sqlite3_errmsg(db));
-                failedLine = firstLine + r + 1;
-            }
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            if (failedLine)
-                return;
-        }
+        writer->write(
+            sending.values, size_t(sending.rows), [](size_t) {},
+            [this](size_t r, const QString& message) {
+                error = caption + QStringLiteral(": Unable to fetch row: ") + message;
+                failedLine = firstLine + qint64(r) + 1;
+                return false;
+            });
     }
 };
 
@@ -273,6 +232,8 @@ bool InsertWriter::plainKinds(const std::vector<const Field*>& fields)
 void InsertWriter::reset()
 {
     waitForWrites();
+    if (m_rows)
+        m_rows->reset();
     if (m_stmt) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -550,49 +511,38 @@ void InsertWriter::addStreamLine(
     if (!m_stream)
         m_stream = std::make_unique<SqliteStream>();
     SqliteStream::Block& b = m_stream->building;
-    using Cell = SqliteStream::Cell;
-    const auto text = [&b](Cell& cell, const char* data, size_t size, size_t align) {
-        while (b.bytes.size() % align)
-            b.bytes.push_back('\0');
-        cell.at = b.bytes.size();
-        cell.size = size;
-        b.bytes.append(data, size);
-    };
+    detail::SqliteHeldRows& held = b.values;
     for (const Field* f : values) {
-        Cell& cell = b.cells.emplace_back();
         const int col = f->column();
-        if (store.isNull(col, row))
+        if (store.isNull(col, row)) {
+            held.null();
             continue;
+        }
         switch (f->Kind()) {
         case ValueKind::Text: {
             const TextRef t = store.textRef(col, row);
             const char* data = static_cast<const char*>(t.data);
             if (t.utf16()) {
-                cell.kind = Cell::Text16;
-                text(cell, data, size_t(t.length) * 2, 2);
+                held.text16(data, size_t(t.length) * 2);
             } else if (t.utf8() || isAscii(data, t.length)) {
-                cell.kind = Cell::Text8;
-                text(cell, data, size_t(t.length), 1);
+                held.text(data, size_t(t.length));
             } else {
-                cell.kind = Cell::Text8;
                 const std::string utf8 = QString::fromLatin1(data, t.length).toStdString();
-                text(cell, utf8.data(), utf8.size(), 1);
+                held.text(utf8.data(), utf8.size());
             }
             break;
         }
         case ValueKind::Boolean:
-            cell.kind = Cell::Integer;
-            cell.integer = store.int64At(col, row) != 0 ? 1 : 0;
+            held.integer(store.int64At(col, row) != 0 ? 1 : 0);
             break;
         case ValueKind::Integer:
-            cell.kind = Cell::Integer;
-            cell.integer = sqlite3_int64(store.int64At(col, row));
+            held.integer(sqlite3_int64(store.int64At(col, row)));
             break;
         case ValueKind::Float:
-            cell.kind = Cell::Real;
-            cell.real = store.doubleAt(col, row);
+            held.real(store.doubleAt(col, row));
             break;
         default:
+            held.null();
             break; // not reached: plain kinds only
         }
     }
@@ -661,6 +611,39 @@ bool InsertWriter::pgTry(const char* sql) noexcept
     return ok;
 }
 
+void InsertWriter::prepareRows(const std::vector<const Field*>& values)
+{
+    if (!m_rows)
+        m_rows = std::make_unique<detail::SqliteRowWriter>();
+    if (m_rows->ready())
+        return;
+    // The statement of many rows next to the prepared one of one row, for the same columns.
+    const int columns = int(values.size());
+    const int rowsPer = detail::sqliteRowsPerStatement(m_sqlite, columns);
+    sqlite3_stmt* many = nullptr;
+    if (rowsPer > 1) {
+        QStringList names;
+        for (const Field* f : values)
+            names << m_builder.quote(f->FieldName());
+        QString one = QStringLiteral("(");
+        for (int i = 0; i < columns; ++i)
+            one += i ? QStringLiteral(",?") : QStringLiteral("?");
+        one += u')';
+        QString sql = QStringLiteral("INSERT INTO ") + m_builder.quotedTable()
+            + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+        for (int r = 0; r < rowsPer; ++r)
+            sql += (r ? QStringLiteral(",") : QString()) + one;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_sqlite, text.constData(), int(text.size()), &many, nullptr)
+            != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+            sqlite3_finalize(many);
+            m_connection.fail(m_connection.driver().caption + QStringLiteral(": ") + message, sql);
+        }
+    }
+    m_rows->set(m_sqlite, columns, m_stmt, false, many, rowsPer);
+}
+
 void InsertWriter::startCopy(const std::vector<const Field*>& values)
 {
     if (m_copying)
@@ -674,6 +657,7 @@ void InsertWriter::startCopy(const std::vector<const Field*>& values)
         prepare(values, {});
         if (!m_stmt)
             c.fail(QStringLiteral("The connection offers no sqlite3 handle"));
+        prepareRows(values);
         sqliteExec("SAVEPOINT calpurna_insert_block");
         if (!m_stream)
             m_stream = std::make_unique<SqliteStream>();
@@ -748,7 +732,7 @@ void InsertWriter::putCopy()
     if (isSqlite()) {
         if (!m_copying || !m_stream || m_stream->building.rows == 0)
             return;
-        m_stream->hand(m_sqlite, m_stmt);
+        m_stream->hand(m_rows.get());
         m_copyLines = 0;
         return;
     }

@@ -38,6 +38,9 @@ namespace plat {
 class Field;
 class RecordStore;
 class SqlCommandBuilder;
+namespace detail {
+class SqliteRowWriter;
+}
 
 class InsertWriter : private StatementOwner {
 public:
@@ -103,6 +106,8 @@ private:
     void addStreamLine(
         const RecordStore& store, const std::vector<const Field*>& values, RowId row);
     bool isSqlite() const;
+    // SQLite: the statement of many rows for the COPY's rows, next to m_stmt.
+    void prepareRows(const std::vector<const Field*>& values);
     void sqliteExec(const char* sql);
     bool sqliteTry(const char* sql) noexcept;
     // The 0-based line of the lines [from, to) of the load in hand that the database
@@ -137,6 +142,7 @@ private:
     std::string m_copy;
     // SQLite: the rows of the COPY and the thread that writes them.
     std::unique_ptr<SqliteStream> m_stream;
+    std::unique_ptr<detail::SqliteRowWriter> m_rows;
     qsizetype m_copyLines = 0;
     bool m_copying = false;
 };

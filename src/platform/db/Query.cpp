@@ -454,6 +454,7 @@ void Query::InternalClose()
     forgetPosted();
     m_inserts.reset();
     m_copyFields.clear();
+    m_copyAutoInc.clear();
     m_copyPlain = -1;
     m_builder.reset();
     m_columnRoles.clear();

@@ -271,6 +271,7 @@ private:
     std::vector<ApplyError> m_applyErrors;
     std::unique_ptr<InsertWriter> m_inserts;
     std::vector<const Field*> m_copyFields;
+    std::vector<const Field*> m_copyAutoInc; // of m_copyFields, the columns the database fills
     int m_copyPlain = -1; // unknown, 0, 1
     bool m_deferInserts = false;
     qint64 m_insertTag = -1;

@@ -18,6 +18,13 @@ const std::vector<const Field*>& Query::copyFields()
     if (m_copyPlain < 0) {
         m_copyFields = writableFields();
         m_copyPlain = !m_copyFields.empty() && InsertWriter::plainKinds(m_copyFields) ? 1 : 0;
+        // The columns the database fills, found once: every posted record asks about them.
+        m_copyAutoInc.clear();
+        for (const Field* f : m_copyFields) {
+            const size_t i = size_t(f->Index());
+            if (i < m_columnRoles.size() && (m_columnRoles[i] & crAutoInc))
+                m_copyAutoInc.push_back(f);
+        }
     }
     return m_copyFields;
 }
@@ -34,14 +41,12 @@ bool Query::copyable(RowId row)
         || (kind == DriverKind::SQLite && InsertWriter::sqliteStreams());
     if (!streams)
         return false;
-    const std::vector<const Field*>& fields = copyFields();
+    copyFields();
     if (m_copyPlain != 1)
         return false;
-    for (const Field* f : fields) {
-        const size_t i = size_t(f->Index());
-        if (i < m_columnRoles.size() && (m_columnRoles[i] & crAutoInc) && f->isNullAt(row))
+    for (const Field* f : m_copyAutoInc)
+        if (f->isNullAt(row))
             return false;
-    }
     return true;
 }
 

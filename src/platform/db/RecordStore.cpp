@@ -1,5 +1,7 @@
 #include "RecordStore.h"
 
+#include "platform/db/ByteScan.h"
+
 #include "DataSet.h"
 
 #include <algorithm>
@@ -181,11 +183,7 @@ bool TextRef::isUtf8() const
         return true;
     if (encoding == Utf16)
         return false;
-    const char* p = bytes();
-    unsigned char acc = 0;
-    for (qsizetype i = 0; i < length; ++i)
-        acc |= static_cast<unsigned char>(p[i]);
-    return acc < 0x80;
+    return allAscii(bytes(), length);
 }
 
 void TextRef::appendUtf8(std::string& out) const
@@ -311,10 +309,7 @@ void RecordStore::setUtf8(int col, RowId row, const char* data, qsizetype size)
     Column& c = m_columns[size_t(col)];
     TextCell& cell = c.texts[row];
     c.garbage += externalBytes(cell);
-    unsigned char acc = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        acc |= static_cast<unsigned char>(data[i]);
-    storeBytes(c, cell, data, size_t(size), acc < 0x80 ? 0 : tcUtf8);
+    storeBytes(c, cell, data, size_t(size), allAscii(data, size) ? 0 : tcUtf8);
     c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     if (c.garbage > kCompactMinGarbage && c.garbage > c.arena.bytes / 2)
         compactArena(c);
