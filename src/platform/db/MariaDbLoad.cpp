@@ -257,6 +257,37 @@ bool exec(const Connection& c, const char* sql, QString& error) noexcept
     return true;
 }
 
+namespace {
+
+// The outcome of a LOAD DATA that returned rc, which read the local text when opened and was
+// to store lines rows: the client's refusal of local files, the server's refusal, a warning
+// (a value changed or cut), or fewer rows stored than sent are each a refusal.
+LoadOutcome loadOutcome(st_mysql* m, int rc, bool opened, qint64 lines)
+{
+    LoadOutcome out;
+    if (rc != 0) {
+        const unsigned int code = mysql_errno(m);
+        out.message = clientError(m);
+        // The client's own refusal (its local-file option off) comes before the callbacks.
+        out.kind = refusesLocalFiles(code) || (!opened && code == CR_UNKNOWN_ERROR)
+            ? LoadOutcome::NoLocalFiles
+            : LoadOutcome::Refused;
+        return out;
+    }
+    const qint64 stored = qint64(mysql_affected_rows(m));
+    if (mysql_warning_count(m) > 0 && readWarnings(m, out.message, out.line)) {
+        out.kind = LoadOutcome::Refused;
+        return out;
+    }
+    if (stored != lines) {
+        out.kind = LoadOutcome::Refused;
+        out.message = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(lines);
+    }
+    return out;
+}
+
+} // namespace
+
 LoadOutcome load(Connection& c, const QByteArray& sql, const LoadText& text, qint64 from, qint64 to)
 {
     return load(handleOf(c), sql, text, from, to);
@@ -278,26 +309,7 @@ LoadOutcome load(MYSQL* m, const QByteArray& sql, const LoadText& text, qint64 f
     mysql_set_local_infile_handler(m, sourceInit, sourceRead, sourceEnd, sourceError, &source);
     const int rc = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size()));
     mysql_set_local_infile_default(m);
-    if (rc != 0) {
-        const unsigned int code = mysql_errno(m);
-        out.message = clientError(m);
-        // The client's own refusal (its local-file option off) comes before the callbacks.
-        out.kind = refusesLocalFiles(code) || (!source.opened && code == CR_UNKNOWN_ERROR)
-            ? LoadOutcome::NoLocalFiles
-            : LoadOutcome::Refused;
-        return out;
-    }
-    const qint64 stored = qint64(mysql_affected_rows(m));
-    if (mysql_warning_count(m) > 0 && readWarnings(m, out.message, out.line)) {
-        out.kind = LoadOutcome::Refused;
-        return out;
-    }
-    if (stored != to - from) {
-        out.kind = LoadOutcome::Refused;
-        out.message
-            = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(to - from);
-    }
-    return out;
+    return loadOutcome(m, rc, source.opened, to - from);
 }
 
 struct LoadStream::Queue {
@@ -417,26 +429,8 @@ LoadOutcome load(MYSQL* m, const QByteArray& sql, LoadStream& stream)
         m, StreamReader::init, StreamReader::read, sourceEnd, sourceError, q);
     const int rc = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size()));
     mysql_set_local_infile_default(m);
-    if (rc != 0) {
-        const unsigned int code = mysql_errno(m);
-        out.message = clientError(m);
-        out.kind = refusesLocalFiles(code) || (!q->opened && code == CR_UNKNOWN_ERROR)
-            ? LoadOutcome::NoLocalFiles
-            : LoadOutcome::Refused;
-        return out;
-    }
     // Every line was read: the stream was closed before the statement could end.
-    const qint64 stored = qint64(mysql_affected_rows(m));
-    if (mysql_warning_count(m) > 0 && readWarnings(m, out.message, out.line)) {
-        out.kind = LoadOutcome::Refused;
-        return out;
-    }
-    if (stored != stream.lines()) {
-        out.kind = LoadOutcome::Refused;
-        out.message
-            = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(stream.lines());
-    }
-    return out;
+    return loadOutcome(m, rc, q->opened, stream.lines());
 }
 
 } // namespace plat::mariadb
