@@ -43,6 +43,15 @@ void appendDouble(std::string& out, double v)
     out.append(digits, end);
 }
 
+// The shortest text that reads back as the same double (PostgreSQL's reading rounds
+// correctly): "6868.01", not "6868.0100000000002", so the server has fewer digits to read.
+void appendShortestDouble(std::string& out, double v)
+{
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
 void appendIsoDate(std::string& out, QDate date)
 {
     char iso[10];
@@ -241,6 +250,9 @@ public:
                 m_buffer.append("\\N");
             } else if (c.kind == BatchCell::Text) {
                 native::appendCopyText(m_buffer, c.text, size_t(c.size));
+            } else if (c.value.typeId() == QMetaType::Double
+                || c.value.typeId() == QMetaType::Float) {
+                appendShortestDouble(m_buffer, c.value.toDouble());
             } else if (c.value.typeId() == QMetaType::QByteArray) {
                 m_buffer.append("\\\\x");
                 m_buffer.append(c.value.toByteArray().toHex().constData());
@@ -456,7 +468,7 @@ bool appendCopyValueText(std::string& out, const Field& field)
         return true;
     }
     case ValueKind::Float:
-        detail::appendDouble(out, field.AsFloat());
+        detail::appendShortestDouble(out, field.AsFloat());
         return true;
     default:
         detail::appendIsoDate(out, field.AsDate());

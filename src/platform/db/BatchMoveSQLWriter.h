@@ -70,9 +70,9 @@ private:
 };
 
 // The text PostgreSQL's COPY path sends for the value of a field of an integer, floating-point
-// or date kind (digits, 17 significant digits with '.', "yyyy-MM-dd"), appended to out, so that
-// the value can travel as a text cell made where the origin is read; false, with nothing
-// appended, for a null field or a field of another kind.
+// or date kind (digits; the fewest digits, with '.', that read back as the same double;
+// "yyyy-MM-dd"), appended to out, so that the value can travel as a text cell made where the
+// origin is read; false, with nothing appended, for a null field or a field of another kind.
 bool appendCopyValueText(std::string& out, const Field& field);
 // Whether the field's kind is one appendCopyValueText writes.
 bool hasCopyValueText(const Field& field);

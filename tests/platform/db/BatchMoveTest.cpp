@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 using namespace plat;
 
 namespace batchmovetest {
@@ -735,5 +737,34 @@ TEST(BatchMoveDataSetTest, AbortJobStopsAfterTheRowInHandAndKeepsWhatMoved)
 }
 
 } // namespace
+
+} // namespace batchmovetest
+
+namespace batchmovetest {
+
+// The text COPY carries for a double is the fewest digits that read back as that very double.
+TEST(BatchMoveCopyText, ADoubleTravelsInItsShortestExactDigits)
+{
+    MemTable t;
+    t.FieldDefs().Add("V", FieldType::ftFloat);
+    t.CreateDataSet();
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = { { 6868.01, "6868.01" }, { 0.749163, "0.749163" }, { 0.1, "0.1" },
+        { 1.0 / 3.0, "0.3333333333333333" }, { -2.5, "-2.5" }, { 1e300, "1e+300" },
+        { 5e-324, "5e-324" }, { 42.0, "42" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        t.AppendRecord({ c.value });
+        std::string out;
+        ASSERT_TRUE(appendCopyValueText(out, *t.FieldByName("V")));
+        EXPECT_EQ(out, c.text);
+        double back = 0;
+        std::from_chars(out.data(), out.data() + out.size(), back);
+        EXPECT_EQ(back, c.value);
+    }
+}
 
 } // namespace batchmovetest
