@@ -260,9 +260,11 @@ bool exec(const Connection& c, const char* sql, QString& error) noexcept
 namespace {
 
 // The outcome of a LOAD DATA that returned rc, which read the local text when opened and was
-// to store lines rows: the client's refusal of local files, the server's refusal, a warning
-// (a value changed or cut), or fewer rows stored than sent are each a refusal.
-LoadOutcome loadOutcome(st_mysql* m, int rc, bool opened, qint64 lines)
+// to store lines() rows: the client's refusal of local files, the server's refusal, a warning
+// (a value changed or cut), or fewer rows stored than sent are each a refusal. lines is asked
+// only of a statement that ended well: a streamed text may still be written while a refused
+// statement returns.
+template <class Lines> LoadOutcome loadOutcome(st_mysql* m, int rc, bool opened, const Lines& lines)
 {
     LoadOutcome out;
     if (rc != 0) {
@@ -279,9 +281,10 @@ LoadOutcome loadOutcome(st_mysql* m, int rc, bool opened, qint64 lines)
         out.kind = LoadOutcome::Refused;
         return out;
     }
-    if (stored != lines) {
+    const qint64 sent = lines();
+    if (stored != sent) {
         out.kind = LoadOutcome::Refused;
-        out.message = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(lines);
+        out.message = QStringLiteral("MariaDB: %1 of %2 rows were stored").arg(stored).arg(sent);
     }
     return out;
 }
@@ -309,7 +312,7 @@ LoadOutcome load(MYSQL* m, const QByteArray& sql, const LoadText& text, qint64 f
     mysql_set_local_infile_handler(m, sourceInit, sourceRead, sourceEnd, sourceError, &source);
     const int rc = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size()));
     mysql_set_local_infile_default(m);
-    return loadOutcome(m, rc, source.opened, to - from);
+    return loadOutcome(m, rc, source.opened, [&] { return to - from; });
 }
 
 struct LoadStream::Queue {
@@ -430,7 +433,7 @@ LoadOutcome load(MYSQL* m, const QByteArray& sql, LoadStream& stream)
     const int rc = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size()));
     mysql_set_local_infile_default(m);
     // Every line was read: the stream was closed before the statement could end.
-    return loadOutcome(m, rc, q->opened, stream.lines());
+    return loadOutcome(m, rc, q->opened, [&] { return stream.lines(); });
 }
 
 } // namespace plat::mariadb
