@@ -275,6 +275,9 @@ private:
     void buildTools();
     void afterRunTools(const QString& text);
     void closeStoredForm();
+    // After a save into the project or as a view: the trees refreshed, then closing offered
+    // (CloseKind says which save closed the window).
+    void afterSaved(int closeKind);
     void showScriptRows(const QString& script, plat::MemTable& rows, bool recordView);
     // View
     void buildView();

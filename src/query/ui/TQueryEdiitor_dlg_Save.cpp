@@ -234,12 +234,17 @@ void TQueryEdiitor_dlg::Button2Click()
         close();
         return;
     }
+    afterSaved(0);
+}
+
+void TQueryEdiitor_dlg::afterSaved(int closeKind)
+{
     refreshTrees();
     StateChange();
     if (plat::Ui::instance().confirmCancel(plat::txt("QE_CloseManager", "Close the query manager?"),
             plat::Ui::Answer::Cancel, plat::txt("QE_ConfirmEn", "Confirm"))
         == plat::Ui::Answer::Yes) {
-        m_presenter->CloseKind = 0;
+        m_presenter->CloseKind = closeKind;
         close();
     }
 }
@@ -258,14 +263,7 @@ void TQueryEdiitor_dlg::Button10Click()
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
     }
-    refreshTrees();
-    StateChange();
-    if (plat::Ui::instance().confirmCancel(plat::txt("QE_CloseManager", "Close the query manager?"),
-            plat::Ui::Answer::Cancel, plat::txt("QE_ConfirmEn", "Confirm"))
-        == plat::Ui::Answer::Yes) {
-        m_presenter->CloseKind = 1;
-        close();
-    }
+    afterSaved(1);
 }
 
 void TQueryEdiitor_dlg::showLoaded(const QString& text, const QString& message, bool textMaster)
