@@ -25,6 +25,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
+#include "project/core/ValueRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,10 @@ struct Project {
     const char* types[kColumns];
     // A decimal-separator rule of "." (the file's numbers).
     bool decimalPoint;
+    // C9 and C10 written by value rules in place of their copies: an expression of the origin
+    // record (C1 * 2) and a constant ("T1"), as a project with a calculated and a fixed field
+    // has them.
+    bool valueRules = false;
 };
 
 const Project kProjects[] = {
@@ -64,6 +69,9 @@ const Project kProjects[] = {
     { "typed", "default, INT/DATE/REAL", true,
         { "INTEGER", "TEXT", "TEXT", "TEXT", "DATE", "REAL", "REAL", "TEXT", "TEXT", "TEXT" },
         true },
+    { "mixed", "default + expr/fixed", true,
+        { "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "INTEGER", "TEXT" },
+        false, true },
 };
 
 const Project* projectNamed(const char* name)
@@ -217,6 +225,14 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
     for (int c = 1; c <= names.size(); ++c) {
         const QString& name = names[c - 1];
         pm.MapRegole[c] = tRegola(1, name, name, params, plat::TColor(0), QString(), true);
+    }
+    if (project.valueRules && names.size() == kColumns) {
+        pm.MapRegole[9] = tRegola(RuleKind::Expression, QStringLiteral(" "), QStringLiteral("C9"),
+            QStringLiteral("C1 * 2"), plat::TColor(0), QString(), true);
+        ruleparams::FixedValueParams fixed;
+        fixed.value = QStringLiteral("T1");
+        pm.MapRegole[10] = tRegola(RuleKind::FixedValue, QString(), QStringLiteral("C10"),
+            fixed.encode(), plat::TColor(0), QString(), true);
     }
     if (project.decimalPoint)
         pm.MapRegole[int(names.size()) + 1] = tRegola(RuleKind::DecimalSeparator, QString(),

@@ -5,11 +5,13 @@
 
 #include <QString>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace plat {
 class DataSet;
-}
+class DataSetExpressionCache;
+} // namespace plat
 
 struct RunRecords {
     plat::DataSet* orgDs = nullptr;
@@ -35,4 +37,6 @@ struct RunRecords {
         std::map<QString, qint64> highest; // renumbered field (upper case) -> highest number
     };
     TableBefore destBefore;
+    // The expression rules' texts compiled for the run's records (made by the first one).
+    std::shared_ptr<plat::DataSetExpressionCache> expressions;
 };

@@ -123,8 +123,9 @@ void RuleWriter::WriteRegolaExpression(
     plat::Field* out = dest->FieldByName(destinazione);
     if (rec.keyUpdateOnlyEmpty && !out->IsNull())
         return;
-    plat::DataSetExpression expression(parametri, *context);
-    out->setAsVariant(expression.evaluate());
+    if (!rec.expressions)
+        rec.expressions = std::make_shared<plat::DataSetExpressionCache>();
+    out->setAsVariant(rec.expressions->get(parametri, *context).evaluate());
 }
 
 namespace {

@@ -2,8 +2,11 @@
 
 #include "DataSet.h"
 #include "DataSetEvalConnection.h"
+#include "Field.h"
+
 #include "FilterRewriter.h"
 #include "SqliteCell.h"
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -68,6 +71,54 @@ QVariant DataSetExpression::evaluate(RowId row)
     if (!SqliteCell::parseIsoDateTime(s, dt))
         return v;
     return m_resultKind == ResultKind::Date ? QVariant(dt.date()) : QVariant(dt);
+}
+
+struct DataSetExpressionCache::Entry {
+    QString text;
+    DataSet* dataSet = nullptr;
+    // The fields as they were when the text was compiled.
+    std::vector<const Field*> fields;
+    QStringList names;
+    std::vector<FieldType> types;
+    std::unique_ptr<DataSetExpression> expression;
+
+    bool fits(const QString& t, DataSet& ds) const
+    {
+        if (dataSet != &ds || text != t || size_t(ds.FieldCount()) != fields.size())
+            return false;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Field* f = ds.Fields()[i];
+            if (f != fields[i] || f->DataType() != types[i]
+                || f->FieldName() != names[qsizetype(i)])
+                return false;
+        }
+        return true;
+    }
+};
+
+DataSetExpressionCache::DataSetExpressionCache() = default;
+DataSetExpressionCache::~DataSetExpressionCache() = default;
+
+DataSetExpression& DataSetExpressionCache::get(const QString& text, DataSet& dataSet)
+{
+    for (const auto& e : m_entries)
+        if (e->fits(text, dataSet))
+            return *e->expression;
+    auto made = std::make_unique<DataSetExpression>(text, dataSet);
+    // An entry of the same text and dataset whose fields changed gives way to the new one.
+    std::erase_if(
+        m_entries, [&](const auto& e) { return e->dataSet == &dataSet && e->text == text; });
+    auto e = std::make_unique<Entry>();
+    e->text = text;
+    e->dataSet = &dataSet;
+    for (const Field* f : dataSet.Fields()) {
+        e->fields.push_back(f);
+        e->names << f->FieldName();
+        e->types.push_back(f->DataType());
+    }
+    e->expression = std::move(made);
+    m_entries.push_back(std::move(e));
+    return *m_entries.back()->expression;
 }
 
 } // namespace plat

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -26,6 +27,7 @@ namespace plat {
 
 class DataSet;
 class DataSetEvalConnection;
+class Field;
 
 class DataSetExpression {
 public:
@@ -52,6 +54,25 @@ private:
     std::unique_ptr<DataSetEvalConnection> m_conn;
     sqlite3_stmt* m_stmt = nullptr;
     ResultKind m_resultKind = ResultKind::Plain;
+};
+
+// The expressions a run evaluates value by value, each compiled once per text and dataset
+// (compiling one is many times the cost of evaluating it). An entry serves while its dataset
+// has the fields it was compiled against (the same objects, names and types, in the same
+// order); a dataset whose fields changed gets the expression compiled again.
+class DataSetExpressionCache {
+public:
+    DataSetExpressionCache();
+    ~DataSetExpressionCache();
+    DataSetExpressionCache(const DataSetExpressionCache&) = delete;
+    DataSetExpressionCache& operator=(const DataSetExpressionCache&) = delete;
+
+    // The compiled text on dataSet; throws as the constructor of DataSetExpression does.
+    DataSetExpression& get(const QString& text, DataSet& dataSet);
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> m_entries;
 };
 
 } // namespace plat

@@ -89,4 +89,36 @@ TEST_F(Expression, BadTextsThrowDataSetError)
         EXPECT_THROW(DataSetExpression(QString::fromUtf8(text), t), DataSetError) << text;
 }
 
+// A run compiles each expression once; a dataset built again with other fields (a new file of
+// another layout in the same table) must not be read through the columns of the old ones.
+TEST_F(Expression, TheCacheCompilesOnceAndAgainWhenTheFieldsChange)
+{
+    DataSetExpressionCache cache;
+    DataSetExpression& first = cache.get("AGE * 10 + Categoria", t);
+    EXPECT_EQ(&cache.get("AGE * 10 + Categoria", t), &first);
+    EXPECT_NE(&cache.get("AGE + 1", t), &first);
+    EXPECT_EQ(first.evaluate().toLongLong(), 303);
+    ASSERT_TRUE(t.Locate("ID", 2));
+    EXPECT_EQ(cache.get("AGE * 10 + Categoria", t).evaluate().toLongLong(), 171);
+
+    // The same names in another order and type.
+    t.Close();
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add("Categoria", FieldType::ftFloat);
+    t.FieldDefs().Add("AGE", FieldType::ftInteger);
+    t.CreateDataSet();
+    t.AppendRecord({ 4.5, 9 });
+    EXPECT_EQ(cache.get("AGE * 10 + Categoria", t).evaluate(), QVariant(94.5));
+    EXPECT_EQ(cache.get("AGE + 1", t).evaluate().toLongLong(), 10);
+
+    // A field the text names is gone: the error of a fresh compile.
+    t.Close();
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add("AGE", FieldType::ftInteger);
+    t.CreateDataSet();
+    t.AppendRecord({ 1 });
+    EXPECT_THROW(cache.get("AGE * 10 + Categoria", t), DataSetError);
+    EXPECT_EQ(cache.get("AGE + 1", t).evaluate().toLongLong(), 2);
+}
+
 } // namespace datasetexpressiontest
