@@ -4,6 +4,7 @@
 #include "endpoints/core/ProgressSink.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
 #include "project/core/ValueRuleParams.h"
@@ -64,7 +65,7 @@ QString valueKey(const QVariant& v)
 QString RuleWriter::WriteSerie(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
-    const auto params = ruleparams::SeriesParams::decode(parametri);
+    const auto params = ruleparams::decodedParams<ruleparams::SeriesParams>(parametri);
     const int n = params.length.toInt();
     const bool firstPart = params.copyFirstPart;
     const bool include = params.includeSeries;

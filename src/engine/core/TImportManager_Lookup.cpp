@@ -7,6 +7,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunDataSet.h"
 #include "platform/ui/LangText.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/LookupRuleParams.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
@@ -136,7 +137,7 @@ bool RuleWriter::runLookupSearch(const QString& origine, const QString& parametr
 bool RuleWriter::WriteRegolaLookup(const QString& origine, const QString& destinazione,
     const QString& parametri, bool silent, QStringList* unused, bool keepIfNotFound)
 {
-    const auto p = ruleparams::LookupParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::LookupParams>(parametri);
     QVariant value;
     bool searched = false;
     bool failedCounts = false;
@@ -177,7 +178,7 @@ bool RuleWriter::WriteRegolaLookup(const QString& origine, const QString& destin
 bool RuleWriter::CheckLookAccetta(const QString& origine, const QString& destinazione,
     const QString& parametri, QStringList* unused)
 {
-    const auto p = ruleparams::LookupAcceptParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::LookupAcceptParams>(parametri);
     // A lookup whose condition does not hold does not run, so it tests nothing either.
     if (!p.lookup.condition.isEmpty()
         && !ValidLookupRules(p.lookup.condition, requiredRunDataSet(rec.orgDs, true)))

@@ -3,6 +3,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/ValueRuleParams.h"
@@ -88,7 +89,7 @@ void RuleWriter::WriteRegolaContenuto(
     plat::DataSet* dest = wr::destination(*this);
     if (!org->FindField(origine) || !dest->FindField(destinazione))
         return;
-    const auto p = ruleparams::ContentConditionParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::ContentConditionParams>(parametri);
     // The condition tests read a condition as its token ("~" and its index, or a text).
     const QString condition = p.condition.encode();
     const bool anywhere = p.anywhere;

@@ -4,6 +4,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
 #include "platform/ui/LangText.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/TextRuleParams.h"
@@ -86,7 +87,7 @@ void RuleWriter::WriteRegolaConverti(
 void RuleWriter::WriteRegolaConvertMinMan(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::LetterCaseParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::LetterCaseParams>(parametri);
     const bool dest = p.target.onDestination;
     plat::DataSet* ds = dest ? wr::destination(*this) : wr::origin(*this);
     plat::Field* f = ds->FieldByName(origine);
@@ -161,7 +162,7 @@ double RuleWriter::FArrotonda(double value, const QString& format)
 
 void RuleWriter::WriteRegolaFormat(const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::FormatValueParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::FormatValueParams>(parametri);
     const bool dest = p.target.onDestination;
     plat::DataSet* ds = dest ? wr::destination(*this) : wr::origin(*this);
     plat::Field* f = ds->FindField(origine);

@@ -2,6 +2,7 @@
 
 #include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/LoadRuleParams.h"
@@ -26,7 +27,7 @@ namespace wr = writerrecord;
 void RuleWriter::WriteRegolaFisso(
     const QString&, const QString& destinazione, const QString& parametri)
 {
-    const auto p = ruleparams::FixedValueParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::FixedValueParams>(parametri);
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
     if (p.onlyIfEmpty && !f->IsNull())
         return;
@@ -37,7 +38,7 @@ void RuleWriter::WriteRegolaFisso(
 void RuleWriter::WriteRegolaAutoInc(
     const QString&, const QString& destinazione, const QString& parametri)
 {
-    const auto p = ruleparams::AutoIncrementParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::AutoIncrementParams>(parametri);
     const int start = ruleparams::leadingInt(p.start);
     plat::Field* f = wr::destination(*this)->FieldByName(destinazione);
     if (p.onlyIfEmpty && !f->IsNull() && pm.GetValore(*f) != 0)
@@ -80,7 +81,8 @@ void RuleWriter::PrepareRegolaAutoInc(
 void RuleWriter::WriteRegolaIncrementa(
     const QString& origine, const QString& destinazione, const QString& parametri)
 {
-    const int n = ruleparams::leadingInt(ruleparams::IncrementParams::decode(parametri).step);
+    const int n = ruleparams::leadingInt(
+        ruleparams::decodedParams<ruleparams::IncrementParams>(parametri).step);
     const double value = pm.GetValore(*wr::origin(*this)->FieldByName(origine)) + n;
     SetValore(*wr::destination(*this)->FieldByName(destinazione), value);
 }

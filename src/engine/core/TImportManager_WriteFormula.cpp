@@ -4,6 +4,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/WriterRecord.h"
 #include "platform/ui/LangText.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/ValueRuleParams.h"
@@ -82,7 +83,7 @@ void TImportManager::OnHideAvanzato(QObject*)
 void RuleWriter::WriteRegolaFormula(
     const QString&, const QString& destinazione, const QString& parametri)
 {
-    const auto p = ruleparams::FormulaParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::FormulaParams>(parametri);
     QString formula = p.formula;
     if (p.applyIf) {
         const QString& ref = p.conditionField;

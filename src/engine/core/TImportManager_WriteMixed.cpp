@@ -6,6 +6,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/ValueRuleParams.h"
@@ -90,7 +91,7 @@ QString RuleWriter::WriteRegolaTestoMisto(
     const QString& origine, const QString& destinazione, const QString& parametri, bool preview)
 {
     // The codec reads the two layouts; the members of the other layout keep their defaults.
-    const auto p = ruleparams::MixedTextParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::MixedTextParams>(parametri);
     const int option = p.method;
     const bool counting = p.seriesLayout();
     const QString& separators = p.separator;

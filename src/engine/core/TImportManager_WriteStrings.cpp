@@ -6,6 +6,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/TextRuleParams.h"
@@ -170,7 +171,7 @@ plat::Field* editedField(RuleWriter& w, const QString& origine,
 void RuleWriter::WriteReplaceOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::ReplaceParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::ReplaceParams>(parametri);
     bool dest = false;
     plat::DataSet* ds = nullptr;
     plat::Field* f = editedField(*this, origine, p.target, dest, ds);
@@ -185,7 +186,7 @@ void RuleWriter::WriteReplaceOrigine(
 void RuleWriter::WriteDeleteStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::DeleteCharsParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::DeleteCharsParams>(parametri);
     bool dest = false;
     plat::DataSet* ds = nullptr;
     plat::Field* f = editedField(*this, origine, p.target, dest, ds);
@@ -251,7 +252,7 @@ void RuleWriter::WriteDeleteStringOrigine(
 void RuleWriter::WriteTerminaStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::CutTextParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::CutTextParams>(parametri);
     bool dest = false;
     plat::DataSet* ds = targetRecord(*this, p.target, dest);
     plat::Field* f = ds->FieldByName(origine);
@@ -278,7 +279,7 @@ void RuleWriter::WriteTerminaStringOrigine(
 void RuleWriter::WriteEstraiStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::ExtractBetweenParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::ExtractBetweenParams>(parametri);
     bool dest = false;
     plat::DataSet* ds = targetRecord(*this, p.target, dest);
     plat::Field* target = ds->FieldByName(origine);
@@ -294,7 +295,7 @@ void RuleWriter::WriteEstraiStringOrigine(
 void RuleWriter::WriteAppendStringOrigine(
     const QString& origine, const QString&, const QString& parametri)
 {
-    const auto p = ruleparams::PadTextParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::PadTextParams>(parametri);
     bool dest = false;
     plat::DataSet* ds = nullptr;
     plat::Field* f = editedField(*this, origine, p.target, dest, ds);
@@ -328,17 +329,17 @@ QString RuleWriter::EditLookupValue(int kind, const QString& parametri, const QS
     case RuleKind::LookupReplace: {
         if (v.isEmpty())
             return v;
-        const auto p = ruleparams::ReplaceParams::decode(parametri);
+        const auto p = ruleparams::decodedParams<ruleparams::ReplaceParams>(parametri);
         return replaceAll(v, p.search, p.replacement);
     }
     case RuleKind::LookupDeleteChars:
         if (!v.isEmpty()) {
-            const auto p = ruleparams::DeleteCharsParams::decode(parametri);
+            const auto p = ruleparams::decodedParams<ruleparams::DeleteCharsParams>(parametri);
             deleteByMode(v, p.search, p.position);
         }
         return v;
     case RuleKind::LookupCutText:
-        cutAt(v, ruleparams::CutTextParams::decode(parametri).endChars);
+        cutAt(v, ruleparams::decodedParams<ruleparams::CutTextParams>(parametri).endChars);
         return v;
     default:
         return v;
@@ -390,7 +391,7 @@ void RuleWriter::WriteEstraiStringOrigineLookup(
     // table stays as it was loaded.
     if (!lookup)
         return;
-    const auto p = ruleparams::ExtractBetweenParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::ExtractBetweenParams>(parametri);
     auto current = [&](const QString& name) {
         const QString key = name.trimmed().toUpper();
         const auto edited = rec.lookupEdits.find(key);

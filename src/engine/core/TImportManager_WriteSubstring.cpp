@@ -4,6 +4,7 @@
 #include "engine/core/RuleWriter.h"
 #include "engine/core/SerieText.h"
 #include "engine/core/WriterRecord.h"
+#include "project/core/DecodedParams.h"
 #include "project/core/TImportManager.h"
 
 #include "project/core/ValueRuleParams.h"
@@ -35,7 +36,7 @@ QString RuleWriter::WriteRegolaSottoStringa(
     if (source->IsNull() || source->AsString().isEmpty())
         return QString();
     const QString text = source->AsString();
-    const auto p = ruleparams::SubstringParams::decode(parametri);
+    const auto p = ruleparams::decodedParams<ruleparams::SubstringParams>(parametri);
     const QStringList starts = alternatives(p.start);
     const QStringList ends = alternatives(p.end);
     const bool caseSensitive = p.caseSensitive;

@@ -183,7 +183,25 @@ void DataSet::setFieldIndex(Field& field, int index)
 
 Field* DataSet::FindField(const QString& name) const
 {
-    const int i = m_fieldIndex.value(name.toCaseFolded(), -1);
+    // Rules find their fields by name once per value: an ASCII name (nearly every one) is
+    // folded into a buffer of the thread's, not into a new string each time.
+    thread_local QString folded;
+    const qsizetype n = name.size();
+    const QChar* from = name.constData();
+    bool ascii = true;
+    for (qsizetype k = 0; k < n && ascii; ++k)
+        ascii = from[k].unicode() < 0x80;
+    if (!ascii) {
+        const int i = m_fieldIndex.value(name.toCaseFolded(), -1);
+        return i < 0 ? nullptr : m_fieldPtrs[size_t(i)];
+    }
+    folded.resize(n);
+    QChar* to = folded.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = from[k].unicode();
+        to[k] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    const int i = m_fieldIndex.value(folded, -1);
     return i < 0 ? nullptr : m_fieldPtrs[size_t(i)];
 }
 
