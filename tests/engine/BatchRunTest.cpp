@@ -10,6 +10,8 @@
 #include "engine/core/BatchRun.h"
 #include "project/core/FieldList.h"
 #include "project/core/RuleKindPaths.h"
+#include "project/core/TextRuleParams.h"
+#include "project/core/ValueRuleParams.h"
 
 using namespace runtest;
 
@@ -91,7 +93,76 @@ const char* kBlanksColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40),
                              "LARGO VARCHAR(200)";
 const char* kBlanksCompared = "ID, NOME, NOTA, CORTO, QTA, PREZZO, DATA, LARGO";
 
+// Parts of origin fields among trimmed copies (the copies pass as read), and edits of the
+// destination record's fields (the copies into the edited fields go through the record).
+const char* kPartsColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), NOTA TEXT, "
+                            "CORTO VARCHAR(4), QTA INTEGER, PARTE VARCHAR(40), SERIE VARCHAR(40), "
+                            "MISTO VARCHAR(40)";
+const char* kPartsCompared = "ID, NOME, NOTA, CORTO, QTA, PARTE, SERIE, MISTO";
+
+QString substringParams()
+{
+    ruleparams::SubstringParams p;
+    p.start = QStringList { QStringLiteral("a") };
+    p.notFound = 1;
+    p.trim = true;
+    return p.encode();
+}
+
+QString seriesParams()
+{
+    ruleparams::SeriesParams p;
+    p.byPosition = true;
+    p.startPosition = QStringLiteral("2");
+    p.count = QStringLiteral("3");
+    return p.encode();
+}
+
+QString mixedParams(int method)
+{
+    ruleparams::MixedTextParams p;
+    p.method = method;
+    return p.encode();
+}
+
+template <class Params> QString destinationEdit(Params p)
+{
+    p.target.onDestination = true;
+    return p.encode();
+}
+
+QString upperCase()
+{
+    ruleparams::LetterCaseParams p;
+    p.action = 0;
+    return destinationEdit(p);
+}
+
+QString padded()
+{
+    ruleparams::PadTextParams p;
+    p.pad = true;
+    p.totalLength = 4;
+    p.fill = QStringLiteral("*");
+    p.front = QStringLiteral("<");
+    return destinationEdit(p);
+}
+
 const Phase kPhases[] = {
+    { "PartsOfOriginFieldsAmongCopies", kPartsColumns, {}, kBlanksCsv,
+        { trimmed("ID", "ID"), trimmed("NOME", "NOME"), trimmed("NOTA", "NOTA"),
+            trimmed("CORTO", "CORTO"),
+            { kindNumber(RuleKind::Substring), "NOTA", "PARTE", substringParams() },
+            { kindNumber(RuleKind::Increment), "ID", "QTA", params({ "5" }) },
+            { kindNumber(RuleKind::Series), "NOME", "SERIE", seriesParams() },
+            { kindNumber(RuleKind::MixedText), "NOME", "MISTO", mixedParams(1) } },
+        kPartsCompared },
+    { "DestinationEditsAmongCopies", kPartsColumns, {}, kBlanksCsv,
+        { trimmed("ID", "ID"), trimmed("NOME", "NOME"), trimmed("NOTA", "NOTA"),
+            trimmed("CORTO", "CORTO"), trimmed("NOME", "PARTE"),
+            { kindNumber(RuleKind::LetterCase), "NOME", " ", upperCase() },
+            { kindNumber(RuleKind::PadText), "CORTO", " ", padded() }, trimmed("NOTA", "SERIE") },
+        kPartsCompared },
     // Copy rules as a rule added with no parameters has them (trim on): into a text column of
     // the origin's type, into TEXT, into a short column and into a wider one; numbers and dates
     // into typed columns, refused values among them.

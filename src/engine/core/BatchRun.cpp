@@ -21,6 +21,8 @@
 #include "project/core/RuleKindPaths.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
+#include "project/core/TextRuleParams.h"
+#include "project/core/ValueRuleParams.h"
 
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProgressSink.h"
@@ -1638,18 +1640,33 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
     // later rule put into its field in place or that another item gives the same field, and
     // a writer that reads the destination record (an expression, a condition, an increment, an
     // only-if-empty value) would not see it.
-    // A constant, a counter and an expression on the origin's record read nothing of the
-    // destination record but their own field (which no other item gives).
+    // A constant, a counter, an increment and a part of an origin field (a substring, a series,
+    // a mixed text), and an expression, on the origin's record read nothing of the destination
+    // record but their own field (which no other item gives).
     auto readsOtherFields = [this](const TFDBatchMoveMappingItemQV& item) {
+        const auto rule = [&]() -> const tRegola* {
+            const auto it = pm.MapRegole.find(item.RuleNumber);
+            return it == pm.MapRegole.end() ? nullptr : &it->second;
+        };
         switch (item.RuleKind) {
         case TFDBatchMoveMappingItemQV::KeyItemKind:
         case kindNumber(::RuleKind::CopyFields):
         case kindNumber(::RuleKind::AutoIncrement):
         case kindNumber(::RuleKind::FixedValue):
+        case kindNumber(::RuleKind::Increment):
+        case kindNumber(::RuleKind::Substring):
             return false;
         case kindNumber(::RuleKind::Expression): {
-            const auto it = pm.MapRegole.find(item.RuleNumber);
-            return it == pm.MapRegole.end() || it->second.Origine == QStringLiteral("2");
+            const tRegola* r = rule();
+            return !r || r->Origine == QStringLiteral("2");
+        }
+        case kindNumber(::RuleKind::MixedText): {
+            const tRegola* r = rule();
+            return !r || ruleparams::MixedTextParams::decode(r->Parametri).useDestination;
+        }
+        case kindNumber(::RuleKind::Series): {
+            const tRegola* r = rule();
+            return !r || ruleparams::SeriesParams::decode(r->Parametri).useDestination;
         }
         default:
             return true;
@@ -1668,7 +1685,52 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
             readsRecord = true;
         targets.insert(target);
     }
-    const bool inPlace = readsRecord || !m_steps.empty();
+    // A string edit of the destination record changes one of its fields (an extract between
+    // markers also reads the field it extracts from): the items that give those fields go
+    // through the record, the others pass as they were read. An edit of the origin's record
+    // (which posts it, while the cells read of it are in flight), of any other kind, or made
+    // for a lookup, keeps every item in the record.
+    bool stepsReadAll = false;
+    QSet<QString> destEdited;
+    for (const Step& step : m_steps) {
+        const tRegola& rule = pm.MapRegole.at(step.number);
+        ruleparams::TextRuleTarget target;
+        QStringList fields { rule.Origine };
+        switch (rule.Tipo) {
+        case kindNumber(::RuleKind::Replace):
+            target = ruleparams::ReplaceParams::decode(rule.Parametri).target;
+            break;
+        case kindNumber(::RuleKind::DeleteChars):
+            target = ruleparams::DeleteCharsParams::decode(rule.Parametri).target;
+            break;
+        case kindNumber(::RuleKind::CutText):
+            target = ruleparams::CutTextParams::decode(rule.Parametri).target;
+            break;
+        case kindNumber(::RuleKind::PadText):
+            target = ruleparams::PadTextParams::decode(rule.Parametri).target;
+            break;
+        case kindNumber(::RuleKind::LetterCase):
+            target = ruleparams::LetterCaseParams::decode(rule.Parametri).target;
+            break;
+        case kindNumber(::RuleKind::ExtractBetween): {
+            const auto p = ruleparams::ExtractBetweenParams::decode(rule.Parametri);
+            target = p.target;
+            fields << p.field;
+            break;
+        }
+        default:
+            stepsReadAll = true;
+            break;
+        }
+        if (target.fromLookup || !target.onDestination)
+            stepsReadAll = true;
+        for (const QString& f : fields)
+            destEdited.insert(f.trimmed().toUpper());
+    }
+    const auto inPlace = [&](const TFDBatchMoveMappingItemQV& item) {
+        return readsRecord || stepsReadAll
+            || destEdited.contains(item.DestinationFieldName.trimmed().toUpper());
+    };
     writer->Composed.assign(bm->MappingItems().size(), false);
     for (size_t i = 0; i < bm->MappingItems().size(); ++i) {
         auto* item = static_cast<TFDBatchMoveMappingItemQV*>(bm->MappingItems()[i].get());
@@ -1678,7 +1740,7 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
             writer->Composed[i] = true;
             continue;
         }
-        if (inPlace && item->Direct) {
+        if (item->Direct && inPlace(*item)) {
             item->Direct = false;
             item->AsText = false;
             item->TextCopy = false;
