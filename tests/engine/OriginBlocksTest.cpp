@@ -5,6 +5,8 @@
 
 #include "BothPaths.h"
 
+#include "project/core/ValueRuleParams.h"
+
 #include "engine/core/BatchRun.h"
 #include "platform/db/DataSet.h"
 
@@ -342,6 +344,51 @@ TEST_P(OriginBlocks, APlainPhaseFailsAtTheRefusedRecord)
         << failed.front().toStdString();
     EXPECT_TRUE(pm.RunError.endsWith(qs(" RecNo.2450"))) << pm.RunError.toStdString();
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+// Values made ahead of the move on other threads (an increment, a substring, a series and a
+// mixed text of origin fields), over blocks of 64 records and stretches that cross them: the
+// rows, the log lines of the values cut or refused (made again in their place) and the counts
+// of the record loop over the origin loaded whole.
+TEST_P(OriginBlocks, ValuesMadeAheadStoreWhatTheRecordLoopStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaLoop = table(kColumns);
+    writeFile("origine.csv", originCsv(kRows));
+    for (const char* f : { "ID", "NOME", "PREZZO", "DATA" })
+        copy(f, f);
+    rule(kindNumber(RuleKind::Increment), "QTA", "QTA", params({ "5" }));
+    ruleparams::SubstringParams part;
+    part.start = QStringList { qs("Forl") };
+    part.notFound = 1;
+    rule(kindNumber(RuleKind::Substring), "NOTA", "NOTA", part.encode());
+    // Longer than the field at times: cut and told.
+    ruleparams::SeriesParams series;
+    series.byPosition = true;
+    series.startPosition = qs("3");
+    series.count = qs("12");
+    rule(kindNumber(RuleKind::Series), "NOME", "FISSO", series.encode());
+    // The number in the name, none in some.
+    ruleparams::MixedTextParams number;
+    number.method = 0;
+    rule(kindNumber(RuleKind::MixedText), "NOME", "NUM", number.encode());
+
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+    EXPECT_FALSE(blockLines.isEmpty());
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaLoop);
+    pm.DisableOptimize = true;
+    run();
+    pm.DisableOptimize = false;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    expectSameRuns(*viaLoop, *viaBlocks, kCompared, blockLines, blockCounts);
+    EXPECT_EQ(viaBlocks->column("NUM", "ID").value(11), qs("12"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),

@@ -16,6 +16,7 @@
 #include "engine/core/TFDBatchMoveDataSetWriterQV.h"
 #include "engine/core/TFDBatchMoveMappingItemQV.h"
 #include "engine/core/TypeConversion.h"
+#include "engine/core/ValueLanes.h"
 #include "platform/ui/LangText.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RuleKindPaths.h"
@@ -490,8 +491,13 @@ void BatchRun::move(
     auto reader = std::make_unique<plat::BatchMoveDataSetReader>(*org);
     reader->StayOnRow = true;
     TextBlocks* blocks = m_run ? m_run->originBlocks : nullptr;
+    // The threads that make values ahead read the block in hand: it is replaced once they end.
     if (blocks)
-        reader->NextBlock = [blocks] { return blocks->nextBlock(); };
+        reader->NextBlock = [this, blocks] {
+            if (m_lanes)
+                m_lanes->settle();
+            return blocks->nextBlock();
+        };
     auto writer = std::make_unique<TFDBatchMoveDataSetWriterQV>(*dest);
     m_reader = reader.get();
     m_writer = writer.get();
@@ -508,6 +514,7 @@ void BatchRun::move(
         BatchRun& batch;
         ~Release()
         {
+            batch.m_lanes.reset();
             batch.m_move = nullptr;
             batch.m_reader = nullptr;
             batch.m_writer = nullptr;
@@ -530,10 +537,15 @@ void BatchRun::move(
         passPlainCopies(*bm, *reader, *writer);
         typedTextCells(*bm, *reader, *writer, connection);
         typedValueCells(*bm, *reader, *writer);
+        if (!writer->PassThrough)
+            makeLanes(*bm, org, update);
         setReaderAndWriter(*bm, std::move(reader), std::move(writer), org, blocks, update);
         showMoveProgress(*bm, org, blocks);
         counts = execute(*bm, counted > 0 && !nothingToWrite);
+        // What follows may show another block of the origin.
+        m_lanes.reset();
     } catch (const std::exception& e) {
+        m_lanes.reset();
         reportFailure(e, *bm, org, blocks);
         throw;
     }
@@ -1527,11 +1539,66 @@ void BatchRun::tellPassedTyped(size_t place, QVariant* value)
         *value = made.toVariant();
 }
 
+// Items whose writer reads the origin's record and writes only its own field, made on other
+// threads (ValueLanes): an expression of the origin, a substring, an increment, a mixed text
+// or a series of an origin field.
+void BatchRun::makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update)
+{
+    auto* origin = dynamic_cast<plat::MemTable*>(org);
+    // A key update composes the found record; a string edit may change the origin's.
+    if (update || !m_steps.empty() || !origin || !m_records.destDs)
+        return;
+    const auto laneKind = [](const tRegola& r) {
+        switch (r.Tipo) {
+        case kindNumber(::RuleKind::Expression):
+            return r.Origine != QStringLiteral("2");
+        case kindNumber(::RuleKind::Substring):
+        case kindNumber(::RuleKind::Increment):
+            return true;
+        case kindNumber(::RuleKind::MixedText):
+            return !ruleparams::MixedTextParams::decode(r.Parametri).useDestination;
+        case kindNumber(::RuleKind::Series):
+            return !ruleparams::SeriesParams::decode(r.Parametri).useDestination;
+        default:
+            return false;
+        }
+    };
+    const auto& items = bm.MappingItems();
+    std::map<QString, int> writers; // by destination field: the items that give it
+    for (const auto& base : items)
+        ++writers[static_cast<const TFDBatchMoveMappingItemQV*>(base.get())
+                      ->DestinationFieldName.trimmed()
+                      .toUpper()];
+    std::vector<ValueLanes::Item> lanes;
+    for (size_t place = 0; place < items.size(); ++place) {
+        const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(items[place].get());
+        if (!item->ValueEvent || valueByOf(item->RuleKind) != ValueBy::Writer)
+            continue;
+        const auto it = pm.MapRegole.find(item->RuleNumber);
+        if (it == pm.MapRegole.end() || it->second.Tipo != item->RuleKind || !laneKind(it->second)
+            || writers[item->DestinationFieldName.trimmed().toUpper()] != 1)
+            continue;
+        if (ValueWriter write = valueWriterOf(item->RuleKind))
+            lanes.push_back({ place, &it->second, write });
+    }
+    m_lanes = ValueLanes::make(pm, m_phase, *origin, *m_records.destDs, std::move(lanes));
+}
+
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
 {
     auto it = pm.MapRegole.find(item->RuleNumber);
     if (it == pm.MapRegole.end() || it->second.Tipo != item->RuleKind)
         return current(item->Target);
+    // Made ahead: the value goes into the field the writer would have written.
+    if (QVariant made; m_lanes && m_lanes->take(m_place, made)) {
+        if (plat::Field* f = m_records.destDs->FindField(it->second.Destinazione)) {
+            if (made.isValid())
+                f->setAsVariant(made);
+            else
+                f->Clear();
+            return current(item->Target);
+        }
+    }
     if (ValueWriter write = valueWriterOf(item->RuleKind)) {
         RuleWriter w(pm, m_records);
         write(w, it->second);

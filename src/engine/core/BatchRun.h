@@ -28,6 +28,7 @@ class TImportManager;
 class TImporter;
 class TFDBatchMoveMappingItemQV;
 class TFDBatchMoveDataSetWriterQV;
+class ValueLanes;
 
 namespace plat {
 class BatchMove;
@@ -240,6 +241,10 @@ private:
     };
     std::vector<Step> m_steps;
     size_t m_stepsDone = 0;
+    // The values of the items that read only the origin's record, made ahead on other threads
+    // (null when the phase has none, or cannot have them).
+    std::unique_ptr<ValueLanes> m_lanes;
+    void makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update);
     // The record in hand was dropped by a lookup or an accept-by-lookup test.
     bool m_recordDropped = false;
     // The next item of the record whose value event has not come yet (items without one are

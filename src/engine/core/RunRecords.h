@@ -37,6 +37,10 @@ struct RunRecords {
         std::map<QString, qint64> highest; // renumbered field (upper case) -> highest number
     };
     TableBefore destBefore;
+    // Records of a thread that makes values ahead of the move (ValueLanes): a line a writer
+    // would log is counted here, not written, and the value is made again where it is logged.
+    bool quiet = false;
+    int quietLines = 0;
     // The expression rules' texts compiled for the run's records (made by the first one).
     std::shared_ptr<plat::DataSetExpressionCache> expressions;
 };

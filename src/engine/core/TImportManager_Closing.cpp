@@ -106,7 +106,9 @@ QString RuleWriter::WriteSerie(
             v = include ? v.mid(p) : v.mid(p + length);
         if (!preview) {
             out->setAsString(v);
-            QCoreApplication::processEvents();
+            // A thread making values ahead has no window to keep alive.
+            if (!rec.quiet)
+                QCoreApplication::processEvents();
         }
         return v;
     }

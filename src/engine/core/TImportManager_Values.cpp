@@ -112,6 +112,10 @@ void RuleWriter::LogValueLine(
 {
     // Written whether or not anybody watches the run: the log of an unattended run is all
     // that tells which value of which record went wrong.
+    if (rec.quiet) {
+        ++rec.quietLines;
+        return;
+    }
     if (!pm.MemoInfo)
         return;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")
@@ -129,6 +133,10 @@ void RuleWriter::RefuseValue(const QString& code, const QString& text, const QSt
     const QString& reason, qint64 recNo) const
 {
     rec.valueRefused = true;
+    if (rec.quiet) {
+        ++rec.quietLines;
+        return;
+    }
     if (!pm.MemoInfo)
         return;
     pm.MemoInfo->AddR(code + QStringLiteral("Record [Org.") + rec.phase + QStringLiteral("].(")

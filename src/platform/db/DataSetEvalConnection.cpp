@@ -25,6 +25,14 @@ int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*,
     }
 }
 
+// SQLite keeps its memory statistics (which nothing here reads) under one lock that every
+// allocation takes: expressions evaluated on several threads at once would queue on it. Set
+// before SQLite starts, which it does on first use.
+[[maybe_unused]] const bool kNoMemoryStatistics = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
 } // namespace
 
 DataSetEvalConnection::DataSetEvalConnection(DataSet& dataSet)
