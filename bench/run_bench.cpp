@@ -2,16 +2,17 @@
 // (quoted values, some holding the separator or doubled quotes, empty fields, non-ASCII text)
 // imported into SQLite, PostgreSQL and MariaDB, once by the record loop and once by the batch
 // path, side by side with the sqlite3 shell's .import, psql's \copy and the mariadb client's
-// LOAD DATA LOCAL INFILE of the same file into a table of the same columns, in one run. Three
+// LOAD DATA LOCAL INFILE of the same file into a table of the same columns, in one run. Four
 // projects: field copies with trim off into VARCHAR columns (the values pass through), copy
-// rules with the parameters a new rule gets (trim on) into TEXT columns, and the same rules
+// rules with the parameters a new rule gets (trim on) into TEXT columns, the same rules
 // into INTEGER, DATE and REAL columns for the number and date texts (the decimal separator
-// set by its rule), as a project made the ordinary way has them. Every path runs as a process
-// of its own, so that each has its own wall time, CPU time and peak memory; the ratios are to
-// the tool of the same database and columns. Each table's row count is checked afterwards.
+// set by its rule), as a project made the ordinary way has them, and the TEXT project with two
+// of its columns written by an expression of the origin record and a fixed value. Every path runs
+// as a process of its own, so that each has its own wall time, CPU time and peak memory; the ratios
+// are to the tool of the same database and columns. Each table's row count is checked afterwards.
 // Each run opens the origin itself, as an unattended run does (so the batch path reads the
 // delimited origin a block at a time).
-// Usage: run_bench [rows] [loop|batch] [plain|text|typed]
+// Usage: run_bench [rows] [loop|batch] [plain|text|typed|mixed]
 //            (the servers from CALPURNA_TEST_PG_* and CALPURNA_TEST_MARIADB_*; each is skipped
 //             when unset; the record loop runs for the first project only)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE [project]
@@ -69,9 +70,10 @@ const Project kProjects[] = {
     { "typed", "default, INT/DATE/REAL", true,
         { "INTEGER", "TEXT", "TEXT", "TEXT", "DATE", "REAL", "REAL", "TEXT", "TEXT", "TEXT" },
         true },
+    // (C9 stays a text column: the tools load the file's own C9 there.)
     { "mixed", "default + expr/fixed", true,
-        { "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "INTEGER", "TEXT" },
-        false, true },
+        { "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT" }, false,
+        true },
 };
 
 const Project* projectNamed(const char* name)
