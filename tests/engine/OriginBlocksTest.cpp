@@ -136,6 +136,32 @@ TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
     EXPECT_EQ(viaBlocks->column("PREZZO", "ID").value(0), qs("10,50"));
 }
 
+// A file of many records loaded whole has its columns written on threads of their own; read
+// in blocks of 64 it is written one column after another: the same records either way, the
+// values refused and cut told alike.
+TEST_P(OriginBlocks, AWholeLoadOnThreadsStoresWhatTheBlocksStore)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    constexpr int kMany = 6000;
+    auto viaBlocks = table(kColumns);
+    auto viaWhole = table(kColumns);
+    writeFile("origine.csv", originCsv(kMany));
+    copies();
+
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    org.csv(dir.path(), qs("ORIGINE.CSV"));
+    openDest(*viaWhole);
+    run();
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(originHeldWhole(kMany));
+    expectSameRuns(*viaWhole, *viaBlocks, kCompared, blockLines, blockCounts);
+    EXPECT_EQ(viaWhole->column("ID", "ID").size(), kMany - 1);
+}
+
 // Plain copies alone, one of them into a field too short for its texts: the origin read in
 // blocks (ahead of the writer, on a thread of its own) gives the rows and the cut lines, with
 // the records' numbers, of the origin loaded whole.

@@ -1205,10 +1205,11 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
     } enable { dest };
     const std::vector<plat::RowId> rows = dest->BulkAppend(size_t(m_records));
     plat::RecordStore& store = *dest->store();
-    std::vector<char16_t> buf;
-    QStringDecoder dec(QStringDecoder::Utf8);
-    char numBuf[64];
-    for (int ci = 0; ci < m_nColumns; ++ci) {
+    // One column's cells from its staged texts; the values cut, counted. A column touches
+    // only its own part of the store, so that columns may be written on threads of their own.
+    const auto writeColumn = [&](int ci, std::vector<char16_t>& buf, QStringDecoder& dec) {
+        qint64 cutValues = 0;
+        char numBuf[64];
         Column& col = m_columns[size_t(ci)];
         const plat::FieldType t = types[size_t(ci)];
         quint32 start = 0;
@@ -1263,17 +1264,50 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
             default:
                 if (writeText(store, ci, rows[r], v, n,
                         imp.DisableCSVOptimize ? imp.CVSFieldSize : 0, buf, dec))
-                    ++m_cutValues;
+                    ++cutValues;
                 break;
             }
         }
         if (!m_observe) { // a block: the next one needs the room again
             col.bytes.clearKeep();
             col.ends.clearKeep();
-            continue;
+        } else {
+            col.bytes.clear();
+            col.ends.clear();
         }
-        col.bytes.clear();
-        col.ends.clear();
+        return cutValues;
+    };
+    // Many records: the columns on as many threads as the process may use cores (up to 8),
+    // each thread taking the next column not taken yet.
+    constexpr size_t kColumnsInPartsFrom = 4096;
+    const int threads = std::min({ 8, plat::usableCores(), m_nColumns });
+    if (threads > 1 && rows.size() >= kColumnsInPartsFrom) {
+        std::atomic<int> next { 0 };
+        std::atomic<qint64> cut { 0 };
+        std::vector<std::exception_ptr> failed(static_cast<size_t>(threads));
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t)
+            running.emplace_back([&, t] {
+                std::vector<char16_t> buf;
+                QStringDecoder dec(QStringDecoder::Utf8);
+                try {
+                    for (int ci; (ci = next++) < m_nColumns;)
+                        cut += writeColumn(ci, buf, dec);
+                } catch (...) {
+                    failed[size_t(t)] = std::current_exception();
+                }
+            });
+        for (std::thread& t : running)
+            t.join();
+        m_cutValues += cut.load();
+        for (const std::exception_ptr& e : failed)
+            if (e)
+                std::rethrow_exception(e);
+    } else {
+        std::vector<char16_t> buf;
+        QStringDecoder dec(QStringDecoder::Utf8);
+        for (int ci = 0; ci < m_nColumns; ++ci)
+            m_cutValues += writeColumn(ci, buf, dec);
     }
     dest->EndBulkAppend();
     m_records = 0;
