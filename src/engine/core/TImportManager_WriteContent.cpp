@@ -149,8 +149,10 @@ void RuleWriter::WriteRegolaContenuto(
             });
             expr = replaceRefs(expr, QStringLiteral("dest.("),
                 [&](const QString& name) { return literal(*dest->FieldByName(name)); });
-            plat::DataSetExpression e(expr, *org);
-            dest->FieldByName(destinazione)->setAsVariant(e.evaluate());
+            if (!rec.expressions)
+                rec.expressions = std::make_shared<plat::DataSetExpressionCache>();
+            dest->FieldByName(destinazione)
+                ->setAsVariant(rec.expressions->get(expr, *org).evaluate());
             return;
         }
         auto text = [](plat::DataSet* ds) {

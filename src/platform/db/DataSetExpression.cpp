@@ -108,6 +108,10 @@ DataSetExpression& DataSetExpressionCache::get(const QString& text, DataSet& dat
     // An entry of the same text and dataset whose fields changed gives way to the new one.
     std::erase_if(
         m_entries, [&](const auto& e) { return e->dataSet == &dataSet && e->text == text; });
+    // A text made per record (a value put into it) would fill the cache: the oldest goes.
+    constexpr size_t kKept = 16;
+    if (m_entries.size() >= kKept)
+        m_entries.erase(m_entries.begin());
     auto e = std::make_unique<Entry>();
     e->text = text;
     e->dataSet = &dataSet;

@@ -59,7 +59,8 @@ private:
 // The expressions a run evaluates value by value, each compiled once per text and dataset
 // (compiling one is many times the cost of evaluating it). An entry serves while its dataset
 // has the fields it was compiled against (the same objects, names and types, in the same
-// order); a dataset whose fields changed gets the expression compiled again.
+// order); a dataset whose fields changed gets the expression compiled again. The last 16 texts
+// are kept.
 class DataSetExpressionCache {
 public:
     DataSetExpressionCache();

@@ -119,6 +119,12 @@ TEST_F(Expression, TheCacheCompilesOnceAndAgainWhenTheFieldsChange)
     t.AppendRecord({ 1 });
     EXPECT_THROW(cache.get("AGE * 10 + Categoria", t), DataSetError);
     EXPECT_EQ(cache.get("AGE + 1", t).evaluate().toLongLong(), 2);
+
+    // Texts made per record (a value put into each): the cache keeps the last few, and a
+    // text it let go is compiled again.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(cache.get(QStringLiteral("AGE + %1").arg(i), t).evaluate().toLongLong(), 1 + i);
+    EXPECT_EQ(cache.get("AGE + 1", t).evaluate().toLongLong(), 2);
 }
 
 } // namespace datasetexpressiontest
