@@ -1545,8 +1545,10 @@ void BatchRun::tellPassedTyped(size_t place, QVariant* value)
 void BatchRun::makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update)
 {
     auto* origin = dynamic_cast<plat::MemTable*>(org);
-    // A key update composes the found record; a string edit may change the origin's.
-    if (update || !m_steps.empty() || !origin || !m_records.destDs)
+    // A key update composes the found record; a string edit may change the origin's; a
+    // filtered origin's cursors would run its filter (and its handler) on the other threads.
+    if (update || !m_steps.empty() || !origin || !m_records.destDs || origin->Filtered()
+        || origin->OnFilterRecord())
         return;
     const auto laneKind = [](const tRegola& r) {
         switch (r.Tipo) {
