@@ -97,8 +97,19 @@ const char* kBlanksCompared = "ID, NOME, NOTA, CORTO, QTA, PREZZO, DATA, LARGO";
 // destination record's fields (the copies into the edited fields go through the record).
 const char* kPartsColumns = "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), NOTA TEXT, "
                             "CORTO VARCHAR(4), QTA INTEGER, PARTE VARCHAR(40), SERIE VARCHAR(40), "
-                            "MISTO VARCHAR(40)";
-const char* kPartsCompared = "ID, NOME, NOTA, CORTO, QTA, PARTE, SERIE, MISTO";
+                            "MISTO VARCHAR(40), ESITO VARCHAR(10)";
+const char* kPartsCompared = "ID, NOME, NOTA, CORTO, QTA, PARTE, SERIE, MISTO, ESITO";
+
+// "SI" where the origin's NOME holds an "a", "NO" elsewhere.
+QString contentParams()
+{
+    ruleparams::ContentConditionParams p;
+    p.condition.text = QStringLiteral("a");
+    p.anywhere = true;
+    p.value.text = QStringLiteral("SI");
+    p.elseValue.text = QStringLiteral("NO");
+    return p.encode();
+}
 
 QString substringParams()
 {
@@ -155,7 +166,8 @@ const Phase kPhases[] = {
             { kindNumber(RuleKind::Substring), "NOTA", "PARTE", substringParams() },
             { kindNumber(RuleKind::Increment), "ID", "QTA", params({ "5" }) },
             { kindNumber(RuleKind::Series), "NOME", "SERIE", seriesParams() },
-            { kindNumber(RuleKind::MixedText), "NOME", "MISTO", mixedParams(1) } },
+            { kindNumber(RuleKind::MixedText), "NOME", "MISTO", mixedParams(1) },
+            { kindNumber(RuleKind::ContentCondition), "NOME", "ESITO", contentParams() } },
         kPartsCompared },
     { "DestinationEditsAmongCopies", kPartsColumns, {}, kBlanksCsv,
         { trimmed("ID", "ID"), trimmed("NOME", "NOME"), trimmed("NOTA", "NOTA"),

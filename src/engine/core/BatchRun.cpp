@@ -251,6 +251,17 @@ StepWriter stepWriterOf(TTipoRegola kind)
     }
 }
 
+// A content rule reads the destination record when it examines a destination field or puts a
+// destination value into what it writes.
+bool contentReadsDestination(const QString& parametri)
+{
+    const auto p = ruleparams::ContentConditionParams::decode(parametri);
+    const auto refersToDestination = [](const ruleparams::RuleValue& v) {
+        return v.text.contains(QStringLiteral("dest.("), Qt::CaseInsensitive);
+    };
+    return p.examineDestination || refersToDestination(p.value) || refersToDestination(p.elseValue);
+}
+
 // Types whose value a field stores as it is given (a text within the field's size): a copy
 // between two fields of such a type is the value read.
 bool plainType(plat::FieldType type)
@@ -1541,7 +1552,7 @@ void BatchRun::tellPassedTyped(size_t place, QVariant* value)
 
 // Items whose writer reads the origin's record and writes only its own field, made on other
 // threads (ValueLanes): an expression of the origin, a substring, an increment, a mixed text
-// or a series of an origin field.
+// or a series of an origin field, a content rule on origin fields.
 void BatchRun::makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update)
 {
     auto* origin = dynamic_cast<plat::MemTable*>(org);
@@ -1559,6 +1570,8 @@ void BatchRun::makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update)
             return true;
         case kindNumber(::RuleKind::MixedText):
             return !ruleparams::MixedTextParams::decode(r.Parametri).useDestination;
+        case kindNumber(::RuleKind::ContentCondition):
+            return !contentReadsDestination(r.Parametri);
         case kindNumber(::RuleKind::Series):
             return !ruleparams::SeriesParams::decode(r.Parametri).useDestination;
         default:
@@ -1709,9 +1722,9 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
     // later rule put into its field in place or that another item gives the same field, and
     // a writer that reads the destination record (an expression, a condition, an increment, an
     // only-if-empty value) would not see it.
-    // A constant, a counter, an increment and a part of an origin field (a substring, a series,
-    // a mixed text), and an expression, on the origin's record read nothing of the destination
-    // record but their own field (which no other item gives).
+    // A constant, a counter, an increment, a part of an origin field (a substring, a series, a
+    // mixed text), a content rule on origin fields and an expression, on the origin's record,
+    // read nothing of the destination record but their own field (which no other item gives).
     auto readsOtherFields = [this](const TFDBatchMoveMappingItemQV& item) {
         const auto rule = [&]() -> const tRegola* {
             const auto it = pm.MapRegole.find(item.RuleNumber);
@@ -1732,6 +1745,10 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
         case kindNumber(::RuleKind::MixedText): {
             const tRegola* r = rule();
             return !r || ruleparams::MixedTextParams::decode(r->Parametri).useDestination;
+        }
+        case kindNumber(::RuleKind::ContentCondition): {
+            const tRegola* r = rule();
+            return !r || contentReadsDestination(r->Parametri);
         }
         case kindNumber(::RuleKind::Series): {
             const tRegola* r = rule();
