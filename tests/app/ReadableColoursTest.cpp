@@ -114,10 +114,14 @@ TEST(ReadableColours, EveryRuleColourAndFieldNumberIsDrawnReadable)
     model->SetItemIndex(-1);
     ASSERT_GE(model->rowCount(), 6);
     // The window's layout settles over several rounds of posted events (its panes are sized
-    // after the project opens); the text positions below are measured on the settled list.
-    for (int i = 0; i < 5; ++i) {
+    // after the project opens; on a loaded machine it takes more rounds); the text positions
+    // below are measured on the settled list, once its width stays the same for a few rounds.
+    for (int i = 0, same = 0, width = -1; i < 200 && same < 5; ++i) {
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
+        const int now = view->viewport()->width();
+        same = now == width && i >= 5 ? same + 1 : 0;
+        width = now;
     }
     const QColor base = view->palette().base().color();
     QFont bold = view->font();
