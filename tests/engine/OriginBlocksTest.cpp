@@ -85,6 +85,17 @@ protected:
         log.ClearR();
         pm.Importa(false, false, nullptr);
     }
+    // A run into dest over the origin opened whole by the test (as in the window), on the
+    // record loop when asked.
+    void runWhole(const ScratchTable& dest, bool recordLoop = false)
+    {
+        org.csv(dir.path(), qs("ORIGINE.CSV"));
+        openDest(dest);
+        const bool before = pm.DisableOptimize;
+        pm.DisableOptimize = before || recordLoop;
+        run();
+        pm.DisableOptimize = before;
+    }
     // A run into dest that opens the origin itself and succeeds on the batch path; the origin,
     // held one block at a time, is closed after it.
     void runOnBlocks(const ScratchTable& dest)
@@ -122,9 +133,7 @@ TEST_P(OriginBlocks, StoreWhatTheWholeOriginStores)
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
     const QStringList blockLines = lines();
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaWhole);
-    run();
+    runWhole(*viaWhole);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_TRUE(tookBatch()) << text().toStdString();
     EXPECT_TRUE(originHeldWhole(kRows));
@@ -153,9 +162,7 @@ TEST_P(OriginBlocks, AWholeLoadOnThreadsStoresWhatTheBlocksStore)
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
     const QStringList blockLines = lines();
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaWhole);
-    run();
+    runWhole(*viaWhole);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     EXPECT_TRUE(originHeldWhole(kMany));
     expectSameRuns(*viaWhole, *viaBlocks, kCompared, blockLines, blockCounts);
@@ -188,9 +195,7 @@ TEST_P(OriginBlocks, PlainCopiesStoreWhatTheWholeOriginStores)
         return l.compare(cut, Qt::CaseInsensitive) == 0;
     })) << text().toStdString();
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaWhole);
-    run();
+    runWhole(*viaWhole);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     expectSameRuns(*viaWhole, *viaBlocks, compared, blockLines, blockCounts);
     EXPECT_EQ(viaBlocks->column("ID", "ID").size(), kRows);
@@ -219,11 +224,7 @@ TEST_P(OriginBlocks, TrimmedCopiesStoreWhatTheRecordLoopStores)
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
     const QStringList blockLines = lines();
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaLoop);
-    pm.DisableOptimize = true;
-    run();
-    pm.DisableOptimize = false;
+    runWhole(*viaLoop, true);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_FALSE(tookBatch());
     expectSameRuns(*viaBlocks, *viaLoop, compared, blockLines, blockCounts);
@@ -256,9 +257,7 @@ TEST_P(OriginBlocks, TheRecordLoopStoresWhatTheWholeOriginStores)
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
     const QStringList blockLines = lines();
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaWhole);
-    run();
+    runWhole(*viaWhole);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_FALSE(tookBatch());
     EXPECT_TRUE(originHeldWhole(kRows));
@@ -288,9 +287,7 @@ TEST_P(OriginBlocks, TheRecordLoopFailsAtTheRefusedRecord)
     QString blockError = pm.RunError;
     blockError.replace(viaBlocks->name, qs("<table>"), Qt::CaseInsensitive);
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaWhole);
-    run();
+    runWhole(*viaWhole);
     EXPECT_TRUE(pm.RunFailed);
     QString wholeError = pm.RunError;
     wholeError.replace(viaWhole->name, qs("<table>"), Qt::CaseInsensitive);
@@ -328,9 +325,7 @@ TEST_P(OriginBlocks, AFailedBlockLeavesOnlyTheWholeBlocksBeforeIt)
     const QStringList blockFailed = named(linesStarting(qs("[P1] Blocco dal record ")), *viaBlocks);
     const QStringList blockCommitted = linesStarting(qs("[P1] Record già scritti e confermati: "));
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaWhole);
-    run();
+    runWhole(*viaWhole);
     EXPECT_TRUE(pm.RunFailed);
 
     EXPECT_EQ(viaBlocks->column("ID", "ID").size(), 400);
@@ -406,11 +401,7 @@ TEST_P(OriginBlocks, ValuesMadeAheadStoreWhatTheRecordLoopStores)
     const QStringList blockLines = lines();
     EXPECT_FALSE(blockLines.isEmpty());
 
-    org.csv(dir.path(), qs("ORIGINE.CSV"));
-    openDest(*viaLoop);
-    pm.DisableOptimize = true;
-    run();
-    pm.DisableOptimize = false;
+    runWhole(*viaLoop, true);
     ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
     ASSERT_FALSE(tookBatch());
     expectSameRuns(*viaLoop, *viaBlocks, kCompared, blockLines, blockCounts);

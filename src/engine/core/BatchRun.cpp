@@ -525,7 +525,6 @@ void BatchRun::move(
         BatchRun& batch;
         ~Release()
         {
-            batch.m_lanes.reset();
             batch.m_move = nullptr;
             batch.m_reader = nullptr;
             batch.m_writer = nullptr;
@@ -1605,14 +1604,12 @@ QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)
     if (it == pm.MapRegole.end() || it->second.Tipo != item->RuleKind)
         return current(item->Target);
     // Made ahead: the value goes into the field the writer would have written.
-    if (QVariant made; m_lanes && m_lanes->take(m_place, made)) {
-        if (plat::Field* f = m_records.destDs->FindField(it->second.Destinazione)) {
-            if (made.isValid())
-                f->setAsVariant(made);
-            else
-                f->Clear();
-            return current(item->Target);
-        }
+    if (QVariant made; item->Target && m_lanes && m_lanes->take(m_place, made)) {
+        if (made.isValid())
+            item->Target->setAsVariant(made);
+        else
+            item->Target->Clear();
+        return current(item->Target);
     }
     if (ValueWriter write = valueWriterOf(item->RuleKind)) {
         RuleWriter w(pm, m_records);
@@ -1780,34 +1777,22 @@ void BatchRun::prepareRecordSteps(plat::BatchMove* bm, TFDBatchMoveDataSetWriter
     QSet<QString> destEdited;
     for (const Step& step : m_steps) {
         const tRegola& rule = pm.MapRegole.at(step.number);
-        ruleparams::TextRuleTarget target;
         QStringList fields { rule.Origine };
         switch (rule.Tipo) {
         case kindNumber(::RuleKind::Replace):
-            target = ruleparams::ReplaceParams::decode(rule.Parametri).target;
-            break;
         case kindNumber(::RuleKind::DeleteChars):
-            target = ruleparams::DeleteCharsParams::decode(rule.Parametri).target;
-            break;
         case kindNumber(::RuleKind::CutText):
-            target = ruleparams::CutTextParams::decode(rule.Parametri).target;
-            break;
         case kindNumber(::RuleKind::PadText):
-            target = ruleparams::PadTextParams::decode(rule.Parametri).target;
-            break;
         case kindNumber(::RuleKind::LetterCase):
-            target = ruleparams::LetterCaseParams::decode(rule.Parametri).target;
             break;
-        case kindNumber(::RuleKind::ExtractBetween): {
-            const auto p = ruleparams::ExtractBetweenParams::decode(rule.Parametri);
-            target = p.target;
-            fields << p.field;
+        case kindNumber(::RuleKind::ExtractBetween):
+            fields << ruleparams::ExtractBetweenParams::decode(rule.Parametri).field;
             break;
-        }
         default:
             stepsReadAll = true;
-            break;
+            continue;
         }
+        const auto target = ruleparams::TextRuleTarget::decode(rule.Parametri);
         if (target.fromLookup || !target.onDestination)
             stepsReadAll = true;
         for (const QString& f : fields)

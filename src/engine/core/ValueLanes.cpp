@@ -42,7 +42,7 @@ struct ValueLanes::Stretch {
 };
 
 std::unique_ptr<ValueLanes> ValueLanes::make(TImportManager& pm, const QString& phase,
-    plat::MemTable& origin, const plat::DataSet& destination, std::vector<Item> items)
+    plat::MemTable& origin, plat::DataSet& destination, std::vector<Item> items)
 {
     const int threads = std::min(8, plat::usableCores() - 1);
     if (items.empty() || threads < 1 || !origin.Active())
@@ -52,7 +52,7 @@ std::unique_ptr<ValueLanes> ValueLanes::make(TImportManager& pm, const QString& 
 }
 
 ValueLanes::ValueLanes(TImportManager& pm, const QString& phase, plat::MemTable& origin,
-    const plat::DataSet& destination, std::vector<Item> items, int threads)
+    plat::DataSet& destination, std::vector<Item> items, int threads)
     : m_pm(pm)
     , m_phase(phase)
     , m_origin(origin)
@@ -67,7 +67,7 @@ ValueLanes::ValueLanes(TImportManager& pm, const QString& phase, plat::MemTable&
     }
     for (int t = 0; t < threads; ++t) {
         auto w = std::make_unique<Worker>();
-        w->destination.CopyDataSet(const_cast<plat::DataSet&>(destination), plat::coStructure);
+        w->destination.CopyDataSet(destination, plat::coStructure);
         w->destination.Append();
         for (const Item& item : m_items)
             w->targets.push_back(w->destination.FindField(item.rule->Destinazione));

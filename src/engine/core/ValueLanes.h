@@ -36,7 +36,7 @@ public:
 
     // Null when there is nothing to spread: no item, or one core.
     static std::unique_ptr<ValueLanes> make(TImportManager& pm, const QString& phase,
-        plat::MemTable& origin, const plat::DataSet& destination, std::vector<Item> items);
+        plat::MemTable& origin, plat::DataSet& destination, std::vector<Item> items);
     ~ValueLanes();
     ValueLanes(const ValueLanes&) = delete;
     ValueLanes& operator=(const ValueLanes&) = delete;
@@ -51,7 +51,7 @@ private:
     struct Worker;
     struct Stretch;
     ValueLanes(TImportManager& pm, const QString& phase, plat::MemTable& origin,
-        const plat::DataSet& destination, std::vector<Item> items, int threads);
+        plat::DataSet& destination, std::vector<Item> items, int threads);
     void start(Stretch& s, int first);
     void finish(Stretch& s);
     int position() const;
