@@ -132,7 +132,8 @@ TEST(ProjectEditorsWorkbench, TheTableNameDialogFiltersAsTypedAndChecksTheChoice
         // A table without the fields the rules write is refused; forced, it is taken.
         d->SearchDest->clear();
         QTest::keyClicks(d->SearchDest, q("altra"));
-        QTest::qWait(60);
+        // The list follows the typing after a pause, later on a loaded machine.
+        (void)QTest::qWaitFor([&] { return d->ListBox1->count() == 1; }, 5000);
         ASSERT_EQ(d->ListBox1->count(), 1);
         d->ListBox1->setCurrentRow(0);
         QTest::mouseClick(d->Button1, Qt::LeftButton);
