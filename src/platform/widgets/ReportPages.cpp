@@ -10,7 +10,11 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace plat {
 
@@ -45,8 +49,21 @@ QString pageText(QString text, int page, int pages)
     return text;
 }
 
+// A plain text's padding on every side of its box.
+constexpr double kPad = 1;
+
+// Wrapped at word boundaries, and inside a word only where the word alone is wider than the
+// line: a long name without blanks breaks where it must instead of running out of its box.
+QTextOption wrapping(const ReportObject& o)
+{
+    QTextOption option(o.align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 void setUpDocument(QTextDocument& doc, const ReportObject& o, double width)
 {
+    doc.setDefaultTextOption(wrapping(o));
     doc.setDocumentMargin(1);
     doc.setDefaultFont(fontOf(o));
     doc.setDefaultStyleSheet(QStringLiteral("body { color: %1; }")
@@ -56,6 +73,77 @@ void setUpDocument(QTextDocument& doc, const ReportObject& o, double width)
 }
 
 } // namespace
+
+// A memo's text laid out for the width of its box, once: the lines measured are the lines
+// painted.
+class ReportPages::Text {
+public:
+    Text(const ReportObject& o, const QString& text, double width)
+    {
+        if (o.html) {
+            m_document = std::make_unique<QTextDocument>();
+            ReportObject shown = o;
+            shown.text = text;
+            setUpDocument(*m_document, shown, width);
+            m_height = m_document->size().height();
+            return;
+        }
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        m_layout = std::make_unique<QTextLayout>(shown, fontOf(o));
+        m_layout->setTextOption(wrapping(o));
+        m_layout->beginLayout();
+        double y = kPad;
+        for (QTextLine line = m_layout->createLine(); line.isValid();
+             line = m_layout->createLine()) {
+            line.setLineWidth(qMax(1.0, width - 2 * kPad));
+            line.setPosition(QPointF(kPad, y));
+            y += line.height();
+        }
+        m_layout->endLayout();
+        m_height = y + kPad;
+    }
+
+    double height() const { return m_height; }
+
+    QList<TextLine> lines(QPointF origin) const
+    {
+        QList<TextLine> out;
+        auto add = [&out](const QTextLayout& layout, const QString& text, QPointF at) {
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                out.append(TextLine { line.naturalTextRect().translated(at + layout.position()),
+                    line.naturalTextWidth(), text.mid(line.textStart(), line.textLength()) });
+            }
+        };
+        if (m_layout) {
+            add(*m_layout, m_layout->text(), origin);
+        } else {
+            for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next())
+                if (b.layout())
+                    add(*b.layout(), b.text(), origin);
+        }
+        return out;
+    }
+
+    void draw(QPainter& p, QPointF origin) const
+    {
+        if (m_layout) {
+            m_layout->draw(&p, origin);
+            return;
+        }
+        p.save();
+        p.translate(origin);
+        m_document->drawContents(&p);
+        p.restore();
+    }
+
+private:
+    std::unique_ptr<QTextLayout> m_layout; // plain text
+    std::unique_ptr<QTextDocument> m_document; // markup
+    double m_height = 0;
+};
 
 ReportPages::ReportPages(PreparedReport report)
     : m_report(std::move(report))
@@ -71,22 +159,15 @@ ReportPages::ReportPages(PreparedReport report)
 
 double ReportPages::rowHeight(const ReportRow& row) const
 {
+    // Every band grows to hold its texts whole, also a band the template gives a fixed height.
     double h = row.heightMm * kPxPerMm;
     for (const ReportObject& o : row.objects) {
         const double own = (o.topMm + (o.heightMm > 0 ? o.heightMm : row.heightMm)) * kPxPerMm;
         h = qMax(h, own);
-        if (!row.stretch || !o.picture.isEmpty())
+        if (!o.picture.isEmpty())
             continue;
-        const double width = o.widthMm * kPxPerMm;
-        if (o.html) {
-            QTextDocument doc;
-            setUpDocument(doc, o, width);
-            h = qMax(h, doc.size().height());
-        } else {
-            const QFontMetricsF fm(fontOf(o));
-            h = qMax(h,
-                fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, o.text).height() + 2);
-        }
+        const Text text(o, o.text, o.widthMm * kPxPerMm);
+        h = qMax(h, o.topMm * kPxPerMm + text.height());
     }
     return h;
 }
@@ -119,43 +200,69 @@ void ReportPages::layout()
     }
 }
 
+void ReportPages::eachObject(
+    const ReportRow& row, double top, double height, int page, const ObjectVisit& visit) const
+{
+    for (const ReportObject& o : row.objects) {
+        const double objectTop = top + o.topMm * kPxPerMm;
+        const double given
+            = o.heightMm > 0 && !row.stretch ? o.heightMm * kPxPerMm : height - o.topMm * kPxPerMm;
+        const QRectF at(m_margin + o.leftMm * kPxPerMm, objectTop, o.widthMm * kPxPerMm, given);
+        if (!o.picture.isEmpty()) {
+            visit(o, at, nullptr, at.topLeft());
+            continue;
+        }
+        const Text text(o, pageText(o.text, page, pageCount()), at.width());
+        const QRectF box(at.topLeft(), QSizeF(at.width(), qMax(given, text.height())));
+        double offset = 0;
+        if (!o.html && (o.align & Qt::AlignVCenter))
+            offset = (box.height() - text.height()) / 2;
+        else if (!o.html && (o.align & Qt::AlignBottom))
+            offset = box.height() - text.height();
+        visit(o, box, &text, box.topLeft() + QPointF(0, offset));
+    }
+}
+
 void ReportPages::paintRow(
     QPainter& p, const ReportRow& row, double top, double height, int page) const
 {
-    const double left = m_margin;
-    const double width = m_pageWidth - 2 * m_margin;
     if (hasColour(row.fill))
-        p.fillRect(QRectF(left, top, width, height), qColour(row.fill));
-    for (const ReportObject& o : row.objects) {
-        const double objectTop = top + o.topMm * kPxPerMm;
-        const QRectF r(left + o.leftMm * kPxPerMm, objectTop, o.widthMm * kPxPerMm,
-            o.heightMm > 0 && !row.stretch ? o.heightMm * kPxPerMm : height - o.topMm * kPxPerMm);
-        if (hasColour(o.fill))
-            p.fillRect(r, qColour(o.fill));
-        if (!o.picture.isEmpty()) {
-            const QImage img = QImage::fromData(o.picture);
-            if (!img.isNull()) {
-                const QSizeF fit = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                p.drawImage(QRectF(r.topLeft(), fit), img);
+        p.fillRect(QRectF(m_margin, top, m_pageWidth - 2 * m_margin, height), qColour(row.fill));
+    eachObject(row, top, height, page,
+        [&p](const ReportObject& o, const QRectF& box, const Text* text, QPointF origin) {
+            if (hasColour(o.fill))
+                p.fillRect(box, qColour(o.fill));
+            if (!text) {
+                const QImage img = QImage::fromData(o.picture);
+                if (!img.isNull()) {
+                    const QSizeF fit = QSizeF(img.size()).scaled(box.size(), Qt::KeepAspectRatio);
+                    p.drawImage(QRectF(box.topLeft(), fit), img);
+                }
+                return;
             }
-            continue;
+            p.setFont(fontOf(o));
+            p.setPen(qColour(hasColour(o.ink) ? o.ink : clBlack));
+            text->draw(p, origin);
+        });
+}
+
+QList<ReportPages::LaidObject> ReportPages::laidOut() const
+{
+    QList<LaidObject> out;
+    for (int page = 0; page < pageCount(); ++page) {
+        for (const Placed& pl : m_pages[page]) {
+            const ReportRow& row
+                = pl.row >= 0 ? m_report.rows[pl.row] : m_report.pageFooter[-1 - pl.row];
+            const QRectF band(m_margin, pl.top, m_pageWidth - 2 * m_margin, pl.height);
+            eachObject(row, pl.top, pl.height, page,
+                [&](const ReportObject& o, const QRectF& box, const Text* text, QPointF origin) {
+                    if (text)
+                        out.append(
+                            LaidObject { page, row.band, o.name, band, box, text->lines(origin) });
+                });
         }
-        const QString text = pageText(o.text, page, pageCount());
-        if (o.html) {
-            QTextDocument doc;
-            ReportObject shown = o;
-            shown.text = text;
-            setUpDocument(doc, shown, r.width());
-            p.save();
-            p.translate(r.topLeft());
-            doc.drawContents(&p, QRectF(QPointF(0, 0), r.size()));
-            p.restore();
-            continue;
-        }
-        p.setFont(fontOf(o));
-        p.setPen(qColour(hasColour(o.ink) ? o.ink : clBlack));
-        p.drawText(r.adjusted(1, 0, -1, 0), int(o.align) | Qt::TextWordWrap, text);
     }
+    return out;
 }
 
 void ReportPages::paintPage(QPainter& p, int page) const
