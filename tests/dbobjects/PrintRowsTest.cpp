@@ -42,6 +42,9 @@ TEST(StructurePrint, DescriptionLinesAsTheInspectorGivesThem)
         { "NOME [varchar] [40]", "NOME", "varchar", 40, false },
         // "(p,s)" prints its precision.
         { "PREZZO [numeric] [10] (10,2)", "PREZZO", "numeric", 10, false },
+        // SQLite declares the size inside the type, as the table was created.
+        { "NOME [VARCHAR(40)]", "NOME", "VARCHAR(40)", 40, false },
+        { "PREZZO [NUMERIC(10,2)]", "PREZZO", "NUMERIC(10,2)", 10, false },
         { "  SENZA  ", "SENZA", "SENZA", 0, false },
         { "VUOTO [] (5)", "VUOTO", "", 0, false },
     };
@@ -82,16 +85,11 @@ TEST_P(StructureOnServer, TickedTablesPrintTheirFieldsKeysAndSizes)
     EXPECT_TRUE(rows[1].key);
     EXPECT_EQ(rows[2].fieldName.toUpper(), q("NOME"));
     EXPECT_FALSE(rows[2].key);
-    // SQLite names the size in its type text; the servers give it as the length.
-    if (is("SQLite")) {
-        EXPECT_TRUE(rows[2].type.contains(q("40"))) << rows[2].type.toStdString();
-    } else {
-        EXPECT_EQ(rows[2].size, 40);
-    }
+    // SQLite names the size in its type text, the servers give it as the length: the size
+    // prints either way; a decimal prints its precision.
+    EXPECT_EQ(rows[2].size, 40) << rows[2].type.toStdString();
     EXPECT_EQ(rows[3].fieldName.toUpper(), q("PREZZO"));
-    if (!is("SQLite")) { // SQLite keeps no precision of its own
-        EXPECT_EQ(rows[3].size, 10);
-    }
+    EXPECT_EQ(rows[3].size, 10) << rows[3].type.toStdString();
 
     plat::MemTable table;
     structureprint::fill(table, rows);
@@ -103,7 +101,7 @@ TEST_P(StructureOnServer, TickedTablesPrintTheirFieldsKeysAndSizes)
     EXPECT_TRUE(p.rows[1].objects[0].bold);
     EXPECT_EQ(p.rows[1].objects[0].ink, plat::clWhite);
     EXPECT_EQ(p.rows[2].objects[3].text, q("PRIMARY KEY"));
-    EXPECT_EQ(p.rows[3].objects[2].text, is("SQLite") ? QString() : q("40"));
+    EXPECT_EQ(p.rows[3].objects[2].text, q("40"));
     EXPECT_EQ(p.rows[3].objects[3].text, QString());
     // Field rows alternate white and tinted.
     EXPECT_NE(p.rows[2].fill, p.rows[3].fill);

@@ -30,9 +30,10 @@ Row readDescription(const QString& line, const QStringList& keys)
         return r;
     const qsizetype paren = line.indexOf(QLatin1Char('('));
     if (paren >= 0) {
-        QString inner = line.mid(paren + 1).trimmed();
-        inner.chop(1);
-        // "(precision,scale)": the precision is the size that prints.
+        // The text up to the closing parenthesis: "(20)" after the type, or inside it as
+        // SQLite declares it ("[VARCHAR(40)]"). "(precision,scale)": the precision prints.
+        const qsizetype shut = line.indexOf(QLatin1Char(')'), paren);
+        const QString inner = line.mid(paren + 1, shut < 0 ? -1 : shut - paren - 1);
         r.size = inner.section(QLatin1Char(','), 0, 0).trimmed().toInt();
         return r;
     }

@@ -29,8 +29,9 @@ struct Row {
 };
 
 // One description line: "NAME [TYPE]" with " [length]" and/or " (precision,scale)" or
-// " (size)" after it. A "(p,s)" size is its precision; without parentheses the length in a
-// second pair of brackets is the size.
+// " (size)" after it, or the size inside the type as SQLite declares it ("[VARCHAR(40)]").
+// A "(p,s)" size is its precision; without parentheses the length in a second pair of
+// brackets is the size.
 Row readDescription(const QString& line, const QStringList& keys);
 
 // The rows of the tables in list order, only the ticked ones; progress(done, total) after each
