@@ -86,6 +86,10 @@ function(calpurna_program target)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
     calpurna_pch(${target})
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The version (--version) on the entry point only: a definition on the whole target
+    # would not match its precompiled header.
+    set_source_files_properties(${ARG_SOURCES} PROPERTIES
+        COMPILE_DEFINITIONS "CALPURNA_VERSION=\"${PROJECT_VERSION}\"")
     foreach(src ${ARG_SOURCES})
         get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
         calpurna_layer(${target} "${path}")

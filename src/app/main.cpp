@@ -28,6 +28,11 @@ int main(int argc, char** argv)
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
+    // The version, as the package tools and the manual pages ask for it.
+    if (given == QStringList { QStringLiteral("--version") }) {
+        std::printf("calpurna %s\n", CALPURNA_VERSION);
+        return 0;
+    }
     // The help and the refusals speak the language the user chose in the window.
     plat::Lang::setLanguage(AppSettings::read(AppSettings::fileName()).Language);
     const ProgramStart start = ProgramStart::decide(given, ProgramStart::Environment::current());

@@ -75,7 +75,10 @@ void stopOnSignals(QCoreApplication& app, TTessiroSchedule& service, QSocketNoti
 QString switchName(const QString& arg)
 {
     QString name = arg;
-    if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('/')))
+    // "--help" and "--version" as GNU programs spell them, for the manual pages' tools.
+    if (name.startsWith(QLatin1String("--")))
+        name.remove(0, 2);
+    else if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     return name.toLower();
 }
@@ -171,6 +174,10 @@ int main(int argc, char** argv)
     if (command == QLatin1String("install") || command == QLatin1String("uninstall")
         || command == QLatin1String("start"))
         return manageUnit(command, silent);
+    if (command == QLatin1String("version")) {
+        QTextStream(stdout) << "calpurna-schedule " << CALPURNA_VERSION << '\n';
+        return 0;
+    }
     if (command == QLatin1String("help") || command == QLatin1String("h")
         || command == QLatin1String("?")) {
         QTextStream(stdout) << usage();
