@@ -23,6 +23,9 @@ protected:
         m_hadValue = qEnvironmentVariableIsSet("CALPURNA_SYSTEMD_USER_DIR");
         m_unitDir = m_dir.path() + QStringLiteral("/systemd/user");
         qputenv("CALPURNA_SYSTEMD_USER_DIR", m_unitDir.toUtf8());
+        // The units a package ships, in a folder of the test's own.
+        m_shippedDir = m_dir.path() + QStringLiteral("/shipped");
+        qputenv("CALPURNA_SYSTEMD_SHIPPED_DIR", m_shippedDir.toUtf8());
         m_unit.Runner = [this](const QString& program, const QStringList& args, QString* output) {
             m_calls << (QStringList { program } + args).join(QLatin1Char(' '));
             if (output)
@@ -37,6 +40,7 @@ protected:
             qputenv("CALPURNA_SYSTEMD_USER_DIR", m_saved);
         else
             qunsetenv("CALPURNA_SYSTEMD_USER_DIR");
+        qunsetenv("CALPURNA_SYSTEMD_SHIPPED_DIR");
     }
 
     QString unitText() const
@@ -51,6 +55,7 @@ protected:
     QByteArray m_saved;
     bool m_hadValue = false;
     QString m_unitDir;
+    QString m_shippedDir;
     ServiceUnit m_unit;
     QStringList m_calls;
     QString m_output;
@@ -133,6 +138,71 @@ TEST_F(UnitFolder, StartNeedsTheUnit)
     m_unit.start();
     EXPECT_EQ(m_calls,
         QStringList { QStringLiteral("systemctl --user start calpurna-schedule.service") });
+}
+
+// The unit the package ships is enabled when it starts this program and the folders are the
+// usual ones: a unit written before, which would hide it, goes. Otherwise the install writes
+// its own unit, as without the package.
+TEST_F(UnitFolder, InstallEnablesTheShippedUnitWhenItFits)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        bool folderVariables;
+        bool shipped; // the shipped unit is enabled, no unit file is written
+    };
+    const Case cases[] = {
+        { "shipped", "/usr/bin/calpurna-schedule", false, true },
+        { "another program", "/opt/calpurna/bin/calpurna-schedule", false, false },
+        { "moved folders", "/usr/bin/calpurna-schedule", true, false },
+    };
+    ASSERT_TRUE(QDir().mkpath(m_shippedDir));
+    {
+        QFile f(m_shippedDir + QStringLiteral("/calpurna-schedule.service"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Service]\nExecStart=/usr/bin/calpurna-schedule run\n");
+    }
+    const char* const variables[]
+        = { "CALPURNA_USER_DIR", "CALPURNA_SHARED_DIR", "CALPURNA_PROGRAM_DIR", "XDG_DATA_HOME" };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A unit an earlier "-install" wrote, with the folders this test moved.
+        m_unit.install(QStringLiteral("/usr/bin/calpurna-schedule"));
+        ASSERT_TRUE(QFileInfo::exists(ServiceUnit::unitPath()));
+        m_calls.clear();
+        QList<QPair<const char*, QByteArray>> saved;
+        if (!c.folderVariables)
+            for (const char* v : variables)
+                if (qEnvironmentVariableIsSet(v)) {
+                    saved.append({ v, qgetenv(v) });
+                    qunsetenv(v);
+                }
+        EXPECT_EQ(ServiceUnit::usesShippedUnit(QString::fromUtf8(c.program)), c.shipped);
+        m_unit.install(QString::fromUtf8(c.program));
+        for (const auto& [name, value] : saved)
+            qputenv(name, value);
+        EXPECT_EQ(QFileInfo::exists(ServiceUnit::unitPath()), !c.shipped);
+        const QStringList enable { QStringLiteral("systemctl --user daemon-reload"),
+            QStringLiteral("systemctl --user enable calpurna-schedule.service") };
+        if (c.shipped) {
+            EXPECT_EQ(m_calls,
+                QStringList {
+                    QStringLiteral("systemctl --user disable --now calpurna-schedule.service") }
+                    + enable);
+        } else {
+            EXPECT_EQ(m_calls, enable);
+            EXPECT_TRUE(unitText().contains(
+                QStringLiteral("ExecStart=\"%1\" run").arg(QString::fromUtf8(c.program))));
+        }
+        QFile::remove(ServiceUnit::unitPath());
+    }
+    // Uninstalling a shipped unit disables it and leaves the package's file.
+    m_calls.clear();
+    m_unit.uninstall();
+    EXPECT_EQ(m_calls,
+        (QStringList { QStringLiteral("systemctl --user disable --now calpurna-schedule.service"),
+            QStringLiteral("systemctl --user daemon-reload") }));
+    EXPECT_TRUE(QFileInfo::exists(ServiceUnit::shippedUnitPath()));
 }
 
 TEST_F(UnitFolder, AFailingSystemctlIsReported)

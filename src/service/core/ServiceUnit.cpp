@@ -99,9 +99,29 @@ QString ServiceUnit::unitText(const QString& programPath)
     return text;
 }
 
+QString ServiceUnit::shippedUnitPath()
+{
+    const QString over = qEnvironmentVariable("CALPURNA_SYSTEMD_SHIPPED_DIR");
+    return plat::joinPath(
+        over.isEmpty() ? QStringLiteral("/usr/lib/systemd/user") : over, unitFileName());
+}
+
+bool ServiceUnit::usesShippedUnit(const QString& programPath)
+{
+    for (const char* name : kPassedVariables)
+        if (!qEnvironmentVariableIsEmpty(name))
+            return false;
+    QFile shipped(shippedUnitPath());
+    if (!shipped.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromUtf8(shipped.readAll()).split(QLatin1Char('\n'));
+    return lines.contains(QStringLiteral("ExecStart=%1 run").arg(programPath))
+        || lines.contains(QStringLiteral("ExecStart=%1 run").arg(quoteWord(programPath, true)));
+}
+
 bool ServiceUnit::isInstalled()
 {
-    return QFileInfo::exists(unitPath());
+    return QFileInfo::exists(unitPath()) || QFileInfo::exists(shippedUnitPath());
 }
 
 bool ServiceUnit::runsPrivileged()
@@ -142,23 +162,33 @@ plat::Error notInstalled()
 
 } // namespace
 
+void ServiceUnit::removeUnitFile(const QString& path, const QString& name)
+{
+    systemctl({ QStringLiteral("disable"), QStringLiteral("--now"), name });
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        throw plat::FileError(path,
+            plat::Lang::tr(
+                QStringLiteral("IDS_SCHUNIT6"), QStringLiteral("Impossibile eliminare il file %1"))
+                .arg(path));
+}
+
 void ServiceUnit::install(const QString& programPath)
 {
     refusePrivileged(Privileged);
-    const QByteArray text = unitText(programPath).toUtf8();
+    const bool shipped = usesShippedUnit(programPath);
+    const QByteArray text = shipped ? QByteArray() : unitText(programPath).toUtf8();
     const QString path = unitPath();
-    plat::Folders::ensureFolder(unitFolder());
     const QString older = plat::joinPath(unitFolder(), olderUnitFileName());
-    if (QFileInfo::exists(older)) {
-        systemctl({ QStringLiteral("disable"), QStringLiteral("--now"), olderUnitFileName() });
-        if (!QFile::remove(older) && QFileInfo::exists(older))
-            throw plat::FileError(older,
-                plat::Lang::tr(QStringLiteral("IDS_SCHUNIT6"),
-                    QStringLiteral("Impossibile eliminare il file %1"))
-                    .arg(older));
+    if (QFileInfo::exists(older))
+        removeUnitFile(older, olderUnitFileName());
+    if (shipped) {
+        if (QFileInfo::exists(path))
+            removeUnitFile(path, unitFileName());
+    } else {
+        plat::Folders::ensureFolder(unitFolder());
+        plat::saveFileAtomically(
+            path, [&](QIODevice& out) { out.write(text); }, QStringLiteral("unit file"));
     }
-    plat::saveFileAtomically(
-        path, [&](QIODevice& out) { out.write(text); }, QStringLiteral("unit file"));
     systemctl({ QStringLiteral("daemon-reload") });
     systemctl({ QStringLiteral("enable"), unitFileName() });
 }
@@ -167,13 +197,11 @@ void ServiceUnit::uninstall()
 {
     if (!isInstalled())
         throw notInstalled();
-    systemctl({ QStringLiteral("disable"), QStringLiteral("--now"), unitFileName() });
     const QString path = unitPath();
-    if (!QFile::remove(path) && QFileInfo::exists(path))
-        throw plat::FileError(path,
-            plat::Lang::tr(
-                QStringLiteral("IDS_SCHUNIT6"), QStringLiteral("Impossibile eliminare il file %1"))
-                .arg(path));
+    if (QFileInfo::exists(path))
+        removeUnitFile(path, unitFileName());
+    else
+        systemctl({ QStringLiteral("disable"), QStringLiteral("--now"), unitFileName() });
     systemctl({ QStringLiteral("daemon-reload") });
 }
 

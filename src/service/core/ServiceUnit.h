@@ -7,6 +7,11 @@
 // The unit's folder is $CALPURNA_SYSTEMD_USER_DIR when set (tests), else
 // $XDG_CONFIG_HOME/systemd/user (~/.config/systemd/user). systemctl is run through a command
 // runner that tests replace; it is always given an argument list, never a shell line.
+//
+// The Debian package ships the unit for every user in /usr/lib/systemd/user (in
+// $CALPURNA_SYSTEMD_SHIPPED_DIR when set, for tests), enabled by nobody: "-install" enables
+// that one when it starts this very program and the folders are the usual ones (the shipped
+// unit passes no folder variables on); otherwise it writes its own, as without a package.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +35,11 @@ public:
 
     static QString unitFolder();
     static QString unitPath();
+    // The unit the package ships.
+    static QString shippedUnitPath();
+    // Whether "-install" enables the shipped unit for the program at programPath instead of
+    // writing one: it is there, it starts that program, and no folder variable is set.
+    static bool usesShippedUnit(const QString& programPath);
 
     // The unit's text for the scheduler program at `programPath` (absolute). The variables
     // that move the system's folders (CALPURNA_USER_DIR, ...), when set now, are passed on
@@ -40,12 +50,14 @@ public:
     // unit's specifier "%" doubled; dollar doubled too when the word goes to ExecStart.
     static QString quoteWord(const QString& word, bool execLine);
 
-    // Writes the unit file (atomically), reloads the user manager and enables the unit.
-    // A unit of the older name in the same folder is stopped, disabled and removed first,
-    // so that the two never run the same schedule. Throws plat::Error naming what failed.
+    // Writes the unit file (atomically), reloads the user manager and enables the unit; or,
+    // where usesShippedUnit, removes a unit file this command wrote before (it would hide the
+    // shipped one) and enables the shipped unit. A unit of the older name in the same folder
+    // is stopped, disabled and removed first, so that the two never run the same schedule.
+    // Throws plat::Error naming what failed.
     void install(const QString& programPath);
-    // Stops and disables the unit, removes its file and reloads the user manager. Throws
-    // plat::Error when it is not installed or a step fails.
+    // Stops and disables the unit, removes its file (the shipped one stays, disabled) and
+    // reloads the user manager. Throws plat::Error when it is not installed or a step fails.
     void uninstall();
     // Starts the installed unit now. Throws plat::Error when it is not installed or
     // systemctl fails.
@@ -62,4 +74,5 @@ public:
 
 private:
     void systemctl(const QStringList& args);
+    void removeUnitFile(const QString& path, const QString& name);
 };
