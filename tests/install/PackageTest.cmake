@@ -53,7 +53,6 @@ run(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${WORK_DIR}/expected"
 file(GLOB_RECURSE expected RELATIVE "${WORK_DIR}/expected" LIST_DIRECTORIES false
     "${WORK_DIR}/expected/*")
 list(TRANSFORM expected PREPEND "/")
-run(COMMAND dpkg-deb --fsys-tarfile "${deb}" OUT ignored)
 run(COMMAND dpkg-deb -c "${deb}" OUT listing)
 string(REPLACE "\n" ";" lines "${listing}")
 set(packaged)
