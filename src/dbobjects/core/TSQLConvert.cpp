@@ -183,8 +183,8 @@ QString TSQLConvert::nameToken(const QString& name, bool caseFree) const
     if (Syntax.foldCase == plat::SqlSyntax::IdentifierCase::AsIs)
         return name;
     // Where the destination folds case, a name the origin needs quotes for keeps its case
-    // only between quotes.
-    return caseFree ? name : quoted(name);
+    // only between quotes, unless it is in the destination's folding case already.
+    return caseFree || plat::foldIdentifierCase(Syntax, name) == name ? name : quoted(name);
 }
 
 QString TSQLConvert::tableBase(const QString& table) const

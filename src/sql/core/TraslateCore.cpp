@@ -338,10 +338,15 @@ QStringList TraslateCore::notCarried(const QString& table, bool withKeys) const
             out << QStringLiteral("DEFAULT ") + row.value(0).toString().trimmed();
     if (kind == K::SQLite || kind == K::PostgreSQL || kind == K::MySQL || kind == K::Firebird
         || kind == K::InterBase) {
-        for (const QString& con : catalogue::constraintNames(c, table))
-            if (catalogue::constraintSource(c, table, con)
-                    .startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
+        for (const QString& con : catalogue::constraintNames(c, table)) {
+            const QString text = catalogue::constraintSource(c, table, con);
+            if (text.startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
                 out << QStringLiteral("CHECK ") + con;
+            // Firebird's UNIQUE owns its index, which the generator does not read.
+            else if ((kind == K::Firebird || kind == K::InterBase)
+                && text.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
+                out << QStringLiteral("UNIQUE ") + con;
+        }
         for (const QString& trg : catalogue::triggerNames(c, table))
             out << QStringLiteral("TRIGGER ") + trg;
         if (!withKeys)

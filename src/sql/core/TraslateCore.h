@@ -108,9 +108,10 @@ public:
     // The structure the generator reads: columns, primary key and the other indexes.
     dbobjects::DdlStructure structureOf(const QString& table) const;
     // What the generated table does not carry of the origin's table, one line an object
-    // ("VIEW", "NOT NULL column", "DEFAULT column", "CHECK name", "TRIGGER name", "INDEX
-    // name", "FOREIGN KEY name"): the generator builds from the columns' types, the key and
-    // the indexes alone. withKeys: the foreign keys go to the constraint script.
+    // ("VIEW", "NOT NULL column", "DEFAULT column", "CHECK name", Firebird's "UNIQUE name",
+    // "TRIGGER name", "INDEX name", "FOREIGN KEY name"): the generator builds from the
+    // columns' types, the key and the indexes alone. withKeys: the foreign keys go to the
+    // constraint script.
     QStringList notCarried(const QString& table, bool withKeys) const;
 
     // ---- Generation ----
