@@ -92,7 +92,12 @@ constexpr bool succeeded(Return rc)
 }
 } // namespace odbc
 
-QStringList odbcIndexNames(plat::Connection& c, const QString& table)
+enum class OdbcList { Indexes, Key };
+
+// A table's index names (SQLStatistics, sorted) or key fields (SQLPrimaryKeys, in key order),
+// asked on the connection's own handle (Qt's ODBC driver offers no index list). The driver
+// manager is the one the connection already has loaded; its functions are looked up in it.
+QStringList odbcList(plat::Connection& c, const QString& table, OdbcList what)
 {
     using SQLHANDLE = odbc::Handle;
     using SQLRETURN = odbc::Return;
@@ -111,37 +116,46 @@ QStringList odbcIndexNames(plat::Connection& c, const QString& table)
     using Free = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
     using Statistics = SQLRETURN (*)(SQLHANDLE, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
         SQLCHAR*, SQLSMALLINT, SQLUSMALLINT, SQLUSMALLINT);
+    using PrimaryKeys = SQLRETURN (*)(
+        SQLHANDLE, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
     using Fetch = SQLRETURN (*)(SQLHANDLE);
     using GetData = SQLRETURN (*)(SQLHANDLE, SQLUSMALLINT, SQLSMALLINT, void*, SQLLEN, SQLLEN*);
     const auto alloc = reinterpret_cast<Alloc>(lib.resolve("SQLAllocHandle"));
     const auto release = reinterpret_cast<Free>(lib.resolve("SQLFreeHandle"));
     const auto statistics = reinterpret_cast<Statistics>(lib.resolve("SQLStatistics"));
+    const auto primaryKeys = reinterpret_cast<PrimaryKeys>(lib.resolve("SQLPrimaryKeys"));
     const auto fetch = reinterpret_cast<Fetch>(lib.resolve("SQLFetch"));
     const auto getData = reinterpret_cast<GetData>(lib.resolve("SQLGetData"));
-    if (!alloc || !release || !statistics || !fetch || !getData)
+    if (!alloc || !release || !statistics || !primaryKeys || !fetch || !getData)
         return {};
     SQLHANDLE stmt = nullptr;
     if (!odbc::succeeded(alloc(odbc::kHandleStmt, dbc, &stmt)))
         return {};
     QByteArray name = table.toUtf8();
+    SQLCHAR* const bytes = reinterpret_cast<SQLCHAR*>(name.data());
+    const SQLSMALLINT size = SQLSMALLINT(name.size());
+    const bool key = what == OdbcList::Key;
+    // INDEX_NAME is column 6 of SQLStatistics (null on the row of the table's own
+    // statistics), COLUMN_NAME column 4 of SQLPrimaryKeys, whose rows come in key order.
+    const SQLUSMALLINT column = key ? 4 : 6;
     QStringList out;
-    if (odbc::succeeded(
-            statistics(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                SQLSMALLINT(name.size()), odbc::kIndexAll, odbc::kQuick))) {
+    if (odbc::succeeded(key ? primaryKeys(stmt, nullptr, 0, nullptr, 0, bytes, size)
+                            : statistics(stmt, nullptr, 0, nullptr, 0, bytes, size, odbc::kIndexAll,
+                                odbc::kQuick))) {
         while (odbc::succeeded(fetch(stmt))) {
-            // Column 6, INDEX_NAME: null on the row of the table's own statistics.
             char text[512] = {};
             SQLLEN length = 0;
-            if (odbc::succeeded(getData(stmt, 6, odbc::kCChar, text, sizeof text, &length))
+            if (odbc::succeeded(getData(stmt, column, odbc::kCChar, text, sizeof text, &length))
                 && length != odbc::kNullData) {
-                const QString index = QString::fromUtf8(text).trimmed();
-                if (!index.isEmpty() && !out.contains(index))
-                    out << index;
+                const QString item = QString::fromUtf8(text).trimmed();
+                if (!item.isEmpty() && !out.contains(item))
+                    out << item;
             }
         }
     }
     release(odbc::kHandleStmt, stmt);
-    out.sort();
+    if (!key)
+        out.sort();
     return out;
 }
 
@@ -191,7 +205,7 @@ QStringList indexNames(plat::Connection& c, const QString& table)
                 { spelling, name.schema.isEmpty() ? QStringLiteral("main") : name.schema });
             break;
         case DriverKind::ODBC:
-            out = odbcIndexNames(c, spelling);
+            out = odbcList(c, spelling, OdbcList::Indexes);
             break;
         default:
             return {};
@@ -200,6 +214,21 @@ QStringList indexNames(plat::Connection& c, const QString& table)
             return out;
     }
     return {};
+}
+
+QStringList keyFieldNames(plat::Connection& c, const QString& table)
+{
+    if (!c.Connected())
+        c.Open();
+    if (c.driver().kind == DriverKind::ODBC) {
+        const TableName name = tableName(plat::sqlSyntaxOf(DriverKind::ODBC), table);
+        for (const QString& spelling : name.spellings) {
+            const QStringList out = odbcList(c, spelling, OdbcList::Key);
+            if (!out.isEmpty())
+                return out;
+        }
+    }
+    return c.GetKeyFieldNames(QString(), QString(), table);
 }
 
 QStringList storedProcedureNames(plat::Connection& c)

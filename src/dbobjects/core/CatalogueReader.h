@@ -3,9 +3,9 @@
 // names of a table and the stored routines of a database, each server asked its own
 // catalogue (pg_catalog, information_schema of MariaDB, the RDB$ tables of Firebird and
 // InterBase, SQLite's pragmas). Names are bound as values, never written into the text.
-// An ODBC source's index names come from its driver's SQLStatistics; its other objects, and
-// everything of the kinds without a client here, give an empty list. The connection is
-// opened when closed.
+// An ODBC source's index names and key come from its driver's SQLStatistics and
+// SQLPrimaryKeys; its other objects, and everything of the kinds without a client here,
+// give an empty list. The connection is opened when closed.
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +20,9 @@ namespace catalogue {
 // The table may be quoted or qualified ("schema.table"); an unquoted name the catalogue
 // does not hold as written is looked up in the database's folding case too.
 QStringList indexNames(plat::Connection& connection, const QString& table);
+// The primary key's fields in key order: an ODBC source's from its driver's SQLPrimaryKeys,
+// the others' from the connection's metadata.
+QStringList keyFieldNames(plat::Connection& connection, const QString& table);
 // Procedures and functions of the user's own schemas, sorted; a routine outside the default
 // schema is qualified ("schema.name", quoted where needed).
 QStringList storedProcedureNames(plat::Connection& connection);
