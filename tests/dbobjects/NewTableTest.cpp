@@ -493,6 +493,51 @@ TEST_P(NewTableOnServer, AScriptWhoseTableStandsFailsAndSaysWhy)
     EXPECT_TRUE(log.join(u'\n').contains(q("Error:"))) << log.join(u'\n').toStdString();
 }
 
+// Text defaults holding the characters each dialect escapes read back as typed: a quote, a
+// backslash before a quote, and a backslash at the end (MariaDB's default mode takes the
+// backslash as an escape).
+TEST_P(NewTableOnServer, TextDefaultsReadBackAsTyped)
+{
+    const QString table = uniqueName("nd");
+    dbobjects::NewTableScriptOptions o;
+    o.table = table;
+    o.dialect = dbobjects::dialectOf(ep.imp);
+    o.syntax = syntax;
+    MappingSet set;
+    ASSERT_TRUE(set.load(ep.imp.GetMappingName()));
+    const QString t = dbobjects::typedName(syntax, table);
+    fresh(QStringLiteral("DROP TABLE ") + t);
+    const char* const values[] = { "C:\\temp\\", "it's", "a\\'b", "\\n" };
+    std::vector<NewTableRow> rows { row("k", FieldType::ftInteger) };
+    rows[0].key = true;
+    for (int i = 0; i < 4; ++i) {
+        NewTableRow r
+            = row(QStringLiteral("t%1").arg(i).toLatin1().constData(), FieldType::ftString, 20);
+        r.defaultValue = q(values[i]);
+        rows.push_back(r);
+    }
+    const dbobjects::NewTableScript s = dbobjects::newTableScript(rows, set, o);
+    dbobjects::ScriptRunner runner(conn());
+    QStringList log;
+    runner.OnLog = [&log](const QString& line) { log << line; };
+    ASSERT_TRUE(runner.Run(dbobjects::scriptForRun(s.text)).ok())
+        << log.join(u'\n').toStdString() << "\n"
+        << s.text.toStdString();
+    const auto col = [this](const QString& c) { return plat::quoteIdentifier(syntax, c); };
+    conn().ExecSQL(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + col(q("K"))
+        + QStringLiteral(") VALUES (1)"));
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << col(QStringLiteral("T%1").arg(i));
+    const QList<QVariantList> back = conn().queryRows(
+        QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM ") + t);
+    ASSERT_EQ(back.size(), 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(back[0].value(i).toString(), q(values[i])) << s.text.toStdString();
+    if (conn().InTransaction())
+        conn().Rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, NewTableOnServer, ::testing::ValuesIn(kDbServers), serverName);
 
 } // namespace

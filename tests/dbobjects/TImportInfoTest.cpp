@@ -263,3 +263,61 @@ INSTANTIATE_TEST_SUITE_P(Servers, InspectorOnServer, ::testing::ValuesIn(kServer
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// An SQLite file read through the SQLite3 ODBC driver: the inspector lists the same indexes
+// and key fields as the native connection to that file.
+TEST(TImportInfoOdbc, IndexesAndKeysOfAnSqliteFileThroughTheDriver)
+{
+    QString driver;
+    for (const QString& name : plat::Connection::odbcDriverNames())
+        if (name.startsWith(q("SQLite3"), Qt::CaseInsensitive))
+            driver = name;
+    if (driver.isEmpty()) {
+        if (qEnvironmentVariableIntValue("CALPURNA_TEST_REQUIRE_SERVERS") == 1)
+            FAIL() << "the unixODBC SQLite3 driver is not registered";
+        GTEST_SKIP() << "the unixODBC SQLite3 driver is not registered";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(q("odbc.db"));
+    QStringList native;
+    {
+        plat::Connection c;
+        c.setDriverName(q("SQLite"));
+        c.setParamValue(q("Database"), file);
+        c.Open();
+        c.ExecSQL(q("CREATE TABLE o105 (id INTEGER NOT NULL, code VARCHAR(10) NOT NULL, "
+                    "name VARCHAR(20), PRIMARY KEY (id, code))"));
+        c.ExecSQL(q("CREATE INDEX o105_name ON o105 (name)"));
+        c.ExecSQL(q("CREATE UNIQUE INDEX o105_code ON o105 (code, name)"));
+        TImportInfo nativeInfo;
+        EndpointFixture ep;
+        ep.imp.SetActive(true);
+        ep.chooseKind("SQLLite Native");
+        ep.imp.Connection->setParamValue(q("Database"), file);
+        ep.imp.SetImportInfo(&nativeInfo);
+        ASSERT_TRUE(nativeInfo.GetIndexes(q("o105"), native));
+        c.Close();
+    }
+    ASSERT_TRUE(native.contains(q("o105_name")) && native.contains(q("o105_code")))
+        << native.join(u',').toStdString();
+
+    EndpointFixture ep;
+    ep.imp.SetActive(true);
+    ep.chooseKind("ODBC");
+    ep.imp.Connection->setDriverName(q("ODBCImporterOrg"));
+    ep.imp.Connection->setParamValue(q("ODBCDriver"), driver);
+    ep.imp.Connection->setParamValue(q("Database"), file);
+    TImportInfo info;
+    ep.imp.SetImportInfo(&info);
+    ASSERT_TRUE(info.AsKeyRead());
+    EXPECT_FALSE(info.AsTriggerRead());
+    QStringList indexes, keys;
+    ASSERT_TRUE(info.GetIndexes(q("o105"), indexes));
+    EXPECT_EQ(indexes, native);
+    ASSERT_TRUE(info.GetKeyFieldNames(q("o105"), keys));
+    EXPECT_EQ(keys, (QStringList { q("id"), q("code") }));
+}
+
+} // namespace

@@ -259,6 +259,46 @@ TEST(TSQLConvertGolden, AMappingWithoutTypeMapFallsBackOrFailsUnchanged)
     EXPECT_EQ(TSQLConvert::syntaxOfMapping(q("MSAC")).quoteOpen, u'[');
 }
 
+// A conversion's names: the destination finds each by the origin's name, quoted once and
+// only where it needs it.
+TEST(TSQLConvertNames, TheDestinationReachesANameAsTheOriginDoes)
+{
+    using K = plat::DriverKind;
+    struct Case {
+        K from, to;
+        const char* origin; // as the origin's catalogue lists it
+        const char* written;
+        const char* catalogue; // as the destination then holds it
+    };
+    const Case cases[] = {
+        { K::PostgreSQL, K::PostgreSQL, "clienti", "CLIENTI", "clienti" },
+        { K::PostgreSQL, K::MySQL, "clienti", "clienti", "clienti" },
+        { K::PostgreSQL, K::Firebird, "clienti", "CLIENTI", "CLIENTI" },
+        { K::PostgreSQL, K::SQLite, "clienti", "clienti", "clienti" },
+        // An upper-case PostgreSQL name comes quoted from its catalogue: quoted once where
+        // case matters, bare where the destination holds it so anyway.
+        { K::PostgreSQL, K::Firebird, "\"CLIENTI\"", "CLIENTI", "CLIENTI" },
+        { K::PostgreSQL, K::PostgreSQL, "\"CLIENTI\"", "\"CLIENTI\"", "CLIENTI" },
+        { K::PostgreSQL, K::MySQL, "public.\"Clienti\"", "Clienti", "Clienti" },
+        { K::MySQL, K::PostgreSQL, "Clienti", "CLIENTI", "clienti" },
+        { K::MySQL, K::Firebird, "Clienti", "CLIENTI", "CLIENTI" },
+        { K::Firebird, K::MySQL, "CLIENTI", "CLIENTI", "CLIENTI" },
+        { K::Firebird, K::PostgreSQL, "CLIENTI", "CLIENTI", "clienti" },
+        { K::SQLite, K::MySQL, "my table", "`my table`", "my table" },
+        { K::SQLite, K::PostgreSQL, "order", "\"order\"", "order" },
+        { K::SQLite, K::Firebird, "_tmp", "F_TMP", "F_TMP" },
+    };
+    for (const Case& c : cases) {
+        dbobjects::TSQLConvert g;
+        g.NamesByOrigin = true;
+        g.OriginSyntax = plat::sqlSyntaxOf(c.from);
+        g.Syntax = plat::sqlSyntaxOf(c.to);
+        SCOPED_TRACE(std::string(c.origin) + " to " + std::to_string(int(c.to)));
+        EXPECT_EQ(g.TableToken(q(c.origin)).toStdString(), c.written);
+        EXPECT_EQ(g.CatalogueTableName(q(c.origin)).toStdString(), c.catalogue);
+    }
+}
+
 TEST(TSQLConvertBackup, TriggerPlaceholdersFollowTheExclusions)
 {
     struct Case {

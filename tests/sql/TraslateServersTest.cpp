@@ -186,9 +186,8 @@ TEST_P(TraslateAcross, ConvertedSchemaRunsInAFreshDestination)
 
     // The trigger gives an inserted row its key.
     const QString quoted = plat::quoteIdentifier(syntax, core.createdPairs[0].second);
-    const QString id = plat::quoteIdentifier(syntax, q("ID"));
-    const QString nome = plat::quoteIdentifier(syntax, q("NOME"));
-    const QString prezzo = plat::quoteIdentifier(syntax, q("PREZZO"));
+    // The columns by the origin's names, unquoted.
+    const QString id = q("ID"), nome = q("NOME"), prezzo = q("PREZZO");
     dest.ExecSQL(q("INSERT INTO %1 (%2, %3) VALUES ('uno', 1.5)").arg(quoted, nome, prezzo));
     dest.ExecSQL(q("INSERT INTO %1 (%2, %3) VALUES ('due', 2.5)").arg(quoted, nome, prezzo));
     const QList<QVariantList> rows
@@ -205,6 +204,177 @@ std::string pairName(const ::testing::TestParamInfo<Pair>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TraslateAcross, ::testing::ValuesIn(pairs()), pairName);
+
+// A schema of lower-case names with what the generator does not build from a table's
+// columns (a view, NOT NULL outside the key, a default, a CHECK) and a foreign key that sets
+// null on delete and cascades on update, converted into each other server's dialect. The
+// destination is then reached by the origin's names, the constraint script runs there after
+// the data, and the log's list of what was not carried is the difference between the two
+// catalogues.
+class TraslateNamesAcross : public ::testing::TestWithParam<Pair> {
+protected:
+    void SetUp() override
+    {
+        const Pair& p = GetParam();
+        if (!openServer(p.from, org, dir.path(), false)) {
+            SKIP_OR_FAIL_WITHOUT(std::optional<int>(), p.from.settings);
+        }
+        stem = (q("t105_") + q(p.from.code) + q(p.to.code)).toLower();
+        cli = stem + q("_cli");
+        ord = stem + q("_ord");
+        vw = stem + q("_vw");
+        dropOrigin();
+        org.ExecSQL(q("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(40) NOT "
+                      "NULL, citta VARCHAR(20) DEFAULT 'Roma', qta INTEGER, CONSTRAINT %2_ck "
+                      "CHECK (qta >= 0))")
+                        .arg(cli, stem));
+        org.ExecSQL(q("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, cli_id INTEGER, nota "
+                      "VARCHAR(20), CONSTRAINT %2_fk FOREIGN KEY (cli_id) REFERENCES %3 (id) "
+                      "ON DELETE SET NULL ON UPDATE CASCADE)")
+                        .arg(ord, stem, cli));
+        org.ExecSQL(q("CREATE VIEW %1 AS SELECT id, nome FROM %2").arg(vw, cli));
+        if (org.InTransaction())
+            org.Commit();
+        made = true;
+    }
+    void TearDown() override
+    {
+        if (dest.Connected()) {
+            if (dest.InTransaction())
+                dest.Rollback();
+            dropDestination();
+            dest.Close();
+        }
+        if (made)
+            dropOrigin();
+    }
+    void dropOrigin()
+    {
+        if (org.InTransaction())
+            org.Rollback();
+        tryExec(org, q("DROP VIEW %1").arg(vw));
+        tryExec(org, q("DROP TABLE %1").arg(ord));
+        tryExec(org, q("DROP TABLE %1").arg(cli));
+    }
+    void dropDestination()
+    {
+        for (const QStringList* lines : { &core.out.constraintsDrop, &core.out.tableDrop })
+            for (const QString& sql : TraslateCore::statementsOf(*lines, dest.DriverName()))
+                tryExec(dest, sql);
+        if (dest.InTransaction())
+            dest.Commit();
+    }
+    // The objects of a table of c as the generator's list names them, upper-cased.
+    static QStringList present(plat::Connection& c, const QString& table)
+    {
+        TraslateCore reader;
+        reader.origin = &c;
+        QStringList out;
+        for (const QString& line : reader.notCarried(table, true))
+            out << line.toUpper();
+        return out;
+    }
+    QTemporaryDir dir;
+    plat::Connection org, dest;
+    TraslateCore core;
+    QString stem, cli, ord, vw;
+    bool made = false;
+};
+
+TEST_P(TraslateNamesAcross, TheOriginsNamesReachTheDestinationAndNothingIsLeftOutInSilence)
+{
+    const Pair& p = GetParam();
+    const bool keys = QLatin1String(p.to.driver) != QLatin1String("SQLite");
+    QStringList logged;
+    core.onLog = [&logged](const QString& line) { logged << line; };
+    core.origin = &org;
+    core.start();
+    ASSERT_TRUE(core.setDriver(q(p.to.driver)));
+    QStringList tables;
+    for (const QString& name : { cli, ord, vw })
+        for (const QString& t : core.TableNames)
+            if (plat::unquoteIdentifier(plat::sqlSyntaxOf(org.DriverName()), t)
+                    .compare(name, Qt::CaseInsensitive)
+                == 0)
+                tables << t;
+    ASSERT_EQ(tables.size(), 3) << core.TableNames.join(u',').toStdString();
+    // The names as the origin's catalogue holds them, written unquoted.
+    const QString oc = plat::unquoteIdentifier(plat::sqlSyntaxOf(org.DriverName()), tables[0]);
+    const QString oo = plat::unquoteIdentifier(plat::sqlSyntaxOf(org.DriverName()), tables[1]);
+    TraslatePhase phase;
+    phase.NOMEFASE = q("F");
+    phase.FORMATO = 0;
+    phase.ConstrainsON = true;
+    core.generate(phase, tables);
+    const QString script = core.out.table.join(u'\n');
+    // A name is quoted once at most, never with quotes inside.
+    EXPECT_FALSE(script.contains(q("\"\"")) || script.contains(q("``"))) << script.toStdString();
+
+    ASSERT_TRUE(openServer(p.to, dest, dir.path(), true));
+    dropDestination();
+    const TraslateRunReport r = core.runInDestination(dest, [](const auto&) { return false; });
+    std::string errors;
+    for (const TraslateRunError& e : r.errors)
+        errors += e.message.toStdString() + " | " + e.statement.toStdString() + "\n";
+    ASSERT_TRUE(r.completed) << errors << script.toStdString();
+
+    // The data first, by the origin's names, then the constraint script.
+    dest.ExecSQL(q("INSERT INTO %1 (id, nome, qta) VALUES (1, 'uno', 2)").arg(oc));
+    dest.ExecSQL(q("INSERT INTO %1 (id, cli_id, nota) VALUES (10, 1, 'x')").arg(oo));
+    if (dest.InTransaction())
+        dest.Commit();
+    if (keys) {
+        ASSERT_FALSE(core.out.constraints.isEmpty());
+        EXPECT_TRUE(logged.contains(q("Vincoli in ConstraingCreate.sql: da eseguire dopo i dati")));
+        for (const QString& sql :
+            TraslateCore::statementsOf(core.out.constraints, dest.DriverName()))
+            EXPECT_NO_THROW(dest.ExecSQL(sql)) << sql.toStdString();
+        if (dest.InTransaction())
+            dest.Commit();
+    } else {
+        EXPECT_TRUE(core.out.constraints.isEmpty());
+    }
+    const QList<QVariantList> rows = dest.queryRows(
+        q("SELECT c.nome, o.nota FROM %1 o JOIN %2 c ON c.id = o.cli_id").arg(oo, oc));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(0).toString(), q("uno"));
+    if (keys) {
+        // The key's actions came along: deleting the client leaves the order without one.
+        dest.ExecSQL(q("DELETE FROM %1 WHERE id = 1").arg(oc));
+        if (dest.InTransaction())
+            dest.Commit();
+        EXPECT_TRUE(dest.ExecSQLScalar(q("SELECT cli_id FROM %1").arg(oo)).isNull());
+    }
+
+    // What the log lists is what the destination's catalogue lacks of the origin's.
+    QStringList difference, listed;
+    for (size_t i = 0; i < core.createdPairs.size(); ++i) {
+        const QStringList there = present(dest, core.createdPairs[i].second);
+        for (const QString& item : present(org, core.createdPairs[i].first))
+            if (!there.contains(item))
+                difference << core.createdPairs[i].first.toUpper() + q(": ") + item;
+    }
+    for (const QString& line : logged)
+        if (line.startsWith(q("Non riportato: ")))
+            listed << line.mid(15).toUpper();
+    if (!keys)
+        difference << ord.toUpper() + q(": FOREIGN KEY ") + stem.toUpper() + q("_FK");
+    difference.sort();
+    listed.sort();
+    EXPECT_EQ(listed, difference);
+    // The view, the NOT NULL, the default and (where the catalogue names checks) the CHECK.
+    const QString all = listed.join(u'\n');
+    EXPECT_TRUE(all.contains(q("VIEW"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(q("NOT NULL NOME"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(q("DEFAULT CITTA"))) << all.toStdString();
+    if (QLatin1String(p.from.driver) != QLatin1String("SQLite")) {
+        EXPECT_TRUE(all.contains(q("CHECK "))) << all.toStdString();
+    }
+    // And each is said in the script, before the CREATE TABLE it concerns.
+    EXPECT_TRUE(script.contains(q("-- Non riportato: NOT NULL "))) << script.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TraslateNamesAcross, ::testing::ValuesIn(pairs()), pairName);
 
 // Creating a Firebird database the server refuses (the test user has no right to create
 // one) is a DatabaseError that names the file and never the password.
@@ -248,28 +418,29 @@ TEST(TraslateText, OtherDialectsAreWrittenAsExpected)
         const char* expected;
     };
     // SQLite reports its one-field integer key as an auto-increment column. The program
-    // ships no Oracle map: every column says it is not mapped.
+    // ships no Oracle map: every column says it is not mapped. The origin's plain names need
+    // no quotes in any of them.
     const Case cases[] = {
         { "MSSQL",
-            "CREATE TABLE [T86_CLI]\n(\n[ID] INT IDENTITY(1,1) NOT NULL\n,[NOME] NVARCHAR(40)\n"
-            ",[PREZZO] DECIMAL(18,2)\n,PRIMARY KEY ([ID])\n)\nGO\n"
-            "CREATE INDEX [T86_CLINOME] ON [T86_CLI] ([NOME]) \nGO" },
+            "CREATE TABLE T86_CLI\n(\nID INT IDENTITY(1,1) NOT NULL\n,NOME NVARCHAR(40)\n"
+            ",PREZZO DECIMAL(18,2)\n,PRIMARY KEY (ID)\n)\nGO\n"
+            "CREATE INDEX T86_CLINOME ON T86_CLI (NOME) \nGO" },
         { "Ora",
-            "CREATE TABLE \"T86_CLI\"\n(\n\"ID\" ftAutoIncErrore campo non mappato DEFAULT 0 "
-            "NOT NULL\n,\"NOME\" ftWideStringErrore campo non mappato\n,\"PREZZO\" "
-            "ftBCDErrore campo non mappato\n,PRIMARY KEY (\"ID\")\n)\nGO\n\nGO" },
+            "CREATE TABLE T86_CLI\n(\nID ftAutoIncErrore campo non mappato DEFAULT 0 "
+            "NOT NULL\n,NOME ftWideStringErrore campo non mappato\n,PREZZO "
+            "ftBCDErrore campo non mappato\n,PRIMARY KEY (ID)\n)\nGO\n\nGO" },
         { "IB",
-            "CREATE TABLE \"T86_CLI\"\n(\n\"ID\" INTEGER DEFAULT 0 NOT NULL\n,\"NOME\" "
-            "VARCHAR(40)\n,\"PREZZO\" NUMERIC(18,2)\n,PRIMARY KEY (\"ID\")\n)\nGO\n"
-            "CREATE INDEX \"T86_CLINOME\" ON \"T86_CLI\" (\"NOME\") \nGO\n"
-            "CREATE GENERATOR \"G_T86_CLIID\"\nGO\n"
-            "CREATE TRIGGER \"T_T86_CLIID\" FOR \"T86_CLI\"\nACTIVE BEFORE INSERT POSITION 0\n"
-            "AS\nBEGIN\n  IF (NEW.\"ID\" IS NULL) THEN NEW.\"ID\" = GEN_ID(\"G_T86_CLIID\", 1);"
+            "CREATE TABLE T86_CLI\n(\nID INTEGER DEFAULT 0 NOT NULL\n,NOME "
+            "VARCHAR(40)\n,PREZZO NUMERIC(18,2)\n,PRIMARY KEY (ID)\n)\nGO\n"
+            "CREATE INDEX T86_CLINOME ON T86_CLI (NOME) \nGO\n"
+            "CREATE GENERATOR G_T86_CLIID\nGO\n"
+            "CREATE TRIGGER T_T86_CLIID FOR T86_CLI\nACTIVE BEFORE INSERT POSITION 0\n"
+            "AS\nBEGIN\n  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_T86_CLIID, 1);"
             "\nEND\nGO" },
         { "MDB",
-            "CREATE TABLE [T86_CLI]\n(\n[ID] COUNTER DEFAULT 0 NOT NULL\n,[NOME] TEXT(40)\n"
-            ",[PREZZO] DECIMAL(18,2)\n,PRIMARY KEY ([ID])\n)\nGO\n"
-            "CREATE INDEX [T86_CLINOME] ON [T86_CLI] ([NOME]) \nGO" },
+            "CREATE TABLE T86_CLI\n(\nID COUNTER DEFAULT 0 NOT NULL\n,NOME TEXT(40)\n"
+            ",PREZZO DECIMAL(18,2)\n,PRIMARY KEY (ID)\n)\nGO\n"
+            "CREATE INDEX T86_CLINOME ON T86_CLI (NOME) \nGO" },
     };
     for (const Case& c : cases) {
         TraslateCore core;
@@ -282,7 +453,7 @@ TEST(TraslateText, OtherDialectsAreWrittenAsExpected)
         core.generate(phase, { q("T86_CLI") });
         const QString all
             = (core.out.table + core.out.index + core.out.sequence + core.out.trigger).join(u'\n');
-        EXPECT_EQ(all, q(c.expected)) << c.driver;
+        EXPECT_EQ(all.toStdString(), c.expected) << c.driver;
     }
 }
 

@@ -347,13 +347,14 @@ TEST_F(TraslateSqlite, GenerationLogsFiveLinesAndConstraintsStartEmpty)
             q("Creati n.1 trigger in phase:F1"), q("Creati n.0 indici unici in phase:F1"),
             q("Creati n.1 indici in phase:F1") }));
     EXPECT_EQ(core.out.table.last(), q("-- manual"));
-    EXPECT_TRUE(core.out.index.join(u'\n').contains(q("\"NOME\"")));
+    // The origin's plain names go unquoted: PostgreSQL finds them by the origin's name.
+    EXPECT_TRUE(core.out.index.join(u'\n').contains(q("(NOME)")));
     EXPECT_EQ(core.out.tableDrop,
-        QStringList(
-            { q("DROP TABLE \"T86_CATEGORY\""), q("GO"), q("DROP TABLE \"T86_ORD\""), q("GO") }));
-    // The pairs: each created table with the origin table it comes from.
+        QStringList({ q("DROP TABLE T86_CATEGORY"), q("GO"), q("DROP TABLE T86_ORD"), q("GO") }));
+    // The pairs: each created table, as the destination's catalogue holds it, with the
+    // origin table it comes from.
     ASSERT_EQ(core.createdPairs.size(), 2u);
-    EXPECT_EQ(core.createdPairs[1], std::make_pair(q("T86_ORD"), q("T86_ORD")));
+    EXPECT_EQ(core.createdPairs[1], std::make_pair(q("T86_ORD"), q("t86_ord")));
 
     // An exclusion wins over a rule; the key option makes rules of one-field integer keys.
     phase.LEsclude = q("T86_CATEGORY\n");

@@ -123,7 +123,8 @@ TEST_F(TraslateWindow, ThreePhasesSavedOpenedAndGeneratedLastToFirst)
     const char* const tables[] = { "T86_A", "T86_B", "T86_C" };
     for (int i = 0; i < 3; ++i) {
         const QString script = readText(dir.filePath(q("out%1/SCRIPT.TXT").arg(i + 1)));
-        EXPECT_TRUE(script.contains(q("CREATE TABLE \"%1\"").arg(q(tables[i]))))
+        // The origin's plain names go unquoted.
+        EXPECT_TRUE(script.contains(q("CREATE TABLE %1\n").arg(q(tables[i]))))
             << script.toStdString();
         for (int j = 0; j < 3; ++j)
             if (j != i) {
@@ -131,7 +132,7 @@ TEST_F(TraslateWindow, ThreePhasesSavedOpenedAndGeneratedLastToFirst)
             }
         EXPECT_EQ(script.contains(q("<SCRIPT>")), i != 1);
         EXPECT_TRUE(readText(dir.filePath(q("out%1/SCRIPTDROP.TXT").arg(i + 1)))
-                        .contains(q("DROP TABLE \"%1\"").arg(q(tables[i]))));
+                        .contains(q("DROP TABLE %1").arg(q(tables[i]))));
     }
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }

@@ -4,7 +4,10 @@
 #include "platform/db/DriverInfo.h"
 #include "platform/db/SqlIdentifier.h"
 
+#include <QLibrary>
 #include <QVariantList>
+
+#include <cstdint>
 
 namespace {
 
@@ -69,6 +72,93 @@ QString rdbQuery(const plat::Connection& c, const QString& sql)
     return out;
 }
 
+// The index names of a table of an ODBC source, as the driver's SQLStatistics lists them on
+// the connection's own handle (Qt's ODBC driver offers no index list). The driver manager
+// is the one the connection already has loaded; its functions are looked up in it.
+// The few ODBC types and codes used, as the ODBC headers define them for this platform
+// (they are not included: their macros would meet the rest of a unity batch).
+namespace odbc {
+using Handle = void*;
+using Return = short;
+using Len = std::intptr_t;
+constexpr short kHandleStmt = 3; // SQL_HANDLE_STMT
+constexpr unsigned short kIndexAll = 1; // SQL_INDEX_ALL
+constexpr unsigned short kQuick = 0; // SQL_QUICK
+constexpr short kCChar = 1; // SQL_C_CHAR
+constexpr Len kNullData = -1; // SQL_NULL_DATA
+constexpr bool succeeded(Return rc)
+{
+    return (rc & ~1) == 0; // SQL_SUCCESS or SQL_SUCCESS_WITH_INFO
+}
+} // namespace odbc
+
+enum class OdbcList { Indexes, Key };
+
+// A table's index names (SQLStatistics, sorted) or key fields (SQLPrimaryKeys, in key order),
+// asked on the connection's own handle (Qt's ODBC driver offers no index list). The driver
+// manager is the one the connection already has loaded; its functions are looked up in it.
+QStringList odbcList(plat::Connection& c, const QString& table, OdbcList what)
+{
+    using SQLHANDLE = odbc::Handle;
+    using SQLRETURN = odbc::Return;
+    using SQLSMALLINT = short;
+    using SQLUSMALLINT = unsigned short;
+    using SQLCHAR = unsigned char;
+    using SQLLEN = odbc::Len;
+    const QVariant handle = c.nativeHandle();
+    if (!handle.isValid() || !handle.constData())
+        return {};
+    SQLHANDLE dbc = *static_cast<const SQLHANDLE*>(handle.constData());
+    if (!dbc)
+        return {};
+    QLibrary lib(QStringLiteral("odbc"), 2);
+    using Alloc = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+    using Free = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
+    using Statistics = SQLRETURN (*)(SQLHANDLE, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+        SQLCHAR*, SQLSMALLINT, SQLUSMALLINT, SQLUSMALLINT);
+    using PrimaryKeys = SQLRETURN (*)(
+        SQLHANDLE, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
+    using Fetch = SQLRETURN (*)(SQLHANDLE);
+    using GetData = SQLRETURN (*)(SQLHANDLE, SQLUSMALLINT, SQLSMALLINT, void*, SQLLEN, SQLLEN*);
+    const auto alloc = reinterpret_cast<Alloc>(lib.resolve("SQLAllocHandle"));
+    const auto release = reinterpret_cast<Free>(lib.resolve("SQLFreeHandle"));
+    const auto statistics = reinterpret_cast<Statistics>(lib.resolve("SQLStatistics"));
+    const auto primaryKeys = reinterpret_cast<PrimaryKeys>(lib.resolve("SQLPrimaryKeys"));
+    const auto fetch = reinterpret_cast<Fetch>(lib.resolve("SQLFetch"));
+    const auto getData = reinterpret_cast<GetData>(lib.resolve("SQLGetData"));
+    if (!alloc || !release || !statistics || !primaryKeys || !fetch || !getData)
+        return {};
+    SQLHANDLE stmt = nullptr;
+    if (!odbc::succeeded(alloc(odbc::kHandleStmt, dbc, &stmt)))
+        return {};
+    QByteArray name = table.toUtf8();
+    SQLCHAR* const bytes = reinterpret_cast<SQLCHAR*>(name.data());
+    const SQLSMALLINT size = SQLSMALLINT(name.size());
+    const bool key = what == OdbcList::Key;
+    // INDEX_NAME is column 6 of SQLStatistics (null on the row of the table's own
+    // statistics), COLUMN_NAME column 4 of SQLPrimaryKeys, whose rows come in key order.
+    const SQLUSMALLINT column = key ? 4 : 6;
+    QStringList out;
+    if (odbc::succeeded(key ? primaryKeys(stmt, nullptr, 0, nullptr, 0, bytes, size)
+                            : statistics(stmt, nullptr, 0, nullptr, 0, bytes, size, odbc::kIndexAll,
+                                odbc::kQuick))) {
+        while (odbc::succeeded(fetch(stmt))) {
+            char text[512] = {};
+            SQLLEN length = 0;
+            if (odbc::succeeded(getData(stmt, column, odbc::kCChar, text, sizeof text, &length))
+                && length != odbc::kNullData) {
+                const QString item = QString::fromUtf8(text).trimmed();
+                if (!item.isEmpty() && !out.contains(item))
+                    out << item;
+            }
+        }
+    }
+    release(odbc::kHandleStmt, stmt);
+    if (!key)
+        out.sort();
+    return out;
+}
+
 } // namespace
 
 namespace catalogue {
@@ -114,6 +204,9 @@ QStringList indexNames(plat::Connection& c, const QString& table)
                 QStringLiteral("SELECT name FROM pragma_index_list(?, ?) ORDER BY name"),
                 { spelling, name.schema.isEmpty() ? QStringLiteral("main") : name.schema });
             break;
+        case DriverKind::ODBC:
+            out = odbcList(c, spelling, OdbcList::Indexes);
+            break;
         default:
             return {};
         }
@@ -121,6 +214,21 @@ QStringList indexNames(plat::Connection& c, const QString& table)
             return out;
     }
     return {};
+}
+
+QStringList keyFieldNames(plat::Connection& c, const QString& table)
+{
+    if (!c.Connected())
+        c.Open();
+    if (c.driver().kind == DriverKind::ODBC) {
+        const TableName name = tableName(plat::sqlSyntaxOf(DriverKind::ODBC), table);
+        for (const QString& spelling : name.spellings) {
+            const QStringList out = odbcList(c, spelling, OdbcList::Key);
+            if (!out.isEmpty())
+                return out;
+        }
+    }
+    return c.GetKeyFieldNames(QString(), QString(), table);
 }
 
 QStringList storedProcedureNames(plat::Connection& c)
@@ -408,10 +516,89 @@ QString triggerSource(plat::Connection& c, const QString& table, const QString& 
 
 QString constraintSource(plat::Connection& c, const QString& table, const QString& name)
 {
-    return tableObjects(c, table, Read::ConstraintSource, name).value(0);
+    const QString kind = tableObjects(c, table, Read::ConstraintSource, name).value(0);
+    const DriverKind driver = c.driver().kind;
+    if (kind.isEmpty()
+        || (driver != DriverKind::MySQL && driver != DriverKind::Firebird
+            && driver != DriverKind::InterBase))
+        return kind;
+    // MariaDB's and Firebird's catalogues state the kind apart from what it holds.
+    const QString type = kind.trimmed().toUpper();
+    const QString constraint = name.trimmed();
+    if (type == QLatin1String("FOREIGN KEY")) {
+        for (const ForeignKey& fk : foreignKeys(c, table))
+            if (fk.name == constraint)
+                return foreignKeyClause(fk);
+        return type;
+    }
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(driver);
+    const TableName t = tableName(syntax, table);
+    const bool mysql = driver == DriverKind::MySQL;
+    for (const QString& spelling : t.spellings) {
+        const QVariantList params = mysql ? QVariantList { t.schema, spelling, constraint }
+                                          : QVariantList { spelling, constraint };
+        if (type == QLatin1String("CHECK")) {
+            const QString condition = firstColumn(c,
+                mysql ? QStringLiteral(
+                    "SELECT CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
+                    "WHERE CONSTRAINT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                    "AND TABLE_NAME = ? AND CONSTRAINT_NAME = ?")
+                      // Firebird keeps the condition as written, "CHECK" included, in the
+                      // triggers that enforce it.
+                      : QStringLiteral("SELECT t.RDB$TRIGGER_SOURCE FROM RDB$CHECK_CONSTRAINTS k "
+                                       "JOIN RDB$RELATION_CONSTRAINTS rc "
+                                       "ON rc.RDB$CONSTRAINT_NAME = k.RDB$CONSTRAINT_NAME "
+                                       "JOIN RDB$TRIGGERS t ON t.RDB$TRIGGER_NAME = "
+                                       "k.RDB$TRIGGER_NAME WHERE rc.RDB$RELATION_NAME = ? "
+                                       "AND TRIM(rc.RDB$CONSTRAINT_NAME) = ? "
+                                       "AND t.RDB$TRIGGER_SOURCE IS NOT NULL "
+                                       "ORDER BY t.RDB$TRIGGER_TYPE"),
+                params)
+                                          .value(0);
+            if (condition.isEmpty())
+                continue;
+            return mysql ? QStringLiteral("CHECK (") + condition + u')' : condition;
+        }
+        QStringList columns;
+        for (const QString& col : firstColumn(c,
+                 mysql
+                     ? QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+                                      "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+                                      "AND TABLE_NAME = ? AND CONSTRAINT_NAME = ? "
+                                      "ORDER BY ORDINAL_POSITION")
+                     : QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                                      "rc JOIN RDB$INDEX_SEGMENTS s "
+                                      "ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+                                      "WHERE rc.RDB$RELATION_NAME = ? "
+                                      "AND TRIM(rc.RDB$CONSTRAINT_NAME) = ? "
+                                      "ORDER BY s.RDB$FIELD_POSITION"),
+                 params))
+            columns << plat::quoteIdentifierIfNeeded(syntax, col);
+        if (!columns.isEmpty())
+            return type + QStringLiteral(" (") + columns.join(u',') + u')';
+    }
+    return type;
 }
 
 } // namespace catalogue
+
+namespace {
+
+// A key's rule as the catalogue states it, NO ACTION as empty. MariaDB and Firebird store
+// RESTRICT for a key that names no rule and act on both alike: theirs reads as NO ACTION.
+QString keyRule(DriverKind kind, const QString& stated)
+{
+    const QString rule = stated.trimmed().toUpper();
+    if (rule == QLatin1String("NO ACTION"))
+        return {};
+    if (rule == QLatin1String("RESTRICT")
+        && (kind == DriverKind::MySQL || kind == DriverKind::Firebird
+            || kind == DriverKind::InterBase))
+        return {};
+    return rule;
+}
+
+} // namespace
 
 namespace catalogue {
 
@@ -419,10 +606,10 @@ QString foreignKeyClause(const ForeignKey& fk)
 {
     QString clause = QStringLiteral("FOREIGN KEY (") + fk.fields.join(u',')
         + QStringLiteral(") REFERENCES ") + fk.refTable + u'(' + fk.refFields.join(u',') + u')';
-    if (fk.deleteCascade)
-        clause += QStringLiteral(" ON DELETE CASCADE");
-    if (fk.updateCascade)
-        clause += QStringLiteral(" ON UPDATE CASCADE");
+    if (!fk.deleteRule.isEmpty())
+        clause += QStringLiteral(" ON DELETE ") + fk.deleteRule;
+    if (!fk.updateRule.isEmpty())
+        clause += QStringLiteral(" ON UPDATE ") + fk.updateRule;
     return clause;
 }
 
@@ -442,8 +629,10 @@ std::vector<ForeignKey> foreignKeys(plat::Connection& c, const QString& table)
         case DriverKind::PostgreSQL:
             sql = QStringLiteral(
                 "SELECT x.conname, a.attname, ft.relname, fa.attname, "
-                "CASE x.confdeltype WHEN 'c' THEN 'CASCADE' ELSE '' END, "
-                "CASE x.confupdtype WHEN 'c' THEN 'CASCADE' ELSE '' END "
+                "CASE x.confdeltype WHEN 'c' THEN 'CASCADE' WHEN 'n' THEN 'SET NULL' "
+                "WHEN 'd' THEN 'SET DEFAULT' WHEN 'r' THEN 'RESTRICT' ELSE '' END, "
+                "CASE x.confupdtype WHEN 'c' THEN 'CASCADE' WHEN 'n' THEN 'SET NULL' "
+                "WHEN 'd' THEN 'SET DEFAULT' WHEN 'r' THEN 'RESTRICT' ELSE '' END "
                 "FROM pg_constraint x JOIN pg_class t ON t.oid = x.conrelid "
                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
                 "JOIN pg_class ft ON ft.oid = x.confrelid "
@@ -504,12 +693,10 @@ std::vector<ForeignKey> foreignKeys(plat::Connection& c, const QString& table)
                 ForeignKey fk;
                 fk.name = row.value(0).toString().trimmed();
                 fk.refTable = row.value(2).toString().trimmed();
-                fk.deleteCascade
-                    = row.value(4).toString().trimmed().compare(u"CASCADE", Qt::CaseInsensitive)
-                    == 0;
-                fk.updateCascade
-                    = row.value(5).toString().trimmed().compare(u"CASCADE", Qt::CaseInsensitive)
-                    == 0;
+                fk.deleteRule = keyRule(kind, row.value(4).toString());
+                fk.updateRule = keyRule(kind, row.value(5).toString());
+                fk.deleteCascade = fk.deleteRule == QLatin1String("CASCADE");
+                fk.updateCascade = fk.updateRule == QLatin1String("CASCADE");
                 out.push_back(fk);
                 lastKey = key;
             }

@@ -311,12 +311,13 @@ QString dropConstraintScript(Dialect d, const plat::SqlSyntax& syntax, const QSt
     const QString name
         = plat::quoteIdentifier(syntax, plat::unquoteIdentifier(syntax, constraint.trimmed()));
     if (d == Dialect::MySQL) {
+        // The kind may come with its definition after it ("UNIQUE (a)").
         const QString t = type.trimmed().toUpper();
-        if (t == QLatin1String("FOREIGN KEY"))
+        if (t.startsWith(QLatin1String("FOREIGN KEY")))
             return head + QStringLiteral(" DROP FOREIGN KEY ") + name;
-        if (t == QLatin1String("PRIMARY KEY"))
+        if (t.startsWith(QLatin1String("PRIMARY KEY")))
             return head + QStringLiteral(" DROP PRIMARY KEY");
-        if (t == QLatin1String("UNIQUE"))
+        if (t.startsWith(QLatin1String("UNIQUE")))
             return head + QStringLiteral(" DROP INDEX ") + name;
     }
     return head + QStringLiteral(" DROP CONSTRAINT ") + name;

@@ -104,7 +104,8 @@ QString dropFieldScript(
 QString dropIndexScript(
     Dialect d, const plat::SqlSyntax& syntax, const QString& table, const QString& index);
 // MariaDB drops each kind of constraint by a form of its own; type is the catalogue's
-// ("FOREIGN KEY", "PRIMARY KEY", "UNIQUE", "CHECK"), the others need none.
+// ("FOREIGN KEY", "PRIMARY KEY", "UNIQUE", "CHECK", its definition may follow), the others
+// need none.
 QString dropConstraintScript(Dialect d, const plat::SqlSyntax& syntax, const QString& table,
     const QString& constraint, const QString& type = QStringLiteral("FOREIGN KEY"));
 QString dropSequenceScript(Dialect d, const plat::SqlSyntax& syntax, const QString& name);

@@ -76,9 +76,14 @@ QString replaceFirst(QString text, const QString& what, const QString& with)
     return text;
 }
 
-QString quotedLiteral(const QString& value)
+// A text literal by the dialect's rule: quotes doubled, and where a backslash escapes
+// (MariaDB's default mode) backslashes doubled too, so that a text ending in one does not
+// swallow its closing quote.
+QString quotedLiteral(const plat::SqlSyntax& syntax, const QString& value)
 {
     QString v = value;
+    if (syntax.backslashEscapes)
+        v.replace(u'\\', QStringLiteral("\\\\"));
     v.replace(u'\'', QStringLiteral("''"));
     return u'\'' + v + u'\'';
 }
@@ -406,7 +411,8 @@ NewTableScript newTableScript(const std::vector<NewTableRow>& rows, const Mappin
         first = false;
         if (!r->defaultValue.isEmpty())
             line += QStringLiteral(" DEFAULT ")
-                + (TypeCategory(r->idTipo) == 0 ? quotedLiteral(r->defaultValue) : r->defaultValue);
+                + (TypeCategory(r->idTipo) == 0 ? quotedLiteral(syntax, r->defaultValue)
+                                                : r->defaultValue);
         if (r->required)
             line += QStringLiteral(" NOT NULL");
         if (!r->constraints.trimmed().isEmpty())

@@ -153,7 +153,7 @@ bool TImportInfo::GetKeyFieldNames(const QString& table, QStringList& list)
     }
     if (!database())
         return false;
-    list = connected(*m_importer).GetKeyFieldNames(QString(), QString(), table);
+    list = catalogue::keyFieldNames(connected(*m_importer), table);
     return true;
 }
 

@@ -12,8 +12,9 @@
 //    RDB$ tables, pg_catalog, SQLite's pragmas), names always bound as values;
 //  - any other kind: the endpoint's own field lists where the operation says so, otherwise
 //    false or an empty answer.
-// What a driver cannot tell (the indexes or procedures of an ODBC source, the procedures of
-// SQLite) is an empty list, never a made-up one. Database errors are exceptions for the
+// What a driver cannot tell (the procedures, triggers and constraints of an ODBC source,
+// the procedures of SQLite) is an empty list, never a made-up one; an ODBC source's indexes
+// are its driver's SQLStatistics. Database errors are exceptions for the
 // caller. Main thread only.
 
 #include "endpoints/core/ComponentEvents.h"
@@ -74,8 +75,9 @@ public:
     // untouched) for kinds without a database; none for the remote-table server.
     bool GetForeignKeys(const QString& table, std::vector<catalogue::ForeignKey>& keys);
     // One clause a foreign key, ordered by name: name + " FOREIGN KEY (" + fields + ")
-    // REFERENCES " + table + "(" + fields + ")", then " ON DELETE CASCADE" and " ON UPDATE
-    // CASCADE" where the database says so; with withPrefix "CONSTRAINT " (first) or
+    // REFERENCES " + table + "(" + fields + ")", then " ON DELETE " and " ON UPDATE " with the
+    // key's rules (CASCADE, SET NULL, SET DEFAULT, RESTRICT) where the database states one; with
+    // withPrefix "CONSTRAINT " (first) or
     // ",CONSTRAINT " before it (a key without a name, as SQLite's, has neither the word nor
     // the name; "," stays). The names go to names when given.
     bool GetConstraints(const QString& table, QStringList& clauses, bool withPrefix, bool first,
@@ -83,8 +85,9 @@ public:
     // The statement that creates the trigger, its active state included; empty when unknown.
     QString GetTriggerSource(const QString& table, const QString& name);
     // A foreign key's clause without its name, as GetConstraints writes it: "FOREIGN KEY (" +
-    // fields + ") REFERENCES " + table + "(" + fields + ")" and its cascades. Another kind of
-    // constraint gives the catalogue's definition of it; empty when unknown.
+    // fields + ") REFERENCES " + table + "(" + fields + ")" and its rules. Another kind of
+    // constraint gives the catalogue's definition of it ("CHECK (condition)", "UNIQUE (a)");
+    // empty when unknown.
     QString GetConstraint(const QString& table, const QString& name);
     // The statement that makes the view again; empty when unknown.
     QString GetViewSource(const QString& view);

@@ -145,13 +145,102 @@ QString TSQLConvert::quotedList(const QStringList& names) const
 
 // ---- Naming ----
 
+namespace {
+
+bool plainWord(const QString& name)
+{
+    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == u'_'))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TSQLConvert::originFindsUnquoted(const QString& name) const
+{
+    return plainWord(name) && !plat::isReservedWord(OriginSyntax, name)
+        && plat::foldIdentifierCase(OriginSyntax, name) == name;
+}
+
+QString TSQLConvert::destinationCase(const QString& name) const
+{
+    if (!NamesByOrigin)
+        return name.toUpper();
+    if (Syntax.foldCase == plat::SqlSyntax::IdentifierCase::AsIs || !originFindsUnquoted(name))
+        return name;
+    return name.toUpper();
+}
+
+QString TSQLConvert::nameToken(const QString& name, bool caseFree) const
+{
+    if (!NamesByOrigin)
+        return quoted(name);
+    if (!plainWord(name) || plat::isReservedWord(Syntax, name))
+        return quoted(name);
+    if (Syntax.foldCase == plat::SqlSyntax::IdentifierCase::AsIs)
+        return name;
+    // Where the destination folds case, a name the origin needs quotes for keeps its case
+    // only between quotes, unless it is in the destination's folding case already.
+    return caseFree || plat::foldIdentifierCase(Syntax, name) == name ? name : quoted(name);
+}
+
+QString TSQLConvert::tableBase(const QString& table) const
+{
+    QString name = table;
+    if (NamesByOrigin) {
+        // The catalogue's name may come qualified or quoted: the table's own name, bare.
+        const QStringList parts = plat::splitQualifiedName(OriginSyntax, table.trimmed());
+        name = parts.isEmpty() ? table : plat::unquoteIdentifier(OriginSyntax, parts.last());
+    }
+    if (name.startsWith(u'_'))
+        name.prepend(u'F');
+    return name;
+}
+
 QString TSQLConvert::GetTableName(const QString& table)
 {
-    QString name = table.startsWith(u'_') ? u'F' + table : table;
-    name = name.toUpper();
+    const QString name = destinationCase(tableBase(table));
     if (!CreatedTables.contains(name, Qt::CaseInsensitive))
         CreatedTables << name;
     return name;
+}
+
+QString TSQLConvert::TableToken(const QString& table) const
+{
+    const QString base = tableBase(table);
+    return nameToken(FixName(destinationCase(base)), originFindsUnquoted(base));
+}
+
+QString TSQLConvert::CatalogueTableName(const QString& table) const
+{
+    const QString token = TableToken(table);
+    if (plat::isQuotedIdentifier(Syntax, token))
+        return plat::unquoteIdentifier(Syntax, token);
+    return plat::foldIdentifierCase(Syntax, token);
+}
+
+QString TSQLConvert::columnBase(const QString& field) const
+{
+    QString out = field == QLatin1String("%") ? QStringLiteral("PERC") : field;
+    out.replace(u'.', u'_');
+    return out;
+}
+
+QString TSQLConvert::ColumnToken(const QString& field) const
+{
+    const QString base = columnBase(field);
+    return nameToken(destinationCase(base), originFindsUnquoted(base));
+}
+
+QString TSQLConvert::columnList(const QStringList& fields) const
+{
+    QStringList out;
+    for (const QString& f : fields)
+        out << ColumnToken(f.trimmed());
+    return out.join(u',');
 }
 
 QString TSQLConvert::FixName(const QString& name) const
@@ -227,18 +316,23 @@ QString TSQLConvert::GetStringIndex(
     const DdlStructure&, const QString& table, bool unique, const QString& fieldList)
 {
     const QString base = GetTableName(table);
-    const QString root = FixNameRadice(base, fieldList).left(25);
-    QStringList columns;
-    for (const QString& f : fieldList.split(u',', Qt::SkipEmptyParts))
-        columns << CheckFieldName(f.trimmed());
+    const QStringList fields = fieldList.split(u',', Qt::SkipEmptyParts);
+    QStringList bases;
+    bool caseFree = originFindsUnquoted(tableBase(table));
+    for (const QString& f : fields) {
+        const QString column = columnBase(f.trimmed());
+        bases << destinationCase(column);
+        caseFree = caseFree && originFindsUnquoted(column);
+    }
+    const QString root = FixNameRadice(base, NamesByOrigin ? bases.join(u',') : fieldList).left(25);
     const MappingSet::Template kind = unique ? MappingSet::IndexUnique : MappingSet::Index;
     if (unique)
         ++UniqueIndexCount;
     else
         ++IndexCount;
     // The index templates give one line between the block's markers.
-    const QStringList block
-        = m_set.expand(kind, quoted(root), quoted(FixName(base)), quotedList(columns), {}, false);
+    const QStringList block = m_set.expand(
+        kind, nameToken(root, caseFree), TableToken(table), columnList(fields), {}, false);
     return block.value(0);
 }
 
@@ -268,11 +362,11 @@ QString TSQLConvert::GetPriorIndex(const DdlStructure& s, int& count)
 QString TSQLConvert::columnLine(
     const DdlStructure& s, const DdlField& f, bool first, bool report) const
 {
-    const QString column = CheckFieldName(f.name);
-    QString type = m_set.columnType(f.type, f.size, f.precision, quoted(column));
+    const QString column = ColumnToken(f.name);
+    QString type = m_set.columnType(f.type, f.size, f.precision, column);
     if (report && MemoInfo && type.endsWith(QLatin1String("Errore campo non mappato")))
         MemoInfo(type);
-    QString line = (first ? QString() : QStringLiteral(",")) + quoted(column) + u' ' + type;
+    QString line = (first ? QString() : QStringLiteral(",")) + column + u' ' + type;
     // The words are looked for in the type text: a column named NOTA still gets its clause.
     if (IsIndex(s, f.name) && numericKind(f.type)) {
         // A type that numbers its rows itself takes no default: PostgreSQL and MariaDB refuse
@@ -297,10 +391,10 @@ void TSQLConvert::SQLCreateTable(
                 "Regola auto-incremento \"%1\": la tabella %2 non ha il campo %3")
                                   .arg(rule, table, parts.at(1)));
     }
-    const QString base = GetTableName(table);
+    GetTableName(table);
     if (script)
         TableScript << QStringLiteral("<SCRIPT>");
-    TableScript << QStringLiteral("CREATE TABLE ") + quoted(FixName(base));
+    TableScript << QStringLiteral("CREATE TABLE ") + TableToken(table);
     ++TableCount;
     TableScript << QStringLiteral("(");
     QString firstAutoInc;
@@ -317,12 +411,13 @@ void TSQLConvert::SQLCreateTable(
     }
     const QStringList windowKeys = window ? window->KeyFieldNames() : QStringList();
     if (!windowKeys.isEmpty()) {
-        TableScript << QStringLiteral(",PRIMARY KEY (") + quotedList(windowKeys) + u')';
+        TableScript << QStringLiteral(",PRIMARY KEY (")
+                + (NamesByOrigin ? columnList(windowKeys) : quotedList(windowKeys)) + u')';
     } else if (AsIndex(s)) {
         int count = 0;
-        const QString key = GetPriorIndex(s, count).toUpper();
+        const QString key = GetPriorIndex(s, count);
         TableScript << QStringLiteral(",PRIMARY KEY (")
-                + quotedList(key.split(u',', Qt::SkipEmptyParts)) + u')';
+                + columnList(key.split(u',', Qt::SkipEmptyParts)) + u')';
         if (count > 1 && !firstAutoInc.isEmpty())
             CreaIndexAutoInc(s, table, script, firstAutoInc);
     }
@@ -407,9 +502,13 @@ void TSQLConvert::SQLCreateSequenzAutoIncTable(
     needLists();
     ++SequenceCount;
     const QString base = GetTableName(table);
-    const QString seq = quoted(QStringLiteral("G_") + FixName(base, field));
-    const QString tab = quoted(FixName(base));
-    const QString col = quoted(CheckFieldName(field));
+    const QString column = destinationCase(columnBase(field));
+    const bool caseFree
+        = originFindsUnquoted(tableBase(table)) && originFindsUnquoted(columnBase(field));
+    const QString seq
+        = nameToken(QStringLiteral("G_") + FixName(base, NamesByOrigin ? column : field), caseFree);
+    const QString tab = TableToken(table);
+    const QString col = ColumnToken(field);
     SequenceScript << m_set.expand(MappingSet::SeqAutoInc, seq, tab, col, {}, script);
     SequenceDropScript << m_set.expand(MappingSet::SeqAutoIncDrop, seq, tab, col, {}, script);
     SequenceValueScript << substituted(
@@ -422,10 +521,14 @@ void TSQLConvert::SQLCreateTriggerAutoIncTable(
     needLists();
     ++TriggerCount;
     const QString base = GetTableName(table);
-    const QString seq = quoted(QStringLiteral("G_") + FixName(base, field));
-    const QString trg = quoted(QStringLiteral("T_") + FixName(base, field));
-    const QString tab = quoted(FixName(base));
-    const QString col = quoted(CheckFieldName(field));
+    const QString column = destinationCase(columnBase(field));
+    const bool caseFree
+        = originFindsUnquoted(tableBase(table)) && originFindsUnquoted(columnBase(field));
+    const QString stem = FixName(base, NamesByOrigin ? column : field);
+    const QString seq = nameToken(QStringLiteral("G_") + stem, caseFree);
+    const QString trg = nameToken(QStringLiteral("T_") + stem, caseFree);
+    const QString tab = TableToken(table);
+    const QString col = ColumnToken(field);
     TriggerScript << m_set.expand(MappingSet::TriggerAutoInc, trg, tab, col, seq, script);
     TriggerDropScript << m_set.expand(MappingSet::TriggerAutoIncDrop, trg, tab, col, seq, script);
 }

@@ -24,6 +24,9 @@
 
 class TImporter;
 
+namespace catalogue {
+struct ForeignKey;
+}
 namespace plat {
 class DataSet;
 enum class FieldType : unsigned char;
@@ -80,6 +83,14 @@ public:
     std::function<void(const QString&)> MemoInfo;
     // The quoting rules of the names written; UpdateDriver sets them from the mapping name.
     plat::SqlSyntax Syntax;
+    // A conversion's names: the destination reaches each table, column, index, sequence,
+    // trigger and key by the name the origin uses. A name the origin finds unquoted is
+    // written unquoted (in upper case where the destination folds case, as written where it
+    // keeps it); any other keeps its case and is quoted once by the destination's rule. Off,
+    // names are upper-cased and always quoted.
+    bool NamesByOrigin = false;
+    // The origin's rules, read with NamesByOrigin (its catalogue's names may come quoted).
+    plat::SqlSyntax OriginSyntax;
 
     // ---- Output, between CreateList and DeleteList ----
     QStringList TableScript, IndexScript, SequenceScript, SequenceDropScript, SequenceValueScript,
@@ -128,6 +139,12 @@ public:
 
     // ---- Naming ----
     QString GetTableName(const QString& table);
+    // The table's name as the destination's statements write it, and as its catalogue then
+    // holds it (neither adds it to CreatedTables).
+    QString TableToken(const QString& table) const;
+    QString CatalogueTableName(const QString& table) const;
+    // A column's name as the destination's statements write it.
+    QString ColumnToken(const QString& field) const;
     QString FixName(const QString& name) const;
     QString FixName(const QString& name, const QString& suffix) const;
     QString FixNameRadice(const QString& name, const QString& fieldList) const;
@@ -150,6 +167,9 @@ public:
     // The table's foreign keys as it stands on Importer's database: ADD blocks to create, DROP
     // blocks to drop, always in block form. Nothing without Importer.
     void SQLCreateConstraingTable(const QString& table, QStringList& create, QStringList& drop);
+    // The same for keys already read (the origin's catalogue names).
+    void SQLCreateConstraingTable(const QString& table,
+        const std::vector<catalogue::ForeignKey>& keys, QStringList& create, QStringList& drop);
     // The window's foreign-key statements appended to TableScript.
     void SQLCreateConstrains(const TableWindowSource& window, bool script);
 
@@ -165,6 +185,15 @@ private:
     void needLists() const;
     QString quoted(const QString& name) const;
     QString quotedList(const QStringList& names) const;
+    // NamesByOrigin: whether the origin reads name unquoted as the same name.
+    bool originFindsUnquoted(const QString& name) const;
+    // The bare name in the case it takes on the destination.
+    QString destinationCase(const QString& name) const;
+    // A name made of origin names (all of them found unquoted: caseFree) as written.
+    QString nameToken(const QString& name, bool caseFree) const;
+    QString tableBase(const QString& table) const;
+    QString columnBase(const QString& field) const;
+    QString columnList(const QStringList& fields) const;
     // The column line's type, reported to MemoInfo when unmapped.
     QString columnLine(const DdlStructure& s, const DdlField& f, bool first, bool report) const;
     QStringList substituted(QStringList lines, bool skipMarkers) const;

@@ -132,34 +132,51 @@ void TSQLConvert::SQLCreateConstraingTable(
     std::vector<catalogue::ForeignKey> keys;
     if (!info.GetForeignKeys(table, keys))
         return;
-    // The names are the database's own (the table as its catalogue lists it): quoted by its
-    // driver's rules as they stand.
-    const plat::SqlSyntax syntax = syntaxOf(*Importer);
-    const bool mysql = dialectOf(*Importer) == Dialect::MySQL;
-    const auto q = [&syntax](const QString& name) { return plat::quoteIdentifier(syntax, name); };
-    const auto list = [&q](const QStringList& names) {
+    SQLCreateConstraingTable(table, keys, create, drop);
+}
+
+void TSQLConvert::SQLCreateConstraingTable(const QString& table,
+    const std::vector<catalogue::ForeignKey>& keys, QStringList& create, QStringList& drop)
+{
+    // The statements run on the destination: its names and its quoting, as the tables were
+    // written (the catalogue's names are the origin's own, bare).
+    const bool mysql = Syntax.quoteOpen == u'`';
+    // Without NamesByOrigin the tables keep the catalogue's names, quoted as they stand.
+    const auto tableToken = [this](const QString& name) {
+        return NamesByOrigin ? TableToken(name) : catalogName(Syntax, FixName(name));
+    };
+    const auto columns = [this](const QStringList& names) {
         QStringList out;
         for (const QString& n : names)
-            out << q(n);
+            out << (NamesByOrigin ? ColumnToken(n) : quoted(n));
         return out.join(u',');
     };
-    const QString alter = QStringLiteral("ALTER TABLE ") + catalogName(syntax, FixName(table));
+    const QString alter = QStringLiteral("ALTER TABLE ") + tableToken(table);
+    int number = 0;
     for (const catalogue::ForeignKey& fk : keys) {
-        if (fk.name.isEmpty())
+        ++number;
+        if (fk.name.isEmpty() && !NamesByOrigin)
             continue;
-        QString definition = QStringLiteral("CONSTRAINT ") + q(fk.name)
-            + QStringLiteral(" FOREIGN KEY (") + list(fk.fields) + QStringLiteral(") REFERENCES ")
-            + q(fk.refTable) + u'(' + list(fk.refFields) + u')';
-        if (fk.deleteCascade)
-            definition += QStringLiteral(" ON DELETE CASCADE");
-        if (fk.updateCascade)
-            definition += QStringLiteral(" ON UPDATE CASCADE");
-        create << QStringLiteral("<SCRIPT>") << alter
-               << QStringLiteral("ADD ") + FixName(definition) << QStringLiteral("</SCRIPT>");
+        // A conversion names a key its origin left without a name (SQLite's) after its table.
+        const QString keyName = fk.name.isEmpty()
+            ? QStringLiteral("FK_") + tableBase(table) + u'_' + QString::number(number)
+            : fk.name;
+        const QString name = NamesByOrigin
+            ? nameToken(destinationCase(keyName), originFindsUnquoted(keyName))
+            : quoted(keyName);
+        QString definition = QStringLiteral("CONSTRAINT ") + name + QStringLiteral(" FOREIGN KEY (")
+            + columns(fk.fields) + QStringLiteral(") REFERENCES ") + tableToken(fk.refTable) + u'('
+            + columns(fk.refFields) + u')';
+        if (!fk.deleteRule.isEmpty())
+            definition += QStringLiteral(" ON DELETE ") + fk.deleteRule;
+        if (!fk.updateRule.isEmpty())
+            definition += QStringLiteral(" ON UPDATE ") + fk.updateRule;
+        create << QStringLiteral("<SCRIPT>") << alter << QStringLiteral("ADD ") + definition
+               << QStringLiteral("</SCRIPT>");
         // MariaDB drops a foreign key by that word; the others take it as a constraint.
         drop << QStringLiteral("<SCRIPT>") << alter
              << (mysql ? QStringLiteral("DROP FOREIGN KEY ") : QStringLiteral("DROP CONSTRAINT "))
-                + q(fk.name)
+                + name
              << QStringLiteral("</SCRIPT>");
     }
 }

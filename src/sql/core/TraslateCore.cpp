@@ -1,5 +1,6 @@
 #include "sql/core/TraslateCore.h"
 
+#include "dbobjects/core/CatalogueReader.h"
 #include "endpoints/core/MappingSet.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/db/Connection.h"
@@ -281,6 +282,84 @@ DdlStructure TraslateCore::structureOf(const QString& table) const
     return s;
 }
 
+QStringList TraslateCore::notCarried(const QString& table, bool withKeys) const
+{
+    QStringList out;
+    if (!origin)
+        return out;
+    plat::Connection& c = *origin;
+    using K = plat::DriverKind;
+    const K kind = c.driver().kind;
+    const QString name = bareName(c, table);
+    const QStringList views = c.GetTableNames({}, {}, {}, plat::osMy, plat::tkView, true);
+    for (const QString& v : views)
+        if (v == table || bareName(c, v) == name) {
+            out << QStringLiteral("VIEW ") + name;
+            break;
+        }
+    const QStringList keys = c.GetKeyFieldNames({}, {}, table);
+    for (const plat::ColumnInfo& col : c.fields(table))
+        if (!col.nullable && !keys.contains(col.name, Qt::CaseInsensitive))
+            out << QStringLiteral("NOT NULL ") + col.name;
+    // The columns' defaults as each catalogue states them (MariaDB says NULL for none).
+    QString sql;
+    QVariantList params { name, name };
+    switch (kind) {
+    case K::PostgreSQL:
+        sql = QStringLiteral("SELECT a.attname FROM pg_attrdef d JOIN pg_attribute a "
+                             "ON a.attrelid = d.adrelid AND a.attnum = d.adnum "
+                             "JOIN pg_class t ON t.oid = d.adrelid "
+                             "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                             "WHERE n.nspname = current_schema() AND a.attgenerated = '' "
+                             "AND (t.relname = ? OR t.relname = lower(?)) ORDER BY a.attnum");
+        break;
+    case K::MySQL:
+        sql = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                             "WHERE TABLE_SCHEMA = DATABASE() AND (TABLE_NAME = ? OR TABLE_NAME = "
+                             "?) AND COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL' "
+                             "ORDER BY ORDINAL_POSITION");
+        break;
+    case K::Firebird:
+    case K::InterBase:
+        sql = QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                             "WHERE (RDB$RELATION_NAME = ? OR RDB$RELATION_NAME = UPPER(?)) "
+                             "AND RDB$DEFAULT_SOURCE IS NOT NULL ORDER BY RDB$FIELD_POSITION");
+        break;
+    case K::SQLite:
+        sql = QStringLiteral(
+            "SELECT name FROM pragma_table_info(?) WHERE dflt_value IS NOT NULL ORDER BY cid");
+        params = { name };
+        break;
+    default:
+        break;
+    }
+    if (!sql.isEmpty())
+        for (const QVariantList& row : c.queryRows(sql, params))
+            out << QStringLiteral("DEFAULT ") + row.value(0).toString().trimmed();
+    if (kind == K::SQLite || kind == K::PostgreSQL || kind == K::MySQL || kind == K::Firebird
+        || kind == K::InterBase) {
+        for (const QString& con : catalogue::constraintNames(c, table)) {
+            const QString text = catalogue::constraintSource(c, table, con);
+            if (text.startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
+                out << QStringLiteral("CHECK ") + con;
+            // Firebird's UNIQUE owns its index, which the generator does not read.
+            else if ((kind == K::Firebird || kind == K::InterBase)
+                && text.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
+                out << QStringLiteral("UNIQUE ") + con;
+        }
+        for (const QString& trg : catalogue::triggerNames(c, table))
+            out << QStringLiteral("TRIGGER ") + trg;
+        if (!withKeys)
+            for (const catalogue::ForeignKey& fk : catalogue::foreignKeys(c, table))
+                out << QStringLiteral("FOREIGN KEY ") + fk.name;
+    }
+    // A table without a key gets no index at all.
+    if (keys.isEmpty())
+        for (const QString& ix : catalogue::indexNames(c, table))
+            out << QStringLiteral("INDEX ") + ix;
+    return out;
+}
+
 QStringList TraslateCore::excludedFields(const QString& text)
 {
     return text.split(u',', Qt::SkipEmptyParts);
@@ -333,23 +412,37 @@ void TraslateCore::generate(
     g.MemoSostituzioni = phase.NamesTralate;
     g.MemoInfo = [this](const QString& line) { log(line); };
     g.ListRulesAutoInc = autoIncRules(phase, extraRules, tables);
+    g.NamesByOrigin = true;
+    g.OriginSyntax = origin ? plat::sqlSyntaxOf(origin->driver().kind) : plat::SqlSyntax();
     out = TraslateOutputs();
     createdPairs.clear();
+    // SQLite adds no constraint to a table it has made: its keys are listed as not carried.
+    const bool keys = phase.ConstrainsON && m_driver != QLatin1String("SQLite");
     progress(0, int(tables.size()));
     status(plat::txt("IDS_TR02", "Inizio creazione tabelle"));
     int done = 0;
     for (const QString& t : tables) {
         status(plat::txt("IDS_TR03", "Generazione script") + t);
         const DdlStructure s = structureOf(t);
+        const qsizetype at = g.TableScript.size() + (script ? 1 : 0);
         g.SQLCreateTable(s, t, script);
         g.SQLCreateIndexTable(s, t, script);
-        if (phase.ConstrainsON)
+        // What the table leaves behind is said where it is made (a comment of the statement
+        // itself, so that no statement is a comment alone) and in the log.
+        const QStringList lost = notCarried(t, keys);
+        for (qsizetype i = 0; i < lost.size(); ++i) {
+            g.TableScript.insert(at + i, QStringLiteral("-- Non riportato: ") + lost.at(i));
+            log(QStringLiteral("Non riportato: ") + t + QStringLiteral(": ") + lost.at(i));
+        }
+        if (keys && origin)
+            g.SQLCreateConstraingTable(
+                t, catalogue::foreignKeys(*origin, t), out.constraints, out.constraintsDrop);
+        else if (keys)
             g.SQLCreateConstraingTable(t, out.constraints, out.constraintsDrop);
-        const QString created = g.FixName(g.GetTableName(t));
-        createdPairs.emplace_back(t, created);
+        createdPairs.emplace_back(t, g.CatalogueTableName(t));
         if (script)
             out.tableDrop << QStringLiteral("<SCRIPT>");
-        out.tableDrop << QStringLiteral("DROP TABLE ") + plat::quoteIdentifier(g.Syntax, created);
+        out.tableDrop << QStringLiteral("DROP TABLE ") + g.TableToken(t);
         out.tableDrop << (script ? QStringLiteral("</SCRIPT>") : QStringLiteral("GO"));
         progress(++done, int(tables.size()));
     }
@@ -359,6 +452,8 @@ void TraslateCore::generate(
     log(QStringLiteral("Creati n.%1 trigger in phase:").arg(g.TriggerCount) + name);
     log(QStringLiteral("Creati n.%1 indici unici in phase:").arg(g.UniqueIndexCount) + name);
     log(QStringLiteral("Creati n.%1 indici in phase:").arg(g.IndexCount) + name);
+    if (!out.constraints.isEmpty())
+        log(QStringLiteral("Vincoli in ConstraingCreate.sql: da eseguire dopo i dati"));
     out.table = g.TableScript;
     out.index = g.IndexScript;
     out.sequence = g.SequenceScript;

@@ -107,6 +107,12 @@ public:
 
     // The structure the generator reads: columns, primary key and the other indexes.
     dbobjects::DdlStructure structureOf(const QString& table) const;
+    // What the generated table does not carry of the origin's table, one line an object
+    // ("VIEW", "NOT NULL column", "DEFAULT column", "CHECK name", Firebird's "UNIQUE name",
+    // "TRIGGER name", "INDEX name", "FOREIGN KEY name"): the generator builds from the
+    // columns' types, the key and the indexes alone. withKeys: the foreign keys go to the
+    // constraint script.
+    QStringList notCarried(const QString& table, bool withKeys) const;
 
     // ---- Generation ----
     // The auto-increment rules for the phase: the entries of "Tabelle+Campo da aggiungere
@@ -116,7 +122,10 @@ public:
     QStringList autoIncRules(
         const TraslatePhase& phase, const QStringList& extraRules, const QStringList& tables) const;
     // Generates tables for the phase. The five log lines end with the phase name. The
-    // constraint outputs start empty. extraRules: the foreign-key page's list.
+    // constraint outputs start empty. extraRules: the foreign-key page's list. The names
+    // are those the origin uses (TSQLConvert::NamesByOrigin). What a table does not carry
+    // (notCarried) is logged by object and written as comment lines before its CREATE
+    // TABLE; the log names the constraint script, which runs after the data.
     void generate(
         const TraslatePhase& phase, const QStringList& tables, const QStringList& extraRules = {});
     // The backup tables and triggers of tables into out.backup; excluded: "CAMPO,CAMPO".
