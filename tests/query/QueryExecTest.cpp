@@ -308,6 +308,7 @@ TEST_P(LocalSqlOnServer, JoinsAFileAnXmlFileAndATableAfterTheBackgroundReload)
     ASSERT_EQ(m.GetQueryList().size(), 3u);
     // Rows written after the table was added come with the reload of the switch.
     conn.ExecSQL(q("INSERT INTO %1 VALUES (2, 1)").arg(table));
+    const int rowsBefore = conn.ExecSQLScalar(q("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     m.ConvertForLocalSQL();
     const QString sql = q("SELECT c.NOME, z.zona, SUM(i.AMOUNT) AS TOT FROM %1 i "
                           "JOIN clienti c ON c.ID = i.CUST JOIN zone z ON z.cid = c.ID "
@@ -319,6 +320,8 @@ TEST_P(LocalSqlOnServer, JoinsAFileAnXmlFileAndATableAfterTheBackgroundReload)
     EXPECT_EQ(rowsOf(*m.MemTable), (QStringList { q("Anna|Nord|15"), q("Bruno|Sud|8") }));
     for (const auto& question : ui->questions())
         EXPECT_NE(question.kind, plat::ScriptedUi::Kind::Error) << question.text.toStdString();
+    // Read back: the reload took the table's rows into memory and wrote none into it.
+    EXPECT_EQ(conn.ExecSQLScalar(q("SELECT COUNT(*) FROM %1").arg(table)).toInt(), rowsBefore);
 }
 
 TEST_P(LocalSqlOnServer, ParameterValuesFromTheFormRunTheQuery)
