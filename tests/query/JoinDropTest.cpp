@@ -214,8 +214,9 @@ TEST_F(Drop, AJoinComesFromTheDialogAndADragAgainKeepsItAndSaysSo)
     ASSERT_EQ(ui->questions().size(), 3u);
     EXPECT_EQ(ui->questions()[2].kind, plat::ScriptedUi::Kind::Inform);
 
-    // Other fields, same direction: the connector box shows, the second colour is proposed.
-    ui->answerDialog(q("TJOIN_DLG"), joinAnswer(trqInnerJoin, "OR"));
+    // Other fields, same direction and kind: the connector box shows, the second colour is
+    // proposed.
+    ui->answerDialog(q("TJOIN_DLG"), joinAnswer(trqLeftJoin, "OR"));
     drag(a, 1, b, 1);
     ASSERT_EQ(m.Rules.Count(), 2);
     EXPECT_TRUE(ui->questions()[3].inputs.value(q("connector")).toBool());
