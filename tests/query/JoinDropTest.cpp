@@ -336,6 +336,8 @@ TEST_F(Drop, TheJoinListEditsOnTheRulesOwnConnectorAndDeletesWithoutAsking)
     EXPECT_EQ(r->Op, q("OR"));
     EXPECT_EQ(r->Color, plat::clRed);
     EXPECT_EQ(list.Lines[0], q("RIGHT JOIN CLIENTI ON ORDINI.CLIENTE = CLIENTI.CODICE [OR]"));
+    // The other condition between the two tables takes the type too: one join, one type.
+    EXPECT_EQ(rules.Find(q("ORDINI.CLIENTE.CLIENTI.CODICE2"))->Kind, trqRightJoin);
     // Deleting: the rule and its line go, nothing asked.
     ASSERT_TRUE(list.Elimina(1));
     EXPECT_EQ(list.Lines.size(), 1);
