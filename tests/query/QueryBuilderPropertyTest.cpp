@@ -21,6 +21,7 @@
 #include "query/core/JoinDrop.h"
 #include "query/core/QueryFieldRuleCores.h"
 #include "query/core/TGeneric.h"
+#include "query/core/TLinkTableCore.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +211,18 @@ struct Side {
     }
 };
 
-enum class Edit { AddTable, RemoveTable, DrawJoin, DeleteJoin, Tick, Where, Count };
+enum class Edit {
+    AddTable,
+    RemoveTable,
+    DrawJoin,
+    DeleteJoin,
+    RetypeJoin,
+    Tick,
+    Where,
+    AliasView,
+    MainTable,
+    Count
+};
 
 class QueryBuilderProperty : public ::testing::TestWithParam<Engine> {
 protected:
@@ -318,6 +330,51 @@ protected:
                 }
                 s->m.DeleteRule(index);
             }
+            return;
+        }
+        case Edit::RetypeJoin: {
+            // "Modifica JOIN" in the join list, on one line.
+            // Each side keys the rules as its dialect quotes them: the line is found by the
+            // fields it joins.
+            const auto ends = [](const tRuleQuery& r) {
+                return r.Table + u'.' + r.Field + u'>' + r.Table2 + u'.' + r.Field2;
+            };
+            const QStringList keys = TLinkTableCore(engine.m).Keys;
+            if (keys.isEmpty())
+                return;
+            const QString which
+                = ends(*engine.m.Rules.Find(keys.at(rnd.bounded(int(keys.size())))));
+            const int joinKind = rnd.bounded(2) == 0 ? trqLeftJoin : trqInnerJoin;
+            log << q("retype join %1 %2")
+                       .arg(which, joinKind == trqLeftJoin ? q("LEFT") : q("INNER"));
+            for (Side* s : sides()) {
+                TLinkTableCore list(s->m);
+                int line = 0;
+                while (
+                    line < list.Keys.size() && ends(*s->m.Rules.Find(list.Keys.at(line))) != which)
+                    ++line;
+                plat::Ui::DialogResult answer;
+                answer.accepted = true;
+                answer.outputs = { { q("kind"), joinKind }, { q("op"), q("AND") } };
+                ui->answerDialog(q(joindrop::kJoinDialog), answer);
+                list.Modifica(line);
+            }
+            return;
+        }
+        case Edit::AliasView: {
+            const bool on = !engine.m.UseAliasQuery;
+            log << (on ? q("alias view on") : q("alias view off"));
+            for (Side* s : sides())
+                s->m.UseAliasQuery = on;
+            return;
+        }
+        case Edit::MainTable: {
+            if (shown.isEmpty())
+                return;
+            const QString t = shown.at(rnd.bounded(int(shown.size())));
+            log << q("main table %1").arg(t);
+            for (Side* s : sides())
+                s->m.SetPrincipale(s->window(t));
             return;
         }
         case Edit::Tick: {
