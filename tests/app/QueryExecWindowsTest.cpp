@@ -175,8 +175,8 @@ TEST(QueryExecWindows, RowsOfEachTypeTypedBoundRunAndKeptAsRules)
             captions << r->Caption->text();
         QTest::keyClicks(rowOf(d, "S")->Edit, q("O'Neil"));
         QTest::keyClicks(rowOf(d, "I")->Edit, q("7x"));
-        // "." typed in a decimal row becomes the locale's separator.
-        QTest::keyClicks(rowOf(d, "F")->Edit, q("1.5"));
+        // "." typed in a decimal row becomes the locale's separator; a letter is not taken.
+        QTest::keyClicks(rowOf(d, "F")->Edit, q("1.x5"));
         rowOf(d, "D")->DatePicker->setDate(QDate(2024, 3, 5));
         rowOf(d, "T")->TimePicker->setTime(QTime(14, 30, 15));
         rowOf(d, "DT")->DatePicker->setDate(QDate(2024, 3, 6));

@@ -223,7 +223,8 @@ TEST_F(QueryRuleDialogs, TheCastDialogReplacesTheFieldAndCancelKeepsTheEarlierCa
         EXPECT_EQ(d->SynMemo1->text(), q("CAST (CLIENTI.DATA As Date)"));
         ASSERT_EQ(d->PopupMenu1->actions().size(), 5);
         d->PopupMenu1->actions().at(4)->trigger();
-        EXPECT_EQ(d->SynMemo1->text(), q("CAST (CLIENTI.DATA AS CHAR)"));
+        // "VarChar" in SQLite's words: CHAR alone would cut a text elsewhere.
+        EXPECT_EQ(d->SynMemo1->text(), q("CAST (CLIENTI.DATA AS TEXT)"));
         d->PopupMenu1->actions().at(1)->trigger();
         QTest::mouseClick(d->ButtonApply, Qt::LeftButton);
     });

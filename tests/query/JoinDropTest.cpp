@@ -214,8 +214,9 @@ TEST_F(Drop, AJoinComesFromTheDialogAndADragAgainKeepsItAndSaysSo)
     ASSERT_EQ(ui->questions().size(), 3u);
     EXPECT_EQ(ui->questions()[2].kind, plat::ScriptedUi::Kind::Inform);
 
-    // Other fields, same direction: the connector box shows, the second colour is proposed.
-    ui->answerDialog(q("TJOIN_DLG"), joinAnswer(trqInnerJoin, "OR"));
+    // Other fields, same direction and kind: the connector box shows, the second colour is
+    // proposed.
+    ui->answerDialog(q("TJOIN_DLG"), joinAnswer(trqLeftJoin, "OR"));
     drag(a, 1, b, 1);
     ASSERT_EQ(m.Rules.Count(), 2);
     EXPECT_TRUE(ui->questions()[3].inputs.value(q("connector")).toBool());
@@ -335,6 +336,8 @@ TEST_F(Drop, TheJoinListEditsOnTheRulesOwnConnectorAndDeletesWithoutAsking)
     EXPECT_EQ(r->Op, q("OR"));
     EXPECT_EQ(r->Color, plat::clRed);
     EXPECT_EQ(list.Lines[0], q("RIGHT JOIN CLIENTI ON ORDINI.CLIENTE = CLIENTI.CODICE [OR]"));
+    // The other condition between the two tables takes the type too: one join, one type.
+    EXPECT_EQ(rules.Find(q("ORDINI.CLIENTE.CLIENTI.CODICE2"))->Kind, trqRightJoin);
     // Deleting: the rule and its line go, nothing asked.
     ASSERT_TRUE(list.Elimina(1));
     EXPECT_EQ(list.Lines.size(), 1);

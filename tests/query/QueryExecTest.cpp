@@ -14,6 +14,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/LoadRuleParams.h"
+#include "project/core/TImportManager.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/QueryParamRows.h"
 #include "query/core/StoredProcCall.h"
@@ -221,6 +222,43 @@ TEST(ParamRows, FormCoreBindsAStatementsParametersAndKeepsThemAsRules)
     EXPECT_EQ(statement.Params().ParamByName(q("A")).Value().toLongLong(), 7);
 }
 
+// A Float row whose text does not read as a number is refused naming its row, and the
+// parameter rule keeps the last valid value, never the text.
+TEST(ParamRows, AFloatTextThatIsNoNumberIsRefusedAndTheRuleKeepsItsLastValue)
+{
+    TImportManager project;
+    plat::Query statement;
+    statement.setSQL(q("SELECT * FROM T WHERE F = :F"));
+    statement.Params().ParamByName(q("F")).setDataType(FieldType::ftFloat);
+    TFitsParamQVCore core;
+    core.Settings = plat::FormatSettings::italian();
+    core.Statement = &statement.Params();
+    core.ImportManager = &project;
+    core.SaveAsRules = true;
+    core.RunStatement = [] {};
+    core.BuildRows();
+    ASSERT_EQ(core.Rows.size(), 1u);
+    ASSERT_EQ(core.Rows[0].type, RowType::Float);
+    core.Rows[0].value = q("1,5");
+    QString error;
+    ASSERT_TRUE(core.Execute(&error)) << error.toStdString();
+    QVariant v;
+    bool ask = true;
+    ASSERT_TRUE(project.GetParamQuery(q("F"), v, ask));
+    EXPECT_DOUBLE_EQ(v.toDouble(), 1.5);
+    for (const char* text : { "1,2,5", "1,5x", "-" }) {
+        SCOPED_TRACE(text);
+        core.Rows[0].value = q(text);
+        EXPECT_FALSE(core.Execute(&error));
+        EXPECT_TRUE(error.contains(q("F"))) << error.toStdString();
+        EXPECT_FALSE(core.Confirm(&error));
+        // Kept directly too: the invalid text is never the rule's value.
+        core.SaveRules();
+        ASSERT_TRUE(project.GetParamQuery(q("F"), v, ask));
+        EXPECT_DOUBLE_EQ(v.toDouble(), 1.5);
+    }
+}
+
 // ---- Query or command ----
 
 TEST(QueryText, WhatReturnsRowsAsATable)
@@ -308,6 +346,7 @@ TEST_P(LocalSqlOnServer, JoinsAFileAnXmlFileAndATableAfterTheBackgroundReload)
     ASSERT_EQ(m.GetQueryList().size(), 3u);
     // Rows written after the table was added come with the reload of the switch.
     conn.ExecSQL(q("INSERT INTO %1 VALUES (2, 1)").arg(table));
+    const int rowsBefore = conn.ExecSQLScalar(q("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     m.ConvertForLocalSQL();
     const QString sql = q("SELECT c.NOME, z.zona, SUM(i.AMOUNT) AS TOT FROM %1 i "
                           "JOIN clienti c ON c.ID = i.CUST JOIN zone z ON z.cid = c.ID "
@@ -319,6 +358,8 @@ TEST_P(LocalSqlOnServer, JoinsAFileAnXmlFileAndATableAfterTheBackgroundReload)
     EXPECT_EQ(rowsOf(*m.MemTable), (QStringList { q("Anna|Nord|15"), q("Bruno|Sud|8") }));
     for (const auto& question : ui->questions())
         EXPECT_NE(question.kind, plat::ScriptedUi::Kind::Error) << question.text.toStdString();
+    // Read back: the reload took the table's rows into memory and wrote none into it.
+    EXPECT_EQ(conn.ExecSQLScalar(q("SELECT COUNT(*) FROM %1").arg(table)).toInt(), rowsBefore);
 }
 
 TEST_P(LocalSqlOnServer, ParameterValuesFromTheFormRunTheQuery)

@@ -9,7 +9,9 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
 #include "query/QueryTestSupport.h"
@@ -200,9 +202,14 @@ TEST(QueryRunPlan, AValueHoldingASemicolonDoesNotCutTheStatement)
         q("INSERT INTO T VALUES ('<NOTE>', [CODE]); SELECT * FROM T WHERE C = [CODE]"),
         syntaxOf("PG"), v);
     EXPECT_TRUE(plan.multi);
-    EXPECT_EQ(textsOf(plan),
-        (QStringList { q("INSERT INTO T VALUES ('x'); DROP TABLE T; --', 12)"),
-            q("SELECT * FROM T WHERE C = 12") }));
+    EXPECT_EQ(textsOf(queryrun::PlanRun(
+                  q("INSERT INTO T VALUES ('a;b', [CODE]); SELECT * FROM T WHERE C = [CODE]"),
+                  syntaxOf("PG"), v)),
+        (QStringList { q("INSERT INTO T VALUES ('a;b', 12)"), q("SELECT * FROM T WHERE C = 12") }));
+    // The value closes the literal and adds a statement: nothing runs, and the refusal names
+    // the variable.
+    EXPECT_TRUE(plan.pieces.empty());
+    EXPECT_TRUE(plan.refused.contains(q("<NOTE>"))) << plan.refused.toStdString();
     // The short test looks at the text that runs: a variable may stand for a statement.
     queryrun::Variables whole;
     whole.query.append({ q("Q"), q("SELECT 1 FROM T") });
@@ -470,6 +477,70 @@ TEST_P(QueryRunOnServer, PiecesRunInOrderAndEachSelectKeepsItsRows)
     EXPECT_EQ(rowsOf(*results[4].rows), QStringList { q("1") });
     // Read back: the rows the pieces wrote are in the table.
     EXPECT_EQ(conn.ExecSQLScalar(t("SELECT NOTE FROM $T WHERE ID = 1")).toString(), q("x"));
+}
+
+// A value is put in as text, and may come from outside (a project variable given on the
+// command line): after it is in, each piece still splits into the statements typed, or
+// nothing runs. PostgreSQL takes several statements in one call, so there a value that adds
+// one would run it.
+TEST_P(QueryRunOnServer, AValueNeverAddsAStatement)
+{
+    const QString made = plat::foldIdentifierCase(syntax, table + q("_made"));
+    const QString add = q("0; CREATE TABLE %1 (y integer)").arg(made);
+    const QString inLiteral = q("x'; CREATE TABLE %1 (y integer); --").arg(made);
+    const struct {
+        const char* what;
+        QString text;
+        bool project; // the value is a project variable's ("-p:")
+        QString value;
+        const char* named;
+        int pieces; // when it runs: 0 refused
+    } cases[] = {
+        { "one statement", t("SELECT ID FROM $T WHERE ID = <V>"), false, add, "<V>", 0 },
+        // A project variable puts in its stored value up to the first ";".
+        { "one statement, a project variable", t("SELECT ID FROM $T WHERE ID = [V]"), true, add, "",
+            1 },
+        { "a project variable whose value ends a routine's script",
+            t("SELECT ID FROM $T WHERE ID = [V]"), true,
+            q("0\nGO\nCREATE TABLE %1 (y integer)").arg(made), "[V]", 0 },
+        { "the second of two statements",
+            t("INSERT INTO $T VALUES (1, 'a'); DELETE FROM $T WHERE ID = <V>"), false, add, "<V>",
+            0 },
+        { "a value that leaves its literal", t("SELECT ID FROM $T WHERE NOTE = '<V>'"), false,
+            inLiteral, "<V>", 0 },
+        { "a value with ; inside its literal", t("SELECT ID FROM $T WHERE NOTE = '<V>'"), false,
+            q("a; CREATE TABLE %1 (y integer)").arg(made), "", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        queryrun::Variables v;
+        if (c.project)
+            v.project.emplace(q("[V]"), c.value);
+        else
+            v.query.append({ q("V"), c.value });
+        queryrun::RunSequence run(
+            queryrun::PlanRun(c.text, syntax, v), queryrun::ConnectionExecutor(conn));
+        ASSERT_EQ(int(run.Plan().pieces.size()), c.pieces);
+        if (c.pieces == 0)
+            EXPECT_TRUE(run.Plan().refused.contains(q(c.named)))
+                << run.Plan().refused.toStdString();
+        else
+            EXPECT_TRUE(run.Plan().refused.isEmpty());
+        run.RunAll();
+        EXPECT_FALSE(run.Failed())
+            << (run.Results().empty() ? std::string() : run.Results().back().error.toStdString());
+        // Read back: the table the value names was never made.
+        bool exists = true;
+        try {
+            plat::Query probe(&conn);
+            probe.Open(q("SELECT COUNT(*) FROM %1").arg(made));
+        } catch (const plat::Error&) {
+            exists = false;
+        }
+        if (exists)
+            conn.ExecSQL(q("DROP TABLE %1").arg(made));
+        EXPECT_FALSE(exists);
+    }
 }
 
 TEST_P(QueryRunOnServer, AFailureEndsTheRunAndStopComesBetweenPieces)

@@ -639,8 +639,8 @@ const EdgeCase kEdges[] = {
             add("M", { q("A"), q("c") }, false);
         },
         "SELECT DISTINCT M.A,M.\"c\"\nFROM M" },
-    { "NoTickedField", [](TQueryManagerQV&, const auto& add) { add("M", {}, false); },
-        "SELECT DISTINCT \nFROM M" },
+    // No ticked field and no rule-made item: no text (the Query page says why, IDS_QM06).
+    { "NoTickedField", [](TQueryManagerQV&, const auto& add) { add("M", {}, false); }, "" },
     { "NestedInIsAPlainSelect",
         [](TQueryManagerQV& m, const auto& add) {
             m.NestedIn = true;

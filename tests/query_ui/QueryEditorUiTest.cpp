@@ -209,6 +209,37 @@ TEST_P(EditorOnServer, TwoTablesFromTheTreeLinkedTickedAndRun)
     EXPECT_EQ(dlg->GridOrg->model()->rowCount(), 2);
 }
 
+// The Query page says why the diagram gives no text: two tables that no join links, or no
+// field ticked.
+TEST_P(EditorOnServer, TheQueryPageSaysWhyTheDiagramGivesNoText)
+{
+    testsupport::ScopedWindowUi ui({ q("TQueryEdiitor_dlg") }, registerQueryEditorDialogs);
+    imp.CreateQueryTable(q("Q104"), cli, false, QString());
+    TQueryEdiitor_dlg* dlg = openEditor();
+    ASSERT_NE(dlg, nullptr);
+    dlg->StartUp();
+    TQueryManagerQV& m = dlg->QueryManagerQV1();
+    TListViewSQLCore& tree = dlg->ListViewSQL1->core();
+    tree.DoubleClick(tableNode(tree, ord));
+    ASSERT_EQ(m.GetFormTable().size(), 2u);
+    m.UpdateSchema(true);
+    dlg->PageControl1->setCurrentIndex(0);
+    dlg->PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(dlg->Memo1->text().isEmpty()) << dlg->Memo1->text().toStdString();
+    ASSERT_FALSE(dlg->GenerationNote->isHidden());
+    EXPECT_EQ(dlg->GenerationNote->text(), TQueryManagerQV::SchemaReasonText(0));
+
+    m.RemoveTable(ord);
+    for (FieldCheck& f : m.GetFormTable().front()->CheckListBox1)
+        f.Checked = false;
+    m.UpdateSchema(true);
+    dlg->PageControl1->setCurrentIndex(0);
+    dlg->PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(dlg->Memo1->text().isEmpty()) << dlg->Memo1->text().toStdString();
+    ASSERT_FALSE(dlg->GenerationNote->isHidden());
+    EXPECT_EQ(dlg->GenerationNote->text(), TQueryManagerQV::SchemaReasonText(1));
+}
+
 TEST_P(EditorOnServer, TwoRunsTwoNumberedWindowsCloseAllAndZeroAgain)
 {
     testsupport::ScopedWindowUi ui({ q("TQueryEdiitor_dlg") }, registerQueryEditorDialogs);

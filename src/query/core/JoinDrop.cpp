@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <array>
 
 namespace joindrop {
@@ -191,8 +192,33 @@ Outcome dropJoin(TQueryManagerQV& model, const QString& origine, const QString& 
         = AskJoin(ModelOffer(model, origine, destinazione), QStringLiteral("AND"));
     if (!choice)
         return Outcome::Ended;
+    // Between two tables one join stands: a further condition of the same kind and direction
+    // joins it, and one of another kind (or drawn the other way) would change the kind of
+    // that join, or repeat it, without the user seeing it.
+    const QString key = origine + QLatin1Char('.') + model.CheckValidFieldName(fieldOrigine)
+        + QLatin1Char('.') + destinazione + QLatin1Char('.')
+        + model.CheckValidFieldName(fieldDestinazione);
+    for (const auto& [other, r] : model.Rules) {
+        // The same two fields again keep their join and are told below.
+        if (!isJoinRule(r.Kind) || model.Rules.Find(key))
+            continue;
+        const bool same = r.Table == origine && r.Table2 == destinazione;
+        const bool reversed = r.Table == destinazione && r.Table2 == origine;
+        if ((same && r.Kind != choice->kind) || (reversed && !same)) {
+            plat::Ui::instance().warn(plat::txt("TJOIN_DLG_OtherKind",
+                "Tra %1 e %2 c'è già il join %3: un'altra condizione deve essere dello stesso "
+                "tipo e nella stessa direzione")
+                                          .arg(origine, destinazione, other));
+            return Outcome::Ended;
+        }
+    }
+    // Its place after every rule drawn before, deleted ones or not: the conditions of one
+    // join follow it.
+    int pos = model.Rules.Count();
+    for (const auto& [other, r] : model.Rules)
+        pos = std::max(pos, r.Pos + 1);
     const Made made = Join(origine, fieldOrigine, destinazione, fieldDestinazione, choice->kind,
-        choice->op, choice->color, model.Rules.Count(), quoter(model));
+        choice->op, choice->color, pos, quoter(model));
     // The new line (or the join that stayed) is drawn selected when the lines are rebuilt.
     if (model.WindowSchema)
         model.WindowSchema->SetFocusRules(made.key);

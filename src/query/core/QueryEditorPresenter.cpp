@@ -105,7 +105,11 @@ QString QueryEditorPresenter::Regenerate()
 {
     m_model.UseAliasQuery = AliasMode;
     QStringList lines;
-    m_model.GetSQL(lines);
+    const TQueryManagerQV::SqlGenResult result = m_model.GetSQL(lines);
+    // A diagram that makes no text says why on the Query page, as a left-out table does.
+    GenerationNote = result == TQueryManagerQV::SqlGenResult::Generated
+        ? m_model.SqlLeftOutText()
+        : TQueryManagerQV::SqlGenResultText(result);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -120,6 +124,7 @@ QString QueryEditorPresenter::TextFor(const QString& current, bool* changed)
 
 void QueryEditorPresenter::TextEdited()
 {
+    GenerationNote.clear();
     DisableSchema = true;
     m_model.CheckValidateSchema = false;
 }

@@ -133,6 +133,10 @@ public:
     QString TextFor(const QString& current, bool* changed = nullptr);
     // The text written from the diagram unconditionally (empty when the diagram makes none).
     QString Regenerate();
+    // What the Query page says of the last text written from the diagram: why there is none
+    // (not linked tables, no field selected) or which unlinked table it leaves out; empty
+    // otherwise, and after the text is typed.
+    QString GenerationNote;
     // Typing, pasting or loading a text: the text becomes the master.
     void TextEdited();
     // A table or a rule added from the diagram: the diagram becomes the master again.

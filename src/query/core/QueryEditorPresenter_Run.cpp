@@ -96,6 +96,11 @@ bool QueryEditorPresenter::runPieces(const QString& typed, bool limited, int tag
         const queryrun::Variables variables
             = queryrun::VariablesOf(VariableLines ? VariableLines() : QStringList(), Project);
         plan = queryrun::PlanRun(typed, m_model.SqlSyntax(), variables);
+        if (!plan.refused.isEmpty()) {
+            log(plan.refused);
+            plat::Ui::instance().error(plan.refused);
+            return false;
+        }
         if (!plan.multi)
             for (queryrun::Piece& piece : plan.pieces)
                 piece.text = piece.text.trimmed();

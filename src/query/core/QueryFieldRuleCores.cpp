@@ -6,7 +6,9 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DriverInfo.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlIdentifier.h"
@@ -111,6 +113,83 @@ const std::vector<CastType>& CastTypes()
         { "TCastFieldForm_VarChar", "VarChar", " AS CHAR)" },
     };
     return types;
+}
+
+namespace {
+
+// The kind of the driver the model's text runs on: SQLite for local SQL, none without a
+// connection or for a driver with no kind.
+std::optional<plat::DriverKind> castDialect(const TQueryManagerQV& m)
+{
+    if (m.UseLocalSQL)
+        return plat::DriverKind::SQLite;
+    if (!m.OrigineConnection)
+        return std::nullopt;
+    if (const plat::DriverInfo* info = plat::findDriver(m.OrigineConnection->DriverName()))
+        return info->kind;
+    return std::nullopt;
+}
+
+// The length a text of the field needs: its own size for a text, else one that holds the
+// longest text form of its class.
+int castLength(const TQueryManagerQV& m, const QString& table, const QString& field)
+{
+    const plat::Field* f = nullptr;
+    for (const auto& w : m.GetFormTable())
+        if (w->TableName == table && w->DataSet) {
+            f = w->DataSet->FindField(field);
+            break;
+        }
+    if (!f)
+        return 255;
+    switch (TQueryManagerQV::GetTipoCampo(*f)) {
+    case 0:
+        return f->Size() > 0 ? f->Size() : 255;
+    case 1:
+        return 20;
+    case 2:
+        return 30;
+    case 3:
+        return 5;
+    case 5:
+        return 40;
+    default:
+        return 255;
+    }
+}
+
+} // namespace
+
+QStringList CastTypeTexts(const TQueryManagerQV& m, const QString& table, const QString& field)
+{
+    QStringList texts;
+    for (const CastType& t : CastTypes())
+        texts << QString::fromLatin1(t.text);
+    const std::optional<plat::DriverKind> kind = castDialect(m);
+    const QString n = QString::number(castLength(m, table, field));
+    // CHAR alone is one character (PostgreSQL, Firebird) and the bare NUMERIC of Firebird and
+    // DECIMAL of MariaDB keep no decimals: each would cut the value without a word. SQLite
+    // reads DATE, TIME and TIMESTAMP as numbers (2024-03-05 becomes 2024) and keeps a
+    // text as it is.
+    switch (kind.value_or(plat::DriverKind::CData)) {
+    case plat::DriverKind::SQLite:
+        texts[0] = texts[2] = texts[3] = texts[4] = QStringLiteral(" AS TEXT)");
+        break;
+    case plat::DriverKind::MySQL:
+        texts[1] = QStringLiteral(" AS DECIMAL(38,10))");
+        texts[3] = QStringLiteral(" AS DATETIME)");
+        texts[4] = QStringLiteral(" AS CHAR(") + n + QStringLiteral("))");
+        break;
+    case plat::DriverKind::Firebird:
+    case plat::DriverKind::InterBase:
+        texts[1] = QStringLiteral(" AS NUMERIC(18,4))");
+        texts[4] = QStringLiteral(" AS VARCHAR(") + n + QStringLiteral("))");
+        break;
+    default:
+        texts[4] = QStringLiteral(" AS VARCHAR(") + n + QStringLiteral("))");
+        break;
+    }
+    return texts;
 }
 
 QString CastOpen(const plat::SqlSyntax& syntax)

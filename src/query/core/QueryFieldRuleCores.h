@@ -74,6 +74,12 @@ struct CastType {
     const char* text; // appended after the field
 };
 const std::vector<CastType>& CastTypes();
+// The type texts of the menu, by Tag, as the model's dialect reads them without cutting the
+// value: "VarChar" is VARCHAR(n) (n the field's text size, or a length that holds the longest
+// text of its class), CHAR(n) on MariaDB and TEXT on SQLite; "Numeric" keeps decimals
+// (DECIMAL(38,10) on MariaDB, NUMERIC(18,4) on Firebird); a timestamp is DATETIME on MariaDB;
+// SQLite's dates and times are TEXT.
+QStringList CastTypeTexts(const TQueryManagerQV& m, const QString& table, const QString& field);
 // How a CAST opens: "CAST (", or "CAST(" on MariaDB and MySQL (backquoted names), which read
 // a name, a blank and "(" as the call of a stored function and refuse the text.
 QString CastOpen(const plat::SqlSyntax& syntax);

@@ -205,23 +205,83 @@ int RunPlan::SelectCount() const
     return n;
 }
 
+namespace {
+
+// How many statements the splitter reads in a text, its terminator commands included.
+size_t statementCount(const QString& text, const plat::SqlSyntax& syntax, const QString& separator)
+{
+    QStringList commands;
+    return plat::Script::split(text, syntax, separator, &commands).size() + size_t(commands.size());
+}
+
+// The variable whose value, put into the piece alone, changes how the piece splits; the first
+// one the piece names when only their values together do.
+QString variableThatSplits(
+    const Piece& p, const plat::SqlSyntax& syntax, const QString& separator, const Variables& all)
+{
+    const size_t typed = statementCount(p.typed, syntax, separator);
+    QString named;
+    const auto tryOne = [&](const Variables& one, const QString& name) {
+        const QString text = ReplaceVariables(p.typed, one);
+        if (text == p.typed)
+            return false;
+        if (named.isEmpty())
+            named = name;
+        return statementCount(text, syntax, separator) != typed;
+    };
+    for (const auto& v : all.query) {
+        Variables one;
+        one.query.append(v);
+        if (tryOne(one, u'<' + v.first + u'>'))
+            return u'<' + v.first + u'>';
+    }
+    for (const auto& [name, stored] : all.project) {
+        Variables one;
+        one.project.emplace(name, stored);
+        if (tryOne(one, name))
+            return name;
+    }
+    return named;
+}
+
+// A value is put in as text: the piece must split into as many statements as it was typed
+// with, or a value (one given from outside too) would add a statement of its own.
+bool keepsItsStatements(RunPlan& plan, const Piece& p, const plat::SqlSyntax& syntax,
+    const QString& separator, const Variables& variables)
+{
+    if (p.text == p.typed
+        || statementCount(p.text, syntax, separator) == statementCount(p.typed, syntax, separator))
+        return true;
+    plan.pieces.clear();
+    plan.refused = plat::txt("QueryRun_ValueAddsStatement",
+        "Il valore della variabile %1 cambia le istruzioni del testo: il testo non è stato "
+        "eseguito")
+                       .arg(variableThatSplits(p, syntax, separator, variables));
+    return false;
+}
+
+} // namespace
+
 RunPlan PlanRun(const QString& text, const plat::SqlSyntax& syntax, const Variables& variables)
 {
     RunPlan plan;
     if (text.trimmed().isEmpty())
         return plan;
     plan.multi = IsMultiStatement(text, syntax);
-    if (!plan.multi) {
-        plan.pieces.push_back(pieceOf(1, text, variables));
-        return plan;
-    }
     // Around a routine, "GO" lines alone end the statements (MS SQL's batches): the ";" of
     // its body stays inside it.
     const QString separator = text.contains(goLine()) && text.contains(routineWords())
         ? QStringLiteral("GO")
         : QStringLiteral(";");
+    if (!plan.multi) {
+        plan.pieces.push_back(pieceOf(1, text, variables));
+        keepsItsStatements(plan, plan.pieces.back(), syntax, separator, variables);
+        return plan;
+    }
     for (const plat::ScriptStatement& s : plat::Script::split(text, syntax, separator)) {
         Piece p = pieceOf(s.line, s.text, variables);
+        if (!keepsItsStatements(plan, p, syntax, separator, variables))
+            return plan;
         if (p.text.trimmed().size() <= kShortestPiece) {
             ++plan.skipped;
             continue;

@@ -97,6 +97,9 @@ struct RunPlan {
     bool multi = false; // IsMultiStatement: the result windows are closed first
     std::vector<Piece> pieces; // what runs, in order
     int skipped = 0; // pieces of kShortestPiece characters or fewer, left out
+    // Why nothing runs: a value put in would change the statements of a piece (the splitter
+    // reads more or fewer in it than were typed); names the variable. No piece then.
+    QString refused;
     int SelectCount() const;
     // More than one result window: they are tiled after the run. A single one stays hidden
     // (its rows are also in the editor's grid).
@@ -107,7 +110,9 @@ struct RunPlan {
 // dialect) are split by plat::Script as typed (";" inside literals, quoted names, comments
 // and dollar bodies stays text; "SET TERM", "DELIMITER" and "GO" lines are read), each gets
 // its variables, and the short ones are left out; otherwise the whole text, with its variables, is
-// one piece. An empty text has no piece.
+// one piece. An empty text has no piece. A piece that the splitter reads as more (or fewer)
+// statements once its values are in refuses the whole plan (refused, no piece): a server that
+// takes several statements in one call (PostgreSQL) would otherwise run what a value added.
 RunPlan PlanRun(const QString& text, const plat::SqlSyntax& syntax, const Variables& variables);
 
 // ---- Running ----

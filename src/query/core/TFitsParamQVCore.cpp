@@ -119,7 +119,10 @@ void TFitsParamQVCore::SaveRules()
     if (!SaveAsRules || !Statement || !ImportManager)
         return;
     for (const Row& r : Rows) {
-        if (!paramrows::hasValue(r))
+        // A value that does not read as its type is never kept: the rule keeps its last valid
+        // one.
+        QVariant v;
+        if (!paramrows::hasValue(r) || !paramrows::boundValue(r, Settings, v, nullptr))
             continue;
         ImportManager->AddRegolaQueryParam(r.name, paramrows::ruleValueText(r, Settings),
             paramrows::ruleTypeCode(r.type), plat::clWindowText,

@@ -76,8 +76,15 @@ bool TGenericTask::Apply(QString* error)
         return true;
     try {
         if (m_kind == Kind::Database && m_source->Query) {
-            m_source->Query->CopyDataSet(*m_rows);
-            m_source->Query->First();
+            // The source's query is the table's own and writes what is posted into it: the
+            // rows it already holds are taken into memory only, never inserted again.
+            plat::Query& q = *m_source->Query;
+            const bool cached = q.CachedUpdates();
+            q.setCachedUpdates(true);
+            q.CopyDataSet(*m_rows);
+            q.CommitUpdates();
+            q.setCachedUpdates(cached);
+            q.First();
         } else if (m_kind == Kind::Remote && m_source->WebTable && m_source->WebTable->Table()) {
             m_source->RestSQL
                 = QStringLiteral("SELECT * FROM ") + TImporter::RemoteTableName(m_table);

@@ -41,7 +41,14 @@ bool TLinkTableCore::Modifica(int line)
     if (!choice)
         return false;
     r->Op = choice->op;
-    r->Kind = choice->kind;
+    // One join stands between two tables: its other conditions take the new type with it,
+    // or the text would join the two tables twice, or fold a condition of one type into the
+    // other's line.
+    const QString table = r->Table;
+    const QString table2 = r->Table2;
+    for (auto& [key, other] : m_model.Rules)
+        if (isJoinRule(other.Kind) && other.Table == table && other.Table2 == table2)
+            other.Kind = choice->kind;
     FitLinkList();
     m_model.UpdateSchema(true);
     m_model.InvalidateSchema();

@@ -442,6 +442,11 @@ public:
         NoWindow, // the model has no table window
         UnlinkedWindow, // a window takes part in no join and a non-support window follows it
         NoTable, // every window is a support window
+        // The joins make two groups of tables that do not meet, or a rule names the window
+        // that no join reaches (left out of the text): the text would name a table that is
+        // never in FROM.
+        UnjoinedGroups,
+        NoField, // no field ticked and no rule-made select item
     };
     // Clears lines and fills them with the query's SQL text; on anything but Generated the
     // lines stay empty. Side effects: the main table's window moves first, the windows'
@@ -450,6 +455,13 @@ public:
     SqlGenResult GetSQL(QStringList& lines);
     // The message telling why a generation left the text empty.
     static QString SqlGenResultText(SqlGenResult result);
+    // After a generation: the last window that no join reaches and that the text leaves out
+    // (empty when none), and the line that tells the user so.
+    QString SqlLeftOut;
+    QString SqlLeftOutText() const;
+    // Whether the joins reach every joined table from the main table (the first window); a
+    // table named by a join that does not reach it would stand in an ON with no FROM.
+    bool JoinsMeet() const;
     // Gives the windows in relation (or the only window) their alias letters and rebuilds
     // TableAlias (keyed by the local-SQL name under UseLocalSQL), without writing text.
     void RealisQuery();

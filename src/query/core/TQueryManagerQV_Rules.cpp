@@ -327,14 +327,16 @@ bool TQueryManagerQV::CheckValidSchema(int& reason) const
             ++counted;
         } else if (i == 0) {
             counted += w.IsChecked() ? 1 : 0;
-        } else if (!CheckValidSchema(w)) {
+        } else if (!CheckValidSchema(w) || !AsRelation(w)) {
+            // A rule other than a join (a condition, a rename) names a table that no FROM or
+            // JOIN would introduce.
             unlinked = true;
         } else if (w.IsChecked()) {
             ++counted;
         }
     }
     bool ok = true;
-    if (unlinked) {
+    if (unlinked || !JoinsMeet()) {
         ok = false;
         reason = 0;
     } else if (counted == 0

@@ -19,7 +19,9 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -275,10 +277,50 @@ QString TQueryManagerQV::SqlGenResultText(SqlGenResult result)
     case SqlGenResult::NoTable:
         return plat::txt(
             "TQueryManagerQV_SqlOnlySupport", "Lo schema contiene solo tabelle di supporto");
+    case SqlGenResult::UnjoinedGroups:
+        return SchemaReasonText(0);
+    case SqlGenResult::NoField:
+        return SchemaReasonText(1);
     case SqlGenResult::Generated:
         break;
     }
     return QString();
+}
+
+QString TQueryManagerQV::SqlLeftOutText() const
+{
+    if (SqlLeftOut.isEmpty())
+        return QString();
+    return plat::txt(
+        "TQueryManagerQV_SqlLeftOut", "La tabella %1 non è collegata: la query la lascia fuori")
+        .arg(SqlLeftOut);
+}
+
+bool TQueryManagerQV::JoinsMeet() const
+{
+    if (FormTable.empty())
+        return true;
+    QStringList reached { FormTable.front()->TableName };
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& [key, r] : Rules) {
+            Q_UNUSED(key);
+            if (!isJoinRule(r.Kind))
+                continue;
+            const bool one = reached.contains(r.Table);
+            const bool two = reached.contains(r.Table2);
+            if (one != two) {
+                reached << (one ? r.Table2 : r.Table);
+                grown = true;
+            }
+        }
+    }
+    for (const auto& [key, r] : Rules) {
+        Q_UNUSED(key);
+        if (isJoinRule(r.Kind) && !reached.contains(r.Table))
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -289,11 +331,32 @@ QString aliasLetter(int p)
     return QString(kAliasLetters.at(std::min<int>(p, int(kAliasLetters.size()) - 1)));
 }
 
+// Every name a table of the query goes by: an alias must be none of them (in any case, as a
+// server that folds names reads them), or the alias view would rewrite one table's names
+// into another's.
+QStringList tableNamesOf(const std::vector<std::unique_ptr<TTableFieldsDlgCore>>& windows)
+{
+    QStringList names;
+    for (const auto& w : windows)
+        names << w->TableName << w->LocalName;
+    return names;
+}
+
+// Gives the window the alias of the next free position from p on.
+void giveAlias(TTableFieldsDlgCore& w, int& p, const QStringList& tableNames)
+{
+    do {
+        w.SetAlias(p + 1, aliasLetter(p));
+        ++p;
+    } while (tableNames.contains(w.AliasName, Qt::CaseInsensitive));
+}
+
 } // namespace
 
 TQueryManagerQV::SqlGenResult TQueryManagerQV::GetSQL(QStringList& lines)
 {
     TableAlias.clear();
+    SqlLeftOut.clear();
     lines.clear();
     if (FormTable.empty())
         return SqlGenResult::NoWindow;
@@ -304,6 +367,7 @@ TQueryManagerQV::SqlGenResult TQueryManagerQV::GetSQL(QStringList& lines)
     ReIndexPrincipale();
 
     const size_t count = FormTable.size();
+    const QStringList tableNames = tableNamesOf(FormTable);
     int p = 0;
     const TTableFieldsDlgCore* firstWindow = nullptr;
     bool anyField = false;
@@ -320,9 +384,18 @@ TQueryManagerQV::SqlGenResult TQueryManagerQV::GetSQL(QStringList& lines)
         }
         if (!firstWindow)
             firstWindow = &w;
-        w.SetAlias(p + 1, aliasLetter(p));
-        ++p;
+        giveAlias(w, p, tableNames);
         TableAlias.emplace(w.TableName, w.AliasName);
+        if (&w != firstWindow && count > 1 && !AsRelation(w)) {
+            // The last window, reached by no join, stays out of the text; a rule that names
+            // it would name a table the text never introduces.
+            if (CheckValidSchema(w)) {
+                TableAlias.clear();
+                return SqlGenResult::UnjoinedGroups;
+            }
+            SqlLeftOut = w.TableName;
+            continue;
+        }
         const bool selects = &w == firstWindow || CheckValidSchema(w);
         if (selects && w.IsChecked()) {
             first += w.GetSelectFields(true, used, int(i), UseLocalSQL, items) + QLatin1Char(',');
@@ -333,6 +406,18 @@ TQueryManagerQV::SqlGenResult TQueryManagerQV::GetSQL(QStringList& lines)
         first.chop(1);
     if (!firstWindow)
         return SqlGenResult::NoTable;
+    if (!JoinsMeet()) {
+        TableAlias.clear();
+        SqlLeftOut.clear();
+        return SqlGenResult::UnjoinedGroups;
+    }
+    if (!anyField
+        && !(Rules.HasKind(trqCalcField) || Rules.HasKind(trqHaving)
+            || Rules.HasKind(trqAggregate))) {
+        TableAlias.clear();
+        SqlLeftOut.clear();
+        return SqlGenResult::NoField;
+    }
 
     if (CampiIncollonati) {
         lines << head;
@@ -388,12 +473,12 @@ TQueryManagerQV::SqlGenResult TQueryManagerQV::GetSQL(QStringList& lines)
 void TQueryManagerQV::RealisQuery()
 {
     TableAlias.clear();
+    const QStringList tableNames = tableNamesOf(FormTable);
     int p = 0;
     for (const auto& w : FormTable) {
         if (w->IsSupport || (FormTable.size() > 1 && !AsRelation(*w)))
             continue;
-        w->SetAlias(p + 1, aliasLetter(p));
-        ++p;
+        giveAlias(*w, p, tableNames);
         TableAlias.emplace(UseLocalSQL ? w->LocalName : w->TableName, w->AliasName);
     }
 }
@@ -465,20 +550,36 @@ int TQueryManagerQV::GetTableLink(QStringList& lines, const QString& main, bool 
                 continue;
             const QString pair = r.Table + QLatin1Char('.') + r.Field + QLatin1Char('/') + r.Table2
                 + QLatin1Char('.') + r.Field2;
-            if (pairKeys.contains(pair, Qt::CaseInsensitive))
+            // The same two fields drawn the other way would repeat the condition.
+            const QString reversed = r.Table2 + QLatin1Char('.') + r.Field2 + QLatin1Char('/')
+                + r.Table + QLatin1Char('.') + r.Field;
+            if (pairKeys.contains(pair, Qt::CaseInsensitive)
+                || pairKeys.contains(reversed, Qt::CaseInsensitive))
                 continue;
             pairKeys << pair;
             auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
                 return x.kind == r.Kind && x.table == r.Table && x.table2 == r.Table2;
             });
-            if (g == groups.end()) {
+            if (g == groups.end())
                 groups.push_back({ r.Kind, r.Table, r.Table2, { &r } });
-            } else {
-                if (r.Op.isEmpty())
-                    r.Op = QStringLiteral("AND");
+            else
                 g->rules.push_back(&r);
-            }
         }
+    }
+    // The conditions of one join in the order they were drawn: each later one's connector
+    // joins it to those before, as the user chose it. The keys name the fields as each
+    // dialect quotes them, so their order would give the same drawing other connectors on
+    // another server.
+    for (Group& g : groups) {
+        std::stable_sort(
+            g.rules.begin(), g.rules.end(), [](const tRuleQuery* a, const tRuleQuery* b) {
+                if (a->Pos != b->Pos)
+                    return a->Pos < b->Pos;
+                return std::make_tuple(a->Field, a->Field2) < std::make_tuple(b->Field, b->Field2);
+            });
+        for (size_t i = 1; i < g.rules.size(); ++i)
+            if (g.rules[i]->Op.isEmpty())
+                g.rules[i]->Op = QStringLiteral("AND");
     }
 
     const auto conditions = [this](const Group& g) {

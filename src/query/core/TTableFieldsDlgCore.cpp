@@ -1,5 +1,6 @@
 #include "query/core/TTableFieldsDlgCore.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
@@ -22,14 +23,45 @@ void TTableFieldsDlgCore::LinkTo(const QString& table, const QString& localName,
     UpdateFields(dataSet);
 }
 
+namespace {
+
+// SQLite's client gives a result's column names without their double quotes: a table's
+// field whose name holds one would then be named as a column that does not exist. The
+// catalogue keeps the names whole.
+QStringList sqliteFieldNames(const TQueryManagerQV* m, const QString& table, int count)
+{
+    if (!m || m->UseLocalSQL || !m->OrigineConnection || !m->SqlSyntax().sqliteCompletion)
+        return {};
+    QStringList names;
+    try {
+        for (const plat::ColumnInfo& c : m->OrigineConnection->fields(table))
+            names << c.name;
+    } catch (const std::exception&) {
+        return {};
+    }
+    return names.size() == count ? names : QStringList();
+}
+
+} // namespace
+
 void TTableFieldsDlgCore::UpdateFields(plat::DataSet* dataSet)
 {
     DataSet = dataSet;
     CheckListBox1.clear();
-    if (dataSet)
-        for (const plat::Field* f : dataSet->Fields())
-            if (f->Visible())
-                CheckListBox1.push_back({ f->FieldName(), true });
+    if (dataSet) {
+        const auto& fields = dataSet->Fields();
+        const QStringList whole = sqliteFieldNames(Manager, TableName, int(fields.size()));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const plat::Field* f = fields[i];
+            if (!f->Visible())
+                continue;
+            QString name = f->FieldName();
+            if (i < size_t(whole.size()) && whole.at(qsizetype(i)) != name
+                && QString(whole.at(qsizetype(i))).remove(u'"') == name)
+                name = whole.at(qsizetype(i));
+            CheckListBox1.push_back({ name, true });
+        }
+    }
     Changed();
 }
 
@@ -157,15 +189,20 @@ QString TTableFieldsDlgCore::GetSelectFields(
         QString column = cast.isEmpty() && alias.isEmpty()
             ? base
             : base + QStringLiteral(" AS ") + quoted(newName);
-        if (!usedNames.contains(column, Qt::CaseInsensitive)) {
-            usedNames << column;
+        // Names are compared as the result names them, whatever their quotes: "Id" and ID
+        // name one column on a server that folds case, and a view or derived table refuses
+        // them.
+        if (!usedNames.contains(newName, Qt::CaseInsensitive)) {
+            usedNames << newName;
         } else if (cast.isEmpty() && alias.isEmpty()) {
+            usedNames << newName + suffix;
             column = column.endsWith(closeQuote)
                 ? column + QStringLiteral(" AS ") + column.left(column.size() - 1) + suffix
                     + closeQuote
                 : column + QStringLiteral(" AS ") + column + suffix;
         } else {
             // A second " AS " would not parse: the new name itself is made unique.
+            usedNames << newName + suffix;
             column = base + QStringLiteral(" AS ") + quoted(newName + suffix);
         }
         const QString item = cast.isEmpty() ? prefix + column : column;

@@ -181,13 +181,13 @@ public:
     // (no blanks), empty when none is ticked. A field reads as the model names it
     // (TQueryManagerQV::CheckValidFieldName), with " AS " and its new name when it has an
     // alias rule; a field with a CAST rule reads as the cast expression, " AS " and its new
-    // name or its own. A column text already in usedNames (without regard to case) is made
-    // unique with "_" and number: a plain one as text + " AS " + text_number (inside the
-    // closing quote of a quoted name), one with an alias or a CAST by its new name alone
-    // (cast AS name_number). Columns without a CAST are prefixed with the window's alias
-    // when the model's UseAliasQuery is set, else, when qualify, with the table's (or under
-    // useLocalName the local-SQL) name as the model writes table names, and ".". items
-    // receives every finished column (prefix and text) one by one.
+    // name or its own. A column whose result name (its new name or its own, unquoted) is
+    // already in usedNames (without regard to case) is made unique with "_" and number: a plain one
+    // as text + " AS " + text_number (inside the closing quote of a quoted name), one with an alias
+    // or a CAST by its new name alone (cast AS name_number). Columns without a CAST are prefixed
+    // with the window's alias when the model's UseAliasQuery is set, else, when qualify, with the
+    // table's (or under useLocalName the local-SQL) name as the model writes table names, and ".".
+    // items receives every finished column (prefix and text) one by one.
     QString GetSelectFields(bool qualify, QStringList& usedNames, int number, bool useLocalName,
         QStringList& items) const;
     // The expressions of the ticked fields for GROUP BY, as GetSelectFields qualifies them,

@@ -76,8 +76,10 @@ void registerQueryRuleDialogs(plat::QtUi& ui)
             ? QueryFieldRules::CastQualifier(*m, dlg.TableName, inputText(in, "alias"))
             : dlg.TableName;
         dlg.QuotedField = m ? m->CheckValidFieldName(dlg.FieldName) : dlg.FieldName;
-        if (m)
+        if (m) {
             dlg.Open = QueryFieldRules::CastOpen(m->SqlSyntax());
+            dlg.TypeTexts = QueryFieldRules::CastTypeTexts(*m, dlg.TableName, dlg.FieldName);
+        }
         dlg.Start();
         r.accepted = dlg.exec() == QDialog::Accepted;
         if (r.accepted)

@@ -70,8 +70,9 @@ void TCastFieldForm::ChooseType(int tag)
     const auto& types = QueryFieldRules::CastTypes();
     if (tag < 0 || size_t(tag) >= types.size())
         return;
-    SynMemo1->setText(QueryFieldRules::CastText(
-        Open, Qualifier, QuotedField, QString::fromLatin1(types[size_t(tag)].text)));
+    const QString text
+        = tag < TypeTexts.size() ? TypeTexts.at(tag) : QString::fromLatin1(types[size_t(tag)].text);
+    SynMemo1->setText(QueryFieldRules::CastText(Open, Qualifier, QuotedField, text));
 }
 
 QString TCastFieldForm::Text() const

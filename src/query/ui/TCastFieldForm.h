@@ -4,6 +4,7 @@
 // the text as the field's CAST rule.
 
 #include <QDialog>
+#include <QStringList>
 
 class QMenu;
 class QPushButton;
@@ -21,6 +22,9 @@ public:
     QString Qualifier;
     QString QuotedField;
     QString Open = QStringLiteral("CAST (");
+    // The menu's type texts by Tag for the dialect (QueryFieldRules::CastTypeTexts); empty:
+    // the menu's own.
+    QStringList TypeTexts;
 
     // The first proposal into the editor.
     void Start();

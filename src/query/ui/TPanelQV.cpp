@@ -36,6 +36,13 @@ protected:
             insert(QString(sep));
             return;
         }
+        // Any other character that cannot stand in a number is not taken; editing keys
+        // (Backspace, the arrows, a paste) go on as in any edit.
+        if (t.size() == 1 && t.at(0).isPrint() && !t.at(0).isDigit() && t.at(0) != sep
+            && t.at(0) != u'-' && t.at(0) != u'+') {
+            e->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(e);
     }
 };

@@ -145,6 +145,11 @@ void TQueryEdiitor_dlg::buildLayout()
     LocalSQL->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     LocalSQL->hide();
     ql->addWidget(LocalSQL);
+    GenerationNote = new QLabel(query);
+    GenerationNote->setObjectName(QStringLiteral("GenerationNote"));
+    GenerationNote->setStyleSheet(QStringLiteral("color: #c00000;"));
+    GenerationNote->hide();
+    ql->addWidget(GenerationNote);
     Memo1 = new TSynMemoSQL(query);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->installEventFilter(this);
@@ -260,6 +265,7 @@ void TQueryEdiitor_dlg::buildLayout()
         if (m_settingText)
             return;
         m_presenter->TextEdited();
+        GenerationNote->hide();
         m_settingText = true;
         DisableSchema->setChecked(true);
         m_settingText = false;
@@ -668,6 +674,8 @@ void TQueryEdiitor_dlg::setText(const QString& text)
     m_settingText = true;
     Memo1->setText(text);
     m_settingText = false;
+    GenerationNote->setText(m_presenter->GenerationNote);
+    GenerationNote->setVisible(!m_presenter->GenerationNote.isEmpty());
     StateChange();
 }
 

@@ -97,6 +97,7 @@ public:
     TListRuleSQL* RuleList = nullptr; // the query's rules, one line each
     QCheckBox* DisableSchema = nullptr;
     QLabel* LocalSQL = nullptr;
+    QLabel* GenerationNote = nullptr; // why the diagram gives no text, or what it leaves out
     QPushButton* Button2 = nullptr; // "Salva nel progetto"
     QPushButton* ButtonEsegui = nullptr; // "Esegui F9"
     QPushButton* ButtonStop = nullptr;
