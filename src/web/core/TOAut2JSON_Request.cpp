@@ -271,6 +271,9 @@ void TOAut2JSON::showReply(const QString& text)
 
 void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
 {
+    const EngineOperation operation(*this);
+    m_lastStatus = 0;
+    m_lastReason.clear();
     NextPagePending = false;
     LastURL = urlTemplate;
     LastResource = resource;
@@ -310,6 +313,7 @@ void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
     if (!sent)
         return;
     m_lastStatus = reply.status;
+    m_lastReason = reply.reason;
     if (MemoHader) {
         MemoHader->append(QStringLiteral("Status=%1 %2").arg(reply.status).arg(reply.reason));
         for (const auto& [name, value] : reply.headers)
@@ -339,6 +343,7 @@ void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
 void TOAut2JSON::Timer1NextTimer()
 {
     Timer1Next->stop();
+    const EngineOperation operation(*this);
     m_fetching = true;
     try {
         NextRequest();
@@ -390,6 +395,7 @@ void TOAut2JSON::NextRequest()
         return;
     ++m_pages;
     m_lastStatus = reply.status;
+    m_lastReason = reply.reason;
     const QString body = reply.text().trimmed();
     if (body.isEmpty()) {
         if (MemoResult)
@@ -425,6 +431,7 @@ QString TOAut2JSON::PutParamsResult(const QString& urlTemplate)
 
 void TOAut2JSON::GetResult(const QString& urlTemplate)
 {
+    const EngineOperation operation(*this);
     BatchResults results;
     ThreadIndex = 0;
     m_batchFailures = 0;
@@ -460,6 +467,8 @@ void TOAut2JSON::GetResult(const QString& urlTemplate)
         while (!FDMemTableResult->Eof()) {
             const QString url = PutParamsResult(urlTemplate);
             waitWhile([&] { return ThreadIndex.load() >= pool.maxThreadCount(); });
+            if (NetHTTPClient.CancelFlag && NetHTTPClient.CancelFlag->load())
+                throw plat::Error(plat::txt("TOAut2JSON_RequestCancelled", "Richiesta annullata"));
             ++ThreadIndex;
             pool.start(
                 new TRestExtract(this, NetHTTPRequest, url, QStringLiteral("GET"), &results));
