@@ -1415,16 +1415,27 @@ void TRestTester::endBusy()
 {
     m_busy = false;
     setBusyControls(false);
-    if (m_closeWhenDone) {
+    if (m_closeWhenDone)
+        closeWhenIdle();
+}
+
+void TRestTester::closeWhenIdle()
+{
+    // Later, from the event loop: the handler that asked is still on the stack, and a page
+    // of a chain the engine follows by itself may still be ending.
+    QTimer::singleShot(m_busy || m_engine->Busy() ? 20 : 0, this, [this] {
+        if (!m_closeWhenDone)
+            return;
+        if (m_busy || m_engine->Busy()) {
+            closeWhenIdle();
+            return;
+        }
         m_closeWhenDone = false;
-        // Later, from the event loop: the handler that called this is still on the stack.
-        QTimer::singleShot(0, this, [this] {
-            if (OnChiudi)
-                OnChiudi();
-            else
-                close();
-        });
-    }
+        if (OnChiudi)
+            OnChiudi();
+        else
+            close();
+    });
 }
 
 void TRestTester::setBusyControls(bool busy)
@@ -1453,13 +1464,17 @@ void TRestTester::setBusyControls(bool busy)
 
 void TRestTester::cancelRunning(bool close)
 {
-    if (close)
-        m_closeWhenDone = true;
     if (!m_busy && !m_engine->Busy())
         return;
     m_cancelAsked = true;
     m_engine->Cancel();
     m_listener->Close();
+    if (close && !m_closeWhenDone) {
+        m_closeWhenDone = true;
+        // A page the engine fetches by itself ends without this window's handlers.
+        if (!m_busy)
+            closeWhenIdle();
+    }
 }
 
 void TRestTester::showFailure(const std::exception& e)

@@ -275,6 +275,7 @@ private:
     bool beginBusy();
     void endBusy();
     void setBusyControls(bool busy);
+    void closeWhenIdle();
     // Cancel the operation under way; with close, the window goes when it has ended.
     void cancelRunning(bool close);
     // A failure, or "cancelled" in the info label when the user cancelled.
