@@ -89,6 +89,9 @@ Guard::Guard(QNetworkReply* reply, const Limits& limits, bool collect)
         if (ok && m_limits.maxBytes > 0 && announced > m_limits.maxBytes) {
             m_size = announced;
             stopWith(End::TooLarge);
+        } else if (ok && m_collect && announced > m_body.capacity()) {
+            // One allocation for the whole body rather than doubling on the way.
+            m_body.reserve(announced);
         }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] {
