@@ -150,7 +150,9 @@ TFirebaseResponse TFirebaseRequest::SendData(const QByteArray& encodedPath,
                     .arg(host)
                     .arg(m_timeoutMs / 1000.0, 0, 'g', 3)));
     if (guard->limited())
-        throw FirebaseError(FirebaseError::Kind::Timeout, guard->message(host));
+        throw FirebaseError(guard->end() == webwait::End::Total ? FirebaseError::Kind::Timeout
+                                                                : FirebaseError::Kind::Transport,
+            guard->message(host));
     // Errors below 200 are those of the connection and the proxy (an answer cut short among
     // them); with a status line, the others stand for HTTP error statuses, whose bodies are
     // answers.
