@@ -138,14 +138,16 @@ TEST(RestTesterBusy, CancelEndsARequestAndTheStatusStandsAboveTheBody)
 
     httppeer::HttpPeer peer;
     peer.handler = [](const httppeer::Recorded&) {
-        return httppeer::Answer { 500, R"({"error":"boom"})" };
+        return httppeer::Answer { 500, R"({"error":"boom è € 𝄞"})" };
     };
     form.URL->setCurrentText(peer.base() + q("/fails"));
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_TRUE(form.LStatus->text().contains(q("500"))) << form.LStatus->text().toStdString();
     EXPECT_TRUE(form.LStatus->text().contains(q("Status"))) << "the reason phrase";
     EXPECT_TRUE(form.LStatus->text().contains(q("Errore")));
-    EXPECT_TRUE(form.Memo1->text().contains(q("boom")));
+    EXPECT_TRUE(form.Memo1->text().contains(QString::fromUtf8("boom è € 𝄞")))
+        << form.Memo1->text().toStdString();
+    EXPECT_FALSE(form.Memo1->isUndoAvailable()) << "a reply shown is not an edit to undo";
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 

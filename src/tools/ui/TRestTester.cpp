@@ -56,12 +56,37 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
 
 using plat::txt;
 
 namespace {
 
 const QString kRestSection = QStringLiteral("REST");
+
+// The UTF-8 form of text in a buffer of its exact size (a whole-text conversion reserves
+// three bytes per character), converted a piece at a time.
+QByteArray exactUtf8(const QString& text)
+{
+    qsizetype size = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    }
+    QByteArray out;
+    out.reserve(size);
+    constexpr qsizetype kPiece = 1 << 20;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kPiece, text.size() - at);
+        // A pair of surrogates stays in one piece.
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+            --n;
+        out += QStringView(text).mid(at, n).toUtf8();
+        at += n;
+    }
+    return out;
+}
 
 // The window's text controls as the engine's sinks. Whatever reaches them was masked by the
 // engine already.
@@ -72,6 +97,27 @@ public:
     {
     }
     void setText(const QString& text) override { m_editor->setText(text); }
+    // The editor keeps the text in UTF-8: the caller's copy is converted into a buffer of the
+    // exact size and let go before the editor takes the bytes, so that a reply of hundreds of
+    // megabytes is not held twice, and no copy of it is kept for undoing.
+    void takeText(QString&& text) override
+    {
+        if (!m_editor->isUtf8()) {
+            m_editor->setText(text);
+            return;
+        }
+        QByteArray bytes = exactUtf8(text);
+        text = QString();
+        const bool readOnly = m_editor->isReadOnly();
+        m_editor->setReadOnly(false);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
+        bytes = QByteArray();
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        m_editor->setReadOnly(readOnly);
+    }
     void append(const QString& line) override
     {
         m_editor->setText(m_editor->text().isEmpty() ? line : m_editor->text() + u'\n' + line);
@@ -1392,7 +1438,11 @@ void TRestTester::Button1Click()
         }
         if (m_core->AddUrlHistory(setup.URL))
             refreshUrlItems();
-        if (Memo1->text().contains(u'{'))
+        // Looked for in the editor's own buffer: a copy of a large reply is not made for it.
+        const auto length = Memo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const auto* chars = reinterpret_cast<const char*>(
+            Memo1->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        if (chars && length > 0 && std::memchr(chars, '{', size_t(length)))
             Button6->setEnabled(true);
         CheckBox4->setEnabled(true);
     } catch (const std::exception& e) {

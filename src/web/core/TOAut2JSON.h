@@ -276,7 +276,7 @@ private:
     QHttpMultiPart* multipart();
     void addFilePart(const QString& field, const QString& path, bool mustExist);
     TRestReply sendByMethod(const QByteArray& body, bool& sent);
-    void showReply(const QString& text);
+    void showReply(QString&& text);
     QString mask(const QString& text) const;
     void trace(const QString& line) const;
 };

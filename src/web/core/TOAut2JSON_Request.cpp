@@ -263,10 +263,18 @@ TRestReply TOAut2JSON::sendByMethod(const QByteArray& body, bool& sent)
     }
 }
 
-void TOAut2JSON::showReply(const QString& text)
+void TOAut2JSON::showReply(QString&& text)
 {
-    if (MemoResult)
-        MemoResult->setText(mask(text.isEmpty() ? QString() : Identa(text)));
+    if (!MemoResult)
+        return;
+    // The indented copy of a very large reply would take many times its size in memory; such
+    // a reply is shown as it came.
+    constexpr qsizetype kIndentLimit = 16 * 1024 * 1024;
+    QString shown = text.isEmpty()   ? QString()
+        : text.size() > kIndentLimit ? mask(text)
+                                     : mask(Identa(text));
+    text = QString(); // the shown copy is the only one left
+    MemoResult->takeText(std::move(shown));
 }
 
 void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
@@ -309,7 +317,7 @@ void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
     CheckAutorize();
 
     bool sent = false;
-    const TRestReply reply = sendByMethod(text.toUtf8(), sent);
+    TRestReply reply = sendByMethod(text.toUtf8(), sent);
     if (!sent)
         return;
     m_lastStatus = reply.status;
@@ -319,13 +327,16 @@ void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
         for (const auto& [name, value] : reply.headers)
             MemoHader->append(mask(QString::fromLatin1(name) + u'=' + QString::fromUtf8(value)));
     }
-    const QString body = reply.text().trimmed();
+    QString body = reply.text().trimmed();
+    reply.body = QByteArray(); // the text holds it now
     bool more = false;
     if (Method == 2 && body.contains(u'{') && body.contains(u'}')) {
         more = CheckResponseParams(body);
-        showReply(body);
+        showReply(std::move(body));
     } else if (MemoResult) {
-        MemoResult->setText(mask(body));
+        QString shown = mask(body);
+        body = QString();
+        MemoResult->takeText(std::move(shown));
     }
     if (!reply.ok())
         return; // the status is shown; an error page names no next page to follow
@@ -390,20 +401,21 @@ void TOAut2JSON::NextRequest()
     if (LabelInfo)
         LabelInfo->setText(mask(url));
     bool sent = false;
-    const TRestReply reply = sendByMethod(text.toUtf8(), sent);
+    TRestReply reply = sendByMethod(text.toUtf8(), sent);
     if (!sent)
         return;
     ++m_pages;
     m_lastStatus = reply.status;
     m_lastReason = reply.reason;
-    const QString body = reply.text().trimmed();
+    QString body = reply.text().trimmed();
+    reply.body = QByteArray(); // the text holds it now
     if (body.isEmpty()) {
         if (MemoResult)
             MemoResult->setText(QStringLiteral("null"));
         return;
     }
     const bool more = CheckResponseParams(body);
-    showReply(body);
+    showReply(std::move(body));
     if (!reply.ok()) {
         if (LabelInfo)
             LabelInfo->setText(
