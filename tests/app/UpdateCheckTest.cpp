@@ -5,6 +5,8 @@
 #include "app/core/VersionFile.h"
 #include "common/HttpPeer.h"
 #include "common/TestSupport.h"
+#include "common/TricklePeer.h"
+#include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
 
 #include <QCoreApplication>
@@ -173,6 +175,23 @@ TEST(UpdateCheck, NoAnswerAndNoServerEndQuietly)
     const CheckResult none = runCheck(QString());
     EXPECT_TRUE(none.ended);
     EXPECT_TRUE(none.messages.isEmpty());
+}
+
+TEST(UpdateCheck, ATrickleMeetsTheTotalLimitAndTheMessageNamesIt)
+{
+    testsupport::ScopedFolders folders;
+    plat::SettingsStore().writeInteger(
+        QStringLiteral("Software\\Brenvale\\Tessiro\\Http"), QStringLiteral("TotalLimitMs"), 1500);
+    tricklepeer::TricklePeer peer;
+    QElapsedTimer clock;
+    clock.start();
+    const CheckResult r = runCheck(peer.base() + QStringLiteral("/v.txt"), 1000);
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.offered);
+    ASSERT_EQ(r.messages.size(), 2);
+    EXPECT_TRUE(r.messages.at(1).contains(peer.server())) << r.messages.at(1).toStdString();
+    EXPECT_TRUE(r.messages.at(1).contains(QStringLiteral("1.5"))) << r.messages.at(1).toStdString();
 }
 
 TEST(ProxySettings, RoundTripWithNoSecretInClear)

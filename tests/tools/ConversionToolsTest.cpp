@@ -246,6 +246,32 @@ TEST(JsonCheck, FieldsFollowTheFirstObjectAndWhatDoesNotFitIsSaid)
     EXPECT_FALSE(t.Active());
 }
 
+TEST(JsonCheck, WholeNumbersStayExactAndLaterMembersAreNamed)
+{
+    TCheckJSONDlgCore core;
+    plat::MemTable t;
+    core.LoadText(q(R"([{"id": 9007199254740993, "n": 1},
+                        {"id": -9223372036854775807, "n": 2.5, "extra": "x"},
+                        {"id": null, "n": 3, "extra": "y", "more": 1}])"),
+        t);
+    ASSERT_TRUE(t.Active());
+    EXPECT_EQ(fieldNames(t), (QStringList { q("id"), q("n") }));
+    EXPECT_EQ(t.FindField(q("id"))->DataType(), plat::FieldType::ftLargeint);
+    EXPECT_EQ(t.FindField(q("n"))->DataType(), plat::FieldType::ftFloat) << "2.5 is not whole";
+    t.First();
+    EXPECT_EQ(t.FindField(q("id"))->AsLargeInt(), Q_INT64_C(9007199254740993));
+    EXPECT_EQ(t.FindField(q("id"))->AsString(), q("9007199254740993"));
+    t.Next();
+    EXPECT_EQ(t.FindField(q("id"))->AsLargeInt(), -Q_INT64_C(9223372036854775807));
+    t.Next();
+    EXPECT_TRUE(t.FindField(q("id"))->IsNull());
+    const QString said = core.Problems.join(u'\n');
+    EXPECT_TRUE(said.contains(q("Elemento 2: il membro \"extra\" non è nel primo oggetto")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(q("Elemento 3: il membro \"more\""))) << said.toStdString();
+    EXPECT_EQ(said.count(q("extra")), 1) << "each member is named once";
+}
+
 TEST(ExtensionChange, ListedFilesAreRenamedAndATakenNameIsToldByName)
 {
     QTemporaryDir dir;

@@ -41,6 +41,27 @@ TEST(DeleteNode, TheBoxesAreReadByPositionAndAnEmptyFieldKeepsItsPlace)
     }
 }
 
+TEST(DeleteNode, APathWithDotSegmentsIsRefusedBeforeAnythingIsAskedOrSent)
+{
+    plat::ScopedScriptedUi ui;
+    httppeer::HttpPeer peer;
+    for (const char* node : { "ordini/..", "../ordini", "a/./b" }) {
+        TDeleteNodeCore core;
+        core.FirebaseDB1.IdentityURL = peer.base();
+        const TDeleteNodeCore::Boxes b { q("key"), peer.base(), q(node), q("ada@example.it") };
+        QStringList lines;
+        EXPECT_EQ(core.Delete(b, q("pw"), lines), TDeleteNodeCore::Outcome::InvalidNode) << node;
+        EXPECT_TRUE(lines.isEmpty()) << node;
+    }
+    EXPECT_EQ(peer.requests.size(), 0);
+    int errors = 0;
+    for (const auto& question : ui->questions()) {
+        EXPECT_EQ(question.kind, plat::ScriptedUi::Kind::Error) << "no confirmation was asked";
+        errors += question.text.contains(q("..")) || question.text.contains(q("/./")) ? 1 : 0;
+    }
+    EXPECT_EQ(errors, 3);
+}
+
 TEST(DeleteNode, ARefusedDeletionGivesTheDatabasesTextAndAnUnreachablePeerThrows)
 {
     plat::ScopedScriptedUi ui;

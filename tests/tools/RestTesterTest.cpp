@@ -574,6 +574,37 @@ TEST(RestTester, UrlHistoryKeepsTheNewestThirtyOneAndIsStored)
     EXPECT_TRUE(back.core.UrlHistory.isEmpty());
 }
 
+TEST(RestTester, UrlHistoryIsSealedAndAnOldPlainFileIsStillRead)
+{
+    testsupport::ScopedFolders folders;
+    const QString file = TRestTesterCore::urlHistoryFile();
+    {
+        Tester t;
+        t.core.AddUrlHistory(q("https://api.example/v1?api_key=K3Y-in-clear"));
+        t.core.AddUrlHistory(q("https://api.example/v2"));
+        t.core.SaveUrlHistory(file);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stored = f.readAll();
+    f.close();
+    EXPECT_FALSE(stored.contains("K3Y-in-clear"));
+    EXPECT_FALSE(stored.contains("api.example"));
+    EXPECT_EQ(stored.count('\n'), 2);
+    Tester back;
+    back.core.LoadUrlHistory(file);
+    EXPECT_EQ(back.core.UrlHistory,
+        (QStringList {
+            q("https://api.example/v2"), q("https://api.example/v1?api_key=K3Y-in-clear") }));
+
+    // A file written in clear by an older version.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("http://old/a\r\nhttp://old/b?key=1\n");
+    f.close();
+    back.core.LoadUrlHistory(file);
+    EXPECT_EQ(back.core.UrlHistory, (QStringList { q("http://old/a"), q("http://old/b?key=1") }));
+}
+
 TEST(RestTester, ApiListRowIntoTheRequest)
 {
     Tester t;

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -205,6 +206,26 @@ TEST(XmlWindow, AnOpenedFileIsReformattedAndConverted)
     EXPECT_TRUE(w.Browser->IsOpen());
     QTest::mouseClick(w.Browser->MenuVirtualImage, Qt::LeftButton);
     EXPECT_FALSE(w.Browser->IsOpen());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(XmlWindow, TheConversionSaysWhatItDidNotRead)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    TXML_C w;
+    w.show();
+    w.SynEdit1->setText(q("<clienti><c id=\"1\"><nome>Anna</nome><tel>1</tel><tel>2</tel></c>"
+                          "<c id=\"2\"><nome>Bruno</nome></c><c><nome>Carla</nome></c></clienti>"));
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    EXPECT_EQ(w.DBGrid1->model()->rowCount(), 3);
+    const QString said = w.LLeftOut->text();
+    EXPECT_TRUE(said.contains(q("2 attributi"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(q("c@id"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(q("tel"))) << said.toStdString();
+    w.SynEdit1->setText(q("<r><i><a>1</a></i></r>"));
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    EXPECT_TRUE(w.LLeftOut->text().isEmpty());
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 

@@ -765,6 +765,8 @@ TEST(TOAut2JSON, BrowserStepAndTokenStepEndToEnd)
     // Tokens never appear in clear in the trace.
     EXPECT_FALSE(f.debug.text().contains(q("at-1")));
     EXPECT_FALSE(f.debug.text().contains(q("the-code-42")));
+    EXPECT_FALSE(f.debug.text().contains(verifier)) << "the PKCE verifier is masked";
+    EXPECT_TRUE(f.debug.text().contains(q("code_verifier"))) << "the exchange is traced";
 
     // A refresh keeps the refresh token the server does not rotate.
     f.rotate = false;

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/rtl/Error.h"
+#include "platform/sys/SettingsStore.h"
 #include "platform/ui/ScriptedUi.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/JsonTree.h"
@@ -436,6 +437,25 @@ TEST(RemoteTableWire, EditingOneColumnMarksOnlyThatColumn)
 // ---- Paging ----
 
 enum class Fault { None, TimeoutOnce, FailForGood, NewQuery };
+
+TEST(RemoteTablePaging, TheReplyLimitCountsEachPage)
+{
+    testsupport::ScopedFolders folders;
+    plat::SettingsStore().writeInteger(q("Software\\Brenvale\\Tessiro\\Http"), q("MaxReplyMiB"), 1);
+    Bench b;
+    b.numbers(80000);
+    // All the rows in one reply are over the limit: refused, with the limit and the size.
+    EXPECT_FALSE(b.query(q("SELECT * FROM nums ORDER BY id")));
+    EXPECT_TRUE(b.table.LastError.contains(q("larger than the limit of 1048576 bytes")))
+        << b.table.LastError.toStdString();
+    // In pages each reply is under it, and every row arrives in order.
+    b.table.PageSize = 5000;
+    b.table.ThreadCount = 3;
+    b.table.Timeout = 5000;
+    ASSERT_TRUE(b.query(q("SELECT * FROM nums ORDER BY id"))) << b.table.LastError.toStdString();
+    EXPECT_TRUE(b.table.WaitPaging()) << b.table.LastError.toStdString();
+    EXPECT_EQ(b.ids(), range(1, 80000));
+}
 
 TEST(RemoteTablePaging, PagesArriveWholeAndInOrder)
 {

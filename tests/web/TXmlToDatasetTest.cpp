@@ -208,6 +208,28 @@ INSTANTIATE_TEST_SUITE_P(Documents, XmlRows,
             { "a", "b" }, { { "one", "two  " } } }),
     [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.label; });
 
+TEST_F(XmlToDatasetTest, WhatTheRuleLeavesOutIsReported)
+{
+    // Two orders, each with an id attribute and two notes; "item" is the most repeated
+    // element, "note" repeats within a row and keeps only its last text.
+    plat::MemTable* table = load("<r><o id=\"1\" kind=\"a\"><item>x</item><note>n1</note>"
+                                 "<note>n2</note></o><o id=\"2\"><item>y</item><item>z</item>"
+                                 "</o></r>");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(reader.AttributesLeftOut(), 3);
+    EXPECT_EQ(reader.AttributeNamesLeftOut(), (QStringList { "o@id", "o@kind" }));
+    EXPECT_EQ(reader.RepeatedLeftOut(), QStringList { "note" });
+    const QString report = reader.LeftOutReport();
+    EXPECT_TRUE(report.contains("3 attributi")) << report.toStdString();
+    EXPECT_TRUE(report.contains("o@kind")) << report.toStdString();
+    EXPECT_TRUE(report.contains("note")) << report.toStdString();
+
+    ASSERT_NE(load("<r><i><a>1</a></i><i><a>2</a></i></r>"), nullptr);
+    EXPECT_EQ(reader.AttributesLeftOut(), 0);
+    EXPECT_TRUE(reader.RepeatedLeftOut().isEmpty());
+    EXPECT_TRUE(reader.LeftOutReport().isEmpty()) << "nothing left out, nothing said";
+}
+
 TEST_F(XmlToDatasetTest, NestedDocumentWithHeaderAndNamespace)
 {
     reader.CheckFieldType = true;

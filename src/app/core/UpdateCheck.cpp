@@ -3,6 +3,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/ProxySettings.h"
 #include "platform/sys/IniFile.h"
+#include "web/core/HttpWait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -63,11 +64,14 @@ void UpdateCheck::CheckUpdate()
         m_net->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
     QNetworkRequest request(url);
-    request.setTransferTimeout(TimeoutMs);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = m_net->get(request);
     m_reply = reply;
+    // The time-out runs from the last byte and the whole check has a limit too.
+    webwait::Limits limits;
+    limits.idleMs = TimeoutMs;
+    new webwait::Guard(reply, limits, false);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
 }
 
@@ -78,7 +82,10 @@ void UpdateCheck::finished(QNetworkReply* reply)
         return;
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
+    const webwait::Guard* guard = webwait::Guard::of(reply);
+    if (guard && guard->limited()) {
+        emit OnMessage(guard->message(webwait::serverOf(reply->url().toString())));
+    } else if (reply->error() != QNetworkReply::NoError) {
         emit OnMessage(reply->errorString());
     } else if (status != 0 && status != 200) {
         emit OnMessage(QStringLiteral("Update check: HTTP %1").arg(status));

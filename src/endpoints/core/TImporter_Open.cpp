@@ -420,6 +420,14 @@ private:
         t.XmlToDataset->CheckFiledDuplicati = t.TagDuplicati.trimmed();
         t.XmlToDataset->ProcessFileName(t.FileTable);
         t.DataSet->CopyDataSet(*t.XmlToDataset->GetDataSet(), importer::kAllRows);
+        // The log says what the conversion's rule did not read.
+        if (const QString leftOut = t.XmlToDataset->LeftOutReport(); !leftOut.isEmpty()) {
+            TMemoReport* log = t.ImportManager ? t.ImportManager->GetMemoInfo() : nullptr;
+            if (!log)
+                log = t.MemoInfo;
+            if (log)
+                log->AddR(QFileInfo(t.FileTable).fileName() + QStringLiteral(": ") + leftOut);
+        }
         t.XmlToDataset->CloseXml();
         detach();
         importer::bind(t.DataSource, t.DataSet);

@@ -1,5 +1,7 @@
 #include "service/core/TThreadAnalyctis.h"
 
+#include "web/core/HttpWait.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,11 +19,13 @@ void TThreadAnalyctis::run()
 {
     QNetworkAccessManager client;
     QNetworkRequest request(QUrl(m_url, QUrl::StrictMode));
-    request.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = client.get(request);
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    // The time-out runs from the last byte and the whole call has a limit, so that a server
+    // that trickles cannot keep the thread; the answer's body is not wanted.
+    webwait::Limits limits;
+    limits.idleMs = kTimeoutMs;
+    limits.maxBytes = 1024 * 1024;
+    auto* guard = new webwait::Guard(reply, limits);
+    webwait::wait(*reply, *guard, false);
     delete reply;
 }

@@ -48,8 +48,26 @@ void TCheckJSONDlgCore::LoadText(const QString& text, plat::MemTable& table)
     if (table.FieldDefs().Count() == 0)
         throw plat::Error(plat::txt("TCheckJSONDlg_NoMembers",
             "Il primo oggetto dell'array non ha membri: nessun campo da mostrare"));
+    // A number member that is a whole number in every object is shown as one: a float would
+    // change the 64-bit ids the check is there to show.
+    for (int d = 0; d < table.FieldDefs().Count(); ++d) {
+        if (table.FieldDefs()[d].dataType != plat::FieldType::ftFloat)
+            continue;
+        bool whole = true;
+        for (const JsonNode& item : doc.items) {
+            const JsonNode* v = item.isObject() ? item.member(table.FieldDefs()[d].name) : nullptr;
+            if (!v || v->isNull())
+                continue;
+            bool ok = false;
+            v->text.trimmed().toLongLong(&ok);
+            whole = whole && v->kind == JsonNode::Kind::Number && ok;
+        }
+        if (whole)
+            table.FieldDefs()[d].dataType = plat::FieldType::ftLargeint;
+    }
     table.CreateDataSet();
     const JsonNode& first = doc.items.front();
+    QStringList notShown;
     for (size_t i = 0; i < doc.items.size(); ++i) {
         const JsonNode& item = doc.items[i];
         const int n = int(i) + 1;
@@ -62,6 +80,15 @@ void TCheckJSONDlgCore::LoadText(const QString& text, plat::MemTable& table)
                 problem(plat::txt("TCheckJSONDlg_Missing", "Elemento %1: manca il membro \"%2\"")
                             .arg(n)
                             .arg(m.first));
+        // The fields follow the first object: a member only later objects have is not shown.
+        for (const JsonMember& m : item.members)
+            if (!first.member(m.first) && !notShown.contains(m.first)) {
+                notShown.append(m.first);
+                problem(plat::txt("TCheckJSONDlg_Later",
+                    "Elemento %1: il membro \"%2\" non è nel primo oggetto e non viene mostrato")
+                            .arg(n)
+                            .arg(m.first));
+            }
         table.Append();
         try {
             TAngularJs::JSONObjectToTableRow(item, table);

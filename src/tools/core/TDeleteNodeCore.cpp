@@ -28,6 +28,13 @@ TDeleteNodeCore::Outcome TDeleteNodeCore::Delete(
             "Indicare il nodo da eliminare: la radice del database non si elimina da qui."));
         return Outcome::EmptyNode;
     }
+    // A path that could never be sent is told before the question and the sign-in.
+    QString why;
+    if (!node.isValid(&why)) {
+        plat::Ui::instance().error(plat::txt("TDeleteNodeDlg_BadNode", "Nodo \"%1\" non valido: %2")
+                                       .arg(node.toText(), why));
+        return Outcome::InvalidNode;
+    }
     if (plat::Ui::instance().confirm(
             plat::txt("TDeleteNodeDlg_AskDelete",
                 "Eliminare il nodo \"%1\" e tutto il suo contenuto dal database %2?")

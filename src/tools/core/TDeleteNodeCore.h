@@ -32,6 +32,7 @@ public:
     enum class Outcome {
         Deleted,
         EmptyNode, // refused: nothing was sent
+        InvalidNode, // a "." or ".." segment: refused before anything is asked or sent
         Cancelled, // the user said no: nothing was sent
         SignInFailed, // the identity service refused: no deletion was sent
         DeleteFailed, // the database refused the deletion

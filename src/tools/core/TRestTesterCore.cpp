@@ -560,8 +560,15 @@ void TRestTesterCore::LoadUrlHistory(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // Each line is sealed as the project's secrets are (a URL may carry an API key); a line
+    // of an older file in clear is read as it is, and one that does not open is left out.
     for (const QString& line : plat::decodeText(file.readAll()).split(u'\n')) {
-        const QString url = QString(line).remove(u'\r');
+        QString url;
+        try {
+            url = RowCipher::decode(QString(line).remove(u'\r'));
+        } catch (const plat::Error&) {
+            continue;
+        }
         if (!url.isEmpty() && UrlHistory.size() < 31)
             UrlHistory.append(url);
     }
@@ -569,8 +576,9 @@ void TRestTesterCore::LoadUrlHistory(const QString& fileName)
 
 void TRestTesterCore::SaveUrlHistory(const QString& fileName) const
 {
-    const QByteArray bytes
-        = UrlHistory.isEmpty() ? QByteArray() : (UrlHistory.join(u'\n') + u'\n').toUtf8();
+    QByteArray bytes;
+    for (const QString& url : UrlHistory)
+        bytes += RowCipher::encode(url).toLatin1() + '\n';
     plat::saveFileAtomically(
         fileName, [&bytes](QIODevice& device) { device.write(bytes); },
         plat::txt("TRestTester_HistoryKind", "cronologia degli indirizzi"),

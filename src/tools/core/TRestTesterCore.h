@@ -139,6 +139,8 @@ public:
     // when the list changed.
     bool AddUrlHistory(const QString& url);
     static QString urlHistoryFile(); // url_list.txt in the user's data folder
+    // One line per URL, sealed as the project rows are (RowCipher); lines of a file in clear
+    // are read as they are.
     void LoadUrlHistory(const QString& fileName);
     void SaveUrlHistory(const QString& fileName) const;
 

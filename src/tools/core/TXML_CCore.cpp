@@ -28,6 +28,7 @@ void TXML_CCore::Convert(const QString& text)
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_converter->LoadFromStringList(lines.split(u'\n'));
+    m_leftOut = m_converter->LeftOutReport();
     if (plat::MemTable* result = m_converter->GetDataSet()) {
         m_table->CopyDataSet(*result, plat::coStructure | plat::coRestart | plat::coAppend);
         m_table->First();

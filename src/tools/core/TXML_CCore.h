@@ -27,6 +27,8 @@ public:
     // every row, from the first). The converter's errors reach the caller and leave the table
     // closed.
     void Convert(const QString& text);
+    // What the last Convert left out (attributes, repeated elements); empty when nothing.
+    const QString& LeftOut() const { return m_leftOut; }
     // The text with one element per line, indented by two blanks per level; comments,
     // processing instructions, CDATA sections and the document type kept. plat::Error naming
     // line and column when the text is not well-formed.
@@ -38,4 +40,5 @@ public:
 private:
     std::unique_ptr<plat::MemTable> m_table;
     std::unique_ptr<TXmlToDataset> m_converter;
+    QString m_leftOut;
 };

@@ -56,12 +56,37 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
 
 using plat::txt;
 
 namespace {
 
 const QString kRestSection = QStringLiteral("REST");
+
+// The UTF-8 form of text in a buffer of its exact size (a whole-text conversion reserves
+// three bytes per character), converted a piece at a time.
+QByteArray exactUtf8(const QString& text)
+{
+    qsizetype size = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    }
+    QByteArray out;
+    out.reserve(size);
+    constexpr qsizetype kPiece = 1 << 20;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kPiece, text.size() - at);
+        // A pair of surrogates stays in one piece.
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+            --n;
+        out += QStringView(text).mid(at, n).toUtf8();
+        at += n;
+    }
+    return out;
+}
 
 // The window's text controls as the engine's sinks. Whatever reaches them was masked by the
 // engine already.
@@ -72,6 +97,27 @@ public:
     {
     }
     void setText(const QString& text) override { m_editor->setText(text); }
+    // The editor keeps the text in UTF-8: the caller's copy is converted into a buffer of the
+    // exact size and let go before the editor takes the bytes, so that a reply of hundreds of
+    // megabytes is not held twice, and no copy of it is kept for undoing.
+    void takeText(QString&& text) override
+    {
+        if (!m_editor->isUtf8()) {
+            m_editor->setText(text);
+            return;
+        }
+        QByteArray bytes = exactUtf8(text);
+        text = QString();
+        const bool readOnly = m_editor->isReadOnly();
+        m_editor->setReadOnly(false);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
+        bytes = QByteArray();
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        m_editor->setReadOnly(readOnly);
+    }
     void append(const QString& line) override
     {
         m_editor->setText(m_editor->text().isEmpty() ? line : m_editor->text() + u'\n' + line);
@@ -302,6 +348,10 @@ TRestTester::TRestTester(QWidget* parent)
     PageControl1->addTab(swagger, txt("TRestTester_TabSwagger", "Swagger"));
 
     Button1 = button(this, "Button1", txt("TRestTester_Button1", "Send request (ctrl+r)"));
+    bCancel = button(this, "bCancel", txt("TRestTester_bCancel", "Annulla"));
+    bCancel->setToolTip(
+        txt("TRestTester_bCancelHint", "Interrompe la richiesta o l'autorizzazione in corso"));
+    bCancel->setEnabled(false);
     Button3 = button(this, "Button3", txt("TRestTester_Button3", "Apri progetto"));
     Button2 = button(this, "Button2", txt("TRestTester_Button2", "Salva progetto con nome.."));
     Save = button(this, "Save", txt("TRestTester_Save", "Salva (ctrl+s)"));
@@ -315,7 +365,7 @@ TRestTester::TRestTester(QWidget* parent)
     CheckBox4->setEnabled(false);
     auto* actions = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*> {
-             Button1, Button3, Button2, Save, Button7, Button10, CheckBox4 })
+             Button1, bCancel, Button3, Button2, Save, Button7, Button10, CheckBox4 })
         actions->addWidget(w);
     actions->addStretch(1);
 
@@ -356,7 +406,14 @@ TRestTester::TRestTester(QWidget* parent)
     Memo1 = new TSynMemoSQL(TabResponse);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->SetHighlighter(TSynMemoSQL::Highlighter::Json);
-    (new QVBoxLayout(TabResponse))->addWidget(Memo1);
+    LStatus = new QLabel(TabResponse);
+    LStatus->setObjectName(QStringLiteral("LStatus"));
+    LStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    {
+        auto* lay = new QVBoxLayout(TabResponse);
+        lay->addWidget(LStatus);
+        lay->addWidget(Memo1, 1);
+    }
     PageControl2->addTab(TabResponse, txt("TRestTester_TabResponse", "Response"));
     auto* gridPage = new QWidget(PageControl2);
     gridPage->setObjectName(QStringLiteral("TabGrid"));
@@ -527,17 +584,27 @@ TRestTester::TRestTester(QWidget* parent)
             DBGridImport2->Modulo();
     });
     connect(Button9, &QPushButton::clicked, this, [this] {
+        if (!beginBusy())
+            return;
         try {
             m_engine->GetResult(Action_URL->text());
         } catch (const std::exception& ex) {
-            showError(ex);
+            showFailure(ex);
         }
+        endBusy();
     });
+    connect(bCancel, &QPushButton::clicked, this, [this] { cancelRunning(false); });
     connect(OpenJSONEd, &QPushButton::clicked, this, [this] {
         if (OnJsonEditor)
             OnJsonEditor();
     });
     connect(Button8, &QPushButton::clicked, this, [this] {
+        // The engine and the window must outlive the request under way: it is cancelled
+        // first, and the window goes once it has ended.
+        if (m_busy || m_engine->Busy()) {
+            cancelRunning(true);
+            return;
+        }
         if (OnChiudi)
             OnChiudi();
         else
@@ -1198,6 +1265,11 @@ void TRestTester::showEvent(QShowEvent* event)
 
 void TRestTester::closeEvent(QCloseEvent* event)
 {
+    if (m_busy || m_engine->Busy()) {
+        cancelRunning(true);
+        event->ignore();
+        return;
+    }
     if (!m_folderSaved) {
         m_folderSaved = true;
         try {
@@ -1333,19 +1405,19 @@ void TRestTester::applyCertificate()
 
 void TRestTester::Button1Click()
 {
-    if (!Button1->isEnabled())
+    if (!Button1->isEnabled() || !beginBusy())
         return;
-    Button1->setEnabled(false);
     try {
         if (PListURL->isVisible() && m_core->tbl_URLList().RecordCount() > 0)
             Button16Click();
         if (!confirmFiles()) {
-            Button1->setEnabled(true);
+            endBusy();
             return;
         }
         DBGridImport1->core().setDataSet(nullptr);
         m_result->Close();
         Memo1->setText(QString());
+        LStatus->clear();
         const RestSetup setup = readSetup();
         TRestTesterCore::ApplyConnection(
             readConnection(), setup.Protocols, m_engine->NetHTTPClient);
@@ -1354,15 +1426,114 @@ void TRestTester::Button1Click()
         m_core->HandOver(setup);
         MHader->clear();
         m_engine->Navigate(setup.URL, setup.Resource);
+        // The send counts as done whatever the status; the status says how it went.
+        if (m_engine->LastStatus() > 0) {
+            const bool ok = m_engine->LastStatus() >= 200 && m_engine->LastStatus() < 300;
+            LStatus->setText((ok ? QString() : txt("TRestTester_StatusError", "Errore") + u' ')
+                + QStringLiteral("HTTP %1 %2")
+                      .arg(m_engine->LastStatus())
+                      .arg(m_engine->LastReason()));
+            LStatus->setStyleSheet(
+                ok ? QString() : QStringLiteral("color: #b00020; font-weight: bold"));
+        }
         if (m_core->AddUrlHistory(setup.URL))
             refreshUrlItems();
-        if (Memo1->text().contains(u'{'))
+        // Looked for in the editor's own buffer: a copy of a large reply is not made for it.
+        const auto length = Memo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const auto* chars = reinterpret_cast<const char*>(
+            Memo1->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        if (chars && length > 0 && std::memchr(chars, '{', size_t(length)))
             Button6->setEnabled(true);
         CheckBox4->setEnabled(true);
     } catch (const std::exception& e) {
-        showError(e);
+        showFailure(e);
     }
-    Button1->setEnabled(true);
+    endBusy();
+}
+
+bool TRestTester::beginBusy()
+{
+    if (m_busy || m_engine->Busy())
+        return false;
+    m_busy = true;
+    m_cancelAsked = false;
+    setBusyControls(true);
+    return true;
+}
+
+void TRestTester::endBusy()
+{
+    m_busy = false;
+    setBusyControls(false);
+    if (m_closeWhenDone)
+        closeWhenIdle();
+}
+
+void TRestTester::closeWhenIdle()
+{
+    // Later, from the event loop: the handler that asked is still on the stack, and a page
+    // of a chain the engine follows by itself may still be ending.
+    QTimer::singleShot(m_busy || m_engine->Busy() ? 20 : 0, this, [this] {
+        if (!m_closeWhenDone)
+            return;
+        if (m_busy || m_engine->Busy()) {
+            closeWhenIdle();
+            return;
+        }
+        m_closeWhenDone = false;
+        if (OnChiudi)
+            OnChiudi();
+        else
+            close();
+    });
+}
+
+void TRestTester::setBusyControls(bool busy)
+{
+    const QString why = txt(
+        "TRestTester_BusyHint", "Una richiesta è in corso: attendi la fine o premi \"Annulla\"");
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             Button1, Button10, RefreshToken, Button9, Button11, Button3, Button16 }) {
+        if (!w)
+            continue;
+        if (busy) {
+            m_idleState.insert(w, { w->toolTip(), w->isEnabled() || w == Button1 });
+            w->setToolTip(why);
+            w->setEnabled(false);
+        } else if (m_idleState.contains(w)) {
+            w->setToolTip(m_idleState.value(w).first);
+            w->setEnabled(m_idleState.value(w).second);
+        }
+    }
+    if (!busy)
+        m_idleState.clear();
+    bCancel->setEnabled(busy);
+    if (busy)
+        LInfo->setText(txt("TRestTester_Running", "Richiesta in corso..."));
+}
+
+void TRestTester::cancelRunning(bool close)
+{
+    if (!m_busy && !m_engine->Busy())
+        return;
+    m_cancelAsked = true;
+    m_engine->Cancel();
+    m_listener->Close();
+    if (close && !m_closeWhenDone) {
+        m_closeWhenDone = true;
+        // A page the engine fetches by itself ends without this window's handlers.
+        if (!m_busy)
+            closeWhenIdle();
+    }
+}
+
+void TRestTester::showFailure(const std::exception& e)
+{
+    if (m_cancelAsked) {
+        LInfo->setText(txt("TRestTester_Cancelled", "Richiesta annullata"));
+        return;
+    }
+    showError(e);
 }
 
 quint16 TRestTester::listenerPort() const
@@ -1398,7 +1569,8 @@ void TRestTester::OAut2JSON1EndWeb()
 
 void TRestTester::RefreshTokenClick()
 {
-    RefreshToken->setEnabled(false);
+    if (!beginBusy())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         TRestTesterCore::ApplyConnection(
@@ -1406,16 +1578,18 @@ void TRestTester::RefreshTokenClick()
         m_engine->RefreshToken();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        RefreshToken->setEnabled(true);
-        showError(e);
+        showFailure(e);
+        endBusy();
         return;
     }
     QApplication::restoreOverrideCursor();
-    RefreshToken->setEnabled(true);
+    endBusy();
 }
 
 void TRestTester::Button10Click()
 {
+    if (!beginBusy())
+        return;
     try {
         listenerPort();
         TRestTesterCore::ApplyConnection(
@@ -1424,12 +1598,15 @@ void TRestTester::Button10Click()
             m_engine->Start();
     } catch (const std::exception& e) {
         m_listener->Close();
-        showError(e);
+        showFailure(e);
     }
+    endBusy();
 }
 
 void TRestTester::Button11Click()
 {
+    if (m_busy)
+        return;
     if (m_engine->getAllParams() && m_engine->getAllParams()->Active())
         m_engine->ShowParams();
 }

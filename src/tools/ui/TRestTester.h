@@ -15,6 +15,8 @@
 
 #include "tools/core/TRestTesterCore.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -152,6 +154,7 @@ public:
 
     // Buttons beside the request.
     QPushButton* Button1 = nullptr; // "Send request (ctrl+r)"
+    QPushButton* bCancel = nullptr; // "Annulla": ends the request or sign-in under way
     QPushButton* Button3 = nullptr; // "Apri progetto"
     QPushButton* Button2 = nullptr; // "Salva progetto con nome.."
     QPushButton* Save = nullptr;
@@ -170,6 +173,7 @@ public:
     QTabWidget* PageControl2 = nullptr;
     QWidget* TabResponse = nullptr;
     TSynMemoSQL* Memo1 = nullptr;
+    QLabel* LStatus = nullptr; // the reply's status code and reason
     QLineEdit* Root = nullptr;
     QPushButton* Button17 = nullptr; // "Home"
     QPushButton* Button18 = nullptr; // "Modulo"
@@ -265,6 +269,17 @@ private:
     void OAut2JSON1StartWeb();
     void OAut2JSON1EndWeb();
     void showResultTable();
+    // A request, sign-in or batch under way: the commands that would start another or free
+    // the engine are off (their tip says why) and Cancel is on. end() closes the window
+    // when a close was asked for meanwhile.
+    bool beginBusy();
+    void endBusy();
+    void setBusyControls(bool busy);
+    void closeWhenIdle();
+    // Cancel the operation under way; with close, the window goes when it has ended.
+    void cancelRunning(bool close);
+    // A failure, or "cancelled" in the info label when the user cancelled.
+    void showFailure(const std::exception& e);
     bool confirmFiles();
     void applyCertificate();
 
@@ -283,4 +298,9 @@ private:
     bool m_loading = false;
     bool m_folderSaved = false;
     bool m_recentShown = true;
+    bool m_busy = false;
+    bool m_cancelAsked = false;
+    bool m_closeWhenDone = false;
+    // The tip and state of each command turned off while busy.
+    QHash<QWidget*, QPair<QString, bool>> m_idleState;
 };

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -41,9 +42,13 @@ TXML_C::TXML_C(QWidget* parent)
     filepages::makePages(this, TSynMemoSQL::Highlighter::Xml, txt("TXML_C_TabSheet1", "XML Text"),
         PageControl1, TabSheet1, BarraSQL1, SynEdit1, TabSheet2, DBGrid1);
     Button5 = filepages::button(TabSheet2, "Button5", txt("TXML_C_Button5", "Modulo"));
+    LLeftOut = new QLabel(TabSheet2);
+    LLeftOut->setObjectName(QStringLiteral("LLeftOut"));
+    LLeftOut->setWordWrap(true);
+    LLeftOut->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* gridButtons = new QHBoxLayout;
     gridButtons->addWidget(Button5);
-    gridButtons->addStretch();
+    gridButtons->addWidget(LLeftOut, 1);
     filepages::addGridPage(
         PageControl1, TabSheet2, DBGrid1, gridButtons, txt("TXML_C_TabSheet2", "DataSet"));
 
@@ -122,6 +127,7 @@ bool TXML_C::format()
 
 void TXML_C::Button3Click()
 {
+    LLeftOut->clear();
     try {
         m_core->Convert(SynEdit1->text());
     } catch (const plat::Error& e) {
@@ -130,6 +136,7 @@ void TXML_C::Button3Click()
         return;
     }
     showTable();
+    LLeftOut->setText(m_core->LeftOut());
 }
 
 void TXML_C::Button4Click()

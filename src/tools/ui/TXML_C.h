@@ -11,6 +11,7 @@
 #include <memory>
 
 class FileBrowserPanel;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class TBarraSQL;
@@ -33,6 +34,7 @@ public:
     TBarraSQL* BarraSQL1 = nullptr;
     TDBGridImport* DBGrid1 = nullptr;
     QPushButton* Button5 = nullptr; // "Modulo"
+    QLabel* LLeftOut = nullptr; // what the last conversion did not read
     QPushButton* Button2 = nullptr; // "Apri file XML"
     QPushButton* Button3 = nullptr; // "Converti Testo XML"
     QPushButton* Button4 = nullptr; // "Identa XML"

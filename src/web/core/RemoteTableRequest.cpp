@@ -2,12 +2,12 @@
 
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
+#include "web/core/HttpWait.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -31,7 +31,6 @@ Reply send(QNetworkAccessManager* client, const QByteArray& url, const QByteArra
         throw plat::Error(
             QStringLiteral("%1: the address of the remote-table server is not valid").arg(what));
     QNetworkRequest request(address);
-    request.setTransferTimeout(timeoutMs);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers)
@@ -41,37 +40,47 @@ Reply send(QNetworkAccessManager* client, const QByteArray& url, const QByteArra
             QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     std::unique_ptr<QNetworkReply> reply(
         body ? client->post(request, *body) : client->get(request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer watch;
-    bool abandoned = false;
-    if (cancelled) {
-        watch.setInterval(50);
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (cancelled->load()) {
-                abandoned = true;
-                reply->abort();
-            }
-        });
-        watch.start();
-    }
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (abandoned)
+    // The time-out runs from the last byte, and the whole request has a limit of its own, so
+    // that a server sending a byte now and then cannot hold the reader; a reply (one page of
+    // a paged read) larger than the limit is refused.
+    webwait::Limits limits;
+    limits.idleMs = timeoutMs > 0 ? timeoutMs : 60000;
+    limits.cancel = cancelled;
+    auto* guard = new webwait::Guard(reply.get(), limits);
+    webwait::wait(*reply, *guard, false);
+    const QString host = address.port() > 0
+        ? address.host() + QLatin1Char(':') + QString::number(address.port())
+        : address.host();
+    switch (guard->end()) {
+    case webwait::End::Cancelled:
         throw plat::Error(QStringLiteral("%1: cancelled").arg(what));
+    case webwait::End::Idle:
+        throw plat::Error(QStringLiteral("%1: no answer from %2 within %3 ms")
+                              .arg(what, host)
+                              .arg(guard->limits().idleMs));
+    case webwait::End::Total:
+        throw plat::Error(QStringLiteral("%1: %2 did not complete the reply within the limit of "
+                                         "%3 ms")
+                              .arg(what, host)
+                              .arg(guard->limits().totalMs));
+    case webwait::End::TooLarge:
+        throw plat::Error(
+            QStringLiteral("%1: the reply of %2 is larger than the limit of %3 bytes (%4 bytes)")
+                .arg(what, host)
+                .arg(guard->limits().maxBytes)
+                .arg(guard->size()));
+    default:
+        break;
+    }
     Reply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        out.body = reply->readAll();
+    out.body = guard->takeBody();
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::NoError)
         return out;
     // An HTTP error status with a body is the server's answer: the reader judges it.
     if (out.status >= 400 && !out.body.isEmpty())
         return out;
-    const QString host = address.port() > 0
-        ? address.host() + QLatin1Char(':') + QString::number(address.port())
-        : address.host();
     QString reason = reply->errorString();
     for (const QString& form :
         { address.toString(), QString::fromLatin1(address.toEncoded()), address.toDisplayString() })

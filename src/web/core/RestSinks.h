@@ -9,6 +9,9 @@ class RestTextSink {
 public:
     virtual ~RestTextSink() = default;
     virtual void setText(const QString& text) = 0;
+    // As setText, for a text the caller gives up: a sink may free it as soon as it has its
+    // own copy (a reply of hundreds of megabytes is then not held twice).
+    virtual void takeText(QString&& text) { setText(text); }
     virtual void append(const QString& line) = 0;
     virtual QString text() const = 0;
 };

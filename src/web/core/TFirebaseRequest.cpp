@@ -2,6 +2,7 @@
 
 #include "platform/ui/Lang.h"
 #include "web/core/FirebaseError.h"
+#include "web/core/HttpWait.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -134,32 +135,24 @@ TFirebaseResponse TFirebaseRequest::SendData(const QByteArray& encodedPath,
     }
     std::unique_ptr<QNetworkReply> reply(raw);
 
-    // The wait ends when the answer is complete or when nothing has moved for the time-out.
-    QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(m_timeoutMs);
-    bool timedOut = false;
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    auto restart = [&] { idle.start(); };
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restart);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restart);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    idle.start();
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    idle.stop();
+    // The wait ends when the answer is complete, when nothing has moved for the time-out or
+    // when the whole request has passed its limit (a server that trickles cannot hold it).
+    webwait::Limits limits;
+    limits.idleMs = m_timeoutMs;
+    auto* guard = new webwait::Guard(reply.get(), limits);
+    webwait::wait(*reply, *guard, false);
 
     const QString host = hostOf(url);
-    if (timedOut)
+    if (guard->end() == webwait::End::Idle)
         throw FirebaseError(FirebaseError::Kind::Timeout,
             plat::Lang::tr(QStringLiteral("FB_NET2"),
                 QStringLiteral("Il servizio Firebase su %1 non ha risposto entro %2 secondi")
                     .arg(host)
                     .arg(m_timeoutMs / 1000.0, 0, 'g', 3)));
+    if (guard->limited())
+        throw FirebaseError(guard->end() == webwait::End::Total ? FirebaseError::Kind::Timeout
+                                                                : FirebaseError::Kind::Transport,
+            guard->message(host));
     // Errors below 200 are those of the connection and the proxy (an answer cut short among
     // them); with a status line, the others stand for HTTP error statuses, whose bodies are
     // answers.
@@ -171,6 +164,6 @@ TFirebaseResponse TFirebaseRequest::SendData(const QByteArray& encodedPath,
             plat::Lang::tr(QStringLiteral("FB_NET1"),
                 QStringLiteral("Impossibile raggiungere il servizio Firebase su %1: %2")
                     .arg(host, safeDescription(reply->errorString(), url, secrets))));
-    return TFirebaseResponse(status.toInt(), reply->readAll(),
+    return TFirebaseResponse(status.toInt(), guard->takeBody(),
         charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
 }

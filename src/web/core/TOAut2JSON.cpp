@@ -10,11 +10,13 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "web/core/HttpWait.h"
 #include "web/core/JsonTree.h"
 #include "web/core/TJSONtoDataSet.h"
 #include "web/core/TOAut2JSON_Parts.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -24,6 +26,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -77,6 +80,7 @@ TOAut2JSON::TOAut2JSON(QObject* owner)
     : QObject(owner)
     , OpenBrowser([](const QString& url) { return plat::Process::openDocument(url); })
 {
+    NetHTTPClient.CancelFlag = std::make_shared<std::atomic<bool>>(false);
 }
 
 TOAut2JSON::~TOAut2JSON()
@@ -331,30 +335,26 @@ TRestReply TOAut2JSON::send(const TRestClient& client, const TRestRequest& reque
         raw = manager.sendCustomRequest(http, verb, body);
     std::unique_ptr<QNetworkReply> reply(raw);
 
-    QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(client.TimeoutMs > 0 ? client.TimeoutMs : 60000);
-    bool timedOut = false;
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    const auto restart = [&] { idle.start(); };
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restart);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restart);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    idle.start();
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    idle.stop();
+    webwait::Limits limits;
+    limits.idleMs = client.TimeoutMs > 0 ? client.TimeoutMs : 60000;
+    limits.totalMs = client.TotalTimeoutMs;
+    limits.maxBytes = client.MaxReplyBytes;
+    limits.cancel = client.CancelFlag.get();
+    auto* guard = new webwait::Guard(reply.get(), limits);
+    // The window stays usable while it waits (its Cancel sets the flag); on a pool thread
+    // there is no input to take.
+    webwait::wait(*reply, *guard, QThread::currentThread() == qApp->thread());
 
     const QString host = restHostOf(url);
-    if (timedOut)
+    if (guard->end() == webwait::End::Cancelled)
+        throw plat::Error(plat::txt("TOAut2JSON_RequestCancelled", "Richiesta annullata"));
+    if (guard->end() == webwait::End::Idle)
         throw plat::Error(
             plat::txt("TOAut2JSON_Timeout", "Il server %1 non ha risposto entro %2 secondi")
                 .arg(host)
-                .arg(idle.interval() / 1000.0, 0, 'g', 3));
+                .arg(limits.idleMs / 1000.0, 0, 'g', 3));
+    if (guard->limited())
+        throw plat::Error(guard->message(host));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int error = reply->error();
     if ((error > 0 && error < 200) || !status.isValid() || status.toInt() <= 0) {
@@ -370,7 +370,7 @@ TRestReply TOAut2JSON::send(const TRestClient& client, const TRestRequest& reque
     answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     for (const auto& pair : reply->rawHeaderPairs())
         answer.headers.append(pair);
-    answer.body = reply->readAll();
+    answer.body = guard->takeBody();
     return answer;
 }
 

@@ -63,6 +63,13 @@ struct TRestClient {
     RestHeaders CustomHeaders;
     QNetworkProxy Proxy { QNetworkProxy::NoProxy };
     int TimeoutMs = 60000; // no byte for this long abandons a request
+    // The whole request at most (0: ten times TimeoutMs; -1: the user's setting) and the
+    // largest reply body (0: no limit; -1: the user's setting, 256 MiB unless changed).
+    int TotalTimeoutMs = -1;
+    qint64 MaxReplyBytes = -1;
+    // Set by the engine's Cancel: every request of this client (the batch's copies too)
+    // ends within a few tens of milliseconds.
+    std::shared_ptr<std::atomic<bool>> CancelFlag;
     // The TLS protocols and client certificate of https requests, when the host chooses
     // them; the server's certificate is verified whatever this holds.
     std::shared_ptr<const QSslConfiguration> Tls;
@@ -167,8 +174,12 @@ public:
     void ExecuteCurrent();
     void GetQueryFields(const QString& name, const QString& value);
     void Stop();
-    // Ends a browser step's wait; the run stops with "cancelled".
+    // Ends a browser step's wait and the request under way; the run stops with
+    // "cancelled". Safe to call from a click while the engine waits.
     void Cancel();
+    // True while a request, a sign-in or a batch of this engine runs (the host must neither
+    // start another nor free the engine then).
+    bool Busy() const { return m_depth > 0 || Running.load(); }
     void RefreshToken();
     bool IsRunning() const { return Running.load(); }
     // The authorisation kinds' captions, in order.
@@ -190,6 +201,8 @@ public:
     static QString percentEncode(const QString& text);
     // The status of the last request Navigate or NextRequest sent; 0 before any.
     int LastStatus() const { return m_lastStatus; }
+    // The reason phrase that came with it.
+    QString LastReason() const { return m_lastReason; }
     // Pages fetched by the last Navigate's chain after its first reply.
     int PagesFollowed() const { return m_pages; }
     // Batch requests of the last GetResult that failed (no answer, or not 2xx).
@@ -228,9 +241,12 @@ private:
     QString m_codeVerifier;
     QString m_redirectUri;
     bool m_cancelled = false;
+    int m_depth = 0; // operations under way (Navigate inside a sign-in counts twice)
+    friend struct EngineOperation;
     bool m_redirectDone = false;
     QString m_redirectError;
     int m_lastStatus = 0;
+    QString m_lastReason;
     int m_pages = 0;
     int m_batchFailures = 0;
     QStringList m_pageValues; // next-page values already sent in this chain
@@ -260,7 +276,7 @@ private:
     QHttpMultiPart* multipart();
     void addFilePart(const QString& field, const QString& path, bool mustExist);
     TRestReply sendByMethod(const QByteArray& body, bool& sent);
-    void showReply(const QString& text);
+    void showReply(QString&& text);
     QString mask(const QString& text) const;
     void trace(const QString& line) const;
 };

@@ -255,10 +255,13 @@ QList<QPair<QString, QString>> TOAut2JSON::itemParams(const JsonNode& request) c
 
 void TOAut2JSON::Start()
 {
+    const EngineOperation operation(*this);
     Running = false;
     if (!TableProject || !TableProject->Active())
         return;
     for (TableProject->First(); !TableProject->Eof(); TableProject->Next()) {
+        if (m_cancelled)
+            throw plat::Error(plat::txt("TOAut2JSON_Cancelled", "Autorizzazione annullata"));
         trace(TableProject->FieldValue(QStringLiteral("NAME")).toString());
         const int row = TableProject->RecNo();
         if (!GetAndRefreshCurrent())
@@ -298,7 +301,6 @@ void TOAut2JSON::browserStep(const JsonNode& item, const JsonNode& request)
         throw plat::Error(plat::txt(
             "TOAut2JSON_NoListener", "Nessun ascoltatore locale per la risposta del browser"));
     Running = true;
-    m_cancelled = false;
     m_redirectDone = false;
     m_redirectError.clear();
     if (OnStartWeb)
@@ -311,6 +313,8 @@ void TOAut2JSON::browserStep(const JsonNode& item, const JsonNode& request)
             redirect = QUrl(value);
     const QString state = base64Url(plat::SecureRandom::bytes(32));
     m_codeVerifier = base64Url(plat::SecureRandom::bytes(32));
+    // The verifier goes in the code exchange's body, which the trace shows.
+    plat::rememberSecret(m_codeVerifier);
     const QString challenge = base64Url(
         QCryptographicHash::hash(m_codeVerifier.toLatin1(), QCryptographicHash::Sha256));
 
@@ -465,6 +469,7 @@ void TOAut2JSON::requestStep(const JsonNode& item, const JsonNode& request)
                               .arg(method, textOf(memberCi(item, QStringLiteral("NAME")))));
     }
     m_lastStatus = reply.status;
+    m_lastReason = reply.reason;
     const QString text = reply.text().trimmed();
     if (reply.ok()) {
         const JsonNode document = parseJson(text);
@@ -536,10 +541,15 @@ void TOAut2JSON::Stop()
 void TOAut2JSON::Cancel()
 {
     m_cancelled = true;
+    if (NetHTTPClient.CancelFlag)
+        NetHTTPClient.CancelFlag->store(true);
+    if (Timer1Next)
+        Timer1Next->stop();
 }
 
 void TOAut2JSON::RefreshToken()
 {
+    const EngineOperation operation(*this);
     if (!TableProject || !TableProject->Active() || TableProject->RecordCount() == 0)
         return;
     TableProject->Last();

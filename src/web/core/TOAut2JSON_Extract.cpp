@@ -196,6 +196,11 @@ bool TOAut2JSON::CheckResponseParams(const QString& reply)
 {
     if (reply.isEmpty())
         return false;
+    // Without reply rows there is nothing to fill: a large reply is not parsed for nothing.
+    bool rows = false;
+    forResponseRows(tblParamGetPost, [&](plat::MemTable&) { rows = true; });
+    if (!rows)
+        return false;
     JsonNode document;
     try {
         document = parseJson(reply);

@@ -3,6 +3,7 @@
 // look-ups into the API file's items. For the engine's own .cpp files only.
 
 #include "web/core/JsonTree.h"
+#include "web/core/TOAut2JSON.h"
 
 #include <QString>
 
@@ -36,3 +37,21 @@ inline QString textOf(const JsonNode* node)
 }
 
 } // namespace oaut2
+
+// One operation of the engine a host started (a send, a sign-in, a token refresh, a batch):
+// the outermost clears an earlier Cancel, and the engine is busy until the last one ends.
+struct EngineOperation {
+    explicit EngineOperation(TOAut2JSON& e)
+        : engine(e)
+    {
+        if (engine.m_depth++ == 0) {
+            engine.m_cancelled = false;
+            if (engine.NetHTTPClient.CancelFlag)
+                engine.NetHTTPClient.CancelFlag->store(false);
+        }
+    }
+    ~EngineOperation() { --engine.m_depth; }
+    EngineOperation(const EngineOperation&) = delete;
+    EngineOperation& operator=(const EngineOperation&) = delete;
+    TOAut2JSON& engine;
+};

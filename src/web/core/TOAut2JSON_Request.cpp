@@ -263,14 +263,25 @@ TRestReply TOAut2JSON::sendByMethod(const QByteArray& body, bool& sent)
     }
 }
 
-void TOAut2JSON::showReply(const QString& text)
+void TOAut2JSON::showReply(QString&& text)
 {
-    if (MemoResult)
-        MemoResult->setText(mask(text.isEmpty() ? QString() : Identa(text)));
+    if (!MemoResult)
+        return;
+    // The indented copy of a very large reply would take many times its size in memory; such
+    // a reply is shown as it came.
+    constexpr qsizetype kIndentLimit = 16 * 1024 * 1024;
+    QString shown = text.isEmpty()   ? QString()
+        : text.size() > kIndentLimit ? mask(text)
+                                     : mask(Identa(text));
+    text = QString(); // the shown copy is the only one left
+    MemoResult->takeText(std::move(shown));
 }
 
 void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
 {
+    const EngineOperation operation(*this);
+    m_lastStatus = 0;
+    m_lastReason.clear();
     NextPagePending = false;
     LastURL = urlTemplate;
     LastResource = resource;
@@ -306,22 +317,26 @@ void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
     CheckAutorize();
 
     bool sent = false;
-    const TRestReply reply = sendByMethod(text.toUtf8(), sent);
+    TRestReply reply = sendByMethod(text.toUtf8(), sent);
     if (!sent)
         return;
     m_lastStatus = reply.status;
+    m_lastReason = reply.reason;
     if (MemoHader) {
         MemoHader->append(QStringLiteral("Status=%1 %2").arg(reply.status).arg(reply.reason));
         for (const auto& [name, value] : reply.headers)
             MemoHader->append(mask(QString::fromLatin1(name) + u'=' + QString::fromUtf8(value)));
     }
-    const QString body = reply.text().trimmed();
+    QString body = reply.text().trimmed();
+    reply.body = QByteArray(); // the text holds it now
     bool more = false;
     if (Method == 2 && body.contains(u'{') && body.contains(u'}')) {
         more = CheckResponseParams(body);
-        showReply(body);
+        showReply(std::move(body));
     } else if (MemoResult) {
-        MemoResult->setText(mask(body));
+        QString shown = mask(body);
+        body = QString();
+        MemoResult->takeText(std::move(shown));
     }
     if (!reply.ok())
         return; // the status is shown; an error page names no next page to follow
@@ -339,6 +354,7 @@ void TOAut2JSON::Navigate(const QString& urlTemplate, const QString& resource)
 void TOAut2JSON::Timer1NextTimer()
 {
     Timer1Next->stop();
+    const EngineOperation operation(*this);
     m_fetching = true;
     try {
         NextRequest();
@@ -385,19 +401,21 @@ void TOAut2JSON::NextRequest()
     if (LabelInfo)
         LabelInfo->setText(mask(url));
     bool sent = false;
-    const TRestReply reply = sendByMethod(text.toUtf8(), sent);
+    TRestReply reply = sendByMethod(text.toUtf8(), sent);
     if (!sent)
         return;
     ++m_pages;
     m_lastStatus = reply.status;
-    const QString body = reply.text().trimmed();
+    m_lastReason = reply.reason;
+    QString body = reply.text().trimmed();
+    reply.body = QByteArray(); // the text holds it now
     if (body.isEmpty()) {
         if (MemoResult)
             MemoResult->setText(QStringLiteral("null"));
         return;
     }
     const bool more = CheckResponseParams(body);
-    showReply(body);
+    showReply(std::move(body));
     if (!reply.ok()) {
         if (LabelInfo)
             LabelInfo->setText(
@@ -425,6 +443,7 @@ QString TOAut2JSON::PutParamsResult(const QString& urlTemplate)
 
 void TOAut2JSON::GetResult(const QString& urlTemplate)
 {
+    const EngineOperation operation(*this);
     BatchResults results;
     ThreadIndex = 0;
     m_batchFailures = 0;
@@ -460,6 +479,8 @@ void TOAut2JSON::GetResult(const QString& urlTemplate)
         while (!FDMemTableResult->Eof()) {
             const QString url = PutParamsResult(urlTemplate);
             waitWhile([&] { return ThreadIndex.load() >= pool.maxThreadCount(); });
+            if (NetHTTPClient.CancelFlag && NetHTTPClient.CancelFlag->load())
+                throw plat::Error(plat::txt("TOAut2JSON_RequestCancelled", "Richiesta annullata"));
             ++ThreadIndex;
             pool.start(
                 new TRestExtract(this, NetHTTPRequest, url, QStringLiteral("GET"), &results));

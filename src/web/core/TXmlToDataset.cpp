@@ -164,6 +164,9 @@ void TXmlToDataset::convert(const Source& source)
 {
     Settings = std::make_unique<ConversionSettings>();
     LastProgressMs = -1;
+    m_attributesLeftOut = 0;
+    m_attributeNames.clear();
+    m_repeated.clear();
     try {
         structurePass(source);
         if (Columns.empty())
@@ -411,28 +414,50 @@ void TXmlToDataset::fillPass(const Source& source)
     plat::MemTable& table = *ResultTable;
     const auto editing
         = [&table] { return table.State() == plat::dsEdit || table.State() == plat::dsInsert; };
-    walk(source, 50, 90, [&](const QString& key, const QString&, const QString& text) {
-        const auto it = Columns.find(key);
-        if (it == Columns.end() || !it->second.ColumnField)
-            return;
-        tCampiList& entry = it->second;
-        CurrentKey = entry.ColumnName;
-        if (!editing())
-            table.Append();
-        if (entry.ColumnField->IsNull() || entry.Count != MaxCount) {
-            FitValueInTable(entry, text);
-        } else {
-            // A most repeated element met again: the row is complete.
-            CheckCurDefValue();
-            table.Post();
-            table.Append();
-            FitValueInTable(entry, text);
-        }
-    });
+    walk(
+        source, 50, 90,
+        [&](const QString& key, const QString&, const QString& text) {
+            const auto it = Columns.find(key);
+            if (it == Columns.end() || !it->second.ColumnField)
+                return;
+            tCampiList& entry = it->second;
+            CurrentKey = entry.ColumnName;
+            if (!editing())
+                table.Append();
+            if (entry.ColumnField->IsNull() || entry.Count != MaxCount) {
+                // A less repeated element met again in the row: its earlier text is replaced.
+                if (!entry.ColumnField->IsNull() && !m_repeated.contains(entry.ElementName))
+                    m_repeated.append(entry.ElementName);
+                FitValueInTable(entry, text);
+            } else {
+                // A most repeated element met again: the row is complete.
+                CheckCurDefValue();
+                table.Post();
+                table.Append();
+                FitValueInTable(entry, text);
+            }
+        },
+        true);
     if (editing()) {
         CheckCurDefValue();
         table.Post();
     }
+}
+
+QString TXmlToDataset::LeftOutReport() const
+{
+    QStringList parts;
+    if (m_attributesLeftOut > 0)
+        parts.append(plat::Lang::tr(QStringLiteral("XmlToDataset.AttributesLeftOut"),
+            QStringLiteral("%1 attributi non letti (%2)"))
+                         .arg(m_attributesLeftOut)
+                         .arg(m_attributeNames.join(QStringLiteral(", "))));
+    if (!m_repeated.isEmpty())
+        parts.append(plat::Lang::tr(QStringLiteral("XmlToDataset.RepeatedLeftOut"),
+            QStringLiteral("elementi ripetuti nella stessa riga, di cui resta solo l'ultimo "
+                           "valore: %1"))
+                         .arg(m_repeated.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral("; "));
 }
 
 void TXmlToDataset::FitValueInTable(tCampiList& entry, const QString& text)

@@ -127,6 +127,15 @@ public:
     // The entries of the last conversion by key (for callers that read the element list).
     const std::map<QString, tCampiList>& ColumnsByKey() const { return Columns; }
 
+    // What the last conversion left out by the rule above: the attributes met (how many,
+    // and their names as "element@attribute") and the elements met again within one row
+    // while not among the most repeated, whose earlier texts the later one replaced.
+    int AttributesLeftOut() const { return m_attributesLeftOut; }
+    const QStringList& AttributeNamesLeftOut() const { return m_attributeNames; }
+    const QStringList& RepeatedLeftOut() const { return m_repeated; }
+    // Those as one sentence for the window and the log; empty when nothing was left out.
+    QString LeftOutReport() const;
+
 private:
     // A document to convert: bytes whose encoding the parser decides, or a text decoded
     // already (lines given as text, a file in the legacy code page); name is the file, empty
@@ -145,7 +154,9 @@ private:
     [[noreturn]] static void fail(const Source& source, const QString& message);
     // Parses the document, calling handler for every element with a text, in document order
     // of the elements' ends; progress goes from progressFrom to progressTo.
-    void walk(const Source& source, int progressFrom, int progressTo, const TextHandler& handler);
+    // With tally, the attributes met are counted into the left-out report.
+    void walk(const Source& source, int progressFrom, int progressTo, const TextHandler& handler,
+        bool tally = false);
     void convert(const Source& source);
     void structurePass(const Source& source);
     void fillPass(const Source& source);
@@ -170,4 +181,7 @@ private:
     std::set<QString> UsedColumnNames; // case-folded, as the table compares field names
     std::unique_ptr<ConversionSettings> Settings;
     qint64 LastProgressMs = -1;
+    int m_attributesLeftOut = 0;
+    QStringList m_attributeNames;
+    QStringList m_repeated;
 };

@@ -128,7 +128,7 @@ void TXmlToDataset::fail(const Source& source, const QString& message)
 }
 
 void TXmlToDataset::walk(
-    const Source& source, int progressFrom, int progressTo, const TextHandler& handler)
+    const Source& source, int progressFrom, int progressTo, const TextHandler& handler, bool tally)
 {
     QXmlStreamReader reader;
     QBuffer buffer;
@@ -161,6 +161,13 @@ void TXmlToDataset::walk(
         case QXmlStreamReader::StartElement: {
             Frame frame;
             frame.name = reader.qualifiedName().toString();
+            if (tally)
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    ++m_attributesLeftOut;
+                    const QString name = frame.name + u'@' + attribute.qualifiedName().toString();
+                    if (m_attributeNames.size() < 50 && !m_attributeNames.contains(name))
+                        m_attributeNames.append(name);
+                }
             if (!open.empty()) {
                 const Frame& parent = open.back();
                 frame.path = parent.inPrefix ? parent.path + parent.name : parent.path;

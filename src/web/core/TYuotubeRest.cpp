@@ -1,5 +1,7 @@
 #include "web/core/TYuotubeRest.h"
 
+#include "web/core/HttpWait.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,11 +110,11 @@ void TYuotubeRest::getList()
     if (!m_net)
         m_net = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
-    request.setTransferTimeout(TimeoutMs);
     m_running = true;
     m_ok = false;
     QNetworkReply* reply = m_net->get(request);
     m_reply = reply;
+    bound(reply);
     const int generation = m_generation;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
@@ -123,9 +125,25 @@ void TYuotubeRest::getList()
     });
 }
 
+void TYuotubeRest::bound(QNetworkReply* reply) const
+{
+    // The time-out runs from the last byte, and each request has a total limit as well.
+    webwait::Limits limits;
+    limits.idleMs = TimeoutMs;
+    limits.maxBytes = kMaxReply;
+    new webwait::Guard(reply, limits, false);
+}
+
 void TYuotubeRest::searchDone(QNetworkReply* reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const webwait::Guard* guard = webwait::Guard::of(reply);
+    if (guard && guard->limited()) {
+        emit OnMessage(QStringLiteral("Video list: ") + guard->message(ApiHost));
+        m_running = false;
+        emit finished(false);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         emit OnMessage(QStringLiteral("Video list: ")
             + (reply->error() != QNetworkReply::NoError ? withoutKey(reply->errorString())
@@ -173,9 +191,9 @@ void TYuotubeRest::fetchNextThumbnail()
     }
     const Pending next = m_thumbnails.takeFirst();
     QNetworkRequest request { QUrl(next.url) };
-    request.setTransferTimeout(TimeoutMs);
     QNetworkReply* reply = m_net->get(request);
     m_reply = reply;
+    bound(reply);
     const int generation = m_generation;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation, next] {
         reply->deleteLater();

@@ -58,6 +58,7 @@ signals:
 private:
     // The text with the key taken out, for messages that may quote the request's address.
     QString withoutKey(QString text) const;
+    void bound(QNetworkReply* reply) const;
     void searchDone(QNetworkReply* reply);
     void fetchNextThumbnail();
 
