@@ -3,14 +3,23 @@
 
 #include "DataSet.h"
 
+#include "Abort.h"
+
 #include "Field.h"
 #include "FilterEvaluator.h"
 #include "RecordStore.h"
 
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace plat {
 
@@ -101,6 +110,95 @@ void DataSet::rebuildView()
     if (!m_index.empty())
         std::stable_sort(m_view.begin(), m_view.end(),
             [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
+}
+
+namespace {
+
+struct SortStopped { };
+
+} // namespace
+
+void DataSet::sortRowsLive(std::vector<RowId>& rows, const std::vector<IndexKey>& keys) const
+{
+    // The order is made on workers over a copy while the window stays live and goes on showing
+    // the order it had (the records are not changed meanwhile: the progress window is modal,
+    // and before it shows no user input is handled); a cancel leaves rows as they were.
+    std::unique_ptr<LongTask> task
+        = LongTask::open(plat::txt("DataSet_Sorting", "Ordinamento delle righe"));
+    if (task && !task->progress(0, qint64(rows.size())))
+        throw Abort();
+    const qint64 total = qint64(rows.size());
+    std::vector<RowId> sorted = rows;
+    std::atomic<bool> stop { false };
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+    const RecordStore& store = *m_store;
+    auto less = [&store, &keys, &stop](RowId a, RowId b) {
+        thread_local unsigned calls = 0;
+        if ((++calls & 0x3FFF) == 0 && stop.load(std::memory_order_relaxed))
+            throw SortStopped {};
+        for (const IndexKey& k : keys) {
+            const int c = store.compare(k.column, a, b, k.caseInsensitive);
+            if (c != 0)
+                return (k.descending ? -c : c) < 0;
+        }
+        return false;
+    };
+    std::thread worker([&] {
+        try {
+            // Stable sorts of consecutive slices side by side, then stable merges in order.
+            const size_t parts
+                = std::clamp<size_t>(std::thread::hardware_concurrency(), size_t(1), size_t(4));
+            const size_t n = sorted.size();
+            std::vector<size_t> bounds;
+            for (size_t i = 0; i <= parts; ++i)
+                bounds.push_back(n * i / parts);
+            std::vector<std::thread> slices;
+            std::vector<std::exception_ptr> errors(parts);
+            for (size_t i = 0; i < parts; ++i)
+                slices.emplace_back([&, i] {
+                    try {
+                        std::stable_sort(sorted.begin() + std::ptrdiff_t(bounds[i]),
+                            sorted.begin() + std::ptrdiff_t(bounds[i + 1]), less);
+                    } catch (...) {
+                        errors[i] = std::current_exception();
+                    }
+                });
+            for (std::thread& t : slices)
+                t.join();
+            for (const std::exception_ptr& e : errors)
+                if (e)
+                    std::rethrow_exception(e);
+            for (size_t i = 1; i < parts; ++i)
+                std::inplace_merge(sorted.begin(), sorted.begin() + std::ptrdiff_t(bounds[i]),
+                    sorted.begin() + std::ptrdiff_t(bounds[i + 1]), less);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+                break;
+        }
+        if (task && !task->progress(0, total))
+            stop = true;
+    }
+    worker.join();
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const SortStopped&) {
+            throw Abort();
+        }
+    }
+    rows.swap(sorted);
 }
 
 int DataSet::insertPositionInView(RowId row) const
@@ -407,10 +505,22 @@ void DataSet::setIndexFieldNames(const QString& names)
     parseIndex(names, keys);
     CheckBrowseMode();
     syncCursor();
-    m_indexFieldNames = names;
-    m_index = std::move(keys);
     const RowId cur = m_curRow;
-    rebuildView();
+    const bool filtering = m_filtered && (m_compiledFilter || m_onFilterRecord);
+    if (!keys.empty() && !filtering && m_store->order().size() >= kLiveSortRows
+        && LongTask::factory()) {
+        // A long sort on workers; a cancel throws Abort with the order and index as they were.
+        std::vector<RowId> sorted = m_store->order();
+        sortRowsLive(sorted, keys);
+        m_index = std::move(keys);
+        m_view.swap(sorted);
+        m_viewActive = true;
+        m_viewDirty = false;
+    } else {
+        m_index = std::move(keys);
+        rebuildView();
+    }
+    m_indexFieldNames = names;
     const int pos = positionOf(cur);
     setPosition(pos >= 0 ? pos : (viewSize() > 0 ? 0 : -1));
     notifyReset();
