@@ -80,9 +80,87 @@ int DataSet::compareRowsByIndex(RowId a, RowId b) const
     return 0;
 }
 
+namespace {
+
+// Set while a filter the user asked for is applied: its scan may run on a worker.
+thread_local bool t_liveFilter = false;
+
+struct LiveFilter {
+    LiveFilter() { t_liveFilter = true; }
+    ~LiveFilter() { t_liveFilter = false; }
+    LiveFilter(const LiveFilter&) = delete;
+    LiveFilter& operator=(const LiveFilter&) = delete;
+};
+
+// The rows of candidates that filter passes, scanned on a worker while the window stays live
+// (it goes on showing the rows it had). A cancel takes effect once the scan ends (an engine's
+// scan cannot be cut short): Abort, out untouched.
+void filterRowsLive(CompiledFilter& filter, DataSet& ds, const std::vector<RowId>& candidates,
+    std::vector<RowId>& out)
+{
+    std::unique_ptr<LongTask> task
+        = LongTask::open(plat::txt("DataSet_Filtering", "Filtro delle righe"));
+    const qint64 total = qint64(candidates.size());
+    if (task && !task->progress(0, total))
+        throw Abort();
+    std::vector<RowId> passed;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            filter.filterRows(ds, candidates, passed);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    bool cancelled = false;
+    for (;;) {
+        {
+            std::unique_lock lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+                break;
+        }
+        if (task && !cancelled && !task->progress(0, total))
+            cancelled = true;
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+    if (cancelled)
+        throw Abort();
+    out.swap(passed);
+}
+
+} // namespace
+
 void DataSet::rebuildView()
 {
     const bool filtering = m_filtered && (m_compiledFilter || m_onFilterRecord);
+    if (t_liveFilter && !m_onFilterRecord && (filtering || !m_index.empty())
+        && m_store->order().size() >= kLiveSortRows && LongTask::factory()) {
+        // The view is made aside and takes the place of the old one only when it is whole.
+        std::vector<RowId> rows;
+        if (filtering)
+            filterRowsLive(*m_compiledFilter, *this, m_store->order(), rows);
+        else
+            rows = m_store->order();
+        if (!m_index.empty()) {
+            if (rows.size() >= kLiveSortRows)
+                sortRowsLive(rows, m_index);
+            else
+                std::stable_sort(rows.begin(), rows.end(),
+                    [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
+        }
+        m_viewActive = true;
+        m_viewDirty = false;
+        m_view.swap(rows);
+        return;
+    }
     m_viewActive = filtering || !m_index.empty();
     m_viewDirty = false;
     m_view.clear();
@@ -414,6 +492,7 @@ void DataSet::setFilter(const QString& text)
         return;
     }
     CheckBrowseMode();
+    const QString oldText = m_filterText;
     m_filterText = text;
     try {
         compileFilter();
@@ -424,7 +503,15 @@ void DataSet::setFilter(const QString& text)
         First();
         throw;
     }
-    rebuildView();
+    try {
+        const LiveFilter live;
+        rebuildView();
+    } catch (const Abort&) {
+        // Cancelled: the old filter stays, with the rows it shows.
+        m_filterText = oldText;
+        compileFilter();
+        throw;
+    }
     notifyReset();
     First();
 }
@@ -446,7 +533,15 @@ void DataSet::setFiltered(bool filtered)
         m_compiledFilter.reset();
         throw;
     }
-    rebuildView();
+    try {
+        const LiveFilter live;
+        rebuildView();
+    } catch (const Abort&) {
+        // Cancelled: the rows stay as they were shown, unfiltered.
+        m_filtered = !filtered;
+        compileFilter();
+        throw;
+    }
     notifyReset();
     First();
 }

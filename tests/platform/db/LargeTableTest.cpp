@@ -10,6 +10,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordStore.h"
+#include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/ui/LongTask.h"
 
 #include <QTemporaryDir>
@@ -213,4 +214,61 @@ TEST(LiveSort, GivesTheOrderOfTheSortInPlaceAndCancelLeavesIt)
     live.setIndexFieldNames(QStringLiteral("NAME"));
     inPlace.setIndexFieldNames(QStringLiteral("NAME"));
     EXPECT_EQ(ids(live), ids(inPlace));
+}
+
+// A filter over rows enough for the worker gives the rows, in the order, of the filter in place
+// (letter case, accents and nulls as the engine compares them, with and without an index); a
+// cancelled one leaves the filter and the rows shown as they were.
+TEST(LiveFilter, GivesTheRowsOfTheFilterInPlaceAndCancelLeavesThem)
+{
+    installSqliteFilterEvaluator();
+    struct Case {
+        const char* filter;
+        const char* index;
+    };
+    const Case cases[] = { { "NAME = 'alfa'", "" }, { "NAME LIKE 'a%'", "NAME:D" },
+        { "NAME IS NULL OR NUM > 50", "NUM;ID:D" }, { "NAME > 'Zeta'", "NAME:N" },
+        { "UPPER(NAME) = 'ERBA'", "" }, { "NUM IS NULL", "" } };
+    const int rows = 60000;
+    MemTable inPlace;
+    MemTable live;
+    makeMixed(inPlace, rows);
+    makeMixed(live, rows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        inPlace.setFiltered(false);
+        inPlace.setIndexFieldNames(QString::fromLatin1(c.index));
+        inPlace.setFilter(QString::fromUtf8(c.filter));
+        inPlace.setFiltered(true);
+        {
+            ScopedTasks tasks;
+            live.setFiltered(false);
+            live.setIndexFieldNames(QString::fromLatin1(c.index));
+            live.setFilter(QString::fromUtf8(c.filter));
+            live.setFiltered(true);
+            EXPECT_GE(tasks.opened, 1) << "the filter ran on the worker";
+        }
+        EXPECT_GT(inPlace.RecordCount(), 0);
+        EXPECT_EQ(ids(live), ids(inPlace));
+    }
+
+    live.setFiltered(false);
+    live.setIndexFieldNames(QStringLiteral("NAME"));
+    live.setFilter(QStringLiteral("NUM > 10"));
+    live.setFiltered(true);
+    const QList<int> before = ids(live);
+    {
+        ScopedTasks tasks(1);
+        EXPECT_THROW(live.setFilter(QStringLiteral("NUM < 10")), Abort);
+    }
+    {
+        ScopedTasks tasks(1);
+        EXPECT_THROW(live.setFiltered(false), Abort);
+    }
+    EXPECT_EQ(live.Filter(), QStringLiteral("NUM > 10"));
+    EXPECT_TRUE(live.Filtered());
+    EXPECT_EQ(ids(live), before);
+    // The filter still decides new rows.
+    live.AppendRecord({ rows + 1, QStringLiteral("nuovo"), 5 });
+    EXPECT_EQ(live.RecordCount(), before.size());
 }
