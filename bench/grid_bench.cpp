@@ -111,6 +111,15 @@ private:
     qint64 m_at = -1;
 };
 
+// Lets the grid paint the result of work that has returned (at most five seconds).
+void waitForPaint(const PaintSpy& spy)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (spy.ms() < 0 && waited.elapsed() < 5000)
+        QApplication::processEvents();
+}
+
 // Opens table on the side into grid and prints the figures.
 void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const QString& label,
     const QString& table, const QString& sqliteFile)
@@ -143,8 +152,7 @@ void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const
     grid.TitleClick(nameColumn, false);
     spy.arm(clock);
     grid.viewport()->update();
-    while (spy.ms() < 0 && clock.elapsed() < 5000)
-        QApplication::processEvents();
+    waitForPaint(spy);
     const double sortStall = dog.stopMs();
     out << "  sort on NAME (title click, " << ds->IndexFieldNames() << "): first painted result "
         << spy.ms() << " ms; longest stall " << sortStall << " ms\n";
@@ -164,8 +172,7 @@ void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const
     ds->EnableControls();
     spy.arm(clock);
     grid.viewport()->update();
-    while (spy.ms() < 0 && clock.elapsed() < 5000)
-        QApplication::processEvents();
+    waitForPaint(spy);
     const double filterStall = dog.stopMs();
     out << "  filter NAME = 'Name 7' (" << ds->RecordCount() << " rows): first painted result "
         << spy.ms() << " ms; longest stall " << filterStall << " ms\n";
