@@ -11,6 +11,7 @@
 #include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "grid/core/GridExports.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -24,6 +25,7 @@
 #include "widgets/ui/ImportLists.h"
 
 #include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,24 @@ TEST(LargeOrigin, SqliteShowsTheFirstRowsAndFillsTheRestLive)
     EXPECT_EQ(g.dataSet()->FieldByName(q("NAME"))->AsString(), q("Name 999"));
     EXPECT_EQ(g.dataSet()->FieldByName(q("ID"))->AsInteger(), 999) << "ties in the natural order";
     EXPECT_EQ(g.TopRow(), 0);
+
+    // The grid's export writes every row of the table, not those the grid fetched.
+    g.dataSet()->setIndexFieldNames(QString());
+    const QString exported = b.dir.filePath(q("big.csv"));
+    GridExports::ExportCSV(*g.dataSet(), exported);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    qint64 lines = 0;
+    QByteArray last;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (!line.trimmed().isEmpty()) {
+            ++lines;
+            last = line;
+        }
+    }
+    EXPECT_EQ(lines, kRows + 1) << "the field names and every row";
+    EXPECT_TRUE(last.startsWith(QByteArray::number(kRows) + ';')) << last.constData();
 
     // The program's own progress window over the same open.
     plat::LongTask::factory() = {};
