@@ -12,6 +12,7 @@
 #include "grid/ui/TFiltroGridDlg.h"
 #include "grid/ui/TFiltroListaDlg.h"
 #include "grid/ui/TModulGridDB.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
@@ -668,7 +669,12 @@ void TDBGridImport::ExportCSV(const QString& fileName)
     // Cancelled options write nothing: the file of that name stays as it was.
     if (params.exec() != QDialog::Accepted)
         return;
-    GridExports::ExportCSV(*ds, file, params.options());
+    try {
+        GridExports::ExportCSV(*ds, file, params.options());
+    } catch (const plat::Abort&) {
+        // Cancelled in the progress window: nothing was written, nothing to say.
+        return;
+    }
     plat::Process::openDocument(file);
 }
 
