@@ -2,22 +2,263 @@
 // painted rows, to scroll to the last row, to sort one column by a title click, and the memory
 // the grid adds over the table (resident set). One measurement per figure; run it on a quiet
 // machine.
-//   grid_bench [rows]
+//
+// Then whole tables of SQLite (1,000,000 and 10,000,000 rows, generated) and of PostgreSQL
+// (1,000,000 rows, skipped with a line when no test server runs) opened as an origin's table
+// into its grid, as the table tree opens them, with the program's progress window: the time to
+// the first painted rows and to the whole table, the peak memory, and a title-click sort and a
+// filter (time to the first painted result), each with the longest stall of the event loop a
+// watchdog timer saw, next to sqlite3 running the same ORDER BY.
+//   grid_bench [rows] [sqlite sizes, comma separated]
+#include "BenchSupport.h"
+
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/ui/LongTask.h"
+#include "platform/widgets/QtUi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <unistd.h>
 
 namespace {
+
+// The peak resident set of the process so far (VmHWM), MiB.
+double peakMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The longest gap between two ticks of a 1 ms timer: how long the event loop was kept from
+// the window.
+class Watchdog : public QObject {
+public:
+    Watchdog()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    // Stops and includes the stretch since the last tick.
+    double stopMs()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_timer.stop();
+        return m_longest / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Notes the first paint of the grid's viewport with rows in it after arm().
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(TDBGridImport& g)
+        : m_grid(g)
+    {
+        g.viewport()->installEventFilter(this);
+    }
+    void arm(const QElapsedTimer& clock)
+    {
+        m_clock = &clock;
+        m_at = -1;
+    }
+    double ms() const { return m_at / 1e6; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_clock && m_at < 0 && m_grid.model()->rowCount() > 0)
+            m_at = m_clock->nsecsElapsed();
+        return false;
+    }
+
+private:
+    TDBGridImport& m_grid;
+    const QElapsedTimer* m_clock = nullptr;
+    qint64 m_at = -1;
+};
+
+// Lets the grid paint the result of work that has returned (at most five seconds).
+void waitForPaint(const PaintSpy& spy)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (spy.ms() < 0 && waited.elapsed() < 5000)
+        QApplication::processEvents();
+}
+
+// Opens table on the side into grid and prints the figures.
+void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const QString& label,
+    const QString& table, const QString& sqliteFile)
+{
+    PaintSpy spy(grid);
+    Watchdog dog;
+    QElapsedTimer clock;
+    const double before = peakMiB();
+    clock.start();
+    spy.arm(clock);
+    dog.start();
+    side.imp.TableName = table;
+    side.imp.OpenTableR(table, -1);
+    const double whole = clock.nsecsElapsed() / 1e6;
+    const double openStall = dog.stopMs();
+    plat::DataSet* ds = grid.dataSet();
+    const int rows = ds && ds->Active() ? ds->RecordCount() : -1;
+    out << label << ": " << rows << " rows; first painted rows " << spy.ms() << " ms; whole table "
+        << whole << " ms; longest stall " << openStall << " ms; peak memory " << peakMiB()
+        << " MiB (before the open " << before << " MiB)\n";
+    out.flush();
+    if (rows <= 0)
+        return;
+
+    const int nameColumn = static_cast<plat::DataSetModel*>(grid.model())
+                               ->columnOf(ds->FieldByName(QStringLiteral("NAME")));
+    // Paints during the work show the old order: the result's first paint comes after it.
+    clock.restart();
+    dog.start();
+    grid.TitleClick(nameColumn, false);
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    const double sortStall = dog.stopMs();
+    out << "  sort on NAME (title click, " << ds->IndexFieldNames() << "): first painted result "
+        << spy.ms() << " ms; longest stall " << sortStall << " ms\n";
+    out.flush();
+    if (!sqliteFile.isEmpty()) {
+        const bench::Usage u = bench::runMeasured(QStringLiteral("sqlite3"),
+            { sqliteFile, QStringLiteral("SELECT * FROM %1 ORDER BY NAME DESC").arg(table) });
+        out << "  sqlite3 running the same ORDER BY (all rows to /dev/null): "
+            << (u.ok ? u.seconds * 1000 : -1) << " ms, peak " << u.peakMiB << " MiB\n";
+    }
+
+    clock.restart();
+    dog.start();
+    ds->DisableControls();
+    ds->setFilter(QStringLiteral("NAME = 'Name 7'"));
+    ds->setFiltered(true);
+    ds->EnableControls();
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    const double filterStall = dog.stopMs();
+    out << "  filter NAME = 'Name 7' (" << ds->RecordCount() << " rows): first painted result "
+        << spy.ms() << " ms; longest stall " << filterStall << " ms\n";
+    ds->setFiltered(false);
+    ds->setIndexFieldNames(QString());
+}
+
+// A table BIG (ID, NAME, AMOUNT, DAY) of rows rows in the SQLite file, made in one statement.
+void makeSqlite(const QString& file, int rows)
+{
+    plat::Connection c;
+    c.setDriverName(QStringLiteral("SQLite"));
+    c.setParamValue(QStringLiteral("Database"), file);
+    c.Open();
+    c.ExecSQL(QStringLiteral("CREATE TABLE BIG (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), "
+                             "AMOUNT DOUBLE, DAY DATE)"));
+    c.ExecSQL(QStringLiteral("INSERT INTO BIG WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                             "SELECT x + 1 FROM n WHERE x < ")
+        + QString::number(rows)
+        + QStringLiteral(") SELECT x, 'Name ' || (x % 1000), x * 0.25, date('2020-01-01', '+' "
+                         "|| (x % 2000) || ' days') FROM n"));
+    if (c.InTransaction())
+        c.Commit();
+}
+
+void databaseTables(QTextStream& out, const QList<int>& sizes)
+{
+    plat::installLongTaskWindow();
+    plat::installSqliteFilterEvaluator();
+    for (int rows : sizes) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("big.sqlite"));
+        QElapsedTimer made;
+        made.start();
+        makeSqlite(file, rows);
+        out << "SQLite table of " << rows << " rows generated in " << made.elapsed() << " ms\n";
+        out.flush();
+        bench::Side side("ImporterOrg", tlOrigine);
+        side.choose("SQLLite Native");
+        side.imp.PathDatabase = file;
+        side.imp.Connection->setParamValue(QStringLiteral("Database"), file);
+        side.imp.Connection->Open();
+        side.imp.RefreshTableList();
+        TDBGridImport grid;
+        grid.resize(1000, 700);
+        side.imp.DataSource = &grid.core();
+        grid.show();
+        openAndSort(out, side, grid, QStringLiteral("SQLite open"), QStringLiteral("BIG"), file);
+        side.imp.DataSource = nullptr;
+        grid.core().setDataSet(nullptr);
+        out.flush();
+    }
+
+    auto pg = bench::serverConnection("PG", "PG");
+    if (!pg) {
+        out << "PostgreSQL: skipped (no test server: CALPURNA_TEST_PG_HOST is not set)\n";
+        return;
+    }
+    pg->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS grid_bench_big"));
+    pg->ExecSQL(QStringLiteral("CREATE TABLE grid_bench_big AS SELECT x AS id, 'Name ' || (x % "
+                               "1000) AS name, x * 0.25 AS amount, date '2020-01-01' + (x % 2000) "
+                               "AS day FROM generate_series(1, 1000000) AS g(x)"));
+    if (pg->InTransaction())
+        pg->Commit();
+    {
+        bench::Side side("ImporterOrg", tlOrigine);
+        side.choose("PostgreSQL Native");
+        plat::Connection& c = *side.imp.Connection;
+        c.Close();
+        for (const char* p : { "Server", "Port", "Database", "User_Name", "Password" })
+            c.setParamValue(QString::fromLatin1(p), pg->paramValue(QString::fromLatin1(p)));
+        c.Open();
+        side.imp.RefreshTableList();
+        TDBGridImport grid;
+        grid.resize(1000, 700);
+        side.imp.DataSource = &grid.core();
+        grid.show();
+        openAndSort(out, side, grid, QStringLiteral("PostgreSQL open"),
+            QStringLiteral("grid_bench_big"), QString());
+        side.imp.DataSource = nullptr;
+        grid.core().setDataSet(nullptr);
+    }
+    pg->ExecSQL(QStringLiteral("DROP TABLE grid_bench_big"));
+    if (pg->InTransaction())
+        pg->Commit();
+}
 
 double residentMiB()
 {
@@ -110,5 +351,14 @@ int main(int argc, char** argv)
         << " MiB; after the sort (the dataset's index included): " << (after - before)
         << " MiB; table and process before: " << before << " MiB\n";
     grid.core().setDataSet(nullptr);
+
+    QList<int> sizes = { 1000000, 10000000 };
+    if (argc > 2) {
+        sizes.clear();
+        for (const QString& n : QString::fromLatin1(argv[2]).split(u','))
+            sizes.push_back(n.toInt());
+    }
+    out.flush();
+    databaseTables(out, sizes);
     return lastShown ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/SqliteFilterEvaluator.h"
@@ -211,6 +212,51 @@ TEST_P(DestinationGridSave, ASaveRefusedSaysWhyAndTakesTheEditsBack)
     EXPECT_EQ(dest.nome(first).toStdString(), firstNome.toStdString());
     EXPECT_EQ(dest.writeRow(first).toStdString(), "");
     EXPECT_EQ(dest.writeRow(second).toStdString(), "");
+}
+
+// An edit stays through what a large table makes the user do before saving: the grid shows rows
+// 100,000 rows away, a title click sorts the table again (on the workers, with the progress
+// window), and "Salva modifiche" then writes exactly that edit.
+TEST_P(DestinationGridSave, AnEditOutOfSightAndResortedIsSaved)
+{
+    constexpr int kMore = 150000;
+    if (dest.driver == q("SQLite"))
+        dest.exec(q("INSERT INTO ") + dest.quoted()
+            + q(" (ID, NOME, CITTA) WITH RECURSIVE n(x) AS (SELECT 1000000 UNION ALL SELECT x + 1 "
+                "FROM n WHERE x < ")
+            + QString::number(1000000 + kMore - 1) + q(") SELECT x, 'Nome ' || x, 'Citta' FROM n"));
+    else
+        dest.exec(q("INSERT INTO ") + dest.quoted()
+            + q(" (ID, NOME, CITTA) SELECT x, 'Nome ' || x, ")
+            + q("'Citta' FROM generate_series(1000000, ") + QString::number(1000000 + kMore - 1)
+            + q(") AS g(x)"));
+    w->ImportManager1->GetImporterDest()->ReopenCurTable(-1);
+    grid = w->DBGridDest->dataSet();
+    ASSERT_TRUE(grid && grid->Active());
+    ASSERT_GT(grid->RecordCount(), kMore);
+    EXPECT_EQ(w->DBGridDest->TopRow(), 0);
+    EXPECT_EQ(grid->RecNo(), 1);
+
+    const int id = grid->FieldByName(q("ID"))->AsInteger();
+    const QString otherNome = dest.nome(1000000 + 5);
+    grid->Edit();
+    grid->FieldByName(q("NOME"))->setAsString(q("Tenuto fuori vista"));
+    grid->Post();
+    w->DBGridDest->setTopRow(100000);
+    grid->setRecNo(100001);
+    const int nomeColumn = static_cast<plat::DataSetModel*>(w->DBGridDest->model())
+                               ->columnOf(grid->FieldByName(q("NOME")));
+    w->DBGridDest->TitleClick(nomeColumn, false);
+    EXPECT_EQ(grid->IndexFieldNames().toUpper(), q("NOME:D"));
+    ASSERT_TRUE(grid->Locate(q("ID"), id));
+    EXPECT_EQ(grid->FieldByName(q("NOME"))->AsString(), q("Tenuto fuori vista"));
+
+    const size_t before = ui->questions().size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+    EXPECT_EQ(toldSince(before), QStringList { q("Salvataggio completato") });
+    EXPECT_EQ(dest.nome(id).toStdString(), "Tenuto fuori vista");
+    EXPECT_EQ(dest.nome(1000000 + 5), otherNome) << "only the edit is written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, DestinationGridSave,

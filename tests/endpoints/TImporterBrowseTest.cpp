@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QFile>
@@ -222,6 +223,77 @@ TEST(TImporterBrowse, SavedQueryRunsOnTheRemoteServer)
     EXPECT_FALSE(ep.imp.DataSet->Active());
     ASSERT_FALSE(ui->questions().empty());
     EXPECT_TRUE(ui->questions().back().text.contains(q("no such table: CLIENTI")));
+}
+
+// A database table read into the viewer shows its first block at once (the viewer bound, the
+// label set) and then holds every row, on its first; a cancel amid the rows leaves the viewer
+// without a table.
+TEST(TImporterBrowse, ViewerShowsADatabaseTablesFirstBlockThenEveryRow)
+{
+    ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    FakeProject project;
+    EndpointFixture ep;
+    ep.imp.ImportManager = &project;
+    ep.imp.SetActive(true);
+    ep.chooseKind("SQLLite Native");
+    ep.imp.PathDatabase = dir.filePath(q("v.db"));
+    ep.imp.Connection->setParamValue(q("Database"), dir.filePath(q("v.db")));
+    ep.imp.Connection->Open();
+    const int total = 20000;
+    ep.imp.Connection->ExecSQL(q("CREATE TABLE GRANDE AS WITH RECURSIVE n(x) AS (SELECT 1 UNION "
+                                 "ALL SELECT x + 1 FROM n WHERE x < ")
+        + QString::number(total) + q(") SELECT x AS ID, 'Nome ' || x AS NOME FROM n"));
+    if (ep.imp.Connection->InTransaction())
+        ep.imp.Connection->Commit();
+    if (!ep.imp.ListTable->Strings().contains(q("GRANDE")))
+        ep.imp.ListTable->Add(q("GRANDE"));
+
+    plat::MemTable rows;
+    Label label;
+    RecordingSource source;
+    TableViewer viewer { &rows, &source, &label };
+    struct Look {
+        plat::DataSet* bound;
+        int rows;
+        QString label;
+    };
+    std::vector<Look> looks;
+    int cancelAt = 0;
+    struct Task : plat::LongTask {
+        std::function<bool()> look;
+        bool progress(qint64, qint64) override { return look(); }
+    };
+    plat::LongTask::factory() = [&](const QString&) {
+        auto t = std::make_unique<Task>();
+        t->look = [&] {
+            looks.push_back(
+                { source.dataSet(), rows.Active() ? rows.RecordCount() : -1, label.value });
+            return int(looks.size()) != cancelAt;
+        };
+        return t;
+    };
+    struct Uninstall {
+        ~Uninstall() { plat::LongTask::factory() = {}; }
+    } uninstall;
+
+    ASSERT_TRUE(ep.imp.OpenTable(q("GRANDE"), &viewer, -1, true));
+    ASSERT_GE(looks.size(), 2u);
+    EXPECT_EQ(looks.front().bound, &rows);
+    EXPECT_GT(looks.front().rows, 0);
+    EXPECT_LT(looks.front().rows, total);
+    EXPECT_FALSE(looks.front().label.isEmpty());
+    EXPECT_EQ(rows.RecordCount(), total);
+    EXPECT_EQ(rows.RecNo(), 1);
+    EXPECT_EQ(rows.FieldByName(q("ID"))->AsInteger(), 1);
+    EXPECT_EQ(source.dataSet(), &rows);
+
+    looks.clear();
+    cancelAt = 2;
+    EXPECT_FALSE(ep.imp.OpenTable(q("GRANDE"), &viewer, -1, true));
+    EXPECT_EQ(looks.size(), 2u);
+    EXPECT_FALSE(rows.Active());
+    EXPECT_EQ(source.dataSet(), nullptr);
 }
 
 } // namespace

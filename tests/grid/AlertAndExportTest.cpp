@@ -6,12 +6,15 @@
 #include "grid/core/GridExports.h"
 #include "grid/core/TAlertDlgCore.h"
 #include "grid/core/TDBGridImportCore.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/ui/LongTask.h"
 #include "project/core/TImportManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -294,6 +297,67 @@ TEST(GridExports, DatasetFilesReadBack)
     target.Last();
     EXPECT_EQ(target.FieldByName("B")->AsInteger(), 3);
     EXPECT_EQ(GridExports::FixApice("a\"b\"\""), "ab");
+}
+
+// A long export shows how far it is through the long-work window, writes every row, and a
+// cancel there leaves the file of that name as it was.
+TEST(GridExports, ALongExportCountsItsRowsAndACancelLeavesTheFile)
+{
+    QTemporaryDir dir;
+    plat::MemTable t;
+    t.FieldDefs().Add(QStringLiteral("ID"), FieldType::ftInteger);
+    t.FieldDefs().Add(QStringLiteral("NAME"), FieldType::ftString, 20);
+    t.CreateDataSet();
+    const int rows = 60000;
+    t.DisableControls();
+    for (int i = 1; i <= rows; ++i)
+        t.AppendRecord({ i, QStringLiteral("n%1").arg(i) });
+    t.EnableControls();
+    t.First();
+    const QString file = dir.filePath(QStringLiteral("out.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    struct Task : plat::LongTask {
+        std::vector<qint64>* seen;
+        int cancelAt;
+        bool progress(qint64 done, qint64) override
+        {
+            seen->push_back(done);
+            return int(seen->size()) != cancelAt;
+        }
+    };
+    std::vector<qint64> seen;
+    int cancelAt = 1;
+    plat::LongTask::factory() = [&](const QString&) {
+        auto task = std::make_unique<Task>();
+        task->seen = &seen;
+        task->cancelAt = cancelAt;
+        return task;
+    };
+    struct Uninstall {
+        ~Uninstall() { plat::LongTask::factory() = {}; }
+    } uninstall;
+
+    EXPECT_THROW(GridExports::ExportCSV(t, file), plat::Abort);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("out.csv") });
+
+    seen.clear();
+    cancelAt = 0;
+    GridExports::ExportCSV(t, file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), rows + 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), rows);
+    EXPECT_EQ(t.RecNo(), 1);
 }
 
 } // namespace alertandexporttest

@@ -76,11 +76,17 @@ TEST(GridCore, FieldClassesAndSortableTypes)
         int cls;
         int width;
         int optimized;
+        int hold = 0; // the width the column's values need
     };
+    // A number, date or time column is never narrowed below what its values need; a text
+    // column keeps its limit.
     const Width widths[] = { { 0, 150, 150 }, { 0, 300, 200 }, { 1, 150, 120 }, { 5, 90, 90 },
-        { 2, 150, 100 }, { 8, 80, 80 }, { 6, 40, 100 }, { 7, 300, 100 } };
+        { 2, 150, 100 }, { 8, 80, 80 }, { 6, 40, 100 }, { 7, 300, 100 }, { 2, 150, 140, 140 },
+        { 2, 90, 90, 140 }, { 8, 150, 100, 70 }, { 1, 200, 160, 160 }, { 5, 200, 130, 130 },
+        { 0, 300, 200, 260 } };
     for (const Width& w : widths)
-        EXPECT_EQ(TDBGridImportCore::OptimizedWidth(w.cls, w.width), w.optimized);
+        EXPECT_EQ(TDBGridImportCore::OptimizedWidth(w.cls, w.width, w.hold), w.optimized)
+            << w.cls << " " << w.width << " " << w.hold;
 }
 
 TEST(GridCore, TitleClicksSortFirstDescendingThenFlipAndAltAdds)

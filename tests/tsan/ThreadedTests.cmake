@@ -37,7 +37,9 @@ calpurna_threaded_test(test_platform_db DIR platform/db DEPS calpurna_platform_d
     "TextFileBytes.*"
     "MariaDbBulkTest.*"
     "Drivers/QueryTest.*/SQLite"
-    "Drivers/Cancel.*/SQLite" "Drivers/Cancel.*/PostgreSQL" "Drivers/Cancel.*/MariaDB")
+    "Drivers/Cancel.*/SQLite" "Drivers/Cancel.*/PostgreSQL" "Drivers/Cancel.*/MariaDB"
+    # A long sort on workers.
+    "LiveSort.*" "LiveFilter.*")
 set_source_files_properties(platform/db/MariaDbBulkTest.cpp PROPERTIES
     INCLUDE_DIRECTORIES "${LIBMARIADB_INCLUDE_DIRS}")
 

@@ -12,6 +12,11 @@
 #include <QChar>
 #include <QLatin1String>
 #include <QString>
+#include <functional>
+
+namespace plat {
+class Query;
+}
 
 namespace importer {
 
@@ -22,6 +27,19 @@ inline constexpr QChar kFirebaseSep = plat::marks::TokenEnd;
 // only.
 inline constexpr plat::CopyOptions kAllRows = plat::coStructure | plat::coRestart | plat::coAppend;
 inline constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::coRestart;
+
+// Rows of a whole database table shown before the rest is read, and read between two looks at
+// the window while it fills.
+inline constexpr int kFirstBlock = 1000;
+inline constexpr int kFillBlock = 5000;
+
+// Copies every row of the open query q, opened with its first block (Query::setFirstBlock),
+// into `into`: the structure and the first block, then shown() (the caller binds its views,
+// which show the first rows now), then the rest a block at a time with progress and Cancel
+// where the program shows them (plat::LongTask), named after table. False when the user
+// cancelled: q and `into` are closed. `into` ends on its first record.
+bool fillInBlocks(
+    plat::Query& q, plat::MemTable& into, const QString& table, const std::function<void()>& shown);
 
 // The export-DB kinds (ALDER, BIRCH, CEDAR, DOGWOOD, ELM).
 inline bool isTaxKind(const QString& k)

@@ -178,9 +178,16 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
     if (!Connection || ListedTableName(name, true).isEmpty())
         return false;
     plat::Query q(Connection);
-    q.Open(OpenStatement(QuotedTableName(name, true), limit));
-    into.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
-    into.First();
+    // A whole table shows its first block in the viewer at once and fills the rest while the
+    // window stays live; a cancel leaves the viewer without a table.
+    const QString quoted = QuotedTableName(name, true);
+    q.setFirstBlock(limit < 0 ? importer::kFirstBlock : 0);
+    q.Open(OpenStatement(quoted, limit));
+    if (!importer::fillInBlocks(q, into, quoted, label)) {
+        if (viewer.source)
+            viewer.source->setDataSet(nullptr);
+        return false;
+    }
     FixMemoDisplay(&into);
     q.Close();
     label();

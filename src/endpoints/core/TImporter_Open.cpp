@@ -23,6 +23,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/TJsonToMemDataSet.h"
@@ -580,9 +581,23 @@ private:
         const QString quoted = t.QuotedTableName(name, false);
         if (quoted.isEmpty())
             return notListed();
-        t.Query->Open(t.OpenStatement(quoted, limit));
-        t.DataSet->CopyDataSet(*t.Query, importer::kAllRows);
-        importer::bind(t.DataSource, t.DataSet);
+        // A whole table shows its first block at once and fills the rest while the window
+        // stays live; the open (and so a run) ends only when every row is in.
+        t.Query->setFirstBlock(limit < 0 && !check ? importer::kFirstBlock : 0);
+        try {
+            t.Query->Open(t.OpenStatement(quoted, limit));
+        } catch (...) {
+            t.Query->setFirstBlock(0);
+            throw;
+        }
+        t.Query->setFirstBlock(0);
+        if (!importer::fillInBlocks(*t.Query, *t.DataSet, quoted,
+                [this] { importer::bind(t.DataSource, t.DataSet); })) {
+            importer::bind(t.DataSource, nullptr);
+            t.OpenError = plat::txt("TImporter_FillCancelled", "Lettura della tabella %1 annullata")
+                              .arg(quoted);
+            return false;
+        }
         if (t.DataSourceScartati) {
             importer::bind(t.DataSourceScartati, nullptr);
             t.TableScartati->CopyDataSet(*t.DataSet, importer::kStructureOnly);
@@ -639,6 +654,9 @@ bool ImporterTableIO::OpenTableR(const QString& name, int limit)
         DBClient->setFiltered(false);
         DataSet->setFiltered(false);
         opened = TableOpener(self(), name, limit).run();
+        // A grid opens at the first row, whatever the copy into DataSet left current.
+        if (opened && DataSet->Active() && DataSet->State() == plat::dsBrowse)
+            DataSet->First();
         if (opened)
             raise(OnAfterTableChange);
     }
@@ -683,4 +701,35 @@ void ImporterHelpers::LoadJsonFile(
         dest->CopyDataSet(*rows, importer::kAllRows);
     if (dest->Active())
         dest->First();
+}
+
+bool importer::fillInBlocks(
+    plat::Query& q, plat::MemTable& into, const QString& table, const std::function<void()>& shown)
+{
+    into.CopyDataSet(q, kAllRows);
+    into.First();
+    if (shown)
+        shown();
+    if (!q.MoreRows())
+        return true;
+    // Views bound before already show the first block; those that wait for the controls hear
+    // of it now.
+    into.ShowPending();
+    std::unique_ptr<plat::LongTask> task = plat::LongTask::open(
+        plat::txt("TImporter_Filling", "Lettura della tabella %1").arg(table));
+    qint64 rows = into.RecordCount();
+    bool going = !task || task->progress(rows, 0);
+    while (going && q.MoreRows()) {
+        q.FetchNextBlock(kFillBlock);
+        into.CopyDataSet(q, plat::coRestart | plat::coAppend);
+        rows += q.RecordCount();
+        going = !task || task->progress(rows, 0);
+    }
+    if (!going) {
+        q.Close();
+        into.Close();
+        return false;
+    }
+    into.First();
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "grid/core/GridExports.h"
 
+#include "platform/db/Abort.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/BatchMoveReaders.h"
 #include "platform/db/BatchMoveWriters.h"
@@ -7,6 +8,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +62,13 @@ CsvExportOptions CsvExportOptions::fromDialog(bool tab, const QString& separator
     return o;
 }
 
+namespace {
+
+// Rows from which an export shows its progress and can be cancelled.
+constexpr qint64 kLiveExportRows = 50000;
+
+} // namespace
+
 void GridExports::ExportCSV(
     plat::DataSet& dataSet, const QString& fileName, const CsvExportOptions& options)
 {
@@ -81,7 +91,25 @@ void GridExports::ExportCSV(
         move.setReader(std::make_unique<plat::BatchMoveDataSetReader>(source));
         move.setWriter(std::move(writer));
         move.Mode = plat::BatchMoveMode::dmAlwaysInsert;
+        // A long export keeps the window live, with progress and Cancel; a cancelled one
+        // leaves the file of that name as it was.
+        const qint64 total = source.RecordCount();
+        std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
+            ? plat::LongTask::open(
+                plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName))
+            : nullptr;
+        if (task && !task->progress(0, total))
+            throw plat::Abort();
+        if (task) {
+            move.ProgressInterval = 10;
+            move.OnProgress = [&task, total](plat::BatchMove& m, const plat::BatchMoveCounts& c) {
+                if (!task->progress(c.read, total))
+                    m.AbortJob();
+            };
+        }
         move.Execute();
+        if (move.Aborted())
+            throw plat::Abort();
         if (recNo > 0 && recNo <= dataSet.RecordCount())
             dataSet.setRecNo(recNo);
     } catch (...) {

@@ -205,6 +205,8 @@ void TDBGridImportCore::TitleClick(const QString& fieldName, bool alt)
 {
     if (!isOpen() || !Ordable(fieldName))
         return;
+    const bool wasDescending = Descending;
+    const QString wasIndexF = m_indexF;
     if (!alt) {
         const QStringList current = sortFields(m_dataSet->IndexFieldNames());
         if (current.isEmpty() || containsName(current, fieldName))
@@ -217,7 +219,12 @@ void TDBGridImportCore::TitleClick(const QString& fieldName, bool alt)
         m_dataSet->setIndexFieldNames(m_indexF);
         m_dataSet->First();
     } catch (const plat::Error&) {
-        // A sort the dataset refuses leaves the grid as it was, without a message.
+        // A sort the dataset refuses (or the user cancelled) leaves the grid as it was,
+        // without a message: the next click starts from the order shown.
+        if (m_dataSet->IndexFieldNames() != m_indexF) {
+            Descending = wasDescending;
+            m_indexF = wasIndexF;
+        }
     }
     m_dataSet->EnableControls();
 }
@@ -243,17 +250,17 @@ void TDBGridImportCore::Reset()
     MapRegole.clear();
 }
 
-int TDBGridImportCore::OptimizedWidth(int fieldClass, int width)
+int TDBGridImportCore::OptimizedWidth(int fieldClass, int width, int hold)
 {
     switch (fieldClass) {
     case 0:
         return std::min(width, 200);
     case 1:
     case 5:
-        return std::min(width, 120);
+        return std::min(width, std::max(120, hold));
     case 2:
     case 8:
-        return std::min(width, 100);
+        return std::min(width, std::max(100, hold));
     default:
         return 100;
     }

@@ -103,8 +103,10 @@ public:
     void Reset();
 
     // ---- Column widths ----
-    // The width Optimize gives a column of fieldClass that is width pixels wide.
-    static int OptimizedWidth(int fieldClass, int width);
+    // The width Optimize gives a column of fieldClass that is width pixels wide. hold is the
+    // width a value of the column needs to show whole: the limit of a number, date or time
+    // column never cuts it (a date column is not narrowed below its dates).
+    static int OptimizedWidth(int fieldClass, int width, int hold = 0);
 
     // ---- Rule map ----
     // The key of a new entry: proposed, replaced by OnGetIDRegola (sender given) when it is

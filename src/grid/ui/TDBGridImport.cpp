@@ -12,9 +12,11 @@
 #include "grid/ui/TFiltroGridDlg.h"
 #include "grid/ui/TFiltroListaDlg.h"
 #include "grid/ui/TModulGridDB.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
@@ -33,6 +35,42 @@
 #include <algorithm>
 
 namespace {
+
+// Room for a value of the field shown whole: a date, a time or a number by the width of its
+// widest display text in this font, a text by its display width in average characters; the
+// title always fits.
+int holdWidth(const plat::Field* f, const QFontMetrics& fm)
+{
+    constexpr int kPadding = 24;
+    const QString title = f ? f->DisplayLabel() : QString();
+    int chars = f ? f->DisplayWidth() : 10;
+    QString sample;
+    if (f) {
+        const QDate date(2000, 12, 28);
+        const QTime time(23, 58, 58);
+        switch (TDBGridImportCore::GetTipoCampo(*f)) {
+        case 1:
+        case 5:
+            // Digits are the widest characters of a number; one more for the sign.
+            sample = QString(chars + 1, QLatin1Char('8'));
+            break;
+        case 2:
+        case 8:
+            if (f->DataType() == plat::FieldType::ftDate)
+                sample = plat::DateToStr(date);
+            else if (f->DataType() == plat::FieldType::ftTime)
+                sample = plat::TimeToStr(time);
+            else
+                sample = plat::DateTimeToStr(QDateTime(date, time));
+            break;
+        default:
+            break;
+        }
+    }
+    const int value
+        = sample.isEmpty() ? chars * fm.averageCharWidth() : fm.horizontalAdvance(sample);
+    return std::max(value, fm.horizontalAdvance(title)) + kPadding;
+}
 
 QColor qcolor(plat::TColor c)
 {
@@ -208,12 +246,8 @@ TDBGridImport::TDBGridImport(QWidget* parent)
     connect(m_model, &plat::DataSetModel::editFailed, this,
         [](const QString& message) { plat::Ui::instance().error(message); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        for (int c = 0; c < m_model->columnCount(); ++c) {
-            const plat::Field* f = m_model->fieldAt(c);
-            const int chars
-                = std::max(f ? f->DisplayWidth() : 10, int(f ? f->DisplayLabel().size() : 4));
-            setColumnWidth(c, std::clamp(chars * fontMetrics().averageCharWidth() + 24, 40, 400));
-        }
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            setColumnWidth(c, std::clamp(holdWidth(m_model->fieldAt(c), fontMetrics()), 40, 400));
         if (m_core.Optimized)
             Optimize();
         if (plat::DataSet* ds = m_core.dataSet(); ds && ds->Active())
@@ -294,8 +328,8 @@ void TDBGridImport::Optimize()
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (const plat::Field* f = fieldAt(c))
             setColumnWidth(c,
-                TDBGridImportCore::OptimizedWidth(
-                    TDBGridImportCore::GetTipoCampo(*f), columnWidth(c)));
+                TDBGridImportCore::OptimizedWidth(TDBGridImportCore::GetTipoCampo(*f),
+                    columnWidth(c), holdWidth(f, fontMetrics())));
 }
 
 void TDBGridImport::SetRulesAlert(const QStringList& lines)
@@ -635,7 +669,12 @@ void TDBGridImport::ExportCSV(const QString& fileName)
     // Cancelled options write nothing: the file of that name stays as it was.
     if (params.exec() != QDialog::Accepted)
         return;
-    GridExports::ExportCSV(*ds, file, params.options());
+    try {
+        GridExports::ExportCSV(*ds, file, params.options());
+    } catch (const plat::Abort&) {
+        // Cancelled in the progress window: nothing was written, nothing to say.
+        return;
+    }
     plat::Process::openDocument(file);
 }
 

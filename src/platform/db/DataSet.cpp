@@ -621,6 +621,17 @@ void DataSet::EnableControls()
         return;
     if (--m_disableCount > 0)
         return;
+    sendPending();
+}
+
+void DataSet::ShowPending()
+{
+    if (m_disableCount > 0)
+        sendPending();
+}
+
+void DataSet::sendPending()
+{
     const unsigned pending = m_pending;
     m_pending = 0;
     if (pending & pnReset) {

@@ -187,6 +187,10 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    // While controls are disabled: tells the observers now what they have not heard yet (as
+    // EnableControls would) and keeps the controls disabled, so that a long fill shows its
+    // first rows before it goes on. Nothing when controls are enabled.
+    void ShowPending();
     // Nothing but its owner reads the dataset or its storage: no observer that reads it, no event
     // handler, no filter handler, no other dataset on the same storage.
     bool Unwatched() const;
@@ -286,6 +290,10 @@ private:
     const std::vector<RowId>& orderVector() const;
     int viewSize() const;
     void rebuildView();
+    // Orders rows by keys on workers with progress and Cancel (LongTask); the dataset is not
+    // touched. Throws Abort when cancelled, rows unchanged.
+    void sortRowsLive(std::vector<RowId>& rows, const std::vector<IndexKey>& keys) const;
+    static constexpr size_t kLiveSortRows = 50000;
     void setPosition(int pos);
     int positionOf(RowId row) const;
     int insertPositionInView(RowId row) const;
@@ -321,6 +329,7 @@ private:
         const QString& keyFields, const QVariant& keyValues, LocateOptions options, int& pos);
 
     // Notifications.
+    void sendPending();
     void notifyReset();
     void notifyInserted(int pos);
     void notifyRemoved(int pos);

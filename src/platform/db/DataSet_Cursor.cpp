@@ -3,14 +3,23 @@
 
 #include "DataSet.h"
 
+#include "Abort.h"
+
 #include "Field.h"
 #include "FilterEvaluator.h"
 #include "RecordStore.h"
 
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace plat {
 
@@ -71,9 +80,87 @@ int DataSet::compareRowsByIndex(RowId a, RowId b) const
     return 0;
 }
 
+namespace {
+
+// Set while a filter the user asked for is applied: its scan may run on a worker.
+thread_local bool t_liveFilter = false;
+
+struct LiveFilter {
+    LiveFilter() { t_liveFilter = true; }
+    ~LiveFilter() { t_liveFilter = false; }
+    LiveFilter(const LiveFilter&) = delete;
+    LiveFilter& operator=(const LiveFilter&) = delete;
+};
+
+// The rows of candidates that filter passes, scanned on a worker while the window stays live
+// (it goes on showing the rows it had). A cancel takes effect once the scan ends (an engine's
+// scan cannot be cut short): Abort, out untouched.
+void filterRowsLive(CompiledFilter& filter, DataSet& ds, const std::vector<RowId>& candidates,
+    std::vector<RowId>& out)
+{
+    std::unique_ptr<LongTask> task
+        = LongTask::open(plat::txt("DataSet_Filtering", "Filtro delle righe"));
+    const qint64 total = qint64(candidates.size());
+    if (task && !task->progress(0, total))
+        throw Abort();
+    std::vector<RowId> passed;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            filter.filterRows(ds, candidates, passed);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    bool cancelled = false;
+    for (;;) {
+        {
+            std::unique_lock lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+                break;
+        }
+        if (task && !cancelled && !task->progress(0, total))
+            cancelled = true;
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+    if (cancelled)
+        throw Abort();
+    out.swap(passed);
+}
+
+} // namespace
+
 void DataSet::rebuildView()
 {
     const bool filtering = m_filtered && (m_compiledFilter || m_onFilterRecord);
+    if (t_liveFilter && !m_onFilterRecord && (filtering || !m_index.empty())
+        && m_store->order().size() >= kLiveSortRows && LongTask::factory()) {
+        // The view is made aside and takes the place of the old one only when it is whole.
+        std::vector<RowId> rows;
+        if (filtering)
+            filterRowsLive(*m_compiledFilter, *this, m_store->order(), rows);
+        else
+            rows = m_store->order();
+        if (!m_index.empty()) {
+            if (rows.size() >= kLiveSortRows)
+                sortRowsLive(rows, m_index);
+            else
+                std::stable_sort(rows.begin(), rows.end(),
+                    [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
+        }
+        m_viewActive = true;
+        m_viewDirty = false;
+        m_view.swap(rows);
+        return;
+    }
     m_viewActive = filtering || !m_index.empty();
     m_viewDirty = false;
     m_view.clear();
@@ -101,6 +188,95 @@ void DataSet::rebuildView()
     if (!m_index.empty())
         std::stable_sort(m_view.begin(), m_view.end(),
             [this](RowId a, RowId b) { return compareRowsByIndex(a, b) < 0; });
+}
+
+namespace {
+
+struct SortStopped { };
+
+} // namespace
+
+void DataSet::sortRowsLive(std::vector<RowId>& rows, const std::vector<IndexKey>& keys) const
+{
+    // The order is made on workers over a copy while the window stays live and goes on showing
+    // the order it had (the records are not changed meanwhile: the progress window is modal,
+    // and before it shows no user input is handled); a cancel leaves rows as they were.
+    std::unique_ptr<LongTask> task
+        = LongTask::open(plat::txt("DataSet_Sorting", "Ordinamento delle righe"));
+    if (task && !task->progress(0, qint64(rows.size())))
+        throw Abort();
+    const qint64 total = qint64(rows.size());
+    std::vector<RowId> sorted = rows;
+    std::atomic<bool> stop { false };
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+    const RecordStore& store = *m_store;
+    auto less = [&store, &keys, &stop](RowId a, RowId b) {
+        thread_local unsigned calls = 0;
+        if ((++calls & 0x3FFF) == 0 && stop.load(std::memory_order_relaxed))
+            throw SortStopped {};
+        for (const IndexKey& k : keys) {
+            const int c = store.compare(k.column, a, b, k.caseInsensitive);
+            if (c != 0)
+                return (k.descending ? -c : c) < 0;
+        }
+        return false;
+    };
+    std::thread worker([&] {
+        try {
+            // Stable sorts of consecutive slices side by side, then stable merges in order.
+            const size_t parts
+                = std::clamp<size_t>(std::thread::hardware_concurrency(), size_t(1), size_t(4));
+            const size_t n = sorted.size();
+            std::vector<size_t> bounds;
+            for (size_t i = 0; i <= parts; ++i)
+                bounds.push_back(n * i / parts);
+            std::vector<std::thread> slices;
+            std::vector<std::exception_ptr> errors(parts);
+            for (size_t i = 0; i < parts; ++i)
+                slices.emplace_back([&, i] {
+                    try {
+                        std::stable_sort(sorted.begin() + std::ptrdiff_t(bounds[i]),
+                            sorted.begin() + std::ptrdiff_t(bounds[i + 1]), less);
+                    } catch (...) {
+                        errors[i] = std::current_exception();
+                    }
+                });
+            for (std::thread& t : slices)
+                t.join();
+            for (const std::exception_ptr& e : errors)
+                if (e)
+                    std::rethrow_exception(e);
+            for (size_t i = 1; i < parts; ++i)
+                std::inplace_merge(sorted.begin(), sorted.begin() + std::ptrdiff_t(bounds[i]),
+                    sorted.begin() + std::ptrdiff_t(bounds[i + 1]), less);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+                break;
+        }
+        if (task && !task->progress(0, total))
+            stop = true;
+    }
+    worker.join();
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const SortStopped&) {
+            throw Abort();
+        }
+    }
+    rows.swap(sorted);
 }
 
 int DataSet::insertPositionInView(RowId row) const
@@ -316,6 +492,7 @@ void DataSet::setFilter(const QString& text)
         return;
     }
     CheckBrowseMode();
+    const QString oldText = m_filterText;
     m_filterText = text;
     try {
         compileFilter();
@@ -326,7 +503,15 @@ void DataSet::setFilter(const QString& text)
         First();
         throw;
     }
-    rebuildView();
+    try {
+        const LiveFilter live;
+        rebuildView();
+    } catch (const Abort&) {
+        // Cancelled: the old filter stays, with the rows it shows.
+        m_filterText = oldText;
+        compileFilter();
+        throw;
+    }
     notifyReset();
     First();
 }
@@ -348,7 +533,15 @@ void DataSet::setFiltered(bool filtered)
         m_compiledFilter.reset();
         throw;
     }
-    rebuildView();
+    try {
+        const LiveFilter live;
+        rebuildView();
+    } catch (const Abort&) {
+        // Cancelled: the rows stay as they were shown, unfiltered.
+        m_filtered = !filtered;
+        compileFilter();
+        throw;
+    }
     notifyReset();
     First();
 }
@@ -407,10 +600,22 @@ void DataSet::setIndexFieldNames(const QString& names)
     parseIndex(names, keys);
     CheckBrowseMode();
     syncCursor();
-    m_indexFieldNames = names;
-    m_index = std::move(keys);
     const RowId cur = m_curRow;
-    rebuildView();
+    const bool filtering = m_filtered && (m_compiledFilter || m_onFilterRecord);
+    if (!keys.empty() && !filtering && m_store->order().size() >= kLiveSortRows
+        && LongTask::factory()) {
+        // A long sort on workers; a cancel throws Abort with the order and index as they were.
+        std::vector<RowId> sorted = m_store->order();
+        sortRowsLive(sorted, keys);
+        m_index = std::move(keys);
+        m_view.swap(sorted);
+        m_viewActive = true;
+        m_viewDirty = false;
+    } else {
+        m_index = std::move(keys);
+        rebuildView();
+    }
+    m_indexFieldNames = names;
     const int pos = positionOf(cur);
     setPosition(pos >= 0 ? pos : (viewSize() > 0 ? 0 : -1));
     notifyReset();

@@ -204,6 +204,8 @@ void Query::Prepare()
 
 void Query::Unprepare()
 {
+    if (m_stream && m_stream == m_prepared.get())
+        endStream();
     m_prepared.reset();
     m_preparedSql.clear();
 }
@@ -401,13 +403,39 @@ void Query::InternalOpen()
     m_updateColumns = std::move(catalog);
 
     createStorage(defs);
+    store()->setLogging(cached);
+    m_fetchedTotal = 0;
+    const int limit = m_fetchOptions.RecsMax;
+    int first = limit;
+    if (m_firstBlock > 0 && (limit < 0 || limit > m_firstBlock))
+        first = m_firstBlock;
+    fetchRows(q, first);
+    if (first >= 0 && m_fetchedTotal >= first && (limit < 0 || m_fetchedTotal < limit)) {
+        // More may come: the result stays open for FetchNextBlock.
+        m_stream = &q;
+        m_streamOwned = std::move(scratch);
+    }
+    m_rowsAffected = m_fetchedTotal;
+    m_builder = m_updateTable.isEmpty()
+        ? nullptr
+        : std::make_unique<SqlCommandBuilder>(c.DriverName(), m_updateTable);
+}
+
+int Query::fetchRows(QSqlQuery& q, int max)
+{
+    Connection& c = requireConnection();
     RecordStore& s = *store();
-    s.setLogging(cached);
+    const plat::FieldDefs& defs = FieldDefs();
     const int n = defs.Count();
     const int limit = m_fetchOptions.RecsMax;
     int fetched = 0;
     std::vector<RowId>& order = s.order();
-    while ((limit < 0 || fetched < limit) && q.next()) {
+    bool more = true;
+    while ((max < 0 || fetched < max) && (limit < 0 || m_fetchedTotal < limit)) {
+        if (!q.next()) {
+            more = false;
+            break;
+        }
         const RowId row = s.allocRow();
         for (int col = 0; col < n; ++col)
             StoreLoader::write(s, col, row, defs[col], q.value(col));
@@ -417,20 +445,51 @@ void Query::InternalOpen()
             if (defs[col].dataType == FieldType::ftAutoInc && !s.isNull(col, row))
                 s.noteAutoInc(col, s.int64At(col, row));
         ++fetched;
+        ++m_fetchedTotal;
     }
     // A fetch that ends on an error (the user's cancel, a lost connection, a value the driver
     // cannot read) ends early: its rows are not the result, and must not pass for it.
-    const bool cut = limit >= 0 && fetched >= limit;
-    if (!cut && q.lastError().type() != QSqlError::NoError) {
+    if (!more && q.lastError().type() != QSqlError::NoError) {
         const QString message = native::errorText(c, q.lastError());
         q.finish();
         c.fail(message, m_sql);
     }
-    q.finish();
-    m_rowsAffected = fetched;
-    m_builder = m_updateTable.isEmpty()
-        ? nullptr
-        : std::make_unique<SqlCommandBuilder>(c.DriverName(), m_updateTable);
+    if (!more || (limit >= 0 && m_fetchedTotal >= limit))
+        q.finish();
+    return fetched;
+}
+
+int Query::FetchNextBlock(int rows)
+{
+    checkActive();
+    if (!m_stream)
+        return 0;
+    CheckBrowseMode();
+    Connection& c = requireConnection();
+    const Connection::StatementRun running(c);
+    store()->clear();
+    int read = 0;
+    try {
+        read = fetchRows(*m_stream, rows);
+    } catch (...) {
+        endStream();
+        storageReloaded();
+        throw;
+    }
+    const int limit = m_fetchOptions.RecsMax;
+    if (read < rows || (limit >= 0 && m_fetchedTotal >= limit))
+        endStream();
+    m_rowsAffected = m_fetchedTotal;
+    storageReloaded();
+    return read;
+}
+
+void Query::endStream() noexcept
+{
+    if (m_stream)
+        m_stream->finish();
+    m_stream = nullptr;
+    m_streamOwned.reset();
 }
 
 // Rows that cannot be sent must not be committed without anybody knowing: the transaction is
@@ -450,6 +509,7 @@ void Query::closing()
 
 void Query::InternalClose()
 {
+    endStream();
     releaseHeld();
     forgetPosted();
     m_inserts.reset();

@@ -147,6 +147,19 @@ public:
     // Rows the last ExecSQL affected, or the rows the last Open fetched.
     int RowsAffected() const { return m_rowsAffected; }
 
+    // A result read a block at a time (a large table shown at once and filled while the window
+    // stays live): from now on Open reads only the first `rows` rows (0 or below: every row, as
+    // before) and keeps the rest of the result for FetchNextBlock. A row limit still counts
+    // over the whole result.
+    void setFirstBlock(int rows) { m_firstBlock = rows; }
+    // Whether the result has rows that Open or FetchNextBlock did not read yet.
+    bool MoreRows() const { return m_stream != nullptr; }
+    // Replaces the records with the next `rows` rows of the result (fewer at its end, which
+    // ends the result); returns how many were read. Nothing is written anywhere: the records
+    // only change in memory. No other statement of the connection may run while rows remain
+    // (some drivers lose a result that is still being fetched).
+    int FetchNextBlock(int rows);
+
     plat::FetchOptions& FetchOptions() { return m_fetchOptions; }
     int MaxRows() const { return m_fetchOptions.RecsMax; }
     void setMaxRows(int rows) { m_fetchOptions.RecsMax = rows; }
@@ -257,6 +270,14 @@ private:
     QString m_preparedSql;
     int m_rowsAffected = -1;
     plat::FetchOptions m_fetchOptions;
+    int m_firstBlock = 0;
+    int m_fetchedTotal = 0;
+    // The open result while rows remain (m_streamOwned when Open made it, else the prepared one).
+    QSqlQuery* m_stream = nullptr;
+    std::unique_ptr<QSqlQuery> m_streamOwned;
+    // Rows of q into the records, up to max (negative: to the end); ends the result at its end.
+    int fetchRows(QSqlQuery& q, int max);
+    void endStream() noexcept;
 
     QString m_updateTableName;
     QString m_updateTable; // normalised: each part quoted as the database holds it

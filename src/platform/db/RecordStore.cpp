@@ -37,29 +37,41 @@ RecordStore::RecordStore(const FieldDefs& defs)
 
 RecordStore::~RecordStore() = default;
 
+namespace {
+
+// Room for want elements, grown by half at least: a table filled a block at a time reserves
+// for every block, and an exact reserve each time would copy the whole column every block.
+template <typename V> void reserveFor(V& v, size_t want)
+{
+    if (want > v.capacity())
+        v.reserve(std::max(want, v.capacity() + v.capacity() / 2));
+}
+
+} // namespace
+
 void RecordStore::reserve(size_t n)
 {
     const size_t want = m_state.size() + n;
-    m_state.reserve(want);
-    m_gen.reserve(want);
-    m_order.reserve(m_order.size() + n);
+    reserveFor(m_state, want);
+    reserveFor(m_gen, want);
+    reserveFor(m_order, m_order.size() + n);
     for (Column& c : m_columns) {
-        c.nulls.reserve(want / 64 + 1);
+        reserveFor(c.nulls, want / 64 + 1);
         switch (c.kind) {
         case StorageKind::Int64:
-            c.ints.reserve(want);
+            reserveFor(c.ints, want);
             break;
         case StorageKind::Double:
-            c.doubles.reserve(want);
+            reserveFor(c.doubles, want);
             break;
         case StorageKind::Text:
-            c.texts.reserve(want);
+            reserveFor(c.texts, want);
             break;
         case StorageKind::Bytes:
-            c.bytes.reserve(want);
+            reserveFor(c.bytes, want);
             break;
         case StorageKind::Variant:
-            c.variants.reserve(want);
+            reserveFor(c.variants, want);
             break;
         }
     }

@@ -111,7 +111,13 @@ std::optional<QString> input(const QString& prompt, const QString& defaultValue,
 
 } // namespace
 
-QtUi::QtUi() = default;
+// Long work of the core shows its progress and Cancel in a window once the program runs with
+// windows.
+QtUi::QtUi()
+{
+    installLongTaskWindow();
+}
+
 QtUi::~QtUi() = default;
 
 void QtUi::registerDialog(const QString& name, DialogFactory factory)

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace plat {
 
+// Makes long work of the core (LongTask) show its progress window with Cancel; QtUi's
+// constructor calls it.
+void installLongTaskWindow();
+
 class QtUi : public Ui {
 public:
     // Shows the dialog modally over `parent` and returns what it produced.
