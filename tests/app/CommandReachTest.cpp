@@ -138,6 +138,13 @@ TEST(CommandReach, FieldValueCommandsOpenTheirWindowsOnTheCurrentField)
             showLookup = a;
     ASSERT_NE(showLookup, nullptr);
     EXPECT_TRUE(showLookup->isEnabled());
+    // "Regole avanzate.." has no action on the lookup list: it is off and says why.
+    for (QAction* a : lookupView.buildMenu()->actions())
+        if (a->text() == QLatin1String("Regole avanzate..")) {
+            EXPECT_FALSE(a->isEnabled());
+            EXPECT_FALSE(a->statusTip().isEmpty());
+            EXPECT_NE(a->toolTip(), a->text());
+        }
     b.ui->answerDialog(q("TExploreTable_Dlg"), {});
     showLookup->trigger();
     EXPECT_EQ(b.ui->questions().back().text, q("TExploreTable_Dlg"));

@@ -720,7 +720,7 @@ void MainWindow::destinationMenuOpens()
     };
     on("CreastrutturaJSON1", d.FileKind() == endpoint::Kind::JsonStructure && open);
     for (const char* name : { "Modificapercordodatabasedestinazione1", "Modificanometabledest1",
-             "SpeedqueryDEst1", "Impostacampivisibili2", "A2", "StampastrutturaDBDESTINAZIONE1" })
+             "SpeedqueryDEst1", "A2", "StampastrutturaDBDESTINAZIONE1" })
         on(name, located);
     // "Params" holds the settings of delimited text: nothing else reads them.
     on("Params2",
@@ -728,6 +728,8 @@ void MainWindow::destinationMenuOpens()
     for (const char* name : { "IntegritReferenziale2", "Documenta2" })
         on(name, located && d.DriverKind() == endpoint::Driver::Connection);
     on("CreamemoryTableconstrutturaorigine2", open);
+    // The visible fields are chosen among the open table's.
+    on("Impostacampivisibili2", located && open);
     on("CaricaprofiloREST1", d.FileKind() == endpoint::Kind::Remote);
     on("EseguiScriptDESTINAZIONE1", d.DriverKind() == endpoint::Driver::Connection);
     const TStateProject state = ImportManager1->GetStato();

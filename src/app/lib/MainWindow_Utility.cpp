@@ -270,8 +270,10 @@ void MainWindow::utilityMenuOpens(const QString& menu)
         return;
     const bool located = !o.PathDatabase.isEmpty();
     for (const char* name : { "Modificapercordodatabaseorigine1", "SpeedqueryDBOrigine1",
-             "Impostacampivisibili1", "ModificaNometableorigine1", "A1" })
+             "ModificaNometableorigine1", "A1" })
         on(name, located);
+    // The visible fields are chosen among the open table's.
+    on("Impostacampivisibili1", located && o.DataSet && o.DataSet->Active());
     // "Params" holds the settings of delimited text: nothing else reads them.
     on("Params1",
         located && (o.FileKind() == endpoint::Kind::Csv || o.FileKind() == endpoint::Kind::Txt));
