@@ -232,6 +232,45 @@ TEST(CommandReach, EmptyingTheDestinationAsksCommitsAndTellsTheRows)
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(u'\n').toStdString();
 }
 
+// The destination's quick SQL window: a statement that changes rows says how many, one that
+// fails says why once.
+TEST(CommandReach, TheQuickSqlWindowTellsTheRowsChangedAndAFailureOnce)
+{
+    Bench b;
+    QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(b.w.ImportManager1->RunFailed) << b.w.ImportManager1->RunError.toStdString();
+    const int rows = SampleProject::destinationRows(b.dir.path());
+    ASSERT_GT(rows, 0);
+    emit b.w.menu(q("Destinazione1"))->aboutToShow();
+    QAction* quick = b.w.action(q("SpeedqueryDEst1"));
+    ASSERT_TRUE(quick->isEnabled());
+    auto told = [&b](size_t from) {
+        QStringList out;
+        for (size_t i = from; i < b.ui->questions().size(); ++i)
+            if (b.ui->questions()[i].kind != plat::ScriptedUi::Kind::Dialog)
+                out << b.ui->questions()[i].text;
+        return out;
+    };
+
+    size_t before = b.ui->questions().size();
+    b.ui->answerDialog(
+        q("TQueryLocale"), { true, { { q("Memo1"), q("UPDATE CLIENTI SET CITTA = 'Roma'") } } });
+    quick->trigger();
+    QStringList said = told(before);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.front().contains(q("modificate ") + QString::number(rows)))
+        << said.front().toStdString();
+
+    before = b.ui->questions().size();
+    b.ui->answerDialog(
+        q("TQueryLocale"), { true, { { q("Memo1"), q("UPDATE NESSUNA SET X = 1") } } });
+    quick->trigger();
+    said = told(before);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.front().contains(q("NESSUNA"))) << said.front().toStdString();
+    EXPECT_TRUE(b.ui->allAnswered());
+}
+
 TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
 {
     Bench b;
