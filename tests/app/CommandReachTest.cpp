@@ -287,6 +287,9 @@ TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
     EXPECT_EQ(saveOrigin->text(), q("Salva modifiche"));
     EXPECT_EQ(saveDest->text(), q("Salva modifiche"));
     EXPECT_EQ(utility->text(), q("Utilità"));
+    // On a database destination it has nothing to work on: off, and it says why.
+    EXPECT_FALSE(utility->isEnabled());
+    EXPECT_FALSE(utility->toolTip().isEmpty());
 
     // An edit made in the origin grid is written to its file with "Salva modifiche".
     plat::DataSet* ds = b.w.GridOrg->dataSet();

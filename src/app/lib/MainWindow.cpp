@@ -695,6 +695,21 @@ void MainWindow::StateChange()
         if (QAction* a = m_actions.value(it.key()))
             a->setEnabled(it.value());
     }
+    // The destination page's "Utilità" works on the tax-export files only: elsewhere it is
+    // off and says why.
+    QWidget* destinationPage = m_pageControl ? m_pageControl->widget(2) : nullptr;
+    if (auto* utility = destinationPage
+            ? destinationPage->findChild<QPushButton*>(QStringLiteral("Button3"))
+            : nullptr) {
+        const bool on = ImporterDest->FileKindInfo().taxExport;
+        utility->setEnabled(on);
+        const QString why = on ? QString()
+                               : plat::txt("WHY_UtilityTaxExport",
+                                   "Disponibile solo per una destinazione di file di export "
+                                   "fiscale");
+        utility->setToolTip(why);
+        utility->setStatusTip(why);
+    }
     // The one place that holds a run's lock on the commands: whatever enabled them since.
     if (m_running)
         for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
