@@ -485,6 +485,10 @@ TEST(NewTableWindows, TheOriginTablesSqlStructureItemFillsTheGridFromEveryFileOr
         ASSERT_FALSE(expected.isEmpty());
 
         TTreeViewImpCore& tree = w.TreeViewImp1->core();
+        // The destination's kind is shown by the database's name spelt right.
+        const QModelIndex kind = find(tree, TreeRole::KindSection, TreeSide::Destination);
+        ASSERT_TRUE(kind.isValid() && tree.rowCount(kind) == 1);
+        EXPECT_EQ(tree.index(0, 0, kind).data().toString(), q("SQLite Native"));
         const QModelIndex tables = find(tree, TreeRole::TablesSection, TreeSide::Origin);
         ASSERT_TRUE(tables.isValid());
         QModelIndex table;

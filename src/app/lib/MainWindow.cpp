@@ -615,7 +615,6 @@ void MainWindow::retranslate()
         a->setText(c.text());
         a->setToolTip(c.text());
     }
-    explainCommands();
     for (const Commands::MenuDef& m : Commands::menus())
         m_menus.value(m.name)->setTitle(m.text());
     for (auto it = m_areaLabels.begin(); it != m_areaLabels.end(); ++it) {
@@ -652,6 +651,7 @@ void MainWindow::retranslate()
     m_startCaptionProject = startCaptionProject;
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
     ListRegole->Invalidate();
+    explainCommands();
 }
 
 void MainWindow::explainCommand(QAction* a, const CommandDef& command)
@@ -676,6 +676,21 @@ void MainWindow::explainCommands()
     for (const CommandDef& c : Commands::all())
         if (QAction* a = m_actions.value(c.name))
             explainCommand(a, c);
+    // The destination page's "Utilità" works on the tax-export files only: elsewhere it is
+    // off and says why.
+    QWidget* destinationPage = m_pageControl ? m_pageControl->widget(2) : nullptr;
+    if (auto* utility = destinationPage
+            ? destinationPage->findChild<QPushButton*>(QStringLiteral("Button3"))
+            : nullptr) {
+        const bool on = ImporterDest->FileKindInfo().taxExport;
+        utility->setEnabled(on);
+        const QString why = on ? QString()
+                               : plat::txt("WHY_UtilityTaxExport",
+                                   "Disponibile solo per una destinazione di file di export "
+                                   "fiscale");
+        utility->setToolTip(why);
+        utility->setStatusTip(why);
+    }
 }
 
 void MainWindow::StateChange()
@@ -694,21 +709,6 @@ void MainWindow::StateChange()
         }
         if (QAction* a = m_actions.value(it.key()))
             a->setEnabled(it.value());
-    }
-    // The destination page's "Utilità" works on the tax-export files only: elsewhere it is
-    // off and says why.
-    QWidget* destinationPage = m_pageControl ? m_pageControl->widget(2) : nullptr;
-    if (auto* utility = destinationPage
-            ? destinationPage->findChild<QPushButton*>(QStringLiteral("Button3"))
-            : nullptr) {
-        const bool on = ImporterDest->FileKindInfo().taxExport;
-        utility->setEnabled(on);
-        const QString why = on ? QString()
-                               : plat::txt("WHY_UtilityTaxExport",
-                                   "Disponibile solo per una destinazione di file di export "
-                                   "fiscale");
-        utility->setToolTip(why);
-        utility->setStatusTip(why);
     }
     // The one place that holds a run's lock on the commands: whatever enabled them since.
     if (m_running)

@@ -375,7 +375,10 @@ void TTreeViewImpCore::fillSide(TreeSide side, const QStringList& params,
     Init();
     if (Node* s = sectionNode(side, TreeRole::KindSection)) {
         clearChildren(s);
-        add(s, TreeRole::KindEntry, kindCaption, -1);
+        // The stored kind keeps its old spelling, which projects and mapping files name; the
+        // caption spells the database's name right.
+        add(s, TreeRole::KindEntry,
+            QString(kindCaption).replace(QLatin1String("SQLLite"), QLatin1String("SQLite")), -1);
         if (expand)
             expandNode(s, !org);
     }
