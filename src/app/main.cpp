@@ -71,6 +71,20 @@ int main(int argc, char** argv)
         registerAppDialogs(*ui);
         plat::Ui::install(std::move(ui));
     } else {
+        // A platform without a screen says, for every window, what it cannot do for it
+        // ("This plugin does not support propagateSizeHints()"): nothing the run's log is
+        // for. Every other message still goes where it went.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (message.startsWith(QLatin1String("This plugin does not support")))
+                    return;
+                if (previous)
+                    previous(type, context, message);
+                else
+                    std::fprintf(stderr, "%s\n",
+                        qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+            });
         plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString& line) {
             std::fprintf(stderr, "%s\n", line.toUtf8().constData());
             std::fflush(stderr);

@@ -108,8 +108,8 @@ TEST_P(CleanWorkbench, NothingOfThePreviousProjectStaysOnScreen)
         w.action(q("FileNew"))->trigger();
         EXPECT_EQ(w.ImportManager1->GetStato(), spNew);
     } else {
-        // In the new project the destination is pointed at another database; then the
-        // sample is opened again and run.
+        // A new project, another database beside the sample's; then the sample is opened
+        // again and run.
         ui->answerText(q("Fase1"));
         ui->answerDialog(q("TActionStartDlg"), { false, {} });
         w.action(q("FileNew"))->trigger();
@@ -123,11 +123,13 @@ TEST_P(CleanWorkbench, NothingOfThePreviousProjectStaysOnScreen)
             if (db.InTransaction())
                 db.Commit();
         }
+        // The new project proposes no path of the one before: its destination has none to
+        // change, and the command says why it is off.
         QAction* path = w.action(q("Modificapercordodatabasedestinazione1"));
-        ui->answerDialog(
-            q("TChangePathDlg"), { true, { { q("path"), otherDb }, { q("all"), false } } });
-        ASSERT_TRUE(path->isEnabled());
-        path->trigger();
+        EXPECT_TRUE(w.ImporterDest->PathDatabase.isEmpty());
+        emit w.menu(q("Destinazione1"))->aboutToShow();
+        EXPECT_FALSE(path->isEnabled());
+        EXPECT_FALSE(path->statusTip().isEmpty());
         ui->answerConfirm(plat::Ui::Answer::No);
         ui->answerFile(project);
         w.action(q("open"))->trigger();

@@ -1,6 +1,5 @@
-// Every command of the main window whose window or operation this build has reaches it, and
-// a command whose feature is still missing says so by the feature's name, never by a class.
-// A single phase started from the start button ends with its summary.
+// Every command of the main window whose window or operation this build has reaches it. A
+// single phase started from the start button ends with its summary.
 #include "app/core/Commands.h"
 #include "app/core/ProjectRuns.h"
 #include "app/lib/AppDialogs.h"
@@ -10,6 +9,7 @@
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqliteFilterEvaluator.h"
@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +138,13 @@ TEST(CommandReach, FieldValueCommandsOpenTheirWindowsOnTheCurrentField)
             showLookup = a;
     ASSERT_NE(showLookup, nullptr);
     EXPECT_TRUE(showLookup->isEnabled());
+    // "Regole avanzate.." has no action on the lookup list: it is off and says why.
+    for (QAction* a : lookupView.buildMenu()->actions())
+        if (a->text() == QLatin1String("Regole avanzate..")) {
+            EXPECT_FALSE(a->isEnabled());
+            EXPECT_FALSE(a->statusTip().isEmpty());
+            EXPECT_NE(a->toolTip(), a->text());
+        }
     b.ui->answerDialog(q("TExploreTable_Dlg"), {});
     showLookup->trigger();
     EXPECT_EQ(b.ui->questions().back().text, q("TExploreTable_Dlg"));
@@ -172,58 +178,6 @@ TEST(CommandReach, DuplicateAnalysisOpensOnEachGridAndTheRuleTextsShowTheirTable
     EXPECT_TRUE(b.toldSince(before).isEmpty()) << b.toldSince(before).join("\n").toStdString();
 }
 
-TEST(CommandReach, WhatIsStillMissingIsToldByItsFeatureNeverByAClass)
-{
-    Bench b;
-    const QString notAvailable = ManagerRuns::notAvailableText();
-    // A class name: a capital T, a capital, then lower case or an underscore somewhere
-    // ("TQueryEdiitor_dlg"); a caption's "TXT" is none.
-    const QRegularExpression className(q("\\bT[A-Z]\\w*[a-z_]\\w*"));
-    const QStringList windows = registeredDialogNames();
-    // Whatever real window a command opens here is closed at once.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            d->reject();
-    });
-    closer.start(0);
-    // The commands whose handler, or the window it asks for, this build does not have.
-    QStringList missing;
-    // The conversion tools have their windows.
-    const QStringList conversionTools = { q("XMLindataset1"), q("JSONinDataset1"),
-        q("CheckJSONFILE1"), q("EstrairighedafileCSVTXT1"),
-        q("Convertiestraifiletracciatodelimitatoinmemorytable1"),
-        // The REST tester has its window too.
-        q("Resttester1") };
-    for (const CommandDef& c : Commands::all())
-        if ((c.group == CommandDef::Group::Tool && c.name != QLatin1String("Opzioni2")
-                && c.name != QLatin1String("Creascriptdalistacampi1")
-                && c.name != QLatin1String("DefaultTXT1")
-                && c.name != QLatin1String("RecuperadaHistory1")
-                && c.name != QLatin1String("ConfrontadueDatabase1")
-                && c.name != QLatin1String("ControntaAllTable")
-                && !conversionTools.contains(c.name)))
-            missing << c.name;
-    for (const QString& name : missing) {
-        QAction* a = b.w.action(name);
-        ASSERT_NE(a, nullptr) << name.toStdString();
-        const size_t before = b.ui->questions().size();
-        a->setEnabled(true);
-        a->trigger();
-        const QStringList told = b.toldSince(before);
-        bool said = false;
-        for (const QString& text : told) {
-            said = said || text.startsWith(notAvailable);
-            EXPECT_FALSE(className.match(text).hasMatch())
-                << name.toStdString() << ": " << text.toStdString();
-            for (const QString& window : windows)
-                EXPECT_FALSE(text.contains(window))
-                    << name.toStdString() << ": " << text.toStdString();
-        }
-        EXPECT_TRUE(said) << name.toStdString() << ": " << told.join("\n").toStdString();
-    }
-}
-
 TEST(CommandReach, ASinglePhaseStartedFromTheButtonEndsWithItsSummary)
 {
     Bench b;
@@ -238,6 +192,83 @@ TEST(CommandReach, ASinglePhaseStartedFromTheButtonEndsWithItsSummary)
     // The summary line of the run: its phase's counts.
     EXPECT_TRUE(told.front().contains(q("Elaborati:12"))) << told.front().toStdString();
     EXPECT_TRUE(told.front().contains(q("Time:"))) << told.front().toStdString();
+}
+
+TEST(CommandReach, EmptyingTheDestinationAsksCommitsAndTellsTheRows)
+{
+    Bench b;
+    QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(b.w.ImportManager1->RunFailed) << b.w.ImportManager1->RunError.toStdString();
+    const int rows = SampleProject::destinationRows(b.dir.path());
+    ASSERT_GT(rows, 0);
+    emit b.w.menu(q("Destinazione1"))->aboutToShow();
+    QAction* empty = b.w.action(q("Svuotadestinazione1"));
+    ASSERT_TRUE(empty->isEnabled());
+
+    // Cancelled: nothing goes.
+    b.ui->answerConfirm(plat::Ui::Answer::Cancel);
+    empty->trigger();
+    EXPECT_EQ(SampleProject::destinationRows(b.dir.path()), rows);
+
+    // Confirmed: the rows go for every other program too, and the number is told.
+    const size_t before = b.ui->questions().size();
+    b.ui->answerConfirm(plat::Ui::Answer::Yes);
+    empty->trigger();
+    EXPECT_TRUE(b.ui->allAnswered());
+    EXPECT_EQ(SampleProject::destinationRows(b.dir.path()), 0);
+    const QStringList told = b.toldSince(before);
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.front().contains(QString::number(rows))) << told.front().toStdString();
+    // No lock is left: another connection writes at once.
+    plat::Connection other;
+    other.setDriverName(q("SQLite"));
+    other.setParamValue(q("Database"), b.dir.filePath(q("sample.sqlite")));
+    other.Open();
+    other.ExecSQL(q("PRAGMA busy_timeout = 0"));
+    EXPECT_NO_THROW(other.ExecSQL(q("INSERT INTO CLIENTI (ID, NOME, CITTA) VALUES (1, 'A', 'B')")));
+    if (other.InTransaction())
+        other.Commit();
+    EXPECT_EQ(SampleProject::destinationRows(b.dir.path()), 1);
+    EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(u'\n').toStdString();
+}
+
+// The destination's quick SQL window: a statement that changes rows says how many, one that
+// fails says why once.
+TEST(CommandReach, TheQuickSqlWindowTellsTheRowsChangedAndAFailureOnce)
+{
+    Bench b;
+    QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(b.w.ImportManager1->RunFailed) << b.w.ImportManager1->RunError.toStdString();
+    const int rows = SampleProject::destinationRows(b.dir.path());
+    ASSERT_GT(rows, 0);
+    emit b.w.menu(q("Destinazione1"))->aboutToShow();
+    QAction* quick = b.w.action(q("SpeedqueryDEst1"));
+    ASSERT_TRUE(quick->isEnabled());
+    auto told = [&b](size_t from) {
+        QStringList out;
+        for (size_t i = from; i < b.ui->questions().size(); ++i)
+            if (b.ui->questions()[i].kind != plat::ScriptedUi::Kind::Dialog)
+                out << b.ui->questions()[i].text;
+        return out;
+    };
+
+    size_t before = b.ui->questions().size();
+    b.ui->answerDialog(
+        q("TQueryLocale"), { true, { { q("Memo1"), q("UPDATE CLIENTI SET CITTA = 'Roma'") } } });
+    quick->trigger();
+    QStringList said = told(before);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.front().contains(q("modificate ") + QString::number(rows)))
+        << said.front().toStdString();
+
+    before = b.ui->questions().size();
+    b.ui->answerDialog(
+        q("TQueryLocale"), { true, { { q("Memo1"), q("UPDATE NESSUNA SET X = 1") } } });
+    quick->trigger();
+    said = told(before);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.front().contains(q("NESSUNA"))) << said.front().toStdString();
+    EXPECT_TRUE(b.ui->allAnswered());
 }
 
 TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
@@ -256,6 +287,9 @@ TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
     EXPECT_EQ(saveOrigin->text(), q("Salva modifiche"));
     EXPECT_EQ(saveDest->text(), q("Salva modifiche"));
     EXPECT_EQ(utility->text(), q("Utilità"));
+    // On a database destination it has nothing to work on: off, and it says why.
+    EXPECT_FALSE(utility->isEnabled());
+    EXPECT_FALSE(utility->toolTip().isEmpty());
 
     // An edit made in the origin grid is written to its file with "Salva modifiche".
     plat::DataSet* ds = b.w.GridOrg->dataSet();

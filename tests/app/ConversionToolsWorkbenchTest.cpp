@@ -123,6 +123,51 @@ TEST(ConversionToolsWorkbench, TheJsonAndXmlWindowsDockFromMenuShortcutAndHomePa
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
+// A tool window handed back returns the user to the page they were on; Escape closes the XML
+// and JSON windows as "Chiudi" does.
+TEST(ConversionToolsWorkbench, ClosingAToolWindowReturnsToThePageTheUserWasOn)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.showProjectPages();
+    w.projectPages()->setCurrentIndex(2);
+    QWidget* pages = w.projectPages()->parentWidget();
+    ASSERT_NE(pages, nullptr);
+
+    w.action(q("XMLindataset1"))->trigger();
+    QPointer<TXML_C> xml = docked<TXML_C>(w);
+    ASSERT_NE(xml, nullptr);
+    xml->Button1->setFocus();
+    QTest::keyClick(xml->Button1, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(xml.isNull()) << "Escape leaves the XML window open";
+    EXPECT_TRUE(w.DockedForms.isEmpty());
+    EXPECT_TRUE(w.projectPages()->isVisible());
+    EXPECT_EQ(w.projectPages()->currentIndex(), 2);
+
+    w.projectPages()->setCurrentIndex(1);
+    w.action(q("JSONinDataset1"))->trigger();
+    QPointer<TJSON_C> json = docked<TJSON_C>(w);
+    ASSERT_NE(json, nullptr);
+    json->Button1->setFocus();
+    QTest::keyClick(json->Button1, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(json.isNull()) << "Escape leaves the JSON window open";
+    EXPECT_TRUE(w.projectPages()->isVisible());
+    EXPECT_EQ(w.projectPages()->currentIndex(), 1);
+
+    // From the home page, "Chiudi" goes back to the home page.
+    w.home()->PopupMenu1->actions().at(1)->trigger();
+    ASSERT_NE(docked<TJSON_C>(w), nullptr);
+    closeDocked<TJSON_C>(w);
+    EXPECT_TRUE(w.projectPages()->isVisible() || w.homePage()->isVisible());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
 TEST(ConversionToolsWorkbench, TheModalToolsOpenFromTheirCommandsAndTheEndpointsEvent)
 {
     testsupport::ScopedFolders folders;

@@ -11,12 +11,18 @@
 #include "dbobjects/core/NewTableCore.h"
 #include "dbobjects/ui/TNewTable_dlg.h"
 #include "dbobjects/ui/TNewTable_dlgSK.h"
+#include "endpoints/core/ChoiceListModel.h"
 #include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
+#include "project/core/RuleListModel.h"
+#include "project/core/TImportManager.h"
 #include "runlog/core/TMemoReport.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/ui/TMultiImportFile.h"
@@ -28,11 +34,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -331,6 +339,216 @@ TEST(NewTableWindows, ALayoutWrittenInTheEditorImportsTheFixedLayoutOriginIntoSq
     ASSERT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
     EXPECT_EQ(trackproject::ids(dir.path()), (QStringList { q("1"), q("2") }))
         << w.Memo1->FullList().join(q("\n")).toStdString();
+}
+
+namespace {
+
+// A project of one phase "Fase1" whose origin is the file table `table` of kind `caption` in
+// the folder "in", and whose destination is an SQLite database with another table; written
+// with the program's own project code. Returns the project file.
+struct FileOrigin {
+    const char* name;
+    const char* caption;
+    const char* file;
+    const char* table;
+};
+
+QString writeFileOriginProject(const QString& folder, const FileOrigin& o)
+{
+    const QString in = QDir(folder).filePath(q("in"));
+    QDir().mkpath(in);
+    auto put = [&in](const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(in).filePath(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            throw plat::Error(q("cannot write ") + name);
+    };
+    QString layout;
+    const QString kind = q(o.name);
+    if (kind == q("CSV")) {
+        put(q(o.file), "CODICE;NOME;CITTA\r\n1;Rossi;Roma\r\n2;Bianchi;Milano\r\n");
+    } else if (kind == q("TRC")) {
+        plat::MemTable l;
+        l.FieldDefs().Add(q("Nome"), plat::FieldType::ftString, 255);
+        l.FieldDefs().Add(q("IDTIPO"), plat::FieldType::ftInteger);
+        l.FieldDefs().Add(q("SIZE"), plat::FieldType::ftInteger);
+        l.FieldDefs().Add(q("Precision"), plat::FieldType::ftInteger);
+        l.CreateDataSet();
+        l.AppendRecord({ q("ID"), 0, 1, 0 });
+        l.AppendRecord({ q("NOME"), 0, 7, 0 });
+        layout = QDir(folder).filePath(q("clienti.trc"));
+        l.SaveToFile(layout, plat::MemTable::StorageFormat::sfBinary);
+        put(q(o.file), "1Rossi  \r\n2Bianchi\r\n");
+    } else {
+        // A JSON table: its rows, and its structure beside it with typed fields.
+        put(q(o.file), "[{\"ID\":1,\"NOME\":\"Rossi\",\"NATO\":\"2001-02-03\",\"SALDO\":1.5}]");
+        plat::MemTable t;
+        t.FieldDefs().Add(q("ID"), plat::FieldType::ftInteger);
+        t.FieldDefs().Add(q("NOME"), plat::FieldType::ftString, 30);
+        t.FieldDefs().Add(q("NATO"), plat::FieldType::ftDate);
+        t.FieldDefs().Add(q("SALDO"), plat::FieldType::ftFloat);
+        t.CreateDataSet();
+        t.SaveToFile(QDir(in).filePath(QFileInfo(q(o.file)).completeBaseName() + q(".BIN")),
+            plat::MemTable::StorageFormat::sfBinary);
+    }
+    const QString db = QDir(folder).filePath(q("dest.sqlite"));
+    {
+        plat::Connection c;
+        c.setDriverName(q("SQLite"));
+        c.setParamValue(q("Database"), db);
+        c.Open();
+        c.ExecSQL(q("CREATE TABLE ESISTENTE (X INTEGER)"));
+        if (c.InTransaction())
+            c.Commit();
+        c.Close();
+    }
+    ChoiceListModel phases;
+    RuleListModel list;
+    ImportHost host;
+    TImporter& org = host.origin();
+    TImporter& dest = host.destination();
+    org.SetActive(true);
+    dest.SetActive(true);
+    TImportManager& pm = host.manager();
+    pm.SetComboImportazioni(&phases);
+    pm.SetListBoxRegole(&list);
+    if (!pm.NewImport(q("Fase1")) || !host.chooseKind(org, q(o.caption))
+        || !host.chooseKind(dest, q("SQLLite Native")))
+        throw plat::Error(q("the phase could not be made"));
+    org.PathDatabase = in;
+    org.PathDatabaseOld.clear();
+    org.FileTracciato = layout;
+    org.TableName = q(o.table);
+    dest.PathDatabase = db;
+    dest.PathDatabaseOld.clear();
+    dest.TableName = q("ESISTENTE");
+    dest.Connection->setParamValue(q("Database"), db);
+    pm.SaveCurImport(q("Fase1"));
+    const QString project = QDir(folder).filePath(q("origine.tsp"));
+    pm.SetProjectFileName(project);
+    const bool saved = pm.Save(false, true);
+    org.SetActive(false);
+    dest.SetActive(false);
+    if (!saved)
+        throw plat::Error(q("the project could not be saved"));
+    return project;
+}
+
+const FileOrigin kFileOrigins[] = {
+    { "CSV", "CSV,TXT", "clienti.csv", "CLIENTI.CSV" },
+    { "TRC", "TXT with track", "clienti.txt", "CLIENTI.TXT" },
+    { "JSON", "JSON", "clienti.cjson", "CLIENTI.CJSON" },
+};
+
+// A field as "name:type ID:size", the size empty for a type without one.
+QString described(const QString& name, int type, const QVariant& size)
+{
+    return name + u':' + QString::number(type) + u':'
+        + (size.isNull() ? QString() : size.toString());
+}
+
+} // namespace
+
+// From a file origin to a table of the destination database without typing a column: the
+// origin table's "Crea SQL table con struttura tabella" is offered, its dialog lists the
+// origin's fields with their types and their sizes (none for a type without one), and "Crea"
+// makes the table in the destination's database.
+TEST(NewTableWindows, TheOriginTablesSqlStructureItemFillsTheGridFromEveryFileOrigin)
+{
+    for (const FileOrigin& o : kFileOrigins) {
+        SCOPED_TRACE(o.name);
+        testsupport::ScopedFolders folders;
+        testsupport::ScopedWindowUi ui { { q("TNewTable_dlg") },
+            [](plat::QtUi& qt) { registerAppDialogs(qt); } };
+        copyMapping(folders, "SQLLite.txt");
+        QTemporaryDir dir;
+        const QString project = writeFileOriginProject(dir.path(), o);
+        MainWindow w;
+        w.show();
+        ui->answerFile(project);
+        w.action(q("open"))->trigger();
+        w.showProjectPages();
+        ASSERT_EQ(w.ImportManager1->GetProjectFileName(), project);
+
+        // What the origin's open dataset gives.
+        bool isMemory = false;
+        plat::DataSet* source = w.ImporterOrg->GetDB(isMemory);
+        ASSERT_TRUE(source && source->Active()) << w.ImporterOrg->OpenError.toStdString();
+        QStringList expected;
+        QStringList names;
+        for (int i = 0; i < source->FieldCount(); ++i) {
+            const plat::Field& f = *source->Fields(i);
+            const int type = dbobjects::TypeIdOf(f.DataType());
+            expected << described(f.FieldName(), type,
+                dbobjects::typeNeedsSize(type) ? QVariant(f.Size()) : QVariant());
+            names << f.FieldName().toUpper();
+        }
+        ASSERT_FALSE(expected.isEmpty());
+
+        TTreeViewImpCore& tree = w.TreeViewImp1->core();
+        // The destination's kind is shown by the database's name spelt right.
+        const QModelIndex kind = find(tree, TreeRole::KindSection, TreeSide::Destination);
+        ASSERT_TRUE(kind.isValid() && tree.rowCount(kind) == 1);
+        EXPECT_EQ(tree.index(0, 0, kind).data().toString(), q("SQLite Native"));
+        const QModelIndex tables = find(tree, TreeRole::TablesSection, TreeSide::Origin);
+        ASSERT_TRUE(tables.isValid());
+        QModelIndex table;
+        for (int r = 0; r < tree.rowCount(tables); ++r)
+            if (tree.index(r, 0, tables).data().toString().compare(q(o.table), Qt::CaseInsensitive)
+                == 0)
+                table = tree.index(r, 0, tables);
+        ASSERT_TRUE(table.isValid()) << tableNames(tree, TreeSide::Origin).join(u' ').toStdString();
+        bool offered = false;
+        for (const TreeMenuItem& item : tree.MenuFor(table))
+            offered = offered || (item.tag == 710 && item.enabled);
+        ASSERT_TRUE(offered);
+
+        QStringList grid;
+        QStringList shownSizes;
+        QString scriptLog;
+        ui->drive([&](QWidget* window) {
+            auto* d = qobject_cast<TNewTable_dlg*>(window);
+            ASSERT_NE(d, nullptr);
+            for (const auto& r : dbobjects::newTableRows(d->tblTable()))
+                grid << described(r.nome, r.idTipo, r.size ? QVariant(*r.size) : QVariant());
+            // The size column shows nothing for a type without a size.
+            QAbstractItemModel* m = d->DBGrid1->model();
+            int sizeColumn = -1;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == q("Size/scale"))
+                    sizeColumn = c;
+            ASSERT_GE(sizeColumn, 0);
+            for (int r = 0; r < m->rowCount(); ++r)
+                shownSizes << m->index(r, sizeColumn).data().toString();
+            ui->answerText(q("NUOVA"));
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            QTest::mouseClick(d->ButtonCrea, Qt::LeftButton);
+            scriptLog = d->SynMemo1->text() + q("\n--\n") + d->Memo2->toPlainText();
+        });
+        tree.MenuProcess(710);
+        for (const auto& question : ui->questions())
+            scriptLog += q("\nQ: ") + question.text;
+        EXPECT_TRUE(ui->allDriven());
+        EXPECT_EQ(grid, expected);
+        QStringList expectedSizes;
+        for (const QString& e : expected)
+            expectedSizes << e.section(u':', 2);
+        EXPECT_EQ(shownSizes, expectedSizes);
+
+        // The table stands in the destination's database with the origin's columns.
+        plat::Connection c;
+        c.setDriverName(q("SQLite"));
+        c.setParamValue(q("Database"), dir.filePath(q("dest.sqlite")));
+        c.Open();
+        QStringList columns;
+        for (const QVariantList& row :
+            c.queryRows(q("SELECT name FROM pragma_table_info('NUOVA')")))
+            columns << row.value(0).toString().toUpper();
+        c.Close();
+        EXPECT_EQ(columns, names) << scriptLog.toStdString();
+        EXPECT_TRUE(tableNames(tree, TreeSide::Destination).contains(q("NUOVA")))
+            << tableNames(tree, TreeSide::Destination).join(u' ').toStdString();
+        EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
+    }
 }
 
 } // namespace newtablewindowstest

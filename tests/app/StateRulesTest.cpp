@@ -36,8 +36,7 @@ TEST(StateRules, EachInputEnablesItsCommands)
 {
     const QList<Case> cases = {
         { "destination list has items", [](ProjectStateView& v) { v.destFieldCount = 3; },
-            { "V1", "AnalisiDuplicatiDest", "MAcroRegole", "Expression1", "Update",
-                "CancelDest" } },
+            { "AnalisiDuplicatiDest", "MAcroRegole", "Expression1", "Update", "CancelDest" } },
         { "destination field selected",
             [](ProjectStateView& v) {
                 v.destFieldCount = 3;
@@ -62,9 +61,21 @@ TEST(StateRules, EachInputEnablesItsCommands)
                 "AnalisiDuplicatiDest", "Importaregoladafile1", "AppendRegoledafile1",
                 "MAcroRegole", "Expression1", "Update", "CancelDest", "FormatField" } },
         { "origin path", [](ProjectStateView& v) { v.orgHasPath = true; },
+            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1" } },
+        { "origin path on a database",
+            [](ProjectStateView& v) {
+                v.orgHasPath = true;
+                v.orgOnDb = true;
+            },
             { "Modificapercordodatabaseorigine1", "QueryBuild", "A1", "IntegritReferenziale1",
                 "Documenta1" } },
         { "destination path", [](ProjectStateView& v) { v.destHasPath = true; },
+            { "Modificapercordodatabasedestinazione1", "A2" } },
+        { "destination path on a database",
+            [](ProjectStateView& v) {
+                v.destHasPath = true;
+                v.destOnDb = true;
+            },
             { "Modificapercordodatabasedestinazione1", "A2", "IntegritReferenziale2",
                 "Documenta2" } },
         { "both paths",
@@ -72,9 +83,8 @@ TEST(StateRules, EachInputEnablesItsCommands)
                 v.orgHasPath = true;
                 v.destHasPath = true;
             },
-            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1", "IntegritReferenziale1",
-                "Documenta1", "Modificapercordodatabasedestinazione1", "A2",
-                "IntegritReferenziale2", "Documenta2", "Creafasisutabelleselezionate1" } },
+            { "Modificapercordodatabaseorigine1", "QueryBuild", "A1",
+                "Modificapercordodatabasedestinazione1", "A2", "Creafasisutabelleselezionate1" } },
         { "rules without selection", [](ProjectStateView& v) { v.ruleCount = 3; },
             { "Esportaregolesufile1", "sdDeleteAll", "Eliminaregolaattiva1",
                 "Eliminatutteleregole1", "Print", "Button1" } },
@@ -102,26 +112,40 @@ TEST(StateRules, EachInputEnablesItsCommands)
             { "Esportaregolesufile1", "sdDeleteAll", "Eliminaregolaattiva1",
                 "Eliminatutteleregole1", "Print" } },
         { "destination dataset open", [](ProjectStateView& v) { v.destOpen = true; },
-            { "Svuotadestinazione1", "Modificastrutturadestinazione1", "Proteggi1", "SaveAs",
-                "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1", "Macroregole1",
-                "SetOrigine", "SetDest", "Variabilidelprogetto1" } },
+            { "Svuotadestinazione1", "Modificastrutturadestinazione1", "B2", "Proteggi1", "SaveAs",
+                "Refreshprogetto1", "SaveAsT", "Regolespeciali1", "Macroregole1", "SetOrigine",
+                "SetDest", "Variabilidelprogetto1" } },
         { "origin dataset open", [](ProjectStateView& v) { v.orgOpen = true; },
-            { "Button6", "CreacorrispondenzeORIGINEDESTINAZIONE1", "Proteggi1", "SaveAs",
+            { "Button6", "CreacorrispondenzeORIGINEDESTINAZIONE1", "B1", "Proteggi1", "SaveAs",
+                "Refreshprogetto1", "SaveAsT", "Regolespeciali1", "Macroregole1", "SetOrigine",
+                "SetDest", "Variabilidelprogetto1" } },
+        { "origin open with fields selected on both sides: they can be linked",
+            [](ProjectStateView& v) {
+                v.orgOpen = true;
+                v.orgFieldCount = 1;
+                v.orgItemIndex = 0;
+                v.destFieldCount = 1;
+                v.destItemIndex = 0;
+            },
+            { "Button6", "CreacorrispondenzeORIGINEDESTINAZIONE1", "B1", "Proteggi1", "SaveAs",
                 "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1", "Macroregole1",
-                "SetOrigine", "SetDest", "Variabilidelprogetto1" } },
+                "SetOrigine", "SetDest", "Variabilidelprogetto1", "V1", "V2", "V3", "V4",
+                "sbAddRegola", "sbRegolaSpeciale", "AnalisiDuplicatiOrg", "AnalisiDuplicatiDest",
+                "Importaregoladafile1", "AppendRegoledafile1", "MAcroRegole", "Expression1",
+                "Update", "CancelDest", "FormatField" } },
         { "origin active", [](ProjectStateView& v) { v.orgActive = true; },
-            { "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1",
+            { "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regolespeciali1",
                 "Macroregole1", "SetOrigine", "SetDest", "Variabilidelprogetto1",
                 "ModificaOrigineLocaleRest1" } },
         { "destination active", [](ProjectStateView& v) { v.destActive = true; },
             { "ModificaDestinazioneLocaleRestRestLocale1" } },
         { "analysis project", [](ProjectStateView& v) { v.analysis = true; },
-            { "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regola1", "Regolespeciali1",
+            { "Proteggi1", "SaveAs", "Refreshprogetto1", "SaveAsT", "Regolespeciali1",
                 "Macroregole1", "SetOrigine", "SetDest", "Variabilidelprogetto1" } },
-        { "new project", [](ProjectStateView& v) { v.stato = 1; }, { "Save" } },
-        { "opened project", [](ProjectStateView& v) { v.stato = 2; }, {} },
-        { "saved project", [](ProjectStateView& v) { v.stato = 3; }, {} },
-        { "modified project", [](ProjectStateView& v) { v.stato = 4; }, { "Save" } },
+        { "new project", [](ProjectStateView& v) { v.stato = 1; }, { "Save", "Listaquery1" } },
+        { "opened project", [](ProjectStateView& v) { v.stato = 2; }, { "Listaquery1" } },
+        { "saved project", [](ProjectStateView& v) { v.stato = 3; }, { "Listaquery1" } },
+        { "modified project", [](ProjectStateView& v) { v.stato = 4; }, { "Save", "Listaquery1" } },
         { "phase table open with one phase",
             [](ProjectStateView& v) {
                 v.phasesOpen = true;

@@ -215,6 +215,11 @@ TEST(ProjectToolWindows, FileKeyIsTypedMaskedAndABlankKeyIsNoKey)
             ASSERT_NE(d, nullptr);
             seen.push_back({ d->Edit1->echoMode() == QLineEdit::Password, d->Edit1->text(),
                 d->Edit1->placeholderText() });
+            // The box is named by a label, which stays when the placeholder goes.
+            auto* label = d->findChild<QLabel*>(q("Label1"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->buddy(), d->Edit1);
+            EXPECT_FALSE(label->text().isEmpty());
             QTest::keyClicks(d->Edit1, q(key));
             QTest::mouseClick(apply ? d->Button1 : d->Button2, Qt::LeftButton);
         });

@@ -1,6 +1,6 @@
 // The "Query" window through the Qt Ui on a real delimited-file endpoint: it opens with the
 // UPDATE of the current table, the user completes it and "Esegui" runs it on the table;
-// "Annulla" runs nothing.
+// "Annulla" runs nothing; a run says how many rows it changed.
 
 #include "endpoints/ui/TQueryLocale.h"
 #include "common/TestSupport.h"
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,8 +75,22 @@ TEST(TQueryLocaleWindow, RunsTheCompletedUpdateOnlyOnEsegui)
         w.Memo()->insertPlainText(q(" SET NOME = 'Verdi' WHERE ID = 2"));
         w.EseguiButton()->click();
     });
+    // The statement says what it changed, in one message box, closed here.
+    QStringList told;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&told] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                told << box->text();
+                box->accept();
+            }
+    });
+    boxes.start(10);
     imp.LocalQuery();
+    boxes.stop();
     plat::Ui::install(std::move(previous));
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.front().contains(q("righe modificate 1"))) << told.front().toStdString();
     QStringList names;
     for (imp.DataSet->First(); !imp.DataSet->Eof(); imp.DataSet->Next())
         names << imp.DataSet->FieldByName(q("NOME"))->AsString();

@@ -222,6 +222,21 @@ TEST(ProgramRunLog, EachThingIsSaidOnce)
     }
 }
 
+// A run without anybody at the screen, on the offscreen platform the test runner uses: the
+// log holds the run's own lines, none of the platform's about what it cannot do for a window.
+TEST(ProgramRunLog, AnUnattendedRunPrintsNoLineOfTheWindowSystem)
+{
+    testsupport::ScopedFolders folders;
+    const QString folder = folders.root() + u8("/sample");
+    const QString project = SampleProject::write(folder, 4);
+    const Result r = run({ u8("-n:") + project, u8("-a") }, Screen::Offscreen);
+    ASSERT_TRUE(r.finished) << shown(r);
+    EXPECT_EQ(r.exitCode, 0) << shown(r);
+    EXPECT_EQ(linesWith(r, u8("This plugin does not support")), 0) << shown(r);
+    EXPECT_EQ(linesWith(r, u8("QPA")), 0) << shown(r);
+    EXPECT_EQ(linesWith(r, u8("Avvio Importazione fase:Clienti")), 1) << shown(r);
+}
+
 // A password the server refuses: the run fails with the server's own reason (the password
 // itself masked), not with a table that is "not there".
 TEST(ProgramPostgresLogin, AWrongPasswordGivesTheServersMessage)

@@ -1,11 +1,11 @@
 // The road of a new user from a delimited file to a new SQLite table, through the real main
-// window (offscreen) and then the built program: a new project, the origin's folder and file
-// chosen in the chooser, a new SQLite database as the destination, its table made in the
-// destination's quick SQL window and chosen, two fields dragged from the origin's list onto
-// the destination's, a counter into the key from the advanced rule window, the start button,
-// the destination grid, save, close, the project opened again from the recent list, and the
-// same project run unattended as a process. The rows are read back from the database file
-// after each run.
+// window (offscreen) and then the built program, as the README walks it: a new project, the
+// origin's folder and file chosen in the chooser, a new SQLite database as the destination,
+// its table made from the origin table's fields in the new-table dialog (one column added
+// there) and chosen, two fields dragged from the origin's list onto the destination's, a
+// counter into the key from the advanced rule window, the start button, the destination grid,
+// save, close, the project opened again from the recent list, and the same project run
+// unattended as a process. The rows are read back from the database file after each run.
 
 #include "ProgramProcess.h"
 #include "app/lib/AppDialogs.h"
@@ -13,6 +13,8 @@
 #include "app/lib/THomePage.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "dbobjects/core/NewTableCore.h"
+#include "dbobjects/ui/TNewTable_dlg.h"
 #include "endpoints/core/TImporter.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
@@ -42,7 +44,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,21 +200,47 @@ QStringList oneRun(int times)
     return out;
 }
 
-// The destination's quick SQL window: the statement typed in place of what it proposes, and
-// run.
-testsupport::WindowUi::Driver runStatement(const QString& sql)
+// The new-table dialog of the origin table's "Crea SQL table con struttura tabella": the
+// origin's fields are listed; a column ID is added, renamed in the grid as a user types it
+// and made an integer by its button; the table is named and made in the destination's
+// database. listed gets the grid's names and types as the dialog showed them first.
+testsupport::WindowUi::Driver makeTable(const QString& table, QStringList& listed)
 {
-    return ending([sql](QWidget* w) {
-        auto* memo = w->findChild<QPlainTextEdit*>(qs("Memo1"));
-        ASSERT_NE(memo, nullptr);
-        memo->selectAll();
-        QTest::keyClicks(memo, sql);
-        QPushButton* run = nullptr;
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->text() == qs("Esegui"))
-                run = b;
-        ASSERT_NE(run, nullptr);
-        QTest::mouseClick(run, Qt::LeftButton);
+    return ending([table, &listed](QWidget* w) {
+        auto* d = qobject_cast<TNewTable_dlg*>(w);
+        ASSERT_NE(d, nullptr);
+        for (const dbobjects::NewTableRow& r : dbobjects::newTableRows(d->tblTable()))
+            listed << r.nome;
+        clickChild(d, "AddRow");
+        QAbstractItemModel* m = d->DBGrid1->model();
+        const int last = m->rowCount() - 1;
+        int nameColumn = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == qs("Nome"))
+                nameColumn = c;
+        ASSERT_GE(nameColumn, 0);
+        // The name typed in its cell and confirmed with Enter, as in the grid.
+        const QModelIndex name = m->index(last, nameColumn);
+        d->DBGrid1->setCurrentIndex(name);
+        d->DBGrid1->edit(name);
+        auto* editor = d->DBGrid1->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, qs("ID"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid takes the typed name when the editor closes, just after the key.
+        const QModelIndex typed = m->index(last, nameColumn);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed.data().toString() == qs("ID"); }, 5000))
+            << typed.data().toString().toStdString();
+        clickChild(d, "SpeedButton1"); // "Int"
+        QStringList made;
+        for (const dbobjects::NewTableRow& r : dbobjects::newTableRows(d->tblTable()))
+            made << r.nome + u':' + QString::number(r.idTipo);
+        ASSERT_EQ(made.size(), listed.size() + 1) << "a row was lost";
+        ASSERT_EQ(made.back(), qs("ID:3")) << made.join(u',').toStdString();
+        clickChild(d, "Button1");
+        ASSERT_EQ(d->Stack->currentWidget(), d->Panel1);
+        QTest::mouseClick(d->ButtonCrea, Qt::LeftButton);
     });
 }
 
@@ -228,7 +258,7 @@ testsupport::WindowUi::Driver changeTable(const QString& table)
 }
 
 const QStringList kRealWindows = { qs("TActionStartDlg"), qs("TSelectDB_DLG"), qs("TReselecTable"),
-    qs("TQueryLocale"), qs("TChangeDBNameDlg"), qs("TRegoleAvDlg") };
+    qs("TNewTable_dlg"), qs("TChangeDBNameDlg"), qs("TRegoleAvDlg") };
 
 std::string failuresOf(testsupport::WindowUi& ui)
 {
@@ -241,6 +271,11 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
 {
     testsupport::ScopedFolders folders;
     testsupport::ScopedWindowUi ui(kRealWindows, registerAppDialogs);
+    // The installed program's type map of SQLite, which the new-table dialog's script uses.
+    QDir().mkpath(folders.program() + qs("/mapping"));
+    ASSERT_TRUE(QFile::copy(QDir::cleanPath(testsupport::fixturePath(qs("app"), qs("x"))
+                                + qs("/../../../../data/mapping/SQLLite.txt")),
+        folders.program() + qs("/mapping/SQLLite.txt")));
     Files files;
     {
         MainWindow w;
@@ -273,20 +308,31 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told.front().kind, plat::ScriptedUi::Kind::Inform);
         EXPECT_TRUE(told.front().text.contains(qs("non contiene tabelle"))
-            && told.front().text.contains(qs("Speed query DB destinazione"))
+            && told.front().text.contains(qs("Crea SQL table con struttura tabella"))
             && told.front().text.contains(qs("Modifica tabella destinazione")))
             << told.front().text.toStdString();
 
-        // The table made in "Speed query DB destinazione" (no command makes it from the
-        // origin's fields) is at once in the table tree and in the chooser of "Modifica
-        // tabella destinazione..", with no "Refresh lista" first.
-        ui->drive(runStatement(
-            qs("CREATE TABLE CLIENTI (ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40))")));
-        emit w.menu(qs("Destinazione1"))->aboutToShow();
-        w.action(qs("SpeedqueryDEst1"))->trigger();
-        ASSERT_TRUE(ui->allDriven());
-        EXPECT_EQ(files.rows(), QStringList());
+        // The table made from the origin table's fields: "Crea SQL table con struttura
+        // tabella" on CLIENTI.CSV in the table tree. It is at once in the table tree and in
+        // the chooser of "Modifica tabella destinazione..", with no "Refresh lista" first.
         TTreeViewImpCore& tree = w.TreeViewImp1->core();
+        const QModelIndex orgTables = tree.section(TreeSide::Origin, TreeRole::TablesSection);
+        QModelIndex csv;
+        for (int r = 0; r < tree.rowCount(orgTables); ++r)
+            if (tree.index(r, 0, orgTables).data().toString() == qs("CLIENTI.CSV"))
+                csv = tree.index(r, 0, orgTables);
+        ASSERT_TRUE(csv.isValid()) << tree.childCaptions(orgTables).join(u',').toStdString();
+        bool offered = false;
+        for (const TreeMenuItem& item : tree.MenuFor(csv))
+            offered = offered || (item.tag == 710 && item.enabled);
+        ASSERT_TRUE(offered);
+        QStringList listed;
+        ui->answerText(qs("CLIENTI"));
+        ui->drive(makeTable(qs("CLIENTI"), listed));
+        tree.MenuProcess(710);
+        ASSERT_TRUE(ui->allDriven());
+        EXPECT_EQ(listed.join(u','), qs("NOME,CITTA"));
+        EXPECT_EQ(files.rows(), QStringList());
         const QModelIndex tables = tree.section(TreeSide::Destination, TreeRole::TablesSection);
         EXPECT_EQ(tree.childCaptions(tables).join(u','), qs("CLIENTI"));
         ui->drive(changeTable(qs("CLIENTI")));
@@ -296,7 +342,7 @@ TEST(Road, FromADelimitedFileToAnSqliteTableInTheWindowAndFromTheCommandLine)
         ASSERT_EQ(w.ImporterDest->TableName, qs("CLIENTI"));
         ImportLists& lists = *w.Lists;
         ASSERT_EQ(lists.ListFieldOrg()->items().join(u','), qs("NOME,CITTA"));
-        ASSERT_EQ(lists.ListFieldDest()->items().join(u','), qs("ID,NOME,CITTA"));
+        ASSERT_EQ(lists.ListFieldDest()->items().join(u','), qs("NOME,CITTA,ID"));
 
         // The two fields dragged across.
         drag(lists, "NOME");

@@ -1,9 +1,11 @@
-// Phase operations: adding (with the proposed name, a cancelled box, a duplicate in another
-// letter case), renaming, deleting and reordering, keeping the rows and the phase list in
-// step, and a path repair of one or all phases.
+// Phase operations: adding (with the proposed name, a cancelled box that adds nothing, a
+// duplicate in another letter case, the title of the project's file kept), renaming, deleting
+// and reordering, keeping the rows and the phase list in step, and a path repair of one or all
+// phases.
 
 #include "ProjectTestSupport.h"
 #include "platform/db/Field.h"
+#include "project/core/ProjectTitle.h"
 
 namespace phasestest {
 
@@ -25,7 +27,10 @@ class Phases : public ProjectFixture { };
 
 TEST_F(Phases, AddProposesANameAndRefusesDuplicatesInAnyCase)
 {
-    ui->answerText(std::nullopt); // cancelled: the proposed name stays
+    ui->answerText(std::nullopt); // cancelled: nothing added
+    EXPECT_FALSE(pm.NewImport());
+    EXPECT_EQ(rows(pm), QStringList());
+    ui->answerText(qs("Phase1"));
     EXPECT_TRUE(pm.NewImport());
     ui->answerText(qs("Seconda"));
     EXPECT_TRUE(pm.NewImport());
@@ -35,15 +40,21 @@ TEST_F(Phases, AddProposesANameAndRefusesDuplicatesInAnyCase)
     EXPECT_FALSE(pm.NewImport(qs("SECONDA")));
     EXPECT_TRUE(ui->allAnswered());
 
-    ASSERT_GE(ui->questions().size(), 3u);
+    ASSERT_GE(ui->questions().size(), 4u);
     EXPECT_EQ(ui->questions()[0].defaultValue.toString(), qs("Phase1"));
-    EXPECT_EQ(ui->questions()[1].defaultValue.toString(), qs("Phase2"));
+    EXPECT_EQ(ui->questions()[1].defaultValue.toString(), qs("Phase1"));
+    EXPECT_EQ(ui->questions()[2].defaultValue.toString(), qs("Phase2"));
     EXPECT_EQ(ui->questions().back().kind, plat::ScriptedUi::Kind::Warn);
     EXPECT_EQ(ui->questions().back().text, qs("Nome importazione già presente"));
 
     EXPECT_EQ(rows(pm), (QStringList { qs("Phase1:1"), qs("Seconda:2") }));
     EXPECT_EQ(combo.items(), (QStringList { qs("Phase1"), qs("Seconda") }));
     EXPECT_EQ(combo.currentText(), qs("Seconda"));
+
+    // A phase added to a project of a file keeps that file in the title: a save writes it.
+    pm.SetProjectFileName(qs("/progetti/clienti.tsp"));
+    EXPECT_TRUE(pm.NewImport(qs("Terza")));
+    EXPECT_EQ(pm.ApplicationTitle, ProjectTitle::of(qs("/progetti/clienti.tsp")));
 }
 
 TEST_F(Phases, RenameRefusesAnotherPhasesNameAndMarksTheProjectModified)

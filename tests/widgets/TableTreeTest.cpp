@@ -368,8 +368,10 @@ TEST_P(TreeOnServer, ChooseFillFilterExpandAndOpen)
         const QStringList views
             = upper(tree.childCaptions(tree.section(side, TreeRole::ViewsSection)));
         EXPECT_TRUE(views.contains(q("TT_VISTA"))) << views.join(u' ').toStdString();
+        // The kind by its caption, the database's name spelt right ("SQLite", not the stored
+        // "SQLLite").
         EXPECT_EQ(tree.childCaptions(tree.section(side, TreeRole::KindSection)),
-            QStringList { q(GetParam().caption) });
+            QStringList { q(GetParam().caption).replace(q("SQLLite"), q("SQLite")) });
         // No password shown anywhere among the parameters.
         for (const QString& line : tree.childCaptions(tree.section(side, TreeRole::ParamsSection)))
             if (line.startsWith(q("Password"), Qt::CaseInsensitive)) {

@@ -97,9 +97,10 @@ bool impostaDest(TImportManager& pm)
     // would not know that the table is still to be made, nor where.
     return connectSide(pm, *dest, -1,
         plat::Lang::tr(QStringLiteral("DEST_NOTABLES"),
-            QStringLiteral("Il database non contiene tabelle: crearne una (Destinazione \u2192 "
-                           "Speed query DB destinazione) e sceglierla con Modifica tabella "
-                           "destinazione..")));
+            QStringLiteral("Il database non contiene tabelle: crearne una dai campi "
+                           "dell'origine (Tabelle Origine, menu della tabella \u2192 Crea SQL "
+                           "table con struttura tabella) e sceglierla con Destinazione \u2192 "
+                           "Modifica tabella destinazione..")));
 }
 
 } // namespace EndpointSetup

@@ -50,7 +50,8 @@ QString ProgramStart::helpText()
             "  [-f:]DATABASE[-t:TABELLA]  -f: il database è un file che deve esistere; -t: "
             "la tabella\n"
             "Esempio: calpurna -n:clienti.tsp -f:/dati/clienti.xlsx-t:Foglio1\n"
-            "Stato di uscita: 0 riuscito, 1 non riuscito, 2 non disponibile in questa versione\n"));
+            "Stato di uscita: 0 riuscito, 1 non riuscito, 2 non disponibile in questa versione, 3 "
+            "terminato con record scartati per valori rifiutati o troncati\n"));
 }
 
 ProgramStart ProgramStart::decide(

@@ -6,14 +6,18 @@
 //
 // The rules, in the order they are applied (a later rule may overwrite an earlier one for
 // the same command; the map holds the final value):
-//    1 V1                                 destination list has items
+//    1 V1                                 a destination field is selected
 //    2 V2                                 a destination field is selected
 //    3 V3                                 an origin field is selected
 //    4 V4                                 a destination field is selected
 //    5 sbAddRegola, sbRegolaSpeciale      origin has selected items or a current item, and a
 //                                         destination field is selected
-//    6 origin path, QueryBuild, A1        the origin's database location is not empty
-//    7 destination path, A2               the destination's database location is not empty
+//    6 origin path, QueryBuild, A1        the origin's database location is not empty;
+//      IntegritReferenziale1, Documenta1  and the origin is on a database connection
+//    7 destination path, A2               the destination's database location is not empty;
+//      IntegritReferenziale2, Documenta2  and the destination is on a database connection
+//      B1 / B2 ("Trova")                  the origin / destination dataset is open
+//      Listaquery1                        there is a project (state not 0)
 //    8 AnalisiDuplicatiOrg/Dest           the origin / destination list has items
 //    9 Esportaregolesufile1               the rule list has items
 //   10 Importaregoladafile1, Append..     sbAddRegola enabled or the origin list has items
@@ -26,7 +30,7 @@
 //   17 Svuotadestinazione1, Modificastrutturadestinazione1  destination dataset open
 //   18 Button6 (shown)                    origin dataset open
 //   19 Proteggi1, SaveAs, ... Variabilidelprogetto1  analysis project, origin active, or
-//                                         either dataset open
+//                                         either dataset open; Regola1 also needs rule 5
 //   20 ModificaOrigineLocaleRest1 / ModificaDestinazioneLocaleRestRestLocale1  the origin /
 //                                         destination endpoint is active
 //   21 Save                               state new (1) or modified (4)
@@ -66,6 +70,8 @@ struct ProjectStateView {
     bool destActive = false;
     bool orgOpen = false; // the origin's dataset exists and is open
     bool destOpen = false;
+    bool orgOnDb = false; // the origin is on a database connection
+    bool destOnDb = false;
     bool phasesOpen = false;
     int phaseCount = 0;
     bool running = false; // the stop button is visible
@@ -87,4 +93,8 @@ public:
     // Whether the command stays enabled while a run goes on: the stop and the arrangement of
     // the windows, which change neither the project, nor its endpoints, nor its phase.
     static bool liveDuringRun(const QString& command);
+    // Why the command is off, in the user's language: what its rule (here or in a menu's
+    // own check) waits for. running: a run holds every command but the live ones. Empty for
+    // a command no rule turns off.
+    static QString disabledReason(const QString& command, bool running);
 };

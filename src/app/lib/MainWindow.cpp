@@ -61,6 +61,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -86,6 +88,24 @@
 #include <cstdio>
 
 namespace {
+
+// The freedesktop name of the picture of a tool-bar command.
+QString toolBarIconName(const QString& command)
+{
+    static const QHash<QString, QString> names = {
+        { QStringLiteral("FileNew"), QStringLiteral("document-new") },
+        { QStringLiteral("open"), QStringLiteral("document-open") },
+        { QStringLiteral("Save"), QStringLiteral("document-save") },
+        { QStringLiteral("SaveAs"), QStringLiteral("document-save-as") },
+        { QStringLiteral("NewImport"), QStringLiteral("list-add") },
+        { QStringLiteral("DeleteCurImport"), QStringLiteral("list-remove") },
+        { QStringLiteral("DeleteAllFAsi"), QStringLiteral("edit-delete") },
+        { QStringLiteral("Print"), QStringLiteral("document-print") },
+        { QStringLiteral("QueryBuild"), QStringLiteral("system-search") },
+    };
+    return names.value(command, QStringLiteral("applications-other"));
+}
+
 // The one-shot delays of the start-up dispatcher: the interactive start and the chooser
 // forms, a single existing file, and the two direct runs.
 constexpr int kDispatchDelay = 200;
@@ -216,6 +236,7 @@ void MainWindow::buildCommands()
         }
         const CommandDef* def = &c;
         connect(a, &QAction::triggered, this, [this, def] { execute(*def); });
+        connect(a, &QAction::changed, this, [this, a, def] { explainCommand(a, *def); });
         m_actions.insert(c.name, a);
     }
 }
@@ -268,10 +289,33 @@ void MainWindow::buildMenus()
     m_toolBar = addToolBar(QString());
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const CommandDef& c : Commands::all())
-        if (c.toolBar)
-            m_toolBar->addAction(m_actions.value(c.name));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The buttons take their pictures from the desktop's icon theme by their freedesktop
+    // names; where the desktop has none, from the theme the installation brings (Tango). The
+    // captions are the tool tips.
+    const QString installed = QStringLiteral("Tango");
+    // Without a desktop's platform theme Qt looks for themes in its resources only.
+    QStringList themes = QIcon::themeSearchPaths();
+    for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+             QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+        if (!themes.contains(folder))
+            themes << folder;
+    QIcon::setThemeSearchPaths(themes);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
+        QIcon::setThemeName(installed);
+    else if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
+        QIcon::setFallbackThemeName(installed);
+    for (const CommandDef& c : Commands::all()) {
+        if (!c.toolBar)
+            continue;
+        QAction* a = m_actions.value(c.name);
+        const QString name = toolBarIconName(c.name);
+        QIcon icon = QIcon::fromTheme(name);
+        if (icon.isNull())
+            icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+        a->setIcon(icon);
+        m_toolBar->addAction(a);
+    }
 }
 
 QWidget* MainWindow::buildHomePage()
@@ -607,6 +651,46 @@ void MainWindow::retranslate()
     m_startCaptionProject = startCaptionProject;
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
     ListRegole->Invalidate();
+    explainCommands();
+}
+
+void MainWindow::explainCommand(QAction* a, const CommandDef& command)
+{
+    const QString caption = command.text();
+    QString tip = caption;
+    QString status;
+    if (!a->isEnabled()) {
+        status = StateRules::disabledReason(command.name, m_running);
+        if (!status.isEmpty())
+            tip = caption + QStringLiteral(" \u2014 ") + status;
+    }
+    // Setting the same text again raises no change: no loop through QAction::changed.
+    if (a->toolTip() != tip)
+        a->setToolTip(tip);
+    if (a->statusTip() != status)
+        a->setStatusTip(status);
+}
+
+void MainWindow::explainCommands()
+{
+    for (const CommandDef& c : Commands::all())
+        if (QAction* a = m_actions.value(c.name))
+            explainCommand(a, c);
+    // The destination page's "Utilità" works on the tax-export files only: elsewhere it is
+    // off and says why.
+    QWidget* destinationPage = m_pageControl ? m_pageControl->widget(2) : nullptr;
+    if (auto* utility = destinationPage
+            ? destinationPage->findChild<QPushButton*>(QStringLiteral("Button3"))
+            : nullptr) {
+        const bool on = ImporterDest->FileKindInfo().taxExport;
+        utility->setEnabled(on);
+        const QString why = on ? QString()
+                               : plat::txt("WHY_UtilityTaxExport",
+                                   "Disponibile solo per una destinazione di file di export "
+                                   "fiscale");
+        utility->setToolTip(why);
+        utility->setStatusTip(why);
+    }
 }
 
 void MainWindow::StateChange()
@@ -631,6 +715,7 @@ void MainWindow::StateChange()
         for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
             if (!StateRules::liveDuringRun(it.key()))
                 it.value()->setEnabled(false);
+    explainCommands();
 }
 
 void MainWindow::showHome(bool on)
@@ -650,10 +735,16 @@ void MainWindow::destinationMenuOpens()
     };
     on("CreastrutturaJSON1", d.FileKind() == endpoint::Kind::JsonStructure && open);
     for (const char* name : { "Modificapercordodatabasedestinazione1", "Modificanometabledest1",
-             "SpeedqueryDEst1", "Params2", "Impostacampivisibili2", "A2",
-             "StampastrutturaDBDESTINAZIONE1", "IntegritReferenziale2", "Documenta2" })
+             "SpeedqueryDEst1", "A2", "StampastrutturaDBDESTINAZIONE1" })
         on(name, located);
+    // "Params" holds the settings of delimited text: nothing else reads them.
+    on("Params2",
+        located && (d.FileKind() == endpoint::Kind::Csv || d.FileKind() == endpoint::Kind::Txt));
+    for (const char* name : { "IntegritReferenziale2", "Documenta2" })
+        on(name, located && d.DriverKind() == endpoint::Driver::Connection);
     on("CreamemoryTableconstrutturaorigine2", open);
+    // The visible fields are chosen among the open table's.
+    on("Impostacampivisibili2", located && open);
     on("CaricaprofiloREST1", d.FileKind() == endpoint::Kind::Remote);
     on("EseguiScriptDESTINAZIONE1", d.DriverKind() == endpoint::Driver::Connection);
     const TStateProject state = ImportManager1->GetStato();
@@ -1060,9 +1151,25 @@ void MainWindow::menuClick(int tag)
         if (EndpointSetup::impostaDest(pm))
             refreshTree();
         break;
-    case 201:
-        ImporterDest->EmpyDB();
+    case 201: {
+        // Emptying is not undone: asked first, made final at once (no transaction left
+        // holding the database) and told.
+        const QString table = ImporterDest->TableName;
+        if (plat::Ui::instance().confirmCancel(
+                plat::txt("MainWindow_EmptyDestAsk", "Eliminare tutte le righe della tabella %1?")
+                    .arg(table),
+                plat::Ui::Answer::Cancel, plat::txt("IDS_FO4", "Conferma"))
+            != plat::Ui::Answer::Yes)
+            break;
+        const int removed = ImporterDest->EmpyDB();
+        ImporterDest->Save();
+        ImporterDest->EmptiedInTransaction.clear();
+        plat::Ui::instance().inform(
+            plat::txt("MainWindow_EmptyDestDone", "Righe eliminate dalla tabella %1: %2")
+                .arg(table)
+                .arg(removed));
         break;
+    }
     case 499:
         if (ListRegole->Count() > 0) {
             const bool checked = !ListRegole->GetChecked(0);
@@ -1071,10 +1178,12 @@ void MainWindow::menuClick(int tag)
         }
         break;
     case 501:
-        pm.EditPath(0, plat::txt("IDS_FO1", "Modifica database origine"), QStringLiteral("0"));
+        pm.EditPath(
+            0, plat::txt("IDS_FO1", "Modifica database origine"), ImporterOrg->PathDatabase);
         break;
     case 502:
-        pm.EditPath(1, plat::txt("IDS_FO2", "Modifica database destinazione"), QStringLiteral("0"));
+        pm.EditPath(
+            1, plat::txt("IDS_FO2", "Modifica database destinazione"), ImporterDest->PathDatabase);
         break;
     case 520:
         ImporterOrg->EditParams();

@@ -234,6 +234,10 @@ private:
     // The menus' enabled state from what holds now: off while a run goes on (but
     // "Finestre") and while a tool window is docked (but "?").
     void applyMenusEnabled();
+    // A disabled command tells why in its tool tip and status tip; an enabled one shows its
+    // caption.
+    void explainCommand(QAction* action, const CommandDef& command);
+    void explainCommands();
     void resetTextDisplay();
     QProgressBar* downloadBar() const;
     void utilityCommand(const CommandDef& command);

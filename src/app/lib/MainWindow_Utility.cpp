@@ -269,10 +269,17 @@ void MainWindow::utilityMenuOpens(const QString& menu)
     if (menu != QLatin1String("Origine1"))
         return;
     const bool located = !o.PathDatabase.isEmpty();
-    for (const char* name :
-        { "Modificapercordodatabaseorigine1", "SpeedqueryDBOrigine1", "Impostacampivisibili1",
-            "ModificaNometableorigine1", "Params1", "A1", "IntegritReferenziale1", "Documenta1" })
+    for (const char* name : { "Modificapercordodatabaseorigine1", "SpeedqueryDBOrigine1",
+             "ModificaNometableorigine1", "A1" })
         on(name, located);
+    // The visible fields are chosen among the open table's.
+    on("Impostacampivisibili1", located && o.DataSet && o.DataSet->Active());
+    // "Params" holds the settings of delimited text: nothing else reads them.
+    on("Params1",
+        located && (o.FileKind() == endpoint::Kind::Csv || o.FileKind() == endpoint::Kind::Txt));
+    // The foreign keys and the schema document are read from a database's catalogue.
+    for (const char* name : { "IntegritReferenziale1", "Documenta1" })
+        on(name, located && o.DriverKind() == endpoint::Driver::Connection);
     const bool hasFields = !Lists->ListFieldOrg()->items().isEmpty();
     on("CreamemoryTableconstrutturaorigine1", hasFields);
     on("Creatracciato1", hasFields);

@@ -116,7 +116,8 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
                 auto* b = new QToolButton(this);
                 b->setObjectName(QStringLiteral("Home_") + QString::fromLatin1(name));
                 b->setDefaultAction(a);
-                b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                // The command's picture of the tool bar beside its caption.
+                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 b->setMinimumHeight(30);
                 commands->addWidget(b);
             }

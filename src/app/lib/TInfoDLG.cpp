@@ -5,12 +5,15 @@
 #include "web/ui/TWbLabel.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,5 +98,10 @@ TInfoDLG::TInfoDLG(const QString& version, const QString& commandLineHelp, QWidg
     layout->addLayout(links);
     layout->addWidget(tabs, 1);
     layout->addWidget(Chiudi, 0, Qt::AlignRight);
-    resize(760, 480);
+    // The command-line tab is as wide as its longest line, so that no line is cut.
+    int widest = 0;
+    const QFontMetrics metrics(Memo3->font());
+    for (const QString& line : Memo3->toPlainText().split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    resize(std::max(760, widest + 80), 480);
 }

@@ -435,7 +435,7 @@ void TSchedula_DLG::Button3Click()
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Open;
     request.title = tr2("IDS_SCHDLG17", "Aggiungi progetto allo schedulatore");
-    request.filter = QStringLiteral("File progetto tessiro|*.tsp|*.TSP");
+    request.filter = QStringLiteral("File progetto Calpurna|*.tsp|*.TSP");
     request.defaultExt = QStringLiteral("tsp");
     const QString path = plat::Ui::instance().chooseFile(request);
     if (path.isEmpty())

@@ -2,6 +2,7 @@
 #include "platform/ui/LangText.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,11 +28,17 @@ TCriptaDlg::TCriptaDlg(bool hasKey, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
+    // The box says what it takes: the placeholder goes as soon as the user types.
+    auto* label = new QLabel(
+        plat::txt("TCriptaDlg_Label", "Chiave di criptaggio della destinazione"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setBuddy(Edit1);
     auto* root = new QVBoxLayout(this);
+    root->addWidget(label);
     root->addWidget(Edit1);
     root->addStretch();
     root->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    resize(360, 110);
+    resize(360, 130);
 }

@@ -11,6 +11,8 @@
 #include "platform/sys/AtomicSave.h"
 #include "platform/ui/LangText.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
@@ -244,10 +246,10 @@ std::vector<NewTableRow> rowsFromStructure(
         NewTableRow r;
         r.nome = f.FieldName();
         r.idTipo = TypeIdOf(f.DataType());
-        if (f.Size() > 0)
-            r.size = f.Size();
-        else if (typeNeedsSize(r.idTipo))
-            r.size = 0;
+        // A size only where the type has one: an integer's or a date's storage width is
+        // no size a CREATE TABLE takes.
+        if (typeNeedsSize(r.idTipo))
+            r.size = std::max(f.Size(), 0);
         r.required = f.Required();
         const bool decimal = f.DataType() == plat::FieldType::ftBCD
             || f.DataType() == plat::FieldType::ftFMTBcd

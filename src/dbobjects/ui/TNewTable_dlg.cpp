@@ -133,6 +133,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         ds.FieldByName(QStringLiteral("include"))->setAsBoolean(true);
     };
     m_grid->BeforePost = [](plat::DataSet& ds) {
+        // A type without a size keeps none, whatever the row had before its type changed.
+        plat::Field* size = ds.FieldByName(QStringLiteral("Size"));
+        const plat::Field* type = ds.FieldByName(QStringLiteral("IDTIPO"));
+        if (!type->IsNull() && !size->IsNull() && !dbobjects::typeNeedsSize(type->AsInteger()))
+            size->Clear();
         const NewTableRow r = currentRow(ds);
         const QString error = dbobjects::newTableRowError(r, r.idTipo >= -1);
         if (!error.isEmpty())
@@ -216,6 +221,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         plat::txt("TNewTable_dlg_FromOrigin", "Crea struttura da tabella origine attiva.."), this,
         &TNewTable_dlg::Button5Click);
     OriginStructure->setEnabled(false);
+    sources->setToolTipsVisible(true);
     sources->addAction(plat::txt("TNewTable_dlg_FromCds", "Crea da struttura ClientDataSet.."),
         this, &TNewTable_dlg::CreadastrutturaClientDataSet1Click);
     sources->addAction(plat::txt("TNewTable_dlg_FromBin", "Crea da struttura FDMemDataSet.."), this,
@@ -382,6 +388,15 @@ void TNewTable_dlg::FillTypeList(bool mappedOnly)
 void TNewTable_dlg::FormShow()
 {
     OriginStructure->setEnabled(OriginStructureAllowed == 1);
+    if (OriginStructureAllowed != 1) {
+        const QString why = CopyStructure
+            ? plat::txt("TNewTable_dlg_FromOriginCopied",
+                "Non serve qui: la tabella parte già dai campi della tabella scelta")
+            : plat::txt("TNewTable_dlg_FromOriginOff",
+                "Disponibile quando la tabella si crea dalla scelta del database");
+        OriginStructure->setToolTip(why);
+        OriginStructure->setStatusTip(why);
+    }
     const QString fileKind = Importer ? Importer->TipoFile.toUpper() : QString();
     if (SourceDataSet) {
         CheckBox3->setVisible(false);
@@ -557,13 +572,14 @@ void TNewTable_dlg::structureFrom(plat::DataSet& source, bool reset)
     if (reset)
         m_grid->EmptyDataSet();
     std::vector<NewTableRow> rows;
-    for (int i = 0; i < source.FieldCount(); ++i) {
-        const plat::Field& f = *source.Fields(i);
-        NewTableRow r;
-        r.nome = f.FieldName();
-        r.idTipo = dbobjects::TypeIdOf(f.DataType());
-        r.size = f.Size();
-        rows.push_back(r);
+    for (NewTableRow& r : dbobjects::rowsFromStructure(source, {})) {
+        // Only the name, the type and the size come across; the row defaults do the rest.
+        NewTableRow copied;
+        copied.nome = r.nome;
+        copied.idTipo = r.idTipo;
+        copied.size = r.size;
+        copied.precision = r.precision;
+        rows.push_back(copied);
     }
     appendRows(rows);
 }
@@ -577,6 +593,9 @@ void TNewTable_dlg::Button5Click()
     plat::DataSet* ds = org ? org->GetDB(isMemory) : nullptr;
     if (ds && ds->Active())
         structureFrom(*ds, CheckBox2->isChecked());
+    else
+        plat::Ui::instance().inform(plat::txt("TNewTable_dlg_NoOriginTable",
+            "L'origine non ha una tabella aperta: aprire prima la tabella d'origine"));
 }
 
 void TNewTable_dlg::CreadastrutturaClientDataSet1Click()

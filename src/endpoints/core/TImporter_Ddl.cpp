@@ -303,8 +303,18 @@ void TImporter::NewQuery(const QString& filter)
 void TImporter::CreateQueryTable(
     const QString& filter, const QString& table, bool textOnly, const QString& sql)
 {
-    if (DriverKind() == endpoint::Driver::Connection && Connection && !Connection->Connected())
-        Connection->Open();
+    // The editor lists and reads the tables of the origin's database: it opens only on an
+    // open connection, which it opens here; without one it would take the database for a
+    // folder of files.
+    if (DriverKind() == endpoint::Driver::Connection) {
+        if (!Connection) {
+            plat::Ui::instance().inform(plat::txt("TImporter_QueryNeedsOpen",
+                "Aprire prima il database (Imposta origine..), poi l'editor delle query"));
+            return;
+        }
+        if (!Connection->Connected())
+            Connection->Open();
+    }
     QVariantMap inputs;
     inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(this)));
     inputs.insert(QStringLiteral("MasterDriver"), MasterDriver);

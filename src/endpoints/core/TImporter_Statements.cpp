@@ -24,6 +24,7 @@
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -372,6 +373,52 @@ int TImporter::ExecuteLocalSQL(const QString& sql, const QVariantMap& params)
     }
 }
 
+namespace {
+
+// Runs a statement a user typed and ends the transaction it opened: committed when it
+// succeeds, rolled back when it fails, so that none of it is left holding the database for
+// every other program. A transaction that was open before is not the window's to end.
+// Returns what exec returns: the rows changed, or -1 for rows shown.
+int runCommitted(plat::Connection* c, const std::function<int()>& exec)
+{
+    // A failure goes to the caller, which shows it: the connection's own error handler would
+    // show the same text a second time.
+    struct Quiet {
+        plat::Connection* c;
+        plat::Connection::ErrorEvent saved;
+        ~Quiet()
+        {
+            if (c)
+                c->OnError = saved;
+        }
+    } quiet { c, c ? c->OnError : plat::Connection::ErrorEvent() };
+    if (c)
+        c->OnError = {};
+    const bool ownTransaction = c && c->Connected() && !c->InTransaction();
+    const auto end = [&](bool commit) {
+        if (ownTransaction && c->Connected() && c->InTransaction()) {
+            if (commit)
+                c->Commit();
+            else
+                c->Rollback();
+        }
+    };
+    try {
+        const int rows = exec();
+        end(true);
+        return rows;
+    } catch (...) {
+        try {
+            end(false);
+        } catch (const plat::Error&) {
+            // The statement's own error is the one the user needs.
+        }
+        throw;
+    }
+}
+
+} // namespace
+
 void TImporter::LocalQuery()
 {
     QVariantMap inputs;
@@ -385,7 +432,19 @@ void TImporter::LocalQuery()
     const QString sql = r.outputs.value(QStringLiteral("Memo1")).toString();
     if (sql.trimmed().isEmpty())
         return;
-    RunUserStatement(sql, true);
+    plat::Connection* c = DriverKind() == endpoint::Driver::Connection ? Connection : nullptr;
+    const int changed = runCommitted(c, [&] {
+        if (givesRows(sql)) {
+            ShowQueryRows(sql);
+            return -1;
+        }
+        return ExecuteQuery(sql, {}, true);
+    });
+    // A statement that shows no rows says what it did, or the window seems to do nothing.
+    if (changed >= 0 && !changesSchema(sql))
+        plat::Ui::instance().inform(
+            plat::txt("TImporter_RowsChanged", "Istruzione eseguita: righe modificate %1")
+                .arg(changed));
     // A table made or dropped here is at once in the table chooser and in the table tree,
     // with no "Refresh lista" first. The statement has worked and is kept by then: a list
     // that cannot be read again is told as that, not as a failed statement.
@@ -405,34 +464,14 @@ void TImporter::LocalQuery()
 
 void TImporter::RunUserStatement(const QString& sql, bool showRows)
 {
-    // What a window runs is the user's own statement, not a run's write: it is committed
-    // when it succeeds and rolled back when it fails, so that no transaction of it is left
-    // holding the database for every other program. A transaction that was open before is
-    // not the window's to end.
     plat::Connection* c = DriverKind() == endpoint::Driver::Connection ? Connection : nullptr;
-    const bool ownTransaction = c && c->Connected() && !c->InTransaction();
-    const auto end = [&](bool commit) {
-        if (ownTransaction && c->Connected() && c->InTransaction()) {
-            if (commit)
-                c->Commit();
-            else
-                c->Rollback();
-        }
-    };
-    try {
-        if (showRows && givesRows(sql))
+    runCommitted(c, [&] {
+        if (showRows && givesRows(sql)) {
             ShowQueryRows(sql);
-        else
-            ExecuteQuery(sql, {}, true);
-        end(true);
-    } catch (...) {
-        try {
-            end(false);
-        } catch (const plat::Error&) {
-            // The statement's own error is the one the user needs.
+            return -1;
         }
-        throw;
-    }
+        return ExecuteQuery(sql, {}, true);
+    });
 }
 
 void TImporter::RefreshTableList()

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kProjectFilter = QStringLiteral("File progetto tessiro|*.tsp;*.TSP");
+const QString kProjectFilter = QStringLiteral("File progetto Calpurna|*.tsp;*.TSP");
 
 bool hasFields(const FieldList* list)
 {
@@ -110,7 +110,13 @@ void ProjectSession::FinishProjectReset()
         if (imp->DataSet && imp->DataSet->Active())
             imp->DataSet->Close();
         imp->SetActive(false);
+        // A new project proposes no path nor table of the one before.
+        imp->PathDatabase.clear();
+        imp->PathDatabaseOld.clear();
+        imp->TableName.clear();
     }
+    if (MemoInfo)
+        MemoInfo->ClearR();
     RefreshFieldLists();
     m_isProjectAnalisi = false;
     IndexRegole = 0;
@@ -144,8 +150,14 @@ bool ProjectSession::Explora(bool editable)
         EnableComboChange(true);
     }
     // The endpoints keep their connections and the password stays as it was: the
-    // exploration looks at the databases already chosen.
+    // exploration looks at the databases already chosen. What the last project showed of
+    // them (its open tables, their fields, its log) goes.
     ClearRegole();
+    for (TImporter* imp : { m_importerOrg, m_importerDest })
+        if (imp && imp->DataSet && imp->DataSet->Active())
+            imp->DataSet->Close();
+    if (MemoInfo)
+        MemoInfo->ClearR();
     RefreshFieldLists();
     IndexRegole = 0;
     ApplicationTitle = ProjectTitle::of(QString());

@@ -331,10 +331,10 @@ bool ProjectSession::NewImport(const QString& name)
             plat::Lang::tr(QStringLiteral("IDS_IM28"), QStringLiteral("Nome")), proposed,
             plat::Lang::tr(
                 QStringLiteral("IDS_IM27"), QStringLiteral("Nome importazione (fase progetto)")));
-        // A cancelled box keeps the proposed name, as the input box does.
-        phase = answer ? *answer : proposed;
-        if (phase.isEmpty())
+        // Cancel adds nothing, as an emptied answer does.
+        if (!answer || answer->trimmed().isEmpty())
             return false;
+        phase = *answer;
     }
     phase = phase.left(kMaxPhaseName);
 
@@ -362,7 +362,8 @@ bool ProjectSession::NewImport(const QString& name)
             imp->DataSet->Close();
 
     m_stato = spNew;
-    ApplicationTitle = ProjectTitle::of(QString());
+    // The phase belongs to the project of this file: the title names the file a save writes.
+    ApplicationTitle = ProjectTitle::of(m_projectFileName);
     if (OnTitleChange)
         OnTitleChange(this);
     if (OnStateChange)

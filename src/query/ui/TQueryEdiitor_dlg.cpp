@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,7 +57,15 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
 {
     setObjectName(QStringLiteral("QueryEdiitor_dlg"));
     setWindowTitle(plat::txt("QE_Caption", "Query Manager"));
+    // The editor opens whole inside the screen it is shown on, in the middle of it: on a
+    // screen smaller than its default size it takes the room there is.
     resize(1200, 800);
+    if (QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        // Room for the window's frame and title bar, which the size does not count.
+        const QRect area = s->availableGeometry().adjusted(0, 0, -16, -48);
+        resize(std::min(width(), area.width()), std::min(height(), area.height()));
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     m_model->RootManager = m_model.get();
     buildLayout();
     buildMenus();

@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -195,6 +196,17 @@ void TQueryEdiitor_dlg::addResult(const QString& statement, plat::DataSet& rows)
     // stays hidden, its rows being in the editor's grid as well.
     if (m_presenter->MultiRun())
         return;
+    // A result window opens over the editor, inside the screen.
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry().adjusted(0, 0, -16, -48);
+        QRect r(frameGeometry().topLeft() + QPoint(40, 80), child->size());
+        r.setSize(r.size().boundedTo(area.size()));
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveBottom(std::min(r.bottom(), area.bottom()));
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveTop(std::max(r.top(), area.top()));
+        child->setGeometry(r);
+    }
     child->show();
     if (m_children.size() > 1)
         FinestreClick(queryrun::Tile);

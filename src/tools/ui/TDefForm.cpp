@@ -87,8 +87,7 @@ TDefForm::TDefForm(TAES256& cipher, const QString& settingsIni, QWidget* parent)
     form->addRow(plat::txt("TDefForm_LKey", "Key Critpaggio Stream"), keyRow);
     form->addRow(QString(), CheckBox2);
     auto* note = new QLabel(
-        plat::txt("TDefForm_Label", "Il file deve essere importato dal server REST Brenvale"),
-        this);
+        plat::txt("TDefForm_Label", "Il file deve essere importato dal server REST"), this);
     note->setObjectName(QStringLiteral("Label5"));
     note->setWordWrap(true);
     auto* buttons = new QHBoxLayout;

@@ -375,7 +375,10 @@ void TTreeViewImpCore::fillSide(TreeSide side, const QStringList& params,
     Init();
     if (Node* s = sectionNode(side, TreeRole::KindSection)) {
         clearChildren(s);
-        add(s, TreeRole::KindEntry, kindCaption, -1);
+        // The stored kind keeps its old spelling, which projects and mapping files name; the
+        // caption spells the database's name right.
+        add(s, TreeRole::KindEntry,
+            QString(kindCaption).replace(QLatin1String("SQLLite"), QLatin1String("SQLite")), -1);
         if (expand)
             expandNode(s, !org);
     }
@@ -1080,7 +1083,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
                 707);
             item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
                      "Crea SQL table con struttura tabella"),
-                710, onDb);
+                710, sqlTarget(n->side) != nullptr);
         } else {
             item(plat::txt("TTreeViewImp_RefreshTable", "Refresh table.."), 402);
             item(copy, 9999);
@@ -1089,7 +1092,7 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
                 708);
             item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
                      "Crea SQL table con struttura tabella"),
-                711, onDb);
+                711, sqlTarget(n->side) != nullptr);
         }
         sep();
         if (isView) {
@@ -1338,22 +1341,51 @@ void TTreeViewImpCore::objectCommand(int tag)
             }
 }
 
-void TTreeViewImpCore::structureCommand(TImporter* imp, bool sqlMode)
+TImporter* TTreeViewImpCore::sqlTarget(TreeSide side) const
 {
-    if (!imp)
+    auto onDb = [](TImporter* imp) {
+        return imp && imp->DriverKind() == endpoint::Driver::Connection && imp->GetConnection()
+            ? imp
+            : nullptr;
+    };
+    TImporter* own = onDb(importerOf(side));
+    if (own)
+        return own;
+    return onDb(importerOf(side == TreeSide::Origin ? TreeSide::Destination : TreeSide::Origin));
+}
+
+void TTreeViewImpCore::structureCommand(TImporter* imp, TImporter* target, bool sqlMode)
+{
+    if (!imp || (sqlMode && !target))
         return;
     // The new table starts from the selected table's fields, read without touching the
     // endpoint's own datasets.
     plat::MemTable table;
     TableViewer viewer;
     viewer.table = &table;
-    if (!imp->OpenTable(m_elementTable, &viewer, -1, true) || !table.Active())
-        return;
+    plat::DataSet* source = &table;
+    if (!imp->OpenTable(m_elementTable, &viewer, -1, true) || !table.Active()) {
+        // A kind the viewer does not read (a JSON origin): the endpoint's open dataset of
+        // the same table gives the fields.
+        bool isMemory = false;
+        plat::DataSet* open = imp->GetDB(isMemory);
+        if (!open || !open->Active()
+            || imp->GetTableName().compare(m_elementTable, Qt::CaseInsensitive) != 0) {
+            plat::Ui::instance().inform(plat::txt("TTreeViewImp_OpenFirst",
+                "I campi di %1 si leggono dalla tabella aperta: sceglierla prima come "
+                "tabella dell'origine")
+                                            .arg(m_elementTable));
+            return;
+        }
+        source = open;
+    }
     QVariantMap inputs;
-    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(imp)));
-    inputs.insert(QStringLiteral("dataSet"),
-        QVariant::fromValue(static_cast<void*>(static_cast<plat::DataSet*>(&table))));
-    inputs.insert(QStringLiteral("table"), m_elementTable);
+    TImporter* to = sqlMode ? target : imp;
+    inputs.insert(QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(to)));
+    inputs.insert(QStringLiteral("dataSet"), QVariant::fromValue(static_cast<void*>(source)));
+    // The table's key is read from its own database only.
+    if (to == imp)
+        inputs.insert(QStringLiteral("table"), m_elementTable);
     inputs.insert(QStringLiteral("sqlMode"), sqlMode);
     plat::Ui::instance().runDialog(QStringLiteral("TNewTable_dlg"), inputs);
 }
@@ -1525,7 +1557,7 @@ void TTreeViewImpCore::MenuProcess(int tag)
     case 708:
     case 710:
     case 711:
-        structureCommand(imp, tag == 710 || tag == 711);
+        structureCommand(imp, sqlTarget(m_menuSide), tag == 710 || tag == 711);
         break;
     case 800:
     case 801:

@@ -271,8 +271,13 @@ private:
     // The sequence, field, index, trigger, view and routine editors of the menu, through the
     // inspector.
     void objectCommand(int tag);
-    // The new-table dialog on the fields of the selected table (707, 708, 710, 711).
-    void structureCommand(TImporter* imp, bool sqlMode);
+    // The new-table dialog on the fields of the selected table (707, 708, 710, 711); the SQL
+    // table is made on target (see sqlTarget), the fields are read through imp.
+    void structureCommand(TImporter* imp, TImporter* target, bool sqlMode);
+    // Where the SQL table made from a table of side goes: that side's database, or else the
+    // other side's (a file origin's table becomes a table of the destination database); null
+    // when neither side is a database.
+    TImporter* sqlTarget(TreeSide side) const;
     void expandNode(Node* node, bool recursive);
     void dropCommand(int tag);
     void markModified();

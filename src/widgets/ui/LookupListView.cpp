@@ -1,6 +1,7 @@
 #include "widgets/ui/LookupListView.h"
 
 #include "endpoints/core/TImporter.h"
+#include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListDrag.h"
 #include "platform/widgets/RowText.h"
@@ -151,6 +152,14 @@ QMenu* LookupListView::buildMenu()
         QAction* a = m_menu->addAction(QString::fromUtf8(captions[tag]));
         a->setData(tag);
     }
+    // The lookup list has no advanced rules of its own: they are made on the field lists.
+    m_menu->setToolTipsVisible(true);
+    QAction* advanced = m_menu->actions().at(2);
+    advanced->setEnabled(false);
+    const QString why = plat::txt("LookupListView_NoAdvanced",
+        "Le regole avanzate si creano dalle liste dei campi di origine e destinazione");
+    advanced->setToolTip(advanced->text() + QStringLiteral(" \u2014 ") + why);
+    advanced->setStatusTip(why);
     connect(m_menu->actions().at(1), &QAction::triggered, this, [this] {
         if (!m_model->ImportManager || m_model->itemIndex() < 0)
             return;
