@@ -136,6 +136,21 @@ bool intText(const char* p, qsizetype n, bool& fits32)
     return true;
 }
 
+// Digits alone (a sign before them) of a whole number no 64-bit integer holds.
+bool beyond64Bits(const char* p, qsizetype n)
+{
+    qsizetype i = (n > 0 && (p[0] == '-' || p[0] == '+')) ? 1 : 0;
+    while (i < n - 1 && p[i] == '0')
+        ++i;
+    if (n - i < 19)
+        return false;
+    for (qsizetype k = i; k < n; ++k)
+        if (!isDigit(p[k]))
+            return false;
+    long long v = 0;
+    return std::from_chars(p[0] == '+' ? p + 1 : p, p + n, v).ec != std::errc();
+}
+
 // "-12.5", "0,25", "1.5e3": digits with one decimal character ('.' or the settings'
 // decimal separator) and an optional exponent (with '.' only).
 bool floatText(const char* p, qsizetype n, char& decimal, char settingsDecimal)
@@ -331,6 +346,10 @@ void observe(Column& c, const char* p, qsizetype n, qsizetype blanks, const Sett
         } else {
             c.canInt = c.canInt64 = false;
             char dec = 0;
+            // A whole number beyond 64 bits would lose digits as a double: the column keeps
+            // its texts as written, and a conversion into a number refuses that one alone.
+            if (beyond64Bits(p, n))
+                c.canFloat = false;
             if (c.canFloat && floatText(p, n, dec, st.decimal)) {
                 if (dec && c.decimal && dec != c.decimal)
                     c.canFloat = false;

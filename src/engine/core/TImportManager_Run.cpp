@@ -437,8 +437,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     if (!silent && pm.ProgressBar)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;
+    // The batch path counted its cut records in its summary.
+    if (!run.batch)
+        run.counts.cut = int(run.cutRecords);
     pm.LastRunCounts = run.counts;
     pm.RefusedRecords += run.counts.refused;
+    pm.CutRecords += run.counts.cut;
 }
 
 void PhaseRun::prePass(RunContext& run)

@@ -1,5 +1,6 @@
 #include "service/core/TTessiroSchedule.h"
 
+#include "engine/core/RunText.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/AtomicSave.h"
@@ -225,6 +226,7 @@ void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
         if (!RunProject)
             throw plat::Error(QStringLiteral("no project run"));
         m_lastRefused = 0;
+        m_lastCut = 0;
         RunProject(path, m_log);
         failed = false;
     } catch (const plat::Error& e) {
@@ -234,13 +236,12 @@ void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
     } catch (...) {
         failure = QStringLiteral("?");
     }
-    // A run that dropped records for refused values ended, but is no success.
-    if (!failed && m_lastRefused > 0)
+    // A run that dropped records for refused values, or stored texts cut, ended, but is no
+    // success.
+    if (!failed && (m_lastRefused > 0 || m_lastCut > 0))
         addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED8"),
-            QStringLiteral("Esecuzione terminata con errori >> %1: %2 record scartati per valori "
-                           "non validi"))
-                    .arg(path)
-                    .arg(m_lastRefused));
+            QStringLiteral("Esecuzione terminata con errori >> %1: %2"))
+                    .arg(path, runtext::valueErrors(m_lastRefused, m_lastCut)));
     else if (!failed)
         addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED3"), QStringLiteral("Esecuzione riuscita"))
             + QStringLiteral(" >> ") + path);
