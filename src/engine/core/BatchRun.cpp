@@ -981,6 +981,8 @@ void BatchRun::reportFailure(
             true);
         log(txt("IDS_BM2", "[%1] Record già scritti e confermati: %2").arg(m_phase).arg(written),
             true);
+        if (m_run)
+            m_run->batchCommitted = written > 0;
     }
     // The origin stays on the refused record, as the record loop leaves it, so that the run's
     // failure names that record.
