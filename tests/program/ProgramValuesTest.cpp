@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/Paths.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RunRuleParams.h"
 
@@ -43,6 +44,11 @@ const Server kPostgres { "PostgreSQL", "PostgreSQL Native", "PG", "PG" };
 const Server kMariaDb { "MariaDB", "MYSQL Native", "MARIADB", "MySQL" };
 const Server kFirebird { "Firebird", "Firebird Native", "FB", "FB" };
 const Server kServers[] = { kSqlite, kPostgres, kMariaDb, kFirebird };
+
+void PrintTo(const Server& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 QString readFile(const QString& path)
 {
@@ -124,7 +130,14 @@ public:
         for (const QVariantList& row : all) {
             QStringList cells;
             for (const QVariant& v : row)
-                cells << (v.isNull() ? u8("<null>") : v.toString().trimmed());
+                cells << (v.isNull()                     ? u8("<null>")
+                        : v.typeId() == QMetaType::QTime ? v.toTime().toString(u8("HH:mm:ss.zzz"))
+                        : v.typeId() == QMetaType::QDateTime
+                        ? v.toDateTime().time().toString(u8("HH:mm:ss.zzz"))
+                        : QTime::fromString(v.toString(), Qt::ISODateWithMs).isValid()
+                        ? QTime::fromString(v.toString(), Qt::ISODateWithMs)
+                              .toString(u8("HH:mm:ss.zzz"))
+                        : v.toString().trimmed());
             out << cells.join(u8("|"));
         }
         return out.join(u8("\n")).toStdString();
@@ -333,14 +346,115 @@ TEST_P(ProgramValues, TimesAreReadByTheOriginsFormatAndIso8601)
     ASSERT_TRUE(r.finished) << shown(r);
     expectPath(r);
     EXPECT_EQ(r.exitCode, 3) << shown(r);
+    // MariaDB's TIME keeps whole seconds unless told otherwise.
+    const char* fraction = server().driver == std::string("MySQL") ? "000" : "250";
     EXPECT_EQ(d->rows(),
-        "1|Anna|14:30:00\n2|Bruno|14:30:15\n3|Carla|14:30:15\n4|Dario|14:30:15\n5|Elena|14:30:15")
+        std::string("1|Anna|14:30:00.000\n2|Bruno|14:30:15.000\n3|Carla|14:30:15.000\n"
+                    "4|Dario|14:30:15.")
+            + fraction + "\n5|Elena|14:30:15.000")
         << shown(r);
     EXPECT_EQ(linesWith(r, u8("[E50]Record [Org.Clienti].(6) 25:61 ")), 1) << shown(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProgramValues,
     ::testing::Combine(::testing::ValuesIn(kServers), ::testing::Bool()), paramName);
+
+// HOME for the test's length: the move rule's folder is under the user's documents.
+struct ScopedHome {
+    QByteArray saved = qgetenv("HOME");
+    explicit ScopedHome(const QString& home) { qputenv("HOME", home.toUtf8()); }
+    ~ScopedHome() { qputenv("HOME", saved); }
+};
+
+struct OriginCase {
+    const char* name;
+    int kind; // 49 delete, 50 rename to .III, 51 move to the documents folder
+    const char* csv;
+    bool kept; // the origin stays where it is
+    int exitCode;
+    int rows;
+};
+
+void PrintTo(const OriginCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The sample's accept rule discards the customer without a city: the rule's own choice.
+const OriginCase kOrigins[] = {
+    { "DeleteAfterARefusedValue", kindNumber(RuleKind::DeleteOriginFile),
+        "ID;NOME;CITTA\r\n1;Anna;Roma\r\nabc;Bruno;Pisa\r\n", true, 3, 1 },
+    { "RenameAfterACutValue", kindNumber(RuleKind::ChangeOriginExtension),
+        "ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Carlotta;Pisa\r\n", true, 3, 2 },
+    { "MoveAfterARefusedValue", kindNumber(RuleKind::MoveOriginFile),
+        "ID;NOME;CITTA\r\n1;Anna;Roma\r\nabc;Bruno;Pisa\r\n", true, 3, 1 },
+    { "DeleteAfterTheRulesDiscard", kindNumber(RuleKind::DeleteOriginFile),
+        "ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;\r\n", false, 0, 1 },
+    { "RenameAfterTheRulesDiscard", kindNumber(RuleKind::ChangeOriginExtension),
+        "ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;\r\n", false, 0, 1 },
+    { "MoveAfterTheRulesDiscard", kindNumber(RuleKind::MoveOriginFile),
+        "ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;Bruno;\r\n", false, 0, 1 },
+};
+
+class ProgramOriginFile : public ::testing::TestWithParam<OriginCase> { };
+
+// A run that refused or cut a value leaves its origin file where it is, whichever closing
+// rule the phase has, and says why; a record the phase's own rule discards does not keep it.
+// On both paths.
+TEST_P(ProgramOriginFile, StaysAfterARefusedOrCutValueOnly)
+{
+    const OriginCase& c = GetParam();
+    for (const bool recordLoop : { false, true }) {
+        SCOPED_TRACE(recordLoop ? "record loop" : "batch path");
+        testsupport::ScopedFolders folders;
+        const ScopedHome home(folders.user());
+        const QString folder = folders.root() + u8("/sample");
+        SampleProject::write(folder, 3); // the database with its table
+        SampleProject::Destination dest;
+        const QString db = QDir(folder).absoluteFilePath(u8("sample.sqlite"));
+        dest.Params.insert(u8("Database"), db);
+        dest.PathDatabase = db;
+        dest.Table = u8("CLIENTI");
+        if (recordLoop)
+            dest.MoreRules << SampleProject::Destination::Rule { kindNumber(RuleKind::StartQuery),
+                u8(" "), u8(" "), ruleparams::QueryRuleParams {}.encode() };
+        dest.MoreRules << SampleProject::Destination::Rule { c.kind, u8(" "), u8(" "), u8(" ") };
+        const QString p = SampleProject::write(folder, 3, dest);
+        {
+            // A column too narrow for the cut case.
+            plat::Connection conn;
+            conn.setDriverName(u8("SQLite"));
+            conn.setParamValue(u8("Database"), db);
+            conn.Open();
+            conn.ExecSQL(u8("DROP TABLE CLIENTI"));
+            conn.ExecSQL(u8("CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME "
+                            "VARCHAR(4), CITTA VARCHAR(40))"));
+            if (conn.InTransaction())
+                conn.Commit();
+            conn.Close();
+        }
+        const QString origin = QDir(folder).absoluteFilePath(u8("clienti.csv"));
+        replaceFile(origin, c.csv);
+        const Result r = run({ u8("-n:") + p, u8("-a") }, Screen::None);
+        ASSERT_TRUE(r.finished) << shown(r);
+        EXPECT_EQ(r.out.contains(u8("Start BatchMove..")), !recordLoop) << shown(r);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown(r);
+        EXPECT_EQ(SampleProject::destinationRows(folder), c.rows) << shown(r);
+        EXPECT_EQ(QFileInfo::exists(origin), c.kept) << shown(r);
+        const bool renamed = QFileInfo::exists(QDir(folder).absoluteFilePath(u8("clienti.III")));
+        const bool moved
+            = QFileInfo::exists(plat::joinPath(plat::Folders::movedFilesDir(), u8("clienti.csv")));
+        EXPECT_EQ(renamed, !c.kept && c.kind == kindNumber(RuleKind::ChangeOriginExtension))
+            << shown(r);
+        EXPECT_EQ(moved, !c.kept && c.kind == kindNumber(RuleKind::MoveOriginFile)) << shown(r);
+        EXPECT_EQ(linesWith(r, u8("[Clienti] Il file di origine ") + origin + u8(" resta dov'è")),
+            c.kept ? 1 : 0)
+            << shown(r);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramOriginFile, ::testing::ValuesIn(kOrigins),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
