@@ -117,10 +117,18 @@ void TTessiroSchedule::Timer1Timer()
         entries = ScheduleFile::readEntries(schedulePath);
         m_lastScheduleError.clear();
     } catch (const plat::Error& e) {
-        // Told once, not every minute, until the file reads again or fails otherwise.
+        // The service stays up and says at every tick, in the log a user reads, why nothing
+        // runs; the journal has it once, until the file reads again or fails otherwise.
         if (e.message() != m_lastScheduleError)
             qWarning().noquote() << e.message();
         m_lastScheduleError = e.message();
+        m_logFile = logFilePath(m_logFolder, now);
+        m_inTick = true;
+        addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED9"),
+            QStringLiteral("Pianificazione non leggibile, nessuna esecuzione >> %1: %2"))
+                    .arg(schedulePath, e.message()));
+        saveLog();
+        m_lastLogFile = m_logFile;
         return;
     }
 
