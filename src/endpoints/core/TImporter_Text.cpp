@@ -615,6 +615,15 @@ void logProblems(
                                "caricati vuoti (la prima: riga %4)"))
                     .arg(fileName, QString::number(n), QString::number(nColumns),
                         QString::number(problems.firstLine(TextProblem::MissingFields)))));
+    // Blank lines hold no record: counted apart, under a code of their own, so that a user
+    // finds every line of the file accounted for.
+    if (const qint64 n = problems.count(TextProblem::BlankLine))
+        importer::logLine(imp,
+            QStringLiteral("[E75] ")
+                + plat::Lang::tr(QStringLiteral("IDS_TXTBLANK"),
+                    QStringLiteral("%1: %2 righe vuote non caricate (la prima: riga %3)"))
+                      .arg(fileName, QString::number(n),
+                          QString::number(problems.firstLine(TextProblem::BlankLine))));
     if (const qint64 n = problems.count(TextProblem::RepairCut))
         importer::logLine(imp,
             e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
@@ -833,9 +842,9 @@ bool DelimitedLoad::advanceLines(qint64 maxRecords)
         // unless it is blank, the log names it.
         if ((imp.NumRiga == 0 || !imp.CorreggiFileCSV)
             && !containsBytes(lineStart, lineLen, m_sepText)) {
-            if (!blankLine(lineStart, lineLen))
-                m_problems.add(plat::TextProblem::NoSeparator, recordLine, m_scan.offset(), -1,
-                    lineStart, lineLen);
+            m_problems.add(blankLine(lineStart, lineLen) ? plat::TextProblem::BlankLine
+                                                         : plat::TextProblem::NoSeparator,
+                recordLine, m_scan.offset(), -1, lineStart, lineLen);
             continue;
         }
         if (imp.NumRiga == 0) {
