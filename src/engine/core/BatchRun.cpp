@@ -1036,6 +1036,8 @@ void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)
         run.counts.discarded = int(discarded);
         run.counts.refused = int(m_refused);
         run.counts.cut = int(m_records.cutRecords);
+        // The move ended: what it wrote is committed, the emptying before it with it.
+        run.batchCommitted = true;
         run.counts.skipped = int(skipped);
         if (!m_silent) {
             pm.RunSummary << line;
