@@ -1095,9 +1095,9 @@ void DelimitedLoad::readPart(Part& part, qsizetype limit) const
         const char* const text = scan.recordData();
         const qsizetype textLen = scan.recordSize();
         if (!containsBytes(text, textLen, m_sepText)) {
-            if (!blankLine(text, textLen))
-                part.problems.add(
-                    plat::TextProblem::NoSeparator, scan.line(), scan.offset(), -1, text, textLen);
+            part.problems.add(blankLine(text, textLen) ? plat::TextProblem::BlankLine
+                                                       : plat::TextProblem::NoSeparator,
+                scan.line(), scan.offset(), -1, text, textLen);
             continue;
         }
         if (!keep(text, textLen, 1))

@@ -384,10 +384,6 @@ void Query::InternalOpen()
                 // database gives it its value; set, the value is written as it is.
                 if (def.dataType == FieldType::ftAutoInc)
                     def.dataType = FieldType::ftInteger;
-                // Every SQLite column of integer affinity holds 64 bits, whatever width its
-                // declared type names: its field takes what the column takes.
-                if (sqlite && valueKindOf(def.dataType) == ValueKind::Integer)
-                    def.dataType = FieldType::ftLargeint;
                 m_columnRoles[size_t(i)] = crTable | (col.autoIncrement ? crAutoInc : 0);
             }
             break;
