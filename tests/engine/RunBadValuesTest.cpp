@@ -109,7 +109,8 @@ TEST_P(BadValues, APlainCopyCutAmongOtherRulesIsSaidOnBothPaths)
 }
 
 // A whole number the column's type does not hold refuses its record with the line that names
-// the record, the value as written and the field, and the run goes on. On both paths.
+// the record, the value as written and the field, and the run goes on; SQLite's SMALLINT, as
+// all its integers, holds 64 bits. On both paths.
 TEST_P(BadValues, AValueTooLargeForItsTypeRefusesItsRecordNotTheRun)
 {
     if (!server(GetParam()))
@@ -125,9 +126,14 @@ TEST_P(BadValues, AValueTooLargeForItsTypeRefusesItsRecordNotTheRun)
         run(*t, batch);
         const std::string why = (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
         ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
-        EXPECT_EQ(rowsOf(*t, "ID, N"), (QStringList { qs("1|7"), qs("3|8") })) << why;
-        EXPECT_EQ(pm.LastRunCounts.discarded, 1) << why;
-        EXPECT_EQ(count("[E51]Record [Org.P1].(2) 99999 Numero non valido: N"), 1) << why;
+        const bool sqlite = !GetParam().server;
+        EXPECT_EQ(rowsOf(*t, "ID, N"),
+            sqlite ? (QStringList { qs("1|7"), qs("2|99999"), qs("3|8") })
+                   : (QStringList { qs("1|7"), qs("3|8") }))
+            << why;
+        EXPECT_EQ(pm.LastRunCounts.discarded, sqlite ? 0 : 1) << why;
+        EXPECT_EQ(count("[E51]Record [Org.P1].(2) 99999 Numero non valido: N"), sqlite ? 0 : 1)
+            << why;
     }
 }
 

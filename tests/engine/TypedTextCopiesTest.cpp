@@ -205,7 +205,8 @@ TEST_P(TypedTexts, StoreAndRefuseWhatTheRecordLoopStoresAndRefuses)
 }
 
 // Into a column too narrow for it, or beyond 64 bits, a number refuses its record with the
-// line that names the record, the value as written and the field, and the run goes on.
+// line that names the record, the value as written and the field, and the run goes on
+// (SQLite's integer columns are all of 64 bits).
 TEST_P(TypedTexts, AValueOutOfItsColumnsRangeRefusesItsRecordNamingIt)
 {
     if (!server(GetParam()))
@@ -231,16 +232,17 @@ TEST_P(TypedTexts, AValueOutOfItsColumnsRangeRefusesItsRecordNamingIt)
         pm.DisableOptimize = false;
         pm.Importa(false, false, nullptr);
         EXPECT_TRUE(tookBatch()) << text().toStdString();
-        // The run goes on past the record.
+        // The run goes on past the record; SQLite's SMALLINT holds 64 bits.
         EXPECT_FALSE(pm.RunFailed) << text().toStdString();
-        EXPECT_EQ(pm.LastRunCounts.discarded, 2) << text().toStdString();
+        const bool held = !GetParam().server && c.field[0] == 'N';
+        EXPECT_EQ(pm.LastRunCounts.discarded, held ? 1 : 2) << text().toStdString();
         // PostgreSQL folds the field's name.
         EXPECT_EQ(lines()
                       .filter(qs("[E51]Record [Org.P1].(3) ") + qs(c.text)
                               + qs(" Numero non valido: ") + qs(c.field),
                           Qt::CaseInsensitive)
                       .size(),
-            1)
+            held ? 0 : 1)
             << text().toStdString();
         EXPECT_EQ(
             lines()

@@ -225,9 +225,9 @@ protected:
 };
 
 // Whole numbers keep every one of their 64 bits on the way in; one that no 64-bit integer
-// holds, or that the column's own type does not hold, refuses its record with a line that
-// names the record, the field and the value as the origin wrote it, and the run goes on to
-// the end.
+// holds, or that the column's own type does not hold (SQLite's integers are all of 64 bits),
+// refuses its record with a line that names the record, the field and the value as the origin
+// wrote it, and the run goes on to the end.
 TEST_P(ProgramValues, IntegersKeepTheir64BitsAndOneOutOfRangeRefusesItsRecord)
 {
     Destination* d = destination(u8("ID INTEGER NOT NULL PRIMARY KEY, NOME BIGINT, CITTA "
@@ -244,19 +244,26 @@ TEST_P(ProgramValues, IntegersKeepTheir64BitsAndOneOutOfRangeRefusesItsRecord)
     const Result r = runProject(p);
     ASSERT_TRUE(r.finished) << shown(r);
     expectPath(r);
+    const bool sqlite = !server().server;
     EXPECT_EQ(d->rows(),
-        "1|9007199254740993|Roma\n2|-9223372036854775808|Pisa\n3|9223372036854775807|Bari")
+        std::string("1|9007199254740993|Roma\n2|-9223372036854775808|Pisa\n"
+                    "3|9223372036854775807|Bari")
+            + (sqlite ? "\n2147483648|7|Torino" : ""))
         << shown(r);
     EXPECT_EQ(r.exitCode, 3) << shown(r);
     EXPECT_EQ(linesWith(r, u8("[E51]Record [Org.Clienti].(4) 9223372036854775808 ")), 1)
         << shown(r);
     EXPECT_EQ(linesWith(r, u8("[E51]Record [Org.Clienti].(6) -9223372036854775809 ")), 1)
         << shown(r);
-    EXPECT_EQ(linesWith(r, u8("[E51]Record [Org.Clienti].(5) 2147483648 Numero non valido: ID")), 1)
+    EXPECT_EQ(linesWith(r, u8("[E51]Record [Org.Clienti].(5) 2147483648 Numero non valido: ID")),
+        sqlite ? 0 : 1)
         << shown(r);
     EXPECT_EQ(linesWith(r, u8(": NOME")), 2) << shown(r);
     EXPECT_EQ(
-        linesWith(r, u8("Clienti Elaborati:6 Importare n.3 Updating:0 deleting:0 discarded:3")), 1)
+        linesWith(r,
+            sqlite ? u8("Clienti Elaborati:6 Importare n.4 Updating:0 deleting:0 discarded:2")
+                   : u8("Clienti Elaborati:6 Importare n.3 Updating:0 deleting:0 discarded:3")),
+        1)
         << shown(r);
 }
 

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "engine/core/EngineShared.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/RecordStore.h"
@@ -246,12 +247,15 @@ bool wholeOf(const NumberParts& p, const FormatSettings& fs, qint64& value)
     return true;
 }
 
-// Whether an integer field of type t holds v (the ranges the field's own setters check): a
-// value outside them is refused with its record, never left to fail the run.
-bool integerFits(plat::FieldType t, qint64 v)
+// Whether an integer field holds v (the ranges the field's own setters check; SQLite's
+// integers hold 64 bits whatever their types): a value outside them is refused with its
+// record, never left to fail the run.
+bool integerFits(const Field& target, qint64 v)
 {
+    if (target.DataSet() && target.DataSet()->WideIntegers())
+        return true;
     using enum plat::FieldType;
-    switch (t) {
+    switch (target.DataType()) {
     case ftSmallint:
         return v >= -32768 && v <= 32767;
     case ftInteger:
@@ -696,14 +700,14 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
             // not hold is refused as a text that is no number is.
             if (source.Kind() == plat::ValueKind::Integer) {
                 const qint64 whole = source.AsLargeInt();
-                if (!integerFits(tt, whole))
+                if (!integerFits(target, whole))
                     return failed(Outcome::InvalidNumber, source.AsString());
                 return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
             }
             const double v = source.AsFloat();
             if (std::trunc(v) != v)
                 return failed(Outcome::InvalidNumber, plat::FloatToStr(v, origin));
-            if (!(std::fabs(v) < 9.2e18) || !integerFits(tt, qint64(v)))
+            if (!(std::fabs(v) < 9.2e18) || !integerFits(target, qint64(v)))
                 return failed(Outcome::InvalidNumber, plat::FloatToStr(v, origin));
             return assign(Setter::AsVariant, QVariant(qlonglong(v)));
         }
@@ -769,7 +773,7 @@ TypeConversion::Result TypeConversion::ConvertText(
         // one that no 64-bit integer holds, or that the field's type does not, is refused
         // with its record as the origin wrote it.
         qint64 whole = 0;
-        if (!wholeOf(parts, origin, whole) || !integerFits(target.DataType(), whole))
+        if (!wholeOf(parts, origin, whole) || !integerFits(target, whole))
             return failed(Outcome::InvalidNumber);
         return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
     }

@@ -403,6 +403,7 @@ void Query::InternalOpen()
         throw DataSetError(QStringLiteral("The statement returns no columns: %1").arg(m_sql));
     }
     m_updateColumns = std::move(catalog);
+    setWideIntegers(sqlite);
 
     createStorage(defs);
     RecordStore& s = *store();
