@@ -562,14 +562,15 @@ TEST_F(TextReader, ALargeFileWithANulByteDeepInsideIsRefusedReadWholeOrInBlocks)
 }
 
 // Whole numbers of up to 64 bits, nineteen digits included, make a column of whole numbers
-// that keeps every digit; one beyond 64 bits makes it a column of decimals.
+// that keeps every digit; one beyond 64 bits makes it a column of texts, which keeps it as
+// written (a double would lose its digits; a conversion into a number refuses it alone).
 TEST_F(TextReader, AnalysedModeKeepsEveryDigitOfA64BitNumber)
 {
     imp.DisableCSVOptimize = false;
     load("L;F\n9007199254740993;1\n-9223372036854775807;9223372036854775808\n"
          "9223372036854775807;2\n");
     EXPECT_EQ(table->Fields(0)->DataType(), plat::FieldType::ftLargeint);
-    EXPECT_EQ(table->Fields(1)->DataType(), plat::FieldType::ftFloat);
+    EXPECT_EQ(table->Fields(1)->DataType(), plat::FieldType::ftWideString);
     const qint64 expected[]
         = { 9007199254740993LL, -9223372036854775807LL, std::numeric_limits<qint64>::max() };
     table->First();

@@ -1,8 +1,8 @@
 // Values that do not fit their destination, on both paths: a text that does not convert into
 // a number discards its record (counted, with a line naming the record, the field, the value
 // and the reason) instead of leaving the field to the database, a text longer than its
-// column is cut with a line that says so, and a value too large for its type fails the batch
-// run with a line that names the record, the field, the value and why.
+// column is cut with a line that says so, and a value too large for its type refuses its
+// record in the same way.
 
 #include "BothPaths.h"
 
@@ -108,22 +108,33 @@ TEST_P(BadValues, APlainCopyCutAmongOtherRulesIsSaidOnBothPaths)
     }
 }
 
-TEST_P(BadValues, AValueTooLargeForItsTypeNamesRecordFieldValueAndReason)
+// A whole number the column's type does not hold refuses its record with the line that names
+// the record, the value as written and the field, and the run goes on; SQLite's SMALLINT, as
+// all its integers, holds 64 bits. On both paths.
+TEST_P(BadValues, AValueTooLargeForItsTypeRefusesItsRecordNotTheRun)
 {
     if (!server(GetParam()))
         SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
-    writeFile("numeri.csv", "ID;N\r\n1;7\r\n2;99999\r\n");
+    writeFile("numeri.csv", "ID;N\r\n1;7\r\n2;99999\r\n3;8\r\n");
     org.csv(dir.path(), qs("NUMERI.CSV"));
     copy("ID", "ID");
     copy("N", "N");
-    auto t = table("ID INTEGER NOT NULL PRIMARY KEY, N SMALLINT");
-    run(*t, true);
-    EXPECT_TRUE(pm.RunFailed);
-    const QStringList failed = linesStarting(qs("[E411]1 Record [Prg.P1].(Rec.Org.No:2) "));
-    ASSERT_EQ(failed.size(), 1) << text().toStdString();
-    EXPECT_TRUE(failed[0].contains(qs("99999"))) << failed[0].toStdString();
-    EXPECT_TRUE(failed[0].contains(qs("range"))) << failed[0].toStdString();
-    EXPECT_TRUE(failed[0].contains(qs("'N'"), Qt::CaseInsensitive)) << failed[0].toStdString();
+    auto viaLoop = table("ID INTEGER NOT NULL PRIMARY KEY, N SMALLINT");
+    auto viaBatch = table("ID INTEGER NOT NULL PRIMARY KEY, N SMALLINT");
+    for (const bool batch : { false, true }) {
+        ScratchTable* t = batch ? viaBatch.get() : viaLoop.get();
+        run(*t, batch);
+        const std::string why = (batch ? "batch path:\n" : "record loop:\n") + text().toStdString();
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << why;
+        const bool sqlite = !GetParam().server;
+        EXPECT_EQ(rowsOf(*t, "ID, N"),
+            sqlite ? (QStringList { qs("1|7"), qs("2|99999"), qs("3|8") })
+                   : (QStringList { qs("1|7"), qs("3|8") }))
+            << why;
+        EXPECT_EQ(pm.LastRunCounts.discarded, sqlite ? 0 : 1) << why;
+        EXPECT_EQ(count("[E51]Record [Org.P1].(2) 99999 Numero non valido: N"), sqlite ? 0 : 1)
+            << why;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, BadValues, ::testing::Values(kSqlite, kPostgres),

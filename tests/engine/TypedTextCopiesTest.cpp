@@ -2,8 +2,8 @@
 // columns by copy rules with a new rule's parameters (trim on), on both paths: the batch path,
 // which converts them where the origin is read (with the origin loaded whole, and read a
 // block at a time ahead of the writer), stores the rows, the per-record log lines and the
-// counts of the record loop, refusals included; a value its column's type cannot hold fails
-// the batch run with the line that names the record, the value and why.
+// counts of the record loop, refusals included; a value its column's type cannot hold refuses
+// its record with the line that names the record, the value and the field.
 
 #include "BothPaths.h"
 
@@ -204,9 +204,10 @@ TEST_P(TypedTexts, StoreAndRefuseWhatTheRecordLoopStoresAndRefuses)
     }
 }
 
-// Into a column too narrow for it, a number fails the batch run at its record (the blocks
-// before it stay), with the line that names the record, the field, the value and why.
-TEST_P(TypedTexts, AValueOutOfItsColumnsRangeFailsTheBatchRunNamingIt)
+// Into a column too narrow for it, or beyond 64 bits, a number refuses its record with the
+// line that names the record, the value as written and the field, and the run goes on
+// (SQLite's integer columns are all of 64 bits).
+TEST_P(TypedTexts, AValueOutOfItsColumnsRangeRefusesItsRecordNamingIt)
 {
     if (!server(GetParam()))
         SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
@@ -231,14 +232,18 @@ TEST_P(TypedTexts, AValueOutOfItsColumnsRangeFailsTheBatchRunNamingIt)
         pm.DisableOptimize = false;
         pm.Importa(false, false, nullptr);
         EXPECT_TRUE(tookBatch()) << text().toStdString();
-        EXPECT_TRUE(pm.RunFailed) << text().toStdString();
-        const QStringList failed = linesStarting(qs("[E411]1 Record [Prg.P1].(Rec.Org.No:3) "));
-        ASSERT_EQ(failed.size(), 1) << text().toStdString();
-        EXPECT_TRUE(failed[0].contains(qs("range"))) << failed[0].toStdString();
-        EXPECT_TRUE(failed[0].startsWith(
-            qs("[E411]1 Record [Prg.P1].(Rec.Org.No:3) ") + qs(c.field) + qs(": ")))
-            << failed[0].toStdString();
+        // The run goes on past the record; SQLite's SMALLINT holds 64 bits.
+        EXPECT_FALSE(pm.RunFailed) << text().toStdString();
+        const bool held = !GetParam().server && c.field[0] == 'N';
+        EXPECT_EQ(pm.LastRunCounts.discarded, held ? 1 : 2) << text().toStdString();
         // PostgreSQL folds the field's name.
+        EXPECT_EQ(lines()
+                      .filter(qs("[E51]Record [Org.P1].(3) ") + qs(c.text)
+                              + qs(" Numero non valido: ") + qs(c.field),
+                          Qt::CaseInsensitive)
+                      .size(),
+            held ? 0 : 1)
+            << text().toStdString();
         EXPECT_EQ(
             lines()
                 .filter(qs("[E51]Record [Org.P1].(2) x Numero non valido: N"), Qt::CaseInsensitive)

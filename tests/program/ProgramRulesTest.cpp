@@ -88,7 +88,8 @@ TEST(ProgramAskForOrigin, WithoutAUserTheRunNeedsTheFileParameter)
 }
 
 // Every line of the origin is accounted for: the summary's imported, discarded and left-out
-// lines add up to the data lines of the file, and the rows read back are the imported ones.
+// lines and the blank lines (told under a code of their own) add up to the data lines of the
+// file, and the rows read back are the imported ones.
 TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
 {
     testsupport::ScopedFolders folders;
@@ -102,12 +103,14 @@ TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
         "2;Bruno;Pisa\r\n"
         "questa riga non ha separatori\r\n"
         "3;Carla;Bari\r\n"
+        "\r\n"
         "abc;Dario;Lecce\r\n"
         "4;Elena;\r\n"
+        "   \r\n"
         "5;Fabio;Torino\r\n"
         "6;Gina;Roma\r\n"
         "7;Ugo;Pisa\r\n");
-    const int dataLines = 9;
+    const int dataLines = 11;
 
     const Result r = run({ u8("-n:") + project }, Screen::None);
     ASSERT_TRUE(r.finished) << shown(r);
@@ -126,7 +129,14 @@ TEST(ProgramSummary, TheCountsAddUpToTheLinesReadWithBadLines)
     EXPECT_EQ(inserted, 6) << shown(r);
     EXPECT_EQ(discarded, 2) << shown(r);
     EXPECT_EQ(leftOut, 1) << shown(r);
-    EXPECT_EQ(inserted + updated + deleted + discarded + leftOut, dataLines) << shown(r);
+    const QRegularExpression blank(
+        u8("\\[E75\\] .*: (\\d+) righe vuote non caricate \\(la prima: riga (\\d+)\\)"));
+    const QRegularExpressionMatch b = blank.match(r.out);
+    ASSERT_TRUE(b.hasMatch()) << shown(r);
+    EXPECT_EQ(b.captured(1).toInt(), 2) << shown(r);
+    EXPECT_EQ(b.captured(2).toInt(), 6) << shown(r);
+    EXPECT_EQ(inserted + updated + deleted + discarded + leftOut + b.captured(1).toInt(), dataLines)
+        << shown(r);
     EXPECT_EQ(SampleProject::destinationRows(folder), inserted) << shown(r);
     // Each line not imported is named with its number in the report.
     EXPECT_TRUE(r.out.contains(u8("line 4: the line holds no separator"))) << shown(r);

@@ -307,6 +307,34 @@ TEST_F(ServiceRun, ARunThatRefusedAValueEndsWithErrors)
     EXPECT_EQ(SampleProject::destinationRows(badFolder), 2);
 }
 
+// A scheduled run that stored a text cut to its column: the value's line is in the service's
+// log, and the run is said to have ended with errors, with the number of such records.
+TEST_F(ServiceRun, ARunThatCutAValueEndsWithErrors)
+{
+    const QString folder = m_folders.root() + qs("/cut");
+    const QString project = SampleProject::write(folder, 3);
+    const QByteArray longName(45, 'x'); // the sample's NOME holds 40
+    {
+        QFile f(QDir(folder).filePath(qs("clienti.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("ID;NOME;CITTA\r\n1;Anna;Roma\r\n2;" + longName + ";Pisa\r\n");
+    }
+    writeSchedule({ project });
+    const QStringList log = tickLog();
+    const QString all = log.join(QLatin1Char('\n'));
+    const QStringList part = partOf(log, project);
+    EXPECT_EQ(
+        part.filter(qs("[E54]Record [Org.Clienti].(2) NOME: ") + QString::fromLatin1(longName))
+            .size(),
+        1)
+        << all.toStdString();
+    EXPECT_TRUE(part.contains(qs("Esecuzione terminata con errori >> ") + project
+        + qs(": 1 record con testi troncati alla dimensione del campo")))
+        << all.toStdString();
+    EXPECT_TRUE(part.filter(qs("Esecuzione riuscita")).isEmpty()) << all.toStdString();
+    EXPECT_EQ(SampleProject::destinationRows(folder), 2);
+}
+
 // A scheduled project whose origin is a saved query joining a delimited file, the origin's
 // SQLite database and a PostgreSQL table through local SQL: the service's own query model
 // runs it, and the rows are in the destination.

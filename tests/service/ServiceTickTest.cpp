@@ -365,16 +365,26 @@ TEST_F(ServiceTick, AFailureWithoutAMessageIsStillAFailure)
         << lines.at(1).toStdString();
 }
 
-TEST_F(ServiceTick, ADamagedScheduleRunsNothing)
+// A damaged schedule runs nothing, and every tick says so in its log while the service goes
+// on ticking.
+TEST_F(ServiceTick, ADamagedScheduleRunsNothingAndEachTickSaysWhy)
 {
     QFile f(ScheduleFile::scheduleFileIn(m_scheduleDir));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("garbage");
     f.close();
-    tickAt(10, 0);
-    EXPECT_TRUE(m_runs.isEmpty());
-    EXPECT_TRUE(logFiles().isEmpty());
-    EXPECT_FALSE(m_service.busy());
+    const QString said = QStringLiteral("Pianificazione non leggibile, nessuna esecuzione >> ")
+        + ScheduleFile::scheduleFileIn(m_scheduleDir) + QStringLiteral(": ");
+    for (const int minute : { 0, 1 }) {
+        SCOPED_TRACE(minute);
+        tickAt(10, minute);
+        EXPECT_TRUE(m_runs.isEmpty());
+        EXPECT_FALSE(m_service.busy());
+        ASSERT_EQ(logFiles().size(), minute + 1);
+        const QStringList lines = logLines(logFiles().at(minute));
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.at(0).startsWith(said)) << lines.at(0).toStdString();
+    }
 }
 
 TEST(ServiceStart, WithoutUserDirTheUsersOwnFolderIsUsed)

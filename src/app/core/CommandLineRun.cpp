@@ -1,4 +1,5 @@
 #include "app/core/CommandLineRun.h"
+#include "engine/core/RunText.h"
 
 #include "app/core/ProjectRuns.h"
 #include "platform/rtl/TextCodec.h"
@@ -61,19 +62,19 @@ CommandLineRun::Outcome CommandLineRun::run(
     auto attempt = [&](const QString& what, const std::function<bool()>& body) {
         ++outcome.entries;
         const qint64 refusedBefore = manager.RefusedRecords;
+        const qint64 cutBefore = manager.CutRecords;
         try {
             const bool ok = body();
             const qint64 refused = manager.RefusedRecords - refusedBefore;
-            if (ok && refused > 0) {
-                // The run ended, but records were dropped for values their fields refused:
-                // the status says so, and so do the log and the standard error.
+            const qint64 cut = manager.CutRecords - cutBefore;
+            if (ok && (refused > 0 || cut > 0)) {
+                // The run ended, but records were dropped for values their fields refused,
+                // or stored with texts cut: the status says so, and so do the log and the
+                // standard error.
                 ++outcome.withErrors;
                 const QString text = plat::Lang::tr(QStringLiteral("IDS_SH4"),
                                          QStringLiteral("Esecuzione terminata con errori: "))
-                    + what + QStringLiteral(": ")
-                    + plat::Lang::tr(QStringLiteral("IDS_RUN14"),
-                        QStringLiteral("%1 record scartati per valori non validi"))
-                          .arg(refused);
+                    + what + QStringLiteral(": ") + runtext::valueErrors(refused, cut);
                 log.AddR(QStringLiteral("[E] ") + text, true);
                 plat::Ui::instance().warn(text);
             }

@@ -136,6 +136,21 @@ bool intText(const char* p, qsizetype n, bool& fits32)
     return true;
 }
 
+// Digits alone (a sign before them) of a whole number no 64-bit integer holds.
+bool beyond64Bits(const char* p, qsizetype n)
+{
+    qsizetype i = (n > 0 && (p[0] == '-' || p[0] == '+')) ? 1 : 0;
+    while (i < n - 1 && p[i] == '0')
+        ++i;
+    if (n - i < 19)
+        return false;
+    for (qsizetype k = i; k < n; ++k)
+        if (!isDigit(p[k]))
+            return false;
+    long long v = 0;
+    return std::from_chars(p[0] == '+' ? p + 1 : p, p + n, v).ec != std::errc();
+}
+
 // "-12.5", "0,25", "1.5e3": digits with one decimal character ('.' or the settings'
 // decimal separator) and an optional exponent (with '.' only).
 bool floatText(const char* p, qsizetype n, char& decimal, char settingsDecimal)
@@ -331,6 +346,10 @@ void observe(Column& c, const char* p, qsizetype n, qsizetype blanks, const Sett
         } else {
             c.canInt = c.canInt64 = false;
             char dec = 0;
+            // A whole number beyond 64 bits would lose digits as a double: the column keeps
+            // its texts as written, and a conversion into a number refuses that one alone.
+            if (beyond64Bits(p, n))
+                c.canFloat = false;
             if (c.canFloat && floatText(p, n, dec, st.decimal)) {
                 if (dec && c.decimal && dec != c.decimal)
                     c.canFloat = false;
@@ -596,6 +615,15 @@ void logProblems(
                                "caricati vuoti (la prima: riga %4)"))
                     .arg(fileName, QString::number(n), QString::number(nColumns),
                         QString::number(problems.firstLine(TextProblem::MissingFields)))));
+    // Blank lines hold no record: counted apart, under a code of their own, so that a user
+    // finds every line of the file accounted for.
+    if (const qint64 n = problems.count(TextProblem::BlankLine))
+        importer::logLine(imp,
+            QStringLiteral("[E75] ")
+                + plat::Lang::tr(QStringLiteral("IDS_TXTBLANK"),
+                    QStringLiteral("%1: %2 righe vuote non caricate (la prima: riga %3)"))
+                      .arg(fileName, QString::number(n),
+                          QString::number(problems.firstLine(TextProblem::BlankLine))));
     if (const qint64 n = problems.count(TextProblem::RepairCut))
         importer::logLine(imp,
             e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
@@ -814,9 +842,9 @@ bool DelimitedLoad::advanceLines(qint64 maxRecords)
         // unless it is blank, the log names it.
         if ((imp.NumRiga == 0 || !imp.CorreggiFileCSV)
             && !containsBytes(lineStart, lineLen, m_sepText)) {
-            if (!blankLine(lineStart, lineLen))
-                m_problems.add(plat::TextProblem::NoSeparator, recordLine, m_scan.offset(), -1,
-                    lineStart, lineLen);
+            m_problems.add(blankLine(lineStart, lineLen) ? plat::TextProblem::BlankLine
+                                                         : plat::TextProblem::NoSeparator,
+                recordLine, m_scan.offset(), -1, lineStart, lineLen);
             continue;
         }
         if (imp.NumRiga == 0) {
@@ -1067,9 +1095,9 @@ void DelimitedLoad::readPart(Part& part, qsizetype limit) const
         const char* const text = scan.recordData();
         const qsizetype textLen = scan.recordSize();
         if (!containsBytes(text, textLen, m_sepText)) {
-            if (!blankLine(text, textLen))
-                part.problems.add(
-                    plat::TextProblem::NoSeparator, scan.line(), scan.offset(), -1, text, textLen);
+            part.problems.add(blankLine(text, textLen) ? plat::TextProblem::BlankLine
+                                                       : plat::TextProblem::NoSeparator,
+                scan.line(), scan.offset(), -1, text, textLen);
             continue;
         }
         if (!keep(text, textLen, 1))

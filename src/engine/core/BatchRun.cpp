@@ -760,9 +760,7 @@ void BatchRun::passPlainCopies(
     // origin's record (the origin may stand ahead of it).
     if (plain)
         writer.OnCut = [this](qint64 rowNo, const QString& field, const QString& text) {
-            RuleWriter(pm, m_records)
-                .LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
-                    plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"), rowNo);
+            RuleWriter(pm, m_records).CutValue(field, text, rowNo);
         };
     if (std::find(passed.begin(), passed.end(), true) != passed.end())
         reader.TextCells = true;
@@ -983,6 +981,8 @@ void BatchRun::reportFailure(
             true);
         log(txt("IDS_BM2", "[%1] Record già scritti e confermati: %2").arg(m_phase).arg(written),
             true);
+        if (m_run)
+            m_run->batchCommitted = written > 0;
     }
     // The origin stays on the refused record, as the record loop leaves it, so that the run's
     // failure names that record.
@@ -1035,6 +1035,9 @@ void BatchRun::summary(const MoveCounts& counts, const QDateTime& start)
         run.counts.deleted = int(counts.deleted);
         run.counts.discarded = int(discarded);
         run.counts.refused = int(m_refused);
+        run.counts.cut = int(m_records.cutRecords);
+        // The move ended: what it wrote is committed, the emptying before it with it.
+        run.batchCommitted = true;
         run.counts.skipped = int(skipped);
         if (!m_silent) {
             pm.RunSummary << line;
@@ -1483,10 +1486,7 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
         if (plat::isSizedTextType(target->DataType()) && target->Size() > 0) {
             const QString text = value.toString();
             if (text.size() > target->Size()) {
-                RuleWriter(pm, m_records)
-                    .LogValueLine(QStringLiteral("[E54]"),
-                        target->FieldName() + QStringLiteral(": ") + text,
-                        plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+                RuleWriter(pm, m_records).CutValue(target->FieldName(), text);
                 return TypeConversion::Cut(text, target->Size(), item->TextTrim);
             }
         }
@@ -1532,10 +1532,7 @@ void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
         return;
     const QString value = source->AsString();
     if (value.size() > target->Size())
-        RuleWriter(pm, m_records)
-            .LogValueLine(QStringLiteral("[E54]"),
-                target->FieldName() + QStringLiteral(": ") + value,
-                plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+        RuleWriter(pm, m_records).CutValue(target->FieldName(), value);
 }
 
 void BatchRun::tellPassedTyped(size_t place, QVariant* value)

@@ -329,6 +329,12 @@ public:
     void RefuseValue(const QString& code, const QString& text, const QString& field,
         const QString& reason, qint64 recNo) const;
 
+    // A text cut to the size of field: the "[E54]" line of LogValueLine, and the record is
+    // counted among those stored with a cut value (the run ends with errors).
+    void CutValue(const QString& field, const QString& text) const;
+    // The same for the origin's record recNo.
+    void CutValue(const QString& field, const QString& text, qint64 recNo) const;
+
     TImportManager& pm;
     RunRecords& rec;
 };

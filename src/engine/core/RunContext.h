@@ -35,6 +35,10 @@ struct RunContext : RunRecords {
     bool destLetGo = false;
     // A kind-32 rule filtered the origin: the filter is taken off when the run ends.
     bool filtered = false;
+    // The phase emptied the destination first, and the batch path committed rows of its own
+    // before it failed (which makes the emptying final with them).
+    bool emptied = false;
+    bool batchCommitted = false;
 
     // Running numbers of the rules in rule-list order.
     std::vector<int> order;

@@ -21,6 +21,10 @@ struct RunRecords {
     // discards the record (counted) instead of writing the field as something else. The
     // engines clear it before each record.
     bool valueRefused = false;
+    // The records of the run one of whose texts was cut to its field (counted once each, by
+    // the origin's record number), and the last such record.
+    qint64 cutRecords = 0;
+    qint64 lastCutRecord = -1;
     // The key update found the current record and writes only destination fields that are
     // null (the expression rule reads it).
     bool keyUpdateOnlyEmpty = false;

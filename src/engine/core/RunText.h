@@ -6,6 +6,7 @@
 #include "platform/ui/Lang.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace runtext {
 
@@ -22,6 +23,21 @@ inline QString elapsedText(qint64 ms)
         .arg((ms / 60000) % 60)
         .arg((ms / 1000) % 60)
         .arg(ms % 1000);
+}
+
+// What a run that ended with errors did with the values that did not fit: "<n> record
+// scartati per valori non validi" for the records it discarded for them, "<n> record con
+// testi troncati alla dimensione del campo" for those it stored with a text cut, each when
+// there were some, joined by ", ".
+inline QString valueErrors(qint64 refused, qint64 cut)
+{
+    QStringList parts;
+    if (refused > 0)
+        parts << txt("IDS_RUN14", "%1 record scartati per valori non validi").arg(refused);
+    if (cut > 0)
+        parts
+            << txt("IDS_RUN15", "%1 record con testi troncati alla dimensione del campo").arg(cut);
+    return parts.join(QStringLiteral(", "));
 }
 
 // The summary line of a phase: "<phase> Elaborati:<processed> Importare n.<inserted>

@@ -88,6 +88,13 @@ void PhaseRun::closing(RunContext& run)
         run.dest->Save();
     }
 
+    // A record refused for its values, or stored with a text cut, is not in the destination
+    // as the origin holds it: the origin file is what is left to import it again from, so it
+    // stays where it is, and the log says why. A record a rule of the phase discards is the
+    // rule's own choice and keeps nothing back.
+    const qint64 refused = run.counts.refused;
+    const qint64 cut = run.batch ? run.counts.cut : run.cutRecords;
+    bool keptSaid = false;
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
         if (!rule.Attiva)
@@ -106,6 +113,19 @@ void PhaseRun::closing(RunContext& run)
         const QString file = run.org->FileTableName();
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
+        if (refused > 0 || cut > 0) {
+            if (!keptSaid)
+                log(txt("IDS_RUN16",
+                        "[%1] Il file di origine %2 resta dov'è, non eliminato, rinominato né "
+                        "spostato: %3 record scartati per valori non validi, %4 record con testi "
+                        "troncati")
+                        .arg(run.phase, file)
+                        .arg(refused)
+                        .arg(cut),
+                    true);
+            keptSaid = true;
+            continue;
+        }
         if (rule.Tipo == RuleKind::DeleteOriginFile) {
             QFile::remove(file);
         } else if (rule.Tipo == RuleKind::ChangeOriginExtension) {

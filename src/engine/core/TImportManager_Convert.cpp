@@ -25,9 +25,7 @@ void report(const RuleWriter& w, const TC::Result& r, const Field& target)
         w.RefuseValue(QStringLiteral("[E51]"), r.sourceText, target.FieldName(),
             plat::txt("IDS_IM23N", "Numero non valido"));
     else if (r.cut)
-        w.LogValueLine(QStringLiteral("[E54]"),
-            target.FieldName() + QStringLiteral(": ") + r.sourceText,
-            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+        w.CutValue(target.FieldName(), r.sourceText);
 }
 
 } // namespace

@@ -437,8 +437,12 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     if (!silent && pm.ProgressBar)
         pm.ProgressBar->setVisible(false);
     pm.ImportFinished = true;
+    // The batch path counted its cut records in its summary.
+    if (!run.batch)
+        run.counts.cut = int(run.cutRecords);
     pm.LastRunCounts = run.counts;
     pm.RefusedRecords += run.counts.refused;
+    pm.CutRecords += run.counts.cut;
 }
 
 void PhaseRun::prePass(RunContext& run)
@@ -453,6 +457,7 @@ void PhaseRun::prePass(RunContext& run)
             if (!silent)
                 log(txt("IDS_IM16", "Svuota tabella destinazione.."));
             const int deleted = run.dest->EmpyDB();
+            run.emptied = true;
             if (!silent)
                 log(txt("F16", "Cancellati") + QStringLiteral(": ") + QString::number(deleted));
             break;
@@ -523,12 +528,27 @@ void PhaseRun::failure(RunContext& run, const QString& message)
     }
     if (run.orgDs && run.orgDs->Active())
         text += QStringLiteral(" RecNo.") + QString::number(run.orgDs->RecNo());
+    // The emptying the phase started with is taken back with the run's transaction, unless
+    // rows were committed after it: the log says which, as a user would otherwise look for
+    // the rows the table held.
+    bool emptyingUndone = false;
     if (run.destConnection && run.destConnection->InTransaction()) {
+        const bool sameTransaction
+            = run.dest->EmptiedTransaction == run.destConnection->transactionSerial();
         try {
             run.destConnection->Rollback();
+            emptyingUndone = sameTransaction;
         } catch (const std::exception&) {
         }
     }
+    if (run.batch)
+        emptyingUndone = !run.batchCommitted;
+    if (run.emptied && emptyingUndone)
+        log(txt("IDS_RUN17",
+                "[%1] Svuotamento della tabella destinazione annullato: la tabella ha di nuovo le "
+                "righe che aveva")
+                .arg(run.phase),
+            true);
     if (run.orgDs)
         run.orgDs->setFiltered(false);
     if (run.destDs) {

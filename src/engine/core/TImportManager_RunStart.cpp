@@ -290,16 +290,18 @@ void TImportManager::ExecuteProject(const QString& path, const QString& varAssig
             ds->First();
     RunByName = true;
     const qint64 refusedBefore = RefusedRecords;
+    const qint64 cutBefore = CutRecords;
     ClickAvvio(nullptr);
-    // A run that dropped records for values their fields refused ended, but is no success:
-    // the report says how many, the log names each.
+    // A run that dropped records for values their fields refused, or stored texts cut to
+    // their fields, ended, but is no success: the report says how many, the log names each.
     const qint64 refused = RefusedRecords - refusedBefore;
+    const qint64 cut = CutRecords - cutBefore;
     if (RunFailed)
         AddReportLine(
             path + QStringLiteral(" failed ") + nowText() + QStringLiteral(" ") + RunError);
-    else if (refused > 0)
+    else if (refused > 0 || cut > 0)
         AddReportLine(path + QStringLiteral(" errors ") + nowText() + QStringLiteral(" ")
-            + txt("IDS_RUN14", "%1 record scartati per valori non validi").arg(refused));
+            + runtext::valueErrors(refused, cut));
     else
         AddReportLine(path + QStringLiteral(" success ") + nowText());
     if (ValueListEditor)

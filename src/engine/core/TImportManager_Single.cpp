@@ -130,8 +130,7 @@ QString joinedText(RuleWriter& w, const SingleFieldRule& r)
     }
     const int size = target.Size();
     if (ProjectLink::GetTipoCampo(target) == 0 && size > 0 && size < text.size()) {
-        w.LogValueLine(QStringLiteral("[E54]"), target.FieldName() + QStringLiteral(": ") + text,
-            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+        w.CutValue(target.FieldName(), text);
         text = plat::TrimRight(text.left(size));
     }
     if (r.after && !target.IsNull())

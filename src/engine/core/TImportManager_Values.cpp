@@ -145,6 +145,23 @@ void RuleWriter::RefuseValue(const QString& code, const QString& text, const QSt
         false);
 }
 
+void RuleWriter::CutValue(const QString& field, const QString& text) const
+{
+    CutValue(field, text, rec.orgDs ? rec.orgDs->RecNo() : 0);
+}
+
+void RuleWriter::CutValue(const QString& field, const QString& text, qint64 recNo) const
+{
+    // A thread that makes values ahead counts the line; the value is made again, and cut
+    // again, where the line is written.
+    if (!rec.quiet && rec.lastCutRecord != recNo) {
+        rec.lastCutRecord = recNo;
+        ++rec.cutRecords;
+    }
+    LogValueLine(QStringLiteral("[E54]"), field + QStringLiteral(": ") + text,
+        plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"), recNo);
+}
+
 void RuleWriter::SetText(Field& field, const QString& text, int dateMode)
 {
     switch (writeCategory(field)) {

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/ProjectLink.h"
 #include "engine/core/EngineShared.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/RecordStore.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 using plat::Field;
 using plat::FieldType;
@@ -245,6 +247,33 @@ bool wholeOf(const NumberParts& p, const FormatSettings& fs, qint64& value)
     return true;
 }
 
+// Whether an integer field holds v (the ranges the field's own setters check; SQLite's
+// integers hold 64 bits whatever their types): a value outside them is refused with its
+// record, never left to fail the run.
+bool integerFits(const Field& target, qint64 v)
+{
+    if (target.DataSet() && target.DataSet()->WideIntegers())
+        return true;
+    using enum plat::FieldType;
+    switch (target.DataType()) {
+    case ftSmallint:
+        return v >= -32768 && v <= 32767;
+    case ftInteger:
+    case ftAutoInc:
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    case ftWord:
+        return v >= 0 && v <= 65535;
+    case ftShortint:
+        return v >= -128 && v <= 127;
+    case ftByte:
+        return v >= 0 && v <= 255;
+    case ftLongWord:
+        return v >= 0 && v <= 4294967295LL;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 QString TypeConversion::FixFloatString(const QString& text, const FormatSettings& fs)
@@ -442,6 +471,72 @@ bool TypeConversion::ReadIsoDateTime(const QString& text, double& value)
     return true;
 }
 
+bool TypeConversion::ReadTimeOfDay(const QString& text, double& value, const FormatSettings& fs)
+{
+    const QString t = plat::Trim(text);
+    QTime time;
+    if (!t.isEmpty() && plat::TryStrToTime(t, time, fs)) {
+        value = withTime(0, time);
+        return true;
+    }
+    const qsizetype n = t.size();
+    auto number = [&](qsizetype at, qsizetype length, int& out) {
+        if (at + length > n)
+            return false;
+        int v = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            if (!engine::isDigit(t[i]))
+                return false;
+            v = v * 10 + (t[i].unicode() - '0');
+        }
+        out = v;
+        return true;
+    };
+    qsizetype i = n > 0 && t[0] == QLatin1Char('T') ? 1 : 0;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (number(i, 2, h) && i + 2 < n && t[i + 2] == QLatin1Char(':') && number(i + 3, 2, mi)) {
+        i += 5;
+        if (i < n && t[i] == QLatin1Char(':')) {
+            if (!number(i + 1, 2, sec))
+                return false;
+            i += 3;
+            if (i < n && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+                qsizetype digits = 0;
+                while (i + 1 + digits < n && engine::isDigit(t[i + 1 + digits]))
+                    ++digits;
+                if (digits < 1)
+                    return false;
+                // Beyond the millisecond the digits are dropped.
+                number(i + 1, std::min<qsizetype>(digits, 3), ms);
+                for (qsizetype k = digits; k < 3; ++k)
+                    ms *= 10;
+                i += 1 + digits;
+            }
+        }
+        // The zone: the time is kept as written.
+        int zh = 0, zm = 0;
+        if (i + 1 == n && t[i] == QLatin1Char('Z'))
+            i = n;
+        else if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))
+            && number(i + 1, 2, zh)) {
+            const qsizetype rest = n - (i + 3);
+            if (rest == 0 || (rest == 3 && t[i + 3] == QLatin1Char(':') && number(i + 4, 2, zm))
+                || (rest == 2 && number(i + 3, 2, zm)))
+                i = n;
+        }
+        if (i == n && QTime::isValid(h, mi, sec, ms) && zh < 24 && zm < 60) {
+            value = withTime(0, QTime(h, mi, sec, ms));
+            return true;
+        }
+        return false;
+    }
+    double when = 0;
+    if (!ReadDateTime(t, when, fs))
+        return false;
+    value = when;
+    return true;
+}
+
 QString TypeConversion::DateTimeText(const Field& field, const FormatSettings& fs)
 {
     if (field.IsNull())
@@ -599,10 +694,22 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
         // number: it is refused as a text that is no number is.
         const bool wholeTarget = target.Kind() == plat::ValueKind::Integer;
         if (isNumber) {
+            if (!wholeTarget || source.IsNull())
+                return assign(Setter::AsFloat, source.AsFloat());
+            // An integer goes as its 64 bits (a double holds 53); one the field's type does
+            // not hold is refused as a text that is no number is.
+            if (source.Kind() == plat::ValueKind::Integer) {
+                const qint64 whole = source.AsLargeInt();
+                if (!integerFits(target, whole))
+                    return failed(Outcome::InvalidNumber, source.AsString());
+                return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
+            }
             const double v = source.AsFloat();
-            if (wholeTarget && !source.IsNull() && std::trunc(v) != v)
+            if (std::trunc(v) != v)
                 return failed(Outcome::InvalidNumber, plat::FloatToStr(v, origin));
-            return assign(Setter::AsFloat, v);
+            if (!(std::fabs(v) < 9.2e18) || !integerFits(target, qint64(v)))
+                return failed(Outcome::InvalidNumber, plat::FloatToStr(v, origin));
+            return assign(Setter::AsVariant, QVariant(qlonglong(v)));
         }
         if (sc != 0)
             return Result {};
@@ -639,6 +746,12 @@ TypeConversion::Result TypeConversion::ConvertText(
     switch (ProjectLink::GetTipoCampo(target.DataType())) {
     case 2: {
         double when = 0;
+        // A time field reads a time of day, as the origin writes it or by ISO 8601.
+        if (target.Kind() == plat::ValueKind::Time) {
+            if (!ReadTimeOfDay(s, when, origin))
+                return failed(Outcome::InvalidDate);
+            return assign(Setter::AsDate, when);
+        }
         if (!ReadDateTime(s, when, origin))
             return failed(Outcome::InvalidDate);
         return assign(Setter::AsDate, when);
@@ -654,13 +767,15 @@ TypeConversion::Result TypeConversion::ConvertText(
         double v = 0;
         if (!numberParts(s, origin, parts) || !doubleOf(parts, origin, v))
             return failed(Outcome::InvalidNumber);
-        // A whole number into an integer field keeps every digit (a double holds 53 bits).
+        if (!wholeTarget)
+            return assign(Setter::AsFloat, v);
+        // A whole number into an integer field keeps every digit (a double holds 53 bits);
+        // one that no 64-bit integer holds, or that the field's type does not, is refused
+        // with its record as the origin wrote it.
         qint64 whole = 0;
-        if (wholeTarget && wholeOf(parts, origin, whole))
-            return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
-        if (wholeTarget && std::trunc(v) != v)
+        if (!wholeOf(parts, origin, whole) || !integerFits(target, whole))
             return failed(Outcome::InvalidNumber);
-        return assign(Setter::AsFloat, v);
+        return assign(Setter::AsVariant, QVariant(qlonglong(whole)));
     }
     default:
         return r;

@@ -75,6 +75,12 @@ public:
     // "hh:mm:ss.zzz" (one to three digits), blanks around; a date that does not exist, a
     // zone or anything else gives false. The value is changed only on success.
     static bool ReadIsoDateTime(const QString& text, double& value);
+    // A time of day as the value of a date-time (the fraction of its day): by the time
+    // format of fs, else by ISO 8601 ("hh:mm", "hh:mm:ss" or "hh:mm:ss" and one to three
+    // digits of a fraction, after an optional "T", then an optional "Z" or offset "+hh:mm",
+    // "+hhmm" or "+hh", which is left as it is), else a whole date and time as ReadDateTime
+    // reads it, whose time of day it is. The value is changed only on success.
+    static bool ReadTimeOfDay(const QString& text, double& value, const plat::FormatSettings& fs);
     // A date-time as text under fs: the short date, followed by a blank and the long time
     // when the value has a time of day; a time field gives its time alone.
     static QString DateTimeText(const plat::Field& field, const plat::FormatSettings& fs);

@@ -43,3 +43,8 @@ qint64 UnattendedProject::refusedRecords() const
 {
     return m_parts->host.manager().RefusedRecords;
 }
+
+qint64 UnattendedProject::cutRecords() const
+{
+    return m_parts->host.manager().CutRecords;
+}

@@ -24,6 +24,9 @@ public:
     // The records the runs so far dropped for values their fields refused (each named in the
     // log): a run that ended with some ended with errors.
     qint64 refusedRecords() const;
+    // The records the runs so far stored with a text cut to its field (each named in the
+    // log): such a run ended with errors too.
+    qint64 cutRecords() const;
 
 private:
     struct Parts;

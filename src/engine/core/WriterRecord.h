@@ -39,8 +39,7 @@ inline void ensureEdit(plat::DataSet& ds)
 inline void assignText(const RuleWriter& w, plat::Field& field, const QString& text)
 {
     if (plat::isSizedTextType(field.DataType()) && field.Size() > 0 && text.size() > field.Size())
-        w.LogValueLine(QStringLiteral("[E54]"), field.FieldName() + QStringLiteral(": ") + text,
-            plat::txt("IDS_TXTCUT", "Testo troncato alla dimensione del campo"));
+        w.CutValue(field.FieldName(), text);
     field.setAsString(text);
 }
 

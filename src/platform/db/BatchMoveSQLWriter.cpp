@@ -92,6 +92,11 @@ public:
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
     {
         const int n = int(m_t.columns.size());
+        for (int i = 0; i < n && size_t(i) < m_t.nullRefusals.size(); ++i)
+            if (cells[i]->isNull() && !m_t.nullRefusals[size_t(i)].isEmpty()) {
+                m_t.job->rowFailed(rowNo, m_t.nullRefusals[size_t(i)]);
+                return;
+            }
         for (int i = 0; i < n; ++i)
             m_query.bindValue(i, cells[i]->toVariant());
         RowSavepoint sp(m_t);
@@ -453,6 +458,21 @@ void BatchMoveSQLWriter::open(BatchMoveJob& job)
     const DriverKind kind = m_connection.driver().kind;
     t.rowSavepoints = kind == DriverKind::PostgreSQL && job.hasErrorHandler();
     t.prepareEachBlock = kind == DriverKind::Firebird || kind == DriverKind::InterBase;
+    if (t.prepareEachBlock) {
+        std::vector<ColumnInfo> catalog;
+        try {
+            catalog = m_connection.fields(m_table);
+        } catch (const DatabaseError&) {
+        }
+        for (const QString& f : job.fieldNames) {
+            QString refusal;
+            for (const ColumnInfo& col : catalog)
+                if (!col.nullable && col.name.compare(f, Qt::CaseInsensitive) == 0)
+                    refusal = SqlCommandBuilder::nullRefusal(
+                        t.table, quoteIdentifier(m_connection.DriverName(), col.name));
+            t.nullRefusals.push_back(refusal);
+        }
+    }
     const bool keyed = job.mode == BatchMoveMode::dmUpdate
         || job.mode == BatchMoveMode::dmAppendUpdate || job.mode == BatchMoveMode::dmDelete;
     if (keyed)

@@ -33,6 +33,10 @@ struct BatchTableTarget {
     // Firebird's Qt driver ties a prepared statement to the transaction it was prepared in:
     // statements are prepared again at the start of every block.
     bool prepareEachBlock = false;
+    // Firebird's Qt driver writes a null bound to a NOT NULL column as the type's empty
+    // value (an empty text, a zero): the columns (in the job's field order) whose null the
+    // path refuses itself, as the other databases refuse it, with the message (empty: none).
+    std::vector<QString> nullRefusals;
 };
 
 class BatchTablePath {

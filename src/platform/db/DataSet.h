@@ -70,6 +70,11 @@ public:
     DataSetState State() const { return m_state; }
     // True in edit or insert state once a field was written.
     bool Modified() const { return m_modified; }
+    // Whether its integer fields hold any 64-bit value, whatever width their types name, as
+    // every SQLite column of integer affinity does (set by the query that reads one, and kept
+    // by a copy of its structure).
+    bool WideIntegers() const { return m_wideIntegers; }
+    void setWideIntegers(bool wide) { m_wideIntegers = wide; }
 
     // ---- Structure ----
     // The definitions the dataset opens with (MemTable) or reports once open.
@@ -345,6 +350,7 @@ private:
 
     DataSetState m_state = dsInactive;
     bool m_modified = false;
+    bool m_wideIntegers = false;
     bool m_bof = true;
     bool m_eof = true;
     mutable int m_pos = -1; // position in cursor order

@@ -44,6 +44,7 @@ struct TextProblem {
         RepairCut, // the line repair cut fields (the endpoint's rule)
         MissingFields, // fewer values than columns: the missing ones are loaded empty
         CutLastLine, // the same in the last line, which has no line end: the file may be cut
+        BlankLine, // a line of blanks alone, or empty: no record
         KindCount
     };
     Kind kind = UnclosedQuote;

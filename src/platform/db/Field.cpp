@@ -337,7 +337,10 @@ QVariant Field::valueAt(RowId r) const
     switch (m_kind) {
     case ValueKind::Integer: {
         const qint64 v = s.int64At(m_column, r);
-        if (m_type == FieldType::ftLargeint || m_type == FieldType::ftLongWord)
+        // A field of a dataset whose integers are all of 64 bits (SQLite's) may hold more
+        // than its type names: it is never cut to an int.
+        if (m_type == FieldType::ftLargeint || m_type == FieldType::ftLongWord
+            || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
             return QVariant(qlonglong(v));
         return QVariant(int(v));
     }

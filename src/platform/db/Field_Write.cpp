@@ -56,6 +56,8 @@ template <class Apply> void Field::writeWithEvents(Apply apply)
 
 void Field::checkIntRange(qint64 v) const
 {
+    if (m_dataSet && m_dataSet->WideIntegers())
+        return;
     using enum FieldType;
     qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
     switch (m_type) {

@@ -326,6 +326,28 @@ void InsertWriter::insertBound(RecordStore& store, RowId row,
             c.fail(native::errorText(c, once->lastError()), m_sql);
     }
     QSqlQuery& q = once ? *once : *m_query;
+    const DriverKind kind = c.driver().kind;
+    if (kind == DriverKind::Firebird || kind == DriverKind::InterBase) {
+        if (!m_nullRefusalsRead) {
+            m_nullRefusalsRead = true;
+            try {
+                for (const ColumnInfo& col : c.fields(m_builder.quotedTable()))
+                    if (!col.nullable)
+                        m_nullRefusals.emplace_back(col.name.toUpper(),
+                            SqlCommandBuilder::nullRefusal(
+                                m_builder.quotedTable(), m_builder.quote(col.name)));
+            } catch (const DatabaseError&) {
+            }
+        }
+        for (const Field* f : values) {
+            if (!f->isNullAt(row))
+                continue;
+            const QString name = f->FieldName().toUpper();
+            for (const auto& [column, refusal] : m_nullRefusals)
+                if (column == name)
+                    c.fail(refusal, m_sql);
+        }
+    }
     m_builder.bindValues(q, values, row);
     if (!q.exec())
         c.fail(native::errorText(c, q.lastError()), m_sql);

@@ -124,6 +124,10 @@ private:
     bool m_prepared = false;
     bool m_owning = false; // registered with the connection as a statement owner
     QString m_sql;
+    // Firebird: the refusal of a null for each NOT NULL column (upper-case name), read from
+    // the catalog once (see SqlCommandBuilder::nullRefusal).
+    std::vector<std::pair<QString, QString>> m_nullRefusals;
+    bool m_nullRefusalsRead = false;
     bool m_returning = false;
     std::unique_ptr<QSqlQuery> m_query;
     sqlite3* m_sqlite = nullptr;

@@ -21,7 +21,11 @@ struct FieldPair {
 // Undoes DisableControls and a temporary read-only lift however the copy ends.
 class CopyGuard {
 public:
-    explicit CopyGuard(DataSet& ds) : m_ds(ds) { m_ds.DisableControls(); }
+    explicit CopyGuard(DataSet& ds)
+        : m_ds(ds)
+    {
+        m_ds.DisableControls();
+    }
     ~CopyGuard()
     {
         for (Field* f : m_readOnly)
@@ -47,11 +51,21 @@ void copyRawCell(const FieldPair& p, RowId from, RowId to)
     RecordStore& dst = *p.target->DataSet()->store();
     const int sc = p.source->column(), tc = p.target->column();
     switch (src.storageKind(sc)) {
-    case StorageKind::Int64: dst.setInt64(tc, to, src.int64At(sc, from)); break;
-    case StorageKind::Double: dst.setDouble(tc, to, src.doubleAt(sc, from)); break;
-    case StorageKind::Text: dst.setText(tc, to, src.textAt(sc, from)); break;
-    case StorageKind::Bytes: dst.setBytes(tc, to, src.bytesAt(sc, from)); break;
-    case StorageKind::Variant: dst.setVariant(tc, to, src.variantAt(sc, from)); break;
+    case StorageKind::Int64:
+        dst.setInt64(tc, to, src.int64At(sc, from));
+        break;
+    case StorageKind::Double:
+        dst.setDouble(tc, to, src.doubleAt(sc, from));
+        break;
+    case StorageKind::Text:
+        dst.setText(tc, to, src.textAt(sc, from));
+        break;
+    case StorageKind::Bytes:
+        dst.setBytes(tc, to, src.bytesAt(sc, from));
+        break;
+    case StorageKind::Variant:
+        dst.setVariant(tc, to, src.variantAt(sc, from));
+        break;
     }
 }
 
@@ -78,6 +92,7 @@ void MemTable::CopyDataSet(DataSet& source, CopyOptions options)
         Close();
         FieldDefs() = defs;
         CreateDataSet();
+        setWideIntegers(source.WideIntegers());
     } else {
         checkActive();
         CheckBrowseMode();
@@ -94,7 +109,7 @@ void MemTable::copyRows(DataSet& source, CopyOptions options)
         const bool sized = isSizedTextType(t->DataType()) && t->Size() > 0;
         const bool raw = s->DataType() == t->DataType()
             && (!sized || (s->Size() > 0 && s->Size() <= t->Size()));
-        pairs.push_back({s, t, raw});
+        pairs.push_back({ s, t, raw });
         guard.liftReadOnly(t);
     };
     if (options & coByPosition) {
@@ -134,9 +149,8 @@ void MemTable::copyRows(DataSet& source, CopyOptions options)
             Post();
         } catch (const ConvertError& e) {
             Cancel();
-            throw ConvertError(QStringLiteral("%1 (source record %2)")
-                                   .arg(e.message())
-                                   .arg(start + int(i) + 1));
+            throw ConvertError(
+                QStringLiteral("%1 (source record %2)").arg(e.message()).arg(start + int(i) + 1));
         } catch (...) {
             Cancel();
             throw;

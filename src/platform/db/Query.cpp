@@ -52,8 +52,9 @@ ValueClass classOf(FieldType t)
 
 // Whether the catalog's type of a column can describe what the result delivers under the
 // same name (an alias over an expression of another kind cannot). SQLite hands dates and
-// untyped values over as text, and text blobs come as bytes on some drivers.
-bool catalogFits(FieldType catalog, FieldType result, bool sqlite)
+// untyped values over as text, MariaDB its times (which may pass 24 hours), and text blobs
+// come as bytes on some drivers.
+bool catalogFits(FieldType catalog, FieldType result, bool sqlite, bool mysql)
 {
     const ValueClass a = classOf(catalog);
     const ValueClass b = classOf(result);
@@ -61,6 +62,8 @@ bool catalogFits(FieldType catalog, FieldType result, bool sqlite)
         return true;
     if ((a == ValueClass::Text && b == ValueClass::Bytes)
         || (a == ValueClass::Bytes && b == ValueClass::Text))
+        return true;
+    if (mysql && a == ValueClass::Temporal && b == ValueClass::Text)
         return true;
     return sqlite && b == ValueClass::Text;
 }
@@ -362,6 +365,7 @@ void Query::InternalOpen()
     const QSqlRecord rec = q.record();
 
     const bool sqlite = c.driver().kind == DriverKind::SQLite;
+    const bool mysql = c.driver().kind == DriverKind::MySQL;
     plat::FieldDefs defs;
     m_columnRoles.assign(size_t(rec.count()), 0);
     QSet<QString> used;
@@ -375,7 +379,7 @@ void Query::InternalOpen()
             if (col.name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
             const FieldDef fromCatalog = col.fieldDef();
-            if (catalogFits(fromCatalog.dataType, def.dataType, sqlite)) {
+            if (catalogFits(fromCatalog.dataType, def.dataType, sqlite, mysql)) {
                 def = fromCatalog;
                 def.name = name;
                 // A column the database fills is a plain integer here: left null, the
@@ -401,6 +405,7 @@ void Query::InternalOpen()
         throw DataSetError(QStringLiteral("The statement returns no columns: %1").arg(m_sql));
     }
     m_updateColumns = std::move(catalog);
+    setWideIntegers(sqlite);
 
     createStorage(defs);
     store()->setLogging(cached);

@@ -20,25 +20,35 @@ bool flagged(const QList<bool>& flags, qsizetype i)
 QMetaType nullTypeOf(const Field& f)
 {
     switch (f.Kind()) {
-    case ValueKind::Integer: return QMetaType(QMetaType::LongLong);
-    case ValueKind::Boolean: return QMetaType(QMetaType::Bool);
+    case ValueKind::Integer:
+        return QMetaType(QMetaType::LongLong);
+    case ValueKind::Boolean:
+        return QMetaType(QMetaType::Bool);
     case ValueKind::Float:
-    case ValueKind::Currency: return QMetaType(QMetaType::Double);
-    case ValueKind::Date: return QMetaType(QMetaType::QDate);
-    case ValueKind::Time: return QMetaType(QMetaType::QTime);
-    case ValueKind::DateTime: return QMetaType(QMetaType::QDateTime);
-    case ValueKind::Bytes: return QMetaType(QMetaType::QByteArray);
-    case ValueKind::Text: return QMetaType(QMetaType::QString);
-    case ValueKind::Variant: break;
+    case ValueKind::Currency:
+        return QMetaType(QMetaType::Double);
+    case ValueKind::Date:
+        return QMetaType(QMetaType::QDate);
+    case ValueKind::Time:
+        return QMetaType(QMetaType::QTime);
+    case ValueKind::DateTime:
+        return QMetaType(QMetaType::QDateTime);
+    case ValueKind::Bytes:
+        return QMetaType(QMetaType::QByteArray);
+    case ValueKind::Text:
+        return QMetaType(QMetaType::QString);
+    case ValueKind::Variant:
+        break;
     }
     return QMetaType();
 }
 
 } // namespace
 
-SqlCommandBuilder::SqlCommandBuilder(const QString& driverName, const QString& table,
-                                     PlaceholderStyle style)
-    : m_driverName(driverName), m_style(style)
+SqlCommandBuilder::SqlCommandBuilder(
+    const QString& driverName, const QString& table, PlaceholderStyle style)
+    : m_driverName(driverName)
+    , m_style(style)
 {
     const SqlSyntax syntax = sqlSyntaxOf(driverName);
     QStringList parts = splitQualifiedName(syntax, table.trimmed());
@@ -77,8 +87,8 @@ QString SqlCommandBuilder::insertSql(const QStringList& fields) const
         .arg(m_quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-QString SqlCommandBuilder::whereClause(const QStringList& whereFields,
-                                       const QList<bool>& whereNull) const
+QString SqlCommandBuilder::whereClause(
+    const QStringList& whereFields, const QList<bool>& whereNull) const
 {
     if (whereFields.isEmpty())
         return {};
@@ -93,7 +103,7 @@ QString SqlCommandBuilder::whereClause(const QStringList& whereFields,
 }
 
 QString SqlCommandBuilder::updateSql(const QStringList& setFields, const QStringList& whereFields,
-                                     const QList<bool>& whereNull) const
+    const QList<bool>& whereNull) const
 {
     QStringList sets;
     for (qsizetype i = 0; i < setFields.size(); ++i)
@@ -102,15 +112,14 @@ QString SqlCommandBuilder::updateSql(const QStringList& setFields, const QString
         + whereClause(whereFields, whereNull);
 }
 
-QString SqlCommandBuilder::deleteSql(const QStringList& whereFields,
-                                     const QList<bool>& whereNull) const
+QString SqlCommandBuilder::deleteSql(
+    const QStringList& whereFields, const QList<bool>& whereNull) const
 {
     return QStringLiteral("DELETE FROM ") + m_quotedTable + whereClause(whereFields, whereNull);
 }
 
-QString SqlCommandBuilder::selectByKeySql(const QStringList& keyFields,
-                                          const QStringList& selectFields,
-                                          const QList<bool>& keyNull) const
+QString SqlCommandBuilder::selectByKeySql(
+    const QStringList& keyFields, const QStringList& selectFields, const QList<bool>& keyNull) const
 {
     QString columns;
     if (selectFields.isEmpty()) {
@@ -132,6 +141,12 @@ QVariant SqlCommandBuilder::bindableValue(const Field& field, RowId row)
     return field.valueAt(row);
 }
 
+QString SqlCommandBuilder::nullRefusal(const QString& quotedTable, const QString& quotedColumn)
+{
+    return QStringLiteral("validation error for column %1.%2, value \"*** null ***\"")
+        .arg(quotedTable, quotedColumn);
+}
+
 QList<bool> SqlCommandBuilder::nullFlags(const std::vector<const Field*>& fields, RowId row)
 {
     QList<bool> out;
@@ -141,8 +156,8 @@ QList<bool> SqlCommandBuilder::nullFlags(const std::vector<const Field*>& fields
     return out;
 }
 
-void SqlCommandBuilder::bindValues(QSqlQuery& query, const std::vector<const Field*>& fields,
-                                   RowId row) const
+void SqlCommandBuilder::bindValues(
+    QSqlQuery& query, const std::vector<const Field*>& fields, RowId row) const
 {
     for (size_t i = 0; i < fields.size(); ++i) {
         const QVariant v = bindableValue(*fields[i], row);
@@ -154,7 +169,7 @@ void SqlCommandBuilder::bindValues(QSqlQuery& query, const std::vector<const Fie
 }
 
 void SqlCommandBuilder::bindWhere(QSqlQuery& query, const std::vector<const Field*>& fields,
-                                  RowId row, const QList<bool>& whereNull) const
+    RowId row, const QList<bool>& whereNull) const
 {
     for (size_t i = 0; i < fields.size(); ++i) {
         if (flagged(whereNull, qsizetype(i)))
@@ -177,8 +192,8 @@ void SqlCommandBuilder::bindValueList(QSqlQuery& query, const QVariantList& valu
     }
 }
 
-void SqlCommandBuilder::bindWhereList(QSqlQuery& query, const QVariantList& values,
-                                      const QList<bool>& whereNull) const
+void SqlCommandBuilder::bindWhereList(
+    QSqlQuery& query, const QVariantList& values, const QList<bool>& whereNull) const
 {
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (flagged(whereNull, i))

@@ -35,7 +35,7 @@ class SqlCommandBuilder {
 public:
     // table may be qualified ("schema.table"); each part is quoted unless it already is.
     SqlCommandBuilder(const QString& driverName, const QString& table,
-                      PlaceholderStyle style = PlaceholderStyle::Positional);
+        PlaceholderStyle style = PlaceholderStyle::Positional);
 
     const QString& driverName() const { return m_driverName; }
     PlaceholderStyle style() const { return m_style; }
@@ -48,12 +48,12 @@ public:
     QString insertSql(const QStringList& fields) const;
     // UPDATE t SET a = ?, b = ? WHERE k = ? [AND m IS NULL]
     QString updateSql(const QStringList& setFields, const QStringList& whereFields,
-                      const QList<bool>& whereNull = {}) const;
+        const QList<bool>& whereNull = {}) const;
     // DELETE FROM t WHERE k = ?
     QString deleteSql(const QStringList& whereFields, const QList<bool>& whereNull = {}) const;
     // SELECT a, b FROM t WHERE k = ?; an empty selectFields selects "*".
     QString selectByKeySql(const QStringList& keyFields, const QStringList& selectFields = {},
-                           const QList<bool>& keyNull = {}) const;
+        const QList<bool>& keyNull = {}) const;
     // " WHERE a = ? AND b IS NULL" (with its leading blank); "" for no fields.
     QString whereClause(const QStringList& whereFields, const QList<bool>& whereNull = {}) const;
 
@@ -69,16 +69,19 @@ public:
     // The same for where fields; fields flagged in whereNull are skipped (their IS NULL
     // takes no placeholder).
     void bindWhere(QSqlQuery& query, const std::vector<const Field*>& fields, RowId row,
-                   const QList<bool>& whereNull = {}) const;
+        const QList<bool>& whereNull = {}) const;
     // Plain values bound the same way (values[i] for value field i or where field i).
     void bindValueList(QSqlQuery& query, const QVariantList& values) const;
-    void bindWhereList(QSqlQuery& query, const QVariantList& values,
-                       const QList<bool>& whereNull = {}) const;
+    void bindWhereList(
+        QSqlQuery& query, const QVariantList& values, const QList<bool>& whereNull = {}) const;
 
     // The null flags of where fields in row: true where the cell is null.
     static QList<bool> nullFlags(const std::vector<const Field*>& fields, RowId row);
     // A cell as a value to bind: the stored value, or a typed null for a null cell.
     static QVariant bindableValue(const Field& field, RowId row);
+    // The refusal of a null for a NOT NULL column, in the words Firebird's server uses: its
+    // Qt driver would write the type's empty value instead, so the writers refuse it first.
+    static QString nullRefusal(const QString& quotedTable, const QString& quotedColumn);
 
 private:
     QString m_driverName;

@@ -87,11 +87,16 @@ public:
         // Among the discarded: records dropped because a value did not fit its field (each
         // value named in the log). Such a run ended, but with errors.
         int refused = 0;
+        // Records whose texts were cut to their fields' size and stored so (each value named
+        // in the log): such a run ended too, but with errors.
+        int cut = 0;
     };
     RunCounts LastRunCounts;
     // The records every run of this manager dropped for a refused value, added up: a caller
     // compares it before and after a run to tell a run with errors from a clean one.
     qint64 RefusedRecords = 0;
+    // The same for the records stored with a text cut to its field.
+    qint64 CutRecords = 0;
     // Why the last text or number accept test failed; emptied for every record.
     QString MessageText;
     // The counters of kind-8 rules: "name;value" lines.

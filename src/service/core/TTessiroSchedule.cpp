@@ -1,5 +1,6 @@
 #include "service/core/TTessiroSchedule.h"
 
+#include "engine/core/RunText.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/AtomicSave.h"
@@ -116,10 +117,18 @@ void TTessiroSchedule::Timer1Timer()
         entries = ScheduleFile::readEntries(schedulePath);
         m_lastScheduleError.clear();
     } catch (const plat::Error& e) {
-        // Told once, not every minute, until the file reads again or fails otherwise.
+        // The service stays up and says at every tick, in the log a user reads, why nothing
+        // runs; the journal has it once, until the file reads again or fails otherwise.
         if (e.message() != m_lastScheduleError)
             qWarning().noquote() << e.message();
         m_lastScheduleError = e.message();
+        m_logFile = logFilePath(m_logFolder, now);
+        m_inTick = true;
+        addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED9"),
+            QStringLiteral("Pianificazione non leggibile, nessuna esecuzione >> %1: %2"))
+                    .arg(schedulePath, e.message()));
+        saveLog();
+        m_lastLogFile = m_logFile;
         return;
     }
 
@@ -225,6 +234,7 @@ void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
         if (!RunProject)
             throw plat::Error(QStringLiteral("no project run"));
         m_lastRefused = 0;
+        m_lastCut = 0;
         RunProject(path, m_log);
         failed = false;
     } catch (const plat::Error& e) {
@@ -234,13 +244,12 @@ void TTessiroSchedule::runEntry(const ScheduleEntry& entry)
     } catch (...) {
         failure = QStringLiteral("?");
     }
-    // A run that dropped records for refused values ended, but is no success.
-    if (!failed && m_lastRefused > 0)
+    // A run that dropped records for refused values, or stored texts cut, ended, but is no
+    // success.
+    if (!failed && (m_lastRefused > 0 || m_lastCut > 0))
         addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED8"),
-            QStringLiteral("Esecuzione terminata con errori >> %1: %2 record scartati per valori "
-                           "non validi"))
-                    .arg(path)
-                    .arg(m_lastRefused));
+            QStringLiteral("Esecuzione terminata con errori >> %1: %2"))
+                    .arg(path, runtext::valueErrors(m_lastRefused, m_lastCut)));
     else if (!failed)
         addLine(plat::Lang::tr(QStringLiteral("IDS_SCHED3"), QStringLiteral("Esecuzione riuscita"))
             + QStringLiteral(" >> ") + path);

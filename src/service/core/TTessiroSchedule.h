@@ -114,6 +114,8 @@ private:
     std::function<void()> m_stopRun;
     // The records the last headless run dropped for refused values.
     qint64 m_lastRefused = 0;
+    // And those it stored with a text cut to its field.
+    qint64 m_lastCut = 0;
     // The tick's log and its file; m_inTick while a tick collects lines.
     QStringList m_log;
     QString m_logFile;

@@ -18,4 +18,5 @@ void TTessiroSchedule::RunProjectHeadless(const QString& projectPath, QStringLis
     } clear { m_stopRun };
     project.run(projectPath, QString(), log);
     m_lastRefused = project.refusedRecords();
+    m_lastCut = project.cutRecords();
 }
