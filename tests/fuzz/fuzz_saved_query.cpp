@@ -1,9 +1,11 @@
 // A query file (*.qrsv) as the query editor opens it: the one-row record read into the
 // editor's record, then its table sources, diagram and rule texts (the streams it keeps)
-// rebuilt in a query model over an empty folder.
+// rebuilt in a query model over a folder that holds the seeds' two tables (ORDINI.bin and
+// CLIENTI.bin, as make_seeds.cpp writes them), so that a diagram naming them is rebuilt.
 
 #include "FuzzSupport.h"
 
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
@@ -19,8 +21,18 @@ struct Editor {
     Editor()
         : importer(&owner)
     {
-        importer.PathDatabase
-            = QFileInfo(fuzz::writeFile(QStringLiteral("none"), {})).absolutePath();
+        plat::MemTable t;
+        t.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger, 0, true);
+        t.FieldDefs().Add(QStringLiteral("NOME"), plat::FieldType::ftString, 40);
+        t.CreateDataSet();
+        t.AppendRecord({ 1, QStringLiteral("Rossi") });
+        for (const QString& name :
+            { QStringLiteral("ORDINI.bin"), QStringLiteral("CLIENTI.bin") }) {
+            const QString path = fuzz::writeFile(name, {});
+            t.SaveToFile(path, plat::MemTable::StorageFormat::sfBinary);
+            importer.PathDatabase = QFileInfo(path).absolutePath();
+            importer.GetListTable()->Add(name);
+        }
         project.CreateProjectTables();
         model.Importer = &importer;
         model.RootManager = &model;
