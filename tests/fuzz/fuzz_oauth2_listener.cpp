@@ -23,12 +23,15 @@ struct Listener {
     int redirects = 0;
     TWebModule1::Fields last;
 
+    // The port the system gives first stays the listener's for the whole run, as a
+    // configured one would, so that a long run does not walk through the machine's ports.
     void expect()
     {
         port = module.Expect(kPath, kState, [this](const TWebModule1::Fields& f) {
             ++redirects;
             last = f;
         });
+        module.Port = port;
     }
 };
 
