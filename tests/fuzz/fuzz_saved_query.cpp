@@ -1,7 +1,7 @@
 // A query file (*.qrsv) as the query editor opens it: the one-row record read into the
 // editor's record, then its table sources, diagram and rule texts (the streams it keeps)
-// rebuilt in a query model over a folder that holds the seeds' two tables (ORDINI.bin and
-// CLIENTI.bin, as make_seeds.cpp writes them), so that a diagram naming them is rebuilt.
+// rebuilt in a query model over a folder that holds tables of the names the seeds use
+// (ORDINI.bin and CLIENTI.bin), so that a diagram naming them is rebuilt.
 
 #include "FuzzSupport.h"
 
