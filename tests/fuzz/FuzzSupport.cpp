@@ -2,13 +2,46 @@
 
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/Ui.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace fuzz {
+
+namespace {
+
+// The user of a fuzz run: declines every question, accepts every dialog as it stands, and keeps
+// nothing (a recording one would grow with every input).
+class QuietUi : public plat::Ui {
+public:
+    Answer confirm(const QString&, Answer, const QString&) override { return Answer::No; }
+    Answer confirmCancel(const QString&, Answer, const QString&) override { return Answer::Cancel; }
+    void inform(const QString&, const QString&) override { }
+    void warn(const QString&, const QString&) override { }
+    void error(const QString&, const QString&) override { }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> inputPassword(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString chooseFile(const FileRequest&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    // A dialog is accepted as it stands, so that a reader goes on past it.
+    DialogResult runDialog(const QString&, const QVariantMap&) override { return { true, {} }; }
+    QString clipboardText() const override { return {}; }
+    void setClipboardText(const QString&) override { }
+};
+
+} // namespace
 
 void ensureApplication()
 {
@@ -18,11 +51,28 @@ void ensureApplication()
     static QCoreApplication* app
         = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
+    static const bool quiet = [] {
+        plat::Ui::install(std::make_unique<QuietUi>());
+        return true;
+    }();
+    (void)quiet;
 }
 
 QByteArray bytesOf(const uint8_t* data, size_t size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "fuzz: cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+    return path;
 }
 
 namespace {

@@ -104,6 +104,11 @@ TEST(GroupFile, OlderFilesAreReadAsTheyWereWritten)
                                  q("V:1.0.0.0\nx/srv/a.tsp\n1/srv/b.tsp\n").utf16()),
                     2 * q("V:1.0.0.0\nx/srv/a.tsp\n1/srv/b.tsp\n").size()),
             q("/srv/a.tsp"), false },
+        // A tick that is a character beyond the first plane (two UTF-16 units) goes whole:
+        // no half of it is left at the start of the path.
+        { "wide_tick.grtsp",
+            QByteArray("V:1.0.0.0\r\n\xF0\x9F\x98\x80/srv/a.tsp\r\n1/srv/b.tsp\r\n"),
+            q("/srv/a.tsp"), false },
     };
     for (const Row& r : rows) {
         writeFile(dir.filePath(q(r.name)), r.bytes);

@@ -276,17 +276,20 @@ public:
     std::shared_ptr<RecordStore> table(const QJsonObject& o)
     {
         const QJsonValue version = o.value(QLatin1String("version"));
-        if (!version.isDouble() || version.toDouble() < 1)
+        if (!version.isDouble())
             throw damaged(QStringLiteral("its version is missing"));
-        if (version.toDouble() > DataSetJson::kVersion)
-            throw DataSetStream::newerVersion(m_name, qint64(version.toDouble()));
+        const int v = wholeNumber(version, QStringLiteral("version"), 1);
+        if (v > DataSetJson::kVersion)
+            throw DataSetStream::newerVersion(m_name, v);
 
         const QJsonValue fields = o.value(QLatin1String("fields"));
         if (!fields.isArray() || fields.toArray().isEmpty())
             throw damaged(QStringLiteral("it has no fields"));
         FieldDefs defs;
+        int index = 0;
         for (const QJsonValue& fv : fields.toArray()) {
             const QJsonObject f = fv.toObject();
+            const QString at = QStringLiteral("fields[%1].").arg(index++);
             FieldDef def;
             def.name = f.value(QLatin1String("name")).toString();
             bool ok = false;
@@ -294,8 +297,8 @@ public:
             if (!ok)
                 throw damaged(QStringLiteral("field type \"%1\" is unknown")
                                   .arg(f.value(QLatin1String("type")).toString()));
-            def.size = f.value(QLatin1String("size")).toInt();
-            def.precision = f.value(QLatin1String("precision")).toInt();
+            def.size = optionalNumber(f, QLatin1String("size"), at);
+            def.precision = optionalNumber(f, QLatin1String("precision"), at);
             def.required = f.value(QLatin1String("required")).toBool();
             def.readOnly = f.value(QLatin1String("readOnly")).toBool();
             try {
@@ -329,6 +332,35 @@ private:
     FileError damaged(const QString& detail) const
     {
         return DataSetStream::damaged(m_name, detail);
+    }
+
+    static QString numberText(const QJsonValue& v)
+    {
+        if (v.isString())
+            return v.toString().left(40);
+        // The number as JSON writes it, without the array that carries it.
+        const QByteArray a = QJsonDocument(QJsonArray { v }).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(a.mid(1, a.size() - 2)).left(40);
+    }
+
+    // A whole number from low up to what an int holds; anything else (a fraction, 1e30, a
+    // text) is the file's error naming the number and its value.
+    int wholeNumber(const QJsonValue& v, const QString& what, int low) const
+    {
+        const double d = v.toDouble(std::nan(""));
+        if (!v.isDouble() || !(d >= low && d <= std::numeric_limits<int>::max())
+            || d != std::floor(d))
+            throw DataSetStream::outOfRange(m_name, what, numberText(v));
+        return int(d);
+    }
+
+    // A member that a writer leaves out when it has nothing to say reads as 0.
+    int optionalNumber(const QJsonObject& o, QLatin1String key, const QString& at) const
+    {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return 0;
+        return wholeNumber(v, at + key, std::numeric_limits<int>::min());
     }
 
     FileError badValue(const RecordStore& store, int col, const QJsonValue& v) const

@@ -516,7 +516,8 @@ std::shared_ptr<RecordStore> parseStream(Source& in, const QString& name)
 
     const quint64 fieldCount = in.varint();
     if (fieldCount == 0 || fieldCount > kMaxFields)
-        throw DataSetStream::damaged(name, QStringLiteral("it has %1 fields").arg(fieldCount));
+        throw DataSetStream::outOfRange(
+            name, QStringLiteral("the field count"), QString::number(fieldCount));
     FieldDefs defs;
     for (quint64 i = 0; i < fieldCount; ++i) {
         FieldDef def;
@@ -530,8 +531,14 @@ std::shared_ptr<RecordStore> parseStream(Source& in, const QString& name)
         const qint64 size = in.zigzag();
         const qint64 precision = in.zigzag();
         const quint8 attrs = in.byte();
-        if (size < INT_MIN || size > INT_MAX || precision < INT_MIN || precision > INT_MAX
-            || (attrs & ~kKnownAttrs))
+        const QString at = QStringLiteral("fields[%1].").arg(i);
+        if (size < INT_MIN || size > INT_MAX)
+            throw DataSetStream::outOfRange(
+                name, at + QLatin1String("size"), QString::number(size));
+        if (precision < INT_MIN || precision > INT_MAX)
+            throw DataSetStream::outOfRange(
+                name, at + QLatin1String("precision"), QString::number(precision));
+        if (attrs & ~kKnownAttrs)
             throw DataSetStream::damaged(
                 name, QStringLiteral("field \"%1\" is malformed").arg(def.name));
         def.size = int(size);
@@ -545,8 +552,11 @@ std::shared_ptr<RecordStore> parseStream(Source& in, const QString& name)
     const size_t bitmapBytes = size_t(n + 7) / 8;
     const quint64 rowCount = in.varint();
     const qint64 known = in.knownRemaining();
+    if (rowCount >= quint64(kNoRow))
+        throw DataSetStream::outOfRange(
+            name, QStringLiteral("the record count"), QString::number(rowCount));
     // Every record takes at least its null bitmap.
-    if (rowCount >= quint64(kNoRow) || (known >= 0 && rowCount > quint64(known) / bitmapBytes))
+    if (known >= 0 && rowCount > quint64(known) / bitmapBytes)
         throw in.truncated();
 
     auto store = std::make_shared<RecordStore>(defs);
@@ -727,6 +737,15 @@ thread_local quint64 t_bytesParsed = 0;
 quint64 DataSetStream::bytesParsed()
 {
     return t_bytesParsed;
+}
+
+FileError DataSetStream::outOfRange(
+    const QString& sourceName, const QString& what, const QString& value)
+{
+    return FileError(sourceName,
+        plat::txt("DataSetStream_OutOfRange",
+            "%1 è danneggiato: %2 vale %3, fuori dall'intervallo ammesso.")
+            .arg(subject(sourceName), what, value));
 }
 
 FileError DataSetStream::nestedTooDeep(const QString& sourceName)

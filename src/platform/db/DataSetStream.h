@@ -66,6 +66,10 @@ public:
     static FileError notADataSet(const QString& sourceName);
     static FileError newerVersion(const QString& sourceName, qint64 version);
     static FileError damaged(const QString& sourceName, const QString& detail);
+    // A number of the file that lies outside what the reader takes: what names it by its
+    // place in the file ("version", "fields[2].size"), value is the number as written.
+    static FileError outOfRange(
+        const QString& sourceName, const QString& what, const QString& value);
     static FileError nestedTooDeep(const QString& sourceName);
 
     // True when data starts with magic() (enough to choose this format when sniffing).

@@ -234,7 +234,8 @@ private:
             return true;
         throw damaged(QStringLiteral("attribute %1 is \"%2\"").arg(key, v.toString()));
     }
-    int intAttr(const QXmlStreamAttributes& a, QLatin1String key) const
+    // at names the element in errors ("field[2]").
+    int intAttr(const QXmlStreamAttributes& a, QLatin1String key, const QString& at) const
     {
         const QStringView v = a.value(key);
         if (v.isEmpty())
@@ -242,7 +243,8 @@ private:
         bool ok = false;
         const int n = v.toInt(&ok);
         if (!ok)
-            throw damaged(QStringLiteral("attribute %1 is \"%2\"").arg(key, v.toString()));
+            throw DataSetStream::outOfRange(
+                m_name, at + QLatin1String("/@") + key, v.left(40).toString());
         return n;
     }
 
@@ -257,18 +259,24 @@ private:
             ~Leave() { --level; }
         } leave { m_level };
         bool ok = false;
-        const int version = m_r.attributes().value(QLatin1String("version")).toInt(&ok);
-        if (!ok || version < 1)
+        const QStringView versionText = m_r.attributes().value(QLatin1String("version"));
+        if (versionText.isEmpty())
             throw damaged(QStringLiteral("its version is missing"));
+        const int version = versionText.toInt(&ok);
+        if (!ok || version < 1)
+            throw DataSetStream::outOfRange(
+                m_name, QStringLiteral("version"), versionText.left(40).toString());
         if (version > DataSetXml::kVersion)
             throw DataSetStream::newerVersion(m_name, version);
 
         if (!m_r.readNextStartElement() || m_r.name() != QLatin1String("fields"))
             unexpected();
         FieldDefs defs;
+        int index = 0;
         while (m_r.readNextStartElement()) {
             if (m_r.name() != QLatin1String("field"))
                 unexpected();
+            const QString at = QStringLiteral("field[%1]").arg(index++);
             const QXmlStreamAttributes a = m_r.attributes();
             FieldDef def;
             def.name = a.value(QLatin1String("name")).toString();
@@ -276,8 +284,8 @@ private:
             if (!ok)
                 throw damaged(QStringLiteral("field type \"%1\" is unknown")
                                   .arg(a.value(QLatin1String("type")).toString()));
-            def.size = intAttr(a, QLatin1String("size"));
-            def.precision = intAttr(a, QLatin1String("precision"));
+            def.size = intAttr(a, QLatin1String("size"), at);
+            def.precision = intAttr(a, QLatin1String("precision"), at);
             def.required = boolAttr(a, QLatin1String("required"));
             def.readOnly = boolAttr(a, QLatin1String("readOnly"));
             try {

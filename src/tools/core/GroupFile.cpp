@@ -28,7 +28,10 @@ QList<GroupEntry> GroupFile::Read(const QString& fileName)
         const QString& line = lines[i];
         if (line.isEmpty())
             continue;
-        entries.append({ line.mid(1), line.startsWith(QLatin1Char('1')) });
+        // The tick is one character, which may take two UTF-16 units.
+        const qsizetype tick
+            = line.size() > 1 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
+        entries.append({ line.mid(tick), line.startsWith(QLatin1Char('1')) });
     }
     return entries;
 }

@@ -678,6 +678,62 @@ TEST(DataSetFile, NewerVersionIsRefusedClearly)
     }
 }
 
+// A number of a file outside what its reader takes (a version of 1e30, a field size beyond an
+// int, a cell beyond 64 bits) fails the load naming the number and its value, and leaves the
+// table as it was.
+TEST(DataSetFile, NumbersOutOfRangeAreRefusedNamingTheNumberAndItsValue)
+{
+    MemTable a, b;
+    makePeople(a, 1);
+    makePeople(b, 2);
+    const QByteArray xml = saveToBytes(a, Format::sfXML);
+    const QByteArray json = saveToBytes(a, Format::sfJSON);
+    // In the binary form: after the magic, version and flags (12 bytes) the field count, one
+    // byte (3); then the first field: its name ("ID", a length byte and two bytes), its type
+    // and its size (zigzag varints).
+    const QByteArray bin = saveToBytes(a, Format::sfBinary);
+    ASSERT_EQ(bin.mid(12, 4), QByteArray("\x03\x02ID"));
+    QByteArray manyFields = bin;
+    manyFields.replace(12, 1, QByteArray("\x80\x80\x04")); // 65536
+    QByteArray hugeSize = bin;
+    hugeSize.replace(17, 1, QByteArray("\x80\x80\x80\x80\x80\x40")); // 2^40
+    const struct {
+        const QByteArray& bytes;
+        const char* from;
+        const char* to;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        { json, "\"version\": 1", "\"version\": 1e30", "version", "1e+30" },
+        { json, "\"version\": 1", "\"version\": 1.5", "version", "1.5" },
+        { json, "\"version\": 1", "\"version\": -1e300", "version", "-1e+300" },
+        { json, "\"size\":40", "\"size\":1e30", "fields[1].size", "1e+30" },
+        { json, "\"size\":40", "\"size\":-3000000000", "fields[1].size", "-3000000000" },
+        { json, "\"size\":40", "\"size\":\"forty\"", "fields[1].size", "forty" },
+        { json, "\"precision\":0,\"required\":false", "\"precision\":2.5,\"required\":false",
+            "fields[1].precision", "2.5" },
+        { json, "[1,", "[1e30,", "ID", "1e+30" },
+        { xml, "version=\"1\"", "version=\"1e30\"", "version", "1e30" },
+        { xml, "size=\"40\"", "size=\"99999999999\"", "field[1]/@size", "99999999999" },
+        { manyFields, "", "", "field count", "65536" },
+        { hugeSize, "", "", "fields[0].size", "1099511627776" },
+    };
+    for (const auto& c : cases) {
+        QByteArray crafted = c.bytes;
+        ASSERT_TRUE(crafted.contains(c.from)) << c.from;
+        if (*c.from)
+            crafted.replace(c.from, c.to);
+        try {
+            loadFromBytes(b, crafted, Format::sfAuto);
+            ADD_FAILURE() << c.name << " " << c.value << " loaded";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.name))) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.value))) << e.what();
+        }
+        EXPECT_EQ(b.RecordCount(), 2) << c.name << " " << c.value;
+    }
+}
+
 // A date in a text form beyond what a date cell holds (about 292 million years either way)
 // fails the load naming the field and the value, and leaves the table as it was; the last
 // dates a cell holds still load.
