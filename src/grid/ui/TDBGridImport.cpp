@@ -636,7 +636,7 @@ void TDBGridImport::ExportCSV(const QString& fileName)
     if (params.exec() != QDialog::Accepted)
         return;
     GridExports::ExportCSV(*ds, file, params.options());
-    plat::Process::openDocument(file);
+    plat::Ui::openWrittenFile(file);
 }
 
 void TDBGridImport::ExportJSON()
