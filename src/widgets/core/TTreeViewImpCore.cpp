@@ -966,7 +966,16 @@ void TTreeViewImpCore::DoubleClick(const QModelIndex& index, bool ctrl)
             || !queries->Locate(QStringLiteral("NAME"), n->caption, plat::loCaseInsensitive))
             return;
         if (!ctrl && Mapped()) {
-            // The viewer of a saved query is the query editor's business; the sides stay.
+            // A mapped project keeps its sides: the query is previewed in a window of its own.
+            plat::MemTable table;
+            TableViewer viewer;
+            viewer.table = &table;
+            if (m_org->PreviewQuery(queries, n->caption, viewer))
+                plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
+                    { { QStringLiteral("dataSet"),
+                          QVariant::fromValue(static_cast<void*>(&table)) },
+                        { QStringLiteral("caption"),
+                            plat::txt("TTreeViewImp_TableCaption", "Table: ") + n->caption } });
             return;
         }
         m_nameOrg = n->caption;
