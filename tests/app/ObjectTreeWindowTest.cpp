@@ -21,7 +21,10 @@
 #include "platform/widgets/QtUi.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/ui/FieldListView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -305,8 +308,27 @@ TEST_P(ObjectTreeDialogs, NewFieldAndNewIndexRunAndTheirGroupsAreReadAgain)
         auto* d = qobject_cast<TNewIndex*>(w);
         ASSERT_NE(d, nullptr);
         d->Edit1->setText(indexName);
-        d->ListBoxField1->setCurrentRow(d->ListBoxField1->count() - 1);
-        d->ListBoxField1DblClick();
+        // The fields as the field lists draw them: the primary key marked.
+        TListBoxField& fields = *d->ListBoxFieldModel;
+        const int last = fields.rowCount() - 1;
+        ASSERT_GE(last, 0);
+        const int id = int(fields.items().indexOf(folded("ID")));
+        ASSERT_GE(id, 0) << fields.items().join(u',').toStdString();
+        EXPECT_TRUE(fields.item(id).key);
+        EXPECT_EQ(fields.KeyList.size(), 1);
+        // A double click on the last field appends it to the index fields.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        d->ListBoxField1->scrollTo(fields.index(last));
+        QApplication::processEvents();
+        const QRect row = d->ListBoxField1->visualRect(fields.index(last));
+        ASSERT_TRUE(row.isValid());
+        const QPoint at = row.center();
+        // As the window system delivers a double click: the press that selects, then the
+        // double click.
+        QTest::mouseClick(d->ListBoxField1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(d->ListBoxField1->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(d->ListBox1->count(), 1);
+        EXPECT_EQ(d->ListBox1->item(0)->text(), fields.items().at(last));
         QTest::mouseClick(d->Crea, Qt::LeftButton);
     });
     tree.ActionMenu()->actions().front()->trigger();

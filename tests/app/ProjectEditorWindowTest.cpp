@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,10 +30,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace projecteditorwindowtest {
@@ -121,6 +124,12 @@ TEST(ProjectEditorWindow, EditorFromItsMenuCommandEditsSavesAndSwitchesToRest)
         ASSERT_NE(toRest, nullptr);
         toRest->trigger();
         EXPECT_TRUE(dlg->PREST->isVisible());
+        // The proxy switch is shown disabled, saying why; the progress bar idles.
+        EXPECT_TRUE(dlg->CheckBox2->isVisible());
+        EXPECT_FALSE(dlg->CheckBox2->isEnabled());
+        EXPECT_FALSE(dlg->CheckBox2->toolTip().isEmpty());
+        EXPECT_TRUE(dlg->ProgressBar1->isVisible());
+        EXPECT_EQ(dlg->ProgressBar1->value(), 0);
         dlg->URL->setText(q("https://rest.example"));
         dlg->PORT->setText(q("9443"));
         size_t before = b.ui->questions().size();

@@ -27,6 +27,8 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/TScrollBoxSQL.h"
+#include "sql/core/TColorManager.h"
+#include "sql/ui/SqlLexer.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/TTreeViewImp.h"
@@ -460,6 +462,41 @@ TEST(SchemaDesignerWindow, AnExampleTakenFromTheSqlLibraryFillsTheSqlPage)
     EXPECT_EQ(asked.inputs.value(q("mode")).toInt(), 0);
     EXPECT_EQ(d->SynMemo1->text(), q("SELECT * FROM CLIENTI"));
     EXPECT_EQ(d->PageControl1->currentWidget(), d->SynMemo1);
+}
+
+// The panel of the recent list and the file browser closes to its menu image and opens again
+// at its full width; the SQL page's highlighter takes its identifier colour from the main
+// window's style colours whenever the page is shown.
+TEST(SchemaDesignerWindow, TheFilePanelClosesToItsImageAndTheSqlPageTakesTheStyleColours)
+{
+    Bench b;
+    TDisegnaDlg* d = drawDatabase(b, TreeSide::Origin);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->SplitViewIsOpen());
+    EXPECT_TRUE(d->ListRecent1->isVisible());
+    QTest::mouseClick(d->MenuVirtualImage, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(d->SplitViewIsOpen());
+    EXPECT_TRUE(d->MenuVirtualImage->isVisible());
+    EXPECT_FALSE(d->ListRecent1->isVisible());
+    EXPECT_FALSE(d->SpeedButton12->isVisible());
+    EXPECT_LE(d->SplitView->width(), d->MenuVirtualImage->width() + 10);
+    QTest::mouseClick(d->MenuVirtualImage, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(d->SplitViewIsOpen());
+    EXPECT_TRUE(d->ListRecent1->isVisible());
+    EXPECT_FALSE(d->FileListBox1->isVisible());
+    EXPECT_GT(d->SplitView->width(), 150);
+    EXPECT_LE(d->SplitView->width(), 250);
+
+    auto* colours = b.w.findChild<TColorManager*>(q("ColorManager1"));
+    ASSERT_NE(colours, nullptr);
+    d->PageControl1->setCurrentWidget(d->SynMemo1);
+    const QColor before = d->SynMemo1->Lexer()->color(SqlLexer::Identifier);
+    TColorManager::Install(&b.w, !colours->Dark, plat::clBlack);
+    d->PageControl1->setCurrentIndex(0);
+    d->PageControl1->setCurrentWidget(d->SynMemo1);
+    EXPECT_NE(d->SynMemo1->Lexer()->color(SqlLexer::Identifier), before);
 }
 
 } // namespace schemadesignerwindowtest

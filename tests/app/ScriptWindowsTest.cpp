@@ -20,6 +20,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TListBoxField.h"
 #include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/TTreeViewImp.h"
 
@@ -246,7 +247,9 @@ TEST(ScriptWindows, TheTreesFieldAndIndexItemsOpenTheirDialogsAndReadTheGroupAga
         EXPECT_FALSE(d->CreaClick());
         d->Edit1->setText(q("IND_TEL"));
         d->cboUnique->setChecked(true);
-        d->ListBoxField1->setCurrentRow(d->ListBoxField1->count() - 1);
+        const int last = d->ListBoxFieldModel->rowCount() - 1;
+        d->ListBoxFieldModel->SetItemIndex(last);
+        d->ListBoxFieldModel->SetSelected(last, true);
         d->ListBoxField1DblClick();
         QTest::mouseClick(d->Crea, Qt::LeftButton);
     });

@@ -5,9 +5,11 @@
 #include "FakeProject.h"
 #include "OpenSaveSupport.h"
 #include "common/TestSupport.h"
+#include "endpoints/core/TableViewer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QCoreApplication>
@@ -88,6 +90,56 @@ TEST(TImporterQuery, SavedDatabaseQueryBecomesTheOriginsRows)
     EXPECT_EQ(rows, (QStringList { q("Bianchi=2"), q("Rossi=15") }));
     EXPECT_TRUE(ui->questions().empty());
     EXPECT_EQ(TImporter::sFixSQLText(q("a&&b")), q("a%26%26b"));
+}
+
+// A saved query previewed in the table viewer: its rows in the viewer's table, as stored (no
+// macro substitution); the endpoint's own source, name and events untouched. A text that
+// writes is refused before it runs.
+TEST(TImporterQuery, APreviewFillsTheViewerAndLeavesTheEndpointAsItWas)
+{
+    ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    SavedQueries project;
+    project.add("Tutti", "0\r\n", "SELECT NOME FROM \"Ordini\" ORDER BY NOME");
+    project.add("Cancella", "0\r\n", "DELETE FROM \"Ordini\"");
+    project.add("Vuota", "", "SELECT 1");
+    opensave::RecordingSource source;
+    EndpointFixture ep;
+    ep.imp.ImportManager = &project;
+    ep.imp.DataSource = &source;
+    ep.imp.SetActive(true);
+    ep.chooseKind("SQLLite Native");
+    ep.imp.Connection->setParamValue(q("Database"), dir.filePath(q("p.db")));
+    ep.imp.Connection->Open();
+    ep.imp.Connection->ExecSQL(q("CREATE TABLE \"Ordini\" (NOME TEXT)"));
+    ep.imp.Connection->ExecSQL(q("INSERT INTO \"Ordini\" VALUES ('Rossi'), ('Bianchi')"));
+    ep.imp.TableName = q("Ordini");
+    int events = 0;
+    ep.imp.OnTableChange = [&](QObject*) { ++events; };
+    ep.imp.OnAfterTableChange = [&](QObject*) { ++events; };
+
+    plat::MemTable shown;
+    opensave::RecordingSource viewerSource;
+    TableViewer viewer;
+    viewer.table = &shown;
+    viewer.source = &viewerSource;
+    ASSERT_TRUE(project.table.Locate(q("NAME"), q("Tutti"), plat::loCaseInsensitive));
+    ASSERT_TRUE(ep.imp.PreviewQuery(&project.table, q("Tutti"), viewer));
+    QStringList rows;
+    for (shown.First(); !shown.Eof(); shown.Next())
+        rows << shown.FieldByName(q("NOME"))->AsString();
+    EXPECT_EQ(rows, (QStringList { q("Bianchi"), q("Rossi") }));
+    EXPECT_EQ(viewerSource.dataSet(), &shown);
+    EXPECT_EQ(ep.imp.TableName, q("Ordini"));
+    EXPECT_TRUE(ep.imp.QueryName.isEmpty());
+    EXPECT_EQ(source.dataSet(), nullptr);
+    EXPECT_EQ(events, 0);
+
+    ASSERT_TRUE(project.table.Locate(q("NAME"), q("Cancella"), plat::loCaseInsensitive));
+    EXPECT_THROW(ep.imp.PreviewQuery(&project.table, q("Cancella"), viewer), plat::Error);
+    EXPECT_EQ(ep.imp.Connection->ExecSQLScalar(q("SELECT COUNT(*) FROM \"Ordini\"")).toInt(), 2);
+    ASSERT_TRUE(project.table.Locate(q("NAME"), q("Vuota"), plat::loCaseInsensitive));
+    EXPECT_FALSE(ep.imp.PreviewQuery(&project.table, q("Vuota"), viewer));
 }
 
 // Only a text that reads runs as an origin: a command fails the open with its message and

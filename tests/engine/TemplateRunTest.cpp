@@ -231,4 +231,60 @@ TEST_F(Templates, TheTemplateWindowHandsItsChoiceToTheCreation)
     EXPECT_TRUE(ui->allAnswered());
 }
 
+// A template saved from a project protected by a password and never saved: the project made
+// from it asks for that password and then reads its phase (its kinds and rules) whole; without
+// the password nothing is made and no project file is written.
+TEST_F(Templates, AProtectedNeverSavedProjectMakesATemplateThatAsksForItsPassword)
+{
+    const QString protectedTpl = path("elsewhere/protetto.TTD");
+    {
+        testsupport::ListedHost host;
+        TImportManager& pm = host.manager();
+        TImporter& org = host.origin();
+        TImporter& dest = host.destination();
+        org.SetActive(true);
+        dest.SetActive(true);
+        ASSERT_TRUE(pm.NewImport(qs("Clienti")));
+        ASSERT_TRUE(host.chooseKind(org, qs("CSV,TXT")));
+        ASSERT_TRUE(host.chooseKind(dest, qs("FDMemDataSet *.bin")));
+        org.PathDatabase = path("src");
+        org.PathDatabaseOld.clear();
+        org.TableName = qs("clienti.csv");
+        dest.PathDatabase = path("d0");
+        dest.PathDatabaseOld.clear();
+        dest.TableName = qs("clienti.bin");
+        pm.AddRegola(qs("ID"), qs("ID"), QString(), false);
+        pm.AddRegola(qs("NOME"), qs("NOME"), QString(), false);
+        pm.SaveCurImport(qs("Clienti"));
+        pm.SetProjectPassword(qs("segreto"));
+        dest.OpenTableR(dest.TableName, 0);
+        pm.SaveProjectAsTemplate(protectedTpl);
+        org.SetActive(false);
+        dest.SetActive(false);
+    }
+    QDir().mkpath(path("d3"));
+    {
+        ImportHost host;
+        ui->answerPassword(std::nullopt);
+        EXPECT_FALSE(host.manager().NewProjectFromTemplate(protectedTpl, path("src"), path("d3")));
+        EXPECT_FALSE(QFileInfo::exists(path("d3/clienti.tsp")));
+    }
+    {
+        testsupport::ListedHost host;
+        TImportManager& pm = host.manager();
+        // The empty destination file the first try wrote is replaced.
+        ui->answerConfirm(plat::Ui::Answer::Yes);
+        ui->answerPassword(qs("segreto"));
+        ASSERT_TRUE(pm.NewProjectFromTemplate(protectedTpl, path("src"), path("d3")));
+        EXPECT_EQ(pm.PhaseNames(), QStringList { qs("Clienti") });
+        EXPECT_EQ(pm.MapRegole.size(), 2u);
+        EXPECT_EQ(pm.TemplatePhaseKind(protectedTpl, 0), qs("CSV"));
+        EXPECT_EQ(host.destination().TipoFile, qs("BIN"));
+        EXPECT_TRUE(pm.HasProjectPassword());
+    }
+    EXPECT_TRUE(QFileInfo::exists(path("d3/clienti.tsp")));
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
 } // namespace templateruntest

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -284,14 +285,26 @@ TEST(GridWindow, EveryCommandOfTheMenuOnASmallTable)
         QTest::mouseClick(dlg->Conferma, Qt::LeftButton);
     });
     fx.command(3)->trigger();
-    QByteArray bytes = readAll(json);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+    const QByteArray bytes = readAll(json);
+    // No byte-order mark: a JSON reader takes the file as it is.
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << bytes.constData();
     ASSERT_EQ(doc.array().size(), 3);
     EXPECT_EQ(doc.array().at(1).toObject().value("label").toString(), "alpha");
+    // When no program of the desktop opens the written file, a warning says where it is.
+    plat::Process::setOpenProgram(QStringLiteral("false-program-that-does-not-exist"));
+    const std::size_t asked = fx.ui->questions().size();
+    fx.ui->answerFile(json);
+    drive<TExportToJSON>(
+        [](TExportToJSON* dlg) { QTest::mouseClick(dlg->Conferma, Qt::LeftButton); });
+    fx.command(3)->trigger();
+    plat::Process::setOpenProgram(QStringLiteral("true"));
+    ASSERT_GT(fx.ui->questions().size(), asked);
+    EXPECT_EQ(fx.ui->questions().back().kind, plat::ScriptedUi::Kind::Warn);
+    EXPECT_TRUE(fx.ui->questions().back().text.contains(QDir::toNativeSeparators(json)))
+        << fx.ui->questions().back().text.toStdString();
 
     // 4 client dataset, 5 memory table as XML: both read back.
     for (int tag : { 4, 5 }) {

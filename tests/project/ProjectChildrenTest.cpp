@@ -75,7 +75,7 @@ TEST(ProjectChildren, EndpointServices)
     pm.WriteTableJSONArray(&t, file);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(f.readAll().mid(3)).toVariant().toList().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).toVariant().toList().size(), 1);
     EXPECT_FALSE(pm.Importazione_hide()); // the silent mode it used is given back
 }
 

@@ -122,18 +122,19 @@ TEST_F(JsonFixture, LabelValuePairsAndTickedFields)
     value.setCurrentIndex(2);
     pm.ExportTableToJSONArray(&table, file("lv.json"), false, nullptr, &label, &value);
     const QByteArray bytes = readAll(file("lv.json"));
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    // No byte-order mark: JSON readers refuse one.
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     // Quoted member names: the file reads as JSON, the data keeping its quotes.
     EXPECT_TRUE(bytes.contains("\"label\":"));
     EXPECT_TRUE(bytes.contains("\"value\":\"\\\"value\\\":\""));
-    const QJsonArray pairs = QJsonDocument::fromJson(bytes.mid(3)).array();
+    const QJsonArray pairs = QJsonDocument::fromJson(bytes).array();
     ASSERT_FALSE(pairs.isEmpty());
     EXPECT_EQ(pairs.at(0).toObject().keys(), (QStringList { q("label"), q("value") }));
 
     label.setCurrentIndex(0); // a combo on its first item: the ticked fields decide
     const std::vector<bool> ticked = { false, true, false, true };
     pm.ExportTableToJSONArray(&table, file("t.json"), false, &ticked, &label, &value);
-    const QJsonArray rows = QJsonDocument::fromJson(readAll(file("t.json")).mid(3)).array();
+    const QJsonArray rows = QJsonDocument::fromJson(readAll(file("t.json"))).array();
     EXPECT_EQ(rows.at(0).toObject().keys(), (QStringList { q("BIG"), q("OK") }));
 }
 

@@ -23,14 +23,17 @@
 #include "sql/ui/TSynMemoSQL.h"
 #include "widgets/core/TListBoxField.h"
 #include "widgets/core/TListBoxRegole.h"
+#include "widgets/ui/FieldListView.h"
 #include "widgets/ui/ImportLists.h"
 #include "widgets/ui/RuleListView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -583,6 +586,60 @@ TEST_F(MacroRules, KeyListsTakeDroppedFieldsAndTheUpdateOnlyModeItsFields)
     EXPECT_TRUE(d.LOrg->itemsText().isEmpty());
     for (int i = 0; i < d.PageControl1->count(); ++i)
         EXPECT_EQ(d.PageControl1->isTabVisible(i), i == mr::KeyUpdate) << i;
+}
+
+// A double click in the main window's field list adds the field to its side's key list, once,
+// while the update page shows and the window is open for a new rule; on another page, in the
+// update-only mode and after the window is hidden it adds nothing.
+TEST_F(MacroRules, DoubleClickedFieldsJoinTheKeyListOfTheirSideOnce)
+{
+    ASSERT_TRUE(ready);
+    const auto dblClick = [](FieldListView* view, const char* field) {
+        const int row = int(view->fields()->items().indexOf(qs(field)));
+        ASSERT_GE(row, 0) << field;
+        view->scrollTo(view->model()->index(row, 0));
+        QApplication::processEvents();
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        ASSERT_TRUE(rect.isValid()) << field;
+        // A double click as the window system delivers it: the press that selects, then
+        // the double click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    // The field lists' panels as the main window places them.
+    QWidget panels;
+    auto* layout = new QHBoxLayout(&panels);
+    layout->addWidget(lists->originPanel(&panels));
+    layout->addWidget(lists->destinationPanel(&panels));
+    panels.resize(600, 400);
+    panels.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panels));
+    FieldListView* org = lists->originView();
+    FieldListView* dest = lists->destinationView();
+    ASSERT_NE(org, nullptr);
+    ASSERT_NE(dest, nullptr);
+    TMacroRegoleDlg& d = openNew();
+    d.PageControl1->setCurrentIndex(mr::KeyUpdate);
+    dblClick(org, "CODE");
+    dblClick(org, "CODE");
+    dblClick(dest, "ID");
+    EXPECT_EQ(d.LOrg->itemsText(), QStringList { qs("CODE") });
+    EXPECT_EQ(d.LDest->itemsText(), QStringList { qs("ID") });
+
+    d.PageControl1->setCurrentIndex(mr::General);
+    dblClick(org, "NOME");
+    d.PageControl1->setCurrentIndex(mr::KeyUpdate);
+    d.hide();
+    dblClick(org, "NOME");
+    EXPECT_EQ(d.LOrg->itemsText(), QStringList { qs("CODE") });
+
+    pm.ShowRegolaUpdate({ qs("CODE") });
+    ASSERT_EQ(d.mode(), TMacroRegoleDlg::Mode::UpdateOnly);
+    dblClick(org, "NOME");
+    dblClick(dest, "NOME");
+    EXPECT_TRUE(d.LOrg->itemsText().isEmpty());
+    EXPECT_EQ(d.LDest->itemsText(), QStringList { qs("CODE") });
+    d.hide();
 }
 
 namespace {

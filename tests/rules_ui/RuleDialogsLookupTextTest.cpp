@@ -4,11 +4,13 @@
 // stored parameters, opens the rule again from the rule list and reads the controls back,
 // then runs the phase through the record loop and reads the destination back.
 
+#include "common/RemoteTableServer.h"
 #include "common/RuleWindowProject.h"
 #include "common/ShippedLanguage.h"
 
 #include "common/WindowUi.h"
 #include "endpoints/core/DataSourceLink.h"
+#include "engine/core/WebRemoteTableClient.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
 #include "platform/widgets/ColourBox.h"
@@ -347,6 +349,50 @@ TEST_F(Pages, LookupChecksRunConditionAndANewRuleStartsFromTheDefaults)
     // The lookup runs for the record whose N is 5 only; the others are imported without it.
     EXPECT_EQ(out(), (QStringList { qs("Alfa"), qs("<null>"), qs("<null>") }))
         << text().toStdString();
+}
+
+// A remote-table origin: the lookup page asks the server for the table's structure (an empty
+// query on the quoted name) and lists its fields; a table the server does not have says the
+// server's reason and lists nothing.
+TEST_F(Pages, ALookupOnARemoteTableListsItsFieldsFromTheServer)
+{
+    remoteserver::RemoteTableServer server(path("remote.db"));
+    server.exec(qs("CREATE TABLE CLIENTI (CODICE TEXT, RAGIONE TEXT)"));
+    WebRemoteTableClient::install();
+    struct Uninstall {
+        ~Uninstall() { WebRemoteTableClient::uninstall(); }
+    } uninstall;
+    testsupport::ScopedWindowUi windows({}, registerRuleDialogs);
+    windows->real.insert(qs("TRegoleAvDlg"));
+    copyId();
+    selectFields("CODE", "OUT");
+    TRegoleAvDlg& d = openNew(4);
+    TRegoleAvLookupPage& p = lookupPage(d);
+    p.TabSet1->setCurrentIndex(0);
+    org.imp.TipoFile = qs("QVREST");
+    org.imp.ConnessioneRest = server.connection();
+    const auto choose = [&](const char* table) {
+        p.ListTableRicerca->clear();
+        p.ListTableRicerca->addItem(qs(table));
+        p.ListTableRicerca->setCurrentRow(0);
+        p.ListTableRicercaDblClick();
+    };
+    choose("CLIENTI");
+    QStringList listed;
+    for (int i = 0; i < p.ListaCampiL->count(); ++i)
+        listed << p.ListaCampiL->item(i)->text();
+    EXPECT_EQ(listed, QStringList({ qs("CODICE"), qs("RAGIONE") }));
+    ASSERT_FALSE(server.received.empty());
+    EXPECT_EQ(server.received.back().command, qs("SELECT * FROM CLIENTI WHERE 1 = 0"));
+
+    const std::size_t asked = windows->questions().size();
+    choose("MANCA");
+    EXPECT_EQ(p.ListaCampiL->count(), 0);
+    ASSERT_GT(windows->questions().size(), asked);
+    EXPECT_EQ(windows->questions().back().kind, plat::ScriptedUi::Kind::Warn);
+    EXPECT_FALSE(windows->questions().back().text.isEmpty());
+    org.imp.TipoFile.clear();
+    d.hide();
 }
 
 TEST_F(Pages, LookupOfTwoFieldsKeepsTheirOrderAndAnOlderRuleLoadsItsDefaults)

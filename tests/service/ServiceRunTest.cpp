@@ -3,6 +3,7 @@
 // the lock wait is the setting's, short so that the tests stay quick.
 #include "common/SavedQueryProject.h"
 #include "common/TestSupport.h"
+#include "common/TrackProject.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -333,6 +334,22 @@ TEST_F(ServiceRun, ARunThatCutAValueEndsWithErrors)
         << all.toStdString();
     EXPECT_TRUE(part.filter(qs("Esecuzione riuscita")).isEmpty()) << all.toStdString();
     EXPECT_EQ(SampleProject::destinationRows(folder), 2);
+}
+
+// A scheduled project whose origin is a folder of fixed-layout files: the multi-file run goes
+// through every file by itself, asking nothing, and the tick's log says it succeeded.
+TEST_F(ServiceRun, AFixedLayoutProjectRunsEveryFileOfItsFolder)
+{
+    const QString folder = m_folders.root() + qs("/tracciato");
+    const QString project = trackproject::write(
+        folder, { { qs("a.txt"), "1Anna   \r\n2Bruno  \r\n" }, { qs("b.txt"), "3Carla  \r\n" } });
+    writeSchedule({ project });
+    const QStringList log = tickLog();
+    const QString all = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(partOf(log, project).contains(qs("Esecuzione riuscita >> ") + project))
+        << all.toStdString();
+    EXPECT_EQ(trackproject::ids(folder), (QStringList { qs("1"), qs("2"), qs("3") }))
+        << all.toStdString();
 }
 
 // A scheduled project whose origin is a saved query joining a delimited file, the origin's

@@ -10,8 +10,10 @@
 #include "endpoints/EndpointFixture.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TableViewer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/MemTable.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QAction>
@@ -40,6 +42,92 @@ QModelIndex childNamed(const QAbstractItemModel& m, const QModelIndex& parent, c
         if (m.index(i, 0, parent).data().toString().compare(name, Qt::CaseInsensitive) == 0)
             return m.index(i, 0, parent);
     return {};
+}
+
+// A table opened for browsing on an endpoint that is not active yet: the table tree is asked
+// to set the side up (its selection window), and the endpoint takes the table's name only when
+// that was done; cancelled, the endpoint keeps no name.
+TEST(TableTreeWindow, ATableOpenedOnAnInactiveEndpointAsksTheTreeToSetItUpFirst)
+{
+    for (const bool destination : { false, true }) {
+        plat::ScopedScriptedUi ui;
+        EndpointFixture ep;
+        ep.imp.SetTipoLista(destination ? tlDestinazione : tlOrigine);
+        QWidget host;
+        TTreeViewImp tree(&host);
+        if (destination)
+            tree.SetImporterDest(&ep.imp);
+        else
+            tree.SetImporterOrg(&ep.imp);
+        tree.Init();
+        ASSERT_FALSE(ep.imp.Active);
+        ASSERT_TRUE(ep.imp.GetTableName().isEmpty());
+        ui->answerDialog(q("TSelectDB_DLG"), {});
+        plat::MemTable rows;
+        TableViewer viewer;
+        viewer.table = &rows;
+        ep.imp.OpenTable(q("clienti"), &viewer, -1, false);
+        ASSERT_FALSE(ui->questions().empty()) << destination;
+        EXPECT_EQ(ui->questions().front().text, q("TSelectDB_DLG")) << destination;
+        EXPECT_TRUE(ep.imp.GetTableName().isEmpty()) << destination;
+        EXPECT_TRUE(ui->allAnswered()) << destination;
+    }
+}
+
+// A double click on the database entry of an Access or spreadsheet file opens the window that
+// hands the file to its own program; when it connected the file again, the origin's tables are
+// read again, each with its fields and key groups. Another database file opens nothing.
+TEST(TableTreeWindow, ADoubleClickOnAnAccessOrSpreadsheetFileOpensItsWindow)
+{
+    for (const char* name : { "conti.MDB", "fogli.xlsx", "dati.db" }) {
+        plat::ScopedScriptedUi ui;
+        QTemporaryDir dir;
+        EndpointFixture ep;
+        ep.imp.SetActive(true);
+        ep.chooseKind("SQLLite Native");
+        const QString file = dir.filePath(q(name));
+        plat::Connection& c = *ep.imp.Connection;
+        c.setParamValue(q("Database"), file);
+        ep.imp.PathDatabase = file;
+        c.Open();
+        c.ExecSQL(q("CREATE TABLE clienti (ID INTEGER PRIMARY KEY)"));
+        QWidget host;
+        TTreeViewImp tree(&host);
+        tree.resize(300, 400);
+        tree.SetImporterOrg(&ep.imp);
+        tree.Init();
+        host.show();
+        tree.core().UpdateOrg();
+        TTreeViewImpCore& m = tree.core();
+        const QModelIndex database = m.section(TreeSide::Origin, TreeRole::DatabaseSection);
+        ASSERT_TRUE(database.isValid()) << name;
+        ASSERT_GT(m.rowCount(database), 0) << name;
+        const bool special = !QString::fromLatin1(name).endsWith(q(".db"));
+        if (special) {
+            plat::Ui::DialogResult reconnected;
+            reconnected.accepted = true;
+            reconnected.outputs.insert(q("Reconnected"), true);
+            ui->answerDialog(q("TSceltaDB_DLG"), reconnected);
+            c.ExecSQL(q("CREATE TABLE ordini (ID INTEGER)"));
+        }
+        const QString caption = m.index(0, 0, database).data().toString();
+        m.DoubleClick(m.index(0, 0, database), false);
+        EXPECT_TRUE(ui->allAnswered()) << name;
+        const QModelIndex tables = m.section(TreeSide::Origin, TreeRole::TablesSection);
+        if (special) {
+            ASSERT_FALSE(ui->questions().empty()) << name;
+            EXPECT_EQ(ui->questions().front().inputs.value(q("DBFileName")).toString(), caption)
+                << name;
+            ASSERT_EQ(m.rowCount(tables), 2) << name;
+            const QModelIndex first = m.index(0, 0, tables);
+            ASSERT_EQ(m.rowCount(first), 2) << name;
+            EXPECT_EQ(m.index(0, 0, first).data().toString(), q("Fields"));
+            EXPECT_EQ(m.index(1, 0, first).data().toString(), q("Key"));
+            EXPECT_EQ(m.rowCount(m.index(0, 0, first)), 0) << "no placeholder";
+        } else {
+            EXPECT_TRUE(ui->questions().empty()) << name;
+        }
+    }
 }
 
 TEST(TableTreeWindow, FilterExpandOpenAndDropAsAUserDoes)

@@ -540,6 +540,8 @@ void MainWindow::bindComponents()
     TreeViewImp1->SetImporterOrg(ImporterOrg);
     TreeViewImp1->SetImporterDest(ImporterDest);
     TreeViewImp1->SetImportManager(ImportManager1);
+    // The REST-connector settings may ask for the remote servers' addresses to be masked.
+    TreeViewImp1->core().MaskIP = m_host->masksServerAddresses();
     ImportManager1->SetImporter(ImporterOrg, ImporterDest, TreeViewImp1);
     TreeViewImp1->Init();
     TreeViewImp1->core().OnClickNode = [this](int code, const QString& name) {

@@ -1012,8 +1012,9 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             index.TableName = QStringLiteral("CLIENTI");
             index.show();
             index.Edit1->setText(QStringLiteral("IND_42"));
-            if (index.ListBoxField1->count() > 1) {
-                index.ListBoxField1->setCurrentRow(1);
+            if (index.ListBoxFieldModel->rowCount() > 1) {
+                index.ListBoxFieldModel->SetItemIndex(1);
+                index.ListBoxFieldModel->SetSelected(1, true);
                 index.ListBoxField1DblClick();
             }
             index.cboUnique->setChecked(true);

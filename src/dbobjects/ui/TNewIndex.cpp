@@ -8,6 +8,8 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TListBoxField.h"
+#include "widgets/ui/FieldListView.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -29,9 +31,12 @@ TNewIndex::TNewIndex(TImporter* importer, QWidget* parent)
     QFont bold = Label3->font();
     bold.setBold(true);
     Label3->setFont(bold);
-    ListBoxField1 = new QListWidget(this);
+    // An origin-side list: it selects several fields at once.
+    ListBoxFieldModel = new TListBoxField(this);
+    ListBoxField1 = new FieldListView(ListBoxFieldModel, this);
     ListBoxField1->setObjectName(QStringLiteral("ListBoxField1"));
-    ListBoxField1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBoxField1->setDragEnabled(false);
+    ListBoxField1->setAcceptDrops(false);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     sbDeleteRegola = new QPushButton(QStringLiteral("▲"), this);
@@ -76,8 +81,8 @@ TNewIndex::TNewIndex(TImporter* importer, QWidget* parent)
     layout->addLayout(buttons);
     resize(749, 467);
 
-    connect(
-        ListBoxField1, &QListWidget::itemDoubleClicked, this, &TNewIndex::ListBoxField1DblClick);
+    connect(ListBoxFieldModel, &TListBoxField::fieldDoubleClicked, this,
+        &TNewIndex::ListBoxField1DblClick);
     connect(sbDeleteRegola, &QPushButton::clicked, this, [this] { Move(-1); });
     connect(sdDeleteAll, &QPushButton::clicked, this, [this] { Move(1); });
     connect(sbRemove, &QPushButton::clicked, this, &TNewIndex::Remove);
@@ -90,21 +95,19 @@ TNewIndex::TNewIndex(TImporter* importer, QWidget* parent)
 void TNewIndex::Prepare()
 {
     Label3->setText(TableName);
-    ListBoxField1->clear();
+    ListBoxFieldModel->KeyList.clear();
+    ListBoxFieldModel->SetFieldNames({});
     plat::Connection* c = Importer ? Importer->GetConnection() : nullptr;
     if (c) {
         try {
             if (!c->Connected())
                 c->Open();
-            const QStringList keys = c->GetKeyFieldNames(QString(), QString(), TableName);
-            for (const QString& f : c->GetFieldNames(QString(), QString(), TableName)) {
-                auto* item = new QListWidgetItem(f, ListBoxField1);
-                if (keys.contains(f, Qt::CaseInsensitive)) {
-                    QFont bold = item->font();
-                    bold.setBold(true);
-                    item->setFont(bold);
-                }
-            }
+            QStringList keys = c->GetKeyFieldNames(QString(), QString(), TableName);
+            keys.sort();
+            ListBoxFieldModel->KeyList = keys;
+            ListBoxFieldModel->SetFieldNames(c->GetFieldNames(QString(), QString(), TableName));
+            // Nothing chosen until the user picks a field.
+            ListBoxFieldModel->ClearSelection();
         } catch (const plat::Error& e) {
             plat::Ui::instance().error(e.message());
         }
@@ -137,8 +140,15 @@ void TNewIndex::BuildIndexScript()
 
 void TNewIndex::ListBoxField1DblClick()
 {
-    for (const QListWidgetItem* item : ListBoxField1->selectedItems())
-        ListBox1->addItem(item->text());
+    const QStringList names = ListBoxFieldModel->items();
+    bool any = false;
+    for (int i = 0; i < names.size(); ++i)
+        if (ListBoxFieldModel->selected(i)) {
+            ListBox1->addItem(names[i]);
+            any = true;
+        }
+    if (!any && !ListBoxFieldModel->currentItem().isEmpty())
+        ListBox1->addItem(ListBoxFieldModel->currentItem());
     BuildIndexScript();
 }
 

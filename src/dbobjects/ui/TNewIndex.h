@@ -1,6 +1,7 @@
 #pragma once
 // TNewIndex: creates an index on chosen fields of a table. A double click on the table's
-// field list (its key fields in bold) appends the field to the index fields; the arrows move
+// field list (the field list of the main window, its key fields marked) appends the selected
+// fields to the index fields; the arrows move
 // the selected index field, "Togli" takes it out again. The preview is rebuilt after every
 // change and runs as typed with "Crea", which does nothing while no field is chosen.
 // Opened through the Ui port as "TNewIndex" (inputs "importer", "table").
@@ -12,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class FieldListView;
+class TListBoxField;
 class TImporter;
 class TSynMemoSQL;
 
@@ -25,7 +28,9 @@ public:
     QString TableName;
 
     QLabel* Label3 = nullptr; // the table's name
-    QListWidget* ListBoxField1 = nullptr;
+    // The table's fields, drawn as the field lists draw them (the key fields marked).
+    TListBoxField* ListBoxFieldModel = nullptr;
+    FieldListView* ListBoxField1 = nullptr;
     QListWidget* ListBox1 = nullptr; // the index fields in order
     QPushButton* sbDeleteRegola = nullptr; // up
     QPushButton* sdDeleteAll = nullptr; // down

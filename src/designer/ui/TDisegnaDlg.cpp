@@ -262,8 +262,15 @@ void TDisegnaDlg::build()
     // The recent schema files.
     auto* recent = new QWidget(split);
     recent->setObjectName(QStringLiteral("SplitView"));
+    SplitView = recent;
+    m_split = split;
     auto* rl = new QVBoxLayout(recent);
     rl->setContentsMargins(2, 2, 2, 2);
+    MenuVirtualImage = dsgToolButton(recent, "MenuVirtualImage", QStringLiteral("\u2630"));
+    MenuVirtualImage->setToolTip(
+        txt("TDisegnaDlg_MenuVirtualImage", "Apre e chiude il pannello dei file"));
+    rl->addWidget(MenuVirtualImage, 0, Qt::AlignLeft);
+    connect(MenuVirtualImage, &QToolButton::clicked, this, &TDisegnaDlg::MenuVirtualImageClick);
     auto* recentTitle = new QLabel(txt("TDisegnaDlg_Recenti", "Schemi recenti"), recent);
     rl->addWidget(recentTitle);
     const auto open = [this](const QString& f) { OpenSchema(f); };
@@ -305,7 +312,7 @@ void TDisegnaDlg::build()
     // The file browser: drives, folders, the filter and the schema files of the folder.
     SpeedButton12 = dsgToolButton(recent, "SpeedButton12", txt("TDisegnaDlg_Sfoglia", "Sfoglia.."));
     SpeedButton12->setCheckable(true);
-    rl->insertWidget(0, SpeedButton12);
+    rl->insertWidget(1, SpeedButton12);
     auto* folders = new QHBoxLayout;
     const QString folderCaptions[3] = { txt("TDisegnaDlg_Desktop", "Desktop"),
         txt("TDisegnaDlg_Documenti", "Documenti"), txt("TDisegnaDlg_RecentiCartella", "Recenti") };
@@ -460,7 +467,7 @@ void TDisegnaDlg::build()
     recent->setMaximumWidth(250);
     Panel1->setMaximumWidth(320);
     PageControl2->setMaximumWidth(360);
-    split->setSizes({ 160, 220, 800, 330 });
+    split->setSizes({ 250, 220, 800, 330 });
 
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { moveAll(true, v); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this](int v) { moveAll(false, v); });
@@ -949,6 +956,34 @@ void TDisegnaDlg::showBrowser(bool on)
              FolderButtons[2], DriveComboBox1, DirectoryListBox1, FilterComboBox1, FileListBox1 })
         w->setVisible(on);
     ListRecent1->setVisible(!on);
+}
+
+void TDisegnaDlg::MenuVirtualImageClick()
+{
+    m_splitOpen = !m_splitOpen;
+    SplitViewOpened();
+}
+
+void TDisegnaDlg::SplitViewOpened()
+{
+    // Closed, the panel keeps room for its menu image alone.
+    const int compact = MenuVirtualImage->sizeHint().width() + 6;
+    for (QWidget* w : SplitView->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != MenuVirtualImage)
+            w->setVisible(m_splitOpen);
+    if (m_splitOpen)
+        showBrowser(SpeedButton12->isChecked());
+    SplitView->setMinimumWidth(m_splitOpen ? 0 : compact);
+    SplitView->setMaximumWidth(m_splitOpen ? 250 : compact);
+    QList<int> sizes = m_split->sizes();
+    if (!sizes.isEmpty()) {
+        const int now = sizes.front();
+        sizes.front() = m_splitOpen ? 250 : compact;
+        // The drawing takes or gives the difference.
+        if (sizes.size() > 2)
+            sizes[2] += now - sizes.front();
+        m_split->setSizes(sizes);
+    }
 }
 
 void TDisegnaDlg::SetBrowserFolder(const QString& folder)

@@ -31,6 +31,7 @@ class QSpinBox;
 class QTabWidget;
 class QTreeView;
 class QFileSystemModel;
+class QSplitter;
 class QToolButton;
 class QWidget;
 class TDisegnaDlgCore;
@@ -117,6 +118,14 @@ public:
     QLineEdit* SearchOrg = nullptr;
     QWidget* Panel1 = nullptr;
     QListView* ListRecent1 = nullptr;
+    // The panel of the recent list and the file browser: compact while closed (its menu image
+    // alone), 250 pixels wide while open; the menu image opens and closes it.
+    QWidget* SplitView = nullptr;
+    QToolButton* MenuVirtualImage = nullptr;
+    bool SplitViewIsOpen() const { return m_splitOpen; }
+    void MenuVirtualImageClick();
+    // Shows what the open panel holds (the recent list or the browser), or only the image.
+    void SplitViewOpened();
     // The file browser beside the recent list (one of the two shows; SpeedButton12 switches).
     QToolButton* SpeedButton12 = nullptr;
     QToolButton* FolderButtons[3] = {}; // "Desktop", "Documenti", "Recenti"
@@ -204,4 +213,6 @@ private:
     bool m_shown = false;
     bool m_typeLocked = false;
     bool m_queryStarted = false;
+    bool m_splitOpen = true;
+    QSplitter* m_split = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -129,6 +130,15 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
     CheckBox5
         = new QCheckBox(plat::txt("TEditorPrg_NotJson", "Not Use Firedac JSON Format"), PREST);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
+    CheckBox2 = new QCheckBox(plat::txt("TEditorPrg_Proxy", "Proxy Setting"), PREST);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setEnabled(false);
+    CheckBox2->setToolTip(
+        plat::txt("TEditorPrg_ProxyTip", "Non disponibile: il pannello non gestisce un proxy"));
+    ProgressBar1 = new QProgressBar(PREST);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
     Button12 = button(PREST, "Button12", plat::txt("TEditorPrg_Test", "Test"));
     Button10 = button(PREST, "Button10", plat::txt("TEditorPrg_DefaultParams", "Default Params"));
     BREST = button(PREST, "BREST", plat::txt("TEditorPrg_BREST", "Cambia in REST"));
@@ -146,6 +156,7 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
         form->addRow(plat::txt("TEditorPrg_LSchema", "Schema"), ESchemaRest);
         form->addRow(QString(), cboLocalSql);
         form->addRow(QString(), CheckBox5);
+        form->addRow(QString(), CheckBox2);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(Button10);
         buttons->addWidget(Button12);
@@ -156,6 +167,7 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
         l->addWidget(Label6);
         l->addLayout(form);
         l->addStretch();
+        l->addWidget(ProgressBar1);
         l->addLayout(buttons);
     }
     PREST->setVisible(false);

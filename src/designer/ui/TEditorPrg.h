@@ -17,6 +17,7 @@ class QListView;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class PhaseGridModel;
@@ -70,6 +71,9 @@ public:
     QLineEdit* ESchemaRest = nullptr;
     QCheckBox* cboLocalSql = nullptr;
     QCheckBox* CheckBox5 = nullptr;
+    // Shown as the panel has always had them; neither does anything.
+    QCheckBox* CheckBox2 = nullptr; // "Proxy Setting", disabled
+    QProgressBar* ProgressBar1 = nullptr;
     QPushButton* Button12 = nullptr;
     QPushButton* Button10 = nullptr;
     QPushButton* BREST = nullptr;

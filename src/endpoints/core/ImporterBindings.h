@@ -82,6 +82,9 @@ struct ImporterBindings {
     static inline std::function<void(TTreeViewImp&)> RefreshDestinazioneHook;
     // TTreeViewImp::RefreshOrg.
     static inline std::function<void(TTreeViewImp&)> RefreshOrigineHook;
+    // The table tree sets an endpoint that is not active up (ImpostaOrigine on the origin,
+    // ImpostaDest on the other sides); true when the endpoint was set up.
+    static inline std::function<bool(TTreeViewImp&, TImporter&)> SetUpSideHook;
 
     // Fills the key-field list of ListFieldDB; bound by the field-list library.
     static inline std::function<void(TListBoxField&, const QStringList&)> SetKeyFieldsHook;

@@ -183,6 +183,8 @@ public:
     void ReopenCurTable(int limit);
     // A new remote table (RemoteTableClient::create) configured from the endpoint.
     void RebuildWebTable();
+    // Closes the server's table of the side's remote table, when it has one; nothing else.
+    void CloseRest();
     // Sets (or, with an empty text, drops) the rule's profile; a remote table already made
     // is fitted with it at once, every one made later too.
     void SetRemoteProfile(const QString& profile);

@@ -108,6 +108,9 @@ public:
     }
     // Makes profile the server's REST profile for this connection; throws plat::Error when
     // the server refuses it.
+    // Tells the server to close the table it keeps open for this client; the reply is not
+    // judged. Nothing by default.
+    virtual void CloseRest() { }
     virtual void SetProfile(const QString& profile)
     {
         throw plat::Error(

@@ -191,6 +191,12 @@ public:
     // there or a run that did not run throw plat::Error naming the query or the table.
     // Raises OnAfterTableChange. Database errors pass to the caller.
     void OpenQuery(plat::DataSet* queries, const QString& name, bool refresh);
+    // The saved query on the current record of queries previewed in viewer, this endpoint's
+    // own source left as it is: a database query runs its stored text (no parameters, no
+    // macros) on the connection, read-only; a local-SQL query runs through the query model,
+    // which is emptied afterwards. False when the record holds no query (or, for local SQL,
+    // there is no model); a text that is no query or a run that fails throws plat::Error.
+    bool PreviewQuery(plat::DataSet* queries, const QString& name, TableViewer& viewer);
     // Opens the name (project variables substituted) as the project's saved query of that
     // name (ignoring case), else as a table with `limit` rows (OpenTableR: 0 its structure
     // only, below 0 all).

@@ -45,7 +45,10 @@ bool TImporter::OpenTable(const QString& name, TableViewer* viewer, int limit, b
         SetKeyFieldsHook(*ListFieldDB, {});
     if (TableName.isEmpty()) {
         raise(OnTableChange);
-        TableName = FixTableNameVarSost(name);
+        // An endpoint that is not active is set up through the table tree first, and takes
+        // the name only when that succeeded.
+        if (Active || (TreeViewImp && SetUpSideHook && SetUpSideHook(*TreeViewImp, *this)))
+            TableName = FixTableNameVarSost(name);
         if (ImportManager)
             ImportManager->SetStato(spModified);
     }

@@ -112,6 +112,12 @@ void ImporterTableIO::ReopenCurTable(int limit)
         OpenTableR(TableName, limit);
 }
 
+void ImporterTableIO::CloseRest()
+{
+    if (RemoteTable)
+        RemoteTable->CloseRest();
+}
+
 void ImporterTableIO::SetRemoteProfile(const QString& profile)
 {
     RuleProfileRest = profile;

@@ -10,6 +10,7 @@
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TableViewer.h"
 #include "runlog/core/TMemoReport.h"
 
 #include "platform/db/Connection.h"
@@ -337,6 +338,63 @@ void TImporter::openLocalQuery(
     if (refresh && ListFieldDB && ImportManager && !ImportManager->Importazione_hide()
         && ReFitFieldHook)
         ReFitFieldHook(*ListFieldDB);
+}
+
+bool TImporter::PreviewQuery(plat::DataSet* queries, const QString& name, TableViewer& viewer)
+{
+    const plat::Field* rules = queries ? queries->FindField(QStringLiteral("REGOLE")) : nullptr;
+    const QStringList list = ImportManager && rules ? textLines(rules) : QStringList();
+    if (list.isEmpty() || !viewer.table)
+        return false;
+    const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
+    const QString sql = text ? text->AsString() : QString();
+    plat::MemTable& table = *viewer.table;
+    if (list.value(0) == QLatin1String("0")) {
+        if (!Connection)
+            return false;
+        // Declared before the query, so that the query is closed before its read-only
+        // transaction ends.
+        ReadOnlyRun readOnly(Connection, name, sql);
+        plat::Query q(Connection);
+        q.Open(sql);
+        table.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+        q.Close();
+    } else {
+        if (!QueryManager)
+            return false;
+        requireRowQuery(name, sql);
+        QueryModelLink& model = *QueryManager;
+        if (Connection && !Connection->Connected() && MasterDriver == QLatin1String("CON"))
+            Connection->Open();
+        model.SetImporter(this);
+        model.SetUseLocalSQL(true);
+        model.SetOrigineConnection(Connection);
+        model.SetTracciato(FileTracciato);
+        struct Release {
+            QueryModelLink& model;
+            ~Release()
+            {
+                try {
+                    model.ClearAll(true);
+                } catch (const std::exception&) {
+                }
+            }
+        } release { model };
+        model.LoadSchema(list);
+        if (!model.ExecuteSQL(sql))
+            throw plat::Error(plat::Lang::tr(QStringLiteral("IDS_QRY_NOTRUN"),
+                QStringLiteral("La query salvata \"%1\" non è stata eseguita: %2"))
+                                  .arg(name, model.GetRunError()));
+        plat::DataSet* rows = model.GetQuery();
+        if (!rows || !rows->Active())
+            return false;
+        table.CopyDataSet(*rows, plat::coStructure | plat::coRestart | plat::coAppend);
+    }
+    table.First();
+    FixMemoDisplay(&table);
+    if (viewer.source)
+        viewer.source->setDataSet(&table);
+    return true;
 }
 
 void TImporter::OpenQueryAnalisi(plat::DataSet* queries, const QString& name,

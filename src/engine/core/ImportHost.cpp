@@ -65,6 +65,7 @@ struct ImportHost::Parts {
     QObject owner;
     TMemoReport log;
     TAES256 cipher;
+    bool maskIp = false;
     ChoiceListModel orgKinds;
     ChoiceListModel destKinds;
     HeldDataSource orgSource;
@@ -85,7 +86,7 @@ struct ImportHost::Parts {
         // The remote-table cipher of both endpoints, keyed as the installation says.
         remotecipher::keyFromSettings(cipher);
         try {
-            remotecipher::applyConnectorSettings(cipher, plat::Folders::sharedDir());
+            remotecipher::applyConnectorSettings(cipher, plat::Folders::sharedDir(), &maskIp);
         } catch (const plat::Error& e) {
             log.AddR(e.message());
         }
@@ -176,6 +177,11 @@ TQueryManagerQV& ImportHost::queryModel()
 TAES256& ImportHost::cipher()
 {
     return m_parts->cipher;
+}
+
+bool ImportHost::masksServerAddresses() const
+{
+    return m_parts->maskIp;
 }
 
 bool ImportHost::chooseKind(TImporter& endpoint, const QString& caption)

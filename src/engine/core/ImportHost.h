@@ -40,6 +40,8 @@ public:
 
     // The remote-table protocol's cipher both endpoints hold (bDES).
     TAES256& cipher();
+    // Whether the REST-connector settings ask for remote-server addresses to be shown masked.
+    bool masksServerAddresses() const;
 
     // Selects the endpoint's kind by its caption in the endpoint's kind list, as the user
     // would; false when the side has no kind of that caption.

@@ -20,12 +20,21 @@ void keyFromSettings(TAES256& aes)
         aes.SetKeyCert(cert);
 }
 
-bool applyConnectorSettings(TAES256& aes, const QString& folder)
+bool applyConnectorSettings(TAES256& aes, const QString& folder, bool* maskIp)
 {
+    if (maskIp)
+        *maskIp = false;
     const QString file = restclientcfg::find(folder);
     const std::optional<QStringList> lines = restclientcfg::readLines(file);
     if (!lines)
         return false;
+    if (maskIp && lines->size() > 5) {
+        try {
+            *maskIp = aes.DecryptString(lines->at(5), aes.KeyCert()) == QLatin1String("1");
+        } catch (const plat::Error&) {
+            // Only a line that reads "1" masks; the key line below reports an unreadable file.
+        }
+    }
     aes.Type = TAES256Type::t256CompressCript;
     if (lines->size() > 3) {
         try {

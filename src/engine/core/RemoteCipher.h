@@ -14,7 +14,9 @@ namespace remotecipher {
 // The settings' pass phrases (left as they are when a setting is unset).
 void keyFromSettings(TAES256& aes);
 // restclient.cfg in folder; false when there is none. Throws plat::Error naming the file
-// when its key line cannot be read.
-bool applyConnectorSettings(TAES256& aes, const QString& folder);
+// when its key line cannot be read. maskIp, when given, becomes whether the file asks for the
+// server addresses to be shown masked (its sixth line, "1"); off for a file of fewer lines or
+// one whose line does not read.
+bool applyConnectorSettings(TAES256& aes, const QString& folder, bool* maskIp = nullptr);
 
 } // namespace remotecipher

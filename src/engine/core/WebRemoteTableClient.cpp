@@ -215,6 +215,12 @@ QStringList WebRemoteTableClient::GetProfiliRest()
     return list;
 }
 
+void WebRemoteTableClient::CloseRest()
+{
+    configure();
+    m_table->CloseRest();
+}
+
 void WebRemoteTableClient::SetProfile(const QString& profile)
 {
     configure();

@@ -33,6 +33,7 @@ public:
     void ExecProc(const QString& procedure, const std::vector<ProcParam>& params) override;
     QStringList GetProfiliRest() override;
     void SetProfile(const QString& profile) override;
+    void CloseRest() override;
 
     TWebMemTable& table() { return *m_table; }
 

@@ -675,7 +675,7 @@ void TDBGridImport::ExportCSV(const QString& fileName)
         // Cancelled in the progress window: nothing was written, nothing to say.
         return;
     }
-    plat::Process::openDocument(file);
+    plat::Ui::openWrittenFile(file);
 }
 
 void TDBGridImport::ExportJSON()

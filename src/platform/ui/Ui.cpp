@@ -1,6 +1,10 @@
 #include "Ui.h"
 
 #include "HeadlessUi.h"
+#include "Lang.h"
+#include "platform/sys/Process.h"
+
+#include <QDir>
 
 #include <QStringList>
 
@@ -76,6 +80,16 @@ QString Ui::answerName(Answer answer)
         return QStringLiteral("Cancel");
     }
     return {};
+}
+
+bool Ui::openWrittenFile(const QString& file)
+{
+    if (Process::openDocument(file))
+        return true;
+    instance().warn(Lang::tr(QStringLiteral("IDS_OPENWRITTEN"),
+        QStringLiteral("File salvato in %1, ma nessun programma del sistema ha potuto aprirlo"))
+                        .arg(QDir::toNativeSeparators(file)));
+    return false;
 }
 
 } // namespace plat

@@ -95,6 +95,10 @@ public:
 
     // The name of an answer for logs and messages: "Yes", "No", "Cancel".
     static QString answerName(Answer answer);
+
+    // Opens a file the program has just written in the desktop's program for it; when no
+    // program takes it, a warning says that the file was saved and where. False then.
+    static bool openWrittenFile(const QString& file);
 };
 
 } // namespace plat

@@ -167,6 +167,9 @@ protected:
     mutable QString m_keyFor; // the password m_passwordKey was derived for
     mutable QByteArray m_passwordKey;
     QByteArray PasswordKey() const;
+    // Writes the password's salted hash and key salt into the project record (both empty
+    // for a project without password): whoever reads the record asks for the password.
+    void WritePasswordFields();
     QString SealSettingsLine(const QString& line) const;
     QString OpenSettingsLine(const QString& line) const;
     // The phase loaded when no phase list is bound (a headless project); with a list, its

@@ -470,6 +470,30 @@ void ProjectDocument::SetProjectPassword(const QString& password)
         tblSubProject->GotoBookmark(here);
 }
 
+void ProjectDocument::WritePasswordFields()
+{
+    // The password is kept only as its salted hash; a project without one has neither the
+    // hash nor the key salt, so that a removed password is not asked again.
+    editRow(*tblProject);
+    plat::Field* regolep = tblProject->FieldByName(QStringLiteral("REGOLEP"));
+    plat::Field* keySalt = tblProject->FindField(QStringLiteral("KEYSALT"));
+    if (HasProjectPassword()) {
+        // Without its key salt a protected project could never be opened again.
+        if (!keySalt) {
+            tblProject->Cancel();
+            throw plat::DataSetError(QStringLiteral("The project table has no KEYSALT field"),
+                QStringLiteral("KEYSALT"));
+        }
+        regolep->setAsBytes(plat::encodeText(m_passwordHash + kCrLf));
+        keySalt->setAsString(m_passwordKeySpec);
+    } else {
+        regolep->setAsVariant(QVariant());
+        if (keySalt)
+            keySalt->setAsVariant(QVariant());
+    }
+    tblProject->Post();
+}
+
 bool ProjectDocument::CheckProjectPassword(const QString& password) const
 {
     return !m_passwordHash.isEmpty() && plat::Secrets::verifyPassword(password, m_passwordHash);
@@ -676,26 +700,7 @@ bool ProjectSession::Save(bool keepVersion, bool force)
     StoreNestedTables();
     WriteVar(*tblProject);
 
-    // The password is kept only as its salted hash; a project without one has neither the
-    // hash nor the key salt, so that a removed password is not asked again.
-    editRow(*tblProject);
-    plat::Field* regolep = tblProject->FieldByName(QStringLiteral("REGOLEP"));
-    plat::Field* keySalt = tblProject->FindField(QStringLiteral("KEYSALT"));
-    if (HasProjectPassword()) {
-        // Without its key salt a protected project could never be opened again.
-        if (!keySalt) {
-            tblProject->Cancel();
-            throw plat::DataSetError(QStringLiteral("The project table has no KEYSALT field"),
-                QStringLiteral("KEYSALT"));
-        }
-        regolep->setAsBytes(plat::encodeText(m_passwordHash + kCrLf));
-        keySalt->setAsString(m_passwordKeySpec);
-    } else {
-        regolep->setAsVariant(QVariant());
-        if (keySalt)
-            keySalt->setAsVariant(QVariant());
-    }
-    tblProject->Post();
+    WritePasswordFields();
 
     // The first backup is kept: it is made only when none exists, and as a copy, so that
     // the project file stays in place until the new one has been written whole. Both hold

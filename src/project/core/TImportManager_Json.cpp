@@ -19,6 +19,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
 #include <QIODevice>
@@ -249,10 +250,11 @@ void ProjectSession::ExportTableToJSONArray(plat::DataSet* dataSet, const QStrin
     }
     const QByteArray bytes = buildJson(manager(), *dataSet, members, Shape::Array, formatting,
         plat::txt("IDS_IM21", "Elaborazione"));
-    saveJson(manager(), fileName, bytes, true);
+    // No byte-order mark: JSON readers (RFC 8259) refuse a file that starts with one.
+    saveJson(manager(), fileName, bytes, false);
     // An unattended run writes the file and nothing more.
     if (openForUser && !Importazione_hide())
-        plat::Process::openDocument(fileName);
+        plat::Ui::openWrittenFile(fileName);
 }
 
 void ProjectSession::ExportTableToJSONDataSet(

@@ -220,6 +220,11 @@ void ProjectSession::SaveProjectAsTemplate(const QString& fileName)
     const TStateProject state = m_stato;
     SaveChange();
     WriteVar(*tblProject);
+    // The phases are sealed under the project's password: the template carries its hash,
+    // so that a project made from it asks for the password instead of failing to read them.
+    if (tblProject->IsEmpty())
+        tblProject->Append();
+    WritePasswordFields();
     m_stato = state;
 
     plat::MemTable record;
@@ -408,6 +413,9 @@ bool ProjectSession::NewProjectFromTemplate(
 
     // The project held in the record, with every phase pointed at the two chosen places.
     Open(projectFile, QString(), true, originPath, destination);
+    // A protected template whose password was not given leaves no project: nothing is saved.
+    if (tblProject->IsEmpty())
+        return false;
     m_projectFileName = projectFile;
     Save(false, true);
     return true;

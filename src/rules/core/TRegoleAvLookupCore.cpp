@@ -1,6 +1,8 @@
 #include "rules/core/TRegoleAvLookupCore.h"
 
+#include "endpoints/core/EndpointKind.h"
 #include "endpoints/core/ProjectLink.h"
+#include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Connection.h"
@@ -142,6 +144,25 @@ QList<LookupField> lookupTableFields(
             plat::MemTable t;
             imp->CaricaCSVTXT(file, &t);
             return fieldsOf(t);
+        }
+        if (imp->FileKind() == endpoint::Kind::Remote) {
+            // The server answers the empty query with the table's structure alone; the name,
+            // quoted by the remote rule, can only name a table.
+            std::unique_ptr<RemoteTableClient> web = RemoteTableClient::create();
+            web->NetHTTPRequest = imp->NetHTTPRequest;
+            web->FitsRest(imp->ConnessioneRest, imp->RemoteProfile());
+            web->ClearParams();
+            web->Compress = imp->CompressRest;
+            web->bDES = imp->bDES;
+            if (!web->wGet(QStringLiteral("SELECT * FROM ") + TImporter::RemoteTableName(table)
+                        + QStringLiteral(" WHERE 1 = 0"),
+                    true)) {
+                if (error)
+                    *error = web->LastError();
+                return {};
+            }
+            plat::MemTable* rows = web->Table();
+            return rows ? fieldsOf(*rows) : QList<LookupField> {};
         }
         plat::Connection* c = imp->Connection;
         if (!c || !c->Connected())

@@ -15,6 +15,7 @@
 #include "project/core/FieldList.h"
 #include "project/core/TImportManager.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TListBoxField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -416,6 +417,7 @@ void TMacroRegoleDlg::Open(Mode mode, int number, const QStringList& fields)
     }
     rd1Click();
     refreshSummary();
+    hookFieldLists(mode != Mode::UpdateOnly);
     show();
     raise();
     activateWindow();
@@ -523,8 +525,54 @@ void TMacroRegoleDlg::CreaClick()
         QApplication::beep();
 }
 
+bool TMacroRegoleDlg::InList(const QListWidget* list, const QString& field)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == field)
+            return true;
+    return false;
+}
+
+void TMacroRegoleDlg::fieldDblClick(TMacroKeyList* keys, const QString& field)
+{
+    // Position 5 among the visible tabs is the update page only while every page shows.
+    int visible = -1;
+    for (int i = 0; i <= PageControl1->currentIndex(); ++i)
+        if (PageControl1->isTabVisible(i))
+            ++visible;
+    if (visible != macroregole::KeyUpdate || field.isEmpty() || InList(keys, field))
+        return;
+    keys->addItem(field);
+}
+
+void TMacroRegoleDlg::OrgFieldDblClick(const QString& field)
+{
+    fieldDblClick(LOrg, field);
+}
+
+void TMacroRegoleDlg::DestFieldDblClick(const QString& field)
+{
+    fieldDblClick(LDest, field);
+}
+
+void TMacroRegoleDlg::hookFieldLists(bool on)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_fieldHooks))
+        disconnect(c);
+    m_fieldHooks.clear();
+    if (!on || m_managerGone)
+        return;
+    if (auto* org = dynamic_cast<TListBoxField*>(m_pm.ListBoxFieldOrg))
+        m_fieldHooks << connect(
+            org, &TListBoxField::fieldDoubleClicked, this, &TMacroRegoleDlg::OrgFieldDblClick);
+    if (auto* dest = dynamic_cast<TListBoxField*>(m_pm.ListBoxFieldDest))
+        m_fieldHooks << connect(
+            dest, &TListBoxField::fieldDoubleClicked, this, &TMacroRegoleDlg::DestFieldDblClick);
+}
+
 void TMacroRegoleDlg::hideEvent(QHideEvent* event)
 {
+    hookFieldLists(false);
     m_mode = m_mode == Mode::UpdateOnly ? Mode::UpdateOnly : Mode::New;
     m_edit = 0;
     QDialog::hideEvent(event);

@@ -181,6 +181,12 @@ public:
     void SpeedButton3Click(bool tick);
     void Button7Click();
     void Button8Click();
+    // The main window's field lists' double clicks while the window is shown for a new or an
+    // edited rule: on the update page the field joins its side's key list once.
+    void OrgFieldDblClick(const QString& field);
+    void DestFieldDblClick(const QString& field);
+    // Whether the key list holds the field (exact and case-sensitive).
+    static bool InList(const QListWidget* list, const QString& field);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -188,6 +194,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void hookFieldLists(bool on);
+    void fieldDblClick(TMacroKeyList* keys, const QString& field);
     QWidget* buildGeneralPage();
     QWidget* buildDuplicatePage();
     QWidget* buildDeleteDuplicatesPage();
@@ -215,4 +223,5 @@ private:
     int m_edit = 0;
     int m_stored = 0;
     bool m_managerGone = false;
+    QList<QMetaObject::Connection> m_fieldHooks;
 };

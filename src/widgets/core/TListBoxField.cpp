@@ -80,7 +80,7 @@ static void bindFieldListHooks()
 }
 
 TListBoxField::TListBoxField(QObject* parent)
-    : QAbstractListModel(parent)
+    : TListBoxFieldBase(tlOrigine, parent)
 {
     bindFieldListHooks();
 }
@@ -259,16 +259,6 @@ void TListBoxField::MyChangeFilter()
     setShown(shown);
     EndUpdate();
     raiseStateChange();
-}
-
-void TListBoxField::EndUpdate(bool force)
-{
-    if ((force && m_updateLevel > 0) || m_updateLevel == 1)
-        m_updateLevel = 0;
-    else if (m_updateLevel > 1)
-        --m_updateLevel;
-    else
-        m_updateLevel = 0;
 }
 
 int TListBoxField::selCount() const

@@ -13,8 +13,8 @@
 #include "endpoints/core/ComponentEvents.h"
 #include "endpoints/core/ImporterTypes.h"
 #include "project/core/FieldList.h"
+#include "widgets/core/TListBoxFieldBase.h"
 
-#include <QAbstractListModel>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -28,7 +28,7 @@ class DataSet;
 class Field;
 } // namespace plat
 
-class TListBoxField : public QAbstractListModel, public FieldList {
+class TListBoxField : public TListBoxFieldBase, public FieldList {
     Q_OBJECT
 
 public:
@@ -52,18 +52,14 @@ public:
     // ---- Published properties ----
 
     TListBoxField* ListaCollgata = nullptr; // the list of the other side
-    TImportManager* ImportManager = nullptr;
     DataSourceLink* DataSource = nullptr; // the dataset whose fields are listed
     // The visual query model of the origin list (its field values are shown through it).
     TQueryManagerQV* QueryManagerQV = nullptr;
-    bool MostraCampi = false; // show the type and value of each field
     TOnAfterClientLogin OnStateChange; // the items or the selection changed
     // Whether Ctrl is held at the moment a rule's texts are built (the window binds the
     // keyboard); unset reads as not held.
     std::function<bool()> CtrlDown;
 
-    TTipoLista GetTipoLista() const { return m_tipo; }
-    void SetTipoLista(TTipoLista value) { m_tipo = value; }
     // Origin lists select several fields; destination and lookup lists one.
     bool MultiSelect() const { return m_tipo == tlOrigine; }
     bool GetOnlyKey() const { return m_onlyKey; }
@@ -94,15 +90,8 @@ public:
     // The search box's text: while not empty, the names holding it (ignoring case), the
     // only-unlinked filter set aside.
     void SetSearchText(const QString& text);
-    QString SearchText() const { return m_search; }
     // Re-applies the search text and the filters.
     void MyChangeFilter();
-    // Every field name of the current table in table order, whatever the filters show.
-    const QStringList& FullList() const { return m_full; }
-
-    void BeginUpdate() { ++m_updateLevel; }
-    void EndUpdate(bool force = false);
-    int UpdateLevel() const { return m_updateLevel; }
 
     // ---- FieldList ----
 
@@ -177,13 +166,7 @@ private:
     bool runSeparator(QStringList& entries, QString& separator, const QString& presetParams,
         bool presetAll, bool trimOnly, bool formatOnly);
 
-    TTipoLista m_tipo = tlOrigine;
     bool m_onlyKey = false;
     bool m_onlyUnlinked = false;
-    QString m_search;
-    QStringList m_full;
-    QStringList m_items;
     std::vector<bool> m_selected;
-    int m_itemIndex = -1;
-    int m_updateLevel = 0;
 };

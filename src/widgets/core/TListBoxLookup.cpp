@@ -7,7 +7,7 @@
 #include <QVariant>
 
 TListBoxLookup::TListBoxLookup(QObject* parent)
-    : QAbstractListModel(parent)
+    : TListBoxFieldBase(tlLookup, parent)
 {
 }
 

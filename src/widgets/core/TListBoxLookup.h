@@ -5,7 +5,8 @@
 // field, or a destination field on one of them, makes the lookup's further returned field
 // (a kind-18 rule) through the destination list.
 
-#include <QAbstractListModel>
+#include "widgets/core/TListBoxFieldBase.h"
+
 #include <QStringList>
 
 class TImportManager;
@@ -14,7 +15,7 @@ namespace plat {
 class DataSet;
 }
 
-class TListBoxLookup : public QAbstractListModel {
+class TListBoxLookup : public TListBoxFieldBase {
     Q_OBJECT
 
 public:
@@ -27,8 +28,6 @@ public:
         QString value;
     };
 
-    TImportManager* ImportManager = nullptr;
-    bool MostraCampi = false;
     // Of the lookup rule whose table is shown: its item text, its link number, whether its
     // table is read through the origin (0) or the destination endpoint, and the table's name.
     QString ExtraText;
@@ -40,8 +39,6 @@ public:
     void SetTable(plat::DataSet* table);
     plat::DataSet* GetActiveTable() const { return m_table; }
     void SetSearchText(const QString& text);
-    QString SearchText() const { return m_search; }
-    const QStringList& FullList() const { return m_full; }
 
     QStringList items() const { return m_items; }
     int itemIndex() const { return m_itemIndex; }
@@ -61,8 +58,4 @@ private:
     void applyFilter();
 
     plat::DataSet* m_table = nullptr;
-    QString m_search;
-    QStringList m_full;
-    QStringList m_items;
-    int m_itemIndex = -1;
 };

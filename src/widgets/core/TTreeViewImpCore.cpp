@@ -691,6 +691,9 @@ void TTreeViewImpCore::refreshSide(TreeSide side)
     if (!imp)
         return;
     const bool org = side == TreeSide::Origin;
+    // The server keeps the table a remote side last read open until it is told to close it.
+    if (imp->FileKind() == endpoint::Kind::Remote)
+        imp->CloseRest();
     imp->GetTableNames();
     auto list = [](SortedStringList* l) { return l ? l->Strings() : QStringList(); };
     const QString filter = org ? m_filterOrg : m_filterDest;
@@ -722,8 +725,12 @@ void TTreeViewImpCore::RefreshDestinazione()
 void TTreeViewImpCore::refreshDbSide(TreeSide side)
 {
     TImporter* imp = importerOf(side);
-    if (!imp || imp->FileKind() == endpoint::Kind::Remote)
+    if (!imp)
         return;
+    if (imp->FileKind() == endpoint::Kind::Remote) {
+        imp->CloseRest();
+        return;
+    }
     plat::Connection* c = imp->GetConnection();
     if (c && c->Connected()) {
         c->Close();
@@ -751,6 +758,33 @@ void TTreeViewImpCore::updatePath(TreeSide side, const QString& path)
             emit dataChanged(i, i);
         }
     updateLabels();
+}
+
+void TTreeViewImpCore::UpdateDBList(int refresh)
+{
+    if (refresh == 0 || !m_org)
+        return;
+    Node* database = sectionNode(TreeSide::Origin, TreeRole::DatabaseSection);
+    if (!database)
+        return;
+    clearChildren(database);
+    Node* tables = sectionNode(TreeSide::Origin, TreeRole::TablesSection);
+    clearChildren(tables);
+    m_tablesOrg.clear();
+    m_org->GetTableNames();
+    if (SortedStringList* list = m_org->GetListTable())
+        m_tablesOrg = list->Strings();
+    if (!tables)
+        return;
+    std::vector<std::unique_ptr<Node>> kids;
+    kids.reserve(size_t(m_tablesOrg.size()));
+    for (const QString& name : std::as_const(m_tablesOrg)) {
+        auto t = tables->makeChild(TreeRole::Table, name, 2);
+        t->addChild(TreeRole::FieldsGroup, QStringLiteral("Fields"), 3);
+        t->addChild(TreeRole::KeyGroup, QStringLiteral("Key"), 8);
+        kids.push_back(std::move(t));
+    }
+    setChildren(tables, std::move(kids));
 }
 
 void TTreeViewImpCore::UpdatePathOrigine(const QString& path)
@@ -935,7 +969,16 @@ void TTreeViewImpCore::DoubleClick(const QModelIndex& index, bool ctrl)
             || !queries->Locate(QStringLiteral("NAME"), n->caption, plat::loCaseInsensitive))
             return;
         if (!ctrl && Mapped()) {
-            // The viewer of a saved query is the query editor's business; the sides stay.
+            // A mapped project keeps its sides: the query is previewed in a window of its own.
+            plat::MemTable table;
+            TableViewer viewer;
+            viewer.table = &table;
+            if (m_org->PreviewQuery(queries, n->caption, viewer))
+                plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
+                    { { QStringLiteral("dataSet"),
+                          QVariant::fromValue(static_cast<void*>(&table)) },
+                        { QStringLiteral("caption"),
+                            plat::txt("TTreeViewImp_TableCaption", "Table: ") + n->caption } });
             return;
         }
         m_nameOrg = n->caption;
@@ -956,6 +999,20 @@ void TTreeViewImpCore::DoubleClick(const QModelIndex& index, bool ctrl)
             plat::Ui::instance().inform(plat::txt(
                 "IDS_TW2", "Progetto con regole impostate\n Eliminare le regole per cambiare DB"));
             return;
+        }
+        // A spreadsheet or Access file: the window that hands it to its own program and
+        // connects it again afterwards. The database caption is one text on both sides, so
+        // the tree is always read again.
+        const QString upper = n->caption.toUpper();
+        if (m_org
+            && (upper.contains(QLatin1String(".XLS")) || upper.contains(QLatin1String(".MDB")))) {
+            const plat::Ui::DialogResult r
+                = plat::Ui::instance().runDialog(QStringLiteral("TSceltaDB_DLG"),
+                    { { QStringLiteral("importer"), QVariant::fromValue<QObject*>(m_org) },
+                        { QStringLiteral("DBFileName"), n->caption },
+                        { QStringLiteral("RefreshTree"), true } });
+            if (r.outputs.value(QStringLiteral("Reconnected")).toBool())
+                UpdateDBList(1);
         }
         markModified();
     } else if (n->role == TreeRole::StoredProc) {

@@ -167,6 +167,9 @@ public:
     // Reconnects the side's database, then RefreshOrg / RefreshDestinazione.
     void RefreshDBOrg();
     void RefreshDBDest();
+    // The origin's table list read again into the origin tables section (refresh 0: nothing),
+    // each table with its "Fields" and "Key" groups, empty; the database section is emptied.
+    void UpdateDBList(int refresh);
     void UpdatePathOrigine(const QString& path);
     void UpdatePathDestinazione(const QString& path);
 

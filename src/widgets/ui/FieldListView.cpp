@@ -260,6 +260,7 @@ void FieldListView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     if (TImportManager* pm = m_model->ImportManager)
         pm->FindField(m_model->currentItem(), m_model->GetTipoLista() == tlOrigine);
+    emit m_model->fieldDoubleClicked(m_model->currentItem());
     QListView::mouseDoubleClickEvent(event);
 }
 

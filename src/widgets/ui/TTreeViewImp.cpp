@@ -129,6 +129,14 @@ TTreeViewImp::TTreeViewImp(QWidget* parent)
         = [](TTreeViewImp& tree) { tree.guarded([&] { tree.core().RefreshDestinazione(); }); };
     TImporter::RefreshOrigineHook
         = [](TTreeViewImp& tree) { tree.guarded([&] { tree.core().RefreshOrg(); }); };
+    TImporter::SetUpSideHook = [](TTreeViewImp& tree, TImporter& side) {
+        bool ok = false;
+        tree.guarded([&] {
+            ok = side.GetTipoLista() == tlOrigine ? tree.core().ImpostaOrigine(-1)
+                                                  : tree.core().ImpostaDest();
+        });
+        return ok;
+    };
 }
 
 TTreeViewImp::~TTreeViewImp()
