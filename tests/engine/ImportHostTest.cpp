@@ -6,11 +6,13 @@
 #include "common/TestSupport.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
 #include "project/core/RowCipher.h"
 #include "project/core/TImportManager.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace importhosttest {
@@ -55,6 +57,36 @@ TEST(ImportHost, SampleProjectRunWritesItsRows)
     ASSERT_TRUE(host.runProject(project, {}, &log)) << log.join(q("\n")).toStdString();
     EXPECT_EQ(SampleProject::destinationRows(folder), 15);
     EXPECT_TRUE(log.join(q("\n")).contains(q("Importare n.15"))) << log.join(q("\n")).toStdString();
+}
+
+// A project saved while its destination database has no table chosen yet opens again on that
+// database: its connection names the file, so a table made before one is chosen goes there,
+// never into a temporary database.
+TEST(ImportHost, ADestinationWithoutATableOpensAgainOnItsOwnDatabase)
+{
+    testsupport::ScopedFolders folders;
+    DefaultRowKey key;
+    const QString folder = folders.root() + q("/sample");
+    const QString project = SampleProject::write(folder, 3);
+    QString database;
+    {
+        ImportHost host;
+        host.openProject(project);
+        TImportManager& pm = host.manager();
+        database = host.destination().PathDatabase;
+        ASSERT_FALSE(database.isEmpty());
+        ASSERT_FALSE(pm.PhaseNames().isEmpty());
+        host.destination().TableName.clear();
+        pm.SaveCurImport(pm.PhaseNames().front());
+        ASSERT_TRUE(pm.Save(false, true));
+    }
+    ImportHost again;
+    again.openProject(project);
+    plat::Connection* c = again.destination().GetConnection();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(QFileInfo(c->paramValue(q("Database"))).canonicalFilePath(),
+        QFileInfo(database).canonicalFilePath())
+        << c->paramValue(q("Database")).toStdString();
 }
 
 TEST(ImportHost, MissingProjectIsNamedWithItsPath)

@@ -439,6 +439,18 @@ bool TImporter::SetParamsSave(
         bool result = true;
         if (TableName.startsWith(kTab)) {
             result = false;
+            // No table chosen yet: the connection still names the stored database, so that a
+            // table made before one is chosen goes there and never into a temporary database.
+            if (Connection && !Connection->Connected() && FileKind() != endpoint::Kind::Remote
+                && !(PathDatabase.isEmpty() || PathDatabase == kBlank)) {
+                QStringList params = keptSorted;
+                try {
+                    SetParams(PathDatabase, Connection->paramValue(QStringLiteral("User_Name")),
+                        Connection->paramValue(QStringLiteral("Password")), &params, TipoDriver);
+                } catch (const plat::Error&) {
+                    // The open reports false either way; the table choice says why later.
+                }
+            }
         } else if (FileKind() != endpoint::Kind::Remote && ImportManager
             && !ImportManager->CheckValidDatabase(PathDatabase)) {
             const bool origin = TipoLista == tlOrigine;
