@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -820,53 +821,39 @@ QString firebirdParameter(
     return text;
 }
 
-QString firebirdRoutineSource(plat::Connection& c, const QString& name)
+// A procedure's parameter list, its returned columns and the "AS" that opens its body.
+QString GetArgumentProc(plat::Connection& c, const QString& name, const QString& dbCharset)
 {
     const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.driver().kind);
-    const QString dbCharset
-        = c.ExecSQLScalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"))
-              .toString();
-    const QString quoted = plat::quoteIdentifierIfNeeded(syntax, name);
-    const QVariant body = c.ExecSQLScalar(
-        rdbQuery(c,
-            QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
-                           "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
-        { name });
-    if (!body.isNull()) {
-        QStringList in, out;
-        for (const QVariantList& r :
-            c.queryRows(rdbQuery(c,
-                            QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
-                                           "p.RDB$DEFAULT_SOURCE, ")
-                                + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
-                                + QStringLiteral(
-                                    ", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
-                                    "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
-                                    "LEFT JOIN RDB$CHARACTER_SETS cs "
-                                    "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
-                                    "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
-                                    "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER")),
-                { name }))
-            (r.value(14).toInt() == 0 ? in : out) << firebirdParameter(syntax, r, dbCharset);
-        QString text = QStringLiteral("CREATE OR ALTER PROCEDURE ") + quoted;
-        if (!in.isEmpty())
-            text += QStringLiteral(" (") + in.join(QStringLiteral(", ")) + u')';
-        if (!out.isEmpty())
-            text += QStringLiteral("\r\nRETURNS (") + out.join(QStringLiteral(", ")) + u')';
-        return text + QStringLiteral("\r\nAS\r\n") + body.toString();
-    }
-    const QList<QVariantList> functions = c.queryRows(
-        rdbQuery(c,
-            QStringLiteral(
-                "SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
-                "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
-                "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
-        { name });
-    // An external function has no text of its own to rebuild.
-    if (functions.isEmpty() || functions.front().value(3).toInt() != 0
-        || functions.front().value(0).isNull())
-        return {};
-    const QVariantList& f = functions.front();
+    QStringList in, out;
+    for (const QVariantList& r :
+        c.queryRows(rdbQuery(c,
+                        QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$NULL_FLAG, "
+                                       "p.RDB$DEFAULT_SOURCE, ")
+                            + QString::fromLatin1(kFirebirdTypeColumns).arg(u"RDB$PARAMETER")
+                            + QStringLiteral(
+                                ", p.RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS p "
+                                "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                                "LEFT JOIN RDB$CHARACTER_SETS cs "
+                                "ON cs.RDB$CHARACTER_SET_ID = f.RDB$CHARACTER_SET_ID "
+                                "WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
+                                "ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER")),
+            { name }))
+        (r.value(14).toInt() == 0 ? in : out) << firebirdParameter(syntax, r, dbCharset);
+    QString text;
+    if (!in.isEmpty())
+        text += QStringLiteral(" (") + in.join(QStringLiteral(", ")) + u')';
+    if (!out.isEmpty())
+        text += QStringLiteral("\r\nRETURNS (") + out.join(QStringLiteral(", ")) + u')';
+    return text + QStringLiteral("\r\nAS\r\n");
+}
+
+// A function's argument list and its return clause (with DETERMINISTIC when it is so), then
+// the "AS" that opens its body. returnArgument is the position of the returned value.
+QString GetArgumentFunc(plat::Connection& c, const QString& name, int returnArgument,
+    bool deterministic, const QString& dbCharset)
+{
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.driver().kind);
     QStringList args;
     QString returns;
     for (const QVariantList& r :
@@ -880,7 +867,7 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
                                  "WHERE p.RDB$FUNCTION_NAME = ? AND p.RDB$PACKAGE_NAME IS NULL "
                                  "ORDER BY p.RDB$ARGUMENT_POSITION"),
             { name })) {
-        if (r.value(14).toInt() == f.value(1).toInt()) {
+        if (r.value(14).toInt() == returnArgument) {
             returns = firebirdTypeText(syntax, r, 3, dbCharset);
             if (r.value(1).toInt() == 1)
                 returns += QStringLiteral(" NOT NULL");
@@ -888,10 +875,55 @@ QString firebirdRoutineSource(plat::Connection& c, const QString& name)
             args << firebirdParameter(syntax, r, dbCharset);
         }
     }
-    return QStringLiteral("CREATE OR ALTER FUNCTION ") + quoted + QStringLiteral(" (")
-        + args.join(QStringLiteral(", ")) + QStringLiteral(")\r\nRETURNS ") + returns
-        + (f.value(2).toInt() != 0 ? QStringLiteral(" DETERMINISTIC") : QString())
-        + QStringLiteral("\r\nAS\r\n") + f.value(0).toString();
+    return QStringLiteral(" (") + args.join(QStringLiteral(", ")) + QStringLiteral(")\r\nRETURNS ")
+        + returns + (deterministic ? QStringLiteral(" DETERMINISTIC") : QString())
+        + QStringLiteral("\r\nAS\r\n");
+}
+
+// A function's stored body, with where its returned value is and whether it is
+// deterministic; nullopt for a name that is no function, or an external one (no text of its
+// own to rebuild).
+struct FunctionBody {
+    QString source;
+    int returnArgument = 0;
+    bool deterministic = false;
+};
+std::optional<FunctionBody> GetFuncSource(plat::Connection& c, const QString& name)
+{
+    const QList<QVariantList> functions = c.queryRows(
+        rdbQuery(c,
+            QStringLiteral(
+                "SELECT RDB$FUNCTION_SOURCE, COALESCE(RDB$RETURN_ARGUMENT, 0), "
+                "COALESCE(RDB$DETERMINISTIC_FLAG, 0), COALESCE(RDB$LEGACY_FLAG, 0) "
+                "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
+        { name });
+    if (functions.isEmpty() || functions.front().value(3).toInt() != 0
+        || functions.front().value(0).isNull())
+        return std::nullopt;
+    const QVariantList& f = functions.front();
+    return FunctionBody { f.value(0).toString(), f.value(1).toInt(), f.value(2).toInt() != 0 };
+}
+
+QString firebirdRoutineSource(plat::Connection& c, const QString& name)
+{
+    const plat::SqlSyntax syntax = plat::sqlSyntaxOf(c.driver().kind);
+    const QString dbCharset
+        = c.ExecSQLScalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"))
+              .toString();
+    const QString quoted = plat::quoteIdentifierIfNeeded(syntax, name);
+    const QVariant body = c.ExecSQLScalar(
+        rdbQuery(c,
+            QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                           "WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL")),
+        { name });
+    if (!body.isNull())
+        return QStringLiteral("CREATE OR ALTER PROCEDURE ") + quoted
+            + GetArgumentProc(c, name, dbCharset) + body.toString();
+    const std::optional<FunctionBody> f = GetFuncSource(c, name);
+    if (!f)
+        return {};
+    return QStringLiteral("CREATE OR ALTER FUNCTION ") + quoted
+        + GetArgumentFunc(c, name, f->returnArgument, f->deterministic, dbCharset) + f->source;
 }
 
 } // namespace
