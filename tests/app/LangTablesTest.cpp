@@ -203,7 +203,11 @@ const Language kLanguages[] = {
             "L12", "TDrawRules_In", "TDrawRules_In2", "TDrawRules_In3", // "in"
         }),
         "" },
-    { "fr", "French", {}, "" },
+    { "fr", "French",
+        ids({
+            "IDS_SCHMON11", // "Novembre", as in Italian
+        }),
+        "" },
     { "sp", "Spanish", {}, "" },
     { "ru", "Chinese", {}, "Han" },
     { "ci", "Russian", {}, "Cyrillic" },
