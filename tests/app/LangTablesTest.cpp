@@ -208,7 +208,20 @@ const Language kLanguages[] = {
             "IDS_SCHMON11", // "Novembre", as in Italian
         }),
         "" },
-    { "sp", "Spanish", {}, "" },
+    { "sp", "Spanish",
+        ids({
+            // Spanish words spelled as in Italian (or as in English).
+            "ACR_B1", "RAV_CB2", "RAV_Falso", "TAddWhileDLG_Falso", // "Falso"
+            "Accept_Contains", "B7", "FiltroGridDlg_F15", "R24", "RA_08", "RA_21",
+            "TAddWhileDLG_IDF_3", // "contiene"
+            "CNR_Field", "TCheckJSONDlg_Element", "TRulesQueryM_Event", "TSeq_dlg_LIncremento",
+            "FTY_VARIANT", "TMappingsave_Value", "MR_RadioGroup1", "TDrawRules_Del",
+            "TImportManager_StartPhase", "QtUi_No", "TImporter_E74Error", "TWebMemTable_Detail",
+            "FTY_BYTE", "TStoredProcDlg_SpeedButton2", "COL_CREAM", "COL_FUCHSIA", "COL_GREEN",
+            "COL_MONEY_GREEN", // colours
+            "IDS_SCHMON3", "IDS_SCHMON8", // months
+        }),
+        "" },
     { "ru", "Chinese", {}, "Han" },
     { "ci", "Russian", {}, "Cyrillic" },
 };
