@@ -24,6 +24,7 @@ foreach(path
         share/calpurna/lang/fr.lang
         share/calpurna/lang/sp.lang
         share/calpurna/lang/ci.lang
+        share/calpurna/lang/ru.lang
         share/applications/calpurna.desktop
         share/icons/hicolor/scalable/apps/calpurna.svg
         share/icons/hicolor/128x128/apps/calpurna.png)
