@@ -275,8 +275,8 @@ TEST(LanguageSwitch, TheRunningWindowSpeaksEnglishAndItalianAgain)
     qputenv("CALPURNA_PROGRAM_DIR", program);
 }
 
-// The choice holds on the next start; a language without a table is kept as the choice and
-// shows the Italian texts; a code outside the list starts in Italian.
+// The choice holds on the next start, in the texts of the shipped table of that language; a
+// code outside the list starts in Italian.
 TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
 {
     testsupport::ScopedFolders folders;
@@ -294,8 +294,9 @@ TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
         { nullptr, "it", "Regole" },
         { "en", "en", "Rules" },
         { "it", "it", "Regole" },
-        { "de", "de", "Regole" },
-        { "ru", "ru", "Regole" },
+        { "de", "de", "Regeln" },
+        { "ru", "ru", "规则" },
+        { "ci", "ci", "Правила" },
         { "xx", "it", "Regole" },
     };
     for (const Start& s : starts) {
@@ -329,8 +330,8 @@ TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
 namespace languageswitchtest {
 
 // Each item of the language menu switches to its language and keeps its code ("Cinese" is
-// "ru", "Russo" is "ci"); the five languages without a table show the Italian texts.
-TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndTheLanguagesWithoutATableShowItalian)
+// "ru", "Russo" is "ci"), and the menus speak that language's shipped table at once.
+TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndSpeaksItsTable)
 {
     testsupport::ScopedFolders folders;
     const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
@@ -347,11 +348,11 @@ TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndTheLanguagesWithoutATableShowIta
     };
     const Item items[] = {
         { "English1", "en", "Rules" },
-        { "Deutsh1", "de", "Regole" },
-        { "French1", "fr", "Regole" },
-        { "Spagnolo1", "sp", "Regole" },
-        { "Cinese1", "ru", "Regole" },
-        { "Russian1", "ci", "Regole" },
+        { "Deutsh1", "de", "Regeln" },
+        { "French1", "fr", "Règles" },
+        { "Spagnolo1", "sp", "Reglas" },
+        { "Cinese1", "ru", "规则" },
+        { "Russian1", "ci", "Правила" },
         { "Italiano1", "it", "Regole" },
     };
     for (const Item& i : items) {
