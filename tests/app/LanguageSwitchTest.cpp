@@ -275,8 +275,8 @@ TEST(LanguageSwitch, TheRunningWindowSpeaksEnglishAndItalianAgain)
     qputenv("CALPURNA_PROGRAM_DIR", program);
 }
 
-// The choice holds on the next start; a language without a table is kept as the choice and
-// shows the Italian texts; a code outside the list starts in Italian.
+// The choice holds on the next start, in the texts of the shipped table of that language; a
+// code outside the list starts in Italian.
 TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
 {
     testsupport::ScopedFolders folders;
@@ -294,8 +294,9 @@ TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
         { nullptr, "it", "Regole" },
         { "en", "en", "Rules" },
         { "it", "it", "Regole" },
-        { "de", "de", "Regole" },
-        { "ru", "ru", "Regole" },
+        { "de", "de", "Regeln" },
+        { "ru", "ru", "规则" },
+        { "ci", "ci", "Правила" },
         { "xx", "it", "Regole" },
     };
     for (const Start& s : starts) {
@@ -328,56 +329,39 @@ TEST(LanguageSwitch, TheStoredChoiceHoldsOnTheNextStart)
 
 namespace languageswitchtest {
 
-// The text a shipped language table gives an identifier; empty when the language has no
-// table or the table has no such entry.
-QString shippedText(const QString& dataDir, const QString& code, const QString& id)
-{
-    QFile f(dataDir + q("/lang/") + code + q(".lang"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        if (text.startsWith(id + u'='))
-            return text.mid(id.size() + 1);
-    }
-    return {};
-}
-
 // Each item of the language menu switches to its language and keeps its code ("Cinese" is
-// "ru", "Russo" is "ci"); a language with a table shows its texts, one without the Italian.
-TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndShowsItsTableOrItalian)
+// "ru", "Russo" is "ci"), and the menus speak that language's shipped table at once.
+TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndSpeaksItsTable)
 {
     testsupport::ScopedFolders folders;
     const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
-    const QString data
-        = QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"));
-    qputenv("CALPURNA_PROGRAM_DIR", data.toUtf8());
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
     plat::ScopedScriptedUi ui;
     plat::Lang::setLanguage(q("it"));
     MainWindow w;
     struct Item {
         const char* action;
         const char* code;
+        const char* rules; // the menu "Regole" in that language
     };
     const Item items[] = {
-        { "English1", "en" },
-        { "Deutsh1", "de" },
-        { "French1", "fr" },
-        { "Spagnolo1", "sp" },
-        { "Cinese1", "ru" },
-        { "Russian1", "ci" },
-        { "Italiano1", "it" },
+        { "English1", "en", "Rules" },
+        { "Deutsh1", "de", "Regeln" },
+        { "French1", "fr", "Règles" },
+        { "Spagnolo1", "sp", "Reglas" },
+        { "Cinese1", "ru", "规则" },
+        { "Russian1", "ci", "Правила" },
+        { "Italiano1", "it", "Regole" },
     };
-    // English has its table: the test reads the texts it gives.
-    ASSERT_EQ(shippedText(data, q("en"), q("MNU_Azioni1")), q("Rules"));
     for (const Item& i : items) {
         SCOPED_TRACE(i.action);
         w.action(QString::fromLatin1(i.action))->trigger();
         EXPECT_EQ(plat::Lang::language(), QString::fromLatin1(i.code));
         EXPECT_EQ(plat::IniFile(AppSettings::fileName()).ReadString(q("Main"), q("Language"), {}),
             QString::fromLatin1(i.code));
-        const QString shipped = shippedText(data, QString::fromLatin1(i.code), q("MNU_Azioni1"));
-        EXPECT_EQ(w.menu(q("Azioni1"))->title(), shipped.isEmpty() ? q("Regole") : shipped);
+        EXPECT_EQ(w.menu(q("Azioni1"))->title(), QString::fromUtf8(i.rules));
     }
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
     plat::Lang::setLanguage(q("it"));

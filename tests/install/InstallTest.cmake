@@ -20,6 +20,11 @@ foreach(path
         bin/calpurna
         bin/calpurna-schedule
         share/calpurna/lang/en.lang
+        share/calpurna/lang/de.lang
+        share/calpurna/lang/fr.lang
+        share/calpurna/lang/sp.lang
+        share/calpurna/lang/ci.lang
+        share/calpurna/lang/ru.lang
         share/applications/calpurna.desktop
         share/icons/hicolor/scalable/apps/calpurna.svg
         share/icons/hicolor/128x128/apps/calpurna.png)

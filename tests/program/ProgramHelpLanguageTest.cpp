@@ -1,6 +1,7 @@
 // The command-line help and the refusals before the window speak the language the settings
-// keep: Italian at the first start and when Italian is stored, English when English is, and
-// Italian for a language without a table; the scheduler service's usage likewise.
+// keep: Italian at the first start and when Italian is stored, English or German when that is
+// stored and its table ships, and Italian for a language whose table is missing; the scheduler
+// service's usage likewise.
 
 #include "ProgramProcess.h"
 #include "app/core/AppSettings.h"
@@ -28,17 +29,20 @@ struct Case {
     const char* helpLine; // a line further down
     const char* missing; // the refusal of a project file that does not exist
     const char* serviceUsage; // the scheduler service's usage, its first line
+    bool withTable; // the stored language's shipped table is installed beside English
 };
 
 const Case kCases[] = {
     { "FirstStart", nullptr, "Riga di comando", "-n:PROGETTO", "File del progetto non trovato",
-        "Uso: calpurna-schedule" },
+        "Uso: calpurna-schedule", false },
     { "Italian", "it", "Riga di comando", "-n:PROGETTO", "File del progetto non trovato",
-        "Uso: calpurna-schedule" },
+        "Uso: calpurna-schedule", false },
     { "English", "en", "Command line", "-n:PROJECT", "Project file not found",
-        "Usage: calpurna-schedule" },
+        "Usage: calpurna-schedule", false },
+    { "German", "de", "Befehlszeile", "-n:PROJEKT", "Projektdatei nicht gefunden",
+        "Aufruf: calpurna-schedule", true },
     { "GermanWithoutTable", "de", "Riga di comando", "-n:PROGETTO", "File del progetto non trovato",
-        "Uso: calpurna-schedule" },
+        "Uso: calpurna-schedule", false },
 };
 
 class ProgramHelpLanguage : public ::testing::TestWithParam<Case> { };
@@ -51,9 +55,13 @@ namespace {
 void prepare(const testsupport::ScopedFolders& folders, const Case& c)
 {
     const QString shipped = QDir::cleanPath(
-        testsupport::fixturePath(u8("app"), u8("x")) + u8("/../../../../data/lang/en.lang"));
+        testsupport::fixturePath(u8("app"), u8("x")) + u8("/../../../../data/lang"));
     ASSERT_TRUE(QDir().mkpath(folders.program() + u8("/lang")));
-    ASSERT_TRUE(QFile::copy(shipped, folders.program() + u8("/lang/en.lang")));
+    ASSERT_TRUE(QFile::copy(shipped + u8("/en.lang"), folders.program() + u8("/lang/en.lang")));
+    if (c.withTable) {
+        const QString table = u8("/") + QString::fromLatin1(c.stored) + u8(".lang");
+        ASSERT_TRUE(QFile::copy(shipped + table, folders.program() + u8("/lang") + table));
+    }
     if (c.stored)
         AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(c.stored));
 }
