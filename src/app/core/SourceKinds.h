@@ -14,6 +14,11 @@ struct SourceKind {
     QString Driver;
     QString Kind;
     Link LinkKind;
+    const char* TitleId = nullptr;
+    const char* DriverId = nullptr;
+
+    QString title() const;
+    QString driver() const;
 };
 
 class SourceKinds {
