@@ -1,6 +1,6 @@
 #include "app/core/SourceKinds.h"
 
-#include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
 
 const std::vector<SourceKind>& SourceKinds::rows()
 {
@@ -8,10 +8,8 @@ const std::vector<SourceKind>& SourceKinds::rows()
     static const std::vector<SourceKind> kRows = {
         { 0, "Source File CSV or TXT", "File CSV or TXT with separator", "CSV", L::None },
         { 1, "Source File TXT Track", "File TXT with track", "TRC", L::None },
-        { 2, "File dataset esportati", "File *.ALDER,*.BRC,*.ELX,*.CDQ,*.DGX", "CDS", L::None,
-            "SRC_KindExported" },
-        { 21, "Connettore di terze parti", "Excel, MS Access, Google, ..", "CDATA", L::Vendor,
-            "SRC_KindConnector" },
+        { 2, "File dataset esportati", "File *.ALDER,*.BRC,*.ELX,*.CDQ,*.DGX", "CDS", L::None },
+        { 21, "Connettore di terze parti", "Excel, MS Access, Google, ..", "CDATA", L::Vendor },
         { 3, "Source ODBC", "ODBC Driver ", "ODBC", L::Documentation },
         { 4, "Firebird database SQL", "Firebird", "FB", L::Documentation },
         { 5, "MS SQLServer database SQL", "MS SQL Server", "MSSQL", L::Documentation },
@@ -31,7 +29,7 @@ const std::vector<SourceKind>& SourceKinds::rows()
         { 23, "Teradata database", "Teradata", "TR", L::Documentation },
         { 24, "Datasnap Server", "DataSnap", "DS", L::Documentation },
         { 25, "MongoDB Database", "MongoDB", "Mongo", L::Documentation },
-        { 18, "Server REST", "Calpurna REST", "REST", L::None, "SRC_KindRest" },
+        { 18, "Server REST", "Calpurna REST", "REST", L::None },
         { 17, "JSON file or API rest", "JSON file or API rest driver", "JSON", L::None },
         { 14, "CDS Table file", "File *.cds", "CDC", L::None },
     };
@@ -40,10 +38,16 @@ const std::vector<SourceKind>& SourceKinds::rows()
 
 QString SourceKind::title() const
 {
-    return TitleId ? plat::Lang::tr(QString::fromLatin1(TitleId), Title) : Title;
-}
-
-QString SourceKind::driver() const
-{
-    return DriverId ? plat::Lang::tr(QString::fromLatin1(DriverId), Driver) : Driver;
+    // The rows whose caption is a phrase are shown in the user's language; the others name a
+    // database or a format, the same in every language.
+    switch (Index) {
+    case 2:
+        return plat::txt("SRC_KindExported", "File dataset esportati");
+    case 21:
+        return plat::txt("SRC_KindConnector", "Connettore di terze parti");
+    case 18:
+        return plat::txt("SRC_KindRest", "Server REST");
+    default:
+        return Title;
+    }
 }
