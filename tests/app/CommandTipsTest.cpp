@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/ChoiceListModel.h"
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "engine/core/SampleProject.h"
@@ -16,11 +17,21 @@
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/RuleListModel.h"
 #include "project/core/TImportManager.h"
+#include "query/core/TQueryManagerQV.h"
+#include "query/core/TTableFieldsDlgCore.h"
+#include "query/ui/QueryEditorDialogs.h"
+#include "query/ui/TChildQuery.h"
+#include "query/ui/TQueryEdiitor_dlg.h"
+#include "sql/ui/TSynMemoSQL.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -190,6 +201,76 @@ TEST(CommandTips, TheToolBarShowsAPictureOnEachButtonAndItsCaptionAsTip)
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
         EXPECT_TRUE(a->toolTip().startsWith(a->text())) << a->objectName().toStdString();
     }
+}
+
+// "Nuova query origine" on a database origin the user has not opened yet: the editor opens
+// on the origin's connection, which it opens, so that the origin's tables are listed and added
+// from the database (never looked for as files); the editor and the window of a result open
+// whole inside the screen.
+TEST(CommandTips, TheQueryEditorOnADatabaseOriginNotOpenedYetConnectsItAndOpensInsideTheScreen)
+{
+    testsupport::ScopedFolders folders;
+    plat::installSqliteFilterEvaluator();
+    testsupport::ScopedWindowUi ui({ q("TQueryEdiitor_dlg") }, registerQueryEditorDialogs);
+    QTemporaryDir dir;
+    const QString project = writeDatabaseOriginProject(dir.path());
+    MainWindow w;
+    w.show();
+    openProject(w, *ui, project);
+    if (HasFatalFailure())
+        return;
+    TImporter* org = w.ImporterOrg;
+    ASSERT_TRUE(org->Connection);
+    org->Connection->Close();
+    ASSERT_FALSE(org->Connection->Connected());
+
+    QAction* command = w.action(q("QueryBuild"));
+    w.StateChange();
+    ASSERT_TRUE(command->isEnabled()) << command->statusTip().toStdString();
+    command->trigger();
+    TQueryEdiitor_dlg* dlg = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TQueryEdiitor_dlg*>(top); e && e->isVisible())
+            dlg = e;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(org->Connection->Connected());
+    dlg->StartUp();
+    // (The offscreen platform may move a window by its frame margin once it is shown.)
+    const QRect screen = dlg->screen()->availableGeometry().adjusted(-4, -4, 4, 4);
+    EXPECT_TRUE(screen.contains(dlg->frameGeometry()))
+        << dlg->frameGeometry().x() << "," << dlg->frameGeometry().y() << " "
+        << dlg->frameGeometry().width() << "x" << dlg->frameGeometry().height() << " on "
+        << screen.width() << "x" << screen.height();
+
+    // The origin's table is listed and added as the database's.
+    ASSERT_TRUE(org->GetListTable());
+    QStringList tables = org->GetListTable()->Strings();
+    ASSERT_TRUE(tables.contains(q("CLIENTI"), Qt::CaseInsensitive))
+        << tables.join(u' ').toStdString();
+    dlg->QueryManagerQV1().AddTable(
+        org->GetMasterDriver(), org->TipoFile, q("CLIENTI"), 0, false, {}, {}, false);
+    EXPECT_EQ(dlg->QueryManagerQV1().GetFormTable().size(), 1u);
+
+    // A result: its window inside the screen, holding the database's rows.
+    dlg->PageControl1->setCurrentIndex(1);
+    dlg->Memo1->setText(q("SELECT NOME FROM CLIENTI"));
+    QTest::mouseClick(dlg->ButtonEsegui, Qt::LeftButton);
+    ASSERT_EQ(dlg->ChildQueries().size(), 1u);
+    TChildQuery* result = dlg->ChildQueries().begin()->second;
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_TRUE(screen.contains(result->frameGeometry()))
+        << result->frameGeometry().x() << "," << result->frameGeometry().y() << " "
+        << result->frameGeometry().width() << "x" << result->frameGeometry().height();
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(q("\n")).toStdString();
+    for (const auto& question : ui->questions())
+        EXPECT_NE(question.kind, plat::ScriptedUi::Kind::Error) << question.text.toStdString();
+    dlg->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (w.ImportManager1->GetStato() == spModified || w.ImportManager1->GetStato() == spNew)
+        ui->answerConfirm(plat::Ui::Answer::No);
+    w.close();
 }
 
 } // namespace commandtipstest

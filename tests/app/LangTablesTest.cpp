@@ -307,6 +307,30 @@ TEST_P(LangTables, EveryEnglishEntryIsTranslatedWithItsShapeKept)
         << out(staleReviewed, u',');
 }
 
+// A message that sends the user to a command names it as that table's own menus show it: a
+// user reading one language finds no caption of another.
+TEST(LangTablesCaptions, TheNoTablesMessageNamesTheCommandsAsEachTableCaptionsThem)
+{
+    const QString dir = sourceRoot() + q("/data/lang/");
+    const char* const captions[] = { "IDS_TW13", "TTreeViewImp_CreaSQLTableConStrutturaTabella",
+        "MNU_Destinazione1", "MNU_Modificanometabledest1" };
+    for (const char* code : { "en", "de", "fr", "sp", "ru", "ci" }) {
+        const QString path = dir + q(code) + q(".lang");
+        if (!QFile::exists(path))
+            continue;
+        const Table table = readTable(path);
+        const QString message = decodedTable(table.texts.value(q("DEST_NOTABLES")));
+        ASSERT_FALSE(message.isEmpty()) << code;
+        for (const char* id : captions) {
+            QString caption = decodedTable(table.texts.value(q(id)));
+            ASSERT_FALSE(caption.isEmpty()) << code << ": " << id;
+            EXPECT_TRUE(message.contains(caption, Qt::CaseInsensitive))
+                << code << ": DEST_NOTABLES does not name " << id << " \"" << caption.toStdString()
+                << "\": " << message.toStdString();
+        }
+    }
+}
+
 // The checks themselves on a small made-up pair of tables: what they must see.
 TEST(LangTablesShape, SeesLostPlaceholdersBreaksAndSpaces)
 {

@@ -551,4 +551,46 @@ TEST(NewTableWindows, TheOriginTablesSqlStructureItemFillsTheGridFromEveryFileOr
     }
 }
 
+// "Crea memory Table con struttura destinazione.." starts from the destination's table: its
+// grid lists the destination's fields with their types and sizes, in field order.
+TEST(NewTableWindows, TheDestinationStructureCommandFillsTheGridFromTheDestinationsTable)
+{
+    for (const bool run : { false, true }) {
+        SCOPED_TRACE(run ? "after a run" : "the project opened");
+        Bench b;
+        if (run) {
+            QTest::mouseClick(b.w.startButton(), Qt::LeftButton);
+            ASSERT_FALSE(b.w.ImportManager1->RunFailed)
+                << b.w.ImportManager1->RunError.toStdString();
+        }
+        emit b.w.menu(q("Destinazione1"))->aboutToShow();
+        QAction* command = b.w.action(q("CreamemoryTableconstrutturaorigine2"));
+        // Off while the destination's table is not open, saying so (the tips' own test).
+        if (!command->isEnabled())
+            continue;
+        plat::DataSet* dest = b.w.ImporterDest->DataSet;
+        ASSERT_TRUE(dest && dest->Active());
+        QStringList expected;
+        for (int i = 0; i < dest->FieldCount(); ++i) {
+            const plat::Field& f = *dest->Fields(i);
+            const int type = dbobjects::TypeIdOf(f.DataType());
+            expected << described(f.FieldName(), type,
+                dbobjects::typeNeedsSize(type) ? QVariant(f.Size()) : QVariant());
+        }
+        ASSERT_FALSE(expected.isEmpty());
+        QStringList grid;
+        b.ui->drive([&](QWidget* w) {
+            auto* d = qobject_cast<TNewTable_dlg*>(w);
+            ASSERT_NE(d, nullptr);
+            for (const auto& r : dbobjects::newTableRows(d->tblTable()))
+                grid << described(r.nome, r.idTipo, r.size ? QVariant(*r.size) : QVariant());
+            QTest::mouseClick(d->Button2, Qt::LeftButton);
+        });
+        command->trigger();
+        EXPECT_TRUE(b.ui->allDriven());
+        EXPECT_EQ(grid, expected);
+        EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(q("\n")).toStdString();
+    }
+}
+
 } // namespace newtablewindowstest

@@ -140,7 +140,7 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     for (const SourceKind& kind : SourceKinds::rows())
         ListBox1->model()->Add(
-            kind.Index, kind.Title, kind.Driver, kind.Kind, {}, {}, {}, -1, true);
+            kind.Index, kind.title(), kind.Driver, kind.Kind, {}, {}, {}, -1, true);
     m_badges = kindBadges();
     ListBox1->ImageList = m_badges;
     ListBox1->OnNewPrg = [this](int index, int) {

@@ -413,6 +413,10 @@ void TNewTable_dlg::FormShow()
         plat::DataSet* source = SourceDataSet;
         if (!source && Importer && Importer->DataSource)
             source = Importer->DataSource->dataSet();
+        // The endpoint's own table, where no grid shows it at present (its data source is
+        // let go while another view of the endpoint reads it).
+        if ((!source || !source->Active()) && Importer)
+            source = Importer->DataSet;
         if (source && source->Active()) {
             QStringList keys;
             if (Importer && Importer->DriverKind() == endpoint::Driver::Connection

@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -57,15 +58,6 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
 {
     setObjectName(QStringLiteral("QueryEdiitor_dlg"));
     setWindowTitle(plat::txt("QE_Caption", "Query Manager"));
-    // The editor opens whole inside the screen it is shown on, in the middle of it: on a
-    // screen smaller than its default size it takes the room there is.
-    resize(1200, 800);
-    if (QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
-        // Room for the window's frame and title bar, which the size does not count.
-        const QRect area = s->availableGeometry().adjusted(0, 0, -16, -48);
-        resize(std::min(width(), area.width()), std::min(height(), area.height()));
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     m_model->RootManager = m_model.get();
     buildLayout();
     buildMenus();
@@ -74,6 +66,20 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     buildSaving(); // Saving
     buildTools(); // Tools
     buildPanel(); // Side panel
+    // The editor opens whole inside the screen it is shown on, in the middle of it: on a
+    // screen smaller than its default size it takes the room there is, its panes then
+    // narrower than they would like (what they hold scrolls) rather than the window
+    // reaching below the screen.
+    resize(1200, 800);
+    if (QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        // Room for the window's frame and title bar, which the size does not count.
+        const QRect area = s->availableGeometry().adjusted(0, 0, -16, -48);
+        if (layout())
+            layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        setMinimumSize(0, 0);
+        resize(std::min(width(), area.width()), std::min(height(), area.height()));
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     m_timer3 = new QTimer(this);
     m_timer3->setSingleShot(true);
     m_timer3->setInterval(150);
