@@ -191,6 +191,8 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
     type(*e, procedureText());
     ASSERT_TRUE(e->StoredButton->isVisible());
     EXPECT_EQ(e->StoredButton->text(), qs("Execute ") + proc);
+    // A window of a laptop's size, where a form docked beside the tree took its room.
+    e->resize(900, 600);
     QCoreApplication::processEvents();
     const int treeWidth = e->ListViewSQL1->width();
     ASSERT_GT(treeWidth, 0);
@@ -207,7 +209,9 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
     EXPECT_TRUE(e->PanelDoc->isVisible());
     // The docked form stands under the pages: the object tree keeps its width.
     QCoreApplication::processEvents();
-    EXPECT_GE(e->ListViewSQL1->width(), treeWidth);
+    EXPECT_GE(e->ListViewSQL1->width(), treeWidth) << treeWidth;
+    EXPECT_EQ(e->PanelDoc->parentWidget(), e->GridOrg->parentWidget());
+    EXPECT_LE(e->PanelDoc->geometry().bottom(), e->GridOrg->geometry().top());
     EXPECT_EQ(form->windowTitle(), qs("Stored Proc:") + proc);
     EXPECT_FALSE(e->StoredButton->isVisible());
     EXPECT_FALSE(form->BtConferma->isVisible());
