@@ -73,6 +73,7 @@ tRuleQuery kept(const tRuleQuery& r)
         k.Key2 = r.Key2;
         k.Color = r.Color;
         k.Pos = r.Pos;
+        k.Op = QStringLiteral("AND"); // the line keeps no connector: a new join's
         break;
     case trqRelation1To1:
     case trqRelation1ToMany:

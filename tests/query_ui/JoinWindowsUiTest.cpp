@@ -26,6 +26,8 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -102,6 +104,68 @@ protected:
 };
 
 } // namespace
+
+TEST_F(JoinWindows, AJoinReadBackFromItsTextKeepsItsConnectorInTheRuleList)
+{
+    TTableFieldsDlgCore& a = add("ORDERS", "0;0;185;120");
+    TTableFieldsDlgCore& b = add("CUSTOMERS", "400;0;185;120");
+    testsupport::ScopedWindowUi ui({ q("TJOIN_DLG") }, registerQueryJoinDialogs);
+    ui->drive([](QWidget* w) {
+        auto* d = qobject_cast<TJOIN_DLG*>(w);
+        ASSERT_TRUE(d);
+        click(d->Button2); // INNER JOIN
+    });
+    drag(a, 1, b, 1);
+    const QStringList made = listLines();
+    ASSERT_EQ(
+        made, QStringList { q("[INNERJOIN]: CUSTOMERS ON ORDERS.CODE = CUSTOMERS.CODE [AND]") });
+    QStringList saved;
+    m.SaveEditorRules(saved, true, 0);
+    m.Rules.Clear();
+    m.UpdateSchema(true);
+    ASSERT_TRUE(listLines().isEmpty());
+    m.LoadEditorRules(saved);
+    EXPECT_EQ(listLines(), made);
+}
+
+TEST_F(JoinWindows, TheCanvasWritesAJoinsWholeCaptionBesideItsLine)
+{
+    // The windows overlap in width, so the line's middle leaves little room between them.
+    TTableFieldsDlgCore& a = add("ORDERS", "0;0;185;120");
+    TTableFieldsDlgCore& b = add("CUSTOMERS", "200;260;185;120");
+    testsupport::ScopedWindowUi ui({ q("TJOIN_DLG") }, registerQueryJoinDialogs);
+    ui->drive([](QWidget* w) {
+        auto* d = qobject_cast<TJOIN_DLG*>(w);
+        ASSERT_TRUE(d);
+        d->ColorBox1->setColour(plat::clRed);
+        click(d->Button2); // INNER JOIN
+    });
+    drag(a, 1, b, 1);
+    ASSERT_EQ(m.Rules.Count(), 1);
+    QCoreApplication::processEvents();
+    const QImage shot = box.widget()->grab().toImage();
+    // The widest red run of one pixel row is the caption's (the line crosses a row in a few
+    // pixels, its stubs are shorter).
+    int widest = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            widest = std::max(widest, last - first);
+    }
+    QFont f = box.widget()->font();
+    f.setPixelSize(10);
+    const int whole = QFontMetrics(f).horizontalAdvance(
+        q("[INNERJOIN]: CUSTOMERS ON ORDERS.CODE = CUSTOMERS.CODE"));
+    EXPECT_GE(widest, whole * 8 / 10) << widest << " of " << whole;
+}
 
 TEST_F(JoinWindows, TheJoinDialogMakesTheJoinAndADragAgainKeepsItAndSaysSo)
 {

@@ -6,6 +6,7 @@
 // library and written back after a run; the mass substitution's text taken in.
 
 #include "common/WindowUi.h"
+#include "dbobjects/ui/TListViewSQL.h"
 #include "engine/RunBench.h"
 #include "engine/core/ImportHost.h"
 #include "grid/core/TAnalisiDataSetCore.h"
@@ -96,13 +97,16 @@ QStringList rows(plat::Connection& c, const QString& sql)
 }
 
 // The editor as the endpoint opens it for a new query.
-std::unique_ptr<TQueryEdiitor_dlg> openEditor(TImporter& imp)
+std::unique_ptr<TQueryEdiitor_dlg> openEditor(TImporter& imp, bool actionQuery = false)
 {
     auto e = std::make_unique<TQueryEdiitor_dlg>();
     QueryEditorOpening o;
     o.Importer = &imp;
     o.MasterDriver = imp.GetMasterDriver();
     o.TipoFile = imp.TipoFile;
+    // As the table tree opens it on an action query.
+    o.TextOnly = actionQuery;
+    o.SaveToProject = true;
     e->Open(o);
     e->show();
     e->StartUp();
@@ -187,6 +191,11 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
     type(*e, procedureText());
     ASSERT_TRUE(e->StoredButton->isVisible());
     EXPECT_EQ(e->StoredButton->text(), qs("Execute ") + proc);
+    // A window of a laptop's size, where a form docked beside the tree took its room.
+    e->resize(900, 600);
+    QCoreApplication::processEvents();
+    const int treeWidth = e->ListViewSQL1->width();
+    ASSERT_GT(treeWidth, 0);
 
     e->StoredButton->trigger();
     TFitsParamQV* form = e->StoredForm();
@@ -198,6 +207,11 @@ TEST_P(StoredFromEditor, RunsThroughTheDockedFormWithTheScriptsBeforeAndAfter)
         return out;
     }();
     EXPECT_TRUE(e->PanelDoc->isVisible());
+    // The docked form stands under the pages: the object tree keeps its width.
+    QCoreApplication::processEvents();
+    EXPECT_GE(e->ListViewSQL1->width(), treeWidth) << treeWidth;
+    EXPECT_EQ(e->PanelDoc->parentWidget(), e->GridOrg->parentWidget());
+    EXPECT_LE(e->PanelDoc->geometry().bottom(), e->GridOrg->geometry().top());
     EXPECT_EQ(form->windowTitle(), qs("Stored Proc:") + proc);
     EXPECT_FALSE(e->StoredButton->isVisible());
     EXPECT_FALSE(form->BtConferma->isVisible());
@@ -317,10 +331,18 @@ TEST_P(RulesFromEditor, StartEndAndEveryRecordRulesRunInTheImport)
         { 2, "pre", RuleKind::QueryBeforePost },
     };
     for (const auto& s : saves) {
-        std::unique_ptr<TQueryEdiitor_dlg> e = openEditor(dest.imp);
+        std::unique_ptr<TQueryEdiitor_dlg> e = openEditor(dest.imp, true);
         type(*e, count.arg(qs(s.name)));
         const std::size_t before = pm.MapRegole.size();
-        e->findChild<QAction*>(qs("SaveRule%1").arg(s.tag))->trigger();
+        // "Salva nel progetto" offers the three moments in a popup.
+        QTest::mouseClick(e->Button2, Qt::LeftButton);
+        QMenu* popup = e->PopupRules;
+        for (int i = 0; i < 200 && !popup->isVisible(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(popup->isVisible()) << s.name;
+        QAction* save = e->findChild<QAction*>(qs("SaveRule%1").arg(s.tag));
+        ASSERT_TRUE(popup->actions().contains(save));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(save).center());
         ASSERT_EQ(pm.MapRegole.size(), before + 1) << s.name;
         const tRegola& r = pm.MapRegole.rbegin()->second;
         EXPECT_EQ(r.Tipo, kindNumber(s.kind));

@@ -19,6 +19,7 @@
 #include "platform/rtl/Error.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/QueryEditorPresenter.h"
+#include "query/core/TGeneric.h"
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/QueryEditorDialogs.h"
@@ -28,6 +29,7 @@
 #include "query/ui/TQueryEdiitor_dlg.h"
 #include "query/ui/TScrollBoxSQL.h"
 #include "query_ui/QueryEditorFixture.h"
+#include "sql/ui/CompletionPopup.h"
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +338,49 @@ TEST(QueryEditorOpening, TextOnlyShowsTheTextAloneAndFileOriginsStartInLocalSql)
     dlg->StartUp();
     EXPECT_TRUE(dlg->QueryManagerQV1().UseLocalSQL);
     EXPECT_FALSE(dlg->LocalSQL->isHidden());
+    delete dlg;
+}
+
+TEST(QueryEditorOpening, UnderLocalSqlACompletedTableBecomesASourceOfTheModel)
+{
+    testsupport::ScopedWindowUi ui({ q("TQueryEdiitor_dlg") }, registerQueryEditorDialogs);
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(q("CLIENTI.CSV")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ID;NOME\r\n1;Anna\r\n");
+    }
+    TImporter imp;
+    imp.TipoFile = q("CSV");
+    imp.MasterDriver = q("CDS");
+    imp.PathDatabase = dir.path();
+    imp.GetTableNames();
+    ASSERT_TRUE(imp.GetListTable()->Contains(q("CLIENTI.CSV")));
+    imp.NewQuery(QString());
+    TQueryEdiitor_dlg* dlg = openEditor();
+    ASSERT_NE(dlg, nullptr);
+    dlg->StartUp();
+    TQueryManagerQV& m = dlg->QueryManagerQV1();
+    ASSERT_TRUE(m.UseLocalSQL);
+    ASSERT_TRUE(m.GetQueryList().empty());
+    dlg->PageControl1->setCurrentIndex(1);
+    TSynMemoSQL* memo = dlg->Memo1;
+    QApplication::setActiveWindow(dlg);
+    memo->setFocus();
+    QTest::keyClicks(memo, "SELECT * FROM ");
+    QTest::keyClick(memo, Qt::Key_F11);
+    ASSERT_TRUE(memo->IsTableListOpen());
+    QTest::keyClicks(memo, "cli");
+    QTest::keyClick(memo, Qt::Key_Return);
+    // Local SQL reads the model's sources only: the chosen table is one now.
+    ASSERT_EQ(m.GetQueryList().size(), 1u);
+    EXPECT_EQ(m.GetQueryList().front()->SQLName, q("CLIENTI"));
+    // Its name before a dot offers its fields.
+    QTest::keyClicks(memo, " WHERE CLIENTI.");
+    for (int i = 0; i < 300 && !memo->IsFieldListOpen(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(memo->IsFieldListOpen());
+    EXPECT_TRUE(memo->Popup()->VisibleInserts().contains(q("NOME")));
     delete dlg;
 }
 

@@ -218,6 +218,31 @@ TEST_F(Diagram, TheFieldMenuAsksForItsDialogsAndFollowsTheMode)
     EXPECT_TRUE(w->state()->IsSupport);
 }
 
+TEST_F(Diagram, HavingOverSeveralSelectedFieldsTakesThemOutOfTheSelectList)
+{
+    TTableFieldsDlg* w = add("ORDERS");
+    // HAVING needs an aggregate of the query.
+    m.Rules.Insert(q("ORDERS.CODE.SUM"),
+        tRuleQuery(trqAggregate, q("ORDERS"), q("CODE"), q("ORDERS.CODE"), q("SUM"), QString()));
+    action(w->buildMenu(), "MultiSelezione1")->trigger();
+    FieldCheckListView* v = w->CheckListBox1;
+    v->selectionModel()->select(v->model()->index(0, 0), QItemSelectionModel::Select);
+    v->selectionModel()->select(v->model()->index(2, 0), QItemSelectionModel::Select);
+    QAction* having = action(w->buildMenu(), "AggiungicondizioneHAVING1");
+    ASSERT_TRUE(having->isEnabled());
+    plat::ScopedScriptedUi ui;
+    plat::Ui::DialogResult ok;
+    ok.accepted = true;
+    ui->answerDialog(q("TAddHavingDLG"), ok);
+    having->trigger();
+    ASSERT_EQ(ui->questions().size(), 1u);
+    const QString a = w->state()->AliasName;
+    EXPECT_EQ(ui->questions().front().inputs.value(q("qualified")).toString(),
+        a + q(".ID+") + a + q(".TOTAL"));
+    EXPECT_EQ(w->state()->CheckedFields(), std::vector<QString> { q("CODE") });
+    EXPECT_EQ(select(), "SELECT DISTINCT ORDERS.CODE");
+}
+
 TEST_F(Diagram, ClosingAWindowWithRulesAsksFirst)
 {
     TTableFieldsDlg* a = add("ORDERS");

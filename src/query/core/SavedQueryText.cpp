@@ -185,6 +185,8 @@ bool readRuleLine(const QString& line, int index, RuleReader reader, RuleReadSta
         r.Key2 = r.Table2 + QLatin1Char('.') + r.Field2;
         r.Color = colour(field(5));
         r.Pos = leadingInt(field(6));
+        // The line keeps no connector: a join read back carries the one a new join gets.
+        r.Op = QStringLiteral("AND");
         k = key({ i, r.Field, QStringLiteral("CALC"), r.Field2, r.Table2, r.Table });
         state = { r.Field2, r.Table2 };
         break;

@@ -414,6 +414,14 @@ void TTableFieldsDlgCore::aggregateCommand(bool having)
         expr = parts.join(QLatin1Char('+'));
     }
     if (having) {
+        // The HAVING dialog answers nothing back: fields summed into the condition leave the
+        // select list as they are named in it, as a grouped query cannot select them bare.
+        for (size_t i : over)
+            CheckListBox1[i].Checked = false;
+        if (!over.empty()) {
+            Changed();
+            Manager->UpdateSchema(true);
+        }
         Manager->AddHaving(GetTableName(), field, alias, expr);
         tell();
         return;

@@ -106,6 +106,7 @@ TQueryEdiitor_dlg::~TQueryEdiitor_dlg()
     m_model->OnEnableSchema = nullptr;
     closeStoredForm(); // Tools
     ListViewSQL1->core().QueryManagerQV = nullptr;
+    Memo1->Core().QueryManagerQV = nullptr;
     // The canvas lets go of the model's windows before the model goes.
     delete ScrollBox1;
     ScrollBox1 = nullptr;
@@ -168,6 +169,9 @@ void TQueryEdiitor_dlg::buildLayout()
     Memo1 = new TSynMemoSQL(query);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->installEventFilter(this);
+    // Under local SQL the completion offers the model's table sources and adds the tables
+    // chosen from it to the model, which alone feeds them to local SQL.
+    Memo1->Core().QueryManagerQV = m_model.get();
     BarraSQL1 = new TBarraSQL(query);
     BarraSQL1->SetSynMemo(Memo1);
     ql->addWidget(BarraSQL1);

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -220,9 +221,12 @@ void TQueryEdiitor_dlg::refreshTrees()
 
 void TQueryEdiitor_dlg::Button2Click()
 {
-    // An action query's text becomes an import rule instead; that road has its own popup.
-    if (m_presenter->opening().TextOnly && !m_presenter->InMode && !m_presenter->UnionMode)
+    // An action query's text becomes an import rule instead: the user picks when it runs.
+    if (m_presenter->opening().TextOnly && !m_presenter->InMode && !m_presenter->UnionMode) {
+        SyncText();
+        PopupRules->popup(QCursor::pos());
         return;
+    }
     Button2->setEnabled(false);
     SyncText();
     const Check check = m_presenter->SaveQueryToProject(QString(), Memo1->text(), false);

@@ -24,6 +24,7 @@
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -66,7 +67,8 @@ void TQueryEdiitor_dlg::buildTools()
     connect(SostituzioniAction, &QAction::triggered, this, &TQueryEdiitor_dlg::SostituzioniClick);
 
     // The popup of "Salva nel progetto" in action-query mode: the action query kept as a rule.
-    PopupRules = tools->addMenu(plat::txt("QE_SaveRule", "Salva come regola"));
+    PopupRules = new QMenu(plat::txt("QE_SaveRule", "Salva come regola"), this);
+    PopupRules->setObjectName(QStringLiteral("PopupRules"));
     const struct {
         const char* id;
         const char* italian;
@@ -94,7 +96,10 @@ void TQueryEdiitor_dlg::buildTools()
     PanelDoc = new QDockWidget(this);
     PanelDoc->setObjectName(QStringLiteral("PanelDoc"));
     PanelDoc->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    addDockWidget(Qt::LeftDockWidgetArea, PanelDoc);
+    // Under the pages, above the result grid: a form docked beside the object tree would
+    // squeeze the tree to a few letters.
+    if (auto* below = qobject_cast<QBoxLayout*>(GridOrg->parentWidget()->layout()))
+        below->insertWidget(below->indexOf(GridOrg), PanelDoc);
     PanelDoc->hide();
 
     TQueryManagerQV& m = *m_model;

@@ -405,16 +405,14 @@ void TScrollBoxSQL::paintLines(QPainter& p, bool handles) const
         const auto* r = dynamic_cast<const TRelation*>(m_shapes->At(i));
         if (!r || r->Hidden || r->Caption.isEmpty())
             continue;
-        // Above the middle of the line, cut to the room between the windows (the whole text
-        // is the line's tool tip); a loop's caption runs right of it.
+        // Above the middle of the line, whole: a cut caption no longer says which join it
+        // is. A loop's caption runs right of it.
         QFont captionFont = f;
         captionFont.setBold(r->Selected && handles);
         const QFontMetrics fm(captionFont);
         const IPoint at = r->CaptionAt();
-        const int room = r->CaptionRoom();
-        const QString text
-            = room > 0 ? fm.elidedText(r->Caption, Qt::ElideRight, room) : r->Caption;
-        const int x = room > 0 ? at.x - fm.horizontalAdvance(text) / 2 : at.x + 4;
+        const QString& text = r->Caption;
+        const int x = r->CaptionRoom() > 0 ? at.x - fm.horizontalAdvance(text) / 2 : at.x + 4;
         p.setFont(captionFont);
         p.setPen(colourOf(r->PenColor));
         p.drawText(QPoint(x, at.y - 3), text);

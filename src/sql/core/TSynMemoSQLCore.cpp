@@ -10,6 +10,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "query/core/QuerySqlNames.h"
+#include "query/core/TGeneric.h"
 #include "query/core/TQueryManagerQV.h"
 #include "sql/core/SqlHighlightRules.h"
 
@@ -59,6 +60,16 @@ TSynMemoSQLCore::TSynMemoSQLCore()
 bool TSynMemoSQLCore::UseLocalSQL() const
 {
     return QueryManagerQV && QueryManagerQV->UseLocalSQL;
+}
+
+const TGeneric* TSynMemoSQLCore::localSource(const QString& word) const
+{
+    if (!UseLocalSQL() || word.isEmpty())
+        return nullptr;
+    for (const auto& g : QueryManagerQV->GetQueryList())
+        if (g->Name == word || g->SQLName == word)
+            return g.get();
+    return nullptr;
 }
 
 // ---- Items ----
@@ -173,7 +184,20 @@ void TSynMemoSQLCore::UpdateFiels()
 {
     if (Importer && !CurrentTable.isEmpty() && !DBGrid) {
         const QStringList names = FieldNamesOf(CurrentTable);
-        FitFieldTable(nullptr, FieldProposal, &names);
+        // A local table of a file source is known to the model only.
+        if (!names.isEmpty() || !QueryManagerQV) {
+            FitFieldTable(nullptr, FieldProposal, &names);
+            return;
+        }
+    }
+    if (!QueryManagerQV || CurrentTable.isEmpty())
+        return;
+    const QString quoted = QLatin1Char('\'') + CurrentTable + QLatin1Char('\'');
+    for (const auto& g : QueryManagerQV->GetQueryList()) {
+        const QString sqlName = g->GetTableName(UseLocalSQL());
+        if ((sqlName == CurrentTable || sqlName == quoted || g->Name == CurrentTable)
+            && g->GetDataSet())
+            FitFieldTable(g->GetDataSet(), FieldProposal, nullptr);
     }
 }
 
@@ -226,6 +250,8 @@ bool TSynMemoSQLCore::TableExecute(const QString& line, int caret)
     if (ForceProposal)
         return true;
     const QString word = WordAt(line, caret - 2).toUpper();
+    if (UseLocalSQL())
+        return localSource(word) != nullptr;
     return !word.isEmpty() && TableList.Contains(word);
 }
 
@@ -238,7 +264,13 @@ bool TSynMemoSQLCore::FieldxecuteNoControl(const QString& line, int caret)
         word = WordAt(line, i);
     word = word.toUpper();
     TableBeforeCaret = false;
-    if (!word.isEmpty() && TableList.Contains(word)) {
+    if (const TGeneric* g = localSource(word)) {
+        CurrentTable = g->Name;
+        UpdateFiels();
+        if (OnAfterFitField)
+            OnAfterFitField();
+        TableBeforeCaret = true;
+    } else if (!word.isEmpty() && TableList.Contains(word)) {
         CurrentTable = word;
         UpdateFiels();
         if (OnAfterFitField)
@@ -274,6 +306,14 @@ void TSynMemoSQLCore::AfterTableCompletion(const QString& inserted)
         name.remove(0, 1);
     if (name.endsWith(QLatin1Char('\'')))
         name.chop(1);
+    if (UseLocalSQL()) {
+        // Local SQL reads only the model's table sources: the chosen table becomes one, in a
+        // window one pixel high.
+        if (!localSource(name) && Importer)
+            QueryManagerQV->AddTable(Importer->GetMasterDriver(), Importer->TipoFile,
+                Importer->RestoreTableName(name), 1, false, QString(), QString(), false);
+        return;
+    }
     if (TableList.Contains(name))
         CurrentTable = name;
 }

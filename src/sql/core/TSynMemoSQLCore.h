@@ -20,6 +20,7 @@
 #include <functional>
 
 class TImporter;
+class TGeneric;
 class TQueryManagerQV;
 class SqlHighlightRules;
 
@@ -150,6 +151,8 @@ public:
     static BracketPair BracketsAt(const SqlHighlightRules& rules, const QString& text, int caret);
 
 private:
+    // Under local SQL, the model's first table source called so by its name or SQL name.
+    const TGeneric* localSource(const QString& word) const;
     QString tableItem(const QString& kind, const QString& name) const;
     QString fieldItem(const QString& kindWord, const QString& name) const;
     QHash<QString, QStringList> m_fieldCache; // upper-cased table name -> its fields
