@@ -1033,6 +1033,7 @@ void MainWindow::fileClick(int tag)
         if (pm.GetStato() == spNew && !pm.SaveProject())
             break;
         pm.AddToFavorite();
+        m_homePage->refillFavourites();
         break;
     case 411:
         if (pm.EditFavorite())
