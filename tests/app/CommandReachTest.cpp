@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace commandreachtest {
@@ -304,6 +305,49 @@ TEST(CommandReach, TheGridPagesSaveTheirEditsAndOfferTheUtility)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(q("Modificato in griglia")));
     EXPECT_EQ(b.toldSince(before), QStringList { q("Salvataggio completato") });
+    EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
+}
+
+TEST(CommandReach, TheButtonsBesideTheRulesFormatTheFieldAndShowTheTables)
+{
+    Bench b;
+    TListBoxField* dest = b.w.Lists->ListFieldDest();
+    ASSERT_FALSE(dest->items().isEmpty());
+    dest->SetItemIndex(0);
+    b.w.StateChange();
+    for (const char* name : { "FormatField", "SpeedButton4" }) {
+        const CommandDef* def = Commands::find(q(name));
+        ASSERT_NE(def, nullptr) << name;
+        EXPECT_FALSE(def->text().isEmpty()) << name;
+    }
+    EXPECT_EQ(Commands::find(q("FormatField"))->tag, 801);
+    EXPECT_EQ(Commands::find(q("SpeedButton4"))->tag, 500);
+    auto* format = b.w.findChild<QToolButton*>(q("Btn_FormatField"));
+    auto* tables = b.w.findChild<QToolButton*>(q("Btn_SpeedButton4"));
+    ASSERT_NE(format, nullptr);
+    ASSERT_NE(tables, nullptr);
+
+    // "Formatta il campo selezionato": the text-transformation window of the destination field.
+    ASSERT_TRUE(format->isEnabled());
+    const size_t before = b.ui->questions().size();
+    b.ui->answerDialog(q("TReplace_Dlg"), {});
+    QTest::mouseClick(format, Qt::LeftButton);
+    ASSERT_EQ(b.ui->questions().size(), before + 1);
+    EXPECT_EQ(b.ui->questions().back().text, q("TReplace_Dlg"));
+    EXPECT_EQ(b.ui->questions().back().inputs.value(q("list")).value<QObject*>(), dest);
+
+    // The tables-fields button turns the table names of the rules on and off, as its menu
+    // item does, and both show the same state.
+    TListBoxRegole* rules = b.w.Lists->ListRegole();
+    const bool shown = rules->GetMostraORGDEST();
+    QTest::mouseClick(tables, Qt::LeftButton);
+    EXPECT_EQ(rules->GetMostraORGDEST(), !shown);
+    EXPECT_EQ(tables->isChecked(), !shown);
+    EXPECT_EQ(b.w.action(q("Mostratabellecampi1"))->isChecked(), !shown);
+    b.w.action(q("Mostratabellecampi1"))->trigger();
+    EXPECT_EQ(rules->GetMostraORGDEST(), shown);
+    EXPECT_EQ(tables->isChecked(), shown);
+    EXPECT_TRUE(b.ui->allAnswered());
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
 }
 

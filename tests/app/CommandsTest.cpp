@@ -92,7 +92,7 @@ TEST(Commands, EveryCommandStandsInAMenuOrBesideTheLists)
         menus.insert(m.name);
     const QStringList besideLists = { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola",
         "sdDeleteAll", "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13",
-        "Button1", "BEND", "SpeedButton5", "SpeedButton6", "Demo" };
+        "Button1", "BEND", "SpeedButton5", "SpeedButton6", "Demo", "SpeedButton4", "FormatField" };
     for (const CommandDef& c : Commands::all()) {
         if (c.menu.isEmpty())
             EXPECT_TRUE(besideLists.contains(c.name)) << c.name.toStdString();

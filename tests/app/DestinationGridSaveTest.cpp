@@ -214,6 +214,45 @@ TEST_P(DestinationGridSave, ASaveRefusedSaysWhyAndTakesTheEditsBack)
     EXPECT_EQ(dest.writeRow(second).toStdString(), "");
 }
 
+// A row duplicated with F9 repeats the key of the row it copies: its save is refused once, in
+// one sentence that says which row and why, and the table is as it was.
+TEST_P(DestinationGridSave, ADuplicatedRowRefusedIsToldOnceWithItsRowAndReason)
+{
+    const int rows = grid->RecordCount();
+    const int id = grid->FieldByName(q("ID"))->AsInteger();
+    const QString nome = dest.nome(id);
+    w->projectPages()->setCurrentIndex(2);
+    w->DBGridDest->setFocus();
+    ui->answerConfirm(plat::Ui::Answer::Yes);
+    QTest::keyClick(w->DBGridDest, Qt::Key_F9);
+    ASSERT_EQ(grid->State(), plat::dsInsert);
+    const size_t before = ui->questions().size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+    // One box in all: no warning of the connection before it, no "saved" after it.
+    const QStringList errors = shownSince(before, plat::ScriptedUi::Kind::Error);
+    const QStringList warnings = shownSince(before, plat::ScriptedUi::Kind::Warn);
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n---\n").toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n---\n").toStdString();
+    EXPECT_TRUE(toldSince(before).isEmpty()) << toldSince(before).join("\n").toStdString();
+    const QString told = errors.first();
+    EXPECT_EQ(told.toStdString(),
+        q("La nuova riga non è stata salvata: %1 = %2 è già presente in un'altra riga")
+            .arg(grid->FieldByName(q("ID"))->FieldName())
+            .arg(id)
+            .toStdString());
+    EXPECT_FALSE(told.contains(q("UNIQUE constraint failed"))) << told.toStdString();
+    ASSERT_NE(destConnection(), nullptr);
+    EXPECT_FALSE(destConnection()->InTransaction());
+    EXPECT_EQ(dest.nome(id).toStdString(), nome.toStdString());
+    const auto count = dest.c.queryRows(q("SELECT COUNT(*) FROM ") + dest.quoted());
+    if (dest.c.InTransaction())
+        dest.c.Commit();
+    ASSERT_FALSE(count.isEmpty());
+    EXPECT_EQ(count.first().value(0).toInt(), rows);
+    EXPECT_EQ(dest.writeRow(id).toStdString(), "");
+}
+
 // An edit stays through what a large table makes the user do before saving: the grid shows rows
 // 100,000 rows away, a title click sorts the table again (on the workers, with the progress
 // window), and "Salva modifiche" then writes exactly that edit.

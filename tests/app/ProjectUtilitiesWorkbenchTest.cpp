@@ -244,6 +244,23 @@ TEST(ProjectUtilitiesWorkbench, FavouritesCancelledAreAsBeforeAndConfirmedAreWri
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(q("\n")).toStdString();
 }
 
+TEST(ProjectUtilitiesWorkbench, AFavouriteAddedShowsOnTheHomePageAtOnce)
+{
+    Bench b;
+    TListRecent* favourites = b.w.home()->ListRecent3;
+    ASSERT_EQ(favourites->count(), 0);
+    b.w.action(q("Aggiungiapreferiti2"))->trigger();
+    // Filled in the background: waited for, never hidden and shown again.
+    for (int i = 0; i < 300 && favourites->count() != 1; ++i) {
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(favourites->count(), 1);
+    favourites->setItemIndex(0);
+    EXPECT_EQ(favourites->GetCurFileName(true), b.project);
+    EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join(q("\n")).toStdString();
+}
+
 TEST(ProjectUtilitiesWorkbench, TheGroupCommandOpensAnEmptyGroupWindow)
 {
     Bench b;

@@ -318,15 +318,21 @@ TEST(WorkbenchEvents, RecordLayoutCollectedTableByTableAndSaved)
     EXPECT_TRUE(b.ui->failures().isEmpty()) << b.ui->failures().join("\n").toStdString();
 }
 
-TEST(WorkbenchEvents, Utf8ConversionCommandRewritesTheChosenFile)
+TEST(WorkbenchEvents, Utf8ConversionCommandRewritesTheChosenFiles)
 {
     Workbench b(false);
     const QString file = b.dir.filePath("vecchio.txt");
     QFile::copy(testsupport::fixturePath("app", "utf8/cp1252.txt"), file);
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    b.ui->answerFile(file);
+    // Several files chosen at once, each rewritten.
+    const QString second = b.dir.filePath("secondo.txt");
+    QFile::copy(testsupport::fixturePath("app", "utf8/utf16le.txt"), second);
+    QFile(second).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    b.ui->answerFiles({ file, second });
     b.trigger("ConvertifileCSVTextUTF81");
     EXPECT_EQ(readBytes(file), readBytes(testsupport::fixturePath("app", "utf8/cp1252.expected")));
+    EXPECT_EQ(
+        readBytes(second), readBytes(testsupport::fixturePath("app", "utf8/utf16le.expected")));
     ASSERT_FALSE(b.ui->questions().empty());
     EXPECT_EQ(b.ui->questions().back().file.folder, b.w.ImporterOrg->PathDatabase);
     // Cancelled: nothing written, nothing said.

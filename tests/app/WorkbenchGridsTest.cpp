@@ -6,6 +6,7 @@
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
 #include "engine/core/SampleProject.h"
+#include "grid/ui/DBControls.h"
 #include "grid/ui/TAlertDlg.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TFiltroGridDlg.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace workbenchgridstest {
@@ -99,6 +101,51 @@ TEST(WorkbenchGrids, ARunShowsTheDestinationRowsReadBackAndTheDiscardedOnes)
     EXPECT_TRUE(w.GridOrg->CommandMenu()->actions().at(0)->isEnabled());
     EXPECT_EQ(w.GridOrg->CommandMenu()->actions().size(), 20);
     w.GridOrg->CommandMenu()->close();
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+}
+
+TEST(WorkbenchGrids, EachGridPageHasANavigatorThatMovesItsRecord)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    plat::installSqliteFilterEvaluator();
+    QTemporaryDir dir;
+    const QString project = SampleProject::write(dir.path(), 12);
+    MainWindow w;
+    w.show();
+    openProject(w, *ui, project);
+    QTest::mouseClick(w.startButton(), Qt::LeftButton);
+    ASSERT_FALSE(w.ImportManager1->RunFailed) << w.ImportManager1->RunError.toStdString();
+    QTabWidget* pages = w.projectPages();
+    const struct {
+        TDBNavigator* navigator;
+        TDBGridImport* grid;
+        int page;
+    } cases[] = { { w.DBNavigator1, w.GridOrg, 1 }, { w.DBNavigator2, w.DBGridDest, 2 },
+        { w.DBNavigator3, w.DBGrid1, 3 }, { w.DBNavigator4, w.DBGridImport1, 4 } };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.navigator, nullptr) << c.page;
+        EXPECT_TRUE(pages->widget(c.page)->isAncestorOf(c.navigator)) << c.page;
+    }
+    // The origin and destination navigators move their grid's record, and the grid follows.
+    for (const auto& c : { cases[0], cases[1] }) {
+        pages->setCurrentIndex(c.page);
+        plat::DataSet* ds = c.grid->dataSet();
+        ASSERT_TRUE(ds && ds->Active()) << c.page;
+        ds->First();
+        QToolButton* next = c.navigator->button(TDBNavigator::nbNext);
+        ASSERT_TRUE(next->isEnabled()) << c.page;
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(ds->RecNo(), 2) << c.page;
+        EXPECT_EQ(c.grid->currentIndex().row(), 1) << c.page;
+        QTest::mouseClick(c.navigator->button(TDBNavigator::nbLast), Qt::LeftButton);
+        EXPECT_EQ(ds->RecNo(), ds->RecordCount()) << c.page;
+        EXPECT_FALSE(next->isEnabled()) << c.page;
+        QTest::mouseClick(c.navigator->button(TDBNavigator::nbFirst), Qt::LeftButton);
+        EXPECT_EQ(ds->RecNo(), 1) << c.page;
+    }
+    // The discarded grid shows nothing here: its navigator offers no move.
+    EXPECT_FALSE(w.DBNavigator4->button(TDBNavigator::nbNext)->isEnabled());
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
 

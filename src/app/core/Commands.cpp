@@ -226,6 +226,9 @@ QList<CommandDef> makeCommands()
         cmd("CancelDest", G::Menu, 800, QStringLiteral("Cancella contenuto tabella destinazione"),
             ""),
         cmd("SpeedButton13", G::Menu, 499, QStringLiteral("Check/Uncheck Rules"), ""),
+        cmd("SpeedButton4", G::Menu, 500, QStringLiteral("Mostra tabelle-campi"), "", "", false,
+            false, true),
+        cmd("FormatField", G::Menu, 801, QStringLiteral("Formatta il campo selezionato"), ""),
 
         cmd("Button1", G::Start, 0, QStringLiteral("Avvia Importazione"), ""),
         cmd("BEND", G::Start, 1, QStringLiteral("Ferma"), ""),

@@ -449,7 +449,7 @@ QWidget* MainWindow::buildRulesPage()
     auto* speed = new QVBoxLayout;
     for (const char* name : { "sbAddRegola", "sbRegolaSpeciale", "sbDeleteRegola", "sdDeleteAll",
              "sbSU", "sbGIU", "MAcroRegole", "Expression1", "CancelDest", "SpeedButton13",
-             "SpeedButton5", "SpeedButton6" }) {
+             "SpeedButton5", "SpeedButton6", "SpeedButton4", "FormatField" }) {
         auto* b = new QToolButton(rulesBox);
         b->setObjectName(QStringLiteral("Btn_") + QString::fromLatin1(name));
         b->setDefaultAction(m_actions.value(QString::fromLatin1(name)));
@@ -1033,6 +1033,7 @@ void MainWindow::fileClick(int tag)
         if (pm.GetStato() == spNew && !pm.SaveProject())
             break;
         pm.AddToFavorite();
+        m_homePage->refillFavourites();
         break;
     case 411:
         if (pm.EditFavorite())
@@ -1065,8 +1066,10 @@ void MainWindow::menuClick(int tag)
         // The rule texts with or without the tables they name.
         TListBoxRegole* shown = Lists->ListRegole();
         shown->SetMostraORGDEST(!shown->GetMostraORGDEST());
-        if (QAction* a = action(QStringLiteral("Mostratabellecampi1")))
-            a->setChecked(shown->GetMostraORGDEST());
+        // The menu item and the button beside the rules show the same state.
+        for (const char* name : { "Mostratabellecampi1", "SpeedButton4" })
+            if (QAction* a = action(QString::fromLatin1(name)))
+                a->setChecked(shown->GetMostraORGDEST());
         m_ruleView->viewport()->update();
         break;
     }
@@ -1196,6 +1199,14 @@ void MainWindow::menuClick(int tag)
     case 800:
         pm.AddMacroRegola(
             kindNumber(RuleKind::EmptyDestination), QStringLiteral("Empy table dest"), 255);
+        break;
+    case 801:
+        // The text-transformation window of the selected destination field.
+        if (Lists->ListFieldDest()->itemIndex() >= 0)
+            plat::Ui::instance().runDialog(QStringLiteral("TReplace_Dlg"),
+                { { QStringLiteral("manager"), QVariant::fromValue<QObject*>(&pm) },
+                    { QStringLiteral("list"),
+                        QVariant::fromValue<QObject*>(Lists->ListFieldDest()) } });
         break;
     case 900:
         TPassLockCore::Proteggi(pm);

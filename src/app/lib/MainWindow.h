@@ -44,6 +44,8 @@ class QToolBar;
 class RuleListModel;
 class TBanner_dlg;
 class TDBGridImport;
+class TDBNavigator;
+class TDataSource;
 class TDisegnaDlg;
 class THistoryQVBrenvale;
 class THomePage;
@@ -89,6 +91,11 @@ public:
     TDBGridImport* DBGridDest = nullptr;
     TDBGridImport* DBGrid1 = nullptr;
     TDBGridImport* DBGridImport1 = nullptr;
+    // The record navigators above them, one per grid page in the same order.
+    TDBNavigator* DBNavigator1 = nullptr;
+    TDBNavigator* DBNavigator2 = nullptr;
+    TDBNavigator* DBNavigator3 = nullptr;
+    TDBNavigator* DBNavigator4 = nullptr;
     // The schema-script generator, bound to both endpoints.
     TTraslateSQL* TraslateSQL1 = nullptr;
     // Tool windows docked into the window, last docked last.
@@ -287,6 +294,8 @@ private:
     std::unique_ptr<ComboBinding> m_phasesBinding;
     std::unique_ptr<LabelBinding> m_infoBinding;
     std::unique_ptr<ProgressBinding> m_progressBinding;
+    // What each grid navigator follows: the dataset its grid shows.
+    std::unique_ptr<TDataSource> m_navigatorSources[4];
     QTimer m_timerClose;
     bool m_dispatched = false;
     // From the run's start to its end: the commands a run leaves live are the only ones on,

@@ -5,8 +5,11 @@
 #include "MainWindow.h"
 
 #include "endpoints/core/TImporter.h"
+#include "grid/core/TFieldDataLink.h"
+#include "grid/ui/DBControls.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
@@ -38,13 +41,15 @@ QWidget* MainWindow::buildGridPage(const char* name, TDBGridImport*& grid, QPush
     auto* page = new QWidget(m_pageControl);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
+    // The bar above the grid: its record navigator first, then the filter and the buttons
+    // that stand beside it.
+    auto* bar = new QHBoxLayout;
     if (filter) {
-        auto* bar = new QHBoxLayout;
         *filter = new QPushButton(page);
         bar->addWidget(*filter);
-        bar->addStretch(1);
-        layout->addLayout(bar);
     }
+    bar->addStretch(1);
+    layout->addLayout(bar);
     grid = new TDBGridImport(page);
     grid->setObjectName(QString::fromLatin1(name));
     layout->addWidget(grid, 1);
@@ -57,6 +62,27 @@ void MainWindow::buildGridPages()
     m_pageControl->addTab(buildGridPage("DBGridDest", DBGridDest, &m_filterDest), QString());
     m_pageControl->addTab(buildGridPage("DBGrid1", DBGrid1, nullptr), QString());
     m_pageControl->addTab(buildGridPage("DBGridImport1", DBGridImport1, nullptr), QString());
+    // A record navigator on each page, following whatever dataset its grid shows. Moving
+    // and editing only: the grids are reopened from the table tree, not from here.
+    TDBGridImport* grids[4] = { GridOrg, DBGridDest, DBGrid1, DBGridImport1 };
+    TDBNavigator** navigators[4] = { &DBNavigator1, &DBNavigator2, &DBNavigator3, &DBNavigator4 };
+    for (int i = 0; i < 4; ++i) {
+        TDBGridImport* grid = grids[i];
+        m_navigatorSources[i] = std::make_unique<TDataSource>();
+        TDataSource* source = m_navigatorSources[i].get();
+        auto* navigator = new TDBNavigator(grid->parentWidget());
+        navigator->setObjectName(QStringLiteral("DBNavigator") + QString::number(i + 1));
+        navigator->SetDataSource(source);
+        *navigators[i] = navigator;
+        static_cast<QBoxLayout*>(grid->parentWidget()->layout()->itemAt(0)->layout())
+            ->insertWidget(0, navigator);
+        plat::DataSetModel* model = grid->dataModel();
+        connect(model, &QAbstractItemModel::modelReset, this, [source, model, navigator] {
+            if (source->DataSet() != model->dataSet())
+                source->SetDataSet(model->dataSet());
+            navigator->UpdateButtons();
+        });
+    }
     connect(m_filterOrg, &QPushButton::clicked, this, [this] { GridOrg->Filtro(); });
     connect(m_filterDest, &QPushButton::clicked, this, [this] { DBGridDest->Filtro(); });
 

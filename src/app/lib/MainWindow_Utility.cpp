@@ -148,9 +148,7 @@ void MainWindow::utilityCommand(const CommandDef& command)
         request.mode = plat::Ui::FileMode::Open;
         request.folder = ImporterOrg->PathDatabase;
         request.filter = QStringLiteral("Text files (*.txt)|*.TXT|File CSV (*.csv)|*.CSV");
-        const QString file = plat::Ui::instance().chooseFile(request);
-        if (!file.isEmpty())
-            Utf8Conversion::convertFile(file);
+        Utf8Conversion::convertFiles(plat::Ui::instance().chooseFiles(request));
     } else if (n == QLatin1String("Importaqueryprivate1")
         || n == QLatin1String("Importaeaggiungiaqueryprivate1")) {
         PrivateLibraryImport::run(

@@ -29,9 +29,49 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace {
+
+// The fields of a unique key the database says a row repeats; empty when the message is of
+// another failure. SQLite names them "TABLE.FIELD"; PostgreSQL as "Key (a, b)=(…)".
+QStringList repeatedKeyFields(const QString& message)
+{
+    static const QRegularExpression sqlite(QStringLiteral("UNIQUE constraint failed: ([^\\n]+)"));
+    static const QRegularExpression pg(QStringLiteral(
+        "duplicate key value violates unique constraint[\\s\\S]*Key \\(([^)]+)\\)="));
+    QStringList fields;
+    if (const auto m = sqlite.match(message); m.hasMatch()) {
+        for (QString f : m.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            f = f.trimmed();
+            fields << f.mid(f.lastIndexOf(QLatin1Char('.')) + 1);
+        }
+    } else if (const auto k = pg.match(message); k.hasMatch()) {
+        for (QString f : k.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            fields << f.trimmed().remove(QLatin1Char('"'));
+    }
+    return fields;
+}
+
+// A row the database refused to store, told in one sentence: which row (the new one, or its
+// number) and why (the key it repeats, with the row's values; otherwise the database's words).
+QString refusedRowText(plat::DataSet& ds, bool inserting, int recNo, const QString& message)
+{
+    const QString row = inserting
+        ? plat::txt("TImporter_NewRowNotSaved", "La nuova riga non è stata salvata")
+        : plat::txt("TImporter_RowNotSaved", "La riga %1 non è stata salvata").arg(recNo);
+    const QStringList fields = repeatedKeyFields(message);
+    if (fields.isEmpty())
+        return row + QStringLiteral(": ") + message.trimmed();
+    QStringList values;
+    for (const QString& name : fields) {
+        const plat::Field* f = ds.FindField(name);
+        values << (f ? f->FieldName() + QStringLiteral(" = ") + f->AsString() : name);
+    }
+    return plat::txt("TImporter_RowKeyRepeated", "%1: %2 è già presente in un'altra riga")
+        .arg(row, values.join(QStringLiteral(", ")));
+}
 
 TMemoReport* runLog(const TImporter& t)
 {
@@ -320,10 +360,37 @@ QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
         ? Connection
         : nullptr;
     QString result;
+    // Every failure of the save is thrown to the caller, who tells it once: the connection's
+    // own error box would tell the database's raw words before it.
+    struct QuietConnection {
+        plat::Connection* c;
+        plat::Connection::ErrorEvent saved;
+        explicit QuietConnection(plat::Connection* connection)
+            : c(connection)
+            , saved(connection ? std::exchange(connection->OnError, {})
+                               : plat::Connection::ErrorEvent())
+        {
+        }
+        ~QuietConnection()
+        {
+            if (c)
+                c->OnError = std::move(saved);
+        }
+        QuietConnection(const QuietConnection&) = delete;
+        QuietConnection& operator=(const QuietConnection&) = delete;
+    } quiet(database);
     try {
         plat::ControlsOff off(ds);
-        if (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert)
-            ds->Post();
+        if (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert) {
+            const bool inserting = ds->State() == plat::dsInsert;
+            const int recNo = ds->RecNo();
+            try {
+                ds->Post();
+            } catch (const plat::DatabaseError& e) {
+                throw plat::DatabaseError(
+                    refusedRowText(*ds, inserting, recNo, e.message()), e.statement());
+            }
+        }
 
         const auto fileOfTable = [this] {
             FileTableName();

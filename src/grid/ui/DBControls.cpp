@@ -186,13 +186,11 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
 
 // ---- TDBNavigator ----
 
-TDBNavigator::TDBNavigator(QWidget* parent)
-    : QWidget(parent)
+namespace {
+
+// The buttons' tips in the current language.
+void setNavigatorTips(QToolButton* const (&buttons)[9])
 {
-    static const char* const names[9]
-        = { "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel" };
-    static const char16_t* const glyphs[9] = { u"|\u25C0", u"\u25C0", u"\u25B6", u"\u25B6|", u"+",
-        u"\u2212", u"\u270E", u"\u2714", u"\u2716" };
     const QString tips[9] = { plat::txt("TDBNavigator.First", "Primo record"),
         plat::txt("TDBNavigator.Prior", "Record precedente"),
         plat::txt("TDBNavigator.Next", "Record successivo"),
@@ -202,6 +200,19 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         plat::txt("TDBNavigator.Edit", "Modifica record"),
         plat::txt("TDBNavigator.Post", "Conferma modifiche"),
         plat::txt("TDBNavigator.Cancel", "Annulla modifiche") };
+    for (int i = 0; i < 9; ++i)
+        buttons[i]->setToolTip(tips[i]);
+}
+
+} // namespace
+
+TDBNavigator::TDBNavigator(QWidget* parent)
+    : QWidget(parent)
+{
+    static const char* const names[9]
+        = { "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel" };
+    static const char16_t* const glyphs[9] = { u"|\u25C0", u"\u25C0", u"\u25B6", u"\u25B6|", u"+",
+        u"\u2212", u"\u270E", u"\u2714", u"\u2716" };
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -209,13 +220,16 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(names[i]));
         b->setText(QString::fromUtf16(glyphs[i]));
-        b->setToolTip(tips[i]);
         b->setMinimumSize(34, 28);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(b, &QToolButton::clicked, this, [this, i] { BtnClick(Button(i)); });
         row->addWidget(b);
         m_buttons[i] = b;
     }
+    setNavigatorTips(m_buttons);
+    // A navigator that lives through a change of language (the main window's) says it anew.
+    connect(&plat::Lang::instance(), &plat::Lang::languageChanged, this,
+        [this] { setNavigatorTips(m_buttons); });
     UpdateButtons();
 }
 

@@ -30,6 +30,12 @@ ScriptedUi& ScriptedUi::answerFile(const QString& path)
     return *this;
 }
 
+ScriptedUi& ScriptedUi::answerFiles(const QStringList& paths)
+{
+    m_answers.push_back(Scripted { Kind::ChooseFile, paths, false, {}, {} });
+    return *this;
+}
+
 ScriptedUi& ScriptedUi::answerFolder(const QString& path)
 {
     m_answers.push_back(Scripted { Kind::ChooseFolder, path, false, {}, {} });
@@ -146,10 +152,24 @@ std::optional<QString> ScriptedUi::inputPassword(
 
 QString ScriptedUi::chooseFile(const FileRequest& request)
 {
-    return take(
+    const QVariant value = take(
         Question { Kind::ChooseFile, request.title, request.title, request.fileName, request, {} },
         Kind::ChooseFile)
-        .value.toString();
+                               .value;
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().value(0)
+                                                    : value.toString();
+}
+
+QStringList ScriptedUi::chooseFiles(const FileRequest& request)
+{
+    const QVariant value = take(
+        Question { Kind::ChooseFile, request.title, request.title, request.fileName, request, {} },
+        Kind::ChooseFile)
+                               .value;
+    QStringList files = value.typeId() == QMetaType::QStringList ? value.toStringList()
+                                                                 : QStringList { value.toString() };
+    files.removeAll(QString());
+    return files;
 }
 
 QString ScriptedUi::chooseFolder(const QString& title, const QString& startFolder)

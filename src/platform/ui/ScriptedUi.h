@@ -59,6 +59,8 @@ public:
     // Answer to the next chooseFile / chooseFolder; empty cancels.
     ScriptedUi& answerFile(const QString& path);
     ScriptedUi& answerFolder(const QString& path);
+    // Answer to the next chooseFiles (a chooseFile takes the first); empty cancels.
+    ScriptedUi& answerFiles(const QStringList& paths);
     // Answer to the next runDialog, which must name `name`.
     ScriptedUi& answerDialog(const QString& name, DialogResult result);
 
@@ -80,6 +82,7 @@ public:
     std::optional<QString> inputPassword(const QString& prompt, const QString& defaultValue = {},
         const QString& title = {}) override;
     QString chooseFile(const FileRequest& request) override;
+    QStringList chooseFiles(const FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder = {}) override;
     DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) override;
     QString clipboardText() const override { return m_clipboard; }

@@ -42,6 +42,12 @@ std::unique_ptr<Ui> Ui::install(std::unique_ptr<Ui> ui)
     return previous;
 }
 
+QStringList Ui::chooseFiles(const FileRequest& request)
+{
+    const QString file = chooseFile(request);
+    return file.isEmpty() ? QStringList() : QStringList { file };
+}
+
 QString Ui::qtFilter(const QString& filter)
 {
     if (!filter.contains(QLatin1Char('|')))

@@ -10,6 +10,7 @@
 // The current instance is process-wide and meant to be used from the main thread.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -68,6 +69,9 @@ public:
 
     // The chosen file's path; empty when the user cancels.
     virtual QString chooseFile(const FileRequest& request) = 0;
+    // Existing files to open, several at once, in the order chosen; empty when the user
+    // cancels. An implementation that offers only one file answers with that one.
+    virtual QStringList chooseFiles(const FileRequest& request);
     // The chosen folder's path; empty when the user cancels.
     virtual QString chooseFolder(const QString& title, const QString& startFolder = {}) = 0;
 

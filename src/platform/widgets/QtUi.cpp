@@ -184,6 +184,18 @@ QString QtUi::chooseFile(const FileRequest& request)
     return dialog.selectedFiles().constFirst();
 }
 
+QStringList QtUi::chooseFiles(const FileRequest& request)
+{
+    QFileDialog dialog(parentWidget(), request.title, request.folder, Ui::qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 QString QtUi::chooseFolder(const QString& title, const QString& startFolder)
 {
     return QFileDialog::getExistingDirectory(parentWidget(), title, startFolder);

@@ -42,6 +42,7 @@ public:
     std::optional<QString> inputPassword(const QString& prompt, const QString& defaultValue = {},
         const QString& title = {}) override;
     QString chooseFile(const FileRequest& request) override;
+    QStringList chooseFiles(const FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder = {}) override;
     DialogResult runDialog(const QString& name, const QVariantMap& inputs = {}) override;
     QString clipboardText() const override;
