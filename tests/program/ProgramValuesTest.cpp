@@ -119,7 +119,7 @@ public:
             m_c.Commit();
     }
     // "ID|NOME|CITTA" a row in the order of ID, "<null>" for null; CITTA through cast when
-    // given (a time as its text).
+    // given (a time as its text, a text with a colon read as a time).
     std::string rows(const QString& citta = u8("CITTA"))
     {
         QStringList out;
@@ -134,7 +134,8 @@ public:
                         : v.typeId() == QMetaType::QTime ? v.toTime().toString(u8("HH:mm:ss.zzz"))
                         : v.typeId() == QMetaType::QDateTime
                         ? v.toDateTime().time().toString(u8("HH:mm:ss.zzz"))
-                        : QTime::fromString(v.toString(), Qt::ISODateWithMs).isValid()
+                        : v.toString().contains(QLatin1Char(':'))
+                            && QTime::fromString(v.toString(), Qt::ISODateWithMs).isValid()
                         ? QTime::fromString(v.toString(), Qt::ISODateWithMs)
                               .toString(u8("HH:mm:ss.zzz"))
                         : v.toString().trimmed());
@@ -307,26 +308,51 @@ TEST_P(ProgramValues, ACutTextIsStoredToldAndTheRunEndsWithErrors)
     }
 }
 
-// An empty value is NULL on every database: a NOT NULL column refuses the record on each of
-// them alike, the run fails, and the destination's emptying is rolled back with a line that
-// says so (the row it held is there again).
+// An empty value is NULL on every database, into a text column and into a number column
+// alike: a column that takes NULL keeps it, and a NOT NULL column refuses the record on each
+// database alike, the run fails, and the destination's emptying is rolled back with a line
+// that says so (the row it held is there again).
 TEST_P(ProgramValues, AnEmptyValueIsNullAndANotNullColumnFailsTheRunAlike)
 {
-    Destination* d = destination(u8("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40) NOT NULL, "
-                                    "CITTA VARCHAR(40)"));
-    if (!d)
-        SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
-    const QString p = project("ID;NOME;CITTA\r\n"
-                              "1;Anna;Roma\r\n"
-                              "2;;Pisa\r\n"
-                              "3;Carla;Bari\r\n");
-    d->exec(u8("INSERT INTO ") + d->quoted() + u8(" VALUES (99, 'Zeno', 'Bari')"));
-    const Result r = runProject(p);
-    ASSERT_TRUE(r.finished) << shown(r);
-    expectPath(r);
-    EXPECT_EQ(r.exitCode, 1) << shown(r);
-    EXPECT_EQ(d->rows(), "99|Zeno|Bari") << shown(r);
-    EXPECT_EQ(linesWith(r, u8("Svuotamento della tabella destinazione annullato")), 1) << shown(r);
+    struct Case {
+        const char* name;
+        const char* type; // of NOME
+        const char* held; // NOME of the row the table holds before the run
+        const char* filled[2]; // NOME of records 1 and 3 as read back
+    };
+    const Case cases[] = {
+        { "Text", "VARCHAR(40)", "'Zeno'", { "Anna", "Carla" } },
+        { "Integer", "INTEGER", "7", { "11", "13" } },
+    };
+    for (const Case& c : cases) {
+        for (const bool notNull : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (notNull ? " NOT NULL" : " NULL"));
+            Destination* d = destination(u8("ID INTEGER NOT NULL PRIMARY KEY, NOME ") + u8(c.type)
+                + (notNull ? u8(" NOT NULL") : QString()) + u8(", CITTA VARCHAR(40)"));
+            if (!d)
+                SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+            const QString p = project(QByteArray("ID;NOME;CITTA\r\n1;") + c.filled[0]
+                + ";Roma\r\n2;;Pisa\r\n3;" + c.filled[1] + ";Bari\r\n");
+            d->exec(u8("INSERT INTO ") + d->quoted() + u8(" VALUES (99, ") + u8(c.held)
+                + u8(", 'Bari')"));
+            const Result r = runProject(p);
+            ASSERT_TRUE(r.finished) << shown(r);
+            expectPath(r);
+            const QString held = u8(c.held).remove(QLatin1Char('\''));
+            if (notNull) {
+                EXPECT_EQ(r.exitCode, 1) << shown(r);
+                EXPECT_EQ(d->rows(), "99|" + held.toStdString() + "|Bari") << shown(r);
+                EXPECT_EQ(linesWith(r, u8("Svuotamento della tabella destinazione annullato")), 1)
+                    << shown(r);
+            } else {
+                EXPECT_EQ(r.exitCode, 0) << shown(r);
+                EXPECT_EQ(d->rows(),
+                    std::string("1|") + c.filled[0] + "|Roma\n2|<null>|Pisa\n3|" + c.filled[1]
+                        + "|Bari")
+                    << shown(r);
+            }
+        }
+    }
 }
 
 // Times as the origin writes them (its time format) and in ISO 8601 go into a TIME column.

@@ -859,6 +859,13 @@ bool BatchRun::typedTextValue(
         = static_cast<const TFDBatchMoveMappingItemQV*>(m_move->MappingItems()[place].get());
     plat::Field& target = *item->Target;
     const SingleFieldRule& single = *item->Single;
+    // An empty value is NULL, as the record loop reads it (not the number 0): a NOT NULL
+    // column then refuses it as it refuses an empty text.
+    if (text.size == 0) {
+        value.value = QVariant();
+        value.kind = plat::BatchCell::Null;
+        return true;
+    }
     const QString source = QString::fromUtf8(text.text, text.size);
     const TypeConversion::Result r
         = TypeConversion::ConvertText(target, source, pm.FormatSettingOrigine);
