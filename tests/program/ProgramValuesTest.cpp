@@ -383,6 +383,42 @@ TEST_P(ProgramValues, TimesAreReadByTheOriginsFormatAndIso8601)
     EXPECT_EQ(linesWith(r, u8("[E50]Record [Org.Clienti].(6) 25:61 ")), 1) << shown(r);
 }
 
+// Every line of a delimited file is accounted for: a line of separators alone (among blanks
+// and tabs) is a record of empty values (the accept rule turns it away here), a line of
+// blanks or tabs alone holds no record; each kind is counted in a line of its own code with its
+// first line.
+TEST_P(ProgramValues, BlankLinesAndLinesOfSeparatorsAreCountedApart)
+{
+    Destination* d = destination(u8("ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40)"));
+    if (!d)
+        SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+    const QString p = project("ID;NOME;CITTA\r\n"
+                              "1;Anna;Roma\r\n"
+                              ";;\r\n"
+                              "   \r\n"
+                              "2;Bruno;Pisa\r\n"
+                              ";;\r\n"
+                              "\t\t\r\n"
+                              "3;Carla;Bari\r\n");
+    const Result r = runProject(p);
+    ASSERT_TRUE(r.finished) << shown(r);
+    expectPath(r);
+    EXPECT_EQ(r.exitCode, 0) << shown(r);
+    EXPECT_EQ(d->rows(), "1|Anna|Roma\n2|Bruno|Pisa\n3|Carla|Bari") << shown(r);
+    EXPECT_EQ(linesWith(r, u8("[E75] ")), 1) << shown(r);
+    EXPECT_EQ(linesWith(r, u8(": 2 righe vuote non caricate (la prima: riga 4)")), 1) << shown(r);
+    EXPECT_EQ(linesWith(r, u8("[E76] ")), 1) << shown(r);
+    EXPECT_EQ(linesWith(r,
+                  u8(": 2 righe di soli separatori caricate come record vuoti (la prima: riga 3)")),
+        1)
+        << shown(r);
+    // The separators' lines are records among the others; with the blank lines, the seven
+    // lines after the header.
+    EXPECT_EQ(
+        linesWith(r, u8("Clienti Elaborati:5 Importare n.3 Updating:0 deleting:0 discarded:2")), 1)
+        << shown(r);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ProgramValues,
     ::testing::Combine(::testing::ValuesIn(kServers), ::testing::Bool()), paramName);
 
