@@ -308,6 +308,53 @@ TEST_P(ProgramValues, ACutTextIsStoredToldAndTheRunEndsWithErrors)
     }
 }
 
+// A number or a date written into a text column shorter than its text is cut as a text is:
+// stored cut, told with its line, and the run ends with errors.
+TEST_P(ProgramValues, ACutNumberOrDateIsToldAsACutText)
+{
+    struct Case {
+        const char* name;
+        const char* values[3]; // NOME of records 1 to 3; 2 and 3 do not fit
+        const char* stored; // the rows read back; nullptr: only their length is looked at
+    };
+    const Case cases[] = {
+        { "Integer", { "12", "12345", "-123456" }, "1|12|Roma\n2|1234|Pisa\n3|-123|Bari" },
+        { "Date", { "2024-05-17", "2024-05-18", "2024-05-19" }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destination* d = destination(
+            u8("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(4), CITTA VARCHAR(40)"));
+        if (!d)
+            SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+        const bool date = !c.stored;
+        // A date of ten characters does not fit either: every record is cut.
+        const QString p = project(QByteArray("ID;NOME;CITTA\r\n1;") + c.values[0] + ";Roma\r\n2;"
+            + c.values[1] + ";Pisa\r\n3;" + c.values[2] + ";Bari\r\n");
+        const Result r = runProject(p);
+        ASSERT_TRUE(r.finished) << shown(r);
+        expectPath(r);
+        EXPECT_EQ(r.exitCode, 3) << shown(r);
+        const std::string rows = d->rows();
+        if (c.stored) {
+            EXPECT_EQ(rows, c.stored) << shown(r);
+        } else {
+            const QStringList all = QString::fromStdString(rows).split(QLatin1Char('\n'));
+            ASSERT_EQ(all.size(), 3) << rows << shown(r);
+            for (const QString& row : all)
+                EXPECT_EQ(row.section(QLatin1Char('|'), 1, 1).size(), 4) << rows << shown(r);
+        }
+        for (int rec = date ? 1 : 2; rec <= 3; ++rec)
+            EXPECT_EQ(
+                linesWith(
+                    r, u8("[E54]Record [Org.Clienti].(") + QString::number(rec) + u8(") NOME: ")),
+                1)
+                << rec << shown(r);
+        EXPECT_EQ(linesWith(r, u8("[E54]")), date ? 3 : 2) << shown(r);
+        EXPECT_EQ(linesWith(r, u8("Esecuzione terminata con errori: ")), 1) << shown(r);
+    }
+}
+
 // An empty value is NULL on every database, into a text column and into a number column
 // alike: a column that takes NULL keeps it, and a NOT NULL column refuses the record on each
 // database alike, the run fails, and the destination's emptying is rolled back with a line
