@@ -119,7 +119,7 @@ public:
             m_c.Commit();
     }
     // "ID|NOME|CITTA" a row in the order of ID, "<null>" for null; CITTA through cast when
-    // given (a time as its text).
+    // given (a time as its text, a text with a colon read as a time).
     std::string rows(const QString& citta = u8("CITTA"))
     {
         QStringList out;
@@ -134,7 +134,8 @@ public:
                         : v.typeId() == QMetaType::QTime ? v.toTime().toString(u8("HH:mm:ss.zzz"))
                         : v.typeId() == QMetaType::QDateTime
                         ? v.toDateTime().time().toString(u8("HH:mm:ss.zzz"))
-                        : QTime::fromString(v.toString(), Qt::ISODateWithMs).isValid()
+                        : v.toString().contains(QLatin1Char(':'))
+                            && QTime::fromString(v.toString(), Qt::ISODateWithMs).isValid()
                         ? QTime::fromString(v.toString(), Qt::ISODateWithMs)
                               .toString(u8("HH:mm:ss.zzz"))
                         : v.toString().trimmed());
@@ -307,26 +308,98 @@ TEST_P(ProgramValues, ACutTextIsStoredToldAndTheRunEndsWithErrors)
     }
 }
 
-// An empty value is NULL on every database: a NOT NULL column refuses the record on each of
-// them alike, the run fails, and the destination's emptying is rolled back with a line that
-// says so (the row it held is there again).
+// A number or a date written into a text column shorter than its text is cut as a text is:
+// stored cut, told with its line, and the run ends with errors.
+TEST_P(ProgramValues, ACutNumberOrDateIsToldAsACutText)
+{
+    struct Case {
+        const char* name;
+        const char* values[3]; // NOME of records 1 to 3; 2 and 3 do not fit
+        const char* stored; // the rows read back; nullptr: only their length is looked at
+    };
+    const Case cases[] = {
+        { "Integer", { "12", "12345", "-123456" }, "1|12|Roma\n2|1234|Pisa\n3|-123|Bari" },
+        { "Date", { "2024-05-17", "2024-05-18", "2024-05-19" }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destination* d = destination(
+            u8("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(4), CITTA VARCHAR(40)"));
+        if (!d)
+            SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+        const bool date = !c.stored;
+        // A date of ten characters does not fit either: every record is cut.
+        const QString p = project(QByteArray("ID;NOME;CITTA\r\n1;") + c.values[0] + ";Roma\r\n2;"
+            + c.values[1] + ";Pisa\r\n3;" + c.values[2] + ";Bari\r\n");
+        const Result r = runProject(p);
+        ASSERT_TRUE(r.finished) << shown(r);
+        expectPath(r);
+        EXPECT_EQ(r.exitCode, 3) << shown(r);
+        const std::string rows = d->rows();
+        if (c.stored) {
+            EXPECT_EQ(rows, c.stored) << shown(r);
+        } else {
+            const QStringList all = QString::fromStdString(rows).split(QLatin1Char('\n'));
+            ASSERT_EQ(all.size(), 3) << rows << shown(r);
+            for (const QString& row : all)
+                EXPECT_EQ(row.section(QLatin1Char('|'), 1, 1).size(), 4) << rows << shown(r);
+        }
+        for (int rec = date ? 1 : 2; rec <= 3; ++rec)
+            EXPECT_EQ(
+                linesWith(
+                    r, u8("[E54]Record [Org.Clienti].(") + QString::number(rec) + u8(") NOME: ")),
+                1)
+                << rec << shown(r);
+        EXPECT_EQ(linesWith(r, u8("[E54]")), date ? 3 : 2) << shown(r);
+        EXPECT_EQ(linesWith(r, u8("Esecuzione terminata con errori: ")), 1) << shown(r);
+    }
+}
+
+// An empty value is NULL on every database, into a text column and into a number column
+// alike: a column that takes NULL keeps it, and a NOT NULL column refuses the record on each
+// database alike, the run fails, and the destination's emptying is rolled back with a line
+// that says so (the row it held is there again).
 TEST_P(ProgramValues, AnEmptyValueIsNullAndANotNullColumnFailsTheRunAlike)
 {
-    Destination* d = destination(u8("ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40) NOT NULL, "
-                                    "CITTA VARCHAR(40)"));
-    if (!d)
-        SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
-    const QString p = project("ID;NOME;CITTA\r\n"
-                              "1;Anna;Roma\r\n"
-                              "2;;Pisa\r\n"
-                              "3;Carla;Bari\r\n");
-    d->exec(u8("INSERT INTO ") + d->quoted() + u8(" VALUES (99, 'Zeno', 'Bari')"));
-    const Result r = runProject(p);
-    ASSERT_TRUE(r.finished) << shown(r);
-    expectPath(r);
-    EXPECT_EQ(r.exitCode, 1) << shown(r);
-    EXPECT_EQ(d->rows(), "99|Zeno|Bari") << shown(r);
-    EXPECT_EQ(linesWith(r, u8("Svuotamento della tabella destinazione annullato")), 1) << shown(r);
+    struct Case {
+        const char* name;
+        const char* type; // of NOME
+        const char* held; // NOME of the row the table holds before the run
+        const char* filled[2]; // NOME of records 1 and 3 as read back
+    };
+    const Case cases[] = {
+        { "Text", "VARCHAR(40)", "'Zeno'", { "Anna", "Carla" } },
+        { "Integer", "INTEGER", "7", { "11", "13" } },
+    };
+    for (const Case& c : cases) {
+        for (const bool notNull : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (notNull ? " NOT NULL" : " NULL"));
+            Destination* d = destination(u8("ID INTEGER NOT NULL PRIMARY KEY, NOME ") + u8(c.type)
+                + (notNull ? u8(" NOT NULL") : QString()) + u8(", CITTA VARCHAR(40)"));
+            if (!d)
+                SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+            const QString p = project(QByteArray("ID;NOME;CITTA\r\n1;") + c.filled[0]
+                + ";Roma\r\n2;;Pisa\r\n3;" + c.filled[1] + ";Bari\r\n");
+            d->exec(u8("INSERT INTO ") + d->quoted() + u8(" VALUES (99, ") + u8(c.held)
+                + u8(", 'Bari')"));
+            const Result r = runProject(p);
+            ASSERT_TRUE(r.finished) << shown(r);
+            expectPath(r);
+            const QString held = u8(c.held).remove(QLatin1Char('\''));
+            if (notNull) {
+                EXPECT_EQ(r.exitCode, 1) << shown(r);
+                EXPECT_EQ(d->rows(), "99|" + held.toStdString() + "|Bari") << shown(r);
+                EXPECT_EQ(linesWith(r, u8("Svuotamento della tabella destinazione annullato")), 1)
+                    << shown(r);
+            } else {
+                EXPECT_EQ(r.exitCode, 0) << shown(r);
+                EXPECT_EQ(d->rows(),
+                    std::string("1|") + c.filled[0] + "|Roma\n2|<null>|Pisa\n3|" + c.filled[1]
+                        + "|Bari")
+                    << shown(r);
+            }
+        }
+    }
 }
 
 // Times as the origin writes them (its time format) and in ISO 8601 go into a TIME column.
@@ -355,6 +428,42 @@ TEST_P(ProgramValues, TimesAreReadByTheOriginsFormatAndIso8601)
             + fraction + "\n5|Elena|14:30:15.000")
         << shown(r);
     EXPECT_EQ(linesWith(r, u8("[E50]Record [Org.Clienti].(6) 25:61 ")), 1) << shown(r);
+}
+
+// Every line of a delimited file is accounted for: a line of separators alone (among blanks
+// and tabs) is a record of empty values (the accept rule turns it away here), a line of
+// blanks or tabs alone holds no record; each kind is counted in a line of its own code with its
+// first line.
+TEST_P(ProgramValues, BlankLinesAndLinesOfSeparatorsAreCountedApart)
+{
+    Destination* d = destination(u8("ID INTEGER, NOME VARCHAR(40), CITTA VARCHAR(40)"));
+    if (!d)
+        SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+    const QString p = project("ID;NOME;CITTA\r\n"
+                              "1;Anna;Roma\r\n"
+                              ";;\r\n"
+                              "   \r\n"
+                              "2;Bruno;Pisa\r\n"
+                              ";;\r\n"
+                              "\t\t\r\n"
+                              "3;Carla;Bari\r\n");
+    const Result r = runProject(p);
+    ASSERT_TRUE(r.finished) << shown(r);
+    expectPath(r);
+    EXPECT_EQ(r.exitCode, 0) << shown(r);
+    EXPECT_EQ(d->rows(), "1|Anna|Roma\n2|Bruno|Pisa\n3|Carla|Bari") << shown(r);
+    EXPECT_EQ(linesWith(r, u8("[E75] ")), 1) << shown(r);
+    EXPECT_EQ(linesWith(r, u8(": 2 righe vuote non caricate (la prima: riga 4)")), 1) << shown(r);
+    EXPECT_EQ(linesWith(r, u8("[E76] ")), 1) << shown(r);
+    EXPECT_EQ(linesWith(r,
+                  u8(": 2 righe di soli separatori caricate come record vuoti (la prima: riga 3)")),
+        1)
+        << shown(r);
+    // The separators' lines are records among the others; with the blank lines, the seven
+    // lines after the header.
+    EXPECT_EQ(
+        linesWith(r, u8("Clienti Elaborati:5 Importare n.3 Updating:0 deleting:0 discarded:2")), 1)
+        << shown(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProgramValues,

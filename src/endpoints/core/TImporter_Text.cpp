@@ -518,6 +518,16 @@ bool blankLine(const char* p, qsizetype n)
     return true;
 }
 
+// A line of separators and blanks alone (a line of tabs in a file of tabs): every value of its
+// record is empty.
+bool separatorsOnly(const char* p, qsizetype n, const QByteArray& sep)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) > ' ' && !sep.contains(p[i]))
+            return false;
+    return true;
+}
+
 QString quotedLine(const QByteArray& text)
 {
     return QStringLiteral("\u00AB") + QString::fromUtf8(text) + QStringLiteral("\u00BB");
@@ -624,6 +634,16 @@ void logProblems(
                     QStringLiteral("%1: %2 righe vuote non caricate (la prima: riga %3)"))
                       .arg(fileName, QString::number(n),
                           QString::number(problems.firstLine(TextProblem::BlankLine))));
+    // A line of separators alone is a record of empty values, as the file has it; told under
+    // a code of its own, apart from the blank lines that hold none.
+    if (const qint64 n = problems.count(TextProblem::SeparatorLine))
+        importer::logLine(imp,
+            QStringLiteral("[E76] ")
+                + plat::Lang::tr(QStringLiteral("IDS_TXTSEPONLY"),
+                    QStringLiteral("%1: %2 righe di soli separatori caricate come record vuoti "
+                                   "(la prima: riga %3)"))
+                      .arg(fileName, QString::number(n),
+                          QString::number(problems.firstLine(TextProblem::SeparatorLine))));
     if (const qint64 n = problems.count(TextProblem::RepairCut))
         importer::logLine(imp,
             e74(QStringLiteral("%1: the repair cut fields from %2 lines (the first: line %3)")
@@ -888,6 +908,9 @@ bool DelimitedLoad::advanceLines(qint64 maxRecords)
                 m_headerValues << QString::fromUtf8(scan->value(c, m_value)).trimmed();
             continue;
         }
+        if (separatorsOnly(text, textLen, m_sepText))
+            m_problems.add(plat::TextProblem::SeparatorLine, recordLine, m_scan.offset(), -1,
+                lineStart, lineLen);
         stageRecord(*scan, recordLine, m_scan, m_columns, m_problems, m_value);
         ++m_records;
     }
@@ -1103,6 +1126,9 @@ void DelimitedLoad::readPart(Part& part, qsizetype limit) const
         if (!keep(text, textLen, 1))
             continue;
         ++part.kept;
+        if (separatorsOnly(text, textLen, m_sepText))
+            part.problems.add(
+                plat::TextProblem::SeparatorLine, scan.line(), scan.offset(), -1, text, textLen);
         stageRecord(scan, scan.line(), scan, part.columns, part.problems, part.value);
         ++part.records;
     }

@@ -859,6 +859,13 @@ bool BatchRun::typedTextValue(
         = static_cast<const TFDBatchMoveMappingItemQV*>(m_move->MappingItems()[place].get());
     plat::Field& target = *item->Target;
     const SingleFieldRule& single = *item->Single;
+    // An empty value is NULL, as the record loop reads it (not the number 0): a NOT NULL
+    // column then refuses it as it refuses an empty text.
+    if (text.size == 0) {
+        value.value = QVariant();
+        value.kind = plat::BatchCell::Null;
+        return true;
+    }
     const QString source = QString::fromUtf8(text.text, text.size);
     const TypeConversion::Result r
         = TypeConversion::ConvertText(target, source, pm.FormatSettingOrigine);
@@ -1474,9 +1481,11 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
     if (item->Direct) {
         if (!value.isValid() || value.isNull())
             return current(target);
-        // The writer cuts it as the field would.
-        if (item->AsText)
+        // The writer cuts it as the field would; told here, in the copy's place.
+        if (item->AsText) {
+            tellPassedCut(item);
             return value;
+        }
         if (item->TypedText) {
             QVariant made = value;
             tellPassedTyped(m_place, &made);
@@ -1517,15 +1526,23 @@ QVariant BatchRun::writeSingle(TFDBatchMoveMappingItemQV* item, const QVariant& 
     return stored;
 }
 
-// A plain copy whose value goes to the table as read (no value event): the log line of the
-// text that does not fit its field, as writeSingle tells it (the writer cuts the text).
+// A plain copy whose value goes to the table as read: the log line of the text that does not
+// fit its field, as writeSingle tells it (the writer cuts the text).
 void BatchRun::tellPassedCut(TFDBatchMoveMappingItemQV* item)
 {
     const plat::Field* target = item->Target;
     const plat::Field* source = item->Single ? item->Single->source : nullptr;
-    if (item->AsText || !target || !source || !plat::isSizedTextType(target->DataType())
-        || target->Size() <= 0 || source->IsNull())
+    if (!target || !source || !plat::isSizedTextType(target->DataType()) || target->Size() <= 0
+        || source->IsNull())
         return;
+    // A number or a date goes as the text the copy makes of it.
+    if (item->AsText) {
+        const QString value
+            = TypeConversion::CopyText(*source, pm.FormatSettingOrigine, plat::formatSettings());
+        if (value.size() > target->Size())
+            RuleWriter(pm, m_records).CutValue(target->FieldName(), value);
+        return;
+    }
     plat::TextRef text;
     // A text of no more bytes or UTF-16 units than the size has no more characters either.
     if (source->currentText(text) && text.length <= target->Size())

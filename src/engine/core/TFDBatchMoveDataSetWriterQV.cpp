@@ -397,13 +397,14 @@ const BatchCell* TFDBatchMoveDataSetWriterQV::passCell(
         = c->kind == BatchCell::Text ? QString::fromUtf8(c->text, c->size) : c->value.toString();
     if (text.size() <= limit)
         return c;
-    if (m_passAsField[column]) {
+    // A number's or a date's text is cut as the field would cut it, and told as a text is:
+    // the stored value is no longer the origin's.
+    if (OnCut)
+        OnCut(rowNo, m_targetFields[column]->FieldName(), text);
+    if (m_passAsField[column])
         m_passScratch[column] = QStringView(text).left(limit).toUtf8();
-    } else {
-        if (OnCut)
-            OnCut(rowNo, m_targetFields[column]->FieldName(), text);
+    else
         m_passScratch[column] = TypeConversion::Cut(text, limit, m_passTrims[column]).toUtf8();
-    }
     BatchCell& cut = m_passCells[column];
     cut.kind = BatchCell::Text;
     cut.text = m_passScratch[column].constData();

@@ -682,9 +682,15 @@ TypeConversion::Result TypeConversion::Convert(const Field& target, const Field&
                 return assign(Setter::AsVariant, QVariant());
             return assign(Setter::AsText, joined(Trimmed(s, o.trim)));
         }
-        if (isNumber && PatternPresent(o.pattern))
-            return assign(Setter::AsText, joined(formatted()));
-        return assign(Setter::AsText, joined(CopyText(source, origin, program)));
+        // A number or a date written as a text longer than the field is cut as a text is,
+        // and told: the stored value is no longer the origin's.
+        const bool memo = plat::isMemoType(tt) || plat::isBlobType(tt);
+        const QString text = isNumber && PatternPresent(o.pattern)
+            ? formatted()
+            : CopyText(source, origin, program);
+        if (!memo && size > 0 && !source.IsNull() && text.size() > size)
+            return cutTo(joined(Cut(text, size, o.trim)), text);
+        return assign(Setter::AsText, joined(text));
     }
     case 1:
     case 5: {

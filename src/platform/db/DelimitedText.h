@@ -45,6 +45,7 @@ struct TextProblem {
         MissingFields, // fewer values than columns: the missing ones are loaded empty
         CutLastLine, // the same in the last line, which has no line end: the file may be cut
         BlankLine, // a line of blanks alone, or empty: no record
+        SeparatorLine, // a line of separators and blanks alone: a record of empty values
         KindCount
     };
     Kind kind = UnclosedQuote;
