@@ -65,6 +65,27 @@ protected:
         TImportManager& pm = host.manager();
         TImporter& org = host.origin();
         TImporter& dest = host.destination();
+        makeProject(host);
+        pm.SetProjectFileName(path("d0/clienti.tsp"));
+        EXPECT_TRUE(pm.Save(false, true));
+        dest.OpenTableR(dest.TableName, 0);
+        const TStateProject state = pm.GetStato();
+        QDir().mkpath(QFileInfo(tpl).absolutePath());
+        pm.SaveProjectAsTemplate(tpl);
+        EXPECT_EQ(pm.GetStato(), state);
+        org.SetActive(false);
+        dest.SetActive(false);
+    }
+
+    QString path(const char* name) const { return dir.filePath(qs(name)); }
+
+    // The project as the window makes it: one phase "Clienti" from the delimited files of
+    // "src" into the memory table of "d0", two field copies.
+    void makeProject(testsupport::ListedHost& host)
+    {
+        TImportManager& pm = host.manager();
+        TImporter& org = host.origin();
+        TImporter& dest = host.destination();
         org.SetActive(true);
         dest.SetActive(true);
         EXPECT_TRUE(pm.NewImport(qs("Clienti")));
@@ -79,18 +100,7 @@ protected:
         pm.AddRegola(qs("ID"), qs("ID"), QString(), false);
         pm.AddRegola(qs("NOME"), qs("NOME"), QString(), false);
         pm.SaveCurImport(qs("Clienti"));
-        pm.SetProjectFileName(path("d0/clienti.tsp"));
-        EXPECT_TRUE(pm.Save(false, true));
-        dest.OpenTableR(dest.TableName, 0);
-        const TStateProject state = pm.GetStato();
-        QDir().mkpath(QFileInfo(tpl).absolutePath());
-        pm.SaveProjectAsTemplate(tpl);
-        EXPECT_EQ(pm.GetStato(), state);
-        org.SetActive(false);
-        dest.SetActive(false);
     }
-
-    QString path(const char* name) const { return dir.filePath(qs(name)); }
 
     // A copy of the good template with one text field changed.
     QString variant(const char* name, const char* field, const QString& value)
@@ -242,20 +252,7 @@ TEST_F(Templates, AProtectedNeverSavedProjectMakesATemplateThatAsksForItsPasswor
         TImportManager& pm = host.manager();
         TImporter& org = host.origin();
         TImporter& dest = host.destination();
-        org.SetActive(true);
-        dest.SetActive(true);
-        ASSERT_TRUE(pm.NewImport(qs("Clienti")));
-        ASSERT_TRUE(host.chooseKind(org, qs("CSV,TXT")));
-        ASSERT_TRUE(host.chooseKind(dest, qs("FDMemDataSet *.bin")));
-        org.PathDatabase = path("src");
-        org.PathDatabaseOld.clear();
-        org.TableName = qs("clienti.csv");
-        dest.PathDatabase = path("d0");
-        dest.PathDatabaseOld.clear();
-        dest.TableName = qs("clienti.bin");
-        pm.AddRegola(qs("ID"), qs("ID"), QString(), false);
-        pm.AddRegola(qs("NOME"), qs("NOME"), QString(), false);
-        pm.SaveCurImport(qs("Clienti"));
+        makeProject(host);
         pm.SetProjectPassword(qs("segreto"));
         dest.OpenTableR(dest.TableName, 0);
         pm.SaveProjectAsTemplate(protectedTpl);

@@ -420,22 +420,32 @@ bool TypeConversion::ReadDateTime(const QString& text, double& value, const Form
     return ReadIsoDateTime(text, value);
 }
 
+namespace {
+
+// The number written by exactly `length` digits of t from `at`; false when t is shorter or one
+// of them is no digit.
+bool fixedDigits(const QString& t, qsizetype at, qsizetype length, int& out)
+{
+    if (at + length > t.size())
+        return false;
+    int v = 0;
+    for (qsizetype i = at; i < at + length; ++i) {
+        if (!engine::isDigit(t[i]))
+            return false;
+        v = v * 10 + (t[i].unicode() - '0');
+    }
+    out = v;
+    return true;
+}
+
+} // namespace
+
 bool TypeConversion::ReadIsoDateTime(const QString& text, double& value)
 {
     const QString t = plat::Trim(text);
     const qsizetype n = t.size();
-    auto number = [&](qsizetype at, qsizetype length, int& out) {
-        if (at + length > n)
-            return false;
-        int v = 0;
-        for (qsizetype i = at; i < at + length; ++i) {
-            if (!engine::isDigit(t[i]))
-                return false;
-            v = v * 10 + (t[i].unicode() - '0');
-        }
-        out = v;
-        return true;
-    };
+    auto number
+        = [&](qsizetype at, qsizetype length, int& out) { return fixedDigits(t, at, length, out); };
     int y = 0, mo = 0, d = 0;
     if (n < 10 || !number(0, 4, y) || t[4] != QLatin1Char('-') || !number(5, 2, mo)
         || t[7] != QLatin1Char('-') || !number(8, 2, d) || y < 1 || !QDate::isValid(y, mo, d))
@@ -480,18 +490,8 @@ bool TypeConversion::ReadTimeOfDay(const QString& text, double& value, const For
         return true;
     }
     const qsizetype n = t.size();
-    auto number = [&](qsizetype at, qsizetype length, int& out) {
-        if (at + length > n)
-            return false;
-        int v = 0;
-        for (qsizetype i = at; i < at + length; ++i) {
-            if (!engine::isDigit(t[i]))
-                return false;
-            v = v * 10 + (t[i].unicode() - '0');
-        }
-        out = v;
-        return true;
-    };
+    auto number
+        = [&](qsizetype at, qsizetype length, int& out) { return fixedDigits(t, at, length, out); };
     qsizetype i = n > 0 && t[0] == QLatin1Char('T') ? 1 : 0;
     int h = 0, mi = 0, sec = 0, ms = 0;
     if (number(i, 2, h) && i + 2 < n && t[i + 2] == QLatin1Char(':') && number(i + 3, 2, mi)) {
