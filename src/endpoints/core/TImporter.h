@@ -304,6 +304,9 @@ public:
     void SetImportInfo(TImportInfo* info);
 
 private:
+    // The query model set up to run local SQL over this endpoint (its connection opened when
+    // it is a database endpoint).
+    QueryModelLink& bindLocalSqlModel();
     void openLocalQuery(
         plat::DataSet* queries, const QString& name, const QStringList& list, bool refresh);
     struct RemoteAnalysis {

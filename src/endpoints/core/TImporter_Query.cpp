@@ -282,8 +282,7 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
         ProgressBar->setPosition(0);
 }
 
-void TImporter::openLocalQuery(
-    plat::DataSet* queries, const QString& name, const QStringList& list, bool refresh)
+QueryModelLink& TImporter::bindLocalSqlModel()
 {
     QueryModelLink& model = *QueryManager;
     // The query's own tables are read on this endpoint's connection when it is connected.
@@ -293,6 +292,13 @@ void TImporter::openLocalQuery(
     model.SetUseLocalSQL(true);
     model.SetOrigineConnection(Connection);
     model.SetTracciato(FileTracciato);
+    return model;
+}
+
+void TImporter::openLocalQuery(
+    plat::DataSet* queries, const QString& name, const QStringList& list, bool refresh)
+{
+    QueryModelLink& model = bindLocalSqlModel();
     CaricaParams(queries);
     const plat::Field* text = queries->FindField(QStringLiteral("QUERY"));
     const QString sql = FixMacro(&list, text ? text->AsString() : QString());
@@ -363,13 +369,7 @@ bool TImporter::PreviewQuery(plat::DataSet* queries, const QString& name, TableV
         if (!QueryManager)
             return false;
         requireRowQuery(name, sql);
-        QueryModelLink& model = *QueryManager;
-        if (Connection && !Connection->Connected() && MasterDriver == QLatin1String("CON"))
-            Connection->Open();
-        model.SetImporter(this);
-        model.SetUseLocalSQL(true);
-        model.SetOrigineConnection(Connection);
-        model.SetTracciato(FileTracciato);
+        QueryModelLink& model = bindLocalSqlModel();
         struct Release {
             QueryModelLink& model;
             ~Release()
