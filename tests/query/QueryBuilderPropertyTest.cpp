@@ -629,7 +629,22 @@ TEST_P(QueryBuilderProperty, StatesThatOnceGaveBrokenTextRunOrAreRefused)
     ASSERT_EQ(generated(&sql), R::Generated);
     EXPECT_EQ(sql.count(q("JOIN")), 1) << sql.toStdString();
     EXPECT_TRUE(sql.contains(q(" OR "))) << sql.toStdString();
-    EXPECT_NO_THROW(s.run(sql)) << sql.toStdString();
+    QStringList orRows;
+    EXPECT_NO_THROW(orRows = s.run(sql)) << sql.toStdString();
+    // B1 meets A1 either way, B2 meets A1 by A_ID and A2 by C_ID, B3 meets A3, B4 nothing:
+    // under AND there would be four rows.
+    EXPECT_EQ(orRows.size(), 5) << orRows.join(u' ').toStdString();
+    // Saved and read back, the join keeps its OR and the text its rows.
+    {
+        QStringList saved;
+        s.m.SaveEditorRules(saved, true, 0);
+        s.m.Rules.Clear();
+        s.m.LoadEditorRules(saved);
+        QString again;
+        ASSERT_EQ(generated(&again), R::Generated);
+        EXPECT_TRUE(again.contains(q(" OR "))) << again.toStdString();
+        EXPECT_EQ(s.run(again), orRows) << again.toStdString();
+    }
     // A reversed pair kept from before never repeats its condition.
     {
         tRuleQuery r(trqLeftJoin, q("A"), q("ID"), QString(), q("AND"), QString());

@@ -73,7 +73,7 @@ tRuleQuery kept(const tRuleQuery& r)
         k.Key2 = r.Key2;
         k.Color = r.Color;
         k.Pos = r.Pos;
-        k.Op = QStringLiteral("AND"); // the line keeps no connector: a new join's
+        k.Op = r.Op;
         break;
     case trqRelation1To1:
     case trqRelation1ToMany:
@@ -120,10 +120,13 @@ TEST(SavedRuleLines, EveryKindComesBackWithItsFields)
         const char* line; // the line written (texts as the rule() above)
     };
     const Case cases[] = {
-        { trqLeftJoin, "1<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>" },
-        { trqInnerJoin, "2<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>" },
-        { trqFullOuterJoin, "3<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>" },
-        { trqRightJoin, "4<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>" },
+        { trqLeftJoin, "1<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>OR<EOT>" },
+        { trqInnerJoin,
+            "2<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>OR<EOT>" },
+        { trqFullOuterJoin,
+            "3<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>OR<EOT>" },
+        { trqRightJoin,
+            "4<EOT>ORDERS<EOT>TOTAL<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>OR<EOT>" },
         { trqCalcField, "5<EOT>ORDERS<EOT>TOTAL<EOT>> 10<EOT>T<EOT>" },
         { trqWhere, "6<EOT>ORDERS<EOT>TOTAL<EOT>> 10<EOT>OR<EOT>" },
         { trqHaving, "7<EOT>ORDERS<EOT>TOTAL<EOT>> 10<EOT>SUM<EOT>OR<EOT>5<EOT>" },
@@ -179,6 +182,8 @@ TEST(SavedRuleLines, OlderAndShortLinesRead)
     const Case cases[] = {
         // An IN rule of an older text has no connector: it joins with AND.
         { "20<EOT>ORDERS<EOT>ID<EOT>SELECT ID<ETX>FROM X<EOT>", true, "SELECT ID\r\nFROM X", "" },
+        // Nor has a join of an older text: it carries a new join's AND.
+        { "2<EOT>ORDERS<EOT>ID<EOT>CUSTOMERS<EOT>ID<EOT>clBlue<EOT>3<EOT>", true, "", "AND" },
         // Missing fields read as empty.
         { "6<EOT>ORDERS<EOT>", true, "", "" },
         { "6<EOT>ORDERS<EOT>ID<EOT>= 1<EOT>AND", true, "= 1", "AND" },

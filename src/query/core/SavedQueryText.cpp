@@ -111,8 +111,12 @@ QString ruleLine(const tRuleQuery& r)
     case trqInnerJoin:
     case trqFullOuterJoin:
     case trqRightJoin:
+        // The connector comes last, after the creation number, where older readers, which
+        // take the first six fields, never look.
         f = { r.Table, r.Field, r.Table2, r.Field2, plat::ColorToString(r.Color),
             QString::number(r.Pos) };
+        if (!r.Op.isEmpty())
+            f << r.Op;
         break;
     case trqCalcField:
         f = { r.Table, r.Field, r.Expr, r.Alias };
@@ -185,8 +189,8 @@ bool readRuleLine(const QString& line, int index, RuleReader reader, RuleReadSta
         r.Key2 = r.Table2 + QLatin1Char('.') + r.Field2;
         r.Color = colour(field(5));
         r.Pos = leadingInt(field(6));
-        // The line keeps no connector: a join read back carries the one a new join gets.
-        r.Op = QStringLiteral("AND");
+        // The connector; an older line has none, and its join carries the one a new join gets.
+        r.Op = field(7).isEmpty() ? QStringLiteral("AND") : field(7);
         k = key({ i, r.Field, QStringLiteral("CALC"), r.Field2, r.Table2, r.Table });
         state = { r.Field2, r.Table2 };
         break;

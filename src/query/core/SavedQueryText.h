@@ -6,8 +6,9 @@
 //
 // Every text of a rule line is folded onto one line (each line break becomes U+0003), so no
 // rule splits its line; readers unfold every text, which older texts (that folded only a few)
-// read back unchanged. An IN rule writes its connector as a fourth field, which older readers
-// ignore. A table-source field that is empty is written as a single blank and a ";" inside a
+// read back unchanged. An IN rule writes its connector as a fourth field, and a join as a
+// seventh, after its creation number; older readers ignore both, and a join of an older line
+// reads as AND. A table-source field that is empty is written as a single blank and a ";" inside a
 // field as U+0005, so that the reader, which skips empty pieces, never shifts a field.
 
 #include "query/core/QueryRuleMap.h"
