@@ -82,15 +82,21 @@ protected:
                  "INSERT INTO V81_ORD VALUES (10, 1, 100), (11, 2, 250), (12, 1, 40)" })
             org.Connection->ExecSQL(q(sql));
         org.GetTableNames();
+        dlg = openAt(QSize(1200, 800));
+    }
+    // The editor of the origin, opened at that size.
+    std::unique_ptr<TQueryEdiitor_dlg> openAt(QSize size)
+    {
         QueryEditorOpening o;
         o.Importer = &org;
         o.MasterDriver = org.GetMasterDriver();
         o.TipoFile = org.TipoFile;
-        dlg = std::make_unique<TQueryEdiitor_dlg>();
-        dlg->Open(o);
-        dlg->resize(1200, 800);
-        dlg->show();
-        dlg->StartUp();
+        auto e = std::make_unique<TQueryEdiitor_dlg>();
+        e->Open(o);
+        e->resize(size);
+        e->show();
+        e->StartUp();
+        return e;
     }
     ~EditorView() override
     {
@@ -125,6 +131,33 @@ protected:
 };
 
 } // namespace
+
+TEST_F(EditorView, TheObjectTreeKeepsARoomThatShowsItsNamesAtEverySize)
+{
+    // Opened at a laptop's size and at a larger one, and the larger window made small: the
+    // tree is never squeezed to a few letters, nor wider than the client panel.
+    const auto check = [](TQueryEdiitor_dlg& e, const char* when) {
+        settle(e);
+        SCOPED_TRACE(when);
+        const int tree = e.ListViewSQL1->width();
+        EXPECT_GE(tree, 150) << e.width();
+        EXPECT_LE(tree, 260) << e.width();
+        EXPECT_GT(e.PanelClient->width(), tree) << e.width();
+    };
+    std::unique_ptr<TQueryEdiitor_dlg> small = openAt(QSize(900, 600));
+    check(*small, "opened at 900x600");
+    const int opened = small->ListViewSQL1->width();
+    small->resize(1400, 900);
+    check(*small, "900x600 made 1400x900");
+    // The client panel takes the new room.
+    EXPECT_EQ(small->ListViewSQL1->width(), opened);
+    small.reset();
+    std::unique_ptr<TQueryEdiitor_dlg> large = openAt(QSize(1400, 900));
+    check(*large, "opened at 1400x900");
+    EXPECT_GE(large->ListViewSQL1->width(), 200);
+    large->resize(900, 600);
+    check(*large, "1400x900 made 900x600");
+}
 
 TEST_F(EditorView, MaxMinTwicePutsTheCanvasOverTheClientPanelAndBack)
 {

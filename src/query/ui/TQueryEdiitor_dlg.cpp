@@ -50,6 +50,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     : QMainWindow(owner, Qt::Window)
     , m_model(std::make_unique<TQueryManagerQV>())
@@ -145,7 +147,12 @@ void TQueryEdiitor_dlg::buildLayout()
     right->setObjectName(QStringLiteral("PanelClient"));
     sides->addWidget(right);
     sides->setStretchFactor(1, 1);
-    sides->setSizes({ 250, 950 });
+    // Sizes given now, before the splitter has a width, would be squeezed into the first
+    // width it gets, each side by the same amount: at a laptop's width the tree lost all
+    // but its minimum. They are set at the first show instead, and the tree never goes
+    // below a width that shows its names.
+    SidePanel->setMinimumWidth(kTreeMinimumWidth);
+    m_sides = sides;
 
     PageControl1 = new QTabWidget(right);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -669,6 +676,14 @@ bool TQueryEdiitor_dlg::eventFilter(QObject* watched, QEvent* event)
 void TQueryEdiitor_dlg::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (m_sides && !m_sidesSized && m_sides->width() > 0) {
+        // A third of the room, up to the tree's own width; the client panel takes the rest,
+        // and every later change of the window's width (the client's stretch).
+        m_sidesSized = true;
+        const int room = m_sides->width() - m_sides->handleWidth();
+        const int tree = std::clamp(room / 3, kTreeMinimumWidth, kTreeWidth);
+        m_sides->setSizes({ tree, std::max(0, room - tree) });
+    }
     if (auto* split = qobject_cast<QSplitter*>(PageControl1->parentWidget())) {
         const int h = split->height();
         const int pages = QueryEditorPresenter::PageHeight(h);

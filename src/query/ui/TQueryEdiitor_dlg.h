@@ -30,6 +30,7 @@ class QMenu;
 class QPoint;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QStackedWidget;
 class QTableWidget;
@@ -310,5 +311,12 @@ private:
     bool m_gridAlone = false;
     // Side panel
     bool m_panelOpen = true;
+    // The splitter of the object tree and the client panel; its sizes are set once it has its
+    // width (the first show).
+    QSplitter* m_sides = nullptr;
+    bool m_sidesSized = false;
+    static constexpr int kTreeWidth = 250;
+    static constexpr int kTreeMinimumWidth = 150;
+    static constexpr int kClientMinimumWidth = 400;
     bool m_browserShown = false;
 };

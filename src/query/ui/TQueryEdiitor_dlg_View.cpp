@@ -61,6 +61,9 @@ void TQueryEdiitor_dlg::buildView()
         m_clientHost->setObjectName(QStringLiteral("ClientHost"));
         // The host takes the panel's share of the splitter (its stretch and its size).
         m_clientHost->setSizePolicy(PanelClient->sizePolicy());
+        // The command strip under the pages asks for more than a laptop's width leaves beside
+        // the object tree; its end is cut there rather than the tree squeezed.
+        m_clientHost->setMinimumWidth(kClientMinimumWidth);
         sides->replaceWidget(sides->indexOf(PanelClient), m_clientHost);
         m_clientHost->addWidget(PanelClient);
         m_canvasPanel = holder("CanvasPanel", m_clientHost);
