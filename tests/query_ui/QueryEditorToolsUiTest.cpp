@@ -23,6 +23,7 @@
 #include "query/core/TQueryManagerQV.h"
 #include "query/core/TREDIDEZECore.h"
 #include "query/ui/LibraryDialogs.h"
+#include "query/ui/QueryExecDialogs.h"
 #include "query/ui/TFitsParamQV.h"
 #include "query/ui/TPanelQV.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
@@ -30,11 +31,13 @@
 #include "sql/ui/TSynMemoSQL.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -471,6 +474,148 @@ TEST_F(ToolsOnSqlite, SubstitutionTextReplacesTheEditorsText)
     ui->answerDialog(qs("TSostituzioniDLG"), {});
     e->SostituzioniAction->trigger();
     EXPECT_EQ(e->Memo1->text(), qs("SELECT * FROM <T1>"));
+}
+
+// The parameter form real, docked into the editor by a run of a text with parameters.
+class ParamFormDocked : public ToolsOnSqlite {
+protected:
+    // The rows the result grid shows, "REGIONE|IMPORTO".
+    static QStringList gridRows(TQueryEdiitor_dlg& e)
+    {
+        QStringList out;
+        plat::DataSet* ds = e.GridOrg->dataSet();
+        if (!ds || !ds->Active())
+            return out;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->Fields().at(0)->AsString() + u'|' + ds->Fields().at(1)->AsString();
+        return out;
+    }
+    static TFitsParamQV* docked(TQueryEdiitor_dlg& e)
+    {
+        const auto& forms = e.QueryManagerQV1().FormDock;
+        return forms.empty() ? nullptr : qobject_cast<TFitsParamQV*>(forms.back().data());
+    }
+    // Waits, a bounded time, for the form to be freed (its model removes it once the click's
+    // handler has returned).
+    static bool gone(const QPointer<TFitsParamQV>& form)
+    {
+        for (int i = 0; i < 200 && form; ++i) {
+            QTest::qWait(10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return form.isNull();
+    }
+    static void typeValue(TFitsParamQV& form, const QString& value)
+    {
+        ASSERT_EQ(form.rows().size(), 1u);
+        QLineEdit* edit = form.rows()[0]->Edit;
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    }
+    testsupport::ScopedWindowUi windows { { qs("TFitsParamQV"), qs("TShowParams") },
+        registerQueryExecDialogs };
+};
+
+TEST_F(ParamFormDocked, AQueryDocksOneFormWhoseRunsFillTheGridAndWhichLeavesByItsButtons)
+{
+    std::unique_ptr<TQueryEdiitor_dlg> e = openEditor(org);
+    e->resize(900, 600);
+    type(*e,
+        qs("SELECT REGIONE, IMPORTO FROM T84B_SALES WHERE IMPORTO >= :MINIMO ORDER BY IMPORTO"));
+    // The run hands the statement to the form and returns: no window waits for an answer.
+    ASSERT_TRUE(e->Esegui()) << said().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QPointer<TFitsParamQV> form = docked(*e);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->docked());
+    EXPECT_EQ(e->PanelDoc->widget(), form.data());
+    EXPECT_TRUE(e->PanelDoc->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(gridRows(*e).isEmpty());
+    ASSERT_EQ(form->rows().size(), 1u);
+    EXPECT_EQ(form->rows()[0]->GetName(), qs("MINIMO"));
+    // Docked under the pages, the form leaves the object tree its room.
+    EXPECT_EQ(e->PanelDoc->parentWidget(), e->GridOrg->parentWidget());
+
+    typeValue(*form, qs("7"));
+    QTest::mouseClick(form->BtEsegui, Qt::LeftButton);
+    EXPECT_FALSE(form->LabelError->isVisible()) << form->LabelError->text().toStdString();
+    EXPECT_EQ(gridRows(*e), (QStringList { qs("Nord|7"), qs("Nord|10") }));
+    EXPECT_TRUE(form->isVisible()); // the form stays after "Esegui"
+
+    // A second run reuses the form, its value kept, and waits for it again.
+    ASSERT_TRUE(e->Esegui());
+    EXPECT_EQ(e->QueryManagerQV1().FormDock.size(), 1u);
+    EXPECT_EQ(docked(*e), form.data());
+    EXPECT_EQ(windows->opened, QStringList { qs("TFitsParamQV") });
+    EXPECT_EQ(form->rows()[0]->Edit->text(), qs("7"));
+
+    // Enter in a row is "Conferma": the statement runs with the value and the form leaves.
+    typeValue(*form, qs("5"));
+    ASSERT_TRUE(form->BtConferma->isVisible());
+    QTest::keyClick(form->rows()[0]->Edit, Qt::Key_Return);
+    EXPECT_EQ(gridRows(*e), (QStringList { qs("Sud|5"), qs("Nord|7"), qs("Nord|10") }));
+    EXPECT_TRUE(gone(form));
+    EXPECT_TRUE(e->QueryManagerQV1().FormDock.empty());
+    EXPECT_FALSE(e->PanelDoc->isVisible());
+
+    // The text edited while the form is docked: the focus coming into the form makes its
+    // rows follow the text; a run of a text that names others makes them follow too.
+    type(*e, qs("SELECT REGIONE, IMPORTO FROM T84B_SALES WHERE IMPORTO < :MASSIMO"));
+    ASSERT_TRUE(e->Esegui());
+    form = docked(*e);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->rows().size(), 1u);
+    type(*e, qs("SELECT REGIONE, IMPORTO FROM T84B_SALES WHERE REGIONE = :REGIONE"));
+    e->activateWindow();
+    e->Memo1->setFocus();
+    QCoreApplication::processEvents();
+    form->BtAnnulla->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->rows().size(), 1u);
+    EXPECT_EQ(form->rows()[0]->GetName(), qs("REGIONE"));
+    type(*e,
+        qs("SELECT REGIONE, IMPORTO FROM T84B_SALES WHERE REGIONE = :REGIONE AND IMPORTO > "
+           ":MINIMO"));
+    ASSERT_TRUE(e->Esegui());
+    EXPECT_EQ(docked(*e), form.data());
+    ASSERT_EQ(form->rows().size(), 2u);
+    EXPECT_EQ(form->rows()[1]->GetName(), qs("MINIMO"));
+    // "Annulla" leaves without a run.
+    QTest::mouseClick(form->BtAnnulla, Qt::LeftButton);
+    EXPECT_TRUE(gone(form));
+    EXPECT_FALSE(e->PanelDoc->isVisible());
+    EXPECT_EQ(gridRows(*e), (QStringList { qs("Sud|5"), qs("Nord|7"), qs("Nord|10") }));
+}
+
+TEST_F(ParamFormDocked, ACommandRunsFromTheFormAndAgainAtOnceWhileItIsDocked)
+{
+    std::unique_ptr<TQueryEdiitor_dlg> e = openEditor(org);
+    type(*e, qs("UPDATE T84B_SALES SET IMPORTO = IMPORTO + 1 WHERE REGIONE = :REGIONE"));
+    ASSERT_TRUE(e->Esegui()) << said().toStdString();
+    QPointer<TFitsParamQV> form = docked(*e);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(
+        rows(*org.Connection, qs("SELECT SUM(IMPORTO) FROM T84B_SALES WHERE REGIONE = 'Sud'")),
+        QStringList { qs("6") });
+    typeValue(*form, qs("Sud"));
+    QTest::mouseClick(form->BtEsegui, Qt::LeftButton);
+    EXPECT_FALSE(form->LabelError->isVisible()) << form->LabelError->text().toStdString();
+    EXPECT_EQ(
+        rows(*org.Connection, qs("SELECT SUM(IMPORTO) FROM T84B_SALES WHERE REGIONE = 'Sud'")),
+        QStringList { qs("8") });
+    // With the form docked the editor's run runs the command with the form's value.
+    ASSERT_TRUE(e->Esegui());
+    EXPECT_EQ(
+        rows(*org.Connection, qs("SELECT SUM(IMPORTO) FROM T84B_SALES WHERE REGIONE = 'Sud'")),
+        QStringList { qs("10") });
+    EXPECT_EQ(
+        rows(*org.Connection, qs("SELECT SUM(IMPORTO) FROM T84B_SALES WHERE REGIONE = 'Nord'")),
+        QStringList { qs("17") });
+    // The window goes with its form.
+    e.reset();
+    EXPECT_TRUE(form.isNull());
 }
 
 // The library's windows real, the rest scripted.

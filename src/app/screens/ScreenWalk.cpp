@@ -99,6 +99,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/Int64SpinBox.h"
+#include "platform/widgets/QtUi.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/ReportPreview.h"
 #include "project/core/SqlLibraryTable.h"
@@ -119,6 +120,7 @@
 #include "query/core/TTCFireignCore.h"
 #include "query/core/TTableFieldsDlgCore.h"
 #include "query/ui/FieldCheckListView.h"
+#include "query/ui/QueryExecDialogs.h"
 #include "query/ui/TAddHavingDLG.h"
 #include "query/ui/TAddInTutor.h"
 #include "query/ui/TAddToTutorDlg.h"
@@ -135,6 +137,7 @@
 #include "query/ui/TLinkTable.h"
 #include "query/ui/TListQuerArch.h"
 #include "query/ui/TListRuleSQL.h"
+#include "query/ui/TPanelQV.h"
 #include "query/ui/TParamReplaceDLG.h"
 #include "query/ui/TParamsAddDlg.h"
 #include "query/ui/TQueryEdiitor_dlg.h"
@@ -278,6 +281,21 @@ struct ShopOrigin {
     TImportInfo info;
     ChoiceListModel kinds;
     TImporter origin;
+};
+
+// Docks the parameter form as the workbench does; every other question as nobody answers it.
+class DockingUi : public plat::HeadlessUi {
+public:
+    DockingUi() { registerQueryExecDialogs(m_qt); }
+    DialogResult runDialog(const QString& name, const QVariantMap& inputs) override
+    {
+        if (name == QStringLiteral("TFitsParamQV") && inputs.contains(QStringLiteral("dock")))
+            return m_qt.runDialog(name, inputs);
+        return HeadlessUi::runDialog(name, inputs);
+    }
+
+private:
+    plat::QtUi m_qt;
 };
 
 } // namespace
@@ -2224,6 +2242,27 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
             editor.PanelDoc->hide();
             editor.PanelDoc->setWidget(nullptr);
             delete form;
+        }
+        {
+            // A query with a parameter: its run docks the parameter form under the pages,
+            // and the form's "Esegui" fills the grid.
+            std::unique_ptr<plat::Ui> headless = plat::Ui::install(std::make_unique<DockingUi>());
+            editor.show();
+            editor.Memo1->setText(QStringLiteral(
+                "SELECT N, IMPORTO FROM ORDINI WHERE IMPORTO >= :IMPORTO ORDER BY N"));
+            editor.Esegui();
+            const auto& forms = editor.QueryManagerQV1().FormDock;
+            if (auto* docked
+                = forms.empty() ? nullptr : qobject_cast<TFitsParamQV*>(forms.back().data())) {
+                if (!docked->rows().empty() && docked->rows()[0]->Edit)
+                    docked->rows()[0]->Edit->setText(QStringLiteral("100"));
+                docked->EseguiClick();
+                QCoreApplication::processEvents();
+                visit(editor, QStringLiteral("TQueryEdiitor_dlg_ParamDocked"));
+            }
+            editor.QueryManagerQV1().DeleteFormDock(true, false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            plat::Ui::install(std::move(headless));
         }
         editor.hide();
         {

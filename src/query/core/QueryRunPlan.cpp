@@ -322,6 +322,13 @@ Executor ModelExecutor(TQueryManagerQV& model)
             result.error = plat::txt("QueryRun_NotRun", "L'istruzione non è stata eseguita");
             return;
         }
+        // A statement left to the docked parameter form has not run yet: its rows come
+        // when the form runs it.
+        if (model.WaitsForParamForm()) {
+            result.errorShown = false;
+            result.ok = true;
+            return;
+        }
         if (piece.select && model.MemTable && model.MemTable->Active()) {
             auto rows = std::make_shared<plat::MemTable>();
             rows->CopyDataSet(*model.MemTable);

@@ -2,6 +2,7 @@
 
 #include "endpoints/core/RemoteTableClient.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryParams.h"
 #include "platform/rtl/Colors.h"
 #include "project/core/ProjectEditor.h"
@@ -23,8 +24,32 @@ plat::FieldType TFitsParamQVCore::remoteFieldType(const QString& typeName)
     return ok ? t : plat::FieldType::ftWideString;
 }
 
+void TFitsParamQVCore::followModel()
+{
+    if (!FollowModel || !Model)
+        return;
+    Statement = Model->Query ? &Model->Query->Params() : nullptr;
+    WebTable = Model->WebTable.get();
+}
+
+bool TFitsParamQVCore::RowsFollowStatement()
+{
+    followModel();
+    if (StoredProc || !Statement)
+        return true;
+    QStringList now;
+    for (int i = 0; i < Statement->Count(); ++i)
+        if (Names.isEmpty() || Names.contains(Statement->Items(i).Name(), Qt::CaseInsensitive))
+            now << Statement->Items(i).Name();
+    QStringList rows;
+    for (const Row& r : Rows)
+        rows << r.name;
+    return now == rows;
+}
+
 void TFitsParamQVCore::BuildRows()
 {
+    followModel();
     Rows.clear();
     if (StoredProc) {
         if (!StoredProc->Prepared())
@@ -109,6 +134,7 @@ bool TFitsParamQVCore::bindTo(QString* error)
 
 bool TFitsParamQVCore::Assign(QString* error)
 {
+    followModel();
     if (WebTable)
         WebTable->ClearParams();
     return bindTo(error);
@@ -132,6 +158,7 @@ void TFitsParamQVCore::SaveRules()
 
 bool TFitsParamQVCore::Execute(QString* error)
 {
+    followModel();
     QString refused;
     // Checked before anything is kept, so that a refused value leaves no rule behind.
     {
@@ -171,6 +198,7 @@ bool TFitsParamQVCore::Execute(QString* error)
 
 bool TFitsParamQVCore::Confirm(QString* error)
 {
+    followModel();
     for (const Row& r : Rows) {
         QVariant v;
         if (!paramrows::boundValue(r, Settings, v, error))

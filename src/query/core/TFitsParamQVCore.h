@@ -50,6 +50,9 @@ public:
     RemoteTableClient* WebTable = nullptr; // not owned
     // Gives the type of untyped parameters, and runs the statement (RunStatement).
     TQueryManagerQV* Model = nullptr; // not owned
+    // The statement and the remote statement are the model's as they are at each use (the
+    // docked form, which outlives the model's runs, each of which may make them anew).
+    bool FollowModel = false;
     // Runs the statement for "Esegui" when no model does.
     std::function<void()> RunStatement;
     ProjectEditor* ImportManager = nullptr; // receives the rules; not owned
@@ -81,8 +84,12 @@ public:
 
     // The field type of a remote record's type name (WideString for a name not known).
     static plat::FieldType remoteFieldType(const QString& typeName);
+    // Whether the rows stand for the statement's parameters as they are now (names, in
+    // order); always true for other sources.
+    bool RowsFollowStatement();
 
 private:
+    void followModel();
     bool bindTo(QString* error);
     bool m_ranProcedure = false;
 };

@@ -111,10 +111,19 @@ public:
     int RelationKind = trqRelation1To1;
     // External origins by name; the model owns their endpoints.
     std::map<QString, std::unique_ptr<TImporter>> OriginiEsterne;
+    // The host's panel the parameter form docks into (the query editor's); not owned. Null:
+    // the form is modal. Docked, the form stays beside the result grid: its "Esegui" runs the
+    // statement and shows the rows, and a run of a text with parameters reuses it.
+    QObject* DockPanel = nullptr;
     // The child forms docked into the host's dock panel (the parameter form); not owned.
     std::vector<QPointer<QObject>> FormDock;
     // Hides the host's dock panel (DeleteFormDock); may be empty.
     std::function<void()> HideDockPanel;
+    // The last ExecuteSQL left the statement to the docked parameter form: nothing ran, and
+    // MemTable holds the rows of an earlier run.
+    bool WaitsForParamForm() const { return m_waitsForForm; }
+    // The rows of the statement the parameter form ran, in DataSource.
+    void ShowResult();
 
     // ==== Execution ====
     // The statement that runs: on OrigineConnection, or (under local SQL) an unconnected
@@ -551,6 +560,9 @@ private:
 
     bool runSql(const QString& sql);
     bool runParamForm(bool select);
+    // The parameter form already docked into DockPanel, reused: a query waits for its
+    // "Esegui", a command runs at once with its values.
+    bool runDockedForm(bool select);
     void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
     // The project's values into Query's parameters; the names of those it has none for.
     QStringList fillParamsFromRules();
@@ -562,4 +574,5 @@ private:
     bool FEditSchema = false;
     bool FSchemaChange = false;
     bool m_destroying = false;
+    bool m_waitsForForm = false;
 };

@@ -24,6 +24,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 bool TQueryManagerQV::IsSelectText(const QString& sql)
 {
     return plat::isRowQueryText(sql);
@@ -53,6 +55,7 @@ plat::DataSet* TQueryManagerQV::GetQuery() const
 bool TQueryManagerQV::ExecuteSQL(const QString& sql)
 {
     RunError.clear();
+    m_waitsForForm = false;
     int reason = 0;
     if (!CheckValidSchema(reason)) {
         RunError = SchemaReasonText(reason);
@@ -311,11 +314,27 @@ bool TQueryManagerQV::runParamForm(bool select)
         RunStatement();
         return true;
     }
+    if (DockPanel) {
+        FSchemaChange = false;
+        FormDock.erase(std::remove_if(FormDock.begin(), FormDock.end(),
+                           [](const QPointer<QObject>& form) { return form.isNull(); }),
+            FormDock.end());
+        if (!FormDock.empty())
+            return runDockedForm(select);
+    }
     QVariantMap inputs;
     inputs.insert(QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)));
     inputs.insert(QStringLiteral("select"), select);
+    // With a panel the form docks there and waits (output "docked"): its "Esegui" runs the
+    // statement. Where it cannot dock, it answers as the modal form does.
+    if (DockPanel)
+        inputs.insert(QStringLiteral("dock"), QVariant::fromValue(DockPanel));
     const plat::Ui::DialogResult r
         = plat::Ui::instance().runDialog(QStringLiteral("TFitsParamQV"), inputs);
+    if (r.outputs.value(QStringLiteral("docked")).toBool()) {
+        m_waitsForForm = true;
+        return true;
+    }
     // The form may have run the statement itself ("Esegui", output "ran"); "Conferma"
     // hands the values back by name (output "values") and the statement runs here.
     const bool ran = r.outputs.value(QStringLiteral("ran")).toBool();
@@ -345,6 +364,33 @@ bool TQueryManagerQV::runParamForm(bool select)
         RunStatement();
     }
     return true;
+}
+
+bool TQueryManagerQV::runDockedForm(bool select)
+{
+    // A form already docked stays as it is; its rows follow the statement's parameters when
+    // the text now names others.
+    QObject* form = FormDock.back();
+    QMetaObject::invokeMethod(form, "FollowStatement");
+    if (select) {
+        m_waitsForForm = true;
+        return true;
+    }
+    // A command runs at once with the values the docked form holds.
+    bool bound = false;
+    QMetaObject::invokeMethod(form, "AssignValues", Q_RETURN_ARG(bool, bound));
+    // A value refused is said in the form.
+    if (!bound)
+        return false;
+    RunStatement();
+    return true;
+}
+
+void TQueryManagerQV::ShowResult()
+{
+    if (DataSource && MemTable)
+        DataSource->setDataSet(MemTable.get());
+    FSchemaChange = false;
 }
 
 void TQueryManagerQV::ChangeQueryText(bool prepare)

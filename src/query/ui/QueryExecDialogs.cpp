@@ -19,6 +19,9 @@
 #include "query/ui/TShowParams.h"
 #include "web/core/TWebMemTable.h"
 
+#include <QBoxLayout>
+#include <QDockWidget>
+
 #include <memory>
 
 namespace {
@@ -82,6 +85,36 @@ plat::Ui::DialogResult runForm(TFitsParamQVCore& core, QWidget* parent, bool con
     return r;
 }
 
+// The model's parameter form docked into the host's panel, left there when this returns
+// (output "docked"). A form already in the panel (the stored-procedure form) closes first.
+plat::Ui::DialogResult dockForm(TQueryManagerQV& model, QWidget& panel)
+{
+    auto core = std::make_unique<TFitsParamQVCore>();
+    core->Model = &model;
+    core->FollowModel = true;
+    core->ImportManager = projectOf(model.Importer);
+    auto* dock = qobject_cast<QDockWidget*>(&panel);
+    if (dock)
+        if (auto* old = qobject_cast<QDialog*>(dock->widget()))
+            old->reject();
+    auto* form = new TFitsParamQV(std::move(core), &panel);
+    form->setObjectName(QStringLiteral("FitsParamQVDocked"));
+    form->setDocked(true);
+    if (dock) {
+        dock->setWindowTitle(form->windowTitle());
+        dock->setWidget(form);
+    } else if (auto* row = qobject_cast<QBoxLayout*>(panel.layout())) {
+        row->insertWidget(0, form);
+    }
+    model.FormDock.emplace_back(form);
+    form->show();
+    panel.show();
+    plat::Ui::DialogResult r;
+    r.accepted = true;
+    r.outputs.insert(QStringLiteral("docked"), true);
+    return r;
+}
+
 } // namespace
 
 QStringList queryExecDialogNames()
@@ -106,6 +139,9 @@ void registerQueryExecDialogs(plat::QtUi& ui)
         if (auto* model = objectInput<TQueryManagerQV>(in, "manager")) {
             if (!model->Query)
                 return none;
+            if (auto* panel
+                = qobject_cast<QWidget*>(in.value(QStringLiteral("dock")).value<QObject*>()))
+                return dockForm(*model, *panel);
             core.Model = model;
             core.Statement = &model->Query->Params();
             core.WebTable = model->WebTable.get();

@@ -4,6 +4,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "query/core/StoredProcCall.h"
+#include "query/core/TQueryManagerQV.h"
 #include "query/ui/TPanelQV.h"
 
 #include <QApplication>
@@ -12,13 +13,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFitsParamQV::TFitsParamQV(TFitsParamQVCore& core, QWidget* parent)
     : QDialog(parent)
     , m_core(core)
+{
+    build();
+}
+
+TFitsParamQV::TFitsParamQV(std::unique_ptr<TFitsParamQVCore> core, QWidget* parent)
+    : QDialog(parent)
+    , m_ownCore(std::move(core))
+    , m_core(*m_ownCore)
+{
+    build();
+}
+
+TFitsParamQV::~TFitsParamQV() = default;
+
+void TFitsParamQV::build()
 {
     setObjectName(QStringLiteral("FitsParamQV"));
     setWindowTitle(plat::txt("TFitsParamQV_Caption", "Imposta Parametri"));
@@ -69,7 +88,7 @@ TFitsParamQV::TFitsParamQV(TFitsParamQVCore& core, QWidget* parent)
     layout->addLayout(buttons);
     connect(BtEsegui, &QPushButton::clicked, this, &TFitsParamQV::EseguiClick);
     connect(BtConferma, &QPushButton::clicked, this, &TFitsParamQV::ConfermaClick);
-    connect(BtAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtAnnulla, &QPushButton::clicked, this, &TFitsParamQV::AnnullaClick);
     connect(CheckRegola, &QCheckBox::toggled, this, [this](bool on) {
         BtConferma->setVisible(on || !BtEsegui->isVisible());
         CheckConferma->setEnabled(on);
@@ -77,6 +96,69 @@ TFitsParamQV::TFitsParamQV(TFitsParamQVCore& core, QWidget* parent)
             CheckConferma->setChecked(false);
     });
     resize(520, 320);
+}
+
+void TFitsParamQV::setDocked(bool on)
+{
+    m_docked = on;
+    if (!on)
+        return;
+    setWindowFlags(Qt::Widget);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // The form's "activation": the focus coming into it from outside.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && (now == this || isAncestorOf(now))
+            && !(old && (old == this || isAncestorOf(old))))
+            activated();
+    });
+}
+
+void TFitsParamQV::activated()
+{
+    TQueryManagerQV* model = m_core.Model;
+    if (!model || !model->MemoSQL || m_refreshing)
+        return;
+    const QString text = model->MemoSQL();
+    if (text == m_lastSql)
+        return;
+    m_lastSql = text;
+    try {
+        model->ChangeQueryText(true);
+    } catch (const plat::Error& e) {
+        showError(e.message());
+    }
+}
+
+void TFitsParamQV::FollowStatement()
+{
+    if (!m_core.RowsFollowStatement())
+        RefreshParams();
+}
+
+bool TFitsParamQV::AssignValues()
+{
+    readRows();
+    showError(QString());
+    QString error;
+    if (m_core.Assign(&error))
+        return true;
+    showError(error);
+    return false;
+}
+
+void TFitsParamQV::leaveDock()
+{
+    // The model frees the form once this handler has returned.
+    if (m_core.Model)
+        m_core.Model->DeleteFormDock(true, true);
+}
+
+void TFitsParamQV::AnnullaClick()
+{
+    if (m_docked)
+        leaveDock();
+    else
+        reject();
 }
 
 void TFitsParamQV::setConfirmOnly(bool on)
@@ -89,6 +171,8 @@ void TFitsParamQV::showEvent(QShowEvent* e)
 {
     if (!m_built) {
         m_built = true;
+        if (m_core.Model && m_core.Model->MemoSQL)
+            m_lastSql = m_core.Model->MemoSQL();
         // Rows that the server must list are asked for once the window is up.
         if (m_core.ReadRemoteParams)
             QTimer::singleShot(0, this, &TFitsParamQV::RefreshParams);
@@ -101,6 +185,11 @@ void TFitsParamQV::showEvent(QShowEvent* e)
 void TFitsParamQV::RefreshParams()
 {
     m_built = true;
+    // The rows stand for the text as it is now; the first row's taking the focus is no
+    // change of the text to follow.
+    if (m_core.Model && m_core.Model->MemoSQL)
+        m_lastSql = m_core.Model->MemoSQL();
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     for (TPanelQV* r : m_rows)
         delete r;
     m_rows.clear();
@@ -124,6 +213,14 @@ void TFitsParamQV::RefreshParams()
     }
     if (!m_rows.empty())
         setTabOrder(BtAnnulla, m_rows.front());
+    if (m_docked) {
+        // Docked above the result grid, the form is as tall as its rows (up to four of them,
+        // then it scrolls), so that the grid keeps its room.
+        const int shown = std::min<int>(std::max<size_t>(m_rows.size(), 1), 4);
+        const QMargins margins = m_rowsLayout->contentsMargins();
+        ScrollBox->setMaximumHeight(shown * (height + m_rowsLayout->spacing()) + margins.top()
+            + margins.bottom() + 2 * ScrollBox->frameWidth());
+    }
 }
 
 void TFitsParamQV::readRows()
@@ -171,6 +268,8 @@ void TFitsParamQV::EseguiClick()
         return;
     }
     m_ran = true;
+    if (m_core.Model && !m_core.StoredProc)
+        m_core.Model->ShowResult();
     if (m_core.HasOutputsToShow()) {
         QVariantMap inputs;
         inputs.insert(QStringLiteral("procedure"), QVariant::fromValue<void*>(m_core.StoredProc));
@@ -190,10 +289,27 @@ void TFitsParamQV::ConfermaClick()
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    if (ok && m_docked && m_core.Model && !m_core.StoredProc) {
+        // Docked, nobody runs the statement after the form: it runs here, and a failure keeps
+        // the form with its values.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            m_core.Model->RunStatement();
+            m_core.Model->ShowResult();
+            m_ran = true;
+        } catch (const std::exception& e) {
+            ok = false;
+            error = QString::fromUtf8(e.what());
+        }
+        QApplication::restoreOverrideCursor();
+    }
     BtConferma->setEnabled(true);
     if (!ok) {
         showError(error);
         return;
     }
-    accept();
+    if (m_docked)
+        leaveDock();
+    else
+        accept();
 }

@@ -107,6 +107,12 @@ TQueryEdiitor_dlg::~TQueryEdiitor_dlg()
     m_model->OnForceShowSchema = nullptr;
     m_model->OnEnableSchema = nullptr;
     closeStoredForm(); // Tools
+    // A docked parameter form goes before the model it runs on.
+    for (const QPointer<QObject>& form : m_model->FormDock)
+        delete form.data();
+    m_model->FormDock.clear();
+    m_model->DockPanel = nullptr;
+    m_model->HideDockPanel = nullptr;
     ListViewSQL1->core().QueryManagerQV = nullptr;
     Memo1->Core().QueryManagerQV = nullptr;
     // The canvas lets go of the model's windows before the model goes.

@@ -103,6 +103,12 @@ void TQueryEdiitor_dlg::buildTools()
     PanelDoc->hide();
 
     TQueryManagerQV& m = *m_model;
+    // A text with parameters docks its parameter form here, beside nothing else.
+    m.DockPanel = PanelDoc;
+    m.HideDockPanel = [this] {
+        if (PanelDoc && !m_storedForm)
+            PanelDoc->hide();
+    };
     m.OnBeforeExecStored
         = [this](QObject*, const QString& name) { m_presenter->RunStoredScripts(name, 0); };
     m.OnAfterExecStored
