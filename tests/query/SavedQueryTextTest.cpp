@@ -403,7 +403,7 @@ TEST_F(SavedModel, TheDiagramTextRebuildsWindowsTicksGeometryAndRules)
     const QString ticked = a.CheckListBox1.front().Name;
     // The support mark the window shows is the one saved.
     m.GetFormTable()[1]->IsSupport = false;
-    tRuleQuery j(trqLeftJoin, q("A"), q("ID"), {}, {}, {});
+    tRuleQuery j(trqLeftJoin, q("A"), q("ID"), {}, q("OR"), {});
     j.Table2 = q("B");
     j.Field2 = q("ID");
     j.Key2 = q("B.ID");
@@ -421,6 +421,7 @@ TEST_F(SavedModel, TheDiagramTextRebuildsWindowsTicksGeometryAndRules)
         q("A.bin<EOT>BIN<EOT>MEM<EOT>0<EOT>A<EOT><BEL>") + ticked + q("<BEL>10;20;180;")
             + QString::number(a.Height) + q("<BEL> <BEL>"));
     EXPECT_TRUE(shown(text.at(2)).startsWith(q("B.bin<EOT>BIN<EOT>MEM<EOT>0<EOT>")));
+    EXPECT_EQ(shown(text.at(3)), q("1<EOT>A<EOT>ID<EOT>B<EOT>ID<EOT>clRed<EOT>7<EOT>OR<EOT>"));
 
     TQueryManagerQV back;
     back.Importer = &imp;
