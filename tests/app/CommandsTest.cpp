@@ -48,7 +48,9 @@ QSet<QString> dialogNamesAskedFor()
                 continue;
             }
             const QString constant = match.captured(2);
-            if (constant == QLatin1String("name") || constant == QLatin1String("QString"))
+            // "const": an override's declaration, no call.
+            if (constant == QLatin1String("name") || constant == QLatin1String("QString")
+                || constant == QLatin1String("const"))
                 continue;
             const QRegularExpression def(QRegularExpression::escape(constant)
                 + QString::fromUtf8(R"re(\s*=\s*QStringLiteral\(\s*"([^"]+)"\s*\))re"));
