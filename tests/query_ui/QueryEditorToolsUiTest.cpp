@@ -505,6 +505,17 @@ protected:
         }
         return form.isNull();
     }
+    // A parameter form shown modally (the run waiting on it) is closed at once and noted, so
+    // that a run that does not dock fails instead of waiting.
+    void refuseModal()
+    {
+        windows->drive([this](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w)) {
+                wentModal = true;
+                d->reject();
+            }
+        });
+    }
     static void typeValue(TFitsParamQV& form, const QString& value)
     {
         ASSERT_EQ(form.rows().size(), 1u);
@@ -515,6 +526,7 @@ protected:
     }
     testsupport::ScopedWindowUi windows { { qs("TFitsParamQV"), qs("TShowParams") },
         registerQueryExecDialogs };
+    bool wentModal = false;
 };
 
 TEST_F(ParamFormDocked, AQueryDocksOneFormWhoseRunsFillTheGridAndWhichLeavesByItsButtons)
@@ -524,8 +536,10 @@ TEST_F(ParamFormDocked, AQueryDocksOneFormWhoseRunsFillTheGridAndWhichLeavesByIt
     type(*e,
         qs("SELECT REGIONE, IMPORTO FROM T84B_SALES WHERE IMPORTO >= :MINIMO ORDER BY IMPORTO"));
     // The run hands the statement to the form and returns: no window waits for an answer.
+    refuseModal();
     ASSERT_TRUE(e->Esegui()) << said().toStdString();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wentModal);
     QPointer<TFitsParamQV> form = docked(*e);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->docked());
@@ -593,7 +607,10 @@ TEST_F(ParamFormDocked, ACommandRunsFromTheFormAndAgainAtOnceWhileItIsDocked)
 {
     std::unique_ptr<TQueryEdiitor_dlg> e = openEditor(org);
     type(*e, qs("UPDATE T84B_SALES SET IMPORTO = IMPORTO + 1 WHERE REGIONE = :REGIONE"));
+    refuseModal();
     ASSERT_TRUE(e->Esegui()) << said().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wentModal);
     QPointer<TFitsParamQV> form = docked(*e);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(
