@@ -40,6 +40,9 @@ inline constexpr int kFillBlock = 5000;
 // cancelled: q and `into` are closed. `into` ends on its first record.
 bool fillInBlocks(
     plat::Query& q, plat::MemTable& into, const QString& table, const std::function<void()>& shown);
+// The same for a query that is itself the table shown and edited (a destination's): the rest
+// of q is appended to q's own records. False when the user cancelled: q is closed.
+bool fillQueryInBlocks(plat::Query& q, const QString& table, const std::function<void()>& shown);
 
 // The export-DB kinds (ALDER, BIRCH, CEDAR, DOGWOOD, ELM).
 inline bool isTaxKind(const QString& k)
