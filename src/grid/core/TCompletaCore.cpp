@@ -1,14 +1,20 @@
 #include "grid/core/TCompletaCore.h"
 
 #include "grid/core/TDBGridImportCore.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 
+#include <QVariant>
 #include <memory>
+#include <vector>
 
 using Panel = CompletaOptions::Panel;
 
@@ -120,6 +126,42 @@ void writeTime(plat::Field& f, const QTime& t)
 
 } // namespace
 
+namespace {
+
+// A value the fill replaced: where, what it was, and whether the record had no change of its
+// own before (its logged change is then taken back whole instead of written over).
+struct Written {
+    int recNo;
+    plat::RowId row;
+    QVariant old;
+    bool wasUnmodified;
+};
+
+// Puts back the values a cancelled fill wrote, the window kept painting.
+void restoreWritten(plat::DataSet& ds, plat::Field& f, const std::vector<Written>& undo,
+    bool logging, plat::LongTask* task)
+{
+    auto* table = logging ? dynamic_cast<plat::MemTable*>(&ds) : nullptr;
+    std::vector<plat::RowId> reverted;
+    qint64 done = 0;
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        if (table && it->wasUnmodified) {
+            reverted.push_back(it->row);
+        } else {
+            ds.setRecNo(it->recNo);
+            ds.Edit();
+            f.setAsVariant(it->old);
+            ds.Post();
+        }
+        if (task)
+            task->progress(qint64(undo.size()) - ++done, qint64(undo.size()));
+    }
+    if (table && !reverted.empty())
+        table->RevertRecords(reverted);
+}
+
+} // namespace
+
 int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
 {
     plat::Field& f = *ds.FieldByName(o.FieldName);
@@ -168,14 +210,33 @@ int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
         }
     } restore { ds, startRec };
 
+    // A long fill keeps the window live, with progress and Cancel; the progress window is modal,
+    // so nobody edits the rows while they are written. A cancel puts back every value written.
+    std::unique_ptr<plat::LongTask> task = n > 0
+        ? plat::LongTask::open(
+            plat::txt("TCompleta_Filling", "Riempimento del campo %1").arg(o.FieldName))
+        : nullptr;
+    auto* logged = dynamic_cast<plat::MemTable*>(&ds);
+    const bool logging = logged && logged->LogChanges();
+    std::vector<Written> undo;
+    if (task)
+        undo.reserve(size_t(std::min(n, count)));
+
     for (int visit = 0; visit < n; ++visit) {
         if (visit > 0) {
             if (ds.RecNo() >= ds.RecordCount())
                 break;
             ds.Next();
         }
+        if (task && !task->progress(visit, n)) {
+            restoreWritten(ds, f, undo, logging, task.get());
+            throw plat::Abort();
+        }
         if (o.OnlyEmpty && !f.IsNull())
             continue;
+        if (task)
+            undo.push_back({ ds.RecNo(), ds.activeRow(), f.AsVariant(),
+                logging && ds.updateStatus() == plat::UpdateStatus::usUnmodified });
         ds.Edit();
         if (expression) {
             f.setAsVariant(compiled->evaluate());
