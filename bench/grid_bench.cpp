@@ -295,7 +295,9 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
         side.imp.DataSource = nullptr;
         grid.core().setDataSet(nullptr);
         side.imp.DataSet->Close();
-        wholeCopy(out, file);
+        // Twice the table at its peak: the comparison stops at a million rows.
+        if (rows <= 1000000)
+            wholeCopy(out, file);
         out.flush();
     }
 
