@@ -12,7 +12,6 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/LongTask.h"
 
-#include <QVariant>
 #include <memory>
 #include <vector>
 
@@ -128,37 +127,76 @@ void writeTime(plat::Field& f, const QTime& t)
 
 namespace {
 
-// A value the fill replaced: where, what it was, and whether the record had no change of its
-// own before (its logged change is then taken back whole instead of written over).
-struct Written {
-    int recNo;
-    plat::RowId row;
-    QVariant old;
-    bool wasUnmodified;
-};
-
-// Puts back the values a cancelled fill wrote, the window kept painting.
-void restoreWritten(plat::DataSet& ds, plat::Field& f, const std::vector<Written>& undo,
-    bool logging, plat::LongTask* task)
-{
-    auto* table = logging ? dynamic_cast<plat::MemTable*>(&ds) : nullptr;
-    std::vector<plat::RowId> reverted;
-    qint64 done = 0;
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-        if (table && it->wasUnmodified) {
-            reverted.push_back(it->row);
-        } else {
-            ds.setRecNo(it->recNo);
-            ds.Edit();
-            f.setAsVariant(it->old);
-            ds.Post();
-        }
-        if (task)
-            task->progress(qint64(undo.size()) - ++done, qint64(undo.size()));
+// What a fill replaced, kept so that a cancel can put it back: the records of a table that logs
+// its changes and had none of their own are taken back whole through the log; any other record's
+// old value is kept in a one-field table of the field's type (compact, as every table is), with
+// its record number.
+class Replaced {
+public:
+    Replaced(plat::DataSet& ds, plat::Field& f)
+        : m_ds(ds)
+        , m_f(f)
+        , m_logged(dynamic_cast<plat::MemTable*>(&ds))
+    {
+        if (m_logged && !m_logged->LogChanges())
+            m_logged = nullptr;
+        m_old.FieldDefs().Add(QStringLiteral("RECNO"), plat::FieldType::ftInteger);
+        plat::FieldDef d;
+        d.name = QStringLiteral("OLD");
+        // A counter's old value is a number like any other here, not one to generate.
+        d.dataType = f.DataType() == plat::FieldType::ftAutoInc ? plat::FieldType::ftLargeint
+                                                                : f.DataType();
+        d.size = f.Size();
+        d.precision = f.Precision();
+        m_old.FieldDefs().Add(d);
+        m_old.CreateDataSet();
+        m_recNo = m_old.Fields(0);
+        m_value = m_old.Fields(1);
     }
-    if (table && !reverted.empty())
-        table->RevertRecords(reverted);
-}
+    // Notes the current record's value before the fill writes it.
+    void note()
+    {
+        if (m_logged && m_ds.updateStatus() == plat::UpdateStatus::usUnmodified) {
+            m_unlog.push_back(m_ds.activeRow());
+            return;
+        }
+        m_old.Append();
+        m_recNo->setAsInteger(m_ds.RecNo());
+        if (!m_f.IsNull())
+            m_value->setAsVariant(m_f.AsVariant());
+        m_old.Post();
+    }
+    // Puts back every value noted, the window kept painting.
+    void restore(plat::LongTask* task)
+    {
+        const qint64 total = m_old.RecordCount();
+        qint64 done = 0;
+        for (m_old.Last(); !m_old.Bof(); m_old.Prior()) {
+            m_ds.setRecNo(m_recNo->AsInteger());
+            m_ds.Edit();
+            if (m_value->IsNull())
+                m_f.Clear();
+            else
+                m_f.setAsVariant(m_value->AsVariant());
+            m_ds.Post();
+            if (task)
+                task->progress(total - ++done, total);
+            if (m_old.RecNo() == 1)
+                break;
+        }
+        if (!m_unlog.empty())
+            m_logged->RevertRecords(m_unlog);
+    }
+
+private:
+    plat::DataSet& m_ds;
+    plat::Field& m_f;
+    plat::MemTable* m_logged;
+    plat::MemTable m_old;
+    plat::Field* m_recNo = nullptr;
+    plat::Field* m_value = nullptr;
+    std::vector<plat::RowId> m_unlog;
+};
 
 } // namespace
 
@@ -216,11 +254,7 @@ int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
         ? plat::LongTask::open(
             plat::txt("TCompleta_Filling", "Riempimento del campo %1").arg(o.FieldName))
         : nullptr;
-    auto* logged = dynamic_cast<plat::MemTable*>(&ds);
-    const bool logging = logged && logged->LogChanges();
-    std::vector<Written> undo;
-    if (task)
-        undo.reserve(size_t(std::min(n, count)));
+    std::unique_ptr<Replaced> replaced = task ? std::make_unique<Replaced>(ds, f) : nullptr;
 
     for (int visit = 0; visit < n; ++visit) {
         if (visit > 0) {
@@ -229,14 +263,13 @@ int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
             ds.Next();
         }
         if (task && !task->progress(visit, n)) {
-            restoreWritten(ds, f, undo, logging, task.get());
+            replaced->restore(task.get());
             throw plat::Abort();
         }
         if (o.OnlyEmpty && !f.IsNull())
             continue;
-        if (task)
-            undo.push_back({ ds.RecNo(), ds.activeRow(), f.AsVariant(),
-                logging && ds.updateStatus() == plat::UpdateStatus::usUnmodified });
+        if (replaced)
+            replaced->note();
         ds.Edit();
         if (expression) {
             f.setAsVariant(compiled->evaluate());
