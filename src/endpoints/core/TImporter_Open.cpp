@@ -743,11 +743,18 @@ bool importer::fillInBlocks(
         plat::txt("TImporter_Filling", "Lettura della tabella %1").arg(table));
     qint64 rows = into.RecordCount();
     bool going = !task || task->progress(rows, 0);
-    while (going && q.MoreRows()) {
-        q.FetchNextBlock(kFillBlock);
-        into.CopyDataSet(q, plat::coRestart | plat::coAppend);
-        rows += q.RecordCount();
-        going = !task || task->progress(rows, 0);
+    try {
+        while (going && q.MoreRows()) {
+            q.FetchNextBlock(kFillBlock);
+            into.CopyDataSet(q, plat::coRestart | plat::coAppend);
+            rows += q.RecordCount();
+            going = !task || task->progress(rows, 0);
+        }
+    } catch (...) {
+        // A read that fails amid the rows leaves no part of the table open, as a failed open.
+        q.Close();
+        into.Close();
+        throw;
     }
     if (!going) {
         q.Close();
@@ -775,9 +782,14 @@ bool importer::fillQueryInBlocks(
     std::unique_ptr<plat::LongTask> task = plat::LongTask::open(
         plat::txt("TImporter_Filling", "Lettura della tabella %1").arg(table));
     bool going = !task || task->progress(q.RecordCount(), 0);
-    while (going && q.MoreRows()) {
-        q.FetchMoreRows(kFillBlock);
-        going = !task || task->progress(q.RecordCount(), 0);
+    try {
+        while (going && q.MoreRows()) {
+            q.FetchMoreRows(kFillBlock);
+            going = !task || task->progress(q.RecordCount(), 0);
+        }
+    } catch (...) {
+        q.Close();
+        throw;
     }
     if (!going) {
         q.Close();
