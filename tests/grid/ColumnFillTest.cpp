@@ -395,6 +395,46 @@ TEST(ColumnFillCancel, EveryValueWrittenIsPutBackAndTheUsersOwnEditsStay)
     }
 }
 
+// A fill cancelled on a table filtered on the field it writes: the records its value took out of
+// the filter get their values back too, and the filter shows the records it showed before.
+TEST(ColumnFillCancel, RecordsTheFillTookOutOfTheFilterGetTheirValuesBack)
+{
+    plat::MemTable t;
+    t.FieldDefs().Add(QStringLiteral("ID"), FieldType::ftInteger);
+    t.FieldDefs().Add(QStringLiteral("V"), FieldType::ftWideString, 20);
+    t.CreateDataSet();
+    for (int i = 1; i <= 60; ++i)
+        t.AppendRecord({ i, QStringLiteral("v%1").arg(i) });
+    const QStringList all = fillColumn(t, "V");
+    t.setOnFilterRecord(
+        [](plat::DataSet& d) { return d.FieldByName(QStringLiteral("V"))->AsString() != "x"; });
+    t.setFiltered(true);
+    ASSERT_EQ(t.RecordCount(), 60);
+
+    int looks = 0;
+    plat::LongTask::factory() = [&looks](const QString&) {
+        struct Task : plat::LongTask {
+            int* looks;
+            bool progress(qint64, qint64) override { return ++*looks != 10; }
+        };
+        auto task = std::make_unique<Task>();
+        task->looks = &looks;
+        return task;
+    };
+    struct Uninstall {
+        ~Uninstall() { plat::LongTask::factory() = {}; }
+    } uninstall;
+    CompletaOptions o = baseOptions();
+    o.Shown = Panel::String;
+    o.Text = QStringLiteral("x");
+    t.setRecNo(3);
+    EXPECT_THROW(TCompletaCore::Fill(t, o), plat::Abort);
+    EXPECT_TRUE(t.Filtered());
+    EXPECT_EQ(t.RecordCount(), 60);
+    t.setFiltered(false);
+    EXPECT_EQ(fillColumn(t, "V"), all);
+}
+
 TEST(ColumnFillKeys, CommaAndPointBecomeAPointAndOtherKeysAreRefused)
 {
     const struct {

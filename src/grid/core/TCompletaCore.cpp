@@ -2,6 +2,7 @@
 
 #include "grid/core/TDBGridImportCore.h"
 #include "platform/db/Abort.h"
+#include "platform/db/Bookmark.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
@@ -129,8 +130,8 @@ namespace {
 
 // What a fill replaced, kept so that a cancel can put it back: the records of a table that logs
 // its changes and had none of their own are taken back whole through the log; any other record's
-// old value is kept in a one-field table of the field's type (compact, as every table is), with
-// its record number.
+// old value is kept in a table of the field's type (compact, as every table is), with the
+// record's bookmark: a record the fill's own value took out of a filter is still found.
 class Replaced {
 public:
     Replaced(plat::DataSet& ds, plat::Field& f)
@@ -140,7 +141,8 @@ public:
     {
         if (m_logged && !m_logged->LogChanges())
             m_logged = nullptr;
-        m_old.FieldDefs().Add(QStringLiteral("RECNO"), plat::FieldType::ftInteger);
+        m_old.FieldDefs().Add(QStringLiteral("ROW"), plat::FieldType::ftLargeint);
+        m_old.FieldDefs().Add(QStringLiteral("GEN"), plat::FieldType::ftLargeint);
         plat::FieldDef d;
         d.name = QStringLiteral("OLD");
         // A counter's old value is a number like any other here, not one to generate.
@@ -150,8 +152,9 @@ public:
         d.precision = f.Precision();
         m_old.FieldDefs().Add(d);
         m_old.CreateDataSet();
-        m_recNo = m_old.Fields(0);
-        m_value = m_old.Fields(1);
+        m_row = m_old.Fields(0);
+        m_gen = m_old.Fields(1);
+        m_value = m_old.Fields(2);
     }
     // Notes the current record's value before the fill writes it.
     void note()
@@ -160,8 +163,10 @@ public:
             m_unlog.push_back(m_ds.activeRow());
             return;
         }
+        const plat::Bookmark at = m_ds.GetBookmark();
         m_old.Append();
-        m_recNo->setAsInteger(m_ds.RecNo());
+        m_row->setAsLargeInt(qint64(at.row));
+        m_gen->setAsLargeInt(qint64(at.generation));
         if (!m_f.IsNull())
             m_value->setAsVariant(m_f.AsVariant());
         m_old.Post();
@@ -171,8 +176,12 @@ public:
     {
         const qint64 total = m_old.RecordCount();
         qint64 done = 0;
+        // Every record the fill wrote is reached, whether its new value passes the filter.
+        const bool filtered = m_ds.Filtered();
+        if (filtered && total > 0)
+            m_ds.setFiltered(false);
         for (m_old.Last(); !m_old.Bof(); m_old.Prior()) {
-            m_ds.setRecNo(m_recNo->AsInteger());
+            m_ds.GotoBookmark({ plat::RowId(m_row->AsLargeInt()), quint32(m_gen->AsLargeInt()) });
             m_ds.Edit();
             if (m_value->IsNull())
                 m_f.Clear();
@@ -184,6 +193,8 @@ public:
             if (m_old.RecNo() == 1)
                 break;
         }
+        if (filtered && !m_ds.Filtered())
+            m_ds.setFiltered(true);
         if (!m_unlog.empty())
             m_logged->RevertRecords(m_unlog);
     }
@@ -193,7 +204,8 @@ private:
     plat::Field& m_f;
     plat::MemTable* m_logged;
     plat::MemTable m_old;
-    plat::Field* m_recNo = nullptr;
+    plat::Field* m_row = nullptr;
+    plat::Field* m_gen = nullptr;
     plat::Field* m_value = nullptr;
     std::vector<plat::RowId> m_unlog;
 };
