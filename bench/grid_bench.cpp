@@ -7,16 +7,21 @@
 // (1,000,000 rows, skipped with a line when no test server runs) opened as an origin's table
 // into its grid, as the table tree opens them, with the program's progress window: the time to
 // the first painted rows and to the whole table, the peak memory, and a title-click sort and a
-// filter (time to the first painted result), each with the longest stall of the event loop a
-// watchdog timer saw, next to sqlite3 running the same ORDER BY.
+// filter (time to the first painted result) and a column fill to the end, each with the longest
+// stall of the event loop a watchdog timer saw, next to sqlite3 running the same ORDER BY. The
+// open's peak memory is its own (the peak is started again before it); the SQLite table is also
+// read whole into a query and copied, as the open did before it filled a block at a time.
 //   grid_bench [rows] [sqlite sizes, comma separated]
 #include "BenchSupport.h"
 
+#include "grid/core/TCompletaCore.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/ui/LongTask.h"
 #include "platform/widgets/QtUi.h"
@@ -42,6 +47,26 @@ double peakMiB()
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts the peak resident set (VmHWM) again from the resident set now, so that a peak read
+// after some work is that work's own; false where the kernel cannot.
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// The resident set now (VmRSS), MiB.
+double residentNowMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
@@ -127,7 +152,8 @@ void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const
     PaintSpy spy(grid);
     Watchdog dog;
     QElapsedTimer clock;
-    const double before = peakMiB();
+    resetPeak();
+    const double before = residentNowMiB();
     clock.start();
     spy.arm(clock);
     dog.start();
@@ -139,7 +165,8 @@ void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const
     const int rows = ds && ds->Active() ? ds->RecordCount() : -1;
     out << label << ": " << rows << " rows; first painted rows " << spy.ms() << " ms; whole table "
         << whole << " ms; longest stall " << openStall << " ms; peak memory " << peakMiB()
-        << " MiB (before the open " << before << " MiB)\n";
+        << " MiB, resident after " << residentNowMiB() << " MiB (before the open " << before
+        << " MiB)\n";
     out.flush();
     if (rows <= 0)
         return;
@@ -178,6 +205,24 @@ void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const
         << spy.ms() << " ms; longest stall " << filterStall << " ms\n";
     ds->setFiltered(false);
     ds->setIndexFieldNames(QString());
+
+    // The column fill "Fino alla fine tabella" from the first row, as its window runs it.
+    CompletaOptions fill;
+    fill.FieldName = QStringLiteral("NAME");
+    fill.Shown = CompletaOptions::Panel::String;
+    fill.Text = QStringLiteral("Filled");
+    ds->First();
+    clock.restart();
+    dog.start();
+    int written = -1;
+    try {
+        written = TCompletaCore::Fill(*ds, fill);
+    } catch (const plat::Error&) {
+    }
+    const double fillMs = clock.nsecsElapsed() / 1e6;
+    const double fillStall = dog.stopMs();
+    out << "  column fill of NAME to the end (" << written << " rows): " << fillMs
+        << " ms; longest stall " << fillStall << " ms\n";
 }
 
 // A table BIG (ID, NAME, AMOUNT, DAY) of rows rows in the SQLite file, made in one statement.
@@ -196,6 +241,32 @@ void makeSqlite(const QString& file, int rows)
                          "|| (x % 2000) || ' days') FROM n"));
     if (c.InTransaction())
         c.Commit();
+}
+
+// The table read whole into a query and then copied into a memory table, as an origin's table
+// was opened before it filled a block at a time: its peak memory, next to the open's.
+void wholeCopy(QTextStream& out, const QString& file)
+{
+    plat::Connection c;
+    c.setDriverName(QStringLiteral("SQLite"));
+    c.setParamValue(QStringLiteral("Database"), file);
+    c.Open();
+    resetPeak();
+    const double before = residentNowMiB();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        plat::MemTable into;
+        {
+            plat::Query q(&c);
+            q.Open(QStringLiteral("SELECT * FROM BIG"));
+            into.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+        }
+        out << "  read whole and copied (" << into.RecordCount()
+            << " rows): " << clock.nsecsElapsed() / 1e6 << " ms; peak memory " << peakMiB()
+            << " MiB, resident with the copy " << residentNowMiB() << " MiB (before " << before
+            << " MiB)\n";
+    }
 }
 
 void databaseTables(QTextStream& out, const QList<int>& sizes)
@@ -223,6 +294,10 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
         openAndSort(out, side, grid, QStringLiteral("SQLite open"), QStringLiteral("BIG"), file);
         side.imp.DataSource = nullptr;
         grid.core().setDataSet(nullptr);
+        side.imp.DataSet->Close();
+        // Twice the table at its peak: the comparison stops at a million rows.
+        if (rows <= 1000000)
+            wholeCopy(out, file);
         out.flush();
     }
 
@@ -351,6 +426,8 @@ int main(int argc, char** argv)
         << " MiB; after the sort (the dataset's index included): " << (after - before)
         << " MiB; table and process before: " << before << " MiB\n";
     grid.core().setDataSet(nullptr);
+    // The tables below are measured on their own.
+    table.Close();
 
     QList<int> sizes = { 1000000, 10000000 };
     if (argc > 2) {

@@ -7,6 +7,7 @@
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/SampleProject.h"
+#include "grid/ui/TCompleta_DLG.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -15,10 +16,12 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/ScriptedUi.h"
 #include "project/core/TImportManager.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStackedWidget>
@@ -26,6 +29,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace destinationgridsavetest {
@@ -296,6 +300,180 @@ TEST_P(DestinationGridSave, AnEditOutOfSightAndResortedIsSaved)
     EXPECT_EQ(toldSince(before), QStringList { q("Salvataggio completato") });
     EXPECT_EQ(dest.nome(id).toStdString(), "Tenuto fuori vista");
     EXPECT_EQ(dest.nome(1000000 + 5), otherNome) << "only the edit is written";
+}
+
+// A column fill "Fino alla fine tabella" over a table of tens of thousands of rows offers the
+// window a look between its rows (progress and Cancel); a cancel puts back every value it wrote
+// and keeps the user's own edit, which "Salva modifiche" then writes alone; a fill let run
+// reaches the table's last row, read back from the database once saved.
+TEST_P(DestinationGridSave, AColumnFillCancelledPutsBackEveryValueAndOneLetRunReachesTheEnd)
+{
+    constexpr int kMore = 30000;
+    if (dest.driver == q("SQLite"))
+        dest.exec(q("INSERT INTO ") + dest.quoted()
+            + q(" (ID, NOME, CITTA) WITH RECURSIVE n(x) AS (SELECT 1000000 UNION ALL SELECT x + 1 "
+                "FROM n WHERE x < ")
+            + QString::number(1000000 + kMore - 1)
+            + q(") SELECT x, 'Nome ' || x, 'Citta ' || x FROM n"));
+    else
+        dest.exec(q("INSERT INTO ") + dest.quoted()
+            + q(" (ID, NOME, CITTA) SELECT x, 'Nome ' || x, 'Citta ' || x ")
+            + q("FROM generate_series(1000000, ") + QString::number(1000000 + kMore - 1)
+            + q(") AS g(x)"));
+    w->ImportManager1->GetImporterDest()->ReopenCurTable(-1);
+    grid = w->DBGridDest->dataSet();
+    ASSERT_TRUE(grid && grid->Active());
+    const int total = grid->RecordCount();
+    ASSERT_GT(total, kMore);
+    // The user's own edit, before the fill.
+    grid->First();
+    const int editedId = grid->FieldByName(q("ID"))->AsInteger();
+    grid->Edit();
+    grid->FieldByName(q("NOME"))->setAsString(q("Modifica propria"));
+    grid->Post();
+    QStringList citta;
+    for (grid->First(); !grid->Eof(); grid->Next())
+        citta << grid->FieldByName(q("CITTA"))->AsString();
+
+    // The long work's looks, counted; Cancel at the look cancelAt (0: never).
+    int looks = 0;
+    int cancelAt = 0;
+    plat::LongTask::factory() = [&](const QString&) {
+        struct Task : plat::LongTask {
+            int* looks;
+            int* cancelAt;
+            bool progress(qint64, qint64) override { return ++*looks != *cancelAt; }
+        };
+        auto t = std::make_unique<Task>();
+        t->looks = &looks;
+        t->cancelAt = &cancelAt;
+        return t;
+    };
+    struct Uninstall {
+        ~Uninstall() { plat::LongTask::factory() = {}; }
+    } uninstall;
+
+    grid->First();
+    w->DBGridDest->core().SelectedFieldName = grid->FieldByName(q("CITTA"))->FieldName();
+    w->DBGridDest->Completa();
+    TCompleta_DLG* fill = w->DBGridDest->CompletaDlg();
+    ASSERT_NE(fill, nullptr);
+    ASSERT_EQ(fill->ComboBox1->currentText().toUpper(), q("CITTA"));
+    fill->Edit1->setText(q("Riempita"));
+    cancelAt = kMore / 2;
+    const size_t before = ui->questions().size();
+    QTest::mouseClick(fill->Completa, Qt::LeftButton);
+    EXPECT_GE(looks, cancelAt) << "the fill offered the window its looks until the cancel";
+    EXPECT_TRUE(shownSince(before, plat::ScriptedUi::Kind::Error).isEmpty());
+    QStringList after;
+    for (grid->First(); !grid->Eof(); grid->Next())
+        after << grid->FieldByName(q("CITTA"))->AsString();
+    EXPECT_EQ(after, citta) << "every value the cancelled fill wrote is put back";
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(toldSince(before), QStringList { q("Salvataggio completato") });
+    EXPECT_EQ(dest.nome(editedId), q("Modifica propria"));
+    const auto kept
+        = dest.c.queryRows(q("SELECT COUNT(*) FROM ") + dest.quoted() + q(" WHERE CITTA = ?"),
+            QVariantList { q("Riempita") });
+    if (dest.c.InTransaction())
+        dest.c.Commit();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().value(0).toInt(), 0) << "no value of the cancelled fill is saved";
+
+    // Let run from the first row: every row to the last is written, and saved.
+    looks = 0;
+    cancelAt = 0;
+    grid->First();
+    QTest::mouseClick(fill->Completa, Qt::LeftButton);
+    EXPECT_GE(looks, total / 2);
+    grid->Last();
+    EXPECT_EQ(grid->FieldByName(q("CITTA"))->AsString(), q("Riempita"));
+    const size_t beforeSave = ui->questions().size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(toldSince(beforeSave), QStringList { q("Salvataggio completato") });
+    const auto last = dest.c.queryRows(q("SELECT CITTA FROM ") + dest.quoted() + q(" WHERE ID = ?"),
+        QVariantList { 1000000 + kMore - 1 });
+    if (dest.c.InTransaction())
+        dest.c.Commit();
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last.first().value(0).toString(), q("Riempita"));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
+    fill->close();
+}
+
+// A destination table of tens of thousands of rows shows its first block in the grid at once
+// and fills the rest with the window live: a cancel leaves it not opened; let run, every row is
+// in, the grid at its first row, and a row of the last block is edited and saved like any other.
+TEST_P(DestinationGridSave, ALargeDestinationShowsItsFirstRowsAndFillsTheRestLive)
+{
+    constexpr int kMore = 30000;
+    if (dest.driver == q("SQLite"))
+        dest.exec(q("INSERT INTO ") + dest.quoted()
+            + q(" (ID, NOME, CITTA) WITH RECURSIVE n(x) AS (SELECT 1000000 UNION ALL SELECT x + 1 "
+                "FROM n WHERE x < ")
+            + QString::number(1000000 + kMore - 1) + q(") SELECT x, 'Nome ' || x, 'Citta' FROM n"));
+    else
+        dest.exec(q("INSERT INTO ") + dest.quoted()
+            + q(" (ID, NOME, CITTA) SELECT x, 'Nome ' || x, 'Citta' ")
+            + q("FROM generate_series(1000000, ") + QString::number(1000000 + kMore - 1)
+            + q(") AS g(x)"));
+    TImporter& imp = *w->ImportManager1->GetImporterDest();
+    struct Look {
+        int gridRows;
+        int records;
+    };
+    std::vector<Look> looks;
+    int cancelAt = 2;
+    plat::LongTask::factory() = [&](const QString&) {
+        struct Task : plat::LongTask {
+            std::function<bool()> look;
+            bool progress(qint64, qint64) override { return look(); }
+        };
+        auto t = std::make_unique<Task>();
+        t->look = [&] {
+            plat::DataSet* ds = w->DBGridDest->dataSet();
+            looks.push_back({ w->DBGridDest->model()->rowCount(),
+                ds && ds->Active() ? ds->RecordCount() : -1 });
+            return int(looks.size()) != cancelAt;
+        };
+        return t;
+    };
+    struct Uninstall {
+        ~Uninstall() { plat::LongTask::factory() = {}; }
+    } uninstall;
+
+    imp.ReopenCurTable(-1);
+    EXPECT_EQ(looks.size(), 2u);
+    plat::DataSet* ds = w->DBGridDest->dataSet();
+    EXPECT_FALSE(ds && ds->Active()) << "a cancelled read leaves the table not opened";
+    EXPECT_FALSE(imp.OpenError.isEmpty());
+
+    looks.clear();
+    cancelAt = 0;
+    imp.ReopenCurTable(-1);
+    grid = w->DBGridDest->dataSet();
+    ASSERT_TRUE(grid && grid->Active());
+    const int total = grid->RecordCount();
+    EXPECT_GT(total, kMore);
+    ASSERT_GE(looks.size(), 2u);
+    EXPECT_GT(looks.front().gridRows, 0) << "the first rows show before the rest is read";
+    EXPECT_LT(looks.front().records, total);
+    EXPECT_EQ(grid->RecNo(), 1);
+    EXPECT_EQ(w->DBGridDest->TopRow(), 0);
+    EXPECT_EQ(w->DBGridDest->model()->rowCount() > 0, true);
+
+    grid->Last();
+    const int lastId = grid->FieldByName(q("ID"))->AsInteger();
+    EXPECT_EQ(lastId, 1000000 + kMore - 1);
+    grid->Edit();
+    grid->FieldByName(q("NOME"))->setAsString(q("Ultima riga"));
+    grid->Post();
+    const size_t before = ui->questions().size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(toldSince(before), QStringList { q("Salvataggio completato") });
+    EXPECT_EQ(dest.nome(lastId), q("Ultima riga"));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, DestinationGridSave,

@@ -16,6 +16,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/LongTask.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -294,6 +296,59 @@ TEST(TImporterBrowse, ViewerShowsADatabaseTablesFirstBlockThenEveryRow)
     EXPECT_EQ(looks.size(), 2u);
     EXPECT_FALSE(rows.Active());
     EXPECT_EQ(source.dataSet(), nullptr);
+}
+
+// A table whose rows fail to read after its first block (an origin's, a destination's, one read
+// into the viewer) is not left open with the rows read before the failure: no part of the table
+// stands for the whole.
+TEST(TImporterBrowse, ATableThatFailsAmidItsRowsIsNotLeftOpenInPart)
+{
+    for (const TTipoLista side : { tlOrigine, tlDestinazione }) {
+        for (const bool intoViewer : { false, true }) {
+            if (side == tlDestinazione && intoViewer)
+                continue;
+            SCOPED_TRACE(side == tlOrigine ? (intoViewer ? "viewer" : "origin") : "destination");
+            ScopedScriptedUi ui;
+            QTemporaryDir dir;
+            FakeProject project;
+            EndpointFixture ep(side == tlOrigine ? "ImporterOrg" : "ImporterDest", side);
+            ep.imp.ImportManager = &project;
+            ep.imp.SetActive(true);
+            ep.chooseKind("SQLLite Native");
+            ep.imp.PathDatabase = dir.filePath(q("f.db"));
+            ep.imp.Connection->setParamValue(q("Database"), dir.filePath(q("f.db")));
+            ep.imp.Connection->Open();
+            // Row 3000, past the first block, overflows while it is read.
+            ep.imp.Connection->ExecSQL(
+                q("CREATE VIEW FAILS AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                  "FROM n WHERE x < 8000) SELECT x AS ID, CASE WHEN x = 3000 THEN "
+                  "abs(-9223372036854775807 - 1) ELSE x END AS V FROM n"));
+            if (ep.imp.Connection->InTransaction())
+                ep.imp.Connection->Commit();
+            if (!ep.imp.ListTable->Strings().contains(q("FAILS")))
+                ep.imp.ListTable->Add(q("FAILS"));
+
+            plat::MemTable rows;
+            Label label;
+            RecordingSource source;
+            TableViewer viewer { &rows, &source, &label };
+            bool opened = true;
+            try {
+                opened = ep.imp.OpenTable(q("FAILS"), intoViewer ? &viewer : nullptr, -1, true);
+            } catch (const plat::Error&) {
+                opened = false;
+            }
+            EXPECT_FALSE(opened);
+            if (intoViewer) {
+                EXPECT_FALSE(rows.Active() && rows.RecordCount() > 0);
+            } else {
+                for (plat::DataSet* ds : { static_cast<plat::DataSet*>(ep.imp.DataSet),
+                         static_cast<plat::DataSet*>(ep.imp.Query) })
+                    EXPECT_FALSE(ds && ds->Active() && ds->RecordCount() > 0)
+                        << (ds && ds->Active() ? ds->RecordCount() : -1);
+            }
+        }
+    }
 }
 
 } // namespace

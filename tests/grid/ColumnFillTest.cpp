@@ -4,12 +4,14 @@
 // dropped, and the decimal key filter.
 #include "grid/core/TCompletaCore.h"
 #include "grid/core/TDBGridImportCore.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/ui/LongTask.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -319,6 +321,119 @@ INSTANTIATE_TEST_SUITE_P(Stores, ColumnFill, ::testing::Values(Store::Memory, St
     [](const ::testing::TestParamInfo<Store>& i) {
         return i.param == Store::Memory ? std::string("Memory") : std::string("Sqlite");
     });
+
+// A fill the user cancels puts back every value it wrote, on a table that logs its changes as on
+// one that does not: a record that had no change of its own is left with none, one the user had
+// edited keeps that edit; the fill stops at the look it was cancelled on.
+TEST(ColumnFillCancel, EveryValueWrittenIsPutBackAndTheUsersOwnEditsStay)
+{
+    for (const bool logging : { true, false }) {
+        SCOPED_TRACE(logging ? "logging" : "not logging");
+        plat::MemTable t;
+        t.FieldDefs().Add(QStringLiteral("ID"), FieldType::ftInteger);
+        t.FieldDefs().Add(QStringLiteral("V"), FieldType::ftWideString, 20);
+        t.CreateDataSet();
+        for (int i = 1; i <= 200; ++i)
+            t.AppendRecord({ i, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("v%1").arg(i)) });
+        t.setLogChanges(logging);
+        t.setRecNo(5);
+        t.Edit();
+        t.FieldByName(QStringLiteral("V"))->setAsString(QStringLiteral("own edit"));
+        t.Post();
+        const QStringList before = fillColumn(t, "V");
+        const int changes = t.ChangeCount();
+
+        int looks = 0;
+        qint64 firstTotal = 0;
+        plat::LongTask::factory() = [&looks, &firstTotal](const QString&) {
+            struct Task : plat::LongTask {
+                int* looks;
+                qint64* firstTotal;
+                bool progress(qint64 done, qint64 total) override
+                {
+                    if (*looks == 0)
+                        *firstTotal = total;
+                    return ++*looks != 150 || done != 149;
+                }
+            };
+            auto task = std::make_unique<Task>();
+            task->looks = &looks;
+            task->firstTotal = &firstTotal;
+            return task;
+        };
+        struct Uninstall {
+            ~Uninstall() { plat::LongTask::factory() = {}; }
+        } uninstall;
+        CompletaOptions o = baseOptions();
+        o.Shown = Panel::String;
+        o.Text = QStringLiteral("filled");
+        t.setRecNo(4);
+        EXPECT_THROW(TCompletaCore::Fill(t, o), plat::Abort);
+        EXPECT_GE(looks, 150);
+        EXPECT_EQ(firstTotal, 197) << "the records from the current one to the last";
+        EXPECT_EQ(fillColumn(t, "V"), before);
+        EXPECT_EQ(t.ChangeCount(), changes);
+        EXPECT_EQ(t.RecNo(), 4);
+        if (logging) {
+            t.setRecNo(5);
+            EXPECT_EQ(t.updateStatus(), plat::UpdateStatus::usModified);
+            t.setRecNo(6);
+            EXPECT_EQ(t.updateStatus(), plat::UpdateStatus::usUnmodified);
+        }
+
+        // Not cancelled: every record from the current one to the last.
+        plat::LongTask::factory() = [](const QString&) {
+            struct Task : plat::LongTask {
+                bool progress(qint64, qint64) override { return true; }
+            };
+            return std::make_unique<Task>();
+        };
+        t.setRecNo(4);
+        EXPECT_EQ(TCompletaCore::Fill(t, o), 197);
+        t.Last();
+        EXPECT_EQ(t.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("filled"));
+    }
+}
+
+// A fill cancelled on a table filtered on the field it writes: the records its value took out of
+// the filter get their values back too, and the filter shows the records it showed before.
+TEST(ColumnFillCancel, RecordsTheFillTookOutOfTheFilterGetTheirValuesBack)
+{
+    plat::MemTable t;
+    t.FieldDefs().Add(QStringLiteral("ID"), FieldType::ftInteger);
+    t.FieldDefs().Add(QStringLiteral("V"), FieldType::ftWideString, 20);
+    t.CreateDataSet();
+    for (int i = 1; i <= 60; ++i)
+        t.AppendRecord({ i, QStringLiteral("v%1").arg(i) });
+    const QStringList all = fillColumn(t, "V");
+    t.setOnFilterRecord(
+        [](plat::DataSet& d) { return d.FieldByName(QStringLiteral("V"))->AsString() != "x"; });
+    t.setFiltered(true);
+    ASSERT_EQ(t.RecordCount(), 60);
+
+    int looks = 0;
+    plat::LongTask::factory() = [&looks](const QString&) {
+        struct Task : plat::LongTask {
+            int* looks;
+            bool progress(qint64, qint64) override { return ++*looks != 10; }
+        };
+        auto task = std::make_unique<Task>();
+        task->looks = &looks;
+        return task;
+    };
+    struct Uninstall {
+        ~Uninstall() { plat::LongTask::factory() = {}; }
+    } uninstall;
+    CompletaOptions o = baseOptions();
+    o.Shown = Panel::String;
+    o.Text = QStringLiteral("x");
+    t.setRecNo(3);
+    EXPECT_THROW(TCompletaCore::Fill(t, o), plat::Abort);
+    EXPECT_TRUE(t.Filtered());
+    EXPECT_EQ(t.RecordCount(), 60);
+    t.setFiltered(false);
+    EXPECT_EQ(fillColumn(t, "V"), all);
+}
 
 TEST(ColumnFillKeys, CommaAndPointBecomeAPointAndOtherKeysAreRefused)
 {

@@ -37,9 +37,14 @@ inline constexpr int kFillBlock = 5000;
 // into `into`: the structure and the first block, then shown() (the caller binds its views,
 // which show the first rows now), then the rest a block at a time with progress and Cancel
 // where the program shows them (plat::LongTask), named after table. False when the user
-// cancelled: q and `into` are closed. `into` ends on its first record.
+// cancelled: q and `into` are closed, as they are when a block fails to read (the error is
+// thrown on). `into` ends on its first record.
 bool fillInBlocks(
     plat::Query& q, plat::MemTable& into, const QString& table, const std::function<void()>& shown);
+// The same for a query that is itself the table shown and edited (a destination's): the rest
+// of q is appended to q's own records. False when the user cancelled: q is closed, as it is
+// when a block fails to read.
+bool fillQueryInBlocks(plat::Query& q, const QString& table, const std::function<void()>& shown);
 
 // The export-DB kinds (ALDER, BIRCH, CEDAR, DOGWOOD, ELM).
 inline bool isTaxKind(const QString& k)

@@ -557,14 +557,32 @@ private:
             if (quoted.isEmpty())
                 return notListed();
             t.Query->setUpdateTableName(quoted);
-            t.Query->Open(t.OpenStatement(quoted, limit));
+            // As on the origin: the first block shows at once, the rest fills with the window
+            // live, and the open ends only when every row is in.
+            t.Query->setFirstBlock(limit < 0 ? importer::kFirstBlock : 0);
+            try {
+                t.Query->Open(t.OpenStatement(quoted, limit));
+            } catch (...) {
+                t.Query->setFirstBlock(0);
+                throw;
+            }
+            t.Query->setFirstBlock(0);
             t.Query->setCachedUpdates(false);
+            bool filled = false;
             if (t.DriverKind() == endpoint::Driver::Connection) {
                 t.DataSet->CopyDataSet(*t.Query, importer::kStructureOnly);
-                importer::bind(t.DataSource, t.Query);
+                filled = importer::fillQueryInBlocks(
+                    *t.Query, quoted, [this] { importer::bind(t.DataSource, t.Query); });
             } else {
-                t.DataSet->CopyDataSet(*t.Query, importer::kAllRows);
-                importer::bind(t.DataSource, t.DataSet);
+                filled = importer::fillInBlocks(*t.Query, *t.DataSet, quoted,
+                    [this] { importer::bind(t.DataSource, t.DataSet); });
+            }
+            if (!filled) {
+                importer::bind(t.DataSource, nullptr);
+                t.OpenError
+                    = plat::txt("TImporter_FillCancelled", "Lettura della tabella %1 annullata")
+                          .arg(quoted);
+                return false;
             }
             t.TableDup->CopyDataSet(*t.Query, importer::kStructureOnly);
             t.TableScartati->CopyDataSet(*t.Query, importer::kStructureOnly);
@@ -725,11 +743,18 @@ bool importer::fillInBlocks(
         plat::txt("TImporter_Filling", "Lettura della tabella %1").arg(table));
     qint64 rows = into.RecordCount();
     bool going = !task || task->progress(rows, 0);
-    while (going && q.MoreRows()) {
-        q.FetchNextBlock(kFillBlock);
-        into.CopyDataSet(q, plat::coRestart | plat::coAppend);
-        rows += q.RecordCount();
-        going = !task || task->progress(rows, 0);
+    try {
+        while (going && q.MoreRows()) {
+            q.FetchNextBlock(kFillBlock);
+            into.CopyDataSet(q, plat::coRestart | plat::coAppend);
+            rows += q.RecordCount();
+            going = !task || task->progress(rows, 0);
+        }
+    } catch (...) {
+        // A read that fails amid the rows leaves no part of the table open, as a failed open.
+        q.Close();
+        into.Close();
+        throw;
     }
     if (!going) {
         q.Close();
@@ -737,5 +762,39 @@ bool importer::fillInBlocks(
         return false;
     }
     into.First();
+    return true;
+}
+
+bool importer::fillQueryInBlocks(
+    plat::Query& q, const QString& table, const std::function<void()>& shown)
+{
+    q.First();
+    if (shown)
+        shown();
+    if (!q.MoreRows())
+        return true;
+    q.DisableControls();
+    struct Enable {
+        plat::Query& q;
+        ~Enable() { q.EnableControls(); }
+    } enable { q };
+    q.ShowPending();
+    std::unique_ptr<plat::LongTask> task = plat::LongTask::open(
+        plat::txt("TImporter_Filling", "Lettura della tabella %1").arg(table));
+    bool going = !task || task->progress(q.RecordCount(), 0);
+    try {
+        while (going && q.MoreRows()) {
+            q.FetchMoreRows(kFillBlock);
+            going = !task || task->progress(q.RecordCount(), 0);
+        }
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+    if (!going) {
+        q.Close();
+        return false;
+    }
+    q.First();
     return true;
 }

@@ -1,14 +1,20 @@
 #include "grid/core/TCompletaCore.h"
 
 #include "grid/core/TDBGridImportCore.h"
+#include "platform/db/Abort.h"
+#include "platform/db/Bookmark.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 
 #include <memory>
+#include <vector>
 
 using Panel = CompletaOptions::Panel;
 
@@ -120,6 +126,92 @@ void writeTime(plat::Field& f, const QTime& t)
 
 } // namespace
 
+namespace {
+
+// What a fill replaced, kept so that a cancel can put it back: the records of a table that logs
+// its changes and had none of their own are taken back whole through the log; any other record's
+// old value is kept in a table of the field's type (compact, as every table is), with the
+// record's bookmark: a record the fill's own value took out of a filter is still found.
+class Replaced {
+public:
+    Replaced(plat::DataSet& ds, plat::Field& f)
+        : m_ds(ds)
+        , m_f(f)
+        , m_logged(dynamic_cast<plat::MemTable*>(&ds))
+    {
+        if (m_logged && !m_logged->LogChanges())
+            m_logged = nullptr;
+        m_old.FieldDefs().Add(QStringLiteral("ROW"), plat::FieldType::ftLargeint);
+        m_old.FieldDefs().Add(QStringLiteral("GEN"), plat::FieldType::ftLargeint);
+        plat::FieldDef d;
+        d.name = QStringLiteral("OLD");
+        // A counter's old value is a number like any other here, not one to generate.
+        d.dataType = f.DataType() == plat::FieldType::ftAutoInc ? plat::FieldType::ftLargeint
+                                                                : f.DataType();
+        d.size = f.Size();
+        d.precision = f.Precision();
+        m_old.FieldDefs().Add(d);
+        m_old.CreateDataSet();
+        m_row = m_old.Fields(0);
+        m_gen = m_old.Fields(1);
+        m_value = m_old.Fields(2);
+    }
+    // Notes the current record's value before the fill writes it.
+    void note()
+    {
+        if (m_logged && m_ds.updateStatus() == plat::UpdateStatus::usUnmodified) {
+            m_unlog.push_back(m_ds.activeRow());
+            return;
+        }
+        const plat::Bookmark at = m_ds.GetBookmark();
+        m_old.Append();
+        m_row->setAsLargeInt(qint64(at.row));
+        m_gen->setAsLargeInt(qint64(at.generation));
+        if (!m_f.IsNull())
+            m_value->setAsVariant(m_f.AsVariant());
+        m_old.Post();
+    }
+    // Puts back every value noted, the window kept painting.
+    void restore(plat::LongTask* task)
+    {
+        const qint64 total = m_old.RecordCount();
+        qint64 done = 0;
+        // Every record the fill wrote is reached, whether its new value passes the filter.
+        const bool filtered = m_ds.Filtered();
+        if (filtered && total > 0)
+            m_ds.setFiltered(false);
+        for (m_old.Last(); !m_old.Bof(); m_old.Prior()) {
+            m_ds.GotoBookmark({ plat::RowId(m_row->AsLargeInt()), quint32(m_gen->AsLargeInt()) });
+            m_ds.Edit();
+            if (m_value->IsNull())
+                m_f.Clear();
+            else
+                m_f.setAsVariant(m_value->AsVariant());
+            m_ds.Post();
+            if (task)
+                task->progress(total - ++done, total);
+            if (m_old.RecNo() == 1)
+                break;
+        }
+        if (filtered && !m_ds.Filtered())
+            m_ds.setFiltered(true);
+        if (!m_unlog.empty())
+            m_logged->RevertRecords(m_unlog);
+    }
+
+private:
+    plat::DataSet& m_ds;
+    plat::Field& m_f;
+    plat::MemTable* m_logged;
+    plat::MemTable m_old;
+    plat::Field* m_row = nullptr;
+    plat::Field* m_gen = nullptr;
+    plat::Field* m_value = nullptr;
+    std::vector<plat::RowId> m_unlog;
+};
+
+} // namespace
+
 int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
 {
     plat::Field& f = *ds.FieldByName(o.FieldName);
@@ -168,14 +260,28 @@ int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
         }
     } restore { ds, startRec };
 
+    // A long fill keeps the window live, with progress and Cancel; the progress window is modal,
+    // so nobody edits the rows while they are written. A cancel puts back every value written.
+    std::unique_ptr<plat::LongTask> task = n > 0
+        ? plat::LongTask::open(
+            plat::txt("TCompleta_Filling", "Riempimento del campo %1").arg(o.FieldName))
+        : nullptr;
+    std::unique_ptr<Replaced> replaced = task ? std::make_unique<Replaced>(ds, f) : nullptr;
+
     for (int visit = 0; visit < n; ++visit) {
         if (visit > 0) {
             if (ds.RecNo() >= ds.RecordCount())
                 break;
             ds.Next();
         }
+        if (task && !task->progress(visit, n)) {
+            replaced->restore(task.get());
+            throw plat::Abort();
+        }
         if (o.OnlyEmpty && !f.IsNull())
             continue;
+        if (replaced)
+            replaced->note();
         ds.Edit();
         if (expression) {
             f.setAsVariant(compiled->evaluate());

@@ -11,6 +11,11 @@
 // record: a count larger than the records left writes each of them once. Decimal series are
 // held in double precision. The dataset's controls are off during the walk; afterwards,
 // also after an error, the dataset is back on the record number it started from.
+//
+// Where the program shows long work (plat::LongTask) the fill keeps the window live with
+// progress and Cancel, behind a modal progress window, so no row it writes is edited meanwhile.
+// A cancel puts back every value it wrote (a record that had no change of its own before is
+// left with none) and throws Abort.
 
 #include <QDate>
 #include <QString>

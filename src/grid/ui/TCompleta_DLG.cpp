@@ -4,6 +4,7 @@
 #include "endpoints/core/TImporter.h"
 #include "grid/core/TDBGridImportCore.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Error.h"
@@ -335,6 +336,10 @@ void TCompleta_DLG::CompletaClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         TCompletaCore::Fill(*DataSet, Options());
+    } catch (const plat::Abort&) {
+        // Cancelled by the user: every value is as it was, nothing to tell.
+        QApplication::restoreOverrideCursor();
+        return;
     } catch (const plat::Error& e) {
         QApplication::restoreOverrideCursor();
         plat::Ui::instance().error(e.message());

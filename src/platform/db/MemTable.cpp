@@ -233,4 +233,21 @@ bool MemTable::RevertRecord()
     return true;
 }
 
+void MemTable::RevertRecords(const std::vector<RowId>& rows)
+{
+    checkActive();
+    Cancel();
+    RecordStore& s = *store();
+    const RowId current = activeRow();
+    for (RowId row : rows) {
+        const int idx = s.logIndexOf(row);
+        if (idx < 0)
+            continue;
+        const RecordStore::LogEntry e = s.log()[size_t(idx)];
+        s.removeLogEntry(idx);
+        revertEntry({ e.kind, e.row, e.original }, e.next);
+    }
+    storageChanged(current);
+}
+
 } // namespace plat

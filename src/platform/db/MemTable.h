@@ -87,6 +87,9 @@ public:
     void CancelUpdates();
     // Undoes the change of the current record; false when it has none.
     bool RevertRecord();
+    // Undoes the changes of the records rows (work that was cancelled takes back what it
+    // wrote) and orders the records once; a record without a change is passed over.
+    void RevertRecords(const std::vector<RowId>& rows);
 
     // ---- Files and streams (MemTable_Files.cpp; formats in docs/formats.md) ----
     // sfAuto: by the file's content when loading (binary magic, "<" XML, "{" JSON), by the

@@ -489,6 +489,32 @@ int Query::FetchNextBlock(int rows)
     return read;
 }
 
+int Query::FetchMoreRows(int rows)
+{
+    checkActive();
+    if (!m_stream)
+        return 0;
+    CheckBrowseMode();
+    Connection& c = requireConnection();
+    const Connection::StatementRun running(c);
+    const RowId keep = activeRow();
+    store()->reserve(size_t(std::max(rows, 0)));
+    int read = 0;
+    try {
+        read = fetchRows(*m_stream, rows);
+    } catch (...) {
+        endStream();
+        storageChanged(keep);
+        throw;
+    }
+    const int limit = m_fetchOptions.RecsMax;
+    if (read < rows || (limit >= 0 && m_fetchedTotal >= limit))
+        endStream();
+    m_rowsAffected = m_fetchedTotal;
+    storageChanged(keep);
+    return read;
+}
+
 void Query::endStream() noexcept
 {
     if (m_stream)

@@ -159,6 +159,9 @@ public:
     // only change in memory. No other statement of the connection may run while rows remain
     // (some drivers lose a result that is still being fetched).
     int FetchNextBlock(int rows);
+    // As FetchNextBlock, but the rows read are appended to the records, the cursor staying on
+    // its record: a table the user edits in place fills a block at a time.
+    int FetchMoreRows(int rows);
 
     plat::FetchOptions& FetchOptions() { return m_fetchOptions; }
     int MaxRows() const { return m_fetchOptions.RecsMax; }

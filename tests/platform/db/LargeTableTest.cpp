@@ -272,3 +272,95 @@ TEST(LiveFilter, GivesTheRowsOfTheFilterInPlaceAndCancelLeavesThem)
     live.AppendRecord({ rows + 1, QStringLiteral("nuovo"), 5 });
     EXPECT_EQ(live.RecordCount(), before.size());
 }
+
+// A table that is itself shown and edited (a destination's query) read a block at a time: the
+// blocks are appended, every row once and in order, the cursor staying on its record; a row of
+// the last block is then written to the database like any other. On each server, whose drivers
+// hold a result being fetched differently.
+TEST(LargeTable, BlocksAppendedToTheQueryAreEveryRowAndEditable)
+{
+    constexpr int kAppended = 12000;
+    struct Server {
+        const char* driver;
+        const char* server; // null: the embedded database
+    };
+    const Server servers[]
+        = { { "SQLite", nullptr }, { "PG", "PG" }, { "MySQL", "MARIADB" }, { "FB", "FB" } };
+    for (const Server& sv : servers) {
+        SCOPED_TRACE(sv.driver);
+        QTemporaryDir dir;
+        Connection c;
+        c.setDriverName(QString::fromLatin1(sv.driver));
+        if (!sv.server) {
+            c.setParamValue(
+                QStringLiteral("Database"), dir.filePath(QStringLiteral("more.sqlite")));
+        } else {
+            const auto s = testsupport::serverSettings(QString::fromLatin1(sv.server));
+            if (!s) {
+                if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
+                    FAIL() << "test server " << sv.server << " is not running";
+                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
+                continue;
+            }
+            dbtest::applyServer(c, *s);
+        }
+        c.Open();
+        try {
+            c.ExecSQL(QStringLiteral("DROP TABLE MORE_ROWS"));
+        } catch (const Error&) {
+        }
+        if (c.InTransaction())
+            c.Commit();
+        c.ExecSQL(QStringLiteral(
+            "CREATE TABLE MORE_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+        if (c.InTransaction())
+            c.Commit();
+        {
+            Query ins(&c);
+            ins.setSQL(QStringLiteral("INSERT INTO MORE_ROWS (ID, NAME) VALUES (:ID, :NAME)"));
+            ins.Prepare();
+            c.StartTransaction();
+            for (int i = 1; i <= kAppended; ++i) {
+                ins.ParamByName(QStringLiteral("ID")).setValue(i);
+                ins.ParamByName(QStringLiteral("NAME")).setValue(QStringLiteral("name %1").arg(i));
+                ins.ExecSQL();
+            }
+            c.Commit();
+        }
+
+        Query q(&c);
+        q.setFirstBlock(1000);
+        q.Open(QStringLiteral("SELECT ID, NAME FROM MORE_ROWS"));
+        ASSERT_EQ(q.RecordCount(), 1000);
+        q.setRecNo(7);
+        while (q.MoreRows())
+            q.FetchMoreRows(5000);
+        EXPECT_EQ(q.RecNo(), 7) << "the cursor stays on its record";
+        ASSERT_EQ(q.RecordCount(), kAppended);
+        qint64 expected = 1;
+        bool inOrder = true;
+        for (q.First(); !q.Eof(); q.Next())
+            inOrder = inOrder && q.Fields(0)->AsLargeInt() == expected++;
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(expected - 1, kAppended);
+
+        q.Last();
+        q.Edit();
+        q.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("edited"));
+        q.Post();
+        if (c.InTransaction())
+            c.Commit();
+        q.Close();
+        EXPECT_EQ(c.ExecSQLScalar(
+                       QStringLiteral("SELECT NAME FROM MORE_ROWS WHERE ID = %1").arg(kAppended))
+                      .toString(),
+            QStringLiteral("edited"));
+        EXPECT_EQ(c.ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM MORE_ROWS WHERE NAME = "
+                                                 "'edited'"))
+                      .toInt(),
+            1);
+        c.ExecSQL(QStringLiteral("DROP TABLE MORE_ROWS"));
+        if (c.InTransaction())
+            c.Commit();
+    }
+}
