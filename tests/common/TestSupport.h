@@ -43,6 +43,9 @@ struct ServerSettings {
 
 // kind is "PG", "MARIADB" or "FB". Empty when the servers are not running; tests then skip,
 // unless CALPURNA_TEST_REQUIRE_SERVERS is set (as scripts/test does), where they fail.
+// The database is the test program's own (made on its first use by `scripts/test-servers
+// databases`), so that programs run at once never see each other's tables; the processes
+// of one program share it.
 std::optional<ServerSettings> serverSettings(const QString& kind);
 
 // The source tree's folder of fixtures of one area, e.g. fixturePath("db", "a.csv").
