@@ -61,7 +61,7 @@ QString fixturePath(const QString& area, const QString& name);
     do {                                                                                           \
         if (!(settings)) {                                                                         \
             if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))                     \
-                FAIL() << "test server " << kind << " is not running";                             \
-            GTEST_SKIP() << "test server " << kind << " is not running";                           \
+                FAIL() << "test server " << (kind) << " is not running";                           \
+            GTEST_SKIP() << "test server " << (kind) << " is not running";                         \
         }                                                                                          \
     } while (0)
