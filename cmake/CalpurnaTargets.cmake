@@ -304,13 +304,15 @@ function(calpurna_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    # Firebird now and then fails DDL when several sessions change metadata at once ("Table
-    # unknown" right after a committed CREATE TABLE), so its cases take turns on the server
-    # while every other test runs in parallel with them. A test that uses the Firebird server
-    # ends its name in "/Firebird" or "/FB".
+    # Firebird now and then fails DDL when several sessions change one database's metadata at
+    # once ("Table unknown" right after a committed CREATE TABLE). Each test program has a
+    # database of its own (tests/common), so a program's Firebird cases take turns on theirs
+    # while every other test, those of other programs on their own databases too, runs in
+    # parallel with them. A test that uses the Firebird server ends its name in "/Firebird" or
+    # "/FB".
     gtest_discover_tests(${name}
         TEST_FILTER "*/Firebird*:*/FB"
         DISCOVERY_TIMEOUT 60
-        PROPERTIES RESOURCE_LOCK firebird ENVIRONMENT "${env}"
+        PROPERTIES RESOURCE_LOCK firebird_${name} ENVIRONMENT "${env}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -43,6 +43,9 @@ struct ServerSettings {
 
 // kind is "PG", "MARIADB" or "FB". Empty when the servers are not running; tests then skip,
 // unless CALPURNA_TEST_REQUIRE_SERVERS is set (as scripts/test does), where they fail.
+// The database is the test program's own (made on its first use by `scripts/test-servers
+// databases`), so that programs run at once never see each other's tables; the processes
+// of one program share it.
 std::optional<ServerSettings> serverSettings(const QString& kind);
 
 // The source tree's folder of fixtures of one area, e.g. fixturePath("db", "a.csv").
@@ -58,7 +61,7 @@ QString fixturePath(const QString& area, const QString& name);
     do {                                                                                           \
         if (!(settings)) {                                                                         \
             if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))                     \
-                FAIL() << "test server " << kind << " is not running";                             \
-            GTEST_SKIP() << "test server " << kind << " is not running";                           \
+                FAIL() << "test server " << (kind) << " is not running";                           \
+            GTEST_SKIP() << "test server " << (kind) << " is not running";                         \
         }                                                                                          \
     } while (0)

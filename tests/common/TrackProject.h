@@ -102,7 +102,7 @@ inline QString write(const QString& folder,
     pm.AddRegola(QStringLiteral("ID"), QStringLiteral("ID"), QString(), false);
     pm.AddRegola(QStringLiteral("NOME"), QStringLiteral("NOME"), QString(), false);
     pm.SaveCurImport(QStringLiteral("Clienti"));
-    const QString project = QDir(abs).filePath(projectName);
+    QString project = QDir(abs).filePath(projectName);
     pm.SetProjectFileName(project);
     if (!pm.Save(false, true))
         throw plat::Error(QStringLiteral("the project could not be saved"));

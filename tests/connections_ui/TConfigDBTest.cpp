@@ -66,8 +66,9 @@ TEST_F(KindProfile, FirebirdProfileTestedAppliedAndReadBack)
     const auto fb = testsupport::serverSettings(q("FB"));
     SKIP_OR_FAIL_WITHOUT(fb, "FB");
     {
-        // The table is made by scripts/test-servers before the suites run, not here: a table
-        // created while other tests change the same database's metadata can wait for minutes.
+        // The table is made by scripts/test-servers with the program's database, not here: a
+        // table created while other tests change the same database's metadata can wait for
+        // minutes.
         plat::Connection c;
         c.setDriverName(q("FB"));
         c.setParamValue(q("Server"), fb->host);
@@ -79,7 +80,7 @@ TEST_F(KindProfile, FirebirdProfileTestedAppliedAndReadBack)
         ASSERT_FALSE(c.queryRows(q("SELECT 1 FROM RDB$RELATIONS"
                                    " WHERE RDB$RELATION_NAME = 'CFGDB_PROVA'"))
                          .isEmpty())
-            << "table CFGDB_PROVA missing: run scripts/test-servers start";
+            << "table CFGDB_PROVA missing: scripts/test-servers databases makes it";
     }
     // Keys stored in the active profile by the other window: they must survive.
     bool encrypted = false;

@@ -43,6 +43,7 @@ protected:
     std::vector<int> full() const
     {
         std::vector<int> out;
+        out.reserve(size_t(rules.Count()));
         for (int i = 0; i < rules.Count(); ++i)
             out.push_back(TImportManager::GetIndexRegola(rules.ItemText(i)));
         return out;

@@ -103,6 +103,7 @@ void ImporterHelpers::WriteCSVFile(const QString& FileName, plat::DataSet& dataS
     const QString delim = delimiter.isNull() ? QString() : QString(delimiter);
     const QString doubled = delim + delim;
     std::vector<Enclose> enclose;
+    enclose.reserve(fields.size());
     for (const plat::Field* f : fields)
         enclose.push_back(encloseOf(f->DataType()));
 

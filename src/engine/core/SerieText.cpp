@@ -144,7 +144,7 @@ QString GetSerieChar(const QString& text, int length, const QString& mustContain
         const int start = i;
         while (i < n && text[i] != Blank)
             ++i;
-        const QString word = text.mid(start, i - start);
+        QString word = text.mid(start, i - start);
         if (SerieLengthOk(int(word.size()), length, lengthMode)
             && containmentOk(word, mustContain, mustNotContain))
             return word;
@@ -154,7 +154,7 @@ QString GetSerieChar(const QString& text, int length, const QString& mustContain
 
 QString GetSerieCharNum(const QString& text, int length, int ordinal, int composition,
     const QString& separator, bool firstWordOnly, const QString& ignored, int lengthMode,
-    QString mustContain, QString mustNotContain)
+    const QString& mustContain, const QString& mustNotContain)
 {
     if (ordinal < 1)
         return QString();

@@ -33,7 +33,7 @@ QString GetSerieChar(const QString& text, int length, const QString& mustContain
 // U+0001) count as blanks. With firstWordOnly, only a hit on the first word counts.
 QString GetSerieCharNum(const QString& text, int length, int ordinal, int composition,
     const QString& separator, bool firstWordOnly, const QString& ignored, int lengthMode,
-    QString mustContain, QString mustNotContain);
+    const QString& mustContain, const QString& mustNotContain);
 // The text without the ordinal-th word of exactly length characters of the composition
 // (0 no digit, 1 only digits, 2 both), its blanks kept; trimmed at both ends. deleted tells
 // whether a word went.

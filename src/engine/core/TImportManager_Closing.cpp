@@ -90,7 +90,7 @@ QString RuleWriter::WriteSerie(
         qsizetype count = params.count.isEmpty() ? v.size() : params.count.toInt();
         if (count == 0)
             count = v.size();
-        const QString cut = start > v.size() ? QString() : v.mid(start - 1, count);
+        QString cut = start > v.size() ? QString() : v.mid(start - 1, count);
         if (preview)
             return cut;
         out->setAsString(cut);

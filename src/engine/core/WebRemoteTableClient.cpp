@@ -209,7 +209,7 @@ QStringList WebRemoteTableClient::GetProfiliRest()
 {
     configure();
     m_table->LastError.clear();
-    const QStringList list = m_table->GetProfiliRest();
+    QStringList list = m_table->GetProfiliRest();
     if (list.isEmpty() && !m_table->LastError.isEmpty())
         throw plat::Error(m_table->LastError);
     return list;

@@ -72,6 +72,7 @@ TExportToJSON::TExportToJSON(const QStringList& fields, QWidget* parent)
 std::vector<bool> TExportToJSON::checked() const
 {
     std::vector<bool> out;
+    out.reserve(size_t(CheckListBox1->count()));
     for (int i = 0; i < CheckListBox1->count(); ++i)
         out.push_back(CheckListBox1->item(i)->checkState() == Qt::Checked);
     return out;

@@ -57,7 +57,7 @@ TempFolders& tempFolders()
 QString Folders::dataHome()
 {
     if (envSet("XDG_DATA_HOME")) {
-        const QString xdg = envPath("XDG_DATA_HOME");
+        QString xdg = envPath("XDG_DATA_HOME");
         // The XDG rules ignore a relative value.
         if (QDir::isAbsolutePath(xdg))
             return xdg;
@@ -90,7 +90,7 @@ QString Folders::programDir()
         const QString program = QCoreApplication::instance()
             ? QCoreApplication::applicationDirPath()
             : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
-        const QString beside = QDir::cleanPath(joinPath(program, relative));
+        QString beside = QDir::cleanPath(joinPath(program, relative));
         if (!program.isEmpty() && QFileInfo(beside).isDir())
             return beside;
     }
@@ -103,7 +103,7 @@ QString Folders::programDir()
 QString Folders::programSubdir(const QString& name)
 {
     const QString base = programDir();
-    const QString found = findFileCaseInsensitive(base, name);
+    QString found = findFileCaseInsensitive(base, name);
     if (!found.isEmpty() && QFileInfo(found).isDir())
         return found;
     return joinPath(base, name);

@@ -705,7 +705,7 @@ QByteArray secretKey(bool create)
 {
     QFile f(keyFile());
     if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray key = QByteArray::fromBase64(f.readAll().trimmed());
+        QByteArray key = QByteArray::fromBase64(f.readAll().trimmed());
         if (key.size() == 32)
             return key;
     }
