@@ -121,20 +121,21 @@ TEST(DdlWindows, ViewerSwitchesMappingsFormsAndAnExternalFile)
         const char* mapping;
         const char* text;
     };
-    // What the viewer shows for the dialects the tests run.
+    // What the viewer shows for the dialects the tests run: the names as the database finds
+    // them, unquoted.
     const Shown golden[] = {
         { "FB",
-            "CREATE TABLE \"DDLV\"\n(\n\"ID\" INTEGER DEFAULT 0 NOT NULL\n,\"NOME\" "
-            "VARCHAR(30)\n,\"PREZZO\" DOUBLE PRECISION\n,PRIMARY KEY (\"ID\")\n)\nGO" },
+            "CREATE TABLE DDLV\n(\nID INTEGER DEFAULT 0 NOT NULL\n,NOME "
+            "VARCHAR(30)\n,PREZZO DOUBLE PRECISION\n,PRIMARY KEY (ID)\n)\nGO" },
         { "PG",
-            "CREATE TABLE \"DDLV\"\n(\n\"ID\" INTEGER DEFAULT 0 NOT NULL\n,\"NOME\" "
-            "VARCHAR(30)\n,\"PREZZO\" DOUBLE PRECISION\n,PRIMARY KEY (\"ID\")\n)\nGO" },
+            "CREATE TABLE DDLV\n(\nID INTEGER DEFAULT 0 NOT NULL\n,NOME "
+            "VARCHAR(30)\n,PREZZO DOUBLE PRECISION\n,PRIMARY KEY (ID)\n)\nGO" },
         { "MYSQL",
-            "CREATE TABLE `DDLV`\n(\n`ID` INT DEFAULT 0 NOT NULL\n,`NOME` VARCHAR(30)\n,"
-            "`PREZZO` DOUBLE\n,PRIMARY KEY (`ID`)\n)\nGO" },
+            "CREATE TABLE DDLV\n(\nID INT DEFAULT 0 NOT NULL\n,NOME VARCHAR(30)\n,"
+            "PREZZO DOUBLE\n,PRIMARY KEY (ID)\n)\nGO" },
         { "SQLLite",
-            "CREATE TABLE \"DDLV\"\n(\n\"ID\" INTEGER DEFAULT 0 NOT NULL\n,\"NOME\" "
-            "VARCHAR(30)\n,\"PREZZO\" DOUBLE\n,PRIMARY KEY (\"ID\")\n)\nGO" },
+            "CREATE TABLE DDLV\n(\nID INTEGER DEFAULT 0 NOT NULL\n,NOME "
+            "VARCHAR(30)\n,PREZZO DOUBLE\n,PRIMARY KEY (ID)\n)\nGO" },
     };
     QStringList seen;
     QString external1, cancelled, oraTwice;
@@ -175,12 +176,12 @@ TEST(DdlWindows, ViewerSwitchesMappingsFormsAndAnExternalFile)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(seen[i], q(golden[i].text)) << golden[i].mapping;
     EXPECT_TRUE(wrapped);
-    EXPECT_TRUE(oraTwice.contains(q("\"NOME\" ftWideStringErrore campo non mappato")))
+    EXPECT_TRUE(oraTwice.contains(q("NOME ftWideStringErrore campo non mappato")))
         << oraTwice.toStdString();
     EXPECT_EQ(infoLines, 6);
     EXPECT_EQ(external1,
-        q("CREATE TABLE \"DDLV\"\n(\n\"ID\" NUMBER(9) DEFAULT 0 NOT NULL\n,\"NOME\" VARCHAR2(30)\n,"
-          "\"PREZZO\" BINARY_DOUBLE\n,PRIMARY KEY (\"ID\")\n)\nGO"));
+        q("CREATE TABLE DDLV\n(\nID NUMBER(9) DEFAULT 0 NOT NULL\n,NOME VARCHAR2(30)\n,"
+          "PREZZO BINARY_DOUBLE\n,PRIMARY KEY (ID)\n)\nGO"));
     EXPECT_EQ(cancelled, external1);
 }
 

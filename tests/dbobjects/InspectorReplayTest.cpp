@@ -1,12 +1,17 @@
 // The inspector's texts replayed on each test server: a fixture with a foreign key that sets
 // null, a UNIQUE and a CHECK constraint, a view, a trigger, a stored routine and a sequence
-// is read through the inspector, dropped, the two tables made again bare and every object
-// made again from the inspector's texts alone. The server's own catalogue then holds the
+// is read through the inspector, dropped, the two tables made again from the inspector's own
+// create-table text (the "SQL Table" window's, under the server's own mapping) and every
+// object made again from the inspector's texts alone. The server's own catalogue then holds the
 // same rows as before (sources compared without their whitespace); a difference is listed
 // row by row.
 
 #include "dbobjects/ServerEndpoint.h"
 #include "dbobjects/core/TImportInfo.h"
+#include "dbobjects/core/TSQLConvert.h"
+#include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/SortedStringList.h"
+#include "platform/db/DataSet.h"
 
 #include <set>
 
@@ -18,6 +23,16 @@ QString q(const char* s)
 {
     return QString::fromUtf8(s);
 }
+
+// The data source of a window that shows the endpoint's open table.
+class Source : public DataSourceLink {
+public:
+    void setDataSet(plat::DataSet* ds) override { m_ds = ds; }
+    plat::DataSet* dataSet() const override { return m_ds; }
+
+private:
+    plat::DataSet* m_ds = nullptr;
+};
 
 class InspectorReplay : public OnServer {
 protected:
@@ -176,6 +191,29 @@ protected:
         return out;
     }
 
+    // The statements of the inspector's create-table text of table, as the "SQL Table"
+    // window writes it for the server's own mapping.
+    QStringList createTableText(const QString& table)
+    {
+        ep.imp.DataSource = &source;
+        ep.imp.ListTable->Add(table);
+        EXPECT_TRUE(ep.imp.OpenTableR(table, 0)) << ep.imp.OpenError.toStdString();
+        dbobjects::TSQLConvert generator;
+        const char* mapping = is("PostgreSQL") ? "PG" : is("MariaDB") ? "MYSQL" : "FB";
+        EXPECT_TRUE(generator.UpdateDriver(q(mapping))) << mapping;
+        EXPECT_TRUE(info.CreateTableScript(generator, table, false));
+        QStringList statements { QString() };
+        for (const QString& line : generator.TableScript) {
+            if (line.trimmed() == q("GO"))
+                statements << QString();
+            else
+                statements.last() += line + u'\n';
+        }
+        statements.removeAll(QString());
+        return statements;
+    }
+
+    Source source;
     TImportInfo info;
     QString parent, child, view, trigger, routine, seq;
 };
@@ -209,11 +247,17 @@ TEST_P(InspectorReplay, TheTextsMakeEveryObjectAgainAsTheCatalogueHadIt)
     ASSERT_TRUE(info.GetGenerator(sequences));
     ASSERT_TRUE(sequences.contains(seq, Qt::CaseInsensitive));
     ASSERT_FALSE(viewText.isEmpty() || triggerText.isEmpty() || routineText.isEmpty());
+    QStringList tableTexts;
+    for (const QString& table : { parent, child })
+        tableTexts << createTableText(table);
+    ASSERT_EQ(tableTexts.size(), 2) << tableTexts.join(u'\n').toStdString();
+    if (conn().InTransaction())
+        conn().Commit();
 
     dropAll();
     plat::Connection& c = conn();
-    c.ExecSQL(q("CREATE TABLE ") + parent + q(" (ID INTEGER NOT NULL PRIMARY KEY)"));
-    makeChild();
+    for (const QString& text : tableTexts)
+        c.ExecSQL(text);
     for (const auto& [name, text] : texts)
         c.ExecSQL(q("ALTER TABLE ") + child + q(" ADD CONSTRAINT ") + name + u' ' + text);
     c.ExecSQL(q("CREATE SEQUENCE ") + seq);

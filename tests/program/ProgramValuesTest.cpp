@@ -6,18 +6,23 @@
 #include "ProgramProcess.h"
 #include "common/TestSupport.h"
 
+#include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/ScriptedUi.h"
 #include "project/core/RuleKind.h"
 #include "project/core/RunRuleParams.h"
+#include "project/core/TImportManager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -466,6 +471,84 @@ TEST_P(ProgramValues, BlankLinesAndLinesOfSeparatorsAreCountedApart)
         << shown(r);
 }
 
+// Every line of the origin is accounted for, in the measured cases one by one and all
+// together: the header, then each line stored (cut or not), refused with its line, turned
+// away by the phase's own rule, or blank; the run's counts and lines add up to the file's
+// lines and the rows read back are the ones it says it imported.
+TEST_P(ProgramValues, EveryLineOfTheOriginIsAccountedFor)
+{
+    struct Case {
+        const char* name;
+        const char* columns;
+        const char* csv; // after the header
+        int stored, refused, cut, dropped, blank, separators;
+    };
+    const Case cases[] = {
+        { "Integers", "ID INTEGER NOT NULL PRIMARY KEY, NOME BIGINT, CITTA VARCHAR(40)",
+            "1;9007199254740993;Roma\r\n2;-9223372036854775808;Pisa\r\n"
+            "3;9223372036854775808;Bari\r\n4;5;\r\n",
+            2, 1, 0, 1, 0, 0 },
+        { "Times", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA TIME",
+            "1;Anna;10:00:00\r\n2;Bruno;23:59:59\r\n3;Carla;n/a\r\n4;Dario;\r\n", 2, 1, 0, 1, 0,
+            0 },
+        { "CutTexts", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(4), CITTA VARCHAR(40)",
+            "1;Anna;Roma\r\n2;Carlotta;Pisa\r\n3;Bruno;\r\n", 2, 0, 1, 1, 0, 0 },
+        { "BlankLines", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), CITTA VARCHAR(40)",
+            "1;Anna;Roma\r\n;;\r\n   \r\n2;Bruno;Pisa\r\n\t\t\r\n", 2, 0, 0, 1, 2, 1 },
+        { "AllTogether", "ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(4), CITTA VARCHAR(40)",
+            "1;Anna;Roma\r\n2;Carlotta;Pisa\r\nabc;Bea;Bari\r\n\r\n;;\r\n5;Ugo;\r\n"
+            "6;Gina;Lecce\r\n",
+            3, 1, 1, 2, 1, 1 },
+    };
+    const QRegularExpression summary(
+        u8("Clienti Elaborati:(\\d+) Importare n\\.(\\d+) Updating:0 deleting:0 discarded:(\\d+)"));
+    const QRegularExpression blanks(u8("\\[E75\\].*: (\\d+) righe vuote"));
+    const QRegularExpression separators(u8("\\[E76\\].*: (\\d+) righe di soli separatori"));
+    const auto number = [](const QRegularExpression& re, const QString& text, int group) {
+        const QRegularExpressionMatch m = re.match(text);
+        return m.hasMatch() ? m.captured(group).toInt() : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destination* d = destination(u8(c.columns));
+        if (!d)
+            SKIP_OR_FAIL_WITHOUT(std::optional<int>(), server().server);
+        const QByteArray csv = QByteArray("ID;NOME;CITTA\r\n") + c.csv;
+        const QString p = project(csv);
+        const Result r = runProject(p);
+        ASSERT_TRUE(r.finished) << shown(r);
+        expectPath(r);
+        const QRegularExpressionMatch m = summary.match(r.out);
+        ASSERT_TRUE(m.hasMatch()) << shown(r);
+        const int read = m.captured(1).toInt(), imported = m.captured(2).toInt(),
+                  discarded = m.captured(3).toInt();
+        const int refused = linesWith(r, u8("[E50]")) + linesWith(r, u8("[E51]"));
+        const int cut = linesWith(r, u8("[E54]"));
+        const int blank = number(blanks, r.out, 1);
+        const int separatorLines = number(separators, r.out, 1);
+        const int rows = d->rows().empty()
+            ? 0
+            : int(QString::fromStdString(d->rows()).count(QLatin1Char('\n'))) + 1;
+        // What the case holds, as the run tells it.
+        EXPECT_EQ(rows, c.stored) << shown(r);
+        EXPECT_EQ(refused, c.refused) << shown(r);
+        EXPECT_EQ(cut, c.cut) << shown(r);
+        EXPECT_EQ(blank, c.blank) << shown(r);
+        EXPECT_EQ(separatorLines, c.separators) << shown(r);
+        EXPECT_EQ(r.exitCode, c.refused + c.cut > 0 ? 3 : 0) << shown(r);
+        // The identity: the file's lines are the header, the records read and the blank
+        // lines; a record read is imported or discarded; a discarded one is refused with its
+        // line or turned away by the rule (a line of separators alone among them); what was
+        // imported is in the table, the cut values among it.
+        EXPECT_EQ(int(csv.count("\r\n")), 1 + read + blank) << shown(r);
+        EXPECT_EQ(read, imported + discarded) << shown(r);
+        EXPECT_EQ(imported, rows) << shown(r);
+        EXPECT_EQ(discarded, refused + c.dropped) << shown(r);
+        EXPECT_LE(separatorLines, c.dropped) << shown(r);
+        EXPECT_LE(cut, imported) << shown(r);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ProgramValues,
     ::testing::Combine(::testing::ValuesIn(kServers), ::testing::Bool()), paramName);
 
@@ -565,6 +648,74 @@ TEST_P(ProgramOriginFile, StaysAfterARefusedOrCutValueOnly)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramOriginFile, ::testing::ValuesIn(kOrigins),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A delimited origin whose separator is a tab: the program reads its records by the tab, and
+// the project, opened and saved again, keeps it.
+TEST(ProgramTabs, ATabSeparatedOriginIsReadByItsTabAndASavedProjectKeepsIt)
+{
+    for (const bool recordLoop : { false, true }) {
+        SCOPED_TRACE(recordLoop ? "record loop" : "batch path");
+        testsupport::ScopedFolders folders;
+        const QString folder = folders.root() + u8("/sample");
+        SampleProject::write(folder, 3); // the database with its table
+        SampleProject::Destination dest;
+        const QString db = QDir(folder).absoluteFilePath(u8("sample.sqlite"));
+        dest.Params.insert(u8("Database"), db);
+        dest.PathDatabase = db;
+        dest.OriginSeparator = u8("\t");
+        if (recordLoop)
+            dest.MoreRules << SampleProject::Destination::Rule { kindNumber(RuleKind::StartQuery),
+                u8(" "), u8(" "), ruleparams::QueryRuleParams {}.encode() };
+        const QString p = SampleProject::write(folder, 3, dest);
+        const QString origin = QDir(folder).absoluteFilePath(u8("clienti.csv"));
+        ASSERT_EQ(readFile(origin),
+            u8("ID\tNOME\tCITTA\r\n1\tBruno\tPisa\r\n2\tCarla\tBari\r\n3\tDario\tTorino\r\n"));
+        // A line of tabs alone is a record of empty values in this file (the accept rule
+        // turns it away); a line of blanks holds none.
+        replaceFile(origin,
+            "ID\tNOME\tCITTA\r\n1\tBruno\tPisa\r\n\t\t\r\n   \r\n2\tCarla\tBari\r\n"
+            "3\tDario\tTorino\r\n");
+        const auto rows = [&db] {
+            plat::Connection c;
+            c.setDriverName(u8("SQLite"));
+            c.setParamValue(u8("Database"), db);
+            c.Open();
+            QStringList out;
+            for (const QVariantList& r :
+                c.queryRows(u8("SELECT ID, NOME, CITTA FROM CLIENTI ORDER BY ID")))
+                out << r.value(0).toString() + u8("|") + r.value(1).toString() + u8("|")
+                        + r.value(2).toString();
+            return out.join(u8("\n")).toStdString();
+        };
+        for (const bool reopened : { false, true }) {
+            SCOPED_TRACE(reopened ? "opened and saved again" : "as written");
+            if (reopened) {
+                plat::ScopedScriptedUi ui;
+                ImportHost host;
+                host.manager().Open(p, QString());
+                EXPECT_EQ(host.origin().CSVSeparator, u8("\t"));
+                ASSERT_TRUE(host.manager().Save(false, true));
+            }
+            const Result r = run({ u8("-n:") + p, u8("-a") }, Screen::None);
+            ASSERT_TRUE(r.finished) << shown(r);
+            EXPECT_EQ(r.out.contains(u8("Start BatchMove..")), !recordLoop) << shown(r);
+            EXPECT_EQ(r.exitCode, 0) << shown(r);
+            EXPECT_EQ(rows(), "1|Bruno|Pisa\n2|Carla|Bari\n3|Dario|Torino") << shown(r);
+            EXPECT_EQ(linesWith(r,
+                          u8("Clienti Elaborati:4 Importare n.3 Updating:0 deleting:0 "
+                             "discarded:1")),
+                1)
+                << shown(r);
+            EXPECT_EQ(linesWith(r, u8(": 1 righe vuote non caricate (la prima: riga 4)")), 1)
+                << shown(r);
+            EXPECT_EQ(linesWith(r,
+                          u8(": 1 righe di soli separatori caricate come record vuoti (la "
+                             "prima: riga 3)")),
+                1)
+                << shown(r);
+        }
+    }
+}
 
 } // namespace
 

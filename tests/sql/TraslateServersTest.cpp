@@ -60,6 +60,12 @@ bool openServer(const Server& s, plat::Connection& c, const QString& folder, boo
     return true;
 }
 
+// Whether server s can be reached: SQLite always is.
+bool running(const Server& s)
+{
+    return !s.settings || testsupport::serverSettings(q(s.settings)).has_value();
+}
+
 void tryExec(plat::Connection& c, const QString& sql)
 {
     try {
@@ -88,9 +94,10 @@ protected:
     void SetUp() override
     {
         const Pair& p = GetParam();
-        if (!openServer(p.from, org, dir.path(), false)) {
-            SKIP_OR_FAIL_WITHOUT(std::optional<int>(), p.from.settings);
-        }
+        for (const Server* s : { &p.from, &p.to })
+            if (!running(*s))
+                SKIP_OR_FAIL_WITHOUT(std::optional<int>(), s->settings);
+        ASSERT_TRUE(openServer(p.from, org, dir.path(), false));
         stem = q("T86_") + q(p.from.code) + q(p.to.code);
         cli = stem + q("_CLI");
         ord = stem + q("_ORD");
@@ -216,9 +223,10 @@ protected:
     void SetUp() override
     {
         const Pair& p = GetParam();
-        if (!openServer(p.from, org, dir.path(), false)) {
-            SKIP_OR_FAIL_WITHOUT(std::optional<int>(), p.from.settings);
-        }
+        for (const Server* s : { &p.from, &p.to })
+            if (!running(*s))
+                SKIP_OR_FAIL_WITHOUT(std::optional<int>(), s->settings);
+        ASSERT_TRUE(openServer(p.from, org, dir.path(), false));
         stem = (q("t105_") + q(p.from.code) + q(p.to.code)).toLower();
         cli = stem + q("_cli");
         ord = stem + q("_ord");

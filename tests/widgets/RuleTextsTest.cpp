@@ -634,6 +634,19 @@ TEST(RuleTexts, FixSeparatorShowsStoredLineBreaksAsBlanks)
     EXPECT_EQ(QStringLiteral("no breaks"), TDrawRules::FixSeparator(QStringLiteral("no breaks")));
 }
 
+// The rule list shows no table prefixes unless asked: the counter's caption then stands apart
+// from its field, in each mode.
+TEST(RuleTexts, TheCounterCaptionStandsApartFromItsFieldWithoutTheTablePrefixes)
+{
+    const TDrawRules draw(&kOrigin);
+    const tRegola rl
+        = rule(kindNumber(RuleKind::AutoIncrement), " ", "ID", params({ "100", "0", "0" }));
+    EXPECT_EQ(draw.draw(rl, RulePrefixes {}).main.plain(),
+        QStringLiteral(" AutoIncrementa ID partendo da 100"));
+    EXPECT_EQ(draw.printLine(rl, RulePrefixes {}),
+        QStringLiteral(" AutoIncrementa <font color = \"#FF8030\">ID</font>  partendo da 100"));
+}
+
 } // namespace
 
 } // namespace ruletextstest

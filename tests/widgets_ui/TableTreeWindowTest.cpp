@@ -219,6 +219,59 @@ TEST(TableTreeWindow, FilterExpandOpenAndDropAsAUserDoes)
     ep.imp.DataSource = nullptr;
 }
 
+// A drop the database refuses (the table went behind the tree's back) is told once: by the
+// window, not by the connection's own handler too.
+TEST(TableTreeWindow, ADropTheDatabaseRefusesIsToldOnce)
+{
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    EndpointFixture ep;
+    ep.imp.SetActive(true);
+    ep.chooseKind("SQLLite Native");
+    const QString file = dir.filePath(q("w.db"));
+    plat::Connection& c = *ep.imp.Connection;
+    c.setParamValue(q("Database"), file);
+    ep.imp.PathDatabase = file;
+    c.Open();
+    c.ExecSQL(q("CREATE TABLE ordini (ID INTEGER)"));
+    TImportInfo info;
+    ep.imp.SetImportInfo(&info);
+    info.BindImporter(&ep.imp);
+
+    QWidget host;
+    TTreeViewImp tree(&host);
+    tree.resize(300, 400);
+    tree.SetImporterOrg(&ep.imp);
+    tree.Init();
+    host.show();
+    tree.core().UpdateOrg();
+    TTreeViewImpCore& m = tree.core();
+    const QModelIndex tables = m.section(TreeSide::Origin, TreeRole::TablesSection);
+    const QModelIndex ordini = childNamed(m, tables, q("ordini"));
+    ASSERT_TRUE(ordini.isValid());
+    c.ExecSQL(q("DROP TABLE ordini"));
+    if (c.InTransaction())
+        c.Commit();
+    tree.setCurrentIndex(ordini);
+    QMenu* menu = tree.BuildMenu();
+    ASSERT_TRUE(menu);
+    QAction* drop = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 335)
+            drop = a;
+    ASSERT_TRUE(drop);
+    ui->answerConfirm(plat::Ui::Answer::Yes);
+    drop->trigger();
+    EXPECT_TRUE(ui->allAnswered());
+    QStringList told;
+    for (const plat::ScriptedUi::Question& question : ui->questions())
+        if (question.kind == plat::ScriptedUi::Kind::Warn
+            || question.kind == plat::ScriptedUi::Kind::Error)
+            told << question.text;
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.first().contains(q("ordini"))) << told.first().toStdString();
+}
+
 // The origin's quick SQL window: a table made there is at once in the origin's side of the
 // tree and in its table list, and one dropped there is gone from both, with no "Refresh
 // lista" between.

@@ -59,6 +59,9 @@ void ScriptRunner::log(const QString& line) const
 ScriptRunOutcome ScriptRunner::Run(const QString& text)
 {
     plat::Connection& c = m_connection;
+    // Each failing statement is told in the run's log, and a failure to connect is thrown to
+    // the caller: the connection's own handler would show each of them a second time.
+    const plat::ErrorsToCaller quiet(c);
     if (!c.Connected())
         c.Open();
     const plat::DriverKind kind = c.driver().kind;

@@ -3,6 +3,7 @@
 #include "dbobjects/core/CatalogueReader.h"
 #include "dbobjects/core/DdlStatements.h"
 #include "dbobjects/core/ScriptRunner.h"
+#include "dbobjects/core/TSQLConvert.h"
 #include "endpoints/core/DataSourceLink.h"
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
@@ -385,6 +386,30 @@ void TImportInfo::ShowSQL(const QString& table)
     plat::Ui::instance().runDialog(QStringLiteral("TSQLTabDlg"), inputs);
 }
 
+bool TImportInfo::CreateTableScript(
+    dbobjects::TSQLConvert& generator, const QString& table, bool script)
+{
+    const plat::DataSet* open
+        = m_importer && m_importer->DataSource ? m_importer->DataSource->dataSet() : nullptr;
+    if (!open || !open->Active())
+        return false;
+    QStringList keys;
+    if (const plat::Connection* c = m_importer->GetConnection()) {
+        // The table and its columns as the database holds them: a name the database finds
+        // unquoted is written unquoted, any other quoted once, keeping its case.
+        generator.NamesByOrigin = true;
+        generator.OriginSyntax = plat::sqlSyntaxOf(c->DriverName());
+        try {
+            GetKeyFieldNames(m_importer->TableName.isEmpty() ? table : m_importer->TableName, keys);
+        } catch (const plat::Error&) {
+            keys.clear();
+        }
+    }
+    generator.Clear();
+    generator.SQLCreateTable(dbobjects::DdlStructure::of(*open, keys), table, script);
+    return true;
+}
+
 void TImportInfo::ExecuteProcedure(const QString& procedure)
 {
     if (!remote() && !database())
@@ -494,6 +519,8 @@ bool TImportInfo::NewTable()
 void TImportInfo::RunStatement(TImporter& importer, const QString& sql)
 {
     plat::Connection& c = connected(importer);
+    // The failure is thrown to the caller, which shows it.
+    const plat::ErrorsToCaller quiet(c);
     c.ExecSQL(sql);
 }
 
@@ -502,6 +529,7 @@ bool TImportInfo::DeleteForegeinKey(const QString& table, const QString& constra
     if (!database())
         return false;
     plat::Connection& c = connected(*m_importer);
+    const plat::ErrorsToCaller quiet(c);
     // Both names come from the diagram: quoted, they can only name a table and a constraint.
     c.ExecSQL(dbobjects::dropConstraintScript(
         dbobjects::dialectOf(*m_importer), dbobjects::syntaxOf(*m_importer), table, constraint));

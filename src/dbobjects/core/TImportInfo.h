@@ -33,6 +33,9 @@ class MemTable;
 namespace catalogue {
 struct ForeignKey;
 }
+namespace dbobjects {
+class TSQLConvert;
+}
 
 class TImportInfo : public QObject {
 public:
@@ -168,6 +171,11 @@ public:
     // The create-table script of the endpoint's open table ("TSQLTabDlg"; inputs "importer",
     // "table").
     void ShowSQL(const QString& table);
+    // The create-table script that window shows: generator (its mapping loaded) writes it
+    // into its TableScript from the endpoint's open table under the name table, with the key
+    // the database holds for it (none when the catalogue cannot tell); script: the
+    // "<SCRIPT></SCRIPT>" form. False, nothing written, without an open table.
+    bool CreateTableScript(dbobjects::TSQLConvert& generator, const QString& table, bool script);
     // Asks for a stored procedure's parameters and runs it ("TFitsParamQV"; inputs
     // "importer", "procedure", "Caption"). Nothing for kinds without a database.
     void ExecuteProcedure(const QString& procedure);

@@ -222,9 +222,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         &TNewTable_dlg::Button5Click);
     OriginStructure->setEnabled(false);
     sources->setToolTipsVisible(true);
-    sources->addAction(plat::txt("TNewTable_dlg_FromCds", "Crea da struttura ClientDataSet.."),
-        this, &TNewTable_dlg::CreadastrutturaClientDataSet1Click);
-    sources->addAction(plat::txt("TNewTable_dlg_FromBin", "Crea da struttura FDMemDataSet.."), this,
+    sources->addAction(
+        plat::txt("TNewTable_dlg_FromCds", "Crea da struttura di un file tabella .cds.."), this,
+        &TNewTable_dlg::CreadastrutturaClientDataSet1Click);
+    sources->addAction(
+        plat::txt("TNewTable_dlg_FromBin", "Crea da struttura di un file tabella .bin.."), this,
         &TNewTable_dlg::CreadastrutturaFDMemDataSet1Click);
     sources->addAction(plat::txt("TNewTable_dlg_FromSql", "Crea da script sql.."), this,
         &TNewTable_dlg::Creadascriptsql1Click);
@@ -309,15 +311,15 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     Memo2->setMaximumHeight(90);
 
     // ---- Bottom row ----
-    CheckBox3 = new QCheckBox(plat::txt("TNewTable_dlg_AsBin", "Crea come MemTable Bin"), this);
+    CheckBox3
+        = new QCheckBox(plat::txt("TNewTable_dlg_AsBin", "Crea come file tabella .bin"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     CheckBox3->setChecked(true);
     CheckBox4 = new QCheckBox(QStringLiteral("Add <SCRIPT></SCRIPT>"), this);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     cboTipo = new QComboBox(this);
     cboTipo->setObjectName(QStringLiteral("cboTipo"));
-    cboTipo->addItems(
-        { QStringLiteral("ClientDataSet *.cds"), QStringLiteral("FDMemTable *.bin") });
+    cboTipo->addItems({ QStringLiteral("Tabella *.cds"), QStringLiteral("Tabella *.bin") });
     Ext = new QComboBox(this);
     Ext->setObjectName(QStringLiteral("Ext"));
     Ext->setEditable(true);
@@ -605,9 +607,9 @@ void TNewTable_dlg::Button5Click()
 void TNewTable_dlg::CreadastrutturaClientDataSet1Click()
 {
     plat::Ui::FileRequest r;
-    r.title = QStringLiteral("Open clientdataset");
-    r.filter
-        = QStringLiteral("ClientDataSet|*.cds|VORANTE export file|*.alder;*.elx;*.brc;*cdq;*.dgx");
+    r.title = QStringLiteral("Apri file tabella .cds");
+    r.filter = QStringLiteral(
+        "File tabella .cds|*.cds|File dataset esportati|*.alder;*.elx;*.brc;*.cdq;*.dgx");
     const QString file = plat::Ui::instance().chooseFile(r);
     if (file.isEmpty())
         return;
@@ -623,8 +625,8 @@ void TNewTable_dlg::CreadastrutturaClientDataSet1Click()
 void TNewTable_dlg::CreadastrutturaFDMemDataSet1Click()
 {
     plat::Ui::FileRequest r;
-    r.title = QStringLiteral("Open FDMemDataSet");
-    r.filter = QStringLiteral("FDMemDataSet|*.bin|FDMemDataSet|*.BIN");
+    r.title = QStringLiteral("Apri file tabella .bin");
+    r.filter = QStringLiteral("File tabella .bin|*.bin|File tabella .bin|*.BIN");
     const QString file = plat::Ui::instance().chooseFile(r);
     if (file.isEmpty())
         return;

@@ -110,22 +110,10 @@ void TSQLTabDlg::Rebuild()
                                      : generator.UpdateDriver(cboMapping->currentText());
         if (!loaded)
             return;
-        // The open table's key as the database holds it; a table the catalogue cannot tell
-        // has none.
-        QStringList keys;
-        if (Importer->GetConnection()) {
-            TImportInfo info;
-            info.BindImporter(Importer);
-            try {
-                info.GetKeyFieldNames(
-                    Importer->TableName.isEmpty() ? TableName : Importer->TableName, keys);
-            } catch (const plat::Error&) {
-                keys.clear();
-            }
-        }
-        generator.Clear();
-        generator.SQLCreateTable(
-            dbobjects::DdlStructure::of(*open, keys), TableName, CheckBox4->isChecked());
+        TImportInfo info;
+        info.BindImporter(Importer);
+        if (!info.CreateTableScript(generator, TableName, CheckBox4->isChecked()))
+            return;
         SynMemo1->setText(generator.TableScript.join(u'\n'));
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());

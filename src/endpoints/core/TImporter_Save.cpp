@@ -362,23 +362,7 @@ QString ImporterTableIO::SaveChange(ProgressSink* bar, bool showMessage)
     QString result;
     // Every failure of the save is thrown to the caller, who tells it once: the connection's
     // own error box would tell the database's raw words before it.
-    struct QuietConnection {
-        plat::Connection* c;
-        plat::Connection::ErrorEvent saved;
-        explicit QuietConnection(plat::Connection* connection)
-            : c(connection)
-            , saved(connection ? std::exchange(connection->OnError, {})
-                               : plat::Connection::ErrorEvent())
-        {
-        }
-        ~QuietConnection()
-        {
-            if (c)
-                c->OnError = std::move(saved);
-        }
-        QuietConnection(const QuietConnection&) = delete;
-        QuietConnection& operator=(const QuietConnection&) = delete;
-    } quiet(database);
+    const plat::ErrorsToCaller quiet(database);
     try {
         plat::ControlsOff off(ds);
         if (ds->State() == plat::dsEdit || ds->State() == plat::dsInsert) {

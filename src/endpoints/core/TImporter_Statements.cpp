@@ -383,17 +383,7 @@ int runCommitted(plat::Connection* c, const std::function<int()>& exec)
 {
     // A failure goes to the caller, which shows it: the connection's own error handler would
     // show the same text a second time.
-    struct Quiet {
-        plat::Connection* c;
-        plat::Connection::ErrorEvent saved;
-        ~Quiet()
-        {
-            if (c)
-                c->OnError = saved;
-        }
-    } quiet { c, c ? c->OnError : plat::Connection::ErrorEvent() };
-    if (c)
-        c->OnError = {};
+    const plat::ErrorsToCaller quiet(c);
     const bool ownTransaction = c && c->Connected() && !c->InTransaction();
     const auto end = [&](bool commit) {
         if (ownTransaction && c->Connected() && c->InTransaction()) {

@@ -55,11 +55,12 @@ QString SampleProject::write(const QString& folder, int rows, const Destination&
     QDir().mkpath(folder);
     const QString abs = QDir(folder).absolutePath();
 
-    QByteArray csv = "ID;NOME;CITTA\r\n";
+    const QByteArray sep = destination.OriginSeparator.toUtf8();
+    QByteArray csv = "ID" + sep + "NOME" + sep + "CITTA\r\n";
     for (int i = 1; i <= rows; ++i) {
         // Every fourth customer has no city and is turned away by the accept rule.
         const QByteArray city = i % 4 == 0 ? QByteArray() : QByteArray(kCities[i % 5]);
-        csv += QByteArray::number(i) + ';' + kNames[i % 7] + ';' + city + "\r\n";
+        csv += QByteArray::number(i) + sep + kNames[i % 7] + sep + city + "\r\n";
     }
     plat::saveFileAtomically(
         plat::joinPath(abs, QStringLiteral("clienti.csv")), [&](QIODevice& out) { out.write(csv); },
@@ -96,6 +97,7 @@ QString SampleProject::write(const QString& folder, int rows, const Destination&
     org.PathDatabase = abs;
     org.PathDatabaseOld.clear();
     org.TableName = QStringLiteral("CLIENTI.CSV");
+    org.CSVSeparator = destination.OriginSeparator;
     choose(dest, destination.Kind);
     dest.PathDatabase = destination.PathDatabase;
     dest.PathDatabaseOld.clear();

@@ -29,6 +29,8 @@ public:
         QList<Rule> MoreRules;
         // Project variables the project stores, "name=value".
         QStringList Variables;
+        // The field separator of the origin file, which the file is written with too.
+        QString OriginSeparator = QStringLiteral(";");
     };
 
     // Writes into folder "clienti.csv" (rows customers, one of them without a city),

@@ -56,6 +56,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlDatabase;
@@ -303,6 +304,33 @@ private:
     void captureCancel(const DriverInfo& d);
     void releaseCancel() noexcept;
     void checkThread();
+};
+
+// While it lives, the connection's OnError is off: for a caller that catches the connection's
+// errors and shows them itself, so that the handler (which shows them too) does not tell the
+// same error a second time. The handler is given back when it goes.
+class ErrorsToCaller {
+public:
+    explicit ErrorsToCaller(Connection* c)
+        : m_c(c)
+        , m_saved(c ? std::exchange(c->OnError, {}) : Connection::ErrorEvent())
+    {
+    }
+    explicit ErrorsToCaller(Connection& c)
+        : ErrorsToCaller(&c)
+    {
+    }
+    ~ErrorsToCaller()
+    {
+        if (m_c)
+            m_c->OnError = std::move(m_saved);
+    }
+    ErrorsToCaller(const ErrorsToCaller&) = delete;
+    ErrorsToCaller& operator=(const ErrorsToCaller&) = delete;
+
+private:
+    Connection* m_c;
+    Connection::ErrorEvent m_saved;
 };
 
 } // namespace plat

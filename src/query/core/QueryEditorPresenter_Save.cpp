@@ -165,6 +165,7 @@ Check QueryEditorPresenter::SaveAsView(const QString& text)
         sql = sql.chopped(1).trimmed();
     plat::Connection& c = *m_model.OrigineConnection;
     try {
+        const plat::ErrorsToCaller quiet(c);
         c.ExecSQL(savedqueries::CreateViewStatement(plat::sqlSyntaxOf(c.DriverName()), n, sql));
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());

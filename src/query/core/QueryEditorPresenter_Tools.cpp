@@ -57,6 +57,8 @@ void QueryEditorPresenter::CreateStoredProc(const QString& text)
     plat::Connection* c = m_opening.Importer ? m_opening.Importer->GetConnection() : nullptr;
     if (!c)
         return;
+    // A failure is thrown to the window, which shows it; the connection's handler is quiet.
+    const plat::ErrorsToCaller quiet(c);
     c->ExecSQL(text.trimmed());
     if (c->InTransaction())
         c->Commit();
@@ -86,6 +88,7 @@ int QueryEditorPresenter::RunStoredScripts(const QString& name, int moment)
     if (!ConfirmScripts || !ConfirmScripts(name, moment, texts))
         throw plat::Error(plat::txt("QE_StoredScriptsRefused",
             "Script della stored procedure non confermati: esecuzione annullata"));
+    const plat::ErrorsToCaller quiet(c);
     for (const procrules::AttachedScript& s : scripts) {
         if (procrules::IsSelect(s.script)) {
             plat::Query q(c);

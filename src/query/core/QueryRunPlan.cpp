@@ -297,6 +297,8 @@ RunPlan PlanRun(const QString& text, const plat::SqlSyntax& syntax, const Variab
 Executor ConnectionExecutor(plat::Connection& connection)
 {
     return [&connection](const Piece& piece, PieceResult& result) {
+        // The run tells a failing piece itself; the connection's handler is quiet meanwhile.
+        const plat::ErrorsToCaller quiet(connection);
         if (piece.select) {
             plat::Query query(&connection);
             query.Open(piece.text);

@@ -442,8 +442,12 @@ bool TTCFireignCore::Crea()
         before = catalogue::constraintNames(*Connection, fkstatement::PlainTable(Table));
     } catch (const plat::Error&) {
     }
-    // The preview runs as the user left it: composing it by hand is what the box is for.
-    Connection->ExecSQL(Preview);
+    // The preview runs as the user left it: composing it by hand is what the box is for. A
+    // failure is thrown to the window, which shows it.
+    {
+        const plat::ErrorsToCaller quiet(Connection);
+        Connection->ExecSQL(Preview);
+    }
     CreatedConstraint.clear();
     QStringList after;
     try {

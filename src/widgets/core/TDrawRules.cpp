@@ -307,6 +307,10 @@ void drawAutoInc(Draw& d)
 {
     FormattedText& m = d.out.main;
     m.text(u' ' + txt("R70", "AutoIncrementa"));
+    // The list's prefix starts with its own blank; without it the caption would run into the
+    // field's name ("AutoIncrementID").
+    if (!d.prefixes.destination.startsWith(u' '))
+        m.text(QStringLiteral(" "));
     d.destPrefix(m);
     m.text(d.rule.Destinazione);
     d.closing(m);
