@@ -5,6 +5,8 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/AtomicSave.h"
+#include "platform/ui/LongTask.h"
+#include "web/core/JsonRecords.h"
 #include "web/core/JsonTree.h"
 #include "web/core/TJSONtoDataSet.h"
 #include "web/core/TJsonToMemDataSet.h"
@@ -28,6 +30,61 @@ bool closesJson(const QString& v)
     return v.endsWith(u']') || v.endsWith(u'}');
 }
 
+// The compact JSON text of the object or array at path; empty when there is none.
+QString jsonAt(const JsonSource& source, const QString& path)
+{
+    QString out;
+    const auto collect = [&out](const JsonNode& record, qint64 k) {
+        if (k < 0) {
+            if (record.isObject())
+                out = record.toJson();
+            return;
+        }
+        out += k == 0 ? u'[' : u',';
+        out += record.toJson();
+    };
+    JsonRecordsFound found;
+    try {
+        found = streamJsonRecords(source, path, collect);
+    } catch (const JsonStreamRefused&) {
+        out.clear();
+        const JsonNode document = parseJson(source.wholeText());
+        found = treeJsonRecords(document, path, collect);
+    }
+    if (found.kind == JsonNode::Kind::Array)
+        out += found.records == 0 ? QStringLiteral("[]") : QStringLiteral("]");
+    return out;
+}
+
+// The progress of a conversion, shown by the program's window for long work.
+class Progress {
+public:
+    Progress(TJSONtoDataSet& adapter, TJsonToMemDataSet& expander)
+        : m_adapter(adapter)
+        , m_expander(expander)
+        , m_task(plat::LongTask::open(QStringLiteral("JSON")))
+    {
+        if (!m_task)
+            return;
+        const JsonProgress step
+            = [this](qint64 done, qint64 total) { return m_task->progress(done, total); };
+        m_adapter.Progress = step;
+        m_expander.Progress = step;
+    }
+    ~Progress()
+    {
+        m_adapter.Progress = nullptr;
+        m_expander.Progress = nullptr;
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+private:
+    TJSONtoDataSet& m_adapter;
+    TJsonToMemDataSet& m_expander;
+    std::unique_ptr<plat::LongTask> m_task;
+};
+
 } // namespace
 
 TJSON_CCore::TJSON_CCore()
@@ -49,19 +106,19 @@ QString TJSON_CCore::fieldValue(const QString& name) const
     return f ? f->AsString().trimmed() : QString();
 }
 
-void TJSON_CCore::adapterFill(const QString& text, const QString& root, int size)
+void TJSON_CCore::adapterFill(const JsonSource& source, const QString& root, int size)
 {
     m_adapter->RootElement = root;
     m_adapter->StringFieldSize = size;
     m_adapter->NestedElementsDepth = 1;
-    m_adapter->Active(text);
+    m_adapter->Active(source);
 }
 
-void TJSON_CCore::copyExpanded(const QString& text)
+void TJSON_CCore::copyExpanded(const JsonSource& source)
 {
     m_table->Close();
     m_table->FieldDefs().Clear();
-    m_expander->LoadFromString(text, QString());
+    m_expander->Load(source, QString());
     if (plat::MemTable* result = m_expander->GetTable())
         m_table->CopyDataSet(*result, plat::coStructure | plat::coRestart | plat::coAppend);
     if (m_table->Active())
@@ -70,25 +127,39 @@ void TJSON_CCore::copyExpanded(const QString& text)
 
 void TJSON_CCore::Convert(const QString& text, const QString& rootElement, bool expandSub)
 {
-    if (expandSub) {
-        copyExpanded(text);
-        QString inner = fieldValue(rootElement);
-        if (inner.isEmpty() && !rootElement.isEmpty() && !m_table->FindField(rootElement)) {
-            // The expansion flattens a nested object into columns of its members, so the
-            // element has no field of its own: its value is taken from the document.
-            const JsonNode document = parseJson(text);
-            const JsonNode* at = TJSONtoDataSet::nodeAt(document, rootElement);
-            if (at && (at->isObject() || at->isArray()))
-                inner = at->toJson();
+    Convert(JsonSource::text(text), rootElement, expandSub);
+}
+
+void TJSON_CCore::ConvertFile(const QString& fileName, const QString& rootElement, bool expandSub)
+{
+    Convert(JsonSource::file(fileName), rootElement, expandSub);
+}
+
+void TJSON_CCore::Convert(const JsonSource& source, const QString& rootElement, bool expandSub)
+{
+    const Progress progress(*m_adapter, *m_expander);
+    try {
+        if (expandSub) {
+            copyExpanded(source);
+            QString inner = fieldValue(rootElement);
+            if (inner.isEmpty() && !rootElement.isEmpty() && !m_table->FindField(rootElement)) {
+                // The expansion flattens a nested object into columns of its members, so the
+                // element has no field of its own: its value is taken from the document.
+                inner = jsonAt(source, rootElement);
+            }
+            if (opensJson(inner))
+                copyExpanded(JsonSource::text(inner));
+            return;
         }
-        if (opensJson(inner))
-            copyExpanded(inner);
-        return;
+        adapterFill(source, rootElement, kFieldSize);
+        const QString inner = fieldValue(rootElement);
+        if (opensJson(inner) && closesJson(inner))
+            adapterFill(JsonSource::text(inner), QString(), kFieldSize);
+    } catch (const JsonReadCancelled&) {
+        m_table->Close();
+        m_table->FieldDefs().Clear();
+        throw;
     }
-    adapterFill(text, rootElement, kFieldSize);
-    const QString inner = fieldValue(rootElement);
-    if (opensJson(inner) && closesJson(inner))
-        adapterFill(inner, QString(), kFieldSize);
 }
 
 bool TJSON_CCore::DrillDown(const QString& fieldName)
@@ -98,7 +169,7 @@ bool TJSON_CCore::DrillDown(const QString& fieldName)
         return false;
     m_table->setIndexFieldNames(QString());
     if (closesJson(value)) {
-        adapterFill(value, QString(), kFieldSize);
+        adapterFill(JsonSource::text(value), QString(), kFieldSize);
     } else {
         m_adapter->StringFieldSize = kFieldSize;
         m_adapter->NestedElementsDepth = 1;
@@ -109,9 +180,10 @@ bool TJSON_CCore::DrillDown(const QString& fieldName)
 
 bool TJSON_CCore::Home(const QString& rootElement)
 {
-    if (m_adapter->StringJson().isEmpty())
+    if (!m_adapter->HasJson())
         return false;
-    adapterFill(m_adapter->StringJson(), rootElement, kHomeFieldSize);
+    const JsonSource source = m_adapter->Source();
+    adapterFill(source, rootElement, kHomeFieldSize);
     return true;
 }
 
@@ -175,6 +247,29 @@ QString TJSON_CCore::ReadFile(const QString& fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw plat::FileError(fileName, f.errorString());
     return plat::decodeText(f.readAll());
+}
+
+QString TJSON_CCore::ReadHead(const QString& fileName, qint64 maxBytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    QByteArray bytes = f.read(maxBytes);
+    if (!f.atEnd()) {
+        // Ends at a whole line, else before a character cut in two.
+        const qsizetype lineEnd = bytes.lastIndexOf('\n');
+        if (lineEnd > 0)
+            bytes.truncate(lineEnd + 1);
+        else
+            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+                bytes.chop(1);
+    }
+    return plat::decodeText(bytes);
+}
+
+void TJSON_CCore::CopyFile(const QString& fileName, const QString& toName)
+{
+    plat::copyFileAtomically(fileName, toName, QStringLiteral("JSON file"));
 }
 
 void TJSON_CCore::SaveFile(const QString& fileName, const QString& text)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 
+class JsonSource;
 class TJSONtoDataSet;
 class TJsonToMemDataSet;
 
@@ -36,6 +37,11 @@ public:
     // elementi"); expandSub: nested records become rows ("Espandi sub record"). When the
     // result has a field named as rootElement that holds JSON, that value replaces the table.
     void Convert(const QString& text, const QString& rootElement, bool expandSub);
+    // The same from a JSON file, read as a stream (never whole). The conversion shows its
+    // progress and may be cancelled (plat::LongTask): a cancel raises JsonReadCancelled and
+    // leaves the table closed.
+    void ConvertFile(const QString& fileName, const QString& rootElement, bool expandSub);
+    void Convert(const JsonSource& source, const QString& rootElement, bool expandSub);
     // The value of the field in the current record, when it holds JSON, becomes the table: a
     // whole value is converted itself; a value cut at the field size is read again from the
     // held document, one level deeper along the field. False when the value is no JSON.
@@ -59,13 +65,19 @@ public:
     // A JSON file's text (byte order mark, else UTF-8, else the legacy code page). FileError
     // when it cannot be read.
     static QString ReadFile(const QString& fileName);
+    // The first characters of the file (about maxBytes of it), ended at its last whole line
+    // when it has one. FileError when it cannot be read.
+    static QString ReadHead(const QString& fileName, qint64 maxBytes);
+    // The file copied byte for byte to another name; the old target stays whole when the copy
+    // fails (FileError).
+    static void CopyFile(const QString& fileName, const QString& toName);
     // Writes the text as UTF-8 lines ended by CR LF; the old file stays whole when the save
     // fails (FileError).
     static void SaveFile(const QString& fileName, const QString& text);
 
 private:
-    void adapterFill(const QString& text, const QString& root, int size);
-    void copyExpanded(const QString& text);
+    void adapterFill(const JsonSource& source, const QString& root, int size);
+    void copyExpanded(const JsonSource& source);
     // The trimmed value of the field of that name in the current record; empty when none.
     QString fieldValue(const QString& name) const;
 
