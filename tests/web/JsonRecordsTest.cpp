@@ -128,8 +128,9 @@ TEST(JsonRecords, TheStreamGivesTheTreesRecordsOrLeavesTheTextToTheTree)
         writeFile(file, c.json);
         const QString text = u8(c.json.constData());
         const Pass tree = fromTree(text, u8(c.path));
-        for (const JsonSource& source : { JsonSource::file(file), JsonSource::text(text) }) {
-            SCOPED_TRACE(source.isFile() ? "file" : "text");
+        for (const JsonSource& source :
+            { JsonSource::file(file), JsonSource::text(text), JsonSource::utf8(c.json) }) {
+            SCOPED_TRACE(source.isFile() ? "file" : source.isUtf8() ? "bytes" : "text");
             const Pass stream = streamed(source, u8(c.path));
             EXPECT_EQ(stream.refused, c.refused);
             if (stream.refused)

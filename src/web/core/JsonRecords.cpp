@@ -132,6 +132,52 @@ private:
     size_t m_next;
 };
 
+// UTF-8 bytes in memory as RapidJSON's input stream; a NUL ends it.
+class BytesStream {
+public:
+    using Ch = char;
+
+    BytesStream(const QByteArray& bytes, const JsonProgress& progress)
+        : m_data(bytes.constData())
+        , m_size(size_t(bytes.size()))
+        , m_progress(progress)
+        , m_next(kTextStep)
+    {
+        if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
+            m_pos = 3;
+    }
+
+    Ch Peek() const { return m_pos < m_size ? m_data[m_pos] : '\0'; }
+    Ch Take()
+    {
+        if (m_pos >= m_size)
+            return '\0';
+        const Ch c = m_data[m_pos++];
+        if (m_pos == m_next) {
+            m_next += kTextStep;
+            if (m_progress && !m_progress(qint64(m_pos), qint64(m_size))) {
+                cancelled = true;
+                m_size = m_pos;
+            }
+        }
+        return c;
+    }
+    size_t Tell() const { return m_pos; }
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) { }
+    void Flush() { }
+    size_t PutEnd(Ch*) { return 0; }
+
+    bool cancelled = false;
+
+private:
+    const char* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+    const JsonProgress& m_progress;
+    size_t m_next;
+};
+
 QString toQString(const char* s, rapidjson::SizeType n)
 {
     return QString::fromUtf8(s, qsizetype(n));
@@ -373,8 +419,18 @@ JsonSource JsonSource::text(const QString& text)
     return s;
 }
 
+JsonSource JsonSource::utf8(const QByteArray& bytes)
+{
+    JsonSource s;
+    s.m_isUtf8 = true;
+    s.m_bytes = bytes;
+    return s;
+}
+
 QString JsonSource::wholeText() const
 {
+    if (m_isUtf8)
+        return plat::decodeText(m_bytes);
     if (!m_isFile)
         return m_text;
     QFile f(m_path);
@@ -386,6 +442,10 @@ QString JsonSource::wholeText() const
 JsonRecordsFound streamJsonRecords(const JsonSource& source, const QString& path,
     const JsonRecordSink& sink, const JsonProgress& progress)
 {
+    if (source.isUtf8()) {
+        BytesStream stream(source.bytes(), progress);
+        return run<rapidjson::UTF8<>>(stream, path, sink);
+    }
     if (!source.isFile()) {
         TextStream stream(source.heldText(), progress);
         return run<rapidjson::UTF16<char16_t>>(stream, path, sink);

@@ -13,6 +13,7 @@
 
 #include "web/core/JsonTree.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -22,10 +23,17 @@ public:
     JsonSource() = default;
     static JsonSource file(const QString& path);
     static JsonSource text(const QString& text);
+    // UTF-8 bytes in memory (shared, not copied): a large reply kept as it came.
+    static JsonSource utf8(const QByteArray& bytes);
 
     bool isFile() const { return m_isFile; }
+    bool isUtf8() const { return m_isUtf8; }
+    const QByteArray& bytes() const { return m_bytes; }
     // No text held and no file named.
-    bool isEmpty() const { return m_isFile ? m_path.isEmpty() : m_text.isEmpty(); }
+    bool isEmpty() const
+    {
+        return m_isFile ? m_path.isEmpty() : m_isUtf8 ? m_bytes.isEmpty() : m_text.isEmpty();
+    }
     const QString& path() const { return m_path; }
     const QString& heldText() const { return m_text; }
     // The whole text: the text held, or the file decoded (its byte order mark, else UTF-8,
@@ -34,8 +42,10 @@ public:
 
 private:
     bool m_isFile = false;
+    bool m_isUtf8 = false;
     QString m_path;
     QString m_text;
+    QByteArray m_bytes;
 };
 
 // What the stream could not take; the caller reads the whole text instead.
