@@ -6,7 +6,9 @@
 //   tree     the whole text decoded and parsed as one tree, as the converters read before
 //            (text and tree only: the table the old converters built on top is not counted);
 //   python3  json.load of the same file, the reference.
-// The file is written to the temporary folder once and kept (its name gives its size).
+// The file is written to the temporary folder once and kept (its name gives its size). Above
+// 256 MiB the tree and python3 are not run: they need many times the file in memory (about
+// 18 GB for the tree of a gigabyte), more than a shared machine should be asked for.
 
 #include "BenchSupport.h"
 
@@ -104,10 +106,16 @@ int main(int argc, char** argv)
         std::printf("%-8s %10.2f %12.0f %10.1f\n", name, u.seconds, u.peakMiB, u.peakMiB / fileMiB);
         std::fflush(stdout);
     };
-    for (const char* mode : { "stream", "window", "tree" })
+    const bool whole = mib <= 256;
+    for (const char* mode : { "stream", "window", "tree" }) {
+        if (!whole && QByteArray(mode) == "tree")
+            continue;
         row(mode,
             bench::runMeasured(
                 self, { QStringLiteral("convert"), path, QString::fromLatin1(mode) }, true));
+    }
+    if (!whole)
+        return 0;
     row("python3",
         bench::runMeasured(QStringLiteral("python3"),
             { QStringLiteral("-c"), QStringLiteral("import json,sys; json.load(open(sys.argv[1]))"),
