@@ -214,7 +214,8 @@ TEST(JsonWindow, ALargeFileShowsItsHeadReadOnlyConvertsWholeAndIsNeverCut)
     EXPECT_LE(w.SynEdit1->text().toUtf8().size(), w.HeadBytes);
     EXPECT_TRUE(bytes.startsWith(w.SynEdit1->text().toUtf8()));
     EXPECT_TRUE(w.Info->isVisible());
-    EXPECT_TRUE(w.Info->text().contains(QString::number(bytes.size() / (1024 * 1024))))
+    EXPECT_TRUE(
+        w.Info->text().contains(QString::number(double(bytes.size()) / (1024 * 1024), 'f', 1)))
         << w.Info->text().toStdString();
     // The table holds the whole file, not the head.
     ASSERT_NE(w.DBGrid1->dataSet(), nullptr);

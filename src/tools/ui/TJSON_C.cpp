@@ -254,7 +254,7 @@ void TJSON_C::headMode(bool on, qint64 fileSize)
         Info->setText(txt("TJSON_C_Head",
             "Il file (%1 MB) è troppo grande per l'editor: ne mostra solo l'inizio (%2 KB), in "
             "sola lettura; la conversione legge il file intero.")
-                          .arg(fileSize / (1024 * 1024))
+                          .arg(double(fileSize) / (1024 * 1024), 0, 'f', 1)
                           .arg(HeadBytes / 1024));
     bsave->setToolTip(on ? txt("TJSON_C_HeadNoSave",
                           "L'editor mostra solo l'inizio del file: non c'è nulla da salvare e "

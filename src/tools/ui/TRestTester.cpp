@@ -1734,7 +1734,7 @@ void TRestTester::showLargeReply(QByteArray&& bytes)
     ReplyNote->setText(txt("TRestTester_ReplyHead",
         "La risposta (%1 MB) è troppo grande per l'editor: ne mostra solo l'inizio (%2 KB), in "
         "sola lettura; la tabella e l'estrazione leggono la risposta intera.")
-                           .arg(LargeReply.size() / (1024 * 1024))
+                           .arg(double(LargeReply.size()) / (1024 * 1024), 0, 'f', 1)
                            .arg(n / 1024));
 }
 
