@@ -1,7 +1,7 @@
 // The conversion windows driven offscreen on real files: "JSON in Dataset" opening a file from
 // its browser, drilling into a field with a double click and back with "Home", asking before
 // unsaved edits are replaced and saving them as UTF-8, a large file shown by its head and never
-// cut; "XML in Dataset" opening a file; the
+// cut, its conversion beside the live window and cancelled; "XML in Dataset" opening a file; the
 // JSON check; the extension change (a taken name, multi-select with nothing selected); the
 // extraction of a file's lines with a filter and a start line, saved as a memory table.
 
@@ -12,8 +12,10 @@
 #include "platform/db/MemTable.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "tools/core/TJSON_CCore.h"
 #include "tools/ui/TCheckJSONDlg.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
@@ -246,6 +248,45 @@ TEST(JsonWindow, ALargeFileShowsItsHeadReadOnlyConvertsWholeAndIsNeverCut)
     EXPECT_TRUE(w.bsave->isEnabled());
     w.close();
     EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(JsonWindow, TheConversionRunsBesideTheWindowAndCancelLeavesNoTable)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const QString big = QDir(dir.path()).filePath(q("lungo.json"));
+    QByteArray bytes = "[";
+    for (int i = 0; bytes.size() < 8 * 1024 * 1024; ++i)
+        bytes += (i ? ",\n" : "") + QByteArray("{\"id\": ") + QByteArray::number(i) + "}";
+    bytes += "]";
+    writeFile(big, bytes);
+    // The window's side of the work: it is called before the work starts and then while the
+    // work goes on, with the window's thread free; its first call asks to cancel.
+    struct Task : plat::LongTask {
+        int* calls;
+        explicit Task(int* c)
+            : calls(c)
+        {
+        }
+        bool progress(qint64, qint64) override { return ++*calls > 1; }
+    };
+    int calls = 0;
+    plat::LongTask::factory() = [&calls](const QString&) { return std::make_unique<Task>(&calls); };
+    TJSON_C w;
+    w.show();
+    w.WholeFileLimit = 1024 * 1024;
+    ASSERT_TRUE(w.OpenFile(big, false));
+    plat::LongTask::factory() = {};
+    EXPECT_GE(calls, 1);
+    EXPECT_TRUE(w.Info->isVisible());
+    EXPECT_EQ(w.Info->text(), q("Conversione annullata"));
+    EXPECT_FALSE(w.Core().FDMemTable1().Active());
+    // Again without a cancel: every record.
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    EXPECT_EQ(w.Core().FDMemTable1().RecordCount(), bytes.count('{'));
+    w.close();
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 

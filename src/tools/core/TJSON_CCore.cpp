@@ -14,6 +14,10 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
 
 namespace {
 
@@ -56,34 +60,41 @@ QString jsonAt(const JsonSource& source, const QString& path)
     return out;
 }
 
-// The progress of a conversion, shown by the program's window for long work.
-class Progress {
-public:
-    Progress(TJSONtoDataSet& adapter, TJsonToMemDataSet& expander)
-        : m_adapter(adapter)
-        , m_expander(expander)
-        , m_task(plat::LongTask::open(QStringLiteral("JSON")))
-    {
-        if (!m_task)
-            return;
-        const JsonProgress step
-            = [this](qint64 done, qint64 total) { return m_task->progress(done, total); };
-        m_adapter.Progress = step;
-        m_expander.Progress = step;
-    }
-    ~Progress()
-    {
-        m_adapter.Progress = nullptr;
-        m_expander.Progress = nullptr;
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-private:
-    TJSONtoDataSet& m_adapter;
-    TJsonToMemDataSet& m_expander;
-    std::unique_ptr<plat::LongTask> m_task;
-};
+// Runs work on a thread of its own while this thread shows its progress (plat::LongTask) and
+// stays live; Cancel reaches the converters through their progress callback. What work
+// raises is raised here.
+void offThread(TJSONtoDataSet& adapter, TJsonToMemDataSet& expander,
+    const std::function<void()>& before, const std::function<void()>& work)
+{
+    if (before)
+        before();
+    std::atomic<bool> cancel { false };
+    const JsonProgress step = [&](qint64, qint64) { return !cancel.load(); };
+    adapter.Progress = step;
+    expander.Progress = step;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    const std::unique_ptr<plat::LongTask> task = plat::LongTask::open(QStringLiteral("JSON"));
+    // A first call before the work lets the window paint, and a cancel asked at once holds.
+    if (task && !task->progress(0, 0))
+        cancel = true;
+    worker->start();
+    // The task counts rows where it counts; the stream knows bytes only, so the window shows
+    // that work goes on (and Cancel) rather than a count of another unit.
+    while (!worker->wait(20))
+        if (task && !task->progress(0, 0))
+            cancel = true;
+    adapter.Progress = nullptr;
+    expander.Progress = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 } // namespace
 
@@ -137,29 +148,34 @@ void TJSON_CCore::ConvertFile(const QString& fileName, const QString& rootElemen
 
 void TJSON_CCore::Convert(const JsonSource& source, const QString& rootElement, bool expandSub)
 {
-    const Progress progress(*m_adapter, *m_expander);
     try {
-        if (expandSub) {
-            copyExpanded(source);
-            QString inner = fieldValue(rootElement);
-            if (inner.isEmpty() && !rootElement.isEmpty() && !m_table->FindField(rootElement)) {
-                // The expansion flattens a nested object into columns of its members, so the
-                // element has no field of its own: its value is taken from the document.
-                inner = jsonAt(source, rootElement);
-            }
-            if (opensJson(inner))
-                copyExpanded(JsonSource::text(inner));
-            return;
-        }
-        adapterFill(source, rootElement, kFieldSize);
-        const QString inner = fieldValue(rootElement);
-        if (opensJson(inner) && closesJson(inner))
-            adapterFill(JsonSource::text(inner), QString(), kFieldSize);
+        offThread(*m_adapter, *m_expander, OnBeforeFill,
+            [&] { convertNow(source, rootElement, expandSub); });
     } catch (const JsonReadCancelled&) {
         m_table->Close();
         m_table->FieldDefs().Clear();
         throw;
     }
+}
+
+void TJSON_CCore::convertNow(const JsonSource& source, const QString& rootElement, bool expandSub)
+{
+    if (expandSub) {
+        copyExpanded(source);
+        QString inner = fieldValue(rootElement);
+        if (inner.isEmpty() && !rootElement.isEmpty() && !m_table->FindField(rootElement)) {
+            // The expansion flattens a nested object into columns of its members, so the
+            // element has no field of its own: its value is taken from the document.
+            inner = jsonAt(source, rootElement);
+        }
+        if (opensJson(inner))
+            copyExpanded(JsonSource::text(inner));
+        return;
+    }
+    adapterFill(source, rootElement, kFieldSize);
+    const QString inner = fieldValue(rootElement);
+    if (opensJson(inner) && closesJson(inner))
+        adapterFill(JsonSource::text(inner), QString(), kFieldSize);
 }
 
 bool TJSON_CCore::DrillDown(const QString& fieldName)
@@ -171,9 +187,11 @@ bool TJSON_CCore::DrillDown(const QString& fieldName)
     if (closesJson(value)) {
         adapterFill(JsonSource::text(value), QString(), kFieldSize);
     } else {
+        // Read again from the kept text or file, which may be large.
         m_adapter->StringFieldSize = kFieldSize;
         m_adapter->NestedElementsDepth = 1;
-        m_adapter->ActiveField(fieldName);
+        offThread(
+            *m_adapter, *m_expander, OnBeforeFill, [&] { m_adapter->ActiveField(fieldName); });
     }
     return true;
 }
@@ -183,7 +201,8 @@ bool TJSON_CCore::Home(const QString& rootElement)
     if (!m_adapter->HasJson())
         return false;
     const JsonSource source = m_adapter->Source();
-    adapterFill(source, rootElement, kHomeFieldSize);
+    offThread(*m_adapter, *m_expander, OnBeforeFill,
+        [&] { adapterFill(source, rootElement, kHomeFieldSize); });
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class JsonSource;
@@ -28,6 +29,10 @@ public:
     TJSON_CCore(const TJSON_CCore&) = delete;
     TJSON_CCore& operator=(const TJSON_CCore&) = delete;
 
+    // Called on the caller's thread before a thread of its own fills the table: whoever shows
+    // the table lets go of it.
+    std::function<void()> OnBeforeFill;
+
     // The table the grid shows.
     plat::MemTable& FDMemTable1() const { return *m_table; }
     TJSONtoDataSet& JSONtoDataSet1() const { return *m_adapter; }
@@ -37,9 +42,10 @@ public:
     // elementi"); expandSub: nested records become rows ("Espandi sub record"). When the
     // result has a field named as rootElement that holds JSON, that value replaces the table.
     void Convert(const QString& text, const QString& rootElement, bool expandSub);
-    // The same from a JSON file, read as a stream (never whole). The conversion shows its
-    // progress and may be cancelled (plat::LongTask): a cancel raises JsonReadCancelled and
-    // leaves the table closed.
+    // The same from a JSON file, read as a stream (never whole). Conversions, and the reads
+    // of Home and DrillDown, run on a thread of their own while the caller's shows their
+    // progress and stays live (plat::LongTask); the caller leaves the table alone meanwhile.
+    // A cancel raises JsonReadCancelled and leaves the table closed.
     void ConvertFile(const QString& fileName, const QString& rootElement, bool expandSub);
     void Convert(const JsonSource& source, const QString& rootElement, bool expandSub);
     // The value of the field in the current record, when it holds JSON, becomes the table: a
@@ -77,6 +83,7 @@ public:
 
 private:
     void adapterFill(const JsonSource& source, const QString& root, int size);
+    void convertNow(const JsonSource& source, const QString& rootElement, bool expandSub);
     void copyExpanded(const JsonSource& source);
     // The trimmed value of the field of that name in the current record; empty when none.
     QString fieldValue(const QString& name) const;

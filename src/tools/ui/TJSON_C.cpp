@@ -76,6 +76,8 @@ TJSON_C::TJSON_C(QWidget* parent)
         TabSheet2, DBGrid1);
     SynEdit1->setEdgeColumn(5000);
     DBGrid1->core().DisableCustomDClick = true;
+    // The table is filled on a thread of its own: the grid lets go of it first.
+    m_core->OnBeforeFill = [this] { DBGrid1->core().setDataSet(nullptr); };
     Button5 = filepages::button(TabSheet2, "Button5", txt("TJSON_C_Button5", "Modulo"));
     Button6 = filepages::button(TabSheet2, "Button6", txt("TJSON_C_Button6", "Home"));
     auto* gridButtons = new QHBoxLayout;
@@ -384,6 +386,10 @@ void TJSON_C::Button6Click()
     try {
         if (m_core->Home(Edit1->text()))
             showTable();
+    } catch (const JsonReadCancelled&) {
+        showTable();
+        Info->setText(txt("TJSON_C_Cancelled", "Conversione annullata"));
+        Info->show();
     } catch (const std::exception& e) {
         showTable();
         showJsonError(e);
@@ -398,6 +404,10 @@ void TJSON_C::DBGrid1DblClick()
     try {
         if (m_core->DrillDown(field->FieldName()))
             showTable();
+    } catch (const JsonReadCancelled&) {
+        showTable();
+        Info->setText(txt("TJSON_C_Cancelled", "Conversione annullata"));
+        Info->show();
     } catch (const std::exception& e) {
         showTable();
         showJsonError(e);
