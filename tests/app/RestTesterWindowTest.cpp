@@ -1,6 +1,7 @@
 // The REST tester driven offscreen from the main window against the loopback peer of
 // HttpPeer.h: opened by Ctrl+Alt+R, the menu command and the home page's item; a request
-// with parameters and headers, its reply as text, headers and grid; Esc that does not send;
+// with parameters and headers, its reply as text, headers and grid; a large reply shown by its
+// head and read whole by the grid; Esc that does not send;
 // an OAuth2 flow through the window's listener with the test as the browser and the token
 // in the next request; a configuration saved (no secret in clear), "Salva" after "Salva
 // progetto con nome.." writing the new file, and reopened; a Base64 PDF extracted from a
@@ -215,6 +216,56 @@ TEST(RestTesterWindow, SendsAndShowsTheReplyAsTextHeadersAndGrid)
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(peer.requests.size(), 3) << "a confirmed file is not asked for again";
     EXPECT_TRUE(ui->allAnswered());
+}
+
+TEST(RestTesterWindow, ALargeReplyShowsItsHeadReadOnlyAndTheGridReadsItWhole)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QByteArray large = "{\"righe\": [";
+    for (int i = 0; i < 5000; ++i)
+        large += (i ? ",\n" : "") + QByteArray("{\"id\":") + QByteArray::number(i)
+            + ",\"nome\":\"record " + QByteArray::number(i) + "\"}";
+    large += "]}";
+    bool small = false;
+    HttpPeer peer;
+    peer.handler = [&](const Recorded&) {
+        return Answer { 200, small ? QByteArray(R"([{"id":1}])") : large, {} };
+    };
+    TRestTester form;
+    form.resize(1100, 700);
+    form.show();
+    form.WholeReplyChars = 64 * 1024;
+    form.ReplyHeadBytes = 4 * 1024;
+    form.cboMethod->setCurrentIndex(2);
+    form.URL->setCurrentText(peer.base() + q("/grande"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_TRUE(form.ShowsReplyHead());
+    // Kept once, as the engine shows it (indented), and whole.
+    EXPECT_GE(form.LargeReply.size(), large.size());
+    EXPECT_TRUE(form.LargeReply.trimmed().endsWith("}"));
+    EXPECT_TRUE(form.Memo1->isReadOnly());
+    EXPECT_LE(form.Memo1->text().toUtf8().size(), 4 * 1024);
+    EXPECT_TRUE(form.LargeReply.startsWith(form.Memo1->text().toUtf8()));
+    EXPECT_TRUE(form.ReplyNote->isVisible());
+    EXPECT_FALSE(form.Button6->isEnabled());
+    // The grid holds every record of the reply, not of the head.
+    form.Root->setText(q("righe"));
+    form.PageControl2->setCurrentIndex(1);
+    ASSERT_NE(form.DBGridImport1->dataSet(), nullptr);
+    EXPECT_EQ(form.DBGridImport1->dataSet()->RecordCount(), 5000);
+
+    // A small reply is shown whole and may be edited again.
+    small = true;
+    form.PageControl2->setCurrentIndex(0);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(peer.requests.size(), 2);
+    EXPECT_FALSE(form.ShowsReplyHead());
+    EXPECT_FALSE(form.Memo1->isReadOnly());
+    EXPECT_FALSE(form.ReplyNote->isVisible());
+    EXPECT_TRUE(form.Memo1->text().contains(q("\"id\"")));
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 
 TEST(RestTesterWindow, TheUrlHistoryIsWrittenWhenTheWindowGoesAndReadWhenItComes)

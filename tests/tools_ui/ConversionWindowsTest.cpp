@@ -1,6 +1,7 @@
 // The conversion windows driven offscreen on real files: "JSON in Dataset" opening a file from
 // its browser, drilling into a field with a double click and back with "Home", asking before
-// unsaved edits are replaced and saving them as UTF-8; "XML in Dataset" opening a file; the
+// unsaved edits are replaced and saving them as UTF-8, a large file shown by its head and never
+// cut, its conversion beside the live window and cancelled; "XML in Dataset" opening a file; the
 // JSON check; the extension change (a taken name, multi-select with nothing selected); the
 // extraction of a file's lines with a filter and a start line, saved as a memory table.
 
@@ -11,8 +12,10 @@
 #include "platform/db/MemTable.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "tools/core/TJSON_CCore.h"
 #include "tools/ui/TCheckJSONDlg.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
@@ -181,6 +184,109 @@ TEST(JsonWindow, ATextNeverSavedIsOfferedWhenTheWindowIsClosed)
     w.close();
     EXPECT_EQ(readFile(file), q("{\"città\": \"Zürich\"}\r\n").toUtf8());
     EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(JsonWindow, ALargeFileShowsItsHeadReadOnlyConvertsWholeAndIsNeverCut)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const QString big = QDir(dir.path()).filePath(q("grande.json"));
+    const QString copy = QDir(dir.path()).filePath(q("copia.json"));
+    // About 50 MB of records, one a line.
+    QByteArray bytes = "[\n";
+    int records = 0;
+    while (bytes.size() < 50 * 1024 * 1024) {
+        if (records)
+            bytes += ",\n";
+        bytes += "{\"id\": " + QByteArray::number(records) + ", \"nome\": \"record "
+            + QByteArray::number(records) + " con un testo che lo allunga un poco\"}";
+        ++records;
+    }
+    bytes += "\n]\n";
+    writeFile(big, bytes);
+
+    TJSON_C w;
+    w.resize(1100, 700);
+    w.show();
+    ASSERT_TRUE(w.OpenFile(big, true));
+    EXPECT_TRUE(w.ShowsHead());
+    EXPECT_TRUE(w.SynEdit1->isReadOnly());
+    EXPECT_LE(w.SynEdit1->text().toUtf8().size(), w.HeadBytes);
+    EXPECT_TRUE(bytes.startsWith(w.SynEdit1->text().toUtf8()));
+    EXPECT_TRUE(w.Info->isVisible());
+    EXPECT_TRUE(
+        w.Info->text().contains(QString::number(double(bytes.size()) / (1024 * 1024), 'f', 1)))
+        << w.Info->text().toStdString();
+    // The table holds the whole file, not the head.
+    ASSERT_NE(w.DBGrid1->dataSet(), nullptr);
+    EXPECT_EQ(w.DBGrid1->dataSet()->RecordCount(), records);
+    EXPECT_FALSE(w.Modified());
+
+    // "Salva modifiche" is off and says why; used all the same, it leaves the file whole.
+    EXPECT_FALSE(w.bsave->isEnabled());
+    EXPECT_FALSE(w.bsave->toolTip().isEmpty());
+    EXPECT_FALSE(w.Button4->isEnabled());
+    w.bsaveClick();
+    EXPECT_EQ(readFile(big), bytes);
+    // "Salva con nome.." writes the whole file.
+    EXPECT_TRUE(w.bsaveAs->isEnabled());
+    ui->answerFile(copy);
+    w.bsaveAsClick();
+    EXPECT_EQ(readFile(copy), bytes);
+    EXPECT_EQ(readFile(big), bytes);
+    EXPECT_EQ(w.NomeFile, copy);
+
+    // A small file is edited whole again.
+    const QString small = QDir(dir.path()).filePath(q("piccolo.json"));
+    writeFile(small, R"([{"x": 1}])");
+    ASSERT_TRUE(w.OpenFile(small, false));
+    EXPECT_FALSE(w.ShowsHead());
+    EXPECT_FALSE(w.SynEdit1->isReadOnly());
+    EXPECT_FALSE(w.Info->isVisible());
+    EXPECT_TRUE(w.bsave->isEnabled());
+    w.close();
+    EXPECT_TRUE(ui->allAnswered());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(JsonWindow, TheConversionRunsBesideTheWindowAndCancelLeavesNoTable)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const QString big = QDir(dir.path()).filePath(q("lungo.json"));
+    QByteArray bytes = "[";
+    for (int i = 0; bytes.size() < 8 * 1024 * 1024; ++i)
+        bytes += (i ? ",\n" : "") + QByteArray("{\"id\": ") + QByteArray::number(i) + "}";
+    bytes += "]";
+    writeFile(big, bytes);
+    // The window's side of the work: it is called before the work starts and then while the
+    // work goes on, with the window's thread free; its first call asks to cancel.
+    struct Task : plat::LongTask {
+        int* calls;
+        explicit Task(int* c)
+            : calls(c)
+        {
+        }
+        bool progress(qint64, qint64) override { return ++*calls > 1; }
+    };
+    int calls = 0;
+    plat::LongTask::factory() = [&calls](const QString&) { return std::make_unique<Task>(&calls); };
+    TJSON_C w;
+    w.show();
+    w.WholeFileLimit = 1024 * 1024;
+    ASSERT_TRUE(w.OpenFile(big, false));
+    plat::LongTask::factory() = {};
+    EXPECT_GE(calls, 1);
+    EXPECT_TRUE(w.Info->isVisible());
+    EXPECT_EQ(w.Info->text(), q("Conversione annullata"));
+    EXPECT_FALSE(w.Core().FDMemTable1().Active());
+    // Again without a cancel: every record.
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    EXPECT_EQ(w.Core().FDMemTable1().RecordCount(), bytes.count('{'));
+    w.close();
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 

@@ -18,7 +18,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
-#include "platform/rtl/TextCodec.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Lang.h"
@@ -29,7 +28,6 @@
 #include "web/core/TJsonToMemDataSet.h"
 #include "web/core/TXmlToDataset.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -692,12 +690,12 @@ bool ImporterTableIO::OpenTableR(const QString& name, int limit)
 void ImporterHelpers::LoadJsonFile(
     const QString& path, plat::MemTable* dest, const TImporter* logTo)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw plat::FileError(path, file.errorString());
     TJsonToMemDataSet converter;
     try {
-        converter.LoadFromString(plat::decodeText(file.readAll()), QString());
+        // Read as a stream: a large file is never held whole.
+        converter.LoadFromFile(path, QString());
+    } catch (const plat::FileError&) {
+        throw;
     } catch (const plat::Error& e) {
         throw plat::FileError(path, e.message());
     }

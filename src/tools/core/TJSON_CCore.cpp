@@ -5,6 +5,8 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/sys/AtomicSave.h"
+#include "platform/ui/LongTask.h"
+#include "web/core/JsonRecords.h"
 #include "web/core/JsonTree.h"
 #include "web/core/TJSONtoDataSet.h"
 #include "web/core/TJsonToMemDataSet.h"
@@ -12,6 +14,10 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
 
 namespace {
 
@@ -26,6 +32,68 @@ bool opensJson(const QString& v)
 bool closesJson(const QString& v)
 {
     return v.endsWith(u']') || v.endsWith(u'}');
+}
+
+// The compact JSON text of the object or array at path; empty when there is none.
+QString jsonAt(const JsonSource& source, const QString& path)
+{
+    QString out;
+    const auto collect = [&out](const JsonNode& record, qint64 k) {
+        if (k < 0) {
+            if (record.isObject())
+                out = record.toJson();
+            return;
+        }
+        out += k == 0 ? u'[' : u',';
+        out += record.toJson();
+    };
+    JsonRecordsFound found;
+    try {
+        found = streamJsonRecords(source, path, collect);
+    } catch (const JsonStreamRefused&) {
+        out.clear();
+        const JsonNode document = parseJson(source.wholeText());
+        found = treeJsonRecords(document, path, collect);
+    }
+    if (found.kind == JsonNode::Kind::Array)
+        out += found.records == 0 ? QStringLiteral("[]") : QStringLiteral("]");
+    return out;
+}
+
+// Runs work on a thread of its own while this thread shows its progress (plat::LongTask) and
+// stays live; Cancel reaches the converters through their progress callback. What work
+// raises is raised here.
+void offThread(TJSONtoDataSet& adapter, TJsonToMemDataSet& expander,
+    const std::function<void()>& before, const std::function<void()>& work)
+{
+    if (before)
+        before();
+    std::atomic<bool> cancel { false };
+    const JsonProgress step = [&](qint64, qint64) { return !cancel.load(); };
+    adapter.Progress = step;
+    expander.Progress = step;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    const std::unique_ptr<plat::LongTask> task = plat::LongTask::open(QStringLiteral("JSON"));
+    // A first call before the work lets the window paint, and a cancel asked at once holds.
+    if (task && !task->progress(0, 0))
+        cancel = true;
+    worker->start();
+    // The task counts rows where it counts; the stream knows bytes only, so the window shows
+    // that work goes on (and Cancel) rather than a count of another unit.
+    while (!worker->wait(20))
+        if (task && !task->progress(0, 0))
+            cancel = true;
+    adapter.Progress = nullptr;
+    expander.Progress = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -49,19 +117,19 @@ QString TJSON_CCore::fieldValue(const QString& name) const
     return f ? f->AsString().trimmed() : QString();
 }
 
-void TJSON_CCore::adapterFill(const QString& text, const QString& root, int size)
+void TJSON_CCore::adapterFill(const JsonSource& source, const QString& root, int size)
 {
     m_adapter->RootElement = root;
     m_adapter->StringFieldSize = size;
     m_adapter->NestedElementsDepth = 1;
-    m_adapter->Active(text);
+    m_adapter->Active(source);
 }
 
-void TJSON_CCore::copyExpanded(const QString& text)
+void TJSON_CCore::copyExpanded(const JsonSource& source)
 {
     m_table->Close();
     m_table->FieldDefs().Clear();
-    m_expander->LoadFromString(text, QString());
+    m_expander->Load(source, QString());
     if (plat::MemTable* result = m_expander->GetTable())
         m_table->CopyDataSet(*result, plat::coStructure | plat::coRestart | plat::coAppend);
     if (m_table->Active())
@@ -70,25 +138,44 @@ void TJSON_CCore::copyExpanded(const QString& text)
 
 void TJSON_CCore::Convert(const QString& text, const QString& rootElement, bool expandSub)
 {
+    Convert(JsonSource::text(text), rootElement, expandSub);
+}
+
+void TJSON_CCore::ConvertFile(const QString& fileName, const QString& rootElement, bool expandSub)
+{
+    Convert(JsonSource::file(fileName), rootElement, expandSub);
+}
+
+void TJSON_CCore::Convert(const JsonSource& source, const QString& rootElement, bool expandSub)
+{
+    try {
+        offThread(*m_adapter, *m_expander, OnBeforeFill,
+            [&] { convertNow(source, rootElement, expandSub); });
+    } catch (const JsonReadCancelled&) {
+        m_table->Close();
+        m_table->FieldDefs().Clear();
+        throw;
+    }
+}
+
+void TJSON_CCore::convertNow(const JsonSource& source, const QString& rootElement, bool expandSub)
+{
     if (expandSub) {
-        copyExpanded(text);
+        copyExpanded(source);
         QString inner = fieldValue(rootElement);
         if (inner.isEmpty() && !rootElement.isEmpty() && !m_table->FindField(rootElement)) {
             // The expansion flattens a nested object into columns of its members, so the
             // element has no field of its own: its value is taken from the document.
-            const JsonNode document = parseJson(text);
-            const JsonNode* at = TJSONtoDataSet::nodeAt(document, rootElement);
-            if (at && (at->isObject() || at->isArray()))
-                inner = at->toJson();
+            inner = jsonAt(source, rootElement);
         }
         if (opensJson(inner))
-            copyExpanded(inner);
+            copyExpanded(JsonSource::text(inner));
         return;
     }
-    adapterFill(text, rootElement, kFieldSize);
+    adapterFill(source, rootElement, kFieldSize);
     const QString inner = fieldValue(rootElement);
     if (opensJson(inner) && closesJson(inner))
-        adapterFill(inner, QString(), kFieldSize);
+        adapterFill(JsonSource::text(inner), QString(), kFieldSize);
 }
 
 bool TJSON_CCore::DrillDown(const QString& fieldName)
@@ -98,20 +185,24 @@ bool TJSON_CCore::DrillDown(const QString& fieldName)
         return false;
     m_table->setIndexFieldNames(QString());
     if (closesJson(value)) {
-        adapterFill(value, QString(), kFieldSize);
+        adapterFill(JsonSource::text(value), QString(), kFieldSize);
     } else {
+        // Read again from the kept text or file, which may be large.
         m_adapter->StringFieldSize = kFieldSize;
         m_adapter->NestedElementsDepth = 1;
-        m_adapter->ActiveField(fieldName);
+        offThread(
+            *m_adapter, *m_expander, OnBeforeFill, [&] { m_adapter->ActiveField(fieldName); });
     }
     return true;
 }
 
 bool TJSON_CCore::Home(const QString& rootElement)
 {
-    if (m_adapter->StringJson().isEmpty())
+    if (!m_adapter->HasJson())
         return false;
-    adapterFill(m_adapter->StringJson(), rootElement, kHomeFieldSize);
+    const JsonSource source = m_adapter->Source();
+    offThread(*m_adapter, *m_expander, OnBeforeFill,
+        [&] { adapterFill(source, rootElement, kHomeFieldSize); });
     return true;
 }
 
@@ -175,6 +266,29 @@ QString TJSON_CCore::ReadFile(const QString& fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw plat::FileError(fileName, f.errorString());
     return plat::decodeText(f.readAll());
+}
+
+QString TJSON_CCore::ReadHead(const QString& fileName, qint64 maxBytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    QByteArray bytes = f.read(maxBytes);
+    if (!f.atEnd()) {
+        // Ends at a whole line, else before a character cut in two.
+        const qsizetype lineEnd = bytes.lastIndexOf('\n');
+        if (lineEnd > 0)
+            bytes.truncate(lineEnd + 1);
+        else
+            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+                bytes.chop(1);
+    }
+    return plat::decodeText(bytes);
+}
+
+void TJSON_CCore::CopyFile(const QString& fileName, const QString& toName)
+{
+    plat::copyFileAtomically(fileName, toName, QStringLiteral("JSON file"));
 }
 
 void TJSON_CCore::SaveFile(const QString& fileName, const QString& text)

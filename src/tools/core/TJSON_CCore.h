@@ -11,8 +11,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class JsonSource;
 class TJSONtoDataSet;
 class TJsonToMemDataSet;
 
@@ -27,6 +29,10 @@ public:
     TJSON_CCore(const TJSON_CCore&) = delete;
     TJSON_CCore& operator=(const TJSON_CCore&) = delete;
 
+    // Called on the caller's thread before a thread of its own fills the table: whoever shows
+    // the table lets go of it.
+    std::function<void()> OnBeforeFill;
+
     // The table the grid shows.
     plat::MemTable& FDMemTable1() const { return *m_table; }
     TJSONtoDataSet& JSONtoDataSet1() const { return *m_adapter; }
@@ -36,6 +42,12 @@ public:
     // elementi"); expandSub: nested records become rows ("Espandi sub record"). When the
     // result has a field named as rootElement that holds JSON, that value replaces the table.
     void Convert(const QString& text, const QString& rootElement, bool expandSub);
+    // The same from a JSON file, read as a stream (never whole). Conversions, and the reads
+    // of Home and DrillDown, run on a thread of their own while the caller's shows their
+    // progress and stays live (plat::LongTask); the caller leaves the table alone meanwhile.
+    // A cancel raises JsonReadCancelled and leaves the table closed.
+    void ConvertFile(const QString& fileName, const QString& rootElement, bool expandSub);
+    void Convert(const JsonSource& source, const QString& rootElement, bool expandSub);
     // The value of the field in the current record, when it holds JSON, becomes the table: a
     // whole value is converted itself; a value cut at the field size is read again from the
     // held document, one level deeper along the field. False when the value is no JSON.
@@ -59,13 +71,20 @@ public:
     // A JSON file's text (byte order mark, else UTF-8, else the legacy code page). FileError
     // when it cannot be read.
     static QString ReadFile(const QString& fileName);
+    // The first characters of the file (about maxBytes of it), ended at its last whole line
+    // when it has one. FileError when it cannot be read.
+    static QString ReadHead(const QString& fileName, qint64 maxBytes);
+    // The file copied byte for byte to another name; the old target stays whole when the copy
+    // fails (FileError).
+    static void CopyFile(const QString& fileName, const QString& toName);
     // Writes the text as UTF-8 lines ended by CR LF; the old file stays whole when the save
     // fails (FileError).
     static void SaveFile(const QString& fileName, const QString& text);
 
 private:
-    void adapterFill(const QString& text, const QString& root, int size);
-    void copyExpanded(const QString& text);
+    void adapterFill(const JsonSource& source, const QString& root, int size);
+    void convertNow(const JsonSource& source, const QString& rootElement, bool expandSub);
+    void copyExpanded(const JsonSource& source);
     // The trimmed value of the field of that name in the current record; empty when none.
     QString fieldValue(const QString& name) const;
 

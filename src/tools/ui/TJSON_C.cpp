@@ -11,6 +11,7 @@
 #include "tools/core/BrowserFolder.h"
 #include "tools/core/TJSON_CCore.h"
 #include "tools/ui/FilePages.h"
+#include "web/core/JsonRecords.h"
 #include "widgets/ui/FileBrowserPanel.h"
 
 #include <QCheckBox>
@@ -65,12 +66,18 @@ TJSON_C::TJSON_C(QWidget* parent)
     Button1 = filepages::button(this, "Button1", txt("TJSON_C_Button1", "Chiudi"));
     for (QPushButton* b : { bsave, bsaveAs, Button8, Button10 })
         b->setEnabled(false);
+    Info = new QLabel(this);
+    Info->setObjectName(QStringLiteral("Info"));
+    Info->setWordWrap(true);
+    Info->hide();
 
     filepages::makePages(this, TSynMemoSQL::Highlighter::Json,
         txt("TJSON_C_TabSheet1", "JSON Testo"), PageControl1, TabSheet1, BarraSQL1, SynEdit1,
         TabSheet2, DBGrid1);
     SynEdit1->setEdgeColumn(5000);
     DBGrid1->core().DisableCustomDClick = true;
+    // The table is filled on a thread of its own: the grid lets go of it first.
+    m_core->OnBeforeFill = [this] { DBGrid1->core().setDataSet(nullptr); };
     Button5 = filepages::button(TabSheet2, "Button5", txt("TJSON_C_Button5", "Modulo"));
     Button6 = filepages::button(TabSheet2, "Button6", txt("TJSON_C_Button6", "Home"));
     auto* gridButtons = new QHBoxLayout;
@@ -134,6 +141,7 @@ TJSON_C::TJSON_C(QWidget* parent)
     tools->addWidget(Button10, 1, 6);
     tools->setColumnStretch(7, 1);
     tools->addWidget(Button1, 0, 8);
+    tools->addWidget(Info, 2, 0, 1, 9);
     filepages::arrange(this, Browser, tools, PageControl1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -236,7 +244,31 @@ void TJSON_C::SynEdit1Change()
     if (!m_loading)
         m_modified = true;
     bsaveAs->setEnabled(true);
-    bsave->setEnabled(!NomeFile.isEmpty() && QFileInfo::exists(NomeFile));
+    bsave->setEnabled(!m_head && !NomeFile.isEmpty() && QFileInfo::exists(NomeFile));
+}
+
+void TJSON_C::headMode(bool on, qint64 fileSize)
+{
+    m_head = on;
+    SynEdit1->setReadOnly(on);
+    Info->setVisible(on);
+    if (on)
+        Info->setText(txt("TJSON_C_Head",
+            "Il file (%1 MB) è troppo grande per l'editor: ne mostra solo l'inizio (%2 KB), in "
+            "sola lettura; la conversione legge il file intero.")
+                          .arg(double(fileSize) / (1024 * 1024), 0, 'f', 1)
+                          .arg(HeadBytes / 1024));
+    bsave->setToolTip(on ? txt("TJSON_C_HeadNoSave",
+                          "L'editor mostra solo l'inizio del file: non c'è nulla da salvare e "
+                          "il file resta intero.")
+                         : QString());
+    bsaveAs->setToolTip(on ? txt("TJSON_C_HeadSaveAs",
+                            "Salva una copia del file intero (l'editor ne mostra solo l'inizio)")
+                           : QString());
+    Button4->setEnabled(!on);
+    Button4->setToolTip(on ? txt("TJSON_C_HeadNoIndent",
+                            "L'editor mostra solo l'inizio del file: il file non si reindenta qui.")
+                           : QString());
 }
 
 void TJSON_C::selectionStatus(bool selected)
@@ -256,14 +288,22 @@ void TJSON_C::showTable()
 void TJSON_C::convert()
 {
     try {
-        m_core->Convert(SynEdit1->text(), Edit1->text(), CheckBox1->isChecked());
+        if (m_head)
+            m_core->ConvertFile(NomeFile, Edit1->text(), CheckBox1->isChecked());
+        else
+            m_core->Convert(SynEdit1->text(), Edit1->text(), CheckBox1->isChecked());
+    } catch (const JsonReadCancelled&) {
+        showTable();
+        Info->setText(txt("TJSON_C_Cancelled", "Conversione annullata"));
+        Info->show();
+        return;
     } catch (const std::exception& e) {
         showTable();
         showJsonError(e);
         return;
     }
     showTable();
-    if (CheckBox1->isChecked()) {
+    if (CheckBox1->isChecked() && !m_head) {
         try {
             const QString formatted = TJSON_CCore::IndentaJSON(SynEdit1->text());
             if (formatted != SynEdit1->text())
@@ -281,6 +321,8 @@ void TJSON_C::Button3Click()
 
 void TJSON_C::indent(TSynMemoSQL* editor)
 {
+    if (editor == SynEdit1 && m_head)
+        return;
     try {
         const QString formatted = TJSON_CCore::IndentaJSON(editor->text());
         if (formatted != editor->text())
@@ -344,6 +386,10 @@ void TJSON_C::Button6Click()
     try {
         if (m_core->Home(Edit1->text()))
             showTable();
+    } catch (const JsonReadCancelled&) {
+        showTable();
+        Info->setText(txt("TJSON_C_Cancelled", "Conversione annullata"));
+        Info->show();
     } catch (const std::exception& e) {
         showTable();
         showJsonError(e);
@@ -358,6 +404,10 @@ void TJSON_C::DBGrid1DblClick()
     try {
         if (m_core->DrillDown(field->FieldName()))
             showTable();
+    } catch (const JsonReadCancelled&) {
+        showTable();
+        Info->setText(txt("TJSON_C_Cancelled", "Conversione annullata"));
+        Info->show();
     } catch (const std::exception& e) {
         showTable();
         showJsonError(e);
@@ -368,17 +418,21 @@ bool TJSON_C::OpenFile(const QString& fileName, bool moveBrowser)
 {
     if (fileName.isEmpty() || !AskSave())
         return false;
+    const qint64 size = QFileInfo(fileName).size();
+    const bool head = size > WholeFileLimit;
     QString text;
     try {
-        text = TJSON_CCore::ReadFile(fileName);
+        text = head ? TJSON_CCore::ReadHead(fileName, HeadBytes) : TJSON_CCore::ReadFile(fileName);
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
         return false;
     }
     NomeFile = fileName;
     m_loading = true;
+    headMode(head, size);
     SynEdit1->setText(text);
     SynMemoSQL1->setText(text);
+    text.clear();
     convert();
     m_loading = false;
     m_modified = false;
@@ -389,7 +443,7 @@ bool TJSON_C::OpenFile(const QString& fileName, bool moveBrowser)
         m_loading = false;
     }
     bsaveAs->setEnabled(true);
-    bsave->setEnabled(QFileInfo::exists(NomeFile));
+    bsave->setEnabled(!m_head && QFileInfo::exists(NomeFile));
     return true;
 }
 
@@ -426,19 +480,26 @@ void TJSON_C::FileListBox1DblClick(const QString& path)
 void TJSON_C::save(const QString& fileName)
 {
     try {
-        TJSON_CCore::SaveFile(fileName, SynEdit1->text());
+        // The head of a large file is never written over a file: the file itself is copied.
+        if (m_head) {
+            if (QFileInfo(fileName) != QFileInfo(NomeFile))
+                TJSON_CCore::CopyFile(NomeFile, fileName);
+        } else {
+            TJSON_CCore::SaveFile(fileName, SynEdit1->text());
+        }
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
         return;
     }
     NomeFile = fileName;
     m_modified = false;
-    bsave->setEnabled(true);
+    bsave->setEnabled(!m_head);
 }
 
 void TJSON_C::bsaveClick()
 {
-    if (NomeFile.isEmpty())
+    // A head shown is the file's own start: the file stays as it is.
+    if (NomeFile.isEmpty() || m_head)
         return;
     save(NomeFile);
 }

@@ -5,6 +5,11 @@
 // (UTF-8, CR LF lines), the Base64 and binary views of a selection and the path extraction on
 // the "Test" page. A file browser at the left remembers its folder ([JSON] InitialDir).
 //
+// A file larger than WholeFileLimit is never held whole: the editor shows its head, read-only,
+// with a line above that says so, the conversion reads the file itself as a stream (with
+// progress and Cancel), "Salva modifiche" and "Identa JSON" are off (their tips say why) and
+// "Salva con nome.." copies the whole file.
+//
 // The main window docks it; "Chiudi" hands it back (OnChiudi). A text changed and not saved is
 // offered for saving before another file replaces it and before the window closes. What the
 // buttons do is TJSON_CCore's.
@@ -64,6 +69,13 @@ public:
     QPushButton* Button10 = nullptr; // "Bynary Selezione"
     QPushButton* Button1 = nullptr; // "Chiudi"
     FileBrowserPanel* Browser = nullptr;
+    QLabel* Info = nullptr; // what the editor shows of a large file; a cancelled conversion
+
+    // Files up to this size are edited whole; of a larger one the editor shows HeadBytes.
+    qint64 WholeFileLimit = 16 * 1024 * 1024;
+    qint64 HeadBytes = 1024 * 1024;
+    // Whether the editor shows only the head of NomeFile.
+    bool ShowsHead() const { return m_head; }
 
     QString NomeFile;
     bool Avviato = false;
@@ -107,9 +119,11 @@ private:
     void indent(TSynMemoSQL* editor);
     QString selection() const;
     void save(const QString& fileName);
+    void headMode(bool on, qint64 fileSize);
 
     std::unique_ptr<TJSON_CCore> m_core;
     bool m_loading = false;
     bool m_modified = false;
     bool m_folderSaved = false;
+    bool m_head = false;
 };

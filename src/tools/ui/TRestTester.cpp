@@ -92,16 +92,34 @@ QByteArray exactUtf8(const QString& text)
 // engine already.
 class EditorSink : public RestTextSink {
 public:
-    explicit EditorSink(TSynMemoSQL* editor)
+    // large, when given, takes the UTF-8 bytes of a text longer than largeChars instead of the
+    // editor (and an empty array when a text is shown whole).
+    explicit EditorSink(TSynMemoSQL* editor, std::function<void(QByteArray&&)> large = {},
+        const qsizetype* largeChars = nullptr)
         : m_editor(editor)
+        , m_large(std::move(large))
+        , m_largeChars(largeChars)
     {
     }
-    void setText(const QString& text) override { m_editor->setText(text); }
+    void setText(const QString& text) override
+    {
+        if (m_large)
+            m_large(QByteArray());
+        m_editor->setText(text);
+    }
     // The editor keeps the text in UTF-8: the caller's copy is converted into a buffer of the
     // exact size and let go before the editor takes the bytes, so that a reply of hundreds of
     // megabytes is not held twice, and no copy of it is kept for undoing.
     void takeText(QString&& text) override
     {
+        if (m_large && m_largeChars && text.size() > *m_largeChars) {
+            QByteArray bytes = exactUtf8(text);
+            text = QString();
+            m_large(std::move(bytes));
+            return;
+        }
+        if (m_large)
+            m_large(QByteArray());
         if (!m_editor->isUtf8()) {
             m_editor->setText(text);
             return;
@@ -126,6 +144,8 @@ public:
 
 private:
     TSynMemoSQL* m_editor;
+    std::function<void(QByteArray&&)> m_large;
+    const qsizetype* m_largeChars;
 };
 
 class MemoSink : public RestTextSink {
@@ -409,9 +429,14 @@ TRestTester::TRestTester(QWidget* parent)
     LStatus = new QLabel(TabResponse);
     LStatus->setObjectName(QStringLiteral("LStatus"));
     LStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ReplyNote = new QLabel(TabResponse);
+    ReplyNote->setObjectName(QStringLiteral("ReplyNote"));
+    ReplyNote->setWordWrap(true);
+    ReplyNote->hide();
     {
         auto* lay = new QVBoxLayout(TabResponse);
         lay->addWidget(LStatus);
+        lay->addWidget(ReplyNote);
         lay->addWidget(Memo1, 1);
     }
     PageControl2->addTab(TabResponse, txt("TRestTester_TabResponse", "Response"));
@@ -522,7 +547,8 @@ TRestTester::TRestTester(QWidget* parent)
     root->addLayout(mainRow, 1);
 
     // The engine's sinks and tables.
-    m_memo1Sink = std::make_unique<EditorSink>(Memo1);
+    m_memo1Sink = std::make_unique<EditorSink>(
+        Memo1, [this](QByteArray&& bytes) { showLargeReply(std::move(bytes)); }, &WholeReplyChars);
     m_headerSink = std::make_unique<MemoSink>(MHader);
     m_memo2Sink = std::make_unique<MemoSink>(Memo2);
     m_infoSink = std::make_unique<LabelSink>(LInfo);
@@ -628,8 +654,7 @@ TRestTester::TRestTester(QWidget* parent)
         if (!m_loading && Memo1->hasFocus())
             Button6->setEnabled(true);
     });
-    connect(
-        PageControl2, &QTabWidget::currentChanged, this, [this] { ShowJsonInGrid(Memo1->text()); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { showReplyInGrid(); });
     connect(
         DBGridImport1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             if (plat::DataSet* ds = DBGridImport1->dataSet(); ds && index.isValid() && ds->Active())
@@ -1416,6 +1441,7 @@ void TRestTester::Button1Click()
         }
         DBGridImport1->core().setDataSet(nullptr);
         m_result->Close();
+        showLargeReply(QByteArray());
         Memo1->setText(QString());
         LStatus->clear();
         const RestSetup setup = readSetup();
@@ -1442,7 +1468,7 @@ void TRestTester::Button1Click()
         const auto length = Memo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
         const auto* chars = reinterpret_cast<const char*>(
             Memo1->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-        if (chars && length > 0 && std::memchr(chars, '{', size_t(length)))
+        if (chars && length > 0 && std::memchr(chars, '{', size_t(length)) && !ShowsReplyHead())
             Button6->setEnabled(true);
         CheckBox4->setEnabled(true);
     } catch (const std::exception& e) {
@@ -1658,6 +1684,8 @@ void TRestTester::Button7Click()
 
 void TRestTester::Button6Click()
 {
+    if (ShowsReplyHead())
+        return;
     try {
         const QString text = Memo1->text();
         parseJson(text);
@@ -1674,6 +1702,64 @@ void TRestTester::showResultTable()
     DBGridImport1->core().setDataSet(nullptr);
     DBGridImport1->core().setDataSet(m_result.get());
     DBGridImport1->Optimize();
+}
+
+void TRestTester::showLargeReply(QByteArray&& bytes)
+{
+    const bool head = !bytes.isEmpty();
+    if (!head && !ShowsReplyHead())
+        return;
+    LargeReply = std::move(bytes);
+    Memo1->setReadOnly(head);
+    ReplyNote->setVisible(head);
+    Button6->setToolTip(head ? txt("TRestTester_ReplyNoIndent",
+                            "L'editor mostra solo l'inizio della risposta: non si reindenta.")
+                             : QString());
+    if (!head) {
+        Memo1->setText(QString());
+        return;
+    }
+    Button6->setEnabled(false);
+    // The head ends at a whole line, else before a character cut in two.
+    qsizetype n = std::min(ReplyHeadBytes, LargeReply.size());
+    if (n < LargeReply.size()) {
+        const qsizetype lineEnd = LargeReply.lastIndexOf('\n', n - 1);
+        if (lineEnd > 0)
+            n = lineEnd + 1;
+        else
+            while (n > 0 && (uchar(LargeReply.at(n)) & 0xC0) == 0x80)
+                --n;
+    }
+    Memo1->setText(QString::fromUtf8(LargeReply.constData(), n));
+    ReplyNote->setText(txt("TRestTester_ReplyHead",
+        "La risposta (%1 MB) è troppo grande per l'editor: ne mostra solo l'inizio (%2 KB), in "
+        "sola lettura; la tabella e l'estrazione leggono la risposta intera.")
+                           .arg(double(LargeReply.size()) / (1024 * 1024), 0, 'f', 1)
+                           .arg(n / 1024));
+}
+
+void TRestTester::showReplyInGrid()
+{
+    if (!ShowsReplyHead()) {
+        ShowJsonInGrid(Memo1->text());
+        return;
+    }
+    if (!TRestTesterCore::ShowsInGrid(Memo1->text()))
+        return;
+    try {
+        m_converter->DataSet = m_result.get();
+        m_converter->StringFieldSize = 8192;
+        m_converter->NestedElementsDepth = 1;
+        m_converter->RootElement = Root->text();
+        DBGridImport1->core().setDataSet(nullptr);
+        m_converter->Active(JsonSource::utf8(LargeReply));
+        LastJson.clear();
+        showResultTable();
+        bEstrai->setEnabled(true);
+    } catch (const std::exception& e) {
+        showResultTable();
+        showError(e);
+    }
 }
 
 void TRestTester::ShowJsonInGrid(const QString& text)
@@ -1698,7 +1784,7 @@ void TRestTester::ShowJsonInGrid(const QString& text)
 
 void TRestTester::Button17Click()
 {
-    if (LastJson.isEmpty())
+    if (LastJson.isEmpty() && !ShowsReplyHead())
         return;
     try {
         m_converter->DataSet = m_result.get();
@@ -1706,7 +1792,8 @@ void TRestTester::Button17Click()
         m_converter->NestedElementsDepth = 1;
         m_converter->RootElement = Root->text();
         DBGridImport1->core().setDataSet(nullptr);
-        m_converter->Active(LastJson);
+        m_converter->Active(
+            ShowsReplyHead() ? JsonSource::utf8(LargeReply) : JsonSource::text(LastJson));
         showResultTable();
     } catch (const std::exception& e) {
         showResultTable();
@@ -1748,7 +1835,8 @@ void TRestTester::bEstraiClick()
     if (PageControl2->currentWidget() == TabResponse && Memo1->hasSelectedText()) {
         inputs.insert(QStringLiteral("selectedText"), Memo1->selectedText());
     } else {
-        inputs.insert(QStringLiteral("responseText"), Memo1->text().trimmed());
+        inputs.insert(QStringLiteral("responseText"),
+            ShowsReplyHead() ? QString::fromUtf8(LargeReply).trimmed() : Memo1->text().trimmed());
         QStringList fields;
         if (m_result->Active())
             for (plat::Field* f : m_result->Fields())

@@ -197,6 +197,14 @@ public:
     QString CurrentFile;
     bool Shown = false;
     QString LastJson;
+    // A reply larger than the editor takes whole (WholeReplyChars): kept once, as its UTF-8
+    // bytes, while the editor shows its head (ReplyHeadBytes), read-only, and ReplyNote says
+    // so; the grid and the extraction read the whole reply. Empty for a reply shown whole.
+    QByteArray LargeReply;
+    QLabel* ReplyNote = nullptr;
+    qsizetype WholeReplyChars = 16 * 1024 * 1024;
+    qsizetype ReplyHeadBytes = 1024 * 1024;
+    bool ShowsReplyHead() const { return !LargeReply.isEmpty(); }
 
     // The recent list as the host makes it (the workbench's card list in the rest drawing,
     // filtered by the search box, opening a file on a double click and asking to remove one
@@ -246,6 +254,9 @@ public:
     // The file browser's choice (FileListBox1Change / DblClick).
     void OpenFromBrowser(const QString& fileName);
     void ShowJsonInGrid(const QString& text);
+    // The reply in the grid: the editor's text, or the whole large reply.
+    void showReplyInGrid();
+    void showLargeReply(QByteArray&& bytes);
     void SetBrowserFolder(const QString& folder);
 
 protected:

@@ -17,6 +17,8 @@ namespace webwait {
 namespace {
 
 const QString kKeyPath = QStringLiteral("Software\\Brenvale\\Tessiro\\Http");
+// What the transport may hold of a reply the guard collects.
+constexpr qint64 kTransportBuffer = 4 * 1024 * 1024;
 
 QString seconds(int ms)
 {
@@ -57,6 +59,10 @@ Guard::Guard(QNetworkReply* reply, const Limits& limits, bool collect)
     , m_collect(collect)
 {
     m_limits.maxBytes = limits.largest();
+    // The guard takes the bytes as they come, so the transport need not buffer a whole reply
+    // beside the guard's copy: it reads the socket only as the guard keeps up.
+    if (m_collect)
+        reply->setReadBufferSize(kTransportBuffer);
     m_limits.totalMs = limits.total();
     if (m_limits.idleMs <= 0)
         m_limits.idleMs = 60000;

@@ -9,8 +9,10 @@ constexpr int kMaxDepth = 512;
 
 class JsonParser {
 public:
-    explicit JsonParser(const QString& text)
+    // build off: the text is only checked, nothing is kept.
+    JsonParser(const QString& text, bool build)
         : s(text)
+        , m_build(build)
     {
     }
 
@@ -28,6 +30,7 @@ public:
 
 private:
     const QString& s;
+    const bool m_build;
     qsizetype pos = 0;
 
     [[noreturn]] void fail(const QString& what) const
@@ -102,7 +105,8 @@ private:
                     fail(QStringLiteral("':' expected"));
                 skipBlank();
                 JsonNode v = value(depth + 1);
-                out.members.emplace_back(std::move(name), std::move(v));
+                if (m_build)
+                    out.members.emplace_back(std::move(name), std::move(v));
                 skipBlank();
                 if (take(u','))
                     continue;
@@ -119,7 +123,9 @@ private:
                 return out;
             for (;;) {
                 skipBlank();
-                out.items.push_back(value(depth + 1));
+                JsonNode v = value(depth + 1);
+                if (m_build)
+                    out.items.push_back(std::move(v));
                 skipBlank();
                 if (take(u','))
                     continue;
@@ -340,5 +346,10 @@ QString JsonNode::toJson() const
 
 JsonNode parseJson(const QString& text)
 {
-    return JsonParser(text).document();
+    return JsonParser(text, true).document();
+}
+
+void checkJson(const QString& text)
+{
+    JsonParser(text, false).document();
 }

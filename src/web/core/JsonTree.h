@@ -43,3 +43,5 @@ struct JsonMember {
 };
 
 JsonNode parseJson(const QString& text);
+// The same check without the tree: raises what parseJson would, keeps nothing.
+void checkJson(const QString& text);

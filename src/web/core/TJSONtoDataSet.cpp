@@ -25,17 +25,17 @@ void flattenInto(const JsonNode& object, const QString& prefix, int level, int d
     }
 }
 
-TJSONtoDataSet::Row rowOf(const JsonNode& value, int depth, bool withObjects)
+} // namespace
+
+TJSONtoDataSet::Row TJSONtoDataSet::rowOf(const JsonNode& value, int depth, bool withObjects)
 {
-    TJSONtoDataSet::Row row;
+    Row row;
     if (value.isObject())
         flattenInto(value, QString(), 1, depth, withObjects, row);
     else
         row.emplace_back(kValueColumn, &value);
     return row;
 }
-
-} // namespace
 
 TJSONtoDataSet::TJSONtoDataSet(QObject* owner)
     : QObject(owner)
@@ -82,7 +82,19 @@ QString TJSONtoDataSet::cellText(const JsonNode& value)
 void TJSONtoDataSet::Active(const QString& JSONTExt)
 {
     FFieldRoot = RootElement;
-    FcopiaJson = JSONTExt;
+    FSource = JsonSource::text(JSONTExt);
+    fill(FFieldRoot);
+}
+
+void TJSONtoDataSet::ActiveFile(const QString& fileName)
+{
+    Active(JsonSource::file(fileName));
+}
+
+void TJSONtoDataSet::Active(const JsonSource& source)
+{
+    FFieldRoot = RootElement;
+    FSource = source;
     fill(FFieldRoot);
 }
 
@@ -94,23 +106,46 @@ void TJSONtoDataSet::ActiveField(const QString& FieldNAme)
 
 void TJSONtoDataSet::fill(const QString& root)
 {
-    if (DataSet) {
-        DataSet->Close();
-        DataSet->FieldDefs().Clear();
+    const auto clear = [this] {
+        if (DataSet) {
+            DataSet->Close();
+            DataSet->FieldDefs().Clear();
+        }
+    };
+    clear();
+    try {
+        fillFrom([&](const JsonRecordSink& sink) {
+            return streamJsonRecords(FSource, root, sink, Progress);
+        });
+    } catch (const JsonStreamRefused&) {
+        // What the stream does not take the tree reader reads whole: it names the fault of a
+        // text that is not JSON, and reads the rare JSON the stream leaves to it.
+        clear();
+        const QString text = FSource.wholeText();
+        checkJson(text);
+        const JsonNode document = parseJson(text);
+        fillFrom([&](const JsonRecordSink& sink) { return treeJsonRecords(document, root, sink); });
+    } catch (...) {
+        clear();
+        throw;
     }
-    const JsonNode document = parseJson(FcopiaJson);
-    if (!DataSet)
-        return;
-    const std::vector<Row> rows = rowsOf(document, root, NestedElementsDepth);
+}
 
+void TJSONtoDataSet::fillFrom(const std::function<JsonRecordsFound(const JsonRecordSink&)>& records)
+{
     QStringList columns;
     QHash<QString, int> position;
-    for (const Row& row : rows)
-        for (const auto& cell : row)
+    records([&](const JsonNode& record, qint64) {
+        if (!DataSet)
+            return;
+        for (const auto& cell : rowOf(record, NestedElementsDepth))
             if (!position.contains(cell.first)) {
                 position.insert(cell.first, int(columns.size()));
                 columns << cell.first;
             }
+    });
+    if (!DataSet)
+        return;
     if (columns.isEmpty())
         columns << kValueColumn;
     for (const QString& c : columns) {
@@ -122,12 +157,12 @@ void TJSONtoDataSet::fill(const QString& root)
         DataSet->FieldDefs().Add(unique, plat::FieldType::ftWideString, StringFieldSize);
     }
     DataSet->CreateDataSet();
-    for (const Row& row : rows) {
+    records([&](const JsonNode& record, qint64) {
         DataSet->Append();
-        for (const auto& [column, value] : row)
+        for (const auto& [column, value] : rowOf(record, NestedElementsDepth))
             if (!value->isNull())
                 DataSet->Fields(position.value(column))->setAsString(cellText(*value));
         DataSet->Post();
-    }
+    });
     DataSet->First();
 }

@@ -12,14 +12,17 @@
 // scalars, or a scalar, gives the column "value". A root path names members separated by
 // "."; a path that names nothing gives a table without rows.
 //
+// The text is read as a stream (JsonRecords), one record at a time in two passes (the
+// columns, then the rows), so a large file is never held whole, neither as text nor as tree.
+//
 // Main thread only; each converter is independent of the others.
+
+#include "web/core/JsonRecords.h"
 
 #include <QObject>
 #include <QString>
 #include <utility>
 #include <vector>
-
-struct JsonNode;
 
 namespace plat {
 class MemTable;
@@ -33,13 +36,25 @@ public:
     QString RootElement; // root path of the rows; empty: the whole text
     int NestedElementsDepth = 0;
     int StringFieldSize = 255;
+    // Called as the text is read (each pass from the start); false cancels the fill, which
+    // then raises JsonReadCancelled and leaves DataSet closed.
+    JsonProgress Progress;
     QString FieldRoot() const { return FFieldRoot; }
-    QString StringJson() const { return FcopiaJson; }
+    // The text last given (empty when it was a file).
+    QString StringJson() const { return FSource.heldText(); }
+    // Whether a text or a file is kept for ActiveField.
+    bool HasJson() const { return !FSource.isEmpty(); }
 
     // Fills DataSet from the text at RootElement. Text that is not JSON raises "Invalid
     // JSON ..." (naming the position); StringJson and FieldRoot then hold the new text and
     // root, and DataSet is left closed without field definitions.
     void Active(const QString& JSONTExt);
+    // The same from a JSON file, read as a stream (never whole); the file is kept (by name)
+    // for ActiveField. plat::FileError when it cannot be read.
+    void ActiveFile(const QString& fileName);
+    // The same from either; the text or file kept for ActiveField.
+    void Active(const JsonSource& source);
+    const JsonSource& Source() const { return FSource; }
     // Fills DataSet again from the kept text, one level deeper: the root in use followed by
     // "." and the field name (the field name alone when the root is empty).
     void ActiveField(const QString& FieldNAme);
@@ -51,14 +66,17 @@ public:
     // withObjects: a flattened object is also a value of its own column, beside its members'.
     static std::vector<Row> rowsOf(
         const JsonNode& document, const QString& path, int depth, bool withObjects = false);
+    // The row of one record (an element at the root path, or the value there).
+    static Row rowOf(const JsonNode& record, int depth, bool withObjects = false);
     // The value at path; null when the path names nothing.
     static const JsonNode* nodeAt(const JsonNode& document, const QString& path);
     // The text a value shows in a column: scalars as written, arrays and objects as JSON.
     static QString cellText(const JsonNode& value);
 
 private:
-    QString FcopiaJson;
+    JsonSource FSource;
     QString FFieldRoot;
 
     void fill(const QString& root);
+    void fillFrom(const std::function<JsonRecordsFound(const JsonRecordSink&)>& records);
 };

@@ -123,29 +123,72 @@ void TJsonToMemDataSet::fill(const std::vector<std::pair<QString, const JsonNode
 
 void TJsonToMemDataSet::LoadFromString(const QString& text, const QString& root)
 {
-    JsonText = text;
+    Load(JsonSource::text(text), root);
+}
+
+void TJsonToMemDataSet::LoadFromFile(const QString& fileName, const QString& root)
+{
+    Load(JsonSource::file(fileName), root);
+}
+
+std::unique_ptr<plat::MemTable> TJsonToMemDataSet::TakeTable()
+{
+    return std::move(MainTable);
+}
+
+void TJsonToMemDataSet::reset()
+{
     MainTable = std::make_unique<plat::MemTable>();
     ColumnMap.clear();
     ColumnIndex.clear();
+    m_objectSizes.clear();
     m_notObjects.clear();
     NotObjectCount = 0;
+}
 
-    const JsonNode document = parseJson(text);
+void TJsonToMemDataSet::Load(const JsonSource& source, const QString& root)
+{
     const QString at = Root.isEmpty() ? root : Root;
-    const auto records = TJSONtoDataSet::rowsOf(document, at, kRecordDepth, true);
-    const JsonNode* top = TJSONtoDataSet::nodeAt(document, at);
-    const QString topPath = at.isEmpty() ? QStringLiteral("$") : QStringLiteral("$.") + at;
-    for (size_t k = 0; k < records.size(); ++k) {
-        QString position = topPath;
-        if (top && top->isArray()) {
-            position += u'[' + QString::number(k) + u']';
-            if (!top->items[k].isObject())
-                notAnObject(top->items[k], position);
-        }
-        structure(records[k], QString(), position);
+    try {
+        load(
+            [&](const JsonRecordSink& sink) {
+                return streamJsonRecords(source, at, sink, Progress);
+            },
+            at);
+    } catch (const JsonStreamRefused&) {
+        // What the stream does not take the tree reader reads whole: it names the fault of a
+        // text that is not JSON, and reads the rare JSON the stream leaves to it.
+        reset();
+        const QString text = source.wholeText();
+        checkJson(text);
+        const JsonNode document = parseJson(text);
+        load([&](const JsonRecordSink& sink) { return treeJsonRecords(document, at, sink); }, at);
+    } catch (...) {
+        reset();
+        throw;
     }
-    if (top && !top->isArray() && !top->isObject())
-        notAnObject(*top, topPath);
+}
+
+void TJsonToMemDataSet::load(
+    const std::function<JsonRecordsFound(const JsonRecordSink&)>& records, const QString& at)
+{
+    reset();
+    const QString topPath = at.isEmpty() ? QStringLiteral("$") : QStringLiteral("$.") + at;
+    // The value at the path when it is neither array nor object: noted after its row.
+    std::unique_ptr<JsonNode> scalarTop;
+    const JsonRecordsFound found = records([&](const JsonNode& record, qint64 k) {
+        QString position = topPath;
+        if (k >= 0) {
+            position += u'[' + QString::number(k) + u']';
+            if (!record.isObject())
+                notAnObject(record, position);
+        } else if (!record.isObject()) {
+            scalarTop = std::make_unique<JsonNode>(record);
+        }
+        structure(TJSONtoDataSet::rowOf(record, kRecordDepth, true), QString(), position);
+    });
+    if (found.found && scalarTop)
+        notAnObject(*scalarTop, topPath);
     for (const auto& [key, size] : m_objectSizes)
         if (auto it = ColumnMap.find(key); it != ColumnMap.end())
             it->second.Size = std::max(it->second.Size, size);
@@ -154,29 +197,30 @@ void TJsonToMemDataSet::LoadFromString(const QString& text, const QString& root)
     plat::FieldDefs& defs = MainTable->FieldDefs();
     for (const auto& [key, column] : ColumnMap) {
         const QString name = column.ColumnName();
-        int at = defs.IndexOf(name);
-        if (at >= 0 && defs[at].name == name) {
+        int pos = defs.IndexOf(name);
+        if (pos >= 0 && defs[pos].name == name) {
             // Two keys of one column name (a flattened object member and an array member
             // of the same path) share the column, as wide as the wider.
-            defs[at].size = std::max(defs[at].size, column.Size);
+            defs[pos].size = std::max(defs[pos].size, column.Size);
         } else {
             // Field names ignore case: a member that differs from another only in case
             // gets a column of its own under a numbered name.
             QString unique = name;
-            for (int n = 2; at >= 0; ++n) {
+            for (int n = 2; pos >= 0; ++n) {
                 unique = name + u'_' + QString::number(n);
-                at = defs.IndexOf(unique);
+                pos = defs.IndexOf(unique);
             }
-            at = defs.Count();
+            pos = defs.Count();
             defs.Add(unique, plat::FieldType::ftWideString, column.Size);
         }
-        ColumnIndex.emplace(key, at);
+        ColumnIndex.emplace(key, pos);
     }
     if (ColumnIndex.empty())
         return;
     MainTable->CreateDataSet();
     const std::vector<QVariant> empty(size_t(defs.Count()));
-    for (const auto& record : records)
-        fill(record, QString(), empty);
+    records([&](const JsonNode& record, qint64) {
+        fill(TJSONtoDataSet::rowOf(record, kRecordDepth, true), QString(), empty);
+    });
     MainTable->First();
 }

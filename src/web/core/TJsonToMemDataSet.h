@@ -5,7 +5,8 @@
 // objects are further columns named after the array's path ("items.q"), and every element
 // of such an array is a row of its own that repeats the values of the row it belongs to.
 //
-// Two passes over the parsed text. The structure pass reads every record and every array
+// Two passes over the text, read as a stream one record at a time (JsonRecords), so that a
+// large file is never held whole. The structure pass reads every record and every array
 // element, so a record keeps all its columns whatever the first one held: a member that only
 // a later record has, or that is an array in one record and empty or null in another, has
 // its column, and a column is as wide as the longest value any record gives it (at least
@@ -26,6 +27,8 @@
 // once. A text that is not JSON raises "Invalid JSON ..." (naming the position) and leaves a
 // table without columns. Main thread only.
 
+#include "web/core/JsonRecords.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -35,7 +38,6 @@
 
 class QNetworkAccessManager;
 class TJSONtoDataSet;
-struct JsonNode;
 
 namespace plat {
 class MemTable;
@@ -73,8 +75,18 @@ public:
     // On: arrays of objects become rows. Off: they stay values holding their JSON text.
     bool ExpandNode = true;
 
+    // Called as the text is read (each pass from the start); false cancels the load, which
+    // then raises JsonReadCancelled and leaves a table without columns.
+    JsonProgress Progress;
+
     // Converts the text; the rows are read at Root, or at root when Root is empty.
     void LoadFromString(const QString& text, const QString& root);
+    // The same from a JSON file, read as a stream; plat::FileError when it cannot be read.
+    void LoadFromFile(const QString& fileName, const QString& root);
+    void Load(const JsonSource& source, const QString& root);
+    // The result table, handed over (null before the first load); the component makes a new
+    // one on its next load.
+    std::unique_ptr<plat::MemTable> TakeTable();
     // The result table; null before the first load.
     plat::MemTable* GetTable() const { return MainTable.get(); }
     // The columns of the last load by key.
@@ -92,7 +104,6 @@ public:
 
 private:
     std::unique_ptr<plat::MemTable> MainTable;
-    QString JsonText;
     std::map<QString, tJSonRegola> ColumnMap;
     std::map<QString, int> ColumnIndex; // column key -> field position
 
@@ -106,4 +117,7 @@ private:
     void fill(const std::vector<std::pair<QString, const JsonNode*>>& row, const QString& path,
         const std::vector<QVariant>& carried);
     bool expands(const JsonNode& value) const;
+    void reset();
+    void load(
+        const std::function<JsonRecordsFound(const JsonRecordSink&)>& records, const QString& at);
 };
