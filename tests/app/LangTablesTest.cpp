@@ -161,7 +161,7 @@ const Language kLanguages[] = {
             "TStoredProcDlg_SpeedButton2", // the SQL tutor's name
             "DiagramWindow_TabSheet1", "QE_PageSchema", "TDisegnaDlg_TabSchema",
             "TEditorPrg_LSchema", "TSelectDB_DLG_Schema", // "Schema"
-            "TPrivateTutor_Cat2", "TUTOR_Cat2", // "Trigger"
+            "TPrivateTutor_Cat2", "TUTOR_Cat2", "TREE_Trigger", // "Trigger"
             "IDS_SCHMON4", "IDS_SCHMON8", "IDS_SCHMON9", "IDS_SCHMON11", // months
             "L12", "TDrawRules_In", "TDrawRules_In2", "TDrawRules_In3", // "in"
             "TNewTable_dlg_ColNome", // "Name"

@@ -98,16 +98,15 @@ const QSet<QString>& productNames()
 
 // Texts that stand the same in every language although the code also has them as an
 // Italian default: codes and values the windows list (a driver's code "Ora", the field types
-// "Date", "Memo", "AutoInc", a boolean cell, a connection parameter's key, a folder's name),
-// and the group names of the database trees, which the code finds its nodes by.
+// "Date", "Memo", "AutoInc", a boolean cell, a connection parameter's key, a folder's name).
 const QSet<QString>& sharedTexts()
 {
     static const QSet<QString> texts = [] {
         QSet<QString> out;
-        for (const char* t : { "JSON", "Ora", "tmp", "Query", "default", "TIME", "DatabaseName",
-                 "Database", "ApyKey", "True", "False", "Date", "Memo", "AutoInc", "Float",
-                 "DataSet", "Params", "Numeric", "None", "Fields", "Key", "Constraints", "Value",
-                 "Password", "Schema", "URL", "Byte", "Trigger", "Indexes" })
+        for (const char* t :
+            { "JSON", "Ora", "tmp", "Query", "default", "TIME", "DatabaseName", "Database",
+                "ApyKey", "True", "False", "Date", "Memo", "AutoInc", "Float", "DataSet", "Params",
+                "Numeric", "None", "Value", "Password", "Schema", "URL", "Byte" })
             out.insert(q(t));
         return out;
     }();
