@@ -215,7 +215,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         connect(b, &QPushButton::clicked, this, [this, tag] { SpeedButton11Click(tag); });
         includeButtons->addWidget(b);
     }
-    auto* invert = new QPushButton(QStringLiteral("Invert Order"), fieldsPage);
+    auto* invert = new QPushButton(plat::txt("TNewTable_dlg_Invert", "Invert Order"), fieldsPage);
     invert->setObjectName(QStringLiteral("Button8"));
     connect(invert, &QPushButton::clicked, this, &TNewTable_dlg::Button8Click);
     includeButtons->addWidget(invert);
@@ -623,7 +623,7 @@ void TNewTable_dlg::Button5Click()
 void TNewTable_dlg::CreadastrutturaClientDataSet1Click()
 {
     plat::Ui::FileRequest r;
-    r.title = QStringLiteral("Open clientdataset");
+    r.title = plat::txt("TNewTable_dlg_OpenCds", "Open clientdataset");
     r.filter
         = QStringLiteral("ClientDataSet|*.cds|VORANTE export file|*.alder;*.elx;*.brc;*cdq;*.dgx");
     const QString file = plat::Ui::instance().chooseFile(r);
