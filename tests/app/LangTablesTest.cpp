@@ -9,6 +9,7 @@
 // The texts other programs read (a settings key, a file's header, generated SQL) are the same
 // in every table: those identifiers must keep the English text exactly.
 
+#include "common/ItalianDefaults.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -89,45 +90,7 @@ QString decodedTable(const QString& raw)
     return out;
 }
 
-QString decodedLiteral(const QString& lit)
-{
-    QString out;
-    for (qsizetype i = 0; i < lit.size(); ++i) {
-        const QChar c = lit.at(i);
-        if (c == u'\\' && i + 1 < lit.size()) {
-            const QChar n = lit.at(++i);
-            out += n == u'n' ? u'\n' : n == u't' ? u'\t' : n;
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-// Every Italian default the sources give beside an identifier: `"ID", "testo"` in a lookup
-// or in a table of identifiers and texts (a default built at run time is not read).
-QHash<QString, QSet<QString>> italianDefaults()
-{
-    static const QHash<QString, QSet<QString>> found = [] {
-        QHash<QString, QSet<QString>> out;
-        const QRegularExpression pair(q(
-            R"re("([A-Za-z][A-Za-z0-9_.]*)"\s*\)?(?:_s)?\s*,\s*(?:QStringLiteral\(\s*|u8?)?"((?:[^"\\\n]|\\.)*)")re"));
-        QDirIterator it(sourceRoot() + q("/src"), { q("*.cpp"), q("*.h") }, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(f.readAll());
-            for (auto m = pair.globalMatch(text); m.hasNext();) {
-                const auto c = m.next();
-                out[c.captured(1)].insert(decodedLiteral(c.captured(2)));
-            }
-        }
-        return out;
-    }();
-    return found;
-}
+using testsupport::italianDefaults;
 
 // What a translation keeps of the English text: %1 … %9 and printf conversions, the rule
 // texts' markers (#L#, #O#, #DEST#, …), the count of line breaks, tabs and ampersands
@@ -198,14 +161,18 @@ const Language kLanguages[] = {
             "TStoredProcDlg_SpeedButton2", // the SQL tutor's name
             "DiagramWindow_TabSheet1", "QE_PageSchema", "TDisegnaDlg_TabSchema",
             "TEditorPrg_LSchema", "TSelectDB_DLG_Schema", // "Schema"
-            "TPrivateTutor_Cat2", "TUTOR_Cat2", // "Trigger"
+            "TPrivateTutor_Cat2", "TUTOR_Cat2", "TREE_Trigger", // "Trigger"
             "IDS_SCHMON4", "IDS_SCHMON8", "IDS_SCHMON9", "IDS_SCHMON11", // months
             "L12", "TDrawRules_In", "TDrawRules_In2", "TDrawRules_In3", // "in"
+            "TNewTable_dlg_ColNome", // "Name"
+            "TParamRequest_ColVariable", // "Variable"
         }),
         "" },
     { "fr", "French",
         ids({
             "IDS_SCHMON11", // "Novembre", as in Italian
+            "TNewTable_dlg_ColTipo", // "Type"
+            "TParamRequest_ColVariable", // "Variable"
         }),
         "" },
     { "sp", "Spanish",
@@ -220,6 +187,8 @@ const Language kLanguages[] = {
             "FTY_BYTE", "TStoredProcDlg_SpeedButton2", "COL_CREAM", "COL_FUCHSIA", "COL_GREEN",
             "COL_MONEY_GREEN", // colours
             "IDS_SCHMON3", "IDS_SCHMON8", // months
+            "TNewTable_dlg_ColTipo", // "Tipo"
+            "TParamRequest_ColVariable", // "Variable"
         }),
         "" },
     { "ru", "Chinese", {}, "Han" },

@@ -4,14 +4,20 @@
 // speak the language chosen, and the choice is what the settings keep.
 
 #include "app/core/AppSettings.h"
+#include "app/core/TListNewProjectModel.h"
 #include "app/lib/MainWindow.h"
+#include "app/lib/THomePage.h"
 #include "app/lib/TInfoDLG.h"
+#include "app/lib/TLBYuotube.h"
+#include "app/lib/TListNewProject.h"
 #include "common/TestSupport.h"
+#include "dbobjects/ui/TNewTable_dlg.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TListBoxRegole.h"
 #include "widgets/ui/FieldListView.h"
@@ -30,6 +36,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -362,6 +369,81 @@ TEST(LanguageSwitch, EachMenuItemKeepsItsCodeAndSpeaksItsTable)
         EXPECT_EQ(plat::IniFile(AppSettings::fileName()).ReadString(q("Main"), q("Language"), {}),
             QString::fromLatin1(i.code));
         EXPECT_EQ(w.menu(q("Azioni1"))->title(), QString::fromUtf8(i.rules));
+    }
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+    plat::Lang::setLanguage(q("it"));
+    qputenv("CALPURNA_PROGRAM_DIR", program);
+}
+
+// What stayed in the language of the start until a restart follows a live switch: the home
+// page's source kinds and cards, the empty video list, the column headers of the program's
+// own grids, the file kinds of a file question. German and Chinese, then Italian again.
+TEST(LanguageSwitch, TheHomePageGridHeadersAndFileKindsFollowALiveSwitch)
+{
+    testsupport::ScopedFolders folders;
+    const QByteArray program = qgetenv("CALPURNA_PROGRAM_DIR");
+    qputenv("CALPURNA_PROGRAM_DIR",
+        QDir::cleanPath(testsupport::fixturePath(q("app"), q("x")) + q("/../../../../data"))
+            .toUtf8());
+    plat::ScopedScriptedUi ui;
+    plat::Lang::setLanguage(q("it"));
+    MainWindow w;
+    THomePage& home = *w.home();
+    // A template card, as the gallery's scan adds one.
+    home.ListNewProject1->model()->Add(
+        -1, q("/tmp/modello.TTD"), q("Template"), q("CSV"), {}, {}, {}, -1, true);
+    // The row of the exported dataset files, whose title is a phrase of the interface.
+    int exported = -1;
+    for (int row = 0; row < home.ListBox1->count(); ++row)
+        if (home.ListBox1->model()->entry(row)->Index == 2)
+            exported = row;
+    ASSERT_GE(exported, 0);
+    struct Step {
+        const char* action;
+        const char* kind; // the title of the exported files' row
+        const char* source; // the line under a kind's title, before the driver
+        const char* card; // the line of a template card
+        const char* videos;
+        const char* name; // the new-table grid's headers of the name and the type
+        const char* type;
+        const char* files; // the file kind of the project open question
+    };
+    const Step steps[] = {
+        { "Deutsh1", "Exportierte Datensatzdateien", "Quell-DB: ", "Projektvorlage",
+            "Keine Videokurse verfügbar", "Name", "Typ", "Calpurna-Projektdatei (*.tsp *.TSP)" },
+        { "Cinese1", "导出的数据集文件", "源数据库：", "项目模板", "没有可用的视频课程", "名称",
+            "类型", "Calpurna 项目文件 (*.tsp *.TSP)" },
+        { "Italiano1", "File dataset esportati", "DB origine: ", "Modello di progetto",
+            "Nessun video-corso disponibile", "Nome", "Tipo",
+            "File progetto Calpurna (*.tsp *.TSP)" },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.action);
+        w.action(QString::fromLatin1(s.action))->trigger();
+        const QStringList kind = home.ListBox1->lines(exported);
+        ASSERT_EQ(kind.size(), 3);
+        EXPECT_EQ(kind[0], QString::fromUtf8(s.kind));
+        EXPECT_TRUE(kind[1].startsWith(QString::fromUtf8(s.source))) << kind[1].toStdString();
+        const QStringList card = home.ListNewProject1->lines(0);
+        ASSERT_EQ(card.size(), 3);
+        EXPECT_EQ(card[1], QString::fromUtf8(s.card));
+        EXPECT_EQ(TLBYuotube::emptyText(), QString::fromUtf8(s.videos));
+        {
+            TNewTable_dlg table(&w);
+            QStringList headers;
+            QAbstractItemModel* m = table.DBGrid1->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                headers << m->headerData(c, Qt::Horizontal).toString();
+            EXPECT_TRUE(headers.contains(QString::fromUtf8(s.name)))
+                << headers.join(u'|').toStdString();
+            EXPECT_TRUE(headers.contains(QString::fromUtf8(s.type)))
+                << headers.join(u'|').toStdString();
+        }
+        ui->answerFile(QString());
+        w.action(q("open"))->trigger();
+        ASSERT_FALSE(ui->questions().empty());
+        EXPECT_EQ(
+            plat::Ui::qtFilter(ui->questions().back().file.filter), QString::fromUtf8(s.files));
     }
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
     plat::Lang::setLanguage(q("it"));

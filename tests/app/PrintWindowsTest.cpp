@@ -3,9 +3,11 @@
 // analysis window's "Stampa"; each written to a real PDF file whose text pdftotext reads
 // back, and turned into pictures by pdftoppm.
 
+#include "app/core/AppSettings.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "common/PhaseProject.h"
+#include "common/ShippedLanguage.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "dbobjects/ui/TPrintAnalisiDlg.h"
@@ -122,6 +124,45 @@ TEST(PrintWindows, TheFileCommandPrintsTheRulesOfEveryPhase)
     EXPECT_TRUE(text.contains(q("[Dest:T2]"))) << text.toStdString();
     EXPECT_TRUE(text.contains(q("1 di 1"))) << text.toStdString();
     EXPECT_EQ(pdfPictures(pdf), 1);
+}
+
+// The page footer speaks the language of the window: "page N of M" in German and in Chinese,
+// as the PDF reads back.
+TEST(PrintWindows, ThePageFooterOfTheRulesIsInTheLanguageOfTheWindow)
+{
+    // The parts of the footer the PDF's text gives back as they were written: the reader
+    // maps some Chinese glyphs ("页") to their look-alike radicals.
+    const struct {
+        const char* code;
+        std::vector<const char*> footer;
+    } languages[] = { { "de", { "1von1" } }, { "ru", { "第1", "，共1" } } };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.code);
+        testsupport::ScopedFolders folders;
+        testsupport::ShippedLanguage shipped(l.code);
+        AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(l.code));
+        testsupport::PhaseProject project;
+        testsupport::ScopedWindowUi ui({ q("TPrintFormDlg") }, registerAppDialogs);
+        MainWindow w;
+        ASSERT_TRUE(w.ImportManager1->OpenProjectFile(project.project));
+        QTemporaryDir tmp;
+        const QString pdf
+            = pictureFolder(tmp) + q("/rules-") + QString::fromLatin1(l.code) + q(".pdf");
+        ui->drive([&](QWidget* d) {
+            Closer closer { d };
+            auto* dlg = qobject_cast<TPrintFormDlg*>(d);
+            ASSERT_NE(dlg, nullptr);
+            plat::ReportPreview::exportTo({ dlg->prepared() }, plat::ReportExportKind::Pdf, pdf);
+        });
+        w.action(q("Print"))->trigger();
+        EXPECT_TRUE(ui->allDriven());
+        const QString text = pdfText(pdf);
+        for (const char* part : l.footer)
+            EXPECT_TRUE(text.simplified().remove(u' ').contains(QString::fromUtf8(part)))
+                << part << "\n"
+                << text.toStdString();
+        EXPECT_FALSE(text.contains(q("1 di 1"))) << text.toStdString();
+    }
 }
 
 TEST(PrintWindows, TheDestinationMenuPrintsItsTablesStructure)

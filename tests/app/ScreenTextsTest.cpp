@@ -1,11 +1,15 @@
-// Every window the screens tool pictures, walked with the sample project open as it is there:
-// no text a user reads shows a stored code or an internal name (a colour as "clRed" or
-// "$00A4FFFF", a key as "VK_TAB", a field type as "ftInteger", a macro group as
-// "Char_MACRO", a driver's class name), and no label, button, group title, tab or header
-// is cut because its text is wider than the room it is given.
+// Every window the screens tool pictures, walked with the sample project open as it is there,
+// in each of the seven languages: no text a user reads shows a stored code or an internal name
+// (a colour as "clRed" or "$00A4FFFF", a key as "VK_TAB", a field type as "ftInteger", a macro
+// group as "Char_MACRO", a driver's class name, a text identifier or an object name such as
+// "AddWhile"); outside Italian, no text is an Italian default of the code that the language's
+// table does not give as its own; no label, button, group title, tab or header is cut because
+// its text is wider than the room it is given (Chinese in the CJK fonts); and no tool bar
+// hides commands behind its overflow button.
 
 #include "app/core/AppSettings.h"
 #include "app/screens/ScreenWalk.h"
+#include "common/ItalianDefaults.h"
 #include "common/TestSupport.h"
 #include "engine/core/SampleProject.h"
 #include "platform/db/SqliteFilterEvaluator.h"
@@ -20,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +40,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -73,9 +80,75 @@ int widest(const QFontMetrics& fm, const QString& text)
     return w;
 }
 
+// Names of products and formats that are written as one word with capitals inside, the same
+// in every language, and the captions the specification gives the Italian windows as they are.
+const QSet<QString>& productNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        for (const char* n : { "MySQL", "PostgreSQL", "SQLite", "MariaDB", "InterBase", "MongoDB",
+                 "DataSnap", "FireDac", "JSon", "CData", "OAuth2", "ClientDataSet", "MemTable",
+                 "FDMemTable", "FDMemDataSet", "DB2", "IPv4", "IPv6", "UTF8", "UTF16", "Base64",
+                 "SQLLite", "ODBC32", "iOS", "macOS", "GitHub", "YouTube", "DBase" })
+            out.insert(q(n));
+        return out;
+    }();
+    return names;
+}
+
+// Texts that stand the same in every language although the code also has them as an
+// Italian default: codes and values the windows list (a driver's code "Ora", the field types
+// "Date", "Memo", "AutoInc", a boolean cell, a connection parameter's key, a folder's name).
+const QSet<QString>& sharedTexts()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> out;
+        for (const char* t :
+            { "JSON", "Ora", "tmp", "Query", "default", "TIME", "DatabaseName", "Database",
+                "ApyKey", "True", "False", "Date", "Memo", "AutoInc", "Float", "DataSet", "Params",
+                "Numeric", "None", "Value", "Password", "Schema", "URL", "Byte" })
+            out.insert(q(t));
+        return out;
+    }();
+    return texts;
+}
+
+// The sample project's own data that the walk shows: its field "Nome", the column of the
+// delimited file it searches.
+bool sampleData(const QString& window, const QString& text)
+{
+    static const QSet<QString> windows = { q("TScrollBoxSQL"), q("TScrollBoxSQL_Zoom"),
+        q("TTableFieldsDlg"), q("TAddWhileDLG"), q("TAddWhileDLG_Fields") };
+    return (text == q("Nome") && windows.contains(window))
+        || (text == q("DESCRIZIONE") && window == q("TExtraiDaFileTxt"));
+}
+
+// What a language's walk compares the windows' texts with.
+struct Words {
+    QString language;
+    // Every text identifier (the English table's) and every object name seen in the walk.
+    QSet<QString> identifiers;
+    // The Italian defaults of the code.
+    QSet<QString> italian;
+    // The language's own texts (its table's), which may equal an Italian default.
+    QSet<QString> own;
+    // Texts the specification gives an Italian window as a code-like word.
+    QSet<QString> allowed;
+};
+
+// A word as code writes it: letters and digits with a capital inside, a digit after a letter
+// or an underscore ("AddWhile", "Button1", "IDS_IM7").
+bool codeLike(const QString& text)
+{
+    static const QRegularExpression word(q(R"(^[A-Za-z][A-Za-z0-9_]*$)"));
+    static const QRegularExpression inner(q(R"([a-z][A-Z]|[A-Za-z][0-9]|_)"));
+    return word.match(text).hasMatch() && inner.match(text).hasMatch();
+}
+
 class Walker {
 public:
     QStringList faults;
+    const Words* words = nullptr;
 
     void check(QWidget& window, const QString& name)
     {
@@ -84,6 +157,15 @@ public:
             window.show();
         QCoreApplication::processEvents();
         m_name = name;
+        if (words) {
+            m_names = words->identifiers;
+            for (const QObject* o : window.findChildren<QObject*>())
+                if (!o->objectName().isEmpty())
+                    m_names.insert(o->objectName());
+            m_names.insert(window.objectName());
+            if (top)
+                language(window, q("title"), window.windowTitle());
+        }
         checkTree(window);
         if (top)
             window.hide();
@@ -91,6 +173,26 @@ public:
 
 private:
     QString m_name;
+    QSet<QString> m_names;
+
+    // The text's words against the language: no identifier, and no Italian where the language
+    // has its own.
+    void language(const QWidget& w, const QString& what, const QString& text)
+    {
+        if (!words)
+            return;
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return;
+        if (codeLike(t) && m_names.contains(t) && !productNames().contains(t)
+            && !words->allowed.contains(t))
+            fault(w, what, text, q("shows an identifier"));
+        static const QRegularExpression letter(q(R"(\p{L}.*\p{L})"));
+        if (words->language != QLatin1String("it") && words->italian.contains(text)
+            && !words->own.contains(text) && !productNames().contains(t)
+            && !sharedTexts().contains(t) && !sampleData(m_name, t) && letter.match(t).hasMatch())
+            fault(w, what, text, q("shows the Italian text in %1").arg(words->language));
+    }
 
     void fault(const QWidget& w, const QString& what, const QString& text, const QString& why)
     {
@@ -102,6 +204,7 @@ private:
 
     void code(const QWidget& w, const QString& what, const QString& text)
     {
+        language(w, what, text);
         const QRegularExpressionMatch m = kStoredCode.match(text);
         if (m.hasMatch())
             fault(w, what, text, q("shows a stored code (%1)").arg(m.captured()));
@@ -185,6 +288,15 @@ private:
                 if (edit->isReadOnly())
                     code(*w, q("read-only box"), edit->text());
                 code(*w, q("placeholder"), edit->placeholderText());
+            } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
+                // Qt shows the extension button when the commands do not fit.
+                for (const QToolButton* b : bar->findChildren<QToolButton*>(
+                         q("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+                    if (b->isVisible())
+                        fault(*w, q("tool bar"), bar->windowTitle(),
+                            q("hides commands: needs %1 px, has %2")
+                                .arg(bar->sizeHint().width())
+                                .arg(bar->width()));
             } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
                 QAbstractItemModel* model = view->model();
                 if (!model)
@@ -216,8 +328,44 @@ private:
 
 } // namespace
 
-// The windows in Italian, the built-in language, and in English, whose texts are longer
-// in places.
+// The texts of a shipped table as the program reads it (escapes decoded); empty for Italian.
+QHash<QString, QString> shippedTable(const QString& code)
+{
+    QFile f(QDir::cleanPath(testsupport::fixturePath("app", "x") + q("/../../../../data/lang/"))
+        + u'/' + code + q(".lang"));
+    return f.open(QIODevice::ReadOnly) ? plat::Lang::parseTable(f.readAll())
+                                       : QHash<QString, QString>();
+}
+
+Words wordsOf(const QString& code)
+{
+    Words w;
+    w.language = code;
+    const QHash<QString, QString> english = shippedTable(q("en"));
+    for (auto it = english.cbegin(); it != english.cend(); ++it)
+        w.identifiers.insert(it.key());
+    // The defaults of the identifiers the tables translate: the source reader also sees pairs
+    // of literals that are no lookup (field names, sample rows).
+    const QHash<QString, QSet<QString>>& defaults = testsupport::italianDefaults();
+    for (auto it = english.cbegin(); it != english.cend(); ++it)
+        w.italian.unite(defaults.value(it.key()));
+    if (code != QLatin1String("it")) {
+        const QHash<QString, QString> own = shippedTable(code);
+        for (const QString& t : own)
+            w.own.insert(t);
+    }
+    // Italian captions written as one word, as the windows' descriptions give them: two
+    // commands of the query editor's tool bar and the system tables' node of the table tree.
+    w.allowed = { q("AddWhile"), q("Union1"), q("SysTable"), q("NewIndex"), q("ScriptGen"),
+        q("SpeedQueryDL"), q("VerticalGrid"), q("ElementsDepth"), q("AutoInc"), q("Button1"),
+        q("Button2"), q("Button9") };
+    if (code != QLatin1String("it"))
+        w.allowed.clear();
+    return w;
+}
+
+// The windows in the seven languages: Italian, the built-in one, English, and the five
+// tables after it (German and Russian long, Chinese in its own script and fonts).
 class ScreenTexts : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
@@ -230,15 +378,26 @@ TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
     // The workbench takes its language from the settings at its start, as after a switch.
     AppSettings::writeLanguage(AppSettings::fileName(), QString::fromLatin1(GetParam()));
     plat::Lang::setLanguage(QString::fromLatin1(GetParam()));
-    ASSERT_EQ(ColourBox::colourName(plat::clRed),
-        QString::fromLatin1(GetParam()) == q("en") ? q("Red") : q("Rosso"));
+    const QString code = QString::fromLatin1(GetParam());
+    if (code == q("it")) {
+        ASSERT_EQ(ColourBox::colourName(plat::clRed), q("Rosso"));
+    } else {
+        ASSERT_NE(ColourBox::colourName(plat::clRed), q("Rosso"));
+    }
+    // The Chinese texts are measured in a font that has them, as a user's system shows them.
+    if (code == q("ru")) {
+        ASSERT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+            << "no font for Chinese: install fonts-noto-cjk (scripts/install-deps)";
+    }
     plat::installSqliteFilterEvaluator();
     auto previous = plat::Ui::install(std::make_unique<plat::HeadlessUi>([](const QString&) {}));
     QTemporaryDir sample;
     QTemporaryDir scratch;
     SampleProject::write(sample.path(), 12);
 
+    const Words words = wordsOf(code);
     Walker walker;
+    walker.words = &words;
     QStringList names;
     QStringList otherLanguage;
     screenwalk::walk(sample.path(), scratch.path(), [&](QWidget& w, const QString& name) {
@@ -256,7 +415,8 @@ TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
     EXPECT_TRUE(walker.faults.isEmpty()) << walker.faults.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, ::testing::Values("it", "en"));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ScreenTexts, ::testing::Values("it", "en", "de", "fr", "sp", "ru", "ci"));
 
 // The walk sees what it looks for: a window with a label too narrow for its words, a button
 // named by a key code, a colour list of stored names, a header cut short and a list of
@@ -294,6 +454,47 @@ TEST(ScreenTextsWalk, SeesACutTextAndAStoredCode)
         } else {
             EXPECT_TRUE(walker.faults.isEmpty()) << found.toStdString();
         }
+    }
+}
+
+// The walk in a language sees an object name shown as a caption and an Italian default left
+// where the language's table has its own text; the language's own texts, a product name and
+// the same window in Italian are not reported.
+TEST(ScreenTextsWalk, SeesAnIdentifierAndAnItalianTextLeftInAnotherLanguage)
+{
+    Words german;
+    german.language = q("de");
+    german.identifiers = { q("IDS_IM7") };
+    german.italian = { q("Conferma"), q("Annulla"), q("Nome") };
+    german.own = { q("Abbrechen"), q("Nome") }; // "Nome" stands in the German table too
+    for (const char* language : { "de", "it" }) {
+        Words words = german;
+        words.language = q(language);
+        QWidget window;
+        window.resize(500, 200);
+        auto* add = new QPushButton(q("AddWhile"), &window);
+        add->setObjectName(q("AddWhile"));
+        add->setGeometry(10, 10, 150, 30);
+        auto* ok = new QPushButton(q("Conferma"), &window);
+        ok->setGeometry(170, 10, 150, 30);
+        auto* cancel = new QPushButton(q("Abbrechen"), &window);
+        cancel->setGeometry(330, 10, 150, 30);
+        auto* name = new QLabel(q("Nome"), &window);
+        name->setGeometry(10, 50, 100, 20);
+        auto* product = new QLabel(q("PostgreSQL"), &window);
+        product->setObjectName(q("PostgreSQL"));
+        product->setGeometry(10, 80, 150, 20);
+        Walker walker;
+        walker.words = &words;
+        walker.check(window, q("Prova"));
+        const QString found = walker.faults.join(u'\n');
+        EXPECT_TRUE(found.contains(q("AddWhile")) && found.contains(q("identifier")))
+            << language << "\n"
+            << found.toStdString();
+        EXPECT_EQ(found.contains(q("Conferma")), words.language == q("de")) << language << "\n"
+                                                                            << found.toStdString();
+        EXPECT_EQ(walker.faults.size(), words.language == q("de") ? 2 : 1) << language << "\n"
+                                                                           << found.toStdString();
     }
 }
 

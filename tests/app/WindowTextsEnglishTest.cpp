@@ -181,6 +181,11 @@ TEST(WindowTextsEnglish, TheDatePickerNamesItsMonthInTheChosenLanguage)
     const QSet<QString> inItalian = walkIn("it").value(q("Tchoosedate"));
     EXPECT_TRUE(inItalian.contains(italian)) << italian.toStdString();
     EXPECT_FALSE(inItalian.contains(english)) << english.toStdString();
+    // The languages after English name it in their own words too.
+    const QString german = QLocale(QLocale::German).standaloneMonthName(month);
+    const QSet<QString> inGerman = walkIn("de").value(q("Tchoosedate"));
+    EXPECT_TRUE(inGerman.contains(german)) << german.toStdString();
+    EXPECT_FALSE(inGerman.contains(italian)) << italian.toStdString();
 }
 
 } // namespace

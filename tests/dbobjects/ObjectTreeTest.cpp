@@ -410,6 +410,13 @@ TEST_F(ObjectTreeSqlite, ATableNamedLikeAGroupStaysATableThroughALanguageSwitch)
     EXPECT_EQ(tree.captionOf(t), q("Origine"));
     EXPECT_EQ(tree.roleOf(t), ObjRole::Table);
     EXPECT_EQ(tree.MenuFor(t).front().tag, 0);
+    // The table's groups speak the language as well, the table's name still its own.
+    language.reset();
+    language.emplace("de");
+    tree.ChangeLinguage();
+    EXPECT_EQ(tree.roleOf(tree.index(0, 0, t)), ObjRole::FieldsGroup);
+    EXPECT_EQ(tree.captionOf(tree.index(0, 0, t)), q("Felder"));
+    EXPECT_EQ(tree.captionOf(t), q("Origine"));
 }
 
 TEST_F(ObjectTreeSqlite, AnExtraOriginIsServedByItsOwnDatabaseAndRemovedWithDelete)

@@ -1,6 +1,6 @@
 // The connection help beside the selection dialogs, as shipped: each of the nine kinds
 // with a help has its Italian text and its English one, and the English language finds the
-// English file while the languages without one fall back to the Italian.
+// English file, the German one the German file (the other languages: HelpLanguagesTest).
 
 #include "common/TestSupport.h"
 #include "endpoints/core/SelectionKinds.h"
@@ -29,7 +29,7 @@ TEST(ConnectionHelpLanguage, EveryHelpHasItsEnglishText)
         const QString german = selection::helpFile(data, 3, suffix);
         EXPECT_EQ(italian, data + QStringLiteral("/Required/") + suffix.mid(1));
         EXPECT_EQ(english, data + QStringLiteral("/Required/en") + suffix);
-        EXPECT_EQ(german, italian);
+        EXPECT_EQ(german, data + QStringLiteral("/Required/de") + suffix);
         QFile f(english);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());

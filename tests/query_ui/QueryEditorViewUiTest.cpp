@@ -172,8 +172,10 @@ TEST_F(EditorView, MaxMinTwicePutsTheCanvasOverTheClientPanelAndBack)
     ASSERT_GT(client.width(), dlg->ListViewSQL1->width()) << "the client panel is the wider side";
     ASSERT_GT(client.height(), dlg->height() / 2);
     ASSERT_TRUE(dlg->PanelClient->isVisible());
-    // "Max/Min" is on the tool bar.
-    ASSERT_TRUE(dlg->ToolBar1->actions().contains(dlg->MaxMin));
+    // "Max/Min" is on the tool bar, in whichever of its rows the captions leave it.
+    ASSERT_TRUE(dlg->ToolBar1->actions().contains(dlg->MaxMin)
+        || dlg->ToolBar2->actions().contains(dlg->MaxMin)
+        || dlg->ToolBar3->actions().contains(dlg->MaxMin));
 
     dlg->MaxMin->trigger();
     settle(*dlg);

@@ -143,7 +143,8 @@ TEST(TableTreeModel, RolesAreItemDataAndSurviveALanguageSwitch)
     ASSERT_TRUE(QDir(folders.program()).mkpath(q("lang")));
     QFile f(folders.program() + q("/lang/en.lang"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("IDS_TW12=Data base\nIDS_TW13=Origin tables\nIDS_TW23=Destination tables\n");
+    f.write("IDS_TW12=Data base\nIDS_TW13=Origin tables\nIDS_TW23=Destination tables\n"
+            "TREE_Fields=Field list\n");
     f.close();
 
     TTreeViewImpCore tree;
@@ -176,6 +177,11 @@ TEST(TableTreeModel, RolesAreItemDataAndSurviveALanguageSwitch)
     EXPECT_EQ(table.data(TreeRoleRole).toInt(), int(TreeRole::Table));
     EXPECT_EQ(table.data(TreeSideRole).toInt(), int(TreeSide::Origin));
     EXPECT_EQ(tree.roleOf(tree.child(tables, q("Fields"))), TreeRole::Table);
+    // A table's fields group takes the language's caption; the table named "Fields" keeps
+    // its name.
+    const QModelIndex group = tree.index(0, 0, table);
+    EXPECT_EQ(tree.roleOf(group), TreeRole::FieldsGroup);
+    EXPECT_EQ(tree.captionOf(group), q("Field list"));
     // The Delete key removes a saved query only when the handler authorises it.
     tree.AddQueryTreeView(q("Q1"));
     const QModelIndex queries = tree.section(TreeSide::Origin, TreeRole::QueriesSection);

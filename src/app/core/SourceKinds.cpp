@@ -47,6 +47,20 @@ QString SourceKind::title() const
         return plat::txt("SRC_KindConnector", "Connettore di terze parti");
     case 18:
         return plat::txt("SRC_KindRest", "Server REST");
+    case 0:
+        return plat::txt("SRC_KindCsv", "Source File CSV or TXT");
+    case 1:
+        return plat::txt("SRC_KindTrack", "Source File TXT Track");
+    case 3:
+        return plat::txt("SRC_KindOdbc", "Source ODBC");
+    case 11:
+        return plat::txt("SRC_KindXml", "XML file");
+    case 12:
+        return plat::txt("SRC_KindMem", "Mem Table file");
+    case 14:
+        return plat::txt("SRC_KindCds", "CDS Table file");
+    case 17:
+        return plat::txt("SRC_KindJson", "JSON file or API rest");
     default:
         return Title;
     }

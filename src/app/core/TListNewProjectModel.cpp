@@ -63,6 +63,14 @@ void TListNewProjectModel::Add(int index, const QString& file, const QString& db
     endInsertRows();
 }
 
+void TListNewProjectModel::setFile(int row, const QString& file)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].File == file)
+        return;
+    m_rows[row].File = file;
+    emit dataChanged(index(row), index(row));
+}
+
 void TListNewProjectModel::ClearAll()
 {
     beginResetModel();

@@ -34,6 +34,8 @@ public:
         const QString& dbDest, const QString& driverDest, const QString& info, int indexDest,
         bool exists);
     void ClearAll();
+    // A row's File (a kind row's title) replaced, as after a language switch.
+    void setFile(int row, const QString& file);
 
     // One template found by the scan.
     struct TemplateFile {

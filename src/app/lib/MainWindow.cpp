@@ -654,6 +654,16 @@ void MainWindow::retranslate()
     m_stop->setText(Commands::find(QStringLiteral("BEND"))->text());
     ListRegole->Invalidate();
     explainCommands();
+    // The completion lists' captions and descriptions are the language's macro file.
+    if (StartDone && !m_shell.commandLine().hasArguments())
+        loadCatalogue();
+}
+
+void MainWindow::loadCatalogue()
+{
+    const QColor t = palette().color(QPalette::WindowText);
+    ImportManager1->LoadChildren(
+        plat::ColorToString(t.red() | (t.green() << 8) | (t.blue() << 16)));
 }
 
 void MainWindow::explainCommand(QAction* a, const CommandDef& command)
@@ -1488,11 +1498,8 @@ void MainWindow::showEvent(QShowEvent* event)
     StartDone = true;
     const CommandLine& cl = m_shell.commandLine();
     // The expression catalogue is loaded in the background for interactive starts only.
-    if (!cl.hasArguments()) {
-        const QColor t = palette().color(QPalette::WindowText);
-        ImportManager1->LoadChildren(
-            plat::ColorToString(t.red() | (t.green() << 8) | (t.blue() << 16)));
-    }
+    if (!cl.hasArguments())
+        loadCatalogue();
     // The update check runs in the background for interactive starts, when the settings name
     // the version file's address.
     if (!cl.hasArguments()) {

@@ -204,6 +204,8 @@ private:
     // The project's colour alerts for the grid of side (0 origin) once its table is open.
     void alertsAfterTableChange(int side);
     void retranslate();
+    // The expression catalogue read again in the background, in the interface's language.
+    void loadCatalogue();
     void execute(const CommandDef& command);
     void fileClick(int tag);
     void menuClick(int tag);

@@ -298,6 +298,15 @@ void THomePage::retranslate()
     SpeedButton14->setToolTip(plat::txt("ARE_SpeedButton14H", "Apri progetto"));
     SearchRecent->setPlaceholderText(plat::txt("ARE_SearchRecent", "Cerca progetto"));
     ApriRecenti1->setTitle(plat::txt("ARE_ApriRecenti1", "Apri Recenti.."));
+    // The kind rows keep their titles as words of the language they were made in; the cards
+    // and the empty video list draw their other lines when they paint, which a switch alone
+    // does not ask for.
+    int row = 0;
+    for (const SourceKind& kind : SourceKinds::rows())
+        ListBox1->model()->setFile(row++, kind.title());
+    for (QAbstractItemView* list : std::initializer_list<QAbstractItemView*> {
+             ListBox1, ListNewProject1, ListRecent1, ListRecent3, LBYuotube1 })
+        list->viewport()->update();
 }
 
 QList<QPixmap> THomePage::kindBadges()

@@ -201,6 +201,11 @@ void TLBYuotube::paintEvent(QPaintEvent* event)
     QPainter p(viewport());
     p.setPen(plat::readableInk(
         palette().color(QPalette::PlaceholderText), palette().color(QPalette::Base)));
-    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-        plat::txt("TLBYuotube_Empty", "Nessun video-corso disponibile"));
+    p.drawText(
+        viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, emptyText());
+}
+
+QString TLBYuotube::emptyText()
+{
+    return plat::txt("TLBYuotube_Empty", "Nessun video-corso disponibile");
 }

@@ -19,6 +19,8 @@ class QAbstractListModel;
 class TLBYuotube : public QListView {
     Q_OBJECT
 public:
+    // What the list reads while it has no video, in the language of now.
+    static QString emptyText();
     explicit TLBYuotube(QWidget* parent = nullptr);
     ~TLBYuotube() override;
 

@@ -56,12 +56,11 @@ public:
             p->drawText(QRect(t.left(), t.top(), t.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(s, Qt::ElideRight, t.width()));
         };
-        line(index.data(Qt::DisplayRole).toString());
+        const QStringList texts = m_list->lines(index.row());
+        line(texts.at(0));
         t.setTop(t.top() + h);
         p->setFont(option.font);
-        // Template rows all hold the same stored word; the user reads it in their language.
-        line(model->Template ? plat::txt("TListNewProject_Template", "Modello di progetto")
-                             : plat::txt("TListRecent_DBSource", "DB origine: ") + e->DBOrg);
+        line(texts.at(1));
         if (!e->Info.isEmpty()) {
             t.setTop(t.top() + h + 6);
             QFont small = option.font;
@@ -69,8 +68,7 @@ public:
             p->setFont(small);
             const QColor c = selected ? pal.color(QPalette::Light) : pal.color(QPalette::Link);
             p->setPen(c);
-            const QString link
-                = plat::txt("TListNewProject_Info", "Info configurazione: ") + e->Info;
+            const QString link = texts.at(2);
             const QFontMetrics fm(small);
             const QRect lr(t.left(), t.top(), std::min(fm.horizontalAdvance(link), t.width()),
                 fm.height() + 1);
@@ -118,6 +116,19 @@ void TListNewProject::SetDark(bool dark)
 void TListNewProject::startTemplateScan(const QString& folder)
 {
     m_model->startTemplateScan(folder);
+}
+
+QStringList TListNewProject::lines(int row) const
+{
+    const tMenuProjectList* e = m_model->entry(row);
+    if (!e)
+        return {};
+    // Template rows all hold the same stored word; the user reads it in their language.
+    return { m_model->data(m_model->index(row), Qt::DisplayRole).toString(),
+        m_model->Template ? plat::txt("TListNewProject_Template", "Modello di progetto")
+                          : plat::txt("TListRecent_DBSource", "DB origine: ") + e->DBOrg,
+        e->Info.isEmpty() ? QString()
+                          : plat::txt("TListNewProject_Info", "Info configurazione: ") + e->Info };
 }
 
 QRect TListNewProject::linkRect(int row) const

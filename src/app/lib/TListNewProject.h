@@ -32,6 +32,9 @@ public:
     void openSelected();
     // The link line's rectangle of a row as last drawn (empty when it has none).
     QRect linkRect(int row) const;
+    // What a row's card reads, as it is drawn now: its name, the line under it and the
+    // link line (empty without one). Looked up at each call, so a language switch shows.
+    QStringList lines(int row) const;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

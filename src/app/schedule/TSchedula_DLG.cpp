@@ -102,6 +102,8 @@ TSchedula_DLG::TSchedula_DLG(QWidget* parent)
         // The grid's headers are words of the interface; the schedule file keeps the names.
         if (name == QLatin1String("Progetto"))
             f->setDisplayLabel(tr2("TSchedula_DLG_ColProject", "Progetto"));
+        else if (name == QLatin1String("File"))
+            f->setDisplayLabel(tr2("TSchedula_DLG_ColFile", "File"));
     }
 
     DataSource1 = new plat::DataSetModel(ClientDataSet1.get(), this);

@@ -1920,9 +1920,10 @@ void walk(const QString& sampleDir, const QString& scratchDir, const Visit& visi
         const QModelIndex clienti
             = core.child(core.group(QString(), ObjRole::TablesGroup), QStringLiteral("CLIENTI"));
         tree->expand(clienti);
-        for (const char* group : { "Fields", "Trigger", "Indexes" })
-            tree->expand(core.child(clienti, QString::fromLatin1(group)));
-        const QModelIndex fields = core.child(clienti, QStringLiteral("Fields"));
+        for (const QString& group : { plat::txt("TREE_Fields", "Fields"),
+                 plat::txt("TREE_Trigger", "Trigger"), plat::txt("TREE_Indexes", "Indexes") })
+            tree->expand(core.child(clienti, group));
+        const QModelIndex fields = core.child(clienti, plat::txt("TREE_Fields", "Fields"));
         tree->setCurrentIndex(core.index(1, 0, fields));
         QCoreApplication::processEvents();
         visit(host, QStringLiteral("TListViewSQL"));

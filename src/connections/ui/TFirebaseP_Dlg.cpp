@@ -29,9 +29,9 @@ QLineEdit* field(QWidget* parent, const char* name, bool masked = false)
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text)
+QPushButton* firebaseButton(QWidget* parent, const char* name, const QString& text)
 {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -65,9 +65,9 @@ TFirebaseP_Dlg::TFirebaseP_Dlg(TImporter* importer, QWidget* parent)
     help->setWordWrap(true);
     root->addWidget(help);
     auto* buttons = new QHBoxLayout;
-    auto* test = button(this, "Button9", "Test");
-    auto* save = button(this, "Button1", "Salva");
-    auto* cancel = button(this, "Button2", "Annulla");
+    auto* test = firebaseButton(this, "Button9", plat::txt("TFirebaseP_Dlg_Test", "Test"));
+    auto* save = firebaseButton(this, "Button1", plat::txt("TFirebaseP_Dlg_Save", "Salva"));
+    auto* cancel = firebaseButton(this, "Button2", plat::txt("TFirebaseP_Dlg_Cancel", "Annulla"));
     buttons->addWidget(test);
     buttons->addStretch();
     buttons->addWidget(save);
@@ -140,10 +140,10 @@ TFirebaseDLG::TFirebaseDLG(QWidget* parent)
     f->addRow(plat::txt("TFirebaseP_Dlg_ElementsDepth", "ElementsDepth"), SpinEdit1);
     root->addLayout(f);
     auto* buttons = new QHBoxLayout;
-    auto* login = button(this, "Login", "Test Login");
-    auto* read = button(this, "Button2", "Test Read");
-    auto* save = button(this, "Button3", "Test Save");
-    auto* close = button(this, "Button1", "Chiudi");
+    auto* login = firebaseButton(this, "Login", plat::txt("TFirebaseDLG_TestLogin", "Test Login"));
+    auto* read = firebaseButton(this, "Button2", plat::txt("TFirebaseDLG_TestRead", "Test Read"));
+    auto* save = firebaseButton(this, "Button3", plat::txt("TFirebaseDLG_TestSave", "Test Save"));
+    auto* close = firebaseButton(this, "Button1", plat::txt("TFirebaseDLG_Close", "Chiudi"));
     buttons->addWidget(login);
     buttons->addWidget(read);
     buttons->addWidget(save);

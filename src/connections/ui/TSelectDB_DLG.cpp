@@ -194,7 +194,9 @@ void TSelectDB_DLG::build()
     m_BSelect->setMaximumWidth(32);
     auto* tempDir = button(this, "Image1", plat::txt("TSelectDB_DLG_Tmp", "tmp"));
     tempDir->setToolTip(plat::txt("TSelectDB_DLG_SelTempDir", "Sel temp dir"));
-    tempDir->setMaximumWidth(40);
+    // Narrow, as long as the caption of the language fits.
+    tempDir->setMaximumWidth(
+        std::max(40, tempDir->fontMetrics().horizontalAdvance(tempDir->text()) + 12));
     dbRow->addWidget(m_EDBase);
     dbRow->addWidget(m_BSelect);
     dbRow->addWidget(tempDir);

@@ -3,6 +3,7 @@
 // instantiates the model for its node type ("template class NodeTreeModel<Node, Role>;").
 
 #include "dbobjects/core/NodeTreeModel.h"
+#include "platform/ui/LangText.h"
 
 template <class Node, class Role> int TreeNodeBase<Node, Role>::row() const
 {
@@ -35,6 +36,25 @@ Node* TreeNodeBase<Node, Role>::addChild(
     return children.back().get();
 }
 
+// The caption of a table's group in the interface's language; empty for any other role.
+template <class Role> QString tableGroupCaption(Role role)
+{
+    switch (role) {
+    case Role::FieldsGroup:
+        return plat::txt("TREE_Fields", "Fields");
+    case Role::TriggerGroup:
+        return plat::txt("TREE_Trigger", "Trigger");
+    case Role::ConstraintsGroup:
+        return plat::txt("TREE_Constraints", "Constraints");
+    case Role::IndexesGroup:
+        return plat::txt("TREE_Indexes", "Indexes");
+    case Role::KeyGroup:
+        return plat::txt("TREE_Key", "Key");
+    default:
+        return QString();
+    }
+}
+
 // The groups of a table, each holding its placeholder until it is read: the fields always,
 // the triggers, constraints, indexes and key where the driver reads them.
 template <class Node>
@@ -42,20 +62,39 @@ void addTableGroups(
     Node* table, bool triggers, bool constraints, bool keys, const QString& placeholder)
 {
     using Role = decltype(table->role);
-    table->addChild(Role::FieldsGroup, QStringLiteral("Fields"), 3)
+    table->addChild(Role::FieldsGroup, tableGroupCaption(Role::FieldsGroup), 3)
         ->addChild(Role::Placeholder, placeholder, 3);
     if (triggers)
-        table->addChild(Role::TriggerGroup, QStringLiteral("Trigger"), 10)
+        table->addChild(Role::TriggerGroup, tableGroupCaption(Role::TriggerGroup), 10)
             ->addChild(Role::Placeholder, placeholder, 3);
     if (constraints)
-        table->addChild(Role::ConstraintsGroup, QStringLiteral("Constraints"), 9)
+        table->addChild(Role::ConstraintsGroup, tableGroupCaption(Role::ConstraintsGroup), 9)
             ->addChild(Role::Placeholder, placeholder, 3);
     if (keys) {
-        table->addChild(Role::IndexesGroup, QStringLiteral("Indexes"), 12)
+        table->addChild(Role::IndexesGroup, tableGroupCaption(Role::IndexesGroup), 12)
             ->addChild(Role::Placeholder, placeholder, 12);
-        table->addChild(Role::KeyGroup, QStringLiteral("Key"), 8)
+        table->addChild(Role::KeyGroup, tableGroupCaption(Role::KeyGroup), 8)
             ->addChild(Role::Placeholder, placeholder, 3);
     }
+}
+
+// The tables' groups under node captioned again in the interface's language (the names of
+// what a database holds are never touched); `changed` is told each node whose children
+// changed.
+template <class Node, class Changed> void recaptionTableGroups(Node* node, const Changed& changed)
+{
+    bool any = false;
+    for (const auto& c : node->children) {
+        const QString caption = tableGroupCaption(c->role);
+        if (caption.isEmpty())
+            recaptionTableGroups(c.get(), changed);
+        else if (c->caption != caption) {
+            c->caption = caption;
+            any = true;
+        }
+    }
+    if (any)
+        changed(node);
 }
 
 template <class Node, class Role>

@@ -278,6 +278,7 @@ void TListViewSQLCore::ChangeLinguage()
         childrenChanged(r.get());
     }
     childrenChanged(m_root.get());
+    recaptionTableGroups(m_root.get(), [this](const Node* n) { childrenChanged(n); });
 }
 
 // ---- Filling ----

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
 
 namespace fieldrows {
@@ -27,6 +28,21 @@ QTableView* makeGrid(
     QObject::connect(model, &plat::DataSetModel::editFailed, owner,
         [](const QString& message) { plat::Ui::instance().warn(message); });
     return grid;
+}
+
+void fitHeaders(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const int margin
+        = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    QAbstractItemModel* model = grid->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int need = header->fontMetrics().horizontalAdvance(
+                             model->headerData(c, Qt::Horizontal).toString())
+            + margin;
+        if (grid->columnWidth(c) < need)
+            grid->setColumnWidth(c, need);
+    }
 }
 
 bool postPending(plat::MemTable& table)
@@ -58,8 +74,8 @@ void makeListInputs(QWidget* page, QPlainTextEdit*& memo, QComboBox*& format, QC
     memo->setObjectName(QStringLiteral("Memo1"));
     format = new QComboBox(page);
     format->setObjectName(QStringLiteral("ComboBox1"));
-    format->addItems(
-        { QStringLiteral("[Nome campo] [Tipo]"), QStringLiteral("[Nome campo] [size] [Tipo]") });
+    format->addItems({ plat::txt("TNewTable_dlg_ListFormat1", "[Nome campo] [Tipo]"),
+        plat::txt("TNewTable_dlg_ListFormat2", "[Nome campo] [size] [Tipo]") });
     tab = new QCheckBox(plat::txt("TNewTable_dlg_Tab", "Separatore (Tabulatore)"), page);
     tab->setObjectName(QStringLiteral("CheckBox1"));
     tab->setChecked(true);

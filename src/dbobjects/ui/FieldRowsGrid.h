@@ -22,6 +22,8 @@ namespace fieldrows {
 // edit the table refuses is told to the user.
 QTableView* makeGrid(
     QWidget* parent, plat::MemTable* table, QObject* owner, plat::DataSetModel*& model);
+// Widens each column of the grid that is narrower than its header's caption.
+void fitHeaders(QTableView* grid);
 // Posts the table's pending insert or edit; false, told to the user, when it fails.
 bool postPending(plat::MemTable& table);
 // Deletes the grid's current row, if any.

@@ -143,17 +143,33 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         if (!error.isEmpty())
             throw plat::DataSetError(error);
     };
-    m_grid->FieldByName(QStringLiteral("include"))->setDisplayLabel(QStringLiteral("Include"));
-    m_grid->FieldByName(QStringLiteral("IDTIPO"))->setDisplayLabel(QStringLiteral("Tipo"));
-    m_grid->FieldByName(QStringLiteral("Size"))->setDisplayLabel(QStringLiteral("Size/scale"));
-    m_grid->FieldByName(QStringLiteral("DEFAULT"))
-        ->setDisplayLabel(QStringLiteral("Default Value"));
+    // The grid's columns are the dialog's own: their headers are words of the interface.
+    const struct {
+        const char* id;
+        const char* italian;
+        const char* field;
+    } labels[] = {
+        { "TNewTable_dlg_ColInclude", "Include", "include" },
+        { "TNewTable_dlg_ColKey", "Key", "Key" },
+        { "TNewTable_dlg_ColNome", "Nome", "Nome" },
+        { "TNewTable_dlg_ColTipo", "Tipo", "IDTIPO" },
+        { "TNewTable_dlg_ColSize", "Size/scale", "Size" },
+        { "TNewTable_dlg_ColPrecision", "Precision", "Precision" },
+        { "TNewTable_dlg_ColDefault", "Default Value", "DEFAULT" },
+        { "TNewTable_dlg_ColConstraints", "Constraints", "Constraints" },
+        { "TNewTable_dlg_ColRequired", "Required", "Required" },
+    };
+    for (const auto& l : labels)
+        m_grid->FieldByName(QString::fromLatin1(l.field))
+            ->setDisplayLabel(plat::txt(l.id, l.italian));
 
     m_mapping->FieldDefs().Add(QStringLiteral("Origine"), plat::FieldType::ftString, 50);
     m_mapping->FieldDefs().Add(QStringLiteral("IDTIPO"), plat::FieldType::ftInteger);
     m_mapping->CreateDataSet();
+    m_mapping->FieldByName(QStringLiteral("Origine"))
+        ->setDisplayLabel(plat::txt("TNewTable_dlg_ColOrigine", "Origine"));
     m_mapping->FieldByName(QStringLiteral("IDTIPO"))
-        ->setDisplayLabel(QStringLiteral("Destinazione"));
+        ->setDisplayLabel(plat::txt("TNewTable_dlg_ColDestinazione", "Destinazione"));
 
     // ---- Page "Campi tabella" ----
     PageControl1 = new QTabWidget(this);
@@ -166,6 +182,8 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     // The two flags take little room, so that the constraints stay in sight.
     DBGrid1->setColumnWidth(0, 58);
     DBGrid1->setColumnWidth(1, 48);
+    // No column narrower than its header in the language of the window.
+    fieldrows::fitHeaders(DBGrid1);
 
     auto* side = new QVBoxLayout;
     auto* types = new QGridLayout;
@@ -197,7 +215,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         connect(b, &QPushButton::clicked, this, [this, tag] { SpeedButton11Click(tag); });
         includeButtons->addWidget(b);
     }
-    auto* invert = new QPushButton(QStringLiteral("Invert Order"), fieldsPage);
+    auto* invert = new QPushButton(plat::txt("TNewTable_dlg_Invert", "Invert Order"), fieldsPage);
     invert->setObjectName(QStringLiteral("Button8"));
     connect(invert, &QPushButton::clicked, this, &TNewTable_dlg::Button8Click);
     includeButtons->addWidget(invert);
@@ -315,7 +333,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         = new QCheckBox(plat::txt("TNewTable_dlg_AsBin", "Crea come file tabella .bin"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     CheckBox3->setChecked(true);
-    CheckBox4 = new QCheckBox(QStringLiteral("Add <SCRIPT></SCRIPT>"), this);
+    CheckBox4 = new QCheckBox(plat::txt("TSQLTabDlg.CheckBox1", "Add <SCRIPT></SCRIPT>"), this);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     cboTipo = new QComboBox(this);
     cboTipo->setObjectName(QStringLiteral("cboTipo"));
@@ -607,7 +625,7 @@ void TNewTable_dlg::Button5Click()
 void TNewTable_dlg::CreadastrutturaClientDataSet1Click()
 {
     plat::Ui::FileRequest r;
-    r.title = QStringLiteral("Apri file tabella .cds");
+    r.title = plat::txt("TNewTable_dlg_OpenCds", "Apri file tabella .cds");
     r.filter = QStringLiteral(
         "File tabella .cds|*.cds|File dataset esportati|*.alder;*.elx;*.brc;*.cdq;*.dgx");
     const QString file = plat::Ui::instance().chooseFile(r);

@@ -39,10 +39,18 @@ TNewTable_dlgSK::TNewTable_dlgSK(QWidget* parent)
     m_layout->AfterInsert
         = [](plat::DataSet& ds) { ds.FieldByName(QStringLiteral("IDTIPO"))->setAsInteger(24); };
     m_layout->FieldByName(QStringLiteral("IDTIPO"))->setVisible(false);
+    // The layout's columns are the dialog's own: their headers are words of the interface.
+    m_layout->FieldByName(QStringLiteral("Nome"))
+        ->setDisplayLabel(plat::txt("TNewTable_dlg_ColNome", "Nome"));
+    m_layout->FieldByName(QStringLiteral("Size"))
+        ->setDisplayLabel(plat::txt("TNewTable_dlg_ColSize", "Size/scale"));
+    m_layout->FieldByName(QStringLiteral("Precision"))
+        ->setDisplayLabel(plat::txt("TNewTable_dlg_ColPrecision", "Precision"));
 
     PageControl1 = new QTabWidget(this);
     auto* fieldsPage = new QWidget(PageControl1);
     DBGrid1 = fieldrows::makeGrid(fieldsPage, m_layout.get(), this, m_layoutModel);
+    fieldrows::fitHeaders(DBGrid1);
     auto* add = new QPushButton(plat::txt("TNewTable_dlg_AddRow", "Nuovo campo"), fieldsPage);
     add->setObjectName(QStringLiteral("AddRow"));
     auto* del = new QPushButton(plat::txt("TNewTable_dlg_DelRow", "Elimina campo"), fieldsPage);

@@ -3,6 +3,7 @@
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/LangText.h"
 #include "project/core/RuleLine.h"
 #include "project/core/TImportManager.h"
 #include "widgets/core/TDrawRules.h"
@@ -173,7 +174,8 @@ plat::ReportTemplate report(plat::DataSet& phases, plat::MemTable& rows, const Q
     foot.heightMm = 6;
     plat::ReportObject page;
     page.name = QStringLiteral("Page");
-    page.text = QStringLiteral("[Page] di [TotalPages#]");
+    // "[Page]" and "[TotalPages#]" are the report's fields, the words between them the user's.
+    page.text = plat::txt("RulePrint_PageOfPages", "[Page] di [TotalPages#]");
     page.widthMm = 190;
     page.fontPx = 13;
     page.align = Qt::AlignHCenter | Qt::AlignVCenter;

@@ -18,6 +18,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ToolBarRows.h"
 #include "query/core/RuleLineList.h"
 #include "query/core/RuleLines.h"
 #include "query/core/TQueryManagerQV.h"
@@ -142,6 +143,8 @@ QPushButton* dsgButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
+    // The caption stays whole in every language when the page is short of room.
+    b->setMinimumWidth(b->sizeHint().width());
     return b;
 }
 
@@ -149,6 +152,7 @@ QCheckBox* dsgCheck(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QCheckBox(text, parent);
     b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(b->sizeHint().width());
     return b;
 }
 
@@ -255,6 +259,12 @@ void TDisegnaDlg::build()
              "ToolButton13", "ToolButton12" })
         bar->addAction(action(QString::fromLatin1(n)));
     top->addWidget(bar);
+    // The commands that do not fit in the window's width, in a row under the first.
+    auto* bar2 = new QToolBar(this);
+    bar2->setObjectName(QStringLiteral("ToolBar2"));
+    bar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    top->addWidget(bar2);
+    plat::fitToolBars({ bar, bar2 }, 1200 - 16);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     top->addWidget(split, 1);
@@ -733,7 +743,7 @@ void TDisegnaDlg::buildDrawing(QWidget* page)
         [this] { dbobjects::TSQLConvert::Mapping(cboMapping->currentText()); });
     map->addWidget(dots);
     l->addLayout(map);
-    CheckBox4 = dsgCheck(page, "CheckBox4", QStringLiteral("Add <SCRIPT></SCRIPT>"));
+    CheckBox4 = dsgCheck(page, "CheckBox4", txt("TSQLTabDlg.CheckBox1", "Add <SCRIPT></SCRIPT>"));
     connect(CheckBox4, &QCheckBox::clicked, this, [this] {
         if (PageControl1->currentWidget() == SynMemo1)
             SQLScriptExecute(m_core->LastScriptForActive);

@@ -5,6 +5,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 #include "web/core/RestClientConfig.h"
 #include "web/core/TAES256.h"
 
@@ -150,10 +151,7 @@ Help help(const QString& caption)
 
 QString languageCode(int languageNumber)
 {
-    static const char* const codes[] = { "it", "en", "de", "fr", "es", "zh", "ru" };
-    if (languageNumber < 1 || languageNumber > 7)
-        return QString();
-    return QString::fromLatin1(codes[languageNumber - 1]);
+    return plat::Lang::helpFileCode(languageNumber);
 }
 
 QString helpFile(const QString& programDir, int languageNumber, const QString& suffix)

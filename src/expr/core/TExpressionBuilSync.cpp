@@ -4,6 +4,7 @@
 
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Lang.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -156,6 +157,18 @@ QString macroFile(const QString& name)
 
 QString TExpressionBuilSync::DefaultMacroFile()
 {
+    return MacroFileFor(plat::Lang::languageNumber(plat::Lang::language()));
+}
+
+QString TExpressionBuilSync::MacroFileFor(int languageNumber)
+{
+    const QString code = plat::Lang::helpFileCode(languageNumber);
+    if (!code.isEmpty() && languageNumber != 1) {
+        const QString own = plat::findFileCaseInsensitive(
+            plat::Folders::macroDir(), code + QStringLiteral("_macro.txt"));
+        if (!own.isEmpty())
+            return own;
+    }
     return macroFile(QStringLiteral("macro.txt"));
 }
 

@@ -78,7 +78,12 @@ public:
 
     // The three catalogue files in the program's macro folder, in the order macro,
     // can-execute, function; a file whose name differs only in letter case is found too.
+    // The macro file, whose captions and descriptions the user reads, is the interface
+    // language's ("en_macro.txt": Lang::helpFileCode and "_macro.txt") when it ships, else
+    // "macro.txt", the Italian one.
     static QString DefaultMacroFile();
+    // The same for a language number (1..7; any other gives "macro.txt").
+    static QString MacroFileFor(int languageNumber);
     static QString DefaultCanExecuteFile();
     static QString DefaultFunctionFile();
 

@@ -149,8 +149,22 @@ QString Lang::language()
 
 QLocale Lang::locale()
 {
-    return language() == QLatin1String("en") ? QLocale(QLocale::English, QLocale::UnitedKingdom)
-                                             : QLocale(QLocale::Italian, QLocale::Italy);
+    switch (languageNumber(language())) {
+    case 2:
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    case 3:
+        return QLocale(QLocale::German, QLocale::Germany);
+    case 4:
+        return QLocale(QLocale::French, QLocale::France);
+    case 5:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 6:
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    case 7:
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    default:
+        return QLocale(QLocale::Italian, QLocale::Italy);
+    }
 }
 
 int Lang::languageNumber(const QString& code)
@@ -174,6 +188,14 @@ QString Lang::languageName(int number)
     if (number < 1 || number > int(kLanguages.size()))
         number = 1;
     return QLatin1String(kLanguages[size_t(number - 1)].name);
+}
+
+QString Lang::helpFileCode(int number)
+{
+    static const char* const codes[] = { "it", "en", "de", "fr", "es", "zh", "ru" };
+    if (number < 1 || number > 7)
+        return QString();
+    return QString::fromLatin1(codes[number - 1]);
 }
 
 } // namespace plat

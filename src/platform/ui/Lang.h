@@ -52,8 +52,8 @@ public:
     // Returns the code now active.
     static QString setLanguage(const QString& code);
     static QString language();
-    // The locale the interface's own month and day names follow: English for "en", Italian for
-    // the others, whose texts are the Italian defaults.
+    // The locale the interface's own month and day names follow: the language's own (British
+    // English for "en", Simplified Chinese for "ru", Russian for "ci"), Italian for Italian.
     static QLocale locale();
 
     // 1..7 for a listed code, else 1 (Italian).
@@ -62,6 +62,9 @@ public:
     static QString languageCode(int number);
     // The language's name as the language menu shows it ("Italiano", "Inglese", ...).
     static QString languageName(int number);
+    // The prefix of the help files that ship per language ("it", "en", "de", "fr", "es", "zh",
+    // "ru": the usual codes, unlike the settings' ones); empty outside 1..7.
+    static QString helpFileCode(int number);
 
     // Parses a table in the format above; exposed for tests and tools.
     static QHash<QString, QString> parseTable(const QByteArray& data);

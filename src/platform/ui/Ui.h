@@ -94,7 +94,9 @@ public:
 
     // Converts a filter of the run-time library's form ("Desc|*.a;*.b|Desc2|*.c") to Qt's
     // ("Desc (*.a *.b);;Desc2 (*.c)"). A filter without "|" is returned as it is. A trailing
-    // pattern without description is shown under its own pattern; "*.*" becomes "*".
+    // pattern without description is shown under its own pattern; "*.*" becomes "*". The
+    // words of a description the program uses for its own kinds of file ("Progetto",
+    // "Text files") are shown in the interface's language; the patterns stay as written.
     static QString qtFilter(const QString& filter);
 
     // The name of an answer for logs and messages: "Yes", "No", "Cancel".

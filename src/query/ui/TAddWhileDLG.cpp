@@ -59,6 +59,7 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     named(A, "A");
     cboSensitive = new QCheckBox(txt("TAddWhileDLG_cboSensitive", "Case Insensitive"), left);
     named(cboSensitive, "cboSensitive");
+    cboSensitive->setMinimumWidth(cboSensitive->sizeHint().width());
     CheckBox1 = new QCheckBox(txt("TAddWhileDLG_CheckBox1", "Parametro"), left);
     named(CheckBox1, "CheckBox1");
     Edit2 = new QLineEdit(left);

@@ -14,6 +14,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ToolBarRows.h"
 #include "project/core/QueryVariables.h"
 #include "project/core/TImportManager.h"
 #include "query/core/QueryEditorPresenter.h"
@@ -88,6 +89,24 @@ TQueryEdiitor_dlg::TQueryEdiitor_dlg(QWidget* owner)
     connect(m_timer3, &QTimer::timeout, this, &TQueryEdiitor_dlg::StartUp);
     PageControl1->setCurrentIndex(0);
     buildView(); // View
+    for (QToolBar** row : { &ToolBar2, &ToolBar3 }) {
+        *row = new QToolBar(ToolBar1->windowTitle(), this);
+        (*row)->setObjectName(
+            row == &ToolBar2 ? QStringLiteral("ToolBar2") : QStringLiteral("ToolBar3"));
+        (*row)->setToolButtonStyle(ToolBar1->toolButtonStyle());
+        (*row)->setMovable(ToolBar1->isMovable());
+        addToolBarBreak();
+        addToolBar(*row);
+    }
+    // The rows are spread again when a command shows or hides, after the event that did it.
+    // A text-only editor keeps its tool bars hidden.
+    const auto fit = [this] {
+        if (!ToolBar1->isHidden())
+            plat::fitToolBars({ ToolBar1, ToolBar2, ToolBar3 }, 1200 - 16);
+    };
+    for (QAction* a : ToolBar1->actions())
+        connect(a, &QAction::visibleChanged, this, fit, Qt::QueuedConnection);
+    fit();
     StateChange();
 }
 
@@ -584,6 +603,8 @@ void TQueryEdiitor_dlg::Open(const QueryEditorOpening& opening)
         SidePanel->hide();
         SplitView->hide(); // Side panel
         ToolBar1->hide();
+        ToolBar2->hide();
+        ToolBar3->hide();
         DisableSchema->hide();
         ListViewSQL1->core().FilterDisabled = true;
         Listaquery1->setVisible(false);

@@ -107,6 +107,9 @@ public:
     QLineEdit* Key = nullptr;
     QLineEdit* rValue = nullptr;
     QToolBar* ToolBar1 = nullptr;
+    // The commands of ToolBar1 that do not fit in the window's width, in rows under it.
+    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar3 = nullptr;
     QWidget* SidePanel = nullptr;
     QAction* Execute1 = nullptr;
     QAction* ConvertLocal = nullptr;

@@ -291,8 +291,11 @@ void TREDIDEZE::bindGrid()
             f->setVisible(n == QLatin1String("DESCRIZIONE_CALC") || n == QLatin1String("CHIAVI")
                 || n == QLatin1String("ID"));
         }
+        // The library's own columns: their headers are words of the interface.
         if (plat::Field* d = q.FindField(QStringLiteral("DESCRIZIONE_CALC")))
-            d->setDisplayLabel(QStringLiteral("DESCRIZIONE"));
+            d->setDisplayLabel(plat::txt("TREDIDEZE_ColDescription", "DESCRIZIONE"));
+        if (plat::Field* k = q.FindField(QStringLiteral("CHIAVI")))
+            k->setDisplayLabel(plat::txt("TREDIDEZE_ColKeys", "CHIAVI"));
     }
     DBGrid1->core().setDataSet(&q);
     if (q.Active()) {

@@ -37,6 +37,9 @@ TConnDefEditor::TConnDefEditor(const QStringList& lines, QWidget* parent)
     row->addStretch();
     l->addLayout(row);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // The standard buttons in the interface's language, as the message boxes have them.
+    box->button(QDialogButtonBox::Ok)->setText(plat::txt("QtUi_Ok", "OK"));
+    box->button(QDialogButtonBox::Cancel)->setText(plat::txt("QtUi_Cancel", "Annulla"));
     l->addWidget(box);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);

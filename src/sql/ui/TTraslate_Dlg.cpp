@@ -1237,8 +1237,8 @@ void TTraslate_Dlg::newRule()
 {
     const QString table = selectedTable();
     if (table.isEmpty()) {
-        plat::Ui::instance().inform(
-            QStringLiteral("Selezionare una tabella per impostare la regola e i relativi campi"));
+        plat::Ui::instance().inform(txt("TRG_SelectTableForRule",
+            "Selezionare una tabella per impostare la regola e i relativi campi"));
         return;
     }
     QVariantMap in;
@@ -1335,7 +1335,7 @@ void TTraslate_Dlg::runOnOrigin()
         plat::Ui::instance().error(lines.join(u'\n'));
         return;
     }
-    plat::Ui::instance().inform(QStringLiteral("Procedura terminata"));
+    plat::Ui::instance().inform(txt("IDS_TR04", "Procedura terminata"));
 }
 
 void TTraslate_Dlg::createOrConnect(int tag)

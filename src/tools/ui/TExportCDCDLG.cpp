@@ -32,7 +32,7 @@ TExportCDCDLG::TExportCDCDLG(TImporter& importer, QWidget* parent)
     , m_core(std::make_unique<TExportCDCCore>(importer))
 {
     setObjectName(QStringLiteral("TExportCDCDLG"));
-    setWindowTitle(QStringLiteral("Export"));
+    setWindowTitle(txt("REP_Export", "Export"));
     Label1 = new QLabel(txt("TExportCDCDLG_Label1", "Elenco tabelle"), this);
     SearchDest = new QLineEdit(this);
     SearchDest->setObjectName(QStringLiteral("SearchDest"));
@@ -69,7 +69,7 @@ TExportCDCDLG::TExportCDCDLG(TImporter& importer, QWidget* parent)
     cboNoEmpty = new QCheckBox(txt("TExportCDCDLG_cboNoEmpty", "Solo tabelle con dati"), this);
     cboNoEmpty->setObjectName(QStringLiteral("cboNoEmpty"));
     cboNoEmpty->setChecked(true);
-    Panel2 = new QGroupBox(QStringLiteral("CSV Params"), this);
+    Panel2 = new QGroupBox(txt("TParamImp.Panel1", "CSV Params"), this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Edit2 = new QLineEdit(QStringLiteral(";"), Panel2);
     Edit2->setObjectName(QStringLiteral("Edit2"));

@@ -4,6 +4,7 @@
 #include "grid/core/TFieldDataLink.h"
 #include "grid/ui/DBControls.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
@@ -27,6 +28,9 @@ TFavoritesManager::TFavoritesManager(plat::MemTable& table, QWidget* parent)
 
     DBGridImport1 = new TDBGridImport(this);
     DBGridImport1->setObjectName(QStringLiteral("DBGridImport1"));
+    // The favourites' own columns: their headers are words of the interface.
+    if (plat::Field* path = table.FindField(QStringLiteral("Path")))
+        path->setDisplayLabel(txt("TFavoritesManager_ColPath", "Path"));
     DBGridImport1->core().setDataSet(&table);
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));

@@ -117,6 +117,8 @@ void TPrivateTutor::bindGrid()
             f->setVisible(shownColumns().contains(f->FieldName(), Qt::CaseInsensitive));
         if (plat::Field* d = q.FindField(QStringLiteral("DESCRIZIONE_CALC")))
             d->setDisplayLabel(txt("TPrivateTutor_Description", "Descrizione"));
+        if (plat::Field* k = q.FindField(QStringLiteral("CHIAVI")))
+            k->setDisplayLabel(txt("TREDIDEZE_ColKeys", "CHIAVI"));
     }
     DBGrid1->core().setDataSet(&q);
     if (!q.Active())

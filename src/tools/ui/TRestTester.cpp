@@ -397,6 +397,9 @@ TRestTester::TRestTester(QWidget* parent)
     m_core->tbl_URLList()
         .FieldByName(QStringLiteral("Caption"))
         ->setDisplayLabel(txt("TRestTester_Descrizione", "Descrizione"));
+    m_core->tbl_URLList()
+        .FieldByName(QStringLiteral("Method"))
+        ->setDisplayLabel(txt("TRestTester_LMethod", "Method"));
     DBGridImport2->core().setDataSet(&m_core->tbl_URLList());
     DBGridImport2->setMinimumHeight(150);
     DBGridImport2->setItemDelegateForColumn(
@@ -468,7 +471,7 @@ TRestTester::TRestTester(QWidget* parent)
     Action_key = edit(actionsPage, "Action_key");
     cboAutoStart
         = check(actionsPage, "cboAutoStart", txt("TRestTester_cboAutoStart", "Abilita azioni"));
-    Button9 = button(actionsPage, "Button9", QStringLiteral("Button9"));
+    Button9 = button(actionsPage, "Button9", txt("TRestTester_Button9", "Button9"));
     Memo2 = new QPlainTextEdit(actionsPage);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     {
@@ -1120,14 +1123,14 @@ void TRestTester::buildConnection(QWidget* page)
     grid->addWidget(PUrl, 1, 1);
     grid->addWidget(new QLabel(txt("TRestTester_LPort", "Porta"), page), 1, 2);
     grid->addWidget(PPort, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("User"), page), 2, 0);
+    grid->addWidget(new QLabel(txt("TRestTester_LUser", "User"), page), 2, 0);
     grid->addWidget(PUser, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Password"), page), 2, 2);
+    grid->addWidget(new QLabel(txt("TRestTester_LPassword", "Password"), page), 2, 2);
     grid->addWidget(PPassword, 2, 3);
     grid->addWidget(CheckBox2, 3, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Response"), page), 4, 0);
+    grid->addWidget(new QLabel(txt("TRestTester_LTimeOut", "Response"), page), 4, 0);
     grid->addWidget(TimeOut, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Send"), page), 4, 2);
+    grid->addWidget(new QLabel(txt("TRestTester_LTimeOutSend", "Send"), page), 4, 2);
     grid->addWidget(TimeOutS, 4, 3);
     auto* protocols = new QHBoxLayout;
     for (QCheckBox* c : { SSL2, SSL3, TLS1, TLS11, TLS12, TLS13 })

@@ -44,8 +44,11 @@ TParamRequest::TParamRequest(QWidget* parent)
 {
     setWindowTitle(plat::txt("TParamRequest_Caption", "Parametri richiesti"));
     DBGrid1 = new QTableWidget(0, 4, this);
-    DBGrid1->setHorizontalHeaderLabels({ QStringLiteral("Key"), QStringLiteral("Value"),
-        QStringLiteral("Variable"), QStringLiteral("Response") });
+    // The columns name the API file's own fields; their headers are words of the interface.
+    DBGrid1->setHorizontalHeaderLabels(
+        { plat::txt("TParamRequest_ColKey", "Key"), plat::txt("TParamRequest_ColValue", "Value"),
+            plat::txt("TParamRequest_ColVariable", "Variable"),
+            plat::txt("TParamRequest_ColResponse", "Response") });
     DBGrid1->horizontalHeader()->setSectionResizeMode(ColValue, QHeaderView::Stretch);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->setItemDelegateForColumn(ColValue, new SecretValueDelegate(DBGrid1));

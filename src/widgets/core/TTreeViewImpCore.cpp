@@ -213,6 +213,7 @@ void TTreeViewImpCore::ChangeLinguage()
     childrenChanged(m_root.get());
     for (const auto& r : m_root->children)
         childrenChanged(r.get());
+    recaptionTableGroups(m_root.get(), [this](const Node* n) { childrenChanged(n); });
 }
 
 // ---- Parameters ----
@@ -780,8 +781,8 @@ void TTreeViewImpCore::UpdateDBList(int refresh)
     kids.reserve(size_t(m_tablesOrg.size()));
     for (const QString& name : std::as_const(m_tablesOrg)) {
         auto t = tables->makeChild(TreeRole::Table, name, 2);
-        t->addChild(TreeRole::FieldsGroup, QStringLiteral("Fields"), 3);
-        t->addChild(TreeRole::KeyGroup, QStringLiteral("Key"), 8);
+        t->addChild(TreeRole::FieldsGroup, tableGroupCaption(TreeRole::FieldsGroup), 3);
+        t->addChild(TreeRole::KeyGroup, tableGroupCaption(TreeRole::KeyGroup), 8);
         kids.push_back(std::move(t));
     }
     setChildren(tables, std::move(kids));

@@ -52,10 +52,15 @@ FileBrowserPanel::FileBrowserPanel(const QString& filter, const QString& mask, Q
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
 
     auto* specials = new QHBoxLayout;
+    int buttonsWidth = 0;
     for (QPushButton* b : { UsersButton, DashboardButton, AcctsButton }) {
         b->setAutoDefault(false);
+        b->setMinimumWidth(b->sizeHint().width());
+        buttonsWidth += b->sizeHint().width() + 8;
         specials->addWidget(b);
     }
+    // The panel keeps its width unless the three captions of the language need more.
+    SplitView->setFixedWidth(std::max(250, buttonsWidth + 12));
     auto* inner = new QVBoxLayout(SplitView);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addLayout(specials);
