@@ -408,11 +408,51 @@ TEST_P(OriginBlocks, ValuesMadeAheadStoreWhatTheRecordLoopStores)
     EXPECT_EQ(viaBlocks->column("NUM", "ID").value(11), qs("12"));
 }
 
+// An expression reads the record in hand only (its text cannot hold a query of the table): with
+// a fixed value beside it, the origin is read in blocks by either path, and both store what
+// the record loop stores over the origin loaded whole.
+TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaLoopBlocks = table(kColumns);
+    auto viaLoop = table(kColumns);
+    writeFile("origine.csv", originCsv(kRows));
+    for (const char* f : { "ID", "NOME", "PREZZO", "DATA" })
+        copy(f, f);
+    rule(kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2"));
+    rule(kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }));
+
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    pm.DisableOptimize = true;
+    originNotOpen();
+    openDest(*viaLoopBlocks);
+    run();
+    pm.DisableOptimize = false;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    EXPECT_FALSE(origin() && origin()->Active());
+    const TImportManager::RunCounts loopBlockCounts = pm.LastRunCounts;
+    const QStringList loopBlockLines = lines();
+
+    runWhole(*viaLoop, true);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(originHeldWhole(kRows));
+    expectSameRuns(*viaLoop, *viaBlocks, kCompared, blockLines, blockCounts);
+    expectSameRuns(*viaLoop, *viaLoopBlocks, kCompared, loopBlockLines, loopBlockCounts);
+    EXPECT_EQ(viaBlocks->column("NUM", "ID").value(10), qs("22"));
+    EXPECT_EQ(viaBlocks->column("FISSO", "ID").value(10), qs("Roma"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Phases whose rules need the whole origin (a copy from the next record, an expression, the
-// record loop) find it loaded whole, as before.
+// Phases whose rules need the whole origin (a copy from the next record, on either path) find
+// it loaded whole, as before.
 struct WholeCase {
     const char* name;
     RuleSpec rule;
@@ -443,11 +483,8 @@ TEST_P(WholeOrigin, IsLoadedForAPhaseThatNeedsIt)
 const WholeCase kWholeCases[] = {
     { "CopyFromTheNextRecord",
         { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, false, kRows },
-    { "Expression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, false, kRows },
     { "RecordLoopCopyFromTheNextRecord",
         { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, true, kRows },
-    { "RecordLoopExpression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, true,
-        kRows },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, WholeOrigin, ::testing::ValuesIn(kWholeCases),
