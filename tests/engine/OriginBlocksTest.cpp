@@ -448,6 +448,73 @@ TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
     EXPECT_EQ(viaBlocks->column("FISSO", "ID").value(10), qs("Roma"));
 }
 
+// Values made where the origin is read ahead whose writer tells something or fails on some
+// records (a substring cut to its field, an expression giving a text for an integer field):
+// they are made again in their place, over a copy of their record, and the run logs, counts,
+// stores and fails as the batch path over the origin loaded whole does.
+TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    ruleparams::SubstringParams part;
+    part.start = QStringList { qs("C") };
+    part.notFound = 1;
+    struct Case {
+        const char* name;
+        RuleSpec rule;
+        bool fails;
+    };
+    const Case cases[] = {
+        { "cut", { kindNumber(RuleKind::Substring), "NOME", "FISSO", part.encode() }, false },
+        { "failing",
+            { kindNumber(RuleKind::Expression), " ", "NUM", qs("IIf(ID = 450, NOME, ID)") }, true },
+    };
+    std::vector<std::unique_ptr<ScratchTable>> tables;
+    for (size_t i = 0; i < 2 * std::size(cases); ++i)
+        tables.push_back(table(kColumns));
+    writeFile("origine.csv", originCsv(600));
+    const auto rules = [&](const Case& c) {
+        pm.MapRegole.clear();
+        for (const char* f : { "ID", "NOME", "PREZZO", "NOTA" })
+            copy(f, f);
+        rule(c.rule.kind, c.rule.origine, c.rule.destinazione, c.rule.parametri);
+        rule(kindNumber(RuleKind::FixedValue), " ", "DATA", params({ "01/02/2024", "0", "0" }));
+    };
+    // Every case in blocks first (the runs over the whole origin leave it open).
+    struct Run {
+        TImportManager::RunCounts counts;
+        std::string told;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        rules(c);
+        originNotOpen();
+        openDest(*tables[2 * i]);
+        run();
+        ASSERT_TRUE(tookBatch()) << text().toStdString();
+        EXPECT_FALSE(origin() && origin()->Active());
+        EXPECT_EQ(pm.RunFailed, c.fails) << text().toStdString();
+        runs.push_back({ pm.LastRunCounts, recordLines(lines(), tables[2 * i]->name) });
+        EXPECT_FALSE(runs.back().told.empty()) << text().toStdString();
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ScratchTable& viaBlocks = *tables[2 * i];
+        ScratchTable& viaWhole = *tables[2 * i + 1];
+        rules(c);
+        runWhole(viaWhole);
+        EXPECT_EQ(pm.RunFailed, c.fails);
+        EXPECT_EQ(rowsOf(viaBlocks, kCompared), rowsOf(viaWhole, kCompared));
+        EXPECT_EQ(runs[i].told, recordLines(lines(), viaWhole.name)) << text().toStdString();
+        EXPECT_EQ(pm.LastRunCounts.inserted, runs[i].counts.inserted);
+        EXPECT_EQ(pm.LastRunCounts.discarded, runs[i].counts.discarded);
+        EXPECT_FALSE(dest.imp.Connection->InTransaction());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),
     [](const auto& info) { return std::string(info.param.name); });
 
