@@ -449,9 +449,10 @@ TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
 }
 
 // Values made where the origin is read ahead whose writer tells something or fails on some
-// records (a substring cut to its field, an expression giving a text for an integer field):
-// they are made again in their place, over a copy of their record, and the run logs, counts,
-// stores and fails as the batch path over the origin loaded whole does.
+// records (a substring cut to its field, an expression giving a text for an integer field) are
+// made again in their place, over a copy of their record; those longer than their field (an
+// expression's) are cut as the field cuts them. Either way the run logs, counts, stores and
+// fails as the batch path over the origin loaded whole does.
 TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
 {
     if (!server(GetParam()))
@@ -463,9 +464,13 @@ TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
         const char* name;
         RuleSpec rule;
         bool fails;
+        bool tells = true; // a line of the log names a record
     };
     const Case cases[] = {
         { "cut", { kindNumber(RuleKind::Substring), "NOME", "FISSO", part.encode() }, false },
+        { "expressionCut",
+            { kindNumber(RuleKind::Expression), " ", "FISSO", qs("NOME + ' ' + PREZZO") }, false,
+            false },
         { "failing",
             { kindNumber(RuleKind::Expression), " ", "NUM", qs("IIf(ID = 450, NOME, ID)") }, true },
     };
@@ -497,7 +502,7 @@ TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
         EXPECT_FALSE(origin() && origin()->Active());
         EXPECT_EQ(pm.RunFailed, c.fails) << text().toStdString();
         runs.push_back({ pm.LastRunCounts, recordLines(lines(), tables[2 * i]->name) });
-        EXPECT_FALSE(runs.back().told.empty()) << text().toStdString();
+        EXPECT_EQ(runs.back().told.empty(), !c.tells) << text().toStdString();
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
