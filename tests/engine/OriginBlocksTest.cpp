@@ -489,6 +489,7 @@ TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
     struct Run {
         TImportManager::RunCounts counts;
         std::string told;
+        QString error;
     };
     std::vector<Run> runs;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -501,7 +502,9 @@ TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
         ASSERT_TRUE(tookBatch()) << text().toStdString();
         EXPECT_FALSE(origin() && origin()->Active());
         EXPECT_EQ(pm.RunFailed, c.fails) << text().toStdString();
-        runs.push_back({ pm.LastRunCounts, recordLines(lines(), tables[2 * i]->name) });
+        runs.push_back({ pm.LastRunCounts, recordLines(lines(), tables[2 * i]->name),
+            QString(pm.RunError)
+                .replace(tables[2 * i]->name, qs("<table>"), Qt::CaseInsensitive) });
         EXPECT_EQ(runs.back().told.empty(), !c.tells) << text().toStdString();
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -516,6 +519,9 @@ TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
         EXPECT_EQ(runs[i].told, recordLines(lines(), viaWhole.name)) << text().toStdString();
         EXPECT_EQ(pm.LastRunCounts.inserted, runs[i].counts.inserted);
         EXPECT_EQ(pm.LastRunCounts.discarded, runs[i].counts.discarded);
+        // A failure names the record that failed.
+        EXPECT_EQ(runs[i].error,
+            QString(pm.RunError).replace(viaWhole.name, qs("<table>"), Qt::CaseInsensitive));
         EXPECT_FALSE(dest.imp.Connection->InTransaction());
     }
 }

@@ -1070,17 +1070,19 @@ void BatchRun::reportFailure(
             m_run->batchCommitted = written > 0;
     }
     // The origin stays on the refused record, as the record loop leaves it, so that the run's
-    // failure names that record.
-    if (blocks && bm.FailedRow() > 0 && org->Active()) {
+    // failure names that record (the table's, or the one whose value failed where it was made
+    // again).
+    const qint64 failedRow = bm.FailedRow() > 0 ? bm.FailedRow() : m_madeFailedRow;
+    if (blocks && failedRow > 0 && org->Active()) {
         try {
-            showTextRecord(*blocks, bm.FailedRow());
+            showTextRecord(*blocks, failedRow);
         } catch (const std::exception&) {
         }
     }
-    if (bm.FailedRow() > org->RecNoBase() && org->Active()
-        && bm.FailedRow() <= org->RecNoBase() + org->RecordCount()) {
+    if (failedRow > org->RecNoBase() && org->Active()
+        && failedRow <= org->RecNoBase() + org->RecordCount()) {
         try {
-            org->setRecNo(int(bm.FailedRow()));
+            org->setRecNo(int(failedRow));
         } catch (const std::exception&) {
         }
     }
@@ -1678,6 +1680,7 @@ void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetRead
     TFDBatchMoveDataSetWriterQV& writer, plat::DataSet* org, bool update)
 {
     m_made.reset();
+    m_madeFailedRow = 0;
     auto* origin = dynamic_cast<plat::MemTable*>(org);
     // As for the values made ahead (makeLanes): no key update, no record steps, an origin no
     // filter reads; and no record test, no lookup, no secondary rule of a value's field.
@@ -1864,6 +1867,7 @@ bool BatchRun::madeAgain(qint64 rowNo, size_t place, plat::BatchCell& value)
         RuleWriter w(pm, m_records);
         v.write(w, *v.rule);
     } catch (const std::exception& e) {
+        m_madeFailedRow = rowNo;
         if (pm.MemoInfo)
             pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(v.rule->Tipo)
                 + QStringLiteral(" Record [Prg.") + (m_run ? m_run->phase : m_phase)
